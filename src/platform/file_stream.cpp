@@ -1,0 +1,57 @@
+// src/platform/file_stream.cpp: an owned C stdio stream that remembers its mode and line end.
+#include "platform/file_stream.h"
+
+#include <cstring>
+
+#include "platform/ini_file.h"
+
+namespace vexa {
+
+FileStream::~FileStream()
+{
+    Close();
+}
+
+FileStream FileStream::Open(const std::string& path, const char* mode)
+{
+    FileStream stream;
+    if (path.empty() || mode == nullptr)
+        return stream;
+    const bool writing = std::strpbrk(mode, "wa+") != nullptr;
+    SyncProfileBeforeFileAccess(path, writing);
+    stream.file_.reset(std::fopen(path.c_str(), mode));
+    if (stream.file_) {
+        stream.path_ = path;
+        stream.binary_ = std::strchr(mode, 'b') != nullptr;
+    }
+    return stream;
+}
+
+bool FileStream::Write(std::string_view text)
+{
+    if (!file_)
+        return false;
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_.get()) != text.size())
+        failed_ = true;
+    return !failed_;
+}
+
+bool FileStream::WriteLine(std::string_view text)
+{
+    return Write(text) && Write(LineEnd());
+}
+
+bool FileStream::Close()
+{
+    if (!file_)
+        return !failed_;
+    FILE* f = file_.release();
+    const bool errorBefore = std::ferror(f) != 0;
+    const bool flushFailed = std::fflush(f) != 0;
+    const bool closeFailed = std::fclose(f) != 0;
+    if (errorBefore || flushFailed || closeFailed)
+        failed_ = true;
+    return !failed_;
+}
+
+}  // namespace vexa

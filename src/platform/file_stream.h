@@ -1,0 +1,49 @@
+// src/platform/file_stream.h: an owned C stdio stream that remembers its mode and line end.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vexa {
+
+/// A buffered file opened with an fopen mode. A mode with 'b' is binary: its writers end lines with
+/// CR LF (the saved TMATS file). Without 'b' it is a text file: lines end with LF (work files).
+/// Reading accepts both. Closing reports whether every write reached the file.
+class FileStream {
+public:
+    FileStream() = default;
+    FileStream(FileStream&&) noexcept = default;
+    FileStream& operator=(FileStream&&) noexcept = default;
+    ~FileStream();
+
+    /// Opens |path| with |mode|; an unopened stream (false) on failure, with errno set.
+    /// Pending INI writes to |path| are flushed first (and the cached copy dropped for 'w' and 'a').
+    [[nodiscard]] static FileStream Open(const std::string& path, const char* mode);
+
+    explicit operator bool() const { return file_ != nullptr; }
+    [[nodiscard]] FILE* Get() const { return file_.get(); }
+    [[nodiscard]] bool IsBinary() const { return binary_; }
+    [[nodiscard]] const char* LineEnd() const { return binary_ ? "\r\n" : "\n"; }
+    [[nodiscard]] const std::string& Path() const { return path_; }
+
+    /// Writes |text| (no line end); false when the stream is not open or the write failed.
+    bool Write(std::string_view text);
+    /// Writes |text| and the stream's line end.
+    bool WriteLine(std::string_view text);
+
+    /// Flushes and closes; false when a write, the flush or the close failed. Idempotent.
+    bool Close();
+
+private:
+    struct Closer {
+        void operator()(FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<FILE, Closer> file_;
+    std::string path_;
+    bool binary_ = false;
+    bool failed_ = false;
+};
+
+}  // namespace vexa

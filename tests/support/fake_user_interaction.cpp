@@ -1,0 +1,70 @@
+// tests/support/fake_user_interaction.cpp: a scripted UserInteraction that records and checks what core code shows.
+#include "support/fake_user_interaction.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa::test {
+
+FakeUserInteraction::~FakeUserInteraction()
+{
+    for (const Expectation& e : expected_)
+        ADD_FAILURE() << "expected message never shown: \"" << e.textPart << "\"";
+}
+
+void FakeUserInteraction::Expect(std::string textPart, vexa::Answer answer)
+{
+    expected_.push_back({std::move(textPart), answer, 0, false});
+}
+
+void FakeUserInteraction::ExpectWithCaptions(std::string textPart, int buttonIndex)
+{
+    expected_.push_back({std::move(textPart), vexa::Answer::None, buttonIndex, true});
+}
+
+void FakeUserInteraction::AllowAnyMessage(vexa::Answer answer)
+{
+    allowAny_ = true;
+    anyAnswer_ = answer;
+}
+
+int FakeUserInteraction::Respond(const Shown& shown, bool withCaptions)
+{
+    shown_.push_back(shown);
+    if (!expected_.empty()) {
+        const Expectation e = expected_.front();
+        const bool matches = e.withCaptions == withCaptions &&
+                             (e.textPart.empty() || shown.text.find(e.textPart) != std::string::npos);
+        if (matches) {
+            expected_.pop_front();
+            return withCaptions ? e.buttonIndex : static_cast<int>(e.answer);
+        }
+        if (!allowAny_) {
+            ADD_FAILURE() << "message \"" << shown.text << "\" (caption \"" << shown.caption
+                          << "\") shown while expecting \"" << e.textPart << "\"";
+            return 0;
+        }
+    } else if (!allowAny_) {
+        ADD_FAILURE() << "unexpected message \"" << shown.text << "\" (caption \"" << shown.caption << "\")";
+        return 0;
+    }
+    return withCaptions ? 0 : static_cast<int>(anyAnswer_);
+}
+
+vexa::Answer FakeUserInteraction::ShowMessage(std::string_view caption, std::string_view text, MessageStyle style)
+{
+    return static_cast<vexa::Answer>(Respond({std::string(caption), std::string(text), style, {}}, false));
+}
+
+int FakeUserInteraction::ShowMessageWithCaptions(std::string_view caption, std::string_view text, MessageStyle icon,
+                                                 const std::vector<std::string>& buttonCaptions)
+{
+    return Respond({std::string(caption), std::string(text), icon, buttonCaptions}, true);
+}
+
+bool FakeUserInteraction::CancelRequested()
+{
+    ++polls_;
+    return cancelAfter_ > 0 && polls_ >= cancelAfter_;
+}
+
+}  // namespace vexa::test

@@ -1,0 +1,70 @@
+// tests/support/fake_user_interaction.h: a scripted UserInteraction that records and checks what core code shows.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/user_interaction.h"
+
+namespace vexa::test {
+
+/// Every message must be expected: Expect() queues one (matched by a part of its text) with the
+/// answer to give. A message nobody expected fails the test, unless AllowAnyMessage() is on.
+/// Unmet expectations fail the test when the fake is destroyed.
+class FakeUserInteraction : public UserInteraction {
+public:
+    struct Shown {
+        std::string caption;
+        std::string text;
+        MessageStyle style = kButtonsOk;
+        std::vector<std::string> buttons;  // for ShowMessageWithCaptions
+    };
+
+    ~FakeUserInteraction() override;
+
+    /// The next message must contain |textPart| (empty: any text); it is answered with |answer|.
+    void Expect(std::string textPart, Answer answer = Answer::Ok);
+    /// The next message with own button captions must contain |textPart|; answered with |buttonIndex|.
+    void ExpectWithCaptions(std::string textPart, int buttonIndex);
+    /// Record unexpected messages instead of failing, answering them with |answer|.
+    void AllowAnyMessage(Answer answer = Answer::Ok);
+    /// CancelRequested() answers true from its |polls|-th call on (1: at once).
+    void CancelAfterPolls(int polls) { cancelAfter_ = polls; }
+
+    [[nodiscard]] bool AllExpectationsMet() const { return expected_.empty(); }
+    [[nodiscard]] const std::vector<Shown>& Messages() const { return shown_; }
+    [[nodiscard]] const std::map<int, std::string>& StatusTexts() const { return status_; }
+    [[nodiscard]] const std::vector<int>& ProgressValues() const { return progress_; }
+    [[nodiscard]] int PumpCount() const { return pumps_; }
+
+    Answer ShowMessage(std::string_view caption, std::string_view text, MessageStyle style) override;
+    int ShowMessageWithCaptions(std::string_view caption, std::string_view text, MessageStyle icon,
+                                const std::vector<std::string>& buttonCaptions) override;
+    void SetStatusText(int part, std::string_view text) override { status_[part] = std::string(text); }
+    void SetProgress(int percent) override { progress_.push_back(percent); }
+    void Pump() override { ++pumps_; }
+    bool CancelRequested() override;
+
+private:
+    struct Expectation {
+        std::string textPart;
+        Answer answer = Answer::Ok;
+        int buttonIndex = 0;
+        bool withCaptions = false;
+    };
+    int Respond(const Shown& shown, bool withCaptions);
+
+    std::deque<Expectation> expected_;
+    std::vector<Shown> shown_;
+    std::map<int, std::string> status_;
+    std::vector<int> progress_;
+    bool allowAny_ = false;
+    vexa::Answer anyAnswer_ = vexa::Answer::Ok;
+    int cancelAfter_ = 0;
+    int polls_ = 0;
+    int pumps_ = 0;
+};
+
+}  // namespace vexa::test

@@ -1,0 +1,113 @@
+// tests/support/test_env.cpp: hermetic folders, file bytes and golden-file comparison for tests.
+#include "support/test_env.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace vexa::test {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vexa-test-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        ADD_FAILURE() << "cannot create a temporary folder from " << pattern;
+    path_ = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+std::string ReadFileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteFileBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        ADD_FAILURE() << "cannot write " << path;
+}
+
+fs::path FixturePath(const std::string& relative)
+{
+    return fs::path(VEXA_FIXTURES_DIR) / relative;
+}
+
+fs::path AnchorPath(const std::string& relative)
+{
+    return fs::path(VEXA_ANCHORS_DIR) / relative;
+}
+
+static std::string Printable(const std::string& line)
+{
+    std::string shown;
+    for (unsigned char c : line) {
+        if (c == '\r')
+            shown += "\\r";
+        else if (c < 0x20 || c >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            shown += hex;
+        } else
+            shown += static_cast<char>(c);
+    }
+    return shown;
+}
+
+void ExpectSameBytes(const std::string& actual, const std::string& expected, const std::string& what)
+{
+    if (actual == expected)
+        return;
+    std::istringstream a(actual), e(expected);
+    std::string lineA, lineE;
+    int lineNo = 0;
+    for (;;) {
+        ++lineNo;
+        const bool moreA = static_cast<bool>(std::getline(a, lineA));
+        const bool moreE = static_cast<bool>(std::getline(e, lineE));
+        if (!moreA && !moreE)
+            break;
+        if (!moreA || !moreE || lineA != lineE) {
+            ADD_FAILURE() << what << ": " << actual.size() << " bytes, expected " << expected.size()
+                          << "; first difference at line " << lineNo << ":\n  actual:   "
+                          << (moreA ? Printable(lineA) : "<end>") << "\n  expected: "
+                          << (moreE ? Printable(lineE) : "<end>");
+            return;
+        }
+    }
+    ADD_FAILURE() << what << ": " << actual.size() << " bytes, expected " << expected.size()
+                  << " (the lines agree; the last line end differs)";
+}
+
+void ExpectMatchesGolden(const std::string& actual, const std::string& golden)
+{
+    const fs::path path = FixturePath(golden);
+    const char* update = std::getenv("VEXA_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        fs::create_directories(path.parent_path());
+        WriteFileBytes(path, actual);
+        return;
+    }
+    if (!fs::exists(path)) {
+        ADD_FAILURE() << "golden file missing: " << path << " (run with VEXA_UPDATE_GOLDEN=1 to create it)";
+        return;
+    }
+    ExpectSameBytes(actual, ReadFileBytes(path), golden);
+}
+
+}  // namespace vexa::test

@@ -1,0 +1,43 @@
+// tests/support/test_env.h: hermetic folders, file bytes and golden-file comparison for tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace vexa::test {
+
+/// A fresh folder under $TMPDIR, removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    [[nodiscard]] const std::filesystem::path& Path() const { return path_; }
+    /// Path of |name| inside the folder, as a string.
+    [[nodiscard]] std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+/// The whole file as bytes; empty when it cannot be read.
+[[nodiscard]] std::string ReadFileBytes(const std::filesystem::path& path);
+/// Writes |bytes| to |path| (creating or truncating it); fails the test when it cannot.
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+
+/// Path of a file under tests/fixtures.
+[[nodiscard]] std::filesystem::path FixturePath(const std::string& relative);
+/// Path of a file under ../shared/anchors (real files written by other tools).
+[[nodiscard]] std::filesystem::path AnchorPath(const std::string& relative);
+
+/// Compares |actual| with the golden file tests/fixtures/|golden| byte for byte, reporting sizes and
+/// the first differing line. With VEXA_UPDATE_GOLDEN=1 in the environment the golden file is
+/// rewritten instead (then check the diff in git).
+void ExpectMatchesGolden(const std::string& actual, const std::string& golden);
+
+/// Compares two texts byte for byte with the same report as ExpectMatchesGolden.
+void ExpectSameBytes(const std::string& actual, const std::string& expected, const std::string& what);
+
+}  // namespace vexa::test
