@@ -3,6 +3,20 @@
 
 namespace vexa {
 
+namespace {
+UserInteraction* applicationInteraction = nullptr;
+}
+
+void SetApplicationUserInteraction(UserInteraction* ui)
+{
+    applicationInteraction = ui;
+}
+
+UserInteraction* ApplicationUserInteraction()
+{
+    return applicationInteraction;
+}
+
 Answer ShowMessage(UserInteraction* ui, std::string_view caption, std::string_view text, MessageStyle style)
 {
     return ui ? ui->ShowMessage(caption, text, style) : Answer::None;

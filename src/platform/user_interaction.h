@@ -73,7 +73,27 @@ public:
 
     /// True when the user asked to cancel the operation in progress (polled between items).
     virtual bool CancelRequested() { return false; }
+
+    /// Shows the text file |path| in the modal messages window with |title| and |heading|;
+    /// answers false when nothing was shown.
+    virtual bool ShowTextFile(std::string_view title, std::string_view heading, const std::string& path)
+    {
+        (void)title; (void)heading; (void)path;
+        return false;
+    }
 };
+
+/// The program-wide interaction for boxes that the program shows without an owner window (the
+/// numbered messages with a null owner, for instance). The shell sets it at start-up; it is null
+/// (silent) until then and in tests that do not set it.
+void SetApplicationUserInteraction(UserInteraction* ui);
+[[nodiscard]] UserInteraction* ApplicationUserInteraction();
+
+/// |ui| when given, else the program-wide interaction: for boxes that appear even without an owner.
+[[nodiscard]] inline UserInteraction* OwnerOrApplication(UserInteraction* ui)
+{
+    return ui ? ui : ApplicationUserInteraction();
+}
 
 /// ShowMessage through |ui|; Answer::None and nothing shown when |ui| is null.
 Answer ShowMessage(UserInteraction* ui, std::string_view caption, std::string_view text, MessageStyle style);
