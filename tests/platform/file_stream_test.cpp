@@ -1,0 +1,100 @@
+// tests/platform/file_stream_test.cpp: line ends by mode and honest failure reports of FileStream.
+#include "platform/file_stream.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/test_env.h"
+
+namespace vexa {
+namespace {
+
+TEST(FileStream, LineEndFollowsTheMode)
+{
+    struct Case {
+        const char* mode;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {"w", "G\\DSI:x;\nG\\COM:a\x14\x15" "b;\n"},
+        {"wb", "G\\DSI:x;\r\nG\\COM:a\x14\x15" "b;\r\n"},
+        {"w+b", "G\\DSI:x;\r\nG\\COM:a\x14\x15" "b;\r\n"},
+    };
+    test::TempDir dir;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.mode);
+        const std::string path = dir.File("out.tmats");
+        FileStream stream = FileStream::Open(path, c.mode);
+        ASSERT_TRUE(stream);
+        EXPECT_TRUE(stream.WriteLine("G\\DSI:x;"));
+        EXPECT_TRUE(stream.WriteLine("G\\COM:a\x14\x15" "b;"));
+        EXPECT_TRUE(stream.Close());
+        EXPECT_EQ(test::ReadFileBytes(path), c.expected);
+    }
+}
+
+TEST(FileStream, AppendKeepsWhatIsThere)
+{
+    test::TempDir dir;
+    const std::string path = dir.File("[vexa]GTMP.G");
+    test::WriteFileBytes(path, "G\\DSI:x;\n");
+    {
+        FileStream stream = FileStream::Open(path, "a");
+        ASSERT_TRUE(stream);
+        EXPECT_TRUE(stream.WriteLine("G\\PN:y;"));
+    }   // closing on destruction flushes
+    EXPECT_EQ(test::ReadFileBytes(path), "G\\DSI:x;\nG\\PN:y;\n");
+}
+
+TEST(FileStream, FailedOpenWritesNothing)
+{
+    test::TempDir dir;
+    FileStream stream = FileStream::Open(dir.File("missing/sub/file"), "w");
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(stream);
+    EXPECT_FALSE(stream.Write("x"));
+    EXPECT_FALSE(stream.WriteLine("x"));
+    EXPECT_FALSE(FileStream::Open("", "w"));
+    EXPECT_FALSE(FileStream::Open(dir.File("f"), nullptr));
+}
+
+TEST(FileStream, CloseReportsAWriteThatNeverReachedTheDisk)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    {
+        FileStream stream = FileStream::Open("/dev/full", "wb");
+        ASSERT_TRUE(stream);
+        EXPECT_TRUE(stream.WriteLine("buffered, so not failed yet"));
+        EXPECT_FALSE(stream.Close());
+        EXPECT_FALSE(stream.Close());   // the failure is not forgotten by a second close
+        EXPECT_FALSE(stream.Write("x"));
+    }
+    {
+        FileStream stream = FileStream::Open("/dev/full", "w");
+        ASSERT_TRUE(stream);
+        const std::string block(1 << 20, 'x');   // larger than any stdio buffer
+        EXPECT_FALSE(stream.Write(block));
+        EXPECT_FALSE(stream.WriteLine("after the failure"));
+        EXPECT_FALSE(stream.Close());
+    }
+}
+
+TEST(FileStream, MovedStreamKeepsFileAndMode)
+{
+    test::TempDir dir;
+    const std::string path = dir.File("saved.tma");
+    FileStream first = FileStream::Open(path, "wb");
+    ASSERT_TRUE(first);
+    FileStream second = std::move(first);
+    EXPECT_TRUE(second.IsBinary());
+    EXPECT_TRUE(second.WriteLine("V\\ID:1;"));
+    EXPECT_TRUE(second.Close());
+    EXPECT_EQ(test::ReadFileBytes(path), "V\\ID:1;\r\n");
+}
+
+}  // namespace
+}  // namespace vexa

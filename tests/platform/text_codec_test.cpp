@@ -1,0 +1,86 @@
+// tests/platform/text_codec_test.cpp: Windows-1252 <-> UTF-8 conversion.
+#include "platform/text_codec.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace vexa {
+namespace {
+
+TEST(TextCodec, EveryByteSurvivesTheRoundTrip)
+{
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    const std::string utf8 = Cp1252ToUtf8(all);
+    EXPECT_EQ(Utf8ToCp1252(utf8), all);
+    // Each byte alone too, so that one byte cannot be hidden by its neighbours.
+    for (int b = 0; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        const std::string one(1, static_cast<char>(b));
+        EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(one)), one);
+    }
+}
+
+TEST(TextCodec, MapsBytesToTheirCharacters)
+{
+    struct Case {
+        std::string cp1252;
+        std::string utf8;
+    };
+    const Case kCases[] = {
+        {"A;z", "A;z"},
+        {"\x14\x15", "\x14\x15"},                           // stored line breaks pass untouched
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+        {"\x80", "\xE2\x82\xAC"},                           // euro sign
+        {"\x81", "\xC2\x81"},                               // unassigned: kept as U+0081
+        {"\x8D\x8F\x90\x9D", "\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
+        {"\x85", "\xE2\x80\xA6"},                           // ellipsis
+        {"\x8A", "\xC5\xA0"},                               // S with caron
+        {"\x93\x94", "\xE2\x80\x9C\xE2\x80\x9D"},           // curly double quotes
+        {"\x96", "\xE2\x80\x93"},                           // en dash
+        {"\x99", "\xE2\x84\xA2"},                           // trade mark
+        {"\x9F", "\xC5\xB8"},                               // Y with diaeresis
+        {"\xA0", "\xC2\xA0"},
+        {"\xB0" "C", "\xC2\xB0" "C"},
+        {"\xE9t\xE9", "\xC3\xA9t\xC3\xA9"},
+        {"\xFF", "\xC3\xBF"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(Cp1252ToUtf8(c.cp1252), c.utf8);
+        EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252);
+    }
+}
+
+TEST(TextCodec, InvalidOrForeignUtf8BecomesQuestionMarks)
+{
+    struct Case {
+        const char* what;
+        std::string utf8;
+        std::string cp1252;
+    };
+    const Case kCases[] = {
+        {"cut-off sequence at the end", "ab\xC3", "ab?"},
+        {"cut-off sequence before ASCII", "\xE2\x82" "A", "?A"},
+        {"lone continuation bytes", "\x80\xBF", "??"},
+        {"bytes never used in UTF-8", "\xC0\xC1\xF5\xFF", "????"},
+        {"overlong slash", "\xC0\xAF", "??"},
+        {"overlong three-byte form", "\xE0\x80\xAF", "???"},
+        {"surrogate", "\xED\xA0\x80", "???"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", "????"},
+        {"CJK character", "\xE4\xB8\xAD", "?"},
+        {"emoji", "x\xF0\x9F\x98\x80y", "x?y"},
+        {"U+0080 is not the euro byte", "\xC2\x80", "?"},
+        {"U+009F is not Y with diaeresis", "\xC2\x9F", "?"},
+        {"Greek alpha", "\xCE\xB1", "?"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252);
+    }
+}
+
+}  // namespace
+}  // namespace vexa

@@ -1,0 +1,63 @@
+// tests/platform/text_format_test.cpp: printf formatting into std::string.
+#include "platform/text_format.h"
+
+#include <cstdarg>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace vexa {
+namespace {
+
+std::string FormatThroughList(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatThroughList(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatTextV(format, args);
+    va_end(args);
+    return text;
+}
+
+TEST(FormatText, FormatsPrintfArguments)
+{
+    EXPECT_EQ(FormatText("Vexa Error #%d", 153), "Vexa Error #153");
+    EXPECT_EQ(FormatText("C-%d\\%s:%s;", 3, "DCN", "Speed"), "C-3\\DCN:Speed;");
+    EXPECT_EQ(FormatText("%8.8ld.C_O", 12L), "00000012.C_O");
+    EXPECT_EQ(FormatText("%.0f%%", 42.4), "42%");
+    EXPECT_EQ(FormatText("%s", ""), "");
+    EXPECT_EQ(FormatThroughList("[vexa]V.V%2.2d", 7), "[vexa]V.V07");
+}
+
+TEST(FormatText, KeepsEveryCharacterAtAnyLength)
+{
+    // 255 characters fit the first buffer with its NUL; 256 and more take the second pass.
+    for (const size_t length : {size_t{0}, size_t{255}, size_t{256}, size_t{257}, size_t{70000}}) {
+        SCOPED_TRACE(length);
+        std::string value(length, 'x');
+        if (length > 0)
+            value.back() = 'Z';
+        EXPECT_EQ(FormatText("%s", value.c_str()), value);
+        EXPECT_EQ(FormatThroughList("<%s>", value.c_str()), "<" + value + ">");
+    }
+}
+
+TEST(FormatText, KeepsNulAndStoredLineBreakBytes)
+{
+    EXPECT_EQ(FormatText("a%cb", 0), std::string("a\0b", 3));
+    EXPECT_EQ(FormatText("%s", "one\x14\x15two"), "one\x14\x15two");
+}
+
+TEST(FormatText, NullFormatGivesEmptyText)
+{
+    // Callers may pass a string-table entry that is missing; the compiler cannot see that it is null.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    const char* noFormat = nullptr;
+    EXPECT_EQ(FormatText(noFormat), "");
+#pragma GCC diagnostic pop
+}
+
+}  // namespace
+}  // namespace vexa

@@ -1,0 +1,18 @@
+// src/platform/text_codec.h: Windows-1252 <-> UTF-8 conversion for the Qt and XML boundaries.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vexa {
+
+/// The UTF-8 form of Windows-1252 |text|. Bytes below 0x80 pass unchanged (0x14 and 0x15 too);
+/// 0x80-0x9F map as Windows-1252 does, and its five unassigned bytes (0x81 0x8D 0x8F 0x90 0x9D)
+/// map to U+0081.. so that every byte survives a round trip.
+[[nodiscard]] std::string Cp1252ToUtf8(std::string_view text);
+
+/// The Windows-1252 form of UTF-8 |text|; the inverse of Cp1252ToUtf8 for all 256 bytes. Each
+/// invalid UTF-8 sequence, and each character with no Windows-1252 byte, becomes '?'.
+[[nodiscard]] std::string Utf8ToCp1252(std::string_view text);
+
+}  // namespace vexa
