@@ -1,0 +1,729 @@
+// src/document/tmats_reader.cpp: the reader of TMATS commands ("CODE:value;") and the comment tag helpers.
+#include "document/tmats_reader.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "platform/ini_file.h"
+#include "platform/text_format.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr const char* kTitleError = "ERROR Parsing TMATS File";
+constexpr const char* kTitleWarning = "TMATS File Warning";
+constexpr const char* kTooLongFormat =
+    "The TMATS command '%s:%s;'%swas too long. This field can only be %d characters long.";
+constexpr const char* kOutcomeTruncated = "This field has been truncated.";
+constexpr const char* kOutcomeKept = "This field will be processed even though it was longer than expected.";
+constexpr const char* kNoSemicolonFormat = "A TMATS command beginning '%s' has no ';' within %zu characters.";
+constexpr const char* kOutcomeStopped = "The file was read only up to there.";
+constexpr std::string_view kTagStart = "[VEXA:";
+constexpr std::string_view kCommentStart = "COMMENT:";
+constexpr size_t kExcerptLength = 40;
+constexpr size_t kFirstBufferSize = 512;
+
+[[nodiscard]] char Fold(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// ASCII folding only: codes are plain ASCII, and 8-bit bytes must not change with the locale.
+[[nodiscard]] bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (Fold(a[i]) != Fold(b[i]))
+            return false;
+    }
+    return true;
+}
+
+[[nodiscard]] bool StartsWithNoCase(std::string_view text, std::string_view start)
+{
+    return text.size() >= start.size() && EqualsNoCase(text.substr(0, start.size()), start);
+}
+
+[[nodiscard]] size_t FindNoCase(std::string_view text, std::string_view part)
+{
+    if (part.size() > text.size())
+        return std::string_view::npos;
+    for (size_t i = 0; i + part.size() <= text.size(); ++i) {
+        if (EqualsNoCase(text.substr(i, part.size()), part))
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to)
+{
+    size_t found = text.find(from);
+    if (from.empty() || found == std::string::npos)
+        return;
+    std::string result;
+    size_t done = 0;
+    for (; found != std::string::npos; found = text.find(from, done)) {
+        result.append(text, done, found - done);
+        result += to;
+        done = found + from.size();
+    }
+    result.append(text, done, std::string::npos);
+    text.swap(result);
+}
+
+// Reads a decimal integer as "%d" of scanf does (white space, sign, at least one digit) from
+// |pos|, moving it on; the value is kept inside the int range.
+[[nodiscard]] bool ScanInt(std::string_view text, size_t& pos, int& value)
+{
+    size_t i = pos;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i])))
+        return false;
+    long long number = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+        number = std::min<long long>(number * 10 + (text[i] - '0'), 1LL + INT_MAX);
+    number = negative ? -number : number;
+    value = static_cast<int>(std::clamp<long long>(number, INT_MIN, INT_MAX));
+    pos = i;
+    return true;
+}
+
+// The standard decimal conversion (atoi), kept inside the int range.
+[[nodiscard]] int DecimalValue(const char* text)
+{
+    const long value = std::strtol(text, nullptr, 10);
+    return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
+}
+
+// The rewritten form of a file: a new file beside the target that replaces it only on Commit, so
+// that a failed write never leaves the target cut short. Not committed: the new file is removed.
+class ReplacementFile {
+public:
+    explicit ReplacementFile(const std::string& target) : target_(target)
+    {
+        const std::filesystem::path path(target);
+        const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
+        temp_ = folder + "/." + path.filename().string() + ".XXXXXX";
+        const int fd = ::mkstemp(temp_.data());
+        if (fd < 0) {
+            temp_.clear();
+            return;
+        }
+        struct stat status {};
+        if (::stat(target.c_str(), &status) == 0)
+            (void)::fchmod(fd, status.st_mode & 07777);
+        file_ = ::fdopen(fd, "wb");
+        if (file_ == nullptr)
+            ::close(fd);
+    }
+    ~ReplacementFile()
+    {
+        if (file_ != nullptr)
+            std::fclose(file_);
+        if (!temp_.empty())
+            ::unlink(temp_.c_str());
+    }
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    explicit operator bool() const { return file_ != nullptr; }
+
+    void Write(std::string_view text)
+    {
+        if (file_ != nullptr && std::fwrite(text.data(), 1, text.size(), file_) != text.size())
+            failed_ = true;
+    }
+
+    // Closes the new file and renames it over the target; false (target untouched) on any failure.
+    [[nodiscard]] bool Commit()
+    {
+        if (file_ == nullptr)
+            return false;
+        FILE* file = file_;
+        file_ = nullptr;
+        bool written = !failed_ && std::ferror(file) == 0;
+        written = std::fflush(file) == 0 && written;
+        written = std::fclose(file) == 0 && written;
+        if (!written)
+            return false;
+        SyncProfileBeforeFileAccess(target_, true);
+        if (std::rename(temp_.c_str(), target_.c_str()) != 0)
+            return false;
+        temp_.clear();
+        return true;
+    }
+
+private:
+    std::string target_;
+    std::string temp_;
+    FILE* file_ = nullptr;
+    bool failed_ = false;
+};
+
+// Reads one piece of text up to and including ';' (or to the end of the file), trimmed of blanks
+// and line breaks at both ends, NUL bytes dropped. False at the end of the file with nothing read.
+[[nodiscard]] bool ReadTrimmedPiece(FILE* file, std::string& piece)
+{
+    piece.clear();
+    int c = getc_unlocked(file);
+    if (c == EOF)
+        return false;
+    for (; c != EOF; c = getc_unlocked(file)) {
+        if (c != '\0')
+            piece += static_cast<char>(c);
+        if (c == ';')
+            break;
+    }
+    const size_t first = piece.find_first_not_of(" \r\n");
+    if (first == std::string::npos) {
+        piece.clear();
+        return true;
+    }
+    piece.erase(piece.find_last_not_of(" \r\n") + 1);
+    piece.erase(0, first);
+    return true;
+}
+
+// Whether |command| is one that ReplaceValue replaces: its code is |code| or ends with '\' and
+// |code| (without regard to case), and its value equals |suffix| exactly when one is given.
+[[nodiscard]] bool IsReplaceMatch(std::string_view command, std::string_view code, const char* suffix)
+{
+    const size_t colon = command.find(':');
+    if (colon == std::string_view::npos)
+        return false;
+    const std::string_view own = command.substr(0, colon);
+    const bool codeMatches =
+        EqualsNoCase(own, code) || (own.size() > code.size() && own[own.size() - code.size() - 1] == '\\' &&
+                                    EqualsNoCase(own.substr(own.size() - code.size()), code));
+    if (!codeMatches)
+        return false;
+    if (suffix == nullptr)
+        return true;
+    std::string_view value = command.substr(colon + 1);
+    if (!value.empty() && value.back() == ';')
+        value.remove_suffix(1);
+    return value == suffix;
+}
+
+// Calls |visit|(key, value) for each pair of a "[VEXA: k=v ...]" tag, up to its first ']'.
+template <typename Visit>
+void ForEachTagPair(std::string_view tag, Visit visit)
+{
+    std::string_view body = tag.substr(std::min(kTagStart.size(), tag.size()));
+    body = body.substr(0, body.find(']'));
+    size_t pos = 0;
+    for (;;) {
+        while (pos < body.size() && body[pos] == ' ')
+            ++pos;
+        const size_t equals = body.find('=', pos);
+        if (pos >= body.size() || equals == std::string_view::npos)
+            return;
+        size_t end = body.find(' ', equals + 1);
+        end = (end == std::string_view::npos) ? body.size() : end;
+        if (!visit(body.substr(pos, equals - pos), body.substr(equals + 1, end - equals - 1)))
+            return;
+        pos = end;
+    }
+}
+
+// Passes over what may stand before a command; answers its first character (or EOF).
+[[nodiscard]] inline int SkipToCommand(FILE* file)
+{
+    int c = getc_unlocked(file);
+    while (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0x1A || c == '\0')
+        c = getc_unlocked(file);
+    return c;
+}
+
+// Stores a character up to CR inside a command: a bare LF as CR LF (so values come back alike from
+// either kind of file), a CR after a CR not twice, a NUL not at all. |text| has room for two more.
+inline void StoreControl(char* text, size_t& used, int c, long& lineFeeds)
+{
+    const bool afterCr = used > 0 && text[used - 1] == '\r';
+    if (c == '\n') {
+        if (!afterCr)
+            text[used++] = '\r';
+        text[used++] = '\n';
+        ++lineFeeds;
+    } else if (c == '\r') {
+        if (!afterCr)
+            text[used++] = '\r';
+    } else if (c != '\0') {
+        text[used++] = static_cast<char>(c);
+    }
+}
+
+std::unique_ptr<TmatsReader>& ReaderSlot()
+{
+    static std::unique_ptr<TmatsReader> reader;
+    return reader;
+}
+
+}  // namespace
+
+TmatsReader::TmatsReader() : substitutions_(2) {}
+
+TmatsReader::~TmatsReader() = default;
+
+void TmatsReader::SetLog(const std::string& logFile, bool* tooLongFlag)
+{
+    logFile_ = logFile;
+    tooLongFlag_ = tooLongFlag;
+}
+
+void TmatsReader::AddSubstitution(const char* oldText, const char* newText)
+{
+    if (oldText == nullptr || newText == nullptr) {
+        (void)substitutions_.DeleteRow(nullptr);
+        return;
+    }
+    if (*oldText != '\0' && substitutions_.AddRow(oldText))
+        (void)substitutions_.SetCell(1, newText);
+}
+
+bool TmatsReader::NextCommand(FileStream& file, std::string& command, long* lineCounter, size_t* length,
+                              UserInteraction* ui)
+{
+    return ReadNext(file, command, lineCounter, length, ui) == ReadStatus::Command;
+}
+
+std::string TmatsReader::ReadCommand(FileStream& file, long* lineCounter)
+{
+    std::string command;
+    if (!NextCommand(file, command, lineCounter))
+        command.clear();
+    return command;
+}
+
+TmatsReader::ReadStatus TmatsReader::ReadNext(FileStream& file, std::string& command, long* lineCounter,
+                                              size_t* length, UserInteraction* ui)
+{
+    if (!file) {
+        command.clear();
+        if (length != nullptr)
+            *length = 0;
+        return ReadStatus::End;
+    }
+    for (;;) {
+        const ReadStatus status = ReadRaw(file.Get(), command, lineCounter);
+        if (status != ReadStatus::Command) {
+            if (length != nullptr)
+                *length = command.size();
+            if (status == ReadStatus::Capped)
+                ReportOverlongCommand(ui, command);
+            command.clear();
+            return status;
+        }
+        if (command.size() > 2) {
+            const size_t semicolon = command.size() - 1;
+            size_t keep = semicolon;
+            while (keep > 0 && command[keep - 1] == ' ')
+                --keep;
+            command.erase(keep, semicolon - keep);
+        }
+        if (substitutions_.RowCount() > 0)
+            ApplySubstitutions(command);
+        if (lineCounter != nullptr)
+            ++*lineCounter;
+        if (StartsWithNoCase(command, kCommentStart))
+            continue;
+        if (length != nullptr)
+            *length = command.size();
+        return ReadStatus::Command;
+    }
+}
+
+// The hot loop of every read: one getc_unlocked per byte into a buffer that only grows, so that
+// reading a large file costs little more than scanning it.
+TmatsReader::ReadStatus TmatsReader::ReadRaw(FILE* file, std::string& command, long* lineCounter)
+{
+    int c = SkipToCommand(file);
+    if (buffer_.size() < kFirstBufferSize)
+        buffer_.resize(kFirstBufferSize);
+    char* text = buffer_.data();
+    size_t room = buffer_.size();
+    size_t used = 0;
+    long lineFeeds = 0;
+    ReadStatus status = ReadStatus::End;
+    for (; c != EOF; c = getc_unlocked(file)) {
+        if (used + 2 > room) {   // room for the CR LF of a bare LF
+            if (used >= kMaxCommandLength) {
+                status = ReadStatus::Capped;
+                break;
+            }
+            buffer_.resize(std::min(room * 2, kMaxCommandLength + 2));
+            text = buffer_.data();
+            room = buffer_.size();
+        }
+        if (c > '\r' && c != ';') {
+            text[used++] = static_cast<char>(c);
+        } else if (c == ';') {
+            text[used++] = ';';
+            status = ReadStatus::Command;
+            break;
+        } else {
+            StoreControl(text, used, c, lineFeeds);
+        }
+    }
+    if (lineCounter != nullptr)
+        *lineCounter += lineFeeds;
+    command.assign(text, used);
+    return status;
+}
+
+void TmatsReader::ApplySubstitutions(std::string& command)
+{
+    for (bool row = substitutions_.FindRow(nullptr); row; row = substitutions_.NextRow())
+        ReplaceAll(command, substitutions_.CellText(0), substitutions_.CellText(1));
+}
+
+const char* TmatsReader::FindValue(UserInteraction* owner, FileStream& file, const char* prefix,
+                                   const char* codeFormat, int maxLength, ...)
+{
+    va_list args;
+    va_start(args, maxLength);
+    const char* value = FindValueV(owner, file, prefix, codeFormat, maxLength, args);
+    va_end(args);
+    return value;
+}
+
+const char* TmatsReader::FindValueV(UserInteraction* owner, FileStream& file, const char* prefix,
+                                    const char* codeFormat, int maxLength, va_list args)
+{
+    if (!file || codeFormat == nullptr)
+        return nullptr;
+    std::string wanted = prefix ? prefix : "";
+    wanted += FormatTextV(codeFormat, args);
+    FILE* stream = file.Get();
+    const off_t start = ::ftello(stream);
+    size_t valueStart = 0;
+    // From the current position to the end, then from the start up to where this search began;
+    // a search in file order therefore finds each next code at once.
+    while (ReadAndMatch(owner, file, wanted, &valueStart)) {
+        if (valueStart != 0)
+            return TakeValue(owner, valueStart, maxLength);
+    }
+    if (start <= 0)
+        return nullptr;
+    std::rewind(stream);
+    while (ReadAndMatch(owner, file, wanted, &valueStart)) {
+        if (valueStart != 0)
+            return TakeValue(owner, valueStart, maxLength);
+        if (::ftello(stream) >= start)
+            break;
+    }
+    return nullptr;
+}
+
+// Reads the next command into the current command; false at the end. |*valueStart| becomes the
+// offset of its value when its code is |wanted| and the value is not empty, else 0.
+bool TmatsReader::ReadAndMatch(UserInteraction* owner, FileStream& file, std::string_view wanted,
+                               size_t* valueStart)
+{
+    *valueStart = 0;
+    PumpMessages(owner);
+    if (ReadNext(file, current_, nullptr, nullptr, owner) != ReadStatus::Command)
+        return false;
+    const size_t colon = current_.find(':');
+    if (colon == std::string::npos || !EqualsNoCase(std::string_view(current_).substr(0, colon), wanted))
+        return true;
+    size_t end = current_.size();
+    if (current_[end - 1] == ';')
+        --end;
+    if (end == colon + 1)
+        return true;
+    current_.resize(end);
+    *valueStart = colon + 1;
+    return true;
+}
+
+const char* TmatsReader::TakeValue(UserInteraction* owner, size_t valueStart, int maxLength)
+{
+    const size_t limit = static_cast<size_t>(std::abs(static_cast<long long>(maxLength)));
+    if (maxLength != 0 && current_.size() - valueStart > limit) {
+        ReportTooLong(owner, valueStart, maxLength);
+        if (maxLength > 0)
+            current_.resize(valueStart + limit);
+    }
+    return current_.c_str() + valueStart;
+}
+
+void TmatsReader::ReportTooLong(UserInteraction* owner, size_t valueStart, int maxLength)
+{
+    const std::string code = current_.substr(0, valueStart - 1);
+    const char* value = current_.c_str() + valueStart;
+    const int limit = static_cast<int>(std::min<long long>(std::abs(static_cast<long long>(maxLength)), INT_MAX));
+    const char* title = maxLength > 0 ? kTitleError : kTitleWarning;
+    const char* outcome = maxLength > 0 ? kOutcomeTruncated : kOutcomeKept;
+    const std::string logText = FormatText(kTooLongFormat, code.c_str(), value, "\n\t", limit) + "\n\t" + outcome;
+    const std::string boxText = FormatText(kTooLongFormat, code.c_str(), value, "\n", limit) + "\n\n" + outcome;
+    if (tooLongFlag_ != nullptr)
+        *tooLongFlag_ = true;
+    Report(owner, title, logText, boxText);
+}
+
+void TmatsReader::ReportOverlongCommand(UserInteraction* ui, const std::string& command)
+{
+    std::string excerpt = command.substr(0, kExcerptLength);
+    std::replace_if(excerpt.begin(), excerpt.end(), [](char c) { return static_cast<unsigned char>(c) < ' '; }, ' ');
+    const std::string report = FormatText(kNoSemicolonFormat, excerpt.c_str(), kMaxCommandLength);
+    if (tooLongFlag_ != nullptr)
+        *tooLongFlag_ = true;
+    Report(ui, kTitleError, report + "\n\t" + kOutcomeStopped, report + "\n\n" + kOutcomeStopped);
+}
+
+// To the log file when one is set and can be opened, else to a message box (silent without owner).
+void TmatsReader::Report(UserInteraction* owner, const char* title, const std::string& logText,
+                         const std::string& boxText)
+{
+    if (!logFile_.empty()) {
+        FileStream log = FileStream::Open(logFile_, "a");
+        if (log && log.Write(std::string(title) + ":\n\n\t" + logText + "\n\n") && log.Close())
+            return;
+    }
+    ShowMessage(owner, title, boxText, kButtonsOk | kIconStop);
+}
+
+bool TmatsReader::FindInt(UserInteraction* owner, FileStream& file, const char* prefix, const char* codeFormat,
+                          int* value, ...)
+{
+    va_list args;
+    va_start(args, value);
+    const char* text = FindValueV(owner, file, prefix, codeFormat, 0, args);
+    va_end(args);
+    if (value != nullptr)
+        *value = text ? std::max(DecimalValue(text), 0) : 0;
+    return text != nullptr;
+}
+
+bool TmatsReader::FindCommandText(FileStream& file, const char* codeFormat, std::string* text, ...)
+{
+    if (text != nullptr)
+        text->clear();
+    if (!file || codeFormat == nullptr || text == nullptr)
+        return false;
+    va_list args;
+    va_start(args, text);
+    std::string part = "\\";
+    part += FormatTextV(codeFormat, args);
+    part += ':';
+    va_end(args);
+    while (ReadNext(file, current_, nullptr, nullptr, nullptr) == ReadStatus::Command) {
+        if (FindNoCase(current_, part) != std::string::npos) {
+            *text = current_;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TmatsReader::ReplaceValue(const std::string& path, const char* codeFormat, const char* suffix,
+                               const char* newValue, ...)
+{
+    if (path.empty() || codeFormat == nullptr)
+        return false;
+    va_list args;
+    va_start(args, newValue);
+    const std::string code = FormatTextV(codeFormat, args);
+    va_end(args);
+    FileStream in = FileStream::Open(path, "rb");
+    if (!in)
+        return false;
+    ReplacementFile out(path);
+    if (!out)
+        return false;
+    bool matched = false;
+    std::string piece;
+    while (ReadTrimmedPiece(in.Get(), piece)) {
+        if (piece.empty())
+            continue;
+        if (IsReplaceMatch(piece, code, suffix)) {
+            matched = true;
+            if (newValue == nullptr)
+                continue;
+            piece.resize(piece.find(':') + 1);
+            piece.append(newValue).append(";");
+        }
+        out.Write(piece);
+        out.Write("\r\n");
+    }
+    if (std::ferror(in.Get()) != 0)
+        return false;
+    return out.Commit() && matched;
+}
+
+bool TmatsReader::RenumberGroup(const std::string& path, int newGroup)
+{
+    if (path.empty())
+        return false;
+    FileStream in = FileStream::Open(path, "r");
+    if (!in)
+        return false;
+    ReplacementFile out(path);
+    if (!out)
+        return false;
+    std::string command;
+    std::string prefix;
+    std::string code;
+    std::string value;
+    ReadStatus status = ReadStatus::End;
+    while ((status = ReadNext(in, command, nullptr, nullptr, nullptr)) == ReadStatus::Command) {
+        SplitCommand(command, &prefix, &code, &value);
+        if (prefix.size() >= 3 && prefix[1] == '-')
+            out.Write(FormatText("%c-%d\\%s:%s;\n", prefix[0], newGroup, code.c_str(), value.c_str()));
+    }
+    if (status == ReadStatus::Capped || std::ferror(in.Get()) != 0)
+        return false;
+    return out.Commit();
+}
+
+int TmatsReader::ParseCode(std::string_view command, char* letter, int* group, int* index1, int* index2,
+                           int* index3, int* index4)
+{
+    int* const indices[] = {index1, index2, index3, index4};
+    for (int* index : indices) {
+        if (index != nullptr)
+            *index = 0;
+    }
+    if (letter != nullptr)
+        *letter = '\0';
+    if (group != nullptr)
+        *group = 0;
+    const std::string_view code = command.substr(0, command.find(':'));
+    if (code.empty())
+        return 0;
+    if (letter != nullptr)
+        *letter = code[0];
+    size_t pos = 2;
+    int number = 0;
+    if (code.size() > 1 && code[1] == '-' && ScanInt(code, pos, number) && group != nullptr)
+        *group = number;
+    const size_t backslash = code.find('\\');
+    const size_t dash = backslash == std::string_view::npos ? backslash : code.find('-', backslash);
+    if (dash == std::string_view::npos)
+        return 0;
+    pos = dash + 1;
+    int count = 0;
+    for (; count < 4; ++count) {
+        if (count > 0 && (pos >= code.size() || code[pos++] != '-'))
+            break;
+        if (!ScanInt(code, pos, number))
+            break;
+        if (indices[count] != nullptr)
+            *indices[count] = number;
+    }
+    return count;
+}
+
+void TmatsReader::SplitCommand(std::string_view command, std::string* prefix, std::string* code,
+                               std::string* value)
+{
+    for (std::string* out : {prefix, code, value}) {
+        if (out != nullptr)
+            out->clear();
+    }
+    const size_t colon = command.find(':');
+    std::string_view head = command.substr(0, colon);
+    const size_t backslash = head.find('\\');
+    if (backslash != std::string_view::npos) {
+        if (prefix != nullptr)
+            prefix->assign(head.substr(0, backslash));
+        head.remove_prefix(backslash + 1);
+    }
+    const std::string_view rest = colon == std::string_view::npos ? std::string_view() : command.substr(colon + 1);
+    for (auto [out, part] : {std::pair{code, head}, std::pair{value, rest}}) {
+        if (out == nullptr)
+            continue;
+        for (char c : part) {
+            if (c != ';')
+                out->push_back(c);
+        }
+    }
+}
+
+TmatsReader& Reader()
+{
+    std::unique_ptr<TmatsReader>& reader = ReaderSlot();
+    if (!reader)
+        reader = std::make_unique<TmatsReader>();
+    return *reader;
+}
+
+void ResetReader()
+{
+    ReaderSlot() = std::make_unique<TmatsReader>();
+}
+
+void SplitCommentTag(std::string_view comment, std::string& tag, std::string& text)
+{
+    tag.clear();
+    const size_t start = FindNoCase(comment, kTagStart);
+    const size_t close = start == std::string_view::npos ? start : comment.find(']', start + kTagStart.size());
+    if (close == std::string_view::npos) {
+        text.assign(comment);
+        return;
+    }
+    tag.assign(comment.substr(start, close + 1 - start));
+    text.assign(comment.substr(0, start));
+    text.append(comment.substr(close + 1));
+}
+
+bool GetCommentTagValue(std::string_view comment, std::string_view key, std::string& value)
+{
+    value.clear();
+    std::string tag;
+    std::string text;
+    SplitCommentTag(comment, tag, text);
+    bool found = false;
+    ForEachTagPair(tag, [&](std::string_view pairKey, std::string_view pairValue) {
+        found = pairKey == key;
+        if (found)
+            value.assign(pairValue);
+        return !found;
+    });
+    return found;
+}
+
+void SetCommentTagValue(std::string& tag, std::string_view key, std::string_view value)
+{
+    if (tag.empty())
+        tag = kTagStart;
+    if (!StartsWithNoCase(tag, kTagStart))
+        return;
+    std::string rebuilt(kTagStart);
+    bool found = false;
+    int pairs = 0;
+    auto append = [&](std::string_view pairKey, std::string_view pairValue) {
+        rebuilt.append(" ").append(pairKey).append("=").append(pairValue);
+        ++pairs;
+    };
+    ForEachTagPair(tag, [&](std::string_view pairKey, std::string_view pairValue) {
+        if (pairKey == key) {
+            found = true;
+            if (!value.empty())
+                append(pairKey, value);
+        } else {
+            append(pairKey, pairValue);
+        }
+        return true;
+    });
+    if (!found && !value.empty())
+        append(key, value);
+    tag = pairs > 0 ? rebuilt + "]" : std::string();
+}
+
+}  // namespace vexa

@@ -1,0 +1,526 @@
+// tests/document/tmats_reader_test.cpp: reading, finding, replacing and splitting TMATS commands; comment tags.
+#include "document/tmats_reader.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/text_format.h"
+#include "support/fake_user_interaction.h"
+#include "support/test_env.h"
+
+namespace vexa {
+namespace {
+
+// A reader of its own and a folder for the file it reads.
+class TmatsReaderTest : public ::testing::Test {
+protected:
+    // Writes |bytes| to a fresh file and opens it for reading.
+    FileStream OpenWith(const std::string& bytes)
+    {
+        test::WriteFileBytes(path_, bytes);
+        return FileStream::Open(path_, "r");
+    }
+    // Every command NextCommand gives, in order.
+    std::vector<std::string> ReadAll(FileStream& file, long* lineCounter = nullptr)
+    {
+        std::vector<std::string> commands;
+        std::string command;
+        while (reader_.NextCommand(file, command, lineCounter))
+            commands.push_back(command);
+        return commands;
+    }
+    // The files of the folder, by name.
+    std::vector<std::string> FolderNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.Path()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    test::TempDir dir_;
+    std::string path_ = dir_.File("[vexa]PCMFMT.P01");
+    TmatsReader reader_;
+};
+
+TEST_F(TmatsReaderTest, NextCommandNormalisesWhatItReads)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> commands;
+    };
+    const Case kCases[] = {
+        {"lf line break inside a value", "G\\COM:one\ntwo;\n", {"G\\COM:one\r\ntwo;"}},
+        {"cr lf line break inside a value", "G\\COM:one\r\ntwo;\r\n", {"G\\COM:one\r\ntwo;"}},
+        {"doubled cr stored once", "G\\COM:one\r\r\ntwo;", {"G\\COM:one\r\ntwo;"}},
+        {"leading white space and 0x1A", " \t\r\n\x1A" "A:1;\x1A", {"A:1;"}},
+        {"blanks before ';' removed, tabs kept", "A:1   ;B:2\t;", {"A:1;", "B:2\t;"}},
+        {"comment commands skipped in any case", "comment: x;A:1;\nCOMMENT:y;Comment:z;B:2;", {"A:1;", "B:2;"}},
+        {"command cut off by the end discarded", "A:1;B:2", {"A:1;"}},
+        {"nul bytes dropped", std::string("A:\0" "1;\0", 6), {"A:1;"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FileStream file = OpenWith(c.bytes);
+        EXPECT_EQ(ReadAll(file), c.commands);
+    }
+}
+
+TEST_F(TmatsReaderTest, NextCommandCountsLinesAndReportsAnUnfinishedCommand)
+{
+    FileStream file = OpenWith("A:1;\nB:two\nlines;\nC:3");
+    long line = 1;
+    size_t length = 99;
+    std::string command;
+    ASSERT_TRUE(reader_.NextCommand(file, command, &line, &length));
+    EXPECT_EQ(line, 2);
+    EXPECT_EQ(length, 4u);
+    ASSERT_TRUE(reader_.NextCommand(file, command, &line, &length));
+    EXPECT_EQ(line, 4);   // one line feed inside the command, one for the command
+    EXPECT_FALSE(reader_.NextCommand(file, command, &line, &length));
+    EXPECT_EQ(length, 3u);   // "C:3" was left unfinished
+    EXPECT_TRUE(command.empty());
+    EXPECT_FALSE(reader_.NextCommand(file, command, &line, &length));
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(reader_.ReadCommand(file), "");
+}
+
+TEST_F(TmatsReaderTest, SubstitutionsApplyInOrderBeforeComparing)
+{
+    reader_.AddSubstitution("&", "&amp;");
+    reader_.AddSubstitution("<", "&lt;");
+    reader_.AddSubstitution("&", "ignored: old text already there");
+    reader_.AddSubstitution("", "ignored: empty old text");
+    FileStream file = OpenWith("G\\COM:a&b<c&;G\\PN:x;");
+    EXPECT_EQ(reader_.ReadCommand(file), "G\\COM:a&amp;b&lt;c&amp;;");
+    const char* value = reader_.FindValue(nullptr, file, "G\\", "COM", 0);
+    ASSERT_NE(value, nullptr);
+    EXPECT_STREQ(value, "a&amp;b&lt;c&amp;");
+
+    reader_.AddSubstitution(nullptr, nullptr);
+    std::rewind(file.Get());
+    EXPECT_EQ(reader_.ReadCommand(file), "G\\COM:a&b<c&;");
+}
+
+TEST_F(TmatsReaderTest, FindValueMatchesCodesAndSkipsEmptyValues)
+{
+    struct Case {
+        const char* name;
+        const char* bytes;
+        const char* prefix;
+        const char* code;
+        std::optional<std::string> value;
+    };
+    const Case kCases[] = {
+        {"lower-case command found", "P-1\\TF:ONE;\np-1\\dln:LINK1;\n", "P-1\\", "DLN", "LINK1"},
+        {"lower-case search found", "P-1\\DLN:LINK1;", "p-1\\", "dln", "LINK1"},
+        {"empty value is missing, search goes on", "P-1\\DLN:;\nP-1\\DLN:LINK2;", "P-1\\", "DLN", "LINK2"},
+        {"only an empty value", "P-1\\DLN:;\nP-1\\TF:ONE;", "P-1\\", "DLN", std::nullopt},
+        {"longer code is no match", "P-1\\DLN2:X;", "P-1\\", "DLN", std::nullopt},
+        {"colons inside the value kept", "G\\COM:a:b;", "G\\", "COM", "a:b"},
+        {"comment never matched", "COMMENT:x;A:1;", "", "COMMENT", std::nullopt},
+        {"null prefix", "A:1;", nullptr, "A", "1"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FileStream file = OpenWith(c.bytes);
+        const char* value = reader_.FindValue(nullptr, file, c.prefix, "%s", 0, c.code);
+        EXPECT_EQ(value ? std::optional<std::string>(value) : std::nullopt, c.value);
+    }
+    FileStream closed;
+    EXPECT_EQ(reader_.FindValue(nullptr, closed, "P-1\\", "DLN", 0), nullptr);
+}
+
+TEST_F(TmatsReaderTest, FindValueWrapsAroundAndStaysBehindTheMatch)
+{
+    FileStream file = OpenWith("P-1\\DLN:LINK1;\nP-1\\TF:ONE;\nP-1\\F1:16;\nP-1\\F2:M;\n");
+    ASSERT_EQ(reader_.ReadCommand(file), "P-1\\DLN:LINK1;");
+    ASSERT_EQ(reader_.ReadCommand(file), "P-1\\TF:ONE;");
+    const char* value = reader_.FindValue(nullptr, file, "P-1\\", "DLN", 0);
+    ASSERT_NE(value, nullptr);
+    EXPECT_STREQ(value, "LINK1");
+    EXPECT_EQ(reader_.ReadCommand(file), "P-1\\TF:ONE;");
+
+    // A failed search reads every command once (plus one look at the end), never more.
+    test::FakeUserInteraction ui;
+    EXPECT_EQ(reader_.FindValue(&ui, file, "P-1\\", "MISSING", 0), nullptr);
+    EXPECT_LE(ui.PumpCount(), 4 + 1);
+    value = reader_.FindValue(nullptr, file, "P-1\\", "F%d", 0, 2);
+    ASSERT_NE(value, nullptr);
+    EXPECT_STREQ(value, "M");
+}
+
+TEST_F(TmatsReaderTest, FindValueInFileOrderReadsEachCommandOnce)
+{
+    std::string bytes;
+    const int kCommands = 200;
+    for (int i = 1; i <= kCommands; ++i)
+        bytes += FormatText("D-1\\MN-%d:M%d;\n", i, i);
+    FileStream file = OpenWith(bytes);
+    test::FakeUserInteraction ui;
+    for (int i = 1; i <= kCommands; ++i) {
+        const char* value = reader_.FindValue(&ui, file, "D-1\\", "MN-%d", 0, i);
+        ASSERT_NE(value, nullptr);
+        ASSERT_EQ(value, FormatText("M%d", i));
+    }
+    EXPECT_EQ(ui.PumpCount(), kCommands);   // one pump per command read
+}
+
+TEST_F(TmatsReaderTest, FindIntReadsDecimalAndClampsNegativeToZero)
+{
+    struct Case {
+        const char* bytes;
+        bool found;
+        int value;
+    };
+    const Case kCases[] = {
+        {"P-1\\MF\\N:12;", true, 12},  {"P-1\\MF\\N: 7 words;", true, 7}, {"P-1\\MF\\N:-3;", true, 0},
+        {"P-1\\MF\\N:abc;", true, 0},  {"P-1\\TF:ONE;", false, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.bytes);
+        FileStream file = OpenWith(c.bytes);
+        int value = -1;
+        EXPECT_EQ(reader_.FindInt(nullptr, file, "P-1\\", "MF\\N", &value), c.found);
+        EXPECT_EQ(value, c.value);
+    }
+}
+
+// A value longer than its maximum: cut (L > 0) or kept (L < 0), reported once, flag set.
+struct LimitCase {
+    int maxLength;
+    const char* value;
+    const char* title;
+    const char* outcome;
+};
+const LimitCase kLimitCases[] = {
+    {5, "ABCDE", "ERROR Parsing TMATS File", "This field has been truncated."},
+    {-5, "ABCDEFG", "TMATS File Warning", "This field will be processed even though it was longer than expected."},
+};
+
+TEST_F(TmatsReaderTest, LongValueReportedInAMessageBox)
+{
+    for (const LimitCase& c : kLimitCases) {
+        SCOPED_TRACE(c.maxLength);
+        bool tooLong = false;
+        reader_.SetLog("", &tooLong);
+        FileStream file = OpenWith("P-1\\DLN:ABCDEFG;P-1\\TF:ONE;");
+        test::FakeUserInteraction ui;
+        ui.Expect("The TMATS command 'P-1\\DLN:ABCDEFG;'\nwas too long. This field can only be 5 characters long."
+                  "\n\n" + std::string(c.outcome));
+        const char* value = reader_.FindValue(&ui, file, "P-1\\", "DLN", c.maxLength);
+        ASSERT_NE(value, nullptr);
+        EXPECT_STREQ(value, c.value);
+        ASSERT_EQ(ui.Messages().size(), 1u);
+        EXPECT_EQ(ui.Messages()[0].caption, c.title);
+        EXPECT_EQ(ui.Messages()[0].style & kIconMask, kIconStop);
+        EXPECT_TRUE(tooLong);
+        // Silent without an owner, flag still set.
+        tooLong = false;
+        EXPECT_STREQ(reader_.FindValue(nullptr, file, "P-1\\", "DLN", c.maxLength), c.value);
+        EXPECT_TRUE(tooLong);
+    }
+}
+
+TEST_F(TmatsReaderTest, LongValueReportedToTheLogFile)
+{
+    for (const LimitCase& c : kLimitCases) {
+        SCOPED_TRACE(c.maxLength);
+        const std::string log = dir_.File("VEXA9TMP.TMP");
+        std::filesystem::remove(log);
+        reader_.SetLog(log);
+        FileStream file = OpenWith("P-1\\DLN:ABCDEFG;");
+        test::FakeUserInteraction ui;   // fails on any message box
+        EXPECT_STREQ(reader_.FindValue(&ui, file, "P-1\\", "DLN", c.maxLength), c.value);
+        EXPECT_EQ(test::ReadFileBytes(log),
+                  std::string(c.title) +
+                      ":\n\n\tThe TMATS command 'P-1\\DLN:ABCDEFG;'\n\twas too long. This field can only be 5 "
+                      "characters long.\n\t" + c.outcome + "\n\n");
+    }
+}
+
+TEST_F(TmatsReaderTest, ValueWithinItsLimitIsNotReported)
+{
+    FileStream file = OpenWith("P-1\\DLN:ABCDE;");
+    test::FakeUserInteraction ui;
+    EXPECT_STREQ(reader_.FindValue(&ui, file, "P-1\\", "DLN", 5), "ABCDE");
+    EXPECT_STREQ(reader_.FindValue(&ui, file, "P-1\\", "DLN", -5), "ABCDE");
+}
+
+TEST_F(TmatsReaderTest, CommandWithoutSemicolonIsCappedAndReported)
+{
+    FileStream file = OpenWith("A:1;\n" + std::string(kMaxCommandLength + 100, 'X') + ";B:2;");
+    test::FakeUserInteraction ui;
+    ui.Expect("has no ';' within");
+    std::string command;
+    size_t length = 0;
+    ASSERT_TRUE(reader_.NextCommand(file, command, nullptr, &length, &ui));
+    EXPECT_FALSE(reader_.NextCommand(file, command, nullptr, &length, &ui));
+    EXPECT_GE(length, kMaxCommandLength);
+    EXPECT_LE(length, kMaxCommandLength + 2);
+    EXPECT_TRUE(command.empty());
+
+    const std::string log = dir_.File("VEXA9TMP.TMP");
+    reader_.SetLog(log);
+    std::rewind(file.Get());
+    EXPECT_EQ(reader_.FindValue(&ui, file, "", "B", 0), nullptr);   // the search ends at the cap
+    EXPECT_NE(test::ReadFileBytes(log).find("ERROR Parsing TMATS File:\n\n\tA TMATS command beginning 'XXXX"),
+              std::string::npos);
+}
+
+TEST_F(TmatsReaderTest, FindCommandTextReadsOnWithoutWrapping)
+{
+    FileStream file = OpenWith("M-1\\ID:MUX;\nR-1\\ID:REC1;\nR-1\\RID:X;\nT-1\\id:TX;\n");
+    std::string text;
+    ASSERT_TRUE(reader_.FindCommandText(file, "ID", &text));
+    EXPECT_EQ(text, "M-1\\ID:MUX;");
+    ASSERT_TRUE(reader_.FindCommandText(file, "%s", &text, "Id"));
+    EXPECT_EQ(text, "R-1\\ID:REC1;");
+    ASSERT_TRUE(reader_.FindCommandText(file, "ID", &text));
+    EXPECT_EQ(text, "T-1\\id:TX;");
+    EXPECT_FALSE(reader_.FindCommandText(file, "ID", &text));
+    EXPECT_TRUE(text.empty());
+}
+
+TEST_F(TmatsReaderTest, ReplaceValueRewritesTheFile)
+{
+    struct Case {
+        const char* name;
+        std::string before;
+        const char* code;
+        const char* suffix;
+        const char* newValue;
+        bool matched;
+        std::string after;
+    };
+    const Case kCases[] = {
+        {"every G\\FN changed, the rest trimmed one per line with CR LF",
+         "  G\\FN:old.tma;\nG\\106:07 ;\n\n\tCOMMENT:kept;G\\fn:other.tma;\r\nG\\DSI\\N:1;  tail",
+         "G\\FN", nullptr, "new.tma", true,
+         "G\\FN:new.tma;\r\nG\\106:07 ;\r\n\tCOMMENT:kept;\r\nG\\fn:new.tma;\r\nG\\DSI\\N:1;\r\ntail\r\n"},
+        {"old value must match exactly: LINK10 and link1 stay",
+         "P-1\\DLN:LINK1;\nP-1\\DLN:LINK10;\np-1\\dln:LINK1;\nP-1\\DLN:link1;\n",
+         "P-1\\DLN", "LINK1", "LINK2", true,
+         "P-1\\DLN:LINK2;\r\nP-1\\DLN:LINK10;\r\np-1\\dln:LINK2;\r\nP-1\\DLN:link1;\r\n"},
+        {"code without its prefix", "T-1\\ID:SRC;\nR-1\\RID:SRC;\nT-1\\TID:SRC;\n", "id", "SRC", "NEW", true,
+         "T-1\\ID:NEW;\r\nR-1\\RID:SRC;\r\nT-1\\TID:SRC;\r\n"},
+        {"null value removes the command", "G\\DSI-1:A;\nG\\DSI-2:B;\nG\\DST-1:RCD;\n", "G\\DSI-1", nullptr,
+         nullptr, true, "G\\DSI-2:B;\r\nG\\DST-1:RCD;\r\n"},
+        {"nothing matched", "P-1\\TF:ONE;\n", "P-1\\DLN", nullptr, "X", false, "P-1\\TF:ONE;\r\n"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        test::WriteFileBytes(path_, c.before);
+        EXPECT_EQ(reader_.ReplaceValue(path_, "%s", c.suffix, c.newValue, c.code), c.matched);
+        test::ExpectSameBytes(test::ReadFileBytes(path_), c.after, "rewritten file");
+        EXPECT_EQ(FolderNames(), std::vector<std::string>{"[vexa]PCMFMT.P01"});
+    }
+    test::WriteFileBytes(path_, "P-2\\DLN:LINK1;\n");
+    EXPECT_TRUE(reader_.ReplaceValue(path_, "P-%d\\DLN", "LINK1", "LINK2", 2));
+    EXPECT_EQ(test::ReadFileBytes(path_), "P-2\\DLN:LINK2;\r\n");
+}
+
+// While alive, writes to regular files beyond |bytes| fail (EFBIG) instead of raising SIGXFSZ:
+// the one way to make a write fail in a folder that root may write to.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, old_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+TEST_F(TmatsReaderTest, FailedRewriteLeavesTheFileAsItWas)
+{
+    std::string before;
+    for (int i = 1; i <= 2000; ++i)
+        before += "P-1\\X" + std::to_string(i) + ":VALUE;\n";
+    test::WriteFileBytes(path_, before);
+    bool replaced = true;
+    bool renumbered = true;
+    {
+        const FileSizeLimit limit(1000);
+        replaced = reader_.ReplaceValue(path_, "P-1\\X1", nullptr, "CHANGED");
+        renumbered = reader_.RenumberGroup(path_, 2);
+    }
+    EXPECT_FALSE(replaced);
+    EXPECT_FALSE(renumbered);
+    test::ExpectSameBytes(test::ReadFileBytes(path_), before, "file after failed rewrites");
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"[vexa]PCMFMT.P01"});
+
+    const std::string nowhere = dir_.File("missing-folder/[vexa]PCMFMT.P01");
+    EXPECT_FALSE(reader_.ReplaceValue(nowhere, "P-1\\X1", nullptr, "CHANGED"));
+    EXPECT_FALSE(reader_.RenumberGroup(nowhere, 2));
+    EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "missing-folder"));
+    EXPECT_FALSE(reader_.ReplaceValue("", "P-1\\X1", nullptr, "CHANGED"));
+}
+
+TEST_F(TmatsReaderTest, RenumberGroupRewritesPrefixedCommandsOnly)
+{
+    test::WriteFileBytes(path_, "P-1\\DLN:LINK1;\r\nP-1\\TF:ONE;\nG\\DSI-1:X;\nCOMMENT:gone;\nP-12\\F1:16;\n");
+    EXPECT_TRUE(reader_.RenumberGroup(path_, 7));
+    EXPECT_EQ(test::ReadFileBytes(path_), "P-7\\DLN:LINK1;\nP-7\\TF:ONE;\nP-7\\F1:16;\n");
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"[vexa]PCMFMT.P01"});
+}
+
+TEST_F(TmatsReaderTest, RenumberGroupRefusesAFileCutOffByAnOverlongCommand)
+{
+    const std::string before = "P-1\\DLN:LINK1;\n" + std::string(kMaxCommandLength + 10, 'X');
+    test::WriteFileBytes(path_, before);
+    EXPECT_FALSE(reader_.RenumberGroup(path_, 2));
+    EXPECT_EQ(test::ReadFileBytes(path_), before);
+}
+
+TEST(TmatsReaderParseCode, ReadsLetterGroupAndIndices)
+{
+    struct Case {
+        const char* command;
+        char letter;
+        int group;
+        int count;
+        int indices[4];
+    };
+    const Case kCases[] = {
+        {"P-3\\SF3-2-5:value;", 'P', 3, 2, {2, 5, 0, 0}},
+        {"B-1\\BTF-1-2-3-4-5:x;", 'B', 1, 4, {1, 2, 3, 4}},
+        {"D-12\\MN:x;", 'D', 12, 0, {0, 0, 0, 0}},
+        {"G\\DSI-1:x;", 'G', 0, 1, {1, 0, 0, 0}},
+        {"P-1\\X:a-1-2;", 'P', 1, 0, {0, 0, 0, 0}},
+        {"C-9\\MN-x:1;", 'C', 9, 0, {0, 0, 0, 0}},
+        {"", '\0', 0, 0, {0, 0, 0, 0}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.command);
+        char letter = '?';
+        int group = -1;
+        int index[4] = {-1, -1, -1, -1};
+        EXPECT_EQ(TmatsReader::ParseCode(c.command, &letter, &group, &index[0], &index[1], &index[2], &index[3]),
+                  c.count);
+        EXPECT_EQ(letter, c.letter);
+        EXPECT_EQ(group, c.group);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(index[i], c.indices[i]) << "index " << i + 1;
+    }
+    EXPECT_EQ(TmatsReader::ParseCode("P-3\\SF3-2-5:v;", nullptr, nullptr, nullptr), 2);
+}
+
+TEST(TmatsReaderSplitCommand, SplitsPrefixCodeAndValue)
+{
+    struct Case {
+        const char* command;
+        const char* prefix;
+        const char* code;
+        const char* value;
+    };
+    const Case kCases[] = {
+        {"P-1\\DLN:LINK;", "P-1", "DLN", "LINK"},
+        {"G\\DSI\\N:2;", "G", "DSI\\N", "2"},
+        {"G\\COM:a;b:c;", "G", "COM", "ab:c"},
+        {"CODE:v;", "", "CODE", "v"},
+        {"COMMENT:a\\b;", "", "COMMENT", "a\\b"},
+        {"", "", "", ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.command);
+        std::string prefix = "old";
+        std::string code = "old";
+        std::string value = "old";
+        TmatsReader::SplitCommand(c.command, &prefix, &code, &value);
+        EXPECT_EQ(prefix, c.prefix);
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(value, c.value);
+    }
+}
+
+TEST(CommentTag, SplitAndGet)
+{
+    struct Case {
+        const char* comment;
+        const char* tag;
+        const char* text;
+        const char* alpha;   // null: no alpha key
+    };
+    const Case kCases[] = {
+        {"Engine data [VEXA: alpha=1 beta=2] end", "[VEXA: alpha=1 beta=2]", "Engine data  end", "1"},
+        {"[vexa: beta=2  alpha=x]", "[vexa: beta=2  alpha=x]", "", "x"},
+        {"[VEXA: Alpha=1]", "[VEXA: Alpha=1]", "", nullptr},
+        {"no tag here", "", "no tag here", nullptr},
+        {"open [VEXA: alpha=1", "", "open [VEXA: alpha=1", nullptr},
+        {"", "", "", nullptr},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.comment);
+        std::string tag = "old";
+        std::string text = "old";
+        SplitCommentTag(c.comment, tag, text);
+        EXPECT_EQ(tag, c.tag);
+        EXPECT_EQ(text, c.text);
+        std::string value = "old";
+        EXPECT_EQ(GetCommentTagValue(c.comment, "alpha", value), c.alpha != nullptr);
+        EXPECT_EQ(value, c.alpha ? c.alpha : "");
+    }
+}
+
+TEST(CommentTag, SetAddsChangesAndRemovesPairs)
+{
+    struct Case {
+        const char* tag;
+        const char* key;
+        const char* value;
+        const char* result;
+    };
+    const Case kCases[] = {
+        {"", "k", "v", "[VEXA: k=v]"},
+        {"[VEXA: k=v]", "k", "", ""},
+        {"", "k", "", ""},
+        {"[VEXA: a=1 b=2]", "a", "3", "[VEXA: a=3 b=2]"},
+        {"[VEXA:   a=1    b=2]", "b", "", "[VEXA: a=1]"},
+        {"[VEXA: a=1]", "b", "2", "[VEXA: a=1 b=2]"},
+        {"[VEXA: a=1]", "A", "2", "[VEXA: a=1 A=2]"},
+        {"[vexa: a=1]", "a", "2", "[VEXA: a=2]"},
+        {"not a tag", "k", "v", "not a tag"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.tag) + " / " + c.key + "=" + c.value);
+        std::string tag = c.tag;
+        SetCommentTagValue(tag, c.key, c.value);
+        EXPECT_EQ(tag, c.result);
+    }
+}
+
+TEST(TmatsReaderGlobal, ResetGivesAFreshReader)
+{
+    test::TempDir dir;
+    const std::string log = dir.File("log.txt");
+    Reader().SetLog(log);
+    Reader().AddSubstitution("A", "B");
+    ResetReader();
+    test::WriteFileBytes(dir.File("f"), "A:1234567;");
+    FileStream file = FileStream::Open(dir.File("f"), "r");
+    EXPECT_EQ(Reader().ReadCommand(file), "A:1234567;");
+    EXPECT_STREQ(Reader().FindValue(nullptr, file, "", "A", 3), "123");
+    EXPECT_FALSE(std::filesystem::exists(log));
+}
+
+}  // namespace
+}  // namespace vexa

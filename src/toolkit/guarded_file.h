@@ -1,0 +1,56 @@
+// src/toolkit/guarded_file.h: guarded opening of files for writing, backups, path parts and filter extensions.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/file_stream.h"
+#include "platform/user_interaction.h"
+
+namespace vexa {
+
+/// Flags answered by SplitPath for the parts present.
+enum SplitPathPart : int {
+    kSplitPathExtension = 2,
+    kSplitPathFileName = 4,
+    kSplitPathFolder = 8,
+    kSplitPathDrive = 16,
+};
+
+/// Opens |path| with the fopen |mode|. When the mode writes ('w') over an existing file: |backupMode|
+/// 0 asks before overwriting, above 0 asks and then copies the old file to its ".bak" file, below 0
+/// copies to the ".bak" file without asking. Without |ui| nothing is asked or shown. Answers an
+/// unopened stream for an empty path, a "No" answer, a failed backup or a failed open (with its reason).
+[[nodiscard]] FileStream OpenFileGuarded(UserInteraction* ui, const std::string& path, const char* mode,
+                                         int backupMode);
+
+/// The backup name of |path|: the last '.' of its file name and what follows become ".bak" (".bak" is
+/// appended when the file name has no '.').
+[[nodiscard]] std::string BackupFileName(const std::string& path);
+
+/// Copies |path| to its ".bak" file. True when the backup was made, or when it could not be made and
+/// the user chose to go on; false otherwise (always false without |ui| when the backup failed).
+[[nodiscard]] bool MakeBackupFile(UserInteraction* ui, const std::string& path);
+
+/// True when a file of that name can be opened for reading; false for an empty path.
+[[nodiscard]] bool FileExists(const std::string& path);
+
+/// True when |stream| is open in binary mode (its lines end with CR LF).
+[[nodiscard]] bool IsBinaryStream(const FileStream& stream);
+
+/// Splits |path| into drive ("E:" when the second character is ':'), folder (up to and including the
+/// last '/' or '\'), file name (without extension) and extension (after the last '.' of the name, without
+/// it). Outputs may be null and are emptied first. Answers the SplitPathPart flags of the parts present;
+/// a name ending with '.' sets the extension flag with an empty extension.
+int SplitPath(std::string_view path, std::string* drive, std::string* folder, std::string* fileName,
+              std::string* extension);
+
+/// A file-dialog filter list: description and patterns texts in turn, each ended by a NUL or a line
+/// feed, the list ended by an empty text. The extension of an entry is the text of its first pattern
+/// after the first '.', up to the first ';'; an entry whose extension holds '*' has none.
+/// |index| >= 1: stores the extension of that entry in |extension| and answers |index| (0 and an empty
+/// extension when there is no such entry). |index| <= 0: answers the 1-based number of the first entry
+/// whose extension equals |extension| without regard to case, or 0 (an empty extension matches none).
+[[nodiscard]] int FilterExtension(std::string& extension, std::string_view filter, int index);
+
+}  // namespace vexa

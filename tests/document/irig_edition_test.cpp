@@ -1,0 +1,86 @@
+// tests/document/irig_edition_test.cpp: edition years, revisions, gates and the edition settings.
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "document/app_globals.h"
+#include "document/irig_edition.h"
+#include "platform/ini_file.h"
+#include "support/test_env.h"
+
+namespace vexa {
+namespace {
+
+TEST(IrigEdition, RevisionsAndYearsConvertBothWays)
+{
+    struct Case { int revision; int year; };
+    const Case kCases[] = {{96, 1996}, {99, 1999}, {0, 2000}, {1, 2001}, {4, 2004}, {5, 2005},
+                           {7, 2007}, {9, 2009}, {11, 2011}, {95, 2095}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.revision);
+        EXPECT_EQ(IrigRevToYear(c.revision), c.year);
+        EXPECT_EQ(YearToIrigRev(c.year), c.revision);
+    }
+    // Values that are no revision pass through unchanged.
+    for (int value : {97, 98, 2007, -1, 100})
+        EXPECT_EQ(IrigRevToYear(value), value) << value;
+}
+
+TEST(IrigEdition, GatesFollowTheEditionTable)
+{
+    // One row per known edition: header, V groups, S groups, packet telemetry, G\FN.
+    struct Row { int year; bool header, vendor, message, packet, fileName; };
+    const Row kRows[] = {
+        {1996, false, false, false, false, false}, {1999, true, false, false, false, false},
+        {2000, true, false, false, false, false},  {2001, true, false, false, false, false},
+        {2004, true, true, false, false, false},   {2005, true, true, true, true, false},
+        {2007, true, true, true, true, false},     {2009, true, true, true, false, true},
+        {2011, true, true, true, false, true},
+    };
+    ASSERT_EQ(std::size(kRows), kEditions.size());
+    for (size_t i = 0; i < kEditions.size(); ++i) {
+        const Row& r = kRows[i];
+        SCOPED_TRACE(r.year);
+        EXPECT_EQ(kEditions[i].year, r.year);
+        EXPECT_TRUE(IsKnownEdition(r.year));
+        EXPECT_EQ(HasHeaderComment(r.year), r.header);
+        EXPECT_EQ(HasVendorGroups(r.year), r.vendor);
+        EXPECT_EQ(HasMessageGroups(r.year), r.message);
+        EXPECT_EQ(HasPacketTelemetry(r.year), r.packet);
+        EXPECT_EQ(HasFileNameCommand(r.year), r.fileName);
+    }
+    EXPECT_FALSE(IsKnownEdition(2003));
+}
+
+TEST(LoadIrigSettings, RepairsBadStoredEditionAndWritesItBack)
+{
+    struct Case { const char* stored; const char* method; const char* output; int edition; const char* inputAfter; };
+    const Case kCases[] = {
+        {nullptr, nullptr, nullptr, 2011, "2011"},   // nothing stored: the newest edition, written back
+        {"", "1", "2007", 2011, "2011"},
+        {"2099", "1", "2007", 2011, "2011"},         // beyond the newest edition
+        {"99", "1", "2007", 1999, "99"},             // a two-digit revision is accepted as it is
+        {"2007", "1", "2009", 2007, "2007"},
+        {"2007", "2", "2009", 2009, "2007"},         // method 2: the fixed output edition
+        {"2007", "2", "3000", 2011, "2007"},         // a repaired output edition
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(none)");
+        test::TempDir dir;
+        IniFile ini(dir.File("vexa.ini"));
+        if (c.stored)
+            ini.WriteText(kSectionVexa, kKeyIrigInputVersion, c.stored);
+        if (c.method)
+            ini.WriteText(kSectionVexa, kKeyIrigOutputMethod, c.method);
+        if (c.output)
+            ini.WriteText(kSectionVexa, kKeyIrigOutputVersion, c.output);
+        AppGlobals globals;
+        LoadIrigSettings(ini, globals);
+        EXPECT_EQ(globals.documentEdition, c.edition);
+        EXPECT_EQ(ini.GetText(kSectionVexa, kKeyIrigInputVersion, "?"), c.inputAfter);
+        EXPECT_NE(ini.GetText(kSectionVexa, kKeyIrigOutputVersion, ""), "");
+    }
+}
+
+}  // namespace
+}  // namespace vexa
