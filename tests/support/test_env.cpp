@@ -43,6 +43,24 @@ void WriteFileBytes(const fs::path& path, const std::string& bytes)
         ADD_FAILURE() << "cannot write " << path;
 }
 
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name)
+{
+    if (const char* old = std::getenv(name))
+        old_ = old;
+    if (value)
+        ::setenv(name, value, 1);
+    else
+        ::unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (old_)
+        ::setenv(name_, old_->c_str(), 1);
+    else
+        ::unsetenv(name_);
+}
+
 fs::path FixturePath(const std::string& relative)
 {
     return fs::path(VEXA_FIXTURES_DIR) / relative;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace vexa::test {
@@ -26,6 +27,19 @@ private:
 [[nodiscard]] std::string ReadFileBytes(const std::filesystem::path& path);
 /// Writes |bytes| to |path| (creating or truncating it); fails the test when it cannot.
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+
+/// Sets (or, with a null value, clears) one environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
 
 /// Path of a file under tests/fixtures.
 [[nodiscard]] std::filesystem::path FixturePath(const std::string& relative);

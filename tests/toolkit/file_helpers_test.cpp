@@ -20,34 +20,11 @@ namespace vexa {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ScopedEnv;
 using test::FakeUserInteraction;
 using test::ReadFileBytes;
 using test::TempDir;
 using test::WriteFileBytes;
-
-// Sets one environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        ::setenv(name, value, 1);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 std::vector<std::string> Sorted(std::vector<std::string> names)
 {
