@@ -1,0 +1,558 @@
+// src/conversion/conversion_load.cpp: loading the C groups of an opened file into the conversion store.
+#include "conversion/conversion_load.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "conversion/conversion_codes.h"
+#include "conversion/conversion_store.h"
+#include "document/app_globals.h"
+#include "document/error_log.h"
+#include "document/messages.h"
+#include "document/progress_pacing.h"
+#include "document/work_folder.h"
+#include "platform/file_stream.h"
+#include "platform/ini_file.h"
+#include "platform/text_format.h"
+#include "resources/string_table.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr int kMsgUnableTo = 313;
+constexpr int kMsgFieldTooLong = 315;
+constexpr int kMsgDuplicateMeasurement = 317;
+constexpr int kMsgNameTooLong = 318;
+constexpr std::size_t kShownValueLength = 80;
+constexpr uint32_t kCancelPollInterval = 256;  // commands between two polls of the user's cancel
+
+constexpr uint32_t kNone = UINT32_MAX;
+
+// One C command of the scratch file: views into the scratch text (or a normalised copy). The commands
+// of a group are chained, so that a load of many groups makes few allocations.
+struct LoadCommand {
+    std::string_view code;
+    std::string_view value;
+    uint32_t group = 0;   // index into LoadState::groups
+    uint32_t length = 0;  // bytes of the command in a chunk file, its line feed included
+    uint32_t next = kNone;  // the next command of the same group
+};
+
+struct LoadKey {
+    std::string_view code;
+    std::string_view value;
+    uint32_t next = kNone;  // the next key of the same group
+};
+
+// One C group number of the scratch file with the commands that carry it.
+struct LoadGroup {
+    int number = 0;
+    uint32_t firstCommand = kNone;
+    uint32_t lastCommand = kNone;
+    long bytes = 0;
+    bool commentToFile = false;  // the group kept by a split: its comment goes to its comment file
+    bool named = false;
+    bool rejected = false;
+    std::string_view name;  // the DCN value, cut to the longest name
+    uint32_t firstKey = kNone;  // chain of its keys in LoadState::keys
+    uint32_t lastKey = kNone;
+    uint32_t order = kNone;  // command index of its first key: the order of the sections
+    std::string_view comment;
+
+    [[nodiscard]] bool HasKeys() const { return firstKey != kNone; }
+};
+
+struct LoadState {
+    UserInteraction* owner = nullptr;
+    int edition = 0;
+    std::string text;                      // the whole scratch file
+    std::deque<std::string> normalised;    // commands that held line breaks or NUL bytes
+    std::vector<LoadCommand> commands;
+    std::vector<LoadKey> keys;
+    std::vector<LoadGroup> groups;
+    std::vector<std::vector<uint32_t>> files;  // the groups of each new store file, in order
+    std::deque<std::string> existingNames;  // names of the store before this load
+    std::unordered_set<std::string_view, NoCaseHash, NoCaseEqual> takenNames;
+    std::string_view currentName;          // the last DCN value met, for the messages
+    unsigned measurements = 0;
+    std::vector<std::string> written;      // files this load wrote (removed again on failure)
+};
+
+bool IsCommandSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\x1A' || c == '\0';
+}
+
+bool StartsWithCommentCommand(std::string_view command)
+{
+    constexpr std::string_view kComment = "COMMENT:";
+    return command.size() >= kComment.size() && EqualNoCase(command.substr(0, kComment.size()), kComment);
+}
+
+// A command with line breaks or NUL bytes, as the command reader gives it: NULs dropped, every line
+// break as CR LF.
+std::string NormaliseCommand(std::string_view raw)
+{
+    std::string command;
+    command.reserve(raw.size() + 8);
+    for (const char c : raw) {
+        if (c == '\0')
+            continue;
+        if (c == '\n' || c == '\r') {
+            if (c == '\n' && !command.empty() && command.back() == '\r') {
+                command.push_back('\n');
+                continue;
+            }
+            command.append(c == '\n' ? "\r\n" : "\r");
+            continue;
+        }
+        command.push_back(c);
+    }
+    return command;
+}
+
+// The commands of the scratch text, by the rules of the command reader: from the first character that
+// is not white space through the next ';', blanks before the ';' removed, "COMMENT:" commands skipped,
+// an unfinished last command dropped.
+void ForEachScratchCommand(LoadState& state, const auto& take)
+{
+    const std::string_view text = state.text;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        while (pos < text.size() && IsCommandSpace(text[pos]))
+            ++pos;
+        const void* semicolon = pos < text.size() ? std::memchr(text.data() + pos, ';', text.size() - pos) : nullptr;
+        if (semicolon == nullptr)
+            return;
+        const auto end = static_cast<std::size_t>(static_cast<const char*>(semicolon) - text.data());
+        std::string_view command = text.substr(pos, end - pos);
+        pos = end + 1;
+        const bool special = std::any_of(command.begin(), command.end(), [](char c) {
+            return static_cast<unsigned char>(c) <= '\r' && (c == '\r' || c == '\n' || c == '\0');
+        });
+        if (special)
+            command = state.normalised.emplace_back(NormaliseCommand(command));
+        while (!command.empty() && command.back() == ' ')
+            command.remove_suffix(1);
+        if (!command.empty() && !StartsWithCommentCommand(command))
+            take(command);
+    }
+}
+
+// The group number of "C-n\...": the decimal number after the letter and '-'; 0 without one.
+int GroupNumber(std::string_view command)
+{
+    if (command.size() < 3 || command[1] != '-')
+        return 0;
+    int number = 0;
+    for (std::size_t i = 2; i < command.size() && command[i] >= '0' && command[i] <= '9'; ++i)
+        number = number > 100000000 ? number : number * 10 + (command[i] - '0');
+    return number;
+}
+
+struct GroupIndex {
+    std::unordered_map<int, uint32_t> byNumber;
+    int lastNumber = -1;
+    uint32_t lastIndex = 0;
+};
+
+// Records one command: its group, code and value ("C-n\code:value").
+void AddCommand(LoadState& state, GroupIndex& groupIndex, std::string_view command)
+{
+    const int number = GroupNumber(command);
+    const std::size_t backslash = command.find('\\');
+    const std::size_t codeStart = backslash == std::string_view::npos ? 0 : backslash + 1;
+    const std::size_t colon = command.find(':', codeStart);
+    LoadCommand loaded;
+    loaded.code = command.substr(codeStart, colon == std::string_view::npos ? command.npos : colon - codeStart);
+    loaded.value = colon == std::string_view::npos ? std::string_view() : command.substr(colon + 1);
+    loaded.length = static_cast<uint32_t>(command.size() + 2);  // its ';' and line feed
+    if (number != groupIndex.lastNumber) {
+        const auto [found, added] = groupIndex.byNumber.try_emplace(number, static_cast<uint32_t>(state.groups.size()));
+        if (added) {
+            LoadGroup group;
+            group.number = number;
+            state.groups.push_back(std::move(group));
+        }
+        groupIndex.lastNumber = number;
+        groupIndex.lastIndex = found->second;
+    }
+    loaded.group = groupIndex.lastIndex;
+    LoadGroup& group = state.groups[loaded.group];
+    const auto index = static_cast<uint32_t>(state.commands.size());
+    if (group.lastCommand == kNone)
+        group.firstCommand = index;
+    else
+        state.commands[group.lastCommand].next = index;
+    group.lastCommand = index;
+    group.bytes += loaded.length;
+    state.commands.push_back(loaded);
+}
+
+void ParseScratchCommands(LoadState& state)
+{
+    const auto commands = static_cast<std::size_t>(std::count(state.text.begin(), state.text.end(), ';'));
+    state.commands.reserve(commands);
+    state.keys.reserve(commands);
+    GroupIndex groupIndex;
+    ForEachScratchCommand(state, [&](std::string_view command) { AddCommand(state, groupIndex, command); });
+}
+
+// Deals the groups out to new store files, 25 group numbers to a file, in group-number order. Files are
+// numbered without gaps even when the group numbers have gaps, so that no chunk is left unconverted.
+void DealGroupsToFiles(LoadState& state)
+{
+    std::map<int, std::vector<uint32_t>> chunks;
+    for (uint32_t g = 0; g < state.groups.size(); ++g)
+        chunks[state.groups[g].number / kConversionGroupsPerChunk].push_back(g);
+    for (auto& [chunk, groups] : chunks)
+        state.files.push_back(std::move(groups));
+}
+
+bool IsCommentCode(std::string_view code)
+{
+    return EqualNoCase(code, "COM");
+}
+
+long FileBytes(const LoadState& state, const std::vector<uint32_t>& file)
+{
+    long bytes = 0;
+    for (const uint32_t g : file) {
+        const LoadGroup& group = state.groups[g];
+        bytes += group.bytes;
+        if (!group.commentToFile)
+            continue;
+        for (uint32_t c = group.firstCommand; c != kNone; c = state.commands[c].next)
+            if (IsCommentCode(state.commands[c].code))
+                bytes -= state.commands[c].length;
+    }
+    return bytes;
+}
+
+// A file above the size limit keeps its first measurement, without its comment, and hands the others to a
+// new file at the end; passes repeat until no file was split.
+void SplitLargeConversionFiles(LoadState& state)
+{
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (std::size_t f = 0; f < state.files.size(); ++f) {
+            if (FileBytes(state, state.files[f]) <= kConversionFileLimit)
+                continue;
+            state.groups[state.files[f].front()].commentToFile = true;
+            if (state.files[f].size() < 2)
+                continue;
+            std::vector<uint32_t> rest(state.files[f].begin() + 1, state.files[f].end());
+            state.files[f].resize(1);
+            state.files.push_back(std::move(rest));
+            moved = true;
+        }
+    }
+}
+
+// The code of a key line must not read as another kind of INI line.
+bool IsStorableCode(std::string_view code)
+{
+    if (code.empty() || code.front() == '[' || code.front() == ';' || code.front() == '#')
+        return false;
+    return std::none_of(code.begin(), code.end(), [](char c) {
+        return c == '=' || static_cast<unsigned char>(c) < 0x20;
+    });
+}
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+void LogUnstorable(LoadState& state, const std::string& what)
+{
+    WriteMessageToFile(state.owner, kErrorLogName, kMsgUnableTo, kCaptionErrorReadingConversions,
+                       "store", what);
+    Globals().changed = true;
+}
+
+// A DCN command: the group's measurement name, unless it is too long (cut), unusable or taken.
+void TakeNameCommand(LoadState& state, const LoadCommand& command, std::size_t fileNumber, std::size_t fileCount)
+{
+    LoadGroup& group = state.groups[command.group];
+    std::string_view name = command.value;
+    if (name.size() > kMaxConversionNameLength) {
+        name = name.substr(0, kMaxConversionNameLength);
+        WriteMessageToFile(state.owner, kErrorLogName, kMsgNameTooLong, kCaptionErrorReadingConversions,
+                           group.number, command.code, command.value, name);
+    }
+    state.currentName = name;
+    if (group.named || group.rejected)
+        return;
+    if (!IsValidConversionName(name)) {
+        group.rejected = true;
+        LogUnstorable(state, FormatText("the conversion of measurement '%.*s': a name may not hold '[', ']', '=' "
+                                        "or control characters, nor begin or end with a blank. It has been removed.",
+                                        static_cast<int>(name.size()), name.data()));
+        return;
+    }
+    if (!state.takenNames.insert(name).second) {
+        group.rejected = true;
+        WriteMessageToFile(state.owner, kErrorLogName, kMsgDuplicateMeasurement,
+                           kCaptionErrorReadingConversions, name);
+        Globals().changed = true;
+        return;
+    }
+    group.named = true;
+    group.name = name;
+    ++state.measurements;
+    if (OncePerSecond()) {
+        SetStatusText(state.owner, 2, FormatText("Initializing Data Conversion Info. Measurement #%u: %.*s",
+                                                 state.measurements, static_cast<int>(name.size()), name.data()));
+        SetProgress(state.owner, static_cast<int>(fileNumber * 100 / std::max<std::size_t>(fileCount, 1)));
+    }
+}
+
+// Any other command: a key of its group's section (a later value of the same code replaces the earlier).
+void TakeKeyCommand(LoadState& state, uint32_t index)
+{
+    const LoadCommand& command = state.commands[index];
+    LoadGroup& group = state.groups[command.group];
+    const std::string_view code = TrimBlanks(command.code);
+    std::string_view value = command.value;
+    if (!CheckConversionFieldLength(state.owner, kErrorLogName, group.number, state.currentName, code, value,
+                                    state.edition))
+        Globals().changed = true;
+    if (group.commentToFile && IsCommentCode(code)) {
+        group.comment = value;
+        group.order = std::min(group.order, index);
+        return;
+    }
+    if (!IsStorableCode(code)) {
+        LogUnstorable(state, FormatText("the command 'C-%d\\%.*s': its code cannot be kept. It has been removed.",
+                                        group.number, static_cast<int>(code.size()), code.data()));
+        return;
+    }
+    for (uint32_t k = group.firstKey; k != kNone; k = state.keys[k].next) {
+        if (EqualNoCase(state.keys[k].code, code)) {
+            state.keys[k].value = value;
+            return;
+        }
+    }
+    const auto key = static_cast<uint32_t>(state.keys.size());
+    state.keys.push_back({code, value, kNone});
+    if (group.lastKey == kNone)
+        group.firstKey = key;
+    else
+        state.keys[group.lastKey].next = key;
+    group.lastKey = key;
+    group.order = std::min(group.order, index);
+}
+
+// The commands of one new store file in file order.
+std::vector<uint32_t> FileCommands(const LoadState& state, const std::vector<uint32_t>& file)
+{
+    std::vector<uint32_t> commands;
+    for (const uint32_t g : file)
+        for (uint32_t c = state.groups[g].firstCommand; c != kNone; c = state.commands[c].next)
+            commands.push_back(c);
+    if (file.size() > 1)
+        std::sort(commands.begin(), commands.end());
+    return commands;
+}
+
+// Reads every command of every new file into names and keys; false when the user cancelled.
+bool BuildConversionSections(LoadState& state)
+{
+    SetProgress(state.owner, 0);
+    SetStatusText(state.owner, 2, "Initializing PCM Data Conversion Information...");
+    uint32_t polled = 0;
+    for (std::size_t f = 0; f < state.files.size(); ++f) {
+        for (const uint32_t index : FileCommands(state, state.files[f])) {
+            if (polled++ % kCancelPollInterval == 0 && CancelRequested(state.owner))
+                return false;
+            const LoadCommand& command = state.commands[index];
+            if (command.value.empty())
+                continue;
+            if (command.code.substr(0, 3) == "DCN")
+                TakeNameCommand(state, command, f, state.files.size());
+            else
+                TakeKeyCommand(state, index);
+        }
+    }
+    return true;
+}
+
+// A measurement whose comment was moved out keeps it in its entry when the comment is all it holds, so
+// that the entry does not vanish.
+bool KeepsCommentKey(const LoadGroup& group)
+{
+    return !group.HasKeys() && !group.comment.empty();
+}
+
+// A key line; line breaks of a command that held them are stored escaped.
+void AppendKeyLine(std::string& text, std::string_view code, std::string_view value, bool escape)
+{
+    const std::size_t start = text.size();
+    text.append(code).push_back('=');
+    text.append(value);
+    if (escape) {
+        std::replace(text.begin() + static_cast<long>(start), text.end(), '\r', '\x14');
+        std::replace(text.begin() + static_cast<long>(start), text.end(), '\n', '\x15');
+    }
+    text.push_back('\n');
+}
+
+// The INI text of one new store file: its named groups with keys, in the order of their first key.
+std::string SectionText(const LoadState& state, const std::vector<uint32_t>& file)
+{
+    std::vector<uint32_t> order;
+    for (const uint32_t g : file)
+        if (state.groups[g].named && (state.groups[g].HasKeys() || KeepsCommentKey(state.groups[g])))
+            order.push_back(g);
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return state.groups[a].order < state.groups[b].order; });
+    std::string text;
+    for (const uint32_t g : order) {
+        const LoadGroup& group = state.groups[g];
+        text.push_back('[');
+        text.append(group.name).append("]\n");
+        const bool escape = !state.normalised.empty();
+        for (uint32_t k = group.firstKey; k != kNone; k = state.keys[k].next)
+            AppendKeyLine(text, state.keys[k].code, state.keys[k].value, escape);
+        if (KeepsCommentKey(group))
+            AppendKeyLine(text, "COM", group.comment, escape);
+    }
+    return text;
+}
+
+bool WriteLoadedFile(LoadState& state, const std::string& path, const std::string& bytes)
+{
+    FileStream file = FileStream::Open(path, "wb");  // also drops a cached copy of the file
+    if (file)
+        state.written.push_back(path);
+    bool ok = static_cast<bool>(file) && file.Write(bytes);
+    ok = file.Close() && ok;
+    if (ok)
+        return true;
+    const std::string name = std::filesystem::path(path).filename().string();
+    WriteMessageToFile(state.owner, kErrorLogName, kMsgUnableTo, kCaptionErrorReadingConversions,
+                       "Write/Create", name);
+    DisplayErrorMessage(state.owner, kMsgUnableTo, kCaptionErrorReadingConversions, kButtonsOk | kIconStop,
+                        "Write/Create", name);
+    return false;
+}
+
+// Writes the new store files and the comment files of split measurements; false when one failed.
+bool WriteConversionSections(LoadState& state, const std::string& folder, long first)
+{
+    for (std::size_t f = 0; f < state.files.size(); ++f) {
+        const std::string path = folder + ConversionFileName(first + static_cast<long>(f));
+        if (!WriteLoadedFile(state, path, SectionText(state, state.files[f])))
+            return false;
+        for (const uint32_t g : state.files[f]) {
+            const LoadGroup& group = state.groups[g];
+            if (!group.named || !group.HasKeys() || group.comment.empty())
+                continue;
+            std::string comment(group.comment);
+            std::replace(comment.begin(), comment.end(), '\r', '\x14');
+            std::replace(comment.begin(), comment.end(), '\n', '\x15');
+            if (!WriteLoadedFile(state, folder + ConversionCommentFileName(group.name, false), comment))
+                return false;
+        }
+    }
+    return true;
+}
+
+void RemoveWrittenFiles(const LoadState& state)
+{
+    for (const std::string& path : state.written) {
+        SyncProfileBeforeFileAccess(path, true);
+        std::error_code error;
+        std::filesystem::remove(path, error);
+    }
+}
+
+bool ReadScratch(const std::string& path, std::string& text)
+{
+    FileStream file = FileStream::Open(path, "rb");
+    if (!file)
+        return false;
+    char buffer[1 << 16];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.Get())) > 0;)
+        text.append(buffer, got);
+    return !std::ferror(file.Get());
+}
+
+// The names of the store before this load: a measurement keeps its one entry.
+void TakeExistingNames(LoadState& state, const std::string& folder, long first)
+{
+    for (long i = 0; i < first; ++i)
+        for (std::string& name : ProfileSectionNames(folder + ConversionFileName(i)))
+            state.takenNames.insert(state.existingNames.emplace_back(std::move(name)));
+}
+
+void DeleteScratchFiles(const std::string& folder)
+{
+    for (const char* name : {kConversionScratch, kConversionScratch2}) {
+        const std::string path = folder + name;
+        SyncProfileBeforeFileAccess(path, true);
+        std::error_code error;
+        std::filesystem::remove(path, error);
+    }
+}
+
+}  // namespace
+
+bool CheckConversionFieldLength(UserInteraction* owner, const char* logName, int group, std::string_view name,
+                                std::string_view code, std::string_view& value, int edition)
+{
+    const std::size_t limit = ConversionFieldLimit(code, edition);
+    if (limit == 0 || value.size() <= limit)
+        return true;
+    std::string shown(value.substr(0, kShownValueLength));
+    if (value.size() > kShownValueLength)
+        shown += "...";
+    WriteMessageToFile(owner, logName, kMsgFieldTooLong, kCaptionErrorReadingConversions,
+                       name.empty() ? std::string_view("<name not defined>") : name, group, code, shown,
+                       static_cast<int>(limit));
+    value = value.substr(0, limit);
+    return false;
+}
+
+bool LoadConversionStore(UserInteraction* owner, int edition)
+{
+    const std::string folder = WorkFolderPath();
+    if (folder.empty())
+        return false;
+    const long first = CountConversionFiles(folder);
+    LoadState state;
+    state.owner = owner;
+    state.edition = edition;
+    if (!ReadScratch(folder + kConversionScratch, state.text))
+        return false;
+    DeleteScratchFiles(folder);
+    ParseScratchCommands(state);
+    state.takenNames.reserve(state.groups.size() * 2);
+    DealGroupsToFiles(state);
+    SplitLargeConversionFiles(state);
+    TakeExistingNames(state, folder, first);
+    const bool loaded = BuildConversionSections(state) && WriteConversionSections(state, folder, first);
+    if (!loaded)
+        RemoveWrittenFiles(state);
+    SetProgress(owner, 0);
+    if (loaded)
+        CompactConversionFiles(owner);
+    return loaded;
+}
+
+}  // namespace vexa

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <filesystem>
 
+#include "conversion/conversion_store.h"
 #include "document/section_store.h"
 #include "platform/folders.h"
 #include "platform/guid.h"
@@ -292,7 +293,7 @@ void DeleteAllTempFiles(UserInteraction* ui)
         ui->SetWaitCursor(true);
     if (HaveWorkFolder())
         DeleteDocumentFiles(ui, ui, true, true);
-    // The conversion backup folder is removed here once conversions keep one.
+    DeleteConversionBackup();
     SectionStoreClose(ui);
     SetProgress(ui, -1);
     SetStatusText(ui, 2, "");
@@ -304,7 +305,7 @@ void DeleteAllTempFilesQuietly(UserInteraction* ui)
 {
     if (HaveWorkFolder())
         DeleteDocumentFiles(ui, nullptr, false, false);
-    // The conversion backup folder is removed here once conversions keep one.
+    DeleteConversionBackup();
     SetProgress(ui, -1);
     SetStatusText(ui, 2, "");
 }

@@ -74,6 +74,15 @@ public:
     /// True when the user asked to cancel the operation in progress (polled between items).
     virtual bool CancelRequested() { return false; }
 
+    /// Asks the user to type a text under |caption| with |prompt|; |text| holds the proposed text on
+    /// entry and the typed text when the answer is true (OK). False when the user cancelled or no one
+    /// could be asked (the default: an interface without text prompts answers "cancelled").
+    virtual bool AskText(std::string_view caption, std::string_view prompt, std::string& text)
+    {
+        (void)caption; (void)prompt; (void)text;
+        return false;
+    }
+
     /// Shows the text file |path| in the modal messages window with |title| and |heading|;
     /// answers false when nothing was shown.
     virtual bool ShowTextFile(std::string_view title, std::string_view heading, const std::string& path)

@@ -1,0 +1,201 @@
+// tests/conversion/conversion_writer_test.cpp: C groups written from the store, the update file, coefficients.
+#include "conversion/conversion_writer.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "conversion/conversion_fixture.h"
+#include "conversion/conversion_store.h"
+#include "support/fake_user_interaction.h"
+
+namespace vexa {
+namespace {
+
+using test::ConversionTest;
+using test::FakeUserInteraction;
+using test::ReadFileBytes;
+
+using ConversionWriterTest = ConversionTest;
+
+TEST_F(ConversionWriterTest, LoadedGroupsAreWrittenBackAsTheGoldenText)
+{
+    WriteScratch(ReadFileBytes(test::FixturePath("conversion/many_groups.scratch")));
+    ASSERT_TRUE(LoadConversionStore(nullptr, 2011));
+    test::ExpectMatchesGolden(Bytes(kErrorLogName), "conversion/many_groups.log");
+    test::ExpectMatchesGolden(WrittenGroups(), "conversion/many_groups.golden");
+    EXPECT_TRUE(Globals().changed);  // the duplicate and the cut values
+}
+
+// The store as the editors leave it, written in several editions.
+struct EditionCase {
+    const char* what;
+    const char* section;  // INI text of store file 0
+    int edition;
+    const char* expected;
+};
+
+TEST_F(ConversionWriterTest, EditionRulesDecideTheLinesOfAGroup)
+{
+    const EditionCase kCases[] = {
+        {"bare entry, 2011", "[X]\n", 2011, "C-1\\DCN:X;\r\nC-1\\MC\\N:N;\r\nC-1\\MA\\N:N;\r\nC-1\\DCT:NON;\r\n"},
+        {"bare entry, 1996", "[X]\n", 1996, "C-1\\DCN:X;\r\nC-1\\MC\\N:N;\r\nC-1\\DCT:NON;\r\n"},
+        {"pair set without pairs", "[X]\nDCT=PRS\n", 2011,
+         "C-1\\DCN:X;\r\nC-1\\MC\\N:N;\r\nC-1\\MA\\N:N;\r\nC-1\\DCT:PRS;\r\nC-1\\PS\\N:0;\r\nC-1\\PS1:N;\r\n"
+         "C-1\\PS2:1;\r\n"},
+        {"edited coefficients", "[X]\nDCT=COE\nCO1=N\nCO\\N=1\nCO=0.0\nCO-1=1.0\n", 2011,
+         "C-1\\DCN:X;\r\nC-1\\MC\\N:N;\r\nC-1\\MA\\N:N;\r\nC-1\\DCT:COE;\r\nC-1\\PS\\N:0;\r\nC-1\\PS1:N;\r\n"
+         "C-1\\PS2:1;\r\nC-1\\CO\\N:1;\r\nC-1\\CO1:N;\r\nC-1\\CO:0.0;\r\nC-1\\CO-1:1.0;\r\n"},
+        {"untouched template", "[X]\nEuTemplate=1\nDCT=COE\nCO\\N=1\nCO=0.0\nCO-1=1.0\n", 2011,
+         "C-1\\DCN:X;\r\nC-1\\MC\\N:N;\r\nC-1\\MA\\N:N;\r\nC-1\\DCT:NON;\r\n"},
+        {"odd calibration counts", "[X]\nMC\\N=-2\nMC1-1=5\nMA\\N=No\n", 2011,
+         "C-1\\DCN:X;\r\nC-1\\MC\\N:0;\r\nC-1\\MA\\N:No;\r\nC-1\\DCT:NON;\r\n"},
+        {"derived, 1996", "[X]\nDCT=DER\nDPA=A+B\nDP\\N=1\nDP-1=A\nDPC\\N=1\nDPC-1=2\nDPAT=A\n", 1996,
+         "C-1\\DCN:X;\r\nC-1\\MC\\N:N;\r\nC-1\\DCT:DER;\r\nC-1\\DP\\N:1;\r\nC-1\\DP-1:A;\r\nC-1\\DPA:A+B;\r\n"},
+        {"derived, 2004", "[X]\nDCT=DER\nDPA=A+B\nDP\\N=1\nDP-1=A\nDPC\\N=1\nDPC-1=2\nDPAT=A\n", 2004,
+         "C-1\\DCN:X;\r\nC-1\\MC\\N:N;\r\nC-1\\MA\\N:N;\r\nC-1\\DCT:DER;\r\nC-1\\DP\\N:1;\r\nC-1\\DP-1:A;\r\n"
+         "C-1\\DPC\\N:1;\r\nC-1\\DPC-1:2;\r\nC-1\\DPA:A+B;\r\n"},
+        {"derived, 2009", "[X]\nDCT=DER\nDPA=A+B\nDP\\N=1\nDP-1=A\nDPC\\N=1\nDPC-1=2\nDPAT=A\n", 2009,
+         "C-1\\DCN:X;\r\nC-1\\MC\\N:N;\r\nC-1\\MA\\N:N;\r\nC-1\\DCT:DER;\r\nC-1\\DPAT:A;\r\nC-1\\DPA:A+B;\r\n"
+         "C-1\\DP\\N:1;\r\nC-1\\DP-1:A;\r\nC-1\\DPC\\N:1;\r\nC-1\\DPC-1:2;\r\n"},
+        {"negative powers before 2007", "[X]\nDCT=NPC\nNPC\\N=1\nNPC=1\nNPC-1=2\nVOI\\E=PCM\n", 2004,
+         "C-1\\DCN:X;\r\nC-1\\MC\\N:N;\r\nC-1\\MA\\N:N;\r\nC-1\\DCT:NPC;\r\nC-1\\VOI\\E:PCM;\r\n"},
+        {"keys compare without case, the first of repeated keys counts", "[X]\ndct=OTH\nOTH=a\noth=b\n", 2011,
+         "C-1\\DCN:X;\r\nC-1\\MC\\N:N;\r\nC-1\\MA\\N:N;\r\nC-1\\DCT:OTH;\r\nC-1\\OTH:a;\r\n"},
+    };
+    for (const EditionCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Write(ConversionFileName(0), c.section);
+        DiscardAllProfiles();
+        Globals().documentEdition = c.edition;
+        EXPECT_EQ(WrittenGroups(), c.expected);
+    }
+}
+
+TEST_F(ConversionWriterTest, TemplateEntryIsStoredAsNoneOnceWritten)
+{
+    Write(ConversionFileName(0), "[X]\nEuTemplate=1\nDCT=COE\n");
+    (void)WrittenGroups();
+    EXPECT_EQ(GetProfileText("X", "DCT", "", StorePath(0)), "NON");
+}
+
+// Two changed coefficient sets, a pair set with an incomplete third pair, a changed discrete entry and an
+// unchanged coefficient set.
+class UpdateFileTest : public ConversionTest {
+protected:
+    void SetUp() override
+    {
+        ConversionTest::SetUp();
+        Write(ConversionFileName(0),
+              "[FIRST]\nDCT=COE\nCO\\N=2\nCO=1.0\nCO-1=2.0\nCO-2=0.5\nChg=1\n"
+              "[PAIRS]\nDCT=PRS\nPS\\N=3\nPS3-1=0\nPS4-1=-15\nPS3-2=4095\nPS4-2=215\nPS3-3=9\nChg=1\n"
+              "[SWITCH]\nDCT=DIS\nChg=1\n"
+              "[QUIET]\nDCT=COE\nCO\\N=1\nCO=3\nCO-1=4\n");
+        Write(ConversionFileName(1), "[SECOND]\nDCT=COE\nCO\\N=2\nCO=1.0\nCO-1=2.0\nCO-2=0.5\nCO-3=7\nChg=1\n");
+        update_ = settings_.File("update.txt");
+        SetSetting("EnableUpd", "1");
+        SetSetting("UpdPath", update_);
+    }
+    std::string update_;
+};
+
+// The header carries the date and time of the save; the rest is compared with the golden file.
+std::string WithoutHeaderStamp(const std::string& text)
+{
+    const std::string mark = "Editor. Date: ";
+    const std::size_t at = text.find(mark);
+    if (at == std::string::npos)
+        return text;
+    const std::size_t end = text.find("\r\n", at);
+    return text.substr(0, at + mark.size()) + "<stamp>" + text.substr(end);
+}
+
+TEST_F(UpdateFileTest, SuccessfulSaveWritesChangedPairSetsAndCoefficientsOnly)
+{
+    test::WriteFileBytes(update_, "old contents\r\n");
+    (void)WrittenGroups();
+    EXPECT_EQ(ReadFileBytes(update_), "old contents\r\n") << "nothing is written before the save succeeded";
+    FinishConversionSave(nullptr, true);
+    test::ExpectMatchesGolden(WithoutHeaderStamp(ReadFileBytes(update_)), "conversion/update_file.golden");
+    for (const char* name : {"FIRST", "PAIRS"})
+        EXPECT_FALSE(ProfileKeyExists(name, "Chg", StorePath(0))) << name;
+    EXPECT_FALSE(ProfileKeyExists("SECOND", "Chg", StorePath(1)));
+    EXPECT_EQ(GetProfileText("SWITCH", "Chg", "", StorePath(0)), "1");
+}
+
+TEST_F(UpdateFileTest, OverwriteReplacesAndAppendKeepsTheOldContents)
+{
+    for (const bool append : {true, false}) {
+        SCOPED_TRACE(append);
+        test::WriteFileBytes(update_, "old contents\r\n");
+        SetSetting("UpdAppend", append ? "1" : "0");
+        WriteProfileText("FIRST", "Chg", "1", StorePath(0));
+        (void)WrittenGroups();
+        FinishConversionSave(nullptr, true);
+        const std::string text = ReadFileBytes(update_);
+        EXPECT_EQ(text.starts_with("old contents\r\n"), append);
+        EXPECT_NE(text.find("FIRST, 0.5, 2.0, 1.0\r\n"), std::string::npos);
+    }
+}
+
+TEST_F(UpdateFileTest, CancelledOrFailedSaveKeepsChangesPendingAndWritesNothing)
+{
+    FakeUserInteraction ui;
+    ui.CancelAfterPolls(2);
+    bool ok = true;
+    (void)WrittenGroups(&ui, &ok);
+    EXPECT_FALSE(ok) << "a cancelled write must not report success";
+    FinishConversionSave(nullptr, false);
+    EXPECT_FALSE(std::filesystem::exists(update_));
+    EXPECT_EQ(GetProfileText("FIRST", "Chg", "", StorePath(0)), "1");
+
+    FileStream full = FileStream::Open("/dev/full", "wb");
+    ASSERT_TRUE(full);
+    EXPECT_FALSE(WriteConversionGroup(nullptr, full, Folder())) << "a failed write must not report success";
+    FinishConversionSave(nullptr, false);
+    EXPECT_EQ(GetProfileText("FIRST", "Chg", "", StorePath(0)), "1");
+}
+
+TEST_F(UpdateFileTest, UnwritableUpdateFileIsReportedAndChangesStayPending)
+{
+    SetSetting("UpdPath", settings_.File("missing-folder/update.txt"));
+    FakeUserInteraction ui;
+    ui.Expect("Unable to write the VEXA-Update file");
+    (void)WrittenGroups();
+    FinishConversionSave(&ui, true);
+    EXPECT_EQ(GetProfileText("FIRST", "Chg", "", StorePath(0)), "1");
+}
+
+TEST_F(UpdateFileTest, DisabledUpdateFileLeavesChangesPending)
+{
+    SetSetting("EnableUpd", "0");
+    (void)WrittenGroups();
+    FinishConversionSave(nullptr, true);
+    EXPECT_FALSE(std::filesystem::exists(update_));
+    EXPECT_EQ(GetProfileText("FIRST", "Chg", "", StorePath(0)), "1");
+}
+
+TEST_F(ConversionWriterTest, CoefficientsUseTheStorePrecisionAndDropHigherOrders)
+{
+    struct Case { int precision; double value; const char* text; };
+    const Case kCases[] = {
+        {8, 1.0, "1.00000000E+000"}, {3, -0.00025, "-2.500E-004"}, {1, 1e100, "1.0E+100"}, {12, 2.0, "2.00000000E+000"},
+    };
+    for (const Case& c : kCases) {
+        Globals().floatPrecision = c.precision;
+        EXPECT_EQ(FormatCoefficient(c.value), c.text);
+    }
+    Globals().floatPrecision = 8;
+    Write(kConversionScratch, "[X]\nCO\\N=3\nCO=1\nCO-1=1\nCO-2=1\nCO-3=1\nPS\\N=2\n");
+    DiscardAllProfiles();
+    const std::array<double, 2> fit{0.5, 2.0};
+    ASSERT_TRUE(SaveCoefficients("X", 1, fit));
+    EXPECT_EQ(Bytes(kConversionScratch),
+              "[X]\nCO\\N=1\nCO=5.00000000E-001\nCO-1=2.00000000E+000\nPS\\N=2\nCO1=Y\n");
+}
+
+}  // namespace
+}  // namespace vexa

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "document/app_globals.h"
+#include "document/error_log.h"
 #include "document/irig_edition.h"
+#include "document/open_save_fixture.h"
 #include "platform/ini_file.h"
+#include "support/fake_user_interaction.h"
 #include "support/test_env.h"
 
 namespace vexa {
@@ -80,6 +83,69 @@ TEST(LoadIrigSettings, RepairsBadStoredEditionAndWritesItBack)
         EXPECT_EQ(ini.GetText(kSectionVexa, kKeyIrigInputVersion, "?"), c.inputAfter);
         EXPECT_NE(ini.GetText(kSectionVexa, kKeyIrigOutputVersion, ""), "");
     }
+}
+
+using GetTmatsFileVersionTest = test::DocumentTest;
+
+// The edition of a split file from its G\106, with the settings' assumed and fixed editions.
+TEST_F(GetTmatsFileVersionTest, ReadsG106AndLogsWhatItCannotUse)
+{
+    struct Case {
+        const char* name;
+        const char* g106;        // null: the G group has no G\\106
+        const char* inputVersion;
+        const char* method;
+        int fileEdition;
+        int workEdition;
+        std::vector<const char*> logged;  // parts of the error log; none: the log stays empty
+    };
+    const Case kCases[] = {
+        {"two digits", "07", nullptr, nullptr, 2007, 2007, {}},
+        {"one digit", "7", nullptr, nullptr, 2007, 2007, {}},
+        {"1999", "99", nullptr, nullptr, 1999, 1999, {}},
+        {"not in the edition list", "06", nullptr, nullptr, 2006, 2006, {}},
+        {"1996 is older than the oldest readable", "96", "2004", nullptr, 2004, 2004,
+         {"Error Reading TMATS File - (Vexa Error #442)", "(G\\106:96;)", "(106-04)"}},
+        {"97", "97", nullptr, nullptr, 2011, 2011, {"(Vexa Error #442)", "(G\\106:97;)", "(106-11)"}},
+        {"no number", "ab", "2009", nullptr, 2009, 2009, {"(Vexa Error #442)", "(G\\106:ab;)", "(106-09)"}},
+        {"newer than the newest edition", "13", "2004", nullptr, 2011, 2011,
+         {"Error Reading TMATS File - (Vexa Error #443)", "this is a 106-13", "as a 106-11 file"}},
+        {"longer than two characters is cut (to 20)", "2007", nullptr, nullptr, 2011, 2011,
+         {"'G\\106:2007;'", "(Vexa Error #443)", "this is a 106-20"}},
+        {"no G\\106", nullptr, "2005", nullptr, 2005, 2005, {}},
+        {"method 2 works in the fixed edition", "11", nullptr, "2", 2011, 2009, {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        DeleteWorkFiles(nullptr, "%s", kErrorLogName);
+        WriteWorkFile(kWorkFileGeneral, std::string("G\\PN:Program;\n") +
+                                            (c.g106 ? std::string("G\\106:") + c.g106 + ";\n" : std::string()) +
+                                            "G\\DSI\\N:1;\n");
+        IniFile ini(Globals().iniPath);
+        ini.WriteText(kSectionVexa, kKeyIrigInputVersion, c.inputVersion ? c.inputVersion : "2011");
+        ini.WriteText(kSectionVexa, kKeyIrigOutputMethod, c.method ? c.method : "1");
+        ini.WriteText(kSectionVexa, kKeyIrigOutputVersion, "2009");
+        Reader().SetLog(WorkFile(kErrorLogName));
+        int fileEdition = 0;
+        EXPECT_EQ(GetTmatsFileVersion(nullptr, ini, fileEdition), c.workEdition);
+        Reader().SetLog("");
+        EXPECT_EQ(fileEdition, c.fileEdition);
+        const std::string log = ReadWorkFile(kErrorLogName);
+        if (c.logged.empty()) {
+            EXPECT_EQ(log, "");
+        }
+        for (const char* part : c.logged)
+            EXPECT_NE(log.find(part), std::string::npos) << part << " not in:\n" << log;
+    }
+}
+
+TEST_F(GetTmatsFileVersionTest, WithoutGeneralWorkFileTheAssumedEditionHolds)
+{
+    IniFile ini(Globals().iniPath);
+    ini.WriteText(kSectionVexa, kKeyIrigInputVersion, "99");
+    int fileEdition = 0;
+    EXPECT_EQ(GetTmatsFileVersion(nullptr, ini, fileEdition), 1999);
+    EXPECT_EQ(fileEdition, 1999);
 }
 
 }  // namespace

@@ -186,6 +186,8 @@ TEST_F(WorkFolderTest, DeleteAllTempFilesEmptiesTheDocumentWithProgress)
     std::vector<std::string> names = kDocumentFiles;
     names.insert(names.end(), kOtherFiles.begin(), kOtherFiles.end());
     const fs::path folder = FolderWith(names);
+    fs::create_directory(folder / "EuDefinitions");  // the conversion backup goes with the document
+    WriteFileBytes(folder / "EuDefinitions" / "[vexa]00000000.C_O", "[M1]\n");
     FakeUserInteraction ui;
     DeleteAllTempFiles(&ui);
     EXPECT_EQ(NamesIn(folder), kOtherFiles);
@@ -206,6 +208,7 @@ TEST_F(WorkFolderTest, DeleteAllTempFilesQuietlySetsNoStatusText)
     std::vector<std::string> names = kDocumentFiles;
     names.insert(names.end(), kOtherFiles.begin(), kOtherFiles.end());
     const fs::path folder = FolderWith(names);
+    fs::create_directory(folder / "EuDefinitions");
     FakeUserInteraction ui;
     DeleteAllTempFilesQuietly(&ui);
     EXPECT_EQ(NamesIn(folder), kOtherFiles);

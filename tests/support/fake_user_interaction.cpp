@@ -9,6 +9,8 @@ FakeUserInteraction::~FakeUserInteraction()
 {
     for (const Expectation& e : expected_)
         ADD_FAILURE() << "expected message never shown: \"" << e.textPart << "\"";
+    for (const TextAnswer& t : textAnswers_)
+        ADD_FAILURE() << "expected text prompt never shown: \"" << t.promptPart << "\"";
 }
 
 void FakeUserInteraction::Expect(std::string textPart, vexa::Answer answer)
@@ -65,6 +67,25 @@ bool FakeUserInteraction::CancelRequested()
 {
     ++polls_;
     return cancelAfter_ > 0 && polls_ >= cancelAfter_;
+}
+
+void FakeUserInteraction::ExpectText(std::string promptPart, std::string text, bool ok)
+{
+    textAnswers_.push_back({std::move(promptPart), std::move(text), ok});
+}
+
+bool FakeUserInteraction::AskText(std::string_view caption, std::string_view prompt, std::string& text)
+{
+    if (textAnswers_.empty() || (!textAnswers_.front().promptPart.empty() &&
+                                 prompt.find(textAnswers_.front().promptPart) == std::string_view::npos)) {
+        ADD_FAILURE() << "unexpected text prompt \"" << prompt << "\" (caption \"" << caption << "\")";
+        return false;
+    }
+    const TextAnswer answer = textAnswers_.front();
+    textAnswers_.pop_front();
+    if (answer.ok)
+        text = answer.text;
+    return answer.ok;
 }
 
 }  // namespace vexa::test

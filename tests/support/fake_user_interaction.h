@@ -30,10 +30,13 @@ public:
     void ExpectWithCaptions(std::string textPart, int buttonIndex);
     /// Record unexpected messages instead of failing, answering them with |answer|.
     void AllowAnyMessage(Answer answer = Answer::Ok);
+    /// The next AskText prompt must contain |promptPart| (empty: any); it answers OK with |text|, or
+    /// Cancel when |ok| is false. A prompt nobody expected fails the test and answers Cancel.
+    void ExpectText(std::string promptPart, std::string text, bool ok = true);
     /// CancelRequested() answers true from its |polls|-th call on (1: at once).
     void CancelAfterPolls(int polls) { cancelAfter_ = polls; }
 
-    [[nodiscard]] bool AllExpectationsMet() const { return expected_.empty(); }
+    [[nodiscard]] bool AllExpectationsMet() const { return expected_.empty() && textAnswers_.empty(); }
     [[nodiscard]] const std::vector<Shown>& Messages() const { return shown_; }
     [[nodiscard]] const std::map<int, std::string>& StatusTexts() const { return status_; }
     [[nodiscard]] const std::vector<int>& ProgressValues() const { return progress_; }
@@ -46,6 +49,7 @@ public:
     void SetProgress(int percent) override { progress_.push_back(percent); }
     void Pump() override { ++pumps_; }
     bool CancelRequested() override;
+    bool AskText(std::string_view caption, std::string_view prompt, std::string& text) override;
 
 private:
     struct Expectation {
@@ -54,9 +58,15 @@ private:
         int buttonIndex = 0;
         bool withCaptions = false;
     };
+    struct TextAnswer {
+        std::string promptPart;
+        std::string text;
+        bool ok = true;
+    };
     int Respond(const Shown& shown, bool withCaptions);
 
     std::deque<Expectation> expected_;
+    std::deque<TextAnswer> textAnswers_;
     std::vector<Shown> shown_;
     std::map<int, std::string> status_;
     std::vector<int> progress_;

@@ -1,16 +1,7 @@
 // src/app/ui/main.cpp: entry point of the editor.
-#include <QApplication>
-
-#include "app/ui/main_window.h"
-#include "platform/ini_file.h"
+#include "app/ui/application.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vexa-9"));
-    vexa::MainWindow window;
-    window.show();
-    const int result = QApplication::exec();
-    vexa::FlushAllProfiles();
-    return result;
+    return vexa::RunVexa9(argc, argv);
 }

@@ -1,14 +1,490 @@
-// src/app/ui/main_window.cpp: the editor's main window.
+// src/app/ui/main_window.cpp: the main menu, its dispatch, enabling and status help.
 #include "app/ui/main_window.h"
+
+#include <memory>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QUrl>
+#include <QInputDialog>
+#include <QMenuBar>
+#include <QStatusTipEvent>
+#include <QTreeWidget>
+
+#include "app/ui/about_box.h"
+#include "app/ui/application.h"
+#include "app/ui/edit_irig_version_dialog.h"
+#include "app/ui/splash_window.h"
+#include "app/ui/status_bar.h"
+#include "app/ui/tmats_tree.h"
+#include "document/app_globals.h"
+#include "document/app_settings.h"
+#include "document/error_log.h"
+#include "document/irig_conversion.h"
+#include "document/irig_edition.h"
+#include "document/messages.h"
+#include "document/tmats_save.h"
+#include "platform/ini_file.h"
+#include "resources/string_table.h"
+#include "toolkit/ui/cancel_window.h"
+#include "toolkit/ui/file_dialogs.h"
+#include "toolkit/ui/window_helpers.h"
 
 namespace vexa {
 
+namespace {
+
+struct MenuCommand {
+    int id;
+    const char* text;
+    const char* help;
+    bool available;  // false: the feature is not part of this program yet; the item stays disabled
+};
+
+constexpr MenuCommand kMenuCommands[] = {
+    {1, "Create &New TMATS File", "Create a new TMATS file", false},
+    {2, "&Open TMATS File", "Open an existing TMATS file", true},
+    {4, "&Save TMATS File", "Save TMATS file to disk", true},
+    {5, "S&ave TMATS File As...", "Save TMATS file to disk with a different name", true},
+    {8, "Convert TMATS file To &Wyle Export Format", "Convert TMATS file to Wyle Export format", false},
+    {9, "Convert TMATS file To &L-3Com 550 Format", "Convert TMATS file to L-3Com 550 format", false},
+    {10, "Convert TMATS file To L-3Com &VTS Format", "Convert TMATS file to L-3Com VTS format", false},
+    {11, "&Close TMATS File", "Close TMATS File", true},
+    {12, "&Exit", "Exit Vexa-9", true},
+    {13, "&General Information", "Edit GENERAL Information Section", false},
+    {14, "&Transmission Attributes", "Edit TRANSMISSION Attributes", false},
+    {15, "&Recorder/Reproducer Attributes", "Edit Recorder/Reproducer Attributes", false},
+    {16, "&Multiplexing/Modulation", "Edit MULTIPLEX/MODULATION Information", false},
+    {17, "&Stream Format Information", "Edit Stream Format Information", false},
+    {18, "&Data Conversion Information", "Edit Data Conversion Information", false},
+    {19, "Airborne &Hardware Information", "Edit Airborne Hardware Information (H-Section)", false},
+    {20, "&Vendor Specific Information", "Edit Vendor Specific Information (V-Section)", false},
+    {22, "Display &Plots For Multiple Measurements", "Display plots for multiple measurements", false},
+    {23, "Print &All Calibration Reports", "Print calibration plots for all pair-sets measurements", false},
+    {25, "Edit &Wyle Translator Defaults", "Edit Wyle Translator Defaults", false},
+    {26, "Edit &L-3Com Translator Defaults", "Edit L-3Com 550 Translator Defaults", false},
+    {27, "Edit L-3Com &VTS Translator Defaults", "Edit L-3Com VTS Translator Defaults", false},
+    {28, "&Report Options", "Change Report Options", false},
+    {29, "&Edit Measurement Database", "Edit the contents of the Measurement Database", false},
+    {30, "&Change Measurement Database Version/Location", "Change Measurement Database Path Name", false},
+    {31, "&Import External File Into Vexa Database", "Import External File Into Vexa Database", false},
+    {32, "E&nable Measurement Database", "Enable Measurement Database", false},
+    {33, "&Disable Measurement Database", "Disable Measurement Database", false},
+    {34, "&Automatically Add 'Root Word' When Adding New Measurements",
+     "When adding a new measurement to PCM stream, automatically add Root Word if not defined", true},
+    {35, "Do &Not Add 'Root Word' When Adding New Measurements",
+     "Do NOT add Root Word when adding new measurements to PCM stream", true},
+    {36, "A&utomatically Add 'Children' When Adding New Measurement Root Words",
+     "When adding a new measurement (root) to PCM stream, automatically add Children if not defined", true},
+    {37, "D&o Not Add 'Children' When Adding New Measurement Root Words",
+     "Do NOT add Children when adding new measurements to PCM stream", true},
+    {38, "&Sample Rate Options", "Control how/if measurement sample rates are automatically calculated.", false},
+    {39, "&Comment Field Options", "Define custom strings that will become part of the EU Comment field", false},
+    {40, "&Floating Point Precision", "Select how many digits to display, when displaying floating point data", true},
+    {41, "&Vexa-Update Options", "Change Vexa-Update Options", false},
+    {42, "&IRIG TMATS File Version Numbers", "Set IRIG 106 versions for TMATS Files", true},
+    {43, "&Do not allow the same measurement name in different streams",
+     "Do not allow the same measurement name to be defined in different streams", true},
+    {44, "&Allow the same measurement name in different streams",
+     "Allow the same measurement name to be defined in different streams", true},
+    {45, "&Yes - Backup TMATS files, when overwriting existing files",
+     "When overwriting TMATS files, create a backup of the original TMATS file before overwriting", true},
+    {46, "&No - Do not create backup files",
+     "When overwriting TMATS files, do not create a backup of the original TMATS file", true},
+    {49, "&Expand All", "Expand all branches in tree view", true},
+    {50, "E&xpand Branch", "Expand selected branch in tree view", true},
+    {51, "Ex&pand Branch And Its Children", "Expand selected branch and its children in tree view", true},
+    {52, "&Collapse All", "Collapse all branches in tree view", true},
+    {53, "C&ollapse Branch", "Collapse selected branch in tree view", true},
+    {54, "Co&llapse Branch And Its Children", "Collapse selected branch and its children in tree view", true},
+    {55, "&Index", "Display Vexa-9 Help", true},
+    {56, "&About Vexa-9", "Display Vexa-9 Information", true},
+};
+
+const MenuCommand* FindMenuCommand(int id)
+{
+    for (const MenuCommand& command : kMenuCommands)
+        if (command.id == id)
+            return &command;
+    return nullptr;
+}
+
+// The status help of an item: its string-table entry, else the text of the menu table.
+QString HelpText(int id, const char* fallback)
+{
+    const char* entry = StringTableEntry(id);
+    return ToQt(entry ? LoadResString(id) : std::string(fallback ? fallback : ""));
+}
+
+// Items whose state follows the open document (the rest of the edit and tree items are among the
+// commands not available yet).
+constexpr int kDocumentCommands[] = {kCmdSaveFileAs, kCmdCloseFile};
+
+IniFile UserIni()
+{
+    return IniFile(Globals().iniPath);
+}
+
+QPointer<MainWindow>& TheMainWindow()
+{
+    static QPointer<MainWindow> window;
+    return window;
+}
+
+}  // namespace
+
+void MinimizeMainWindow()
+{
+    if (MainWindow* window = TheMainWindow())
+        window->showMinimized();
+}
+
+int PopupHelpId(int firstCommandId)
+{
+    switch (firstCommandId) {
+    case 1: return 66;
+    case 13: return 67;
+    case 22: return 68;
+    case 29: return 69;
+    case 49: return 70;
+    case 55: return 71;
+    default: return firstCommandId;
+    }
+}
+
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent)
+    : QMainWindow(parent), ui_(this)
 {
     setWindowTitle(QString::fromLatin1(kMainWindowTitle));
     setObjectName(QStringLiteral("Vexa-9"));
     resize(800, 600);
+    TheMainWindow() = this;
+    setAcceptDrops(true);
+    BuildMenus();
+    CreateTmatsTree(this);
+    QTreeWidget* tree = TheTmatsTree().tree;
+    connect(tree, &QTreeWidget::currentItemChanged, this, [this] { UpdateViewMenu(); });
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree, &QWidget::customContextMenuRequested, this, &MainWindow::ShowTreeMenu);
+    StatusBar& bar = TheStatusBar();
+    bar.CreateStatusBar(this, kStatusBarId, kStatusParts);
+    bar.SetStatusPartLimits(kStatusPartFile, 0, 60);
+    bar.SetStatusPartLimits(kStatusPartProgress, 0, 10);
+    SetStatusSink(&bar);
+    UpdateFileMenu();
+    UpdateEditMenu();
+    UpdateCheckMarks();
+    UpdateStatusFileInfo();
+}
+
+MainWindow::~MainWindow()
+{
+    if (CurrentStatusSink() == &TheStatusBar())
+        SetStatusSink(nullptr);
+    TheStatusBar().DestroyStatusBar();
+    if (ApplicationUserInteraction() == &ui_)
+        SetApplicationUserInteraction(nullptr);
+}
+
+QMenu* MainWindow::AddPopup(QMenu* parent, const char* title, std::initializer_list<int> ids)
+{
+    QMenu* menu = parent ? parent->addMenu(QString::fromLatin1(title)) : menuBar()->addMenu(QString::fromLatin1(title));
+    if (ids.size() > 0)
+        menu->menuAction()->setStatusTip(HelpText(PopupHelpId(*ids.begin()), FindMenuCommand(*ids.begin())->help));
+    for (int id : ids)
+        AddCommand(menu, id);
+    return menu;
+}
+
+void MainWindow::AddCommand(QMenu* menu, int id)
+{
+    const MenuCommand* command = FindMenuCommand(id);
+    QAction* action = menu->addAction(QString::fromLatin1(command->text));
+    action->setObjectName(QStringLiteral("id%1").arg(id));
+    action->setStatusTip(HelpText(id, command->help));
+    action->setEnabled(command->available);
+    connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    commands_[id] = action;
+}
+
+void MainWindow::BuildMenus()
+{
+    AddPopup(nullptr, "&File", {1, 2, 4, 5, 8, 9, 10, 11, 12});
+    AddPopup(nullptr, "&Edit", {13, 14, 15, 16, 17, 18, 19, 20});
+    AddPopup(nullptr, "&Reports", {22, 23});
+    QMenu* options = AddPopup(nullptr, "&Vexa Options", {});
+    options->menuAction()->setStatusTip(HelpText(PopupHelpId(29), nullptr));
+    AddPopup(options, "Measurement &Database Options", {29, 30, 31, 32, 33, 34, 35, 36, 37});
+    AddPopup(options, "&Measurement EU Options", {38, 39, 40});
+    AddPopup(options, "Du&plicate Measurement Name Options", {44, 43});
+    AddPopup(options, "&Backup TMATS files when saving?", {45, 46});
+    // The remaining option items follow the sub-menus in the options menu itself.
+    for (int id : {41, 42, 28, 25, 26, 27})
+        AddCommand(options, id);
+    AddPopup(nullptr, "&View", {49, 50, 51, 52, 53, 54});
+    AddPopup(nullptr, "&Help", {55, 56});
+    for (int id : {34, 35, 36, 37, 43, 44, 45, 46})
+        commands_[id]->setCheckable(true);
+}
+
+QAction* MainWindow::Command(int id) const
+{
+    const auto found = commands_.find(id);
+    return found == commands_.end() ? nullptr : found->second;
+}
+
+void MainWindow::UpdateFileMenu()
+{
+    for (int id : kDocumentCommands)
+        commands_[id]->setEnabled(Globals().fileOpen);
+}
+
+void MainWindow::UpdateEditMenu()
+{
+    // Every editing item waits for its editor; until then it stays disabled, which is also its state
+    // without a document.
+    for (const MenuCommand& command : kMenuCommands)
+        if (!command.available)
+            commands_[command.id]->setEnabled(false);
+    RebuildTmatsTree();
+    UpdateViewMenu();
+    for (int id : {kCmdExpandAll, kCmdCollapseAll})
+        commands_[id]->setEnabled(Globals().fileOpen);
+}
+
+void MainWindow::UpdateViewMenu()
+{
+    const QTreeWidget* tree = TheTmatsTree().tree;
+    const bool selected = tree && tree->currentItem() != nullptr;
+    for (int id : {kCmdExpandBranch, kCmdExpandBranchAll, kCmdCollapseBranch, kCmdCollapseBranchAll})
+        commands_[id]->setEnabled(selected);
+}
+
+void MainWindow::UpdateCheckMarks()
+{
+    const AppGlobals& globals = Globals();
+    commands_[kCmdAddRoot]->setChecked(globals.databaseAddRoot);
+    commands_[kCmdNoRoot]->setChecked(!globals.databaseAddRoot);
+    commands_[kCmdAddChildren]->setChecked(globals.databaseAddChildren);
+    commands_[kCmdNoChildren]->setChecked(!globals.databaseAddChildren);
+    const bool haveIni = !globals.iniPath.empty();
+    const bool noDuplicates =
+        !haveIni || GetProfileInt(kSectionVexa, kKeyCheckForDupMeasurements, 1, globals.iniPath) != 0;
+    commands_[kCmdNoDuplicateNames]->setChecked(noDuplicates);
+    commands_[kCmdAllowDuplicateNames]->setChecked(!noDuplicates);
+    const bool backup = !haveIni || GetProfileInt(kSectionVexa, kKeyCreateBackup, 1, globals.iniPath) != 0;
+    commands_[kCmdBackupOn]->setChecked(backup);
+    commands_[kCmdBackupOff]->setChecked(!backup);
+}
+
+DocumentHooks MainWindow::Hooks()
+{
+    DocumentHooks hooks;
+    hooks.chooseSavePath = [this](UserInteraction*) { return ChooseTmatsSavePath(); };
+    return hooks;
+}
+
+std::string MainWindow::ChooseTmatsSavePath()
+{
+    std::string path = Globals().currentFile;
+    if (ChooseSaveFile(this, path, "Save TMATS File As", kSaveTmatsFilter, 1, kFileHideReadOnly | kFileOverwritePrompt) == 0)
+        return {};
+    return path;
+}
+
+void MainWindow::RunCommand(int id)
+{
+    if (id < 1 || id > 56)
+        return;
+    ShowSplash(this, kSplashBitmapId, 0);
+    const MenuCommand* command = FindMenuCommand(id);
+    if (command == nullptr || !command->available)
+        return;
+    switch (id) {
+    case kCmdOpenFile: OpenTmatsFile(); break;
+    case kCmdSaveFile: SaveFile(false); break;
+    case kCmdSaveFileAs: SaveFile(true); break;
+    case kCmdCloseFile: CloseFile(); break;
+    case kCmdExit: close(); break;
+    case kCmdFloatPrecision: ChooseFloatPrecision(); break;
+    case kCmdIrigVersions: EditIrigVersions(); break;
+    case kCmdExpandAll: case kCmdCollapseAll: TreeExpandAll(id == kCmdExpandAll); break;
+    case kCmdExpandBranch: case kCmdExpandBranchAll: TreeExpandSelected(true, id == kCmdExpandBranchAll); break;
+    case kCmdCollapseBranch: case kCmdCollapseBranchAll: TreeExpandSelected(false, id == kCmdCollapseBranchAll); break;
+    case kCmdHelpIndex: ShowHelpTopic(&ui_, 0); break;
+    case kCmdAbout:
+        ShowBanner(this, windowIcon(), "", "Vexa-9", AboutText(), AboutFooter(), 0);
+        break;
+    default: SetOption(id); break;
+    }
+}
+
+void MainWindow::AfterDocumentChange()
+{
+    UpdateFileMenu();
+    UpdateEditMenu();
+    UpdateStatusFileInfo();
+}
+
+void MainWindow::OpenTmatsFile()
+{
+    IniFile ini = UserIni();
+    std::string path = Globals().currentFile;
+    const int entry = ChooseOpenFile(this, path, "Open TMATS File", kOpenTmatsFilter,
+                                     ini.GetInt(kSectionVexa, kKeyOpenFilterIndex, 1),
+                                     kFileHideReadOnly | kFilePathMustExist | kFileMustExist);
+    if (entry == 0 || path.empty())
+        return;
+    ini.WriteInt(kSectionVexa, kKeyOpenFilterIndex, entry);
+    Globals().newFile = false;
+    {
+        BusyScope busy(this, 1, false);
+        (void)ProcessTmatsFile(&ui_, path, false, false, Hooks());
+    }
+    ShowSplash(this, kSplashBitmapId, 0);
+    AfterDocumentChange();
+}
+
+void MainWindow::SaveFile(bool askName)
+{
+    if (!Globals().fileOpen)
+        return;
+    const std::string path = askName ? ChooseTmatsSavePath() : std::string();
+    if (askName && path.empty())
+        return;
+    {
+        BusyScope busy(this, 1, false);
+        if (askName)
+            (void)SaveTmatsFileAs(&ui_, path);
+        else
+            (void)SaveTmatsFile(&ui_, Hooks().chooseSavePath);
+    }
+    AfterDocumentChange();
+}
+
+void MainWindow::CloseFile()
+{
+    {
+        BusyScope busy(this, -1, false);
+        (void)CloseTmatsFile(&ui_, true, Hooks());
+    }
+    AfterDocumentChange();
+}
+
+void MainWindow::ChooseFloatPrecision()
+{
+    const QStringList choices{QStringLiteral("0.1"), QStringLiteral("0.12"), QStringLiteral("0.123"),
+                              QStringLiteral("0.1234"), QStringLiteral("0.12345"), QStringLiteral("0.123456"),
+                              QStringLiteral("0.1234567"), QStringLiteral("0.12345678")};
+    AppGlobals& globals = Globals();
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(this, QStringLiteral("Enter Precision"), QString(), choices,
+                                                 std::clamp(globals.floatPrecision - 1, 0, 7), false, &ok);
+    const qsizetype index = choices.indexOf(chosen);
+    if (!ok || index < 0)
+        return;
+    globals.floatPrecision = static_cast<int>(index) + 1;
+    if (!globals.iniPath.empty())
+        UserIni().WriteInt(kSectionVexa, kKeyFloatPrecision, globals.floatPrecision);
+}
+
+void MainWindow::EditIrigVersions()
+{
+    if (Globals().fileOpen && Globals().changed) {
+        DisplayErrorMessage(&ui_, -441, kCaptionVexa, kIconInformation, YearToIrigRev(Globals().documentEdition));
+        return;
+    }
+    if (EditIrigVersion(this, ui_) != 1 || !Globals().fileOpen)
+        return;
+    IniFile ini = UserIni();
+    int fileEdition = 0;
+    const int edition = GetTmatsFileVersion(&ui_, ini, fileEdition);
+    if (ConvertTmatsVersion(&ui_, Globals().documentEdition, edition))
+        Globals().changed = true;
+    ShowErrorLog(&ui_, kErrorLogName, nullptr, Globals().currentFile);
+    AfterDocumentChange();
+}
+
+void MainWindow::SetOption(int id)
+{
+    AppGlobals& globals = Globals();
+    if (globals.iniPath.empty())
+        return;  // before start-up there is no settings file to keep the choice in
+    IniFile ini = UserIni();
+    switch (id) {
+    case kCmdAddRoot: case kCmdNoRoot: globals.databaseAddRoot = id == kCmdAddRoot; break;
+    case kCmdAddChildren: case kCmdNoChildren: globals.databaseAddChildren = id == kCmdAddChildren; break;
+    case kCmdNoDuplicateNames: case kCmdAllowDuplicateNames:
+        ini.WriteText(kSectionVexa, kKeyCheckForDupMeasurements, id == kCmdNoDuplicateNames ? "1" : "0");
+        break;
+    case kCmdBackupOn: case kCmdBackupOff:
+        ini.WriteText(kSectionVexa, kKeyCreateBackup, id == kCmdBackupOn ? "1" : "0");
+        break;
+    default: return;
+    }
+    UpdateCheckMarks();
+}
+
+void MainWindow::ShowTreeMenu(const QPoint& position)
+{
+    QTreeWidget* tree = TheTmatsTree().tree;
+    QTreeWidgetItem* item = tree ? tree->itemAt(position) : nullptr;
+    if (item == nullptr)
+        return;
+    tree->setCurrentItem(item);
+    std::unique_ptr<QMenu> menu(BuildTmatsTreeMenu(item, this));
+    const QAction* chosen = menu->exec(tree->viewport()->mapToGlobal(position));
+    if (chosen && RunTmatsTreeCommand(&ui_, item, chosen->data().toInt()))
+        AfterDocumentChange();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    if (OpenDroppedFiles(event->mimeData()->urls()))
+        event->acceptProposedAction();
+}
+
+bool MainWindow::OpenDroppedFiles(const QList<QUrl>& urls)
+{
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        {
+            BusyScope busy(this, 1, false);
+            (void)OpenNamedTmatsFile(&ui_, FromQt(url.toLocalFile()), Hooks());
+        }
+        AfterDocumentChange();
+        return true;
+    }
+    return false;
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        TheStatusBar().SetStatusText(kStatusPartMessage, FromQt(static_cast<QStatusTipEvent*>(event)->tip()));
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (CloseApplication(*this, true))
+        event->accept();
+    else
+        event->ignore();
 }
 
 }  // namespace vexa

@@ -1,0 +1,206 @@
+// src/toolkit/ui/qt_user_interaction.cpp: message boxes, status forwarding and busy-popup polling over Qt.
+#include "toolkit/ui/qt_user_interaction.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/text_codec.h"
+#include "toolkit/ui/cancel_window.h"
+#include "toolkit/ui/messages_window.h"
+
+namespace vexa {
+
+namespace {
+
+StatusSink* statusSink = nullptr;
+
+struct ButtonKind {
+    QMessageBox::StandardButton button;
+    Answer answer;
+};
+
+std::vector<ButtonKind> ButtonsOf(MessageStyle style)
+{
+    using B = QMessageBox;
+    switch (style & kButtonsMask) {
+    case kButtonsOkCancel: return {{B::Ok, Answer::Ok}, {B::Cancel, Answer::Cancel}};
+    case kButtonsAbortRetryIgnore:
+        return {{B::Abort, Answer::Abort}, {B::Retry, Answer::Retry}, {B::Ignore, Answer::Ignore}};
+    case kButtonsYesNoCancel: return {{B::Yes, Answer::Yes}, {B::No, Answer::No}, {B::Cancel, Answer::Cancel}};
+    case kButtonsYesNo: return {{B::Yes, Answer::Yes}, {B::No, Answer::No}};
+    case kButtonsRetryCancel: return {{B::Retry, Answer::Retry}, {B::Cancel, Answer::Cancel}};
+    default: return {{B::Ok, Answer::Ok}};
+    }
+}
+
+QMessageBox::Icon IconOf(MessageStyle style)
+{
+    switch (style & kIconMask) {
+    case kIconStop: return QMessageBox::Critical;
+    case kIconQuestion: return QMessageBox::Question;
+    case kIconExclamation: return QMessageBox::Warning;
+    case kIconInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+// 0, 1 or 2 for the first, second or third button.
+int DefaultButtonIndex(MessageStyle style)
+{
+    switch (style & kDefaultButtonMask) {
+    case kDefaultButton2: return 1;
+    case kDefaultButton3: return 2;
+    default: return 0;
+    }
+}
+
+void PrepareBox(QMessageBox& box, std::string_view caption, std::string_view text)
+{
+    box.setWindowTitle(ToQt(caption));
+    box.setText(ToQt(text));
+    box.setTextFormat(Qt::PlainText);
+    // Every box is application-modal; the system-modal boxes of the classic program too.
+    box.setWindowModality(Qt::ApplicationModal);
+}
+
+}  // namespace
+
+QString ToQt(std::string_view text)
+{
+    return QString::fromStdString(Cp1252ToUtf8(text));
+}
+
+std::string FromQt(const QString& text)
+{
+    return Utf8ToCp1252(text.toStdString());
+}
+
+void SetStatusSink(StatusSink* sink)
+{
+    statusSink = sink;
+}
+
+StatusSink* CurrentStatusSink()
+{
+    return statusSink;
+}
+
+void BuildMessageBox(QMessageBox& box, MessageStyle style, std::vector<Answer>* answers)
+{
+    const std::vector<ButtonKind> kinds = ButtonsOf(style);
+    std::vector<QPushButton*> buttons;
+    for (const ButtonKind& kind : kinds) {
+        buttons.push_back(box.addButton(kind.button));
+        if (answers)
+            answers->push_back(kind.answer);
+    }
+    box.setIcon(IconOf(style));
+    const int defaultIndex = DefaultButtonIndex(style);
+    box.setDefaultButton(buttons[static_cast<size_t>(defaultIndex) < buttons.size() ? defaultIndex : 0]);
+    for (size_t i = 0; i < kinds.size(); ++i)
+        if (kinds[i].answer == Answer::Cancel || kinds.size() == 1)
+            box.setEscapeButton(buttons[i]);
+}
+
+QtUserInteraction::~QtUserInteraction()
+{
+    for (; waitCursors_ > 0; --waitCursors_)
+        QApplication::restoreOverrideCursor();
+}
+
+Answer QtUserInteraction::ShowMessage(std::string_view caption, std::string_view text, MessageStyle style)
+{
+    QMessageBox box(owner_);
+    PrepareBox(box, caption, text);
+    BuildMessageBox(box, style, nullptr);
+    box.exec();
+    const QMessageBox::StandardButton clicked = box.standardButton(box.clickedButton());
+    for (const ButtonKind& kind : ButtonsOf(style))
+        if (kind.button == clicked)
+            return kind.answer;
+    return Answer::None;
+}
+
+int QtUserInteraction::ShowMessageWithCaptions(std::string_view caption, std::string_view text, MessageStyle icon,
+                                               const std::vector<std::string>& buttonCaptions)
+{
+    QMessageBox box(owner_);
+    PrepareBox(box, caption, text);
+    box.setIcon(IconOf(icon));
+    std::vector<QPushButton*> buttons;
+    for (const std::string& words : buttonCaptions) {
+        // A button worded "Cancel" answers Esc, as the standard Cancel button would.
+        const bool isCancel = QString::fromStdString(words).remove(QLatin1Char('&')) == QStringLiteral("Cancel");
+        buttons.push_back(box.addButton(ToQt(words), isCancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+        if (isCancel)
+            box.setEscapeButton(buttons.back());
+    }
+    if (buttons.empty())
+        buttons.push_back(box.addButton(QMessageBox::Ok));
+    const size_t defaultIndex = static_cast<size_t>(DefaultButtonIndex(icon));
+    box.setDefaultButton(buttons[defaultIndex < buttons.size() ? defaultIndex : 0]);
+    box.exec();
+    for (size_t i = 0; i < buttons.size() && i < buttonCaptions.size(); ++i)
+        if (box.clickedButton() == buttons[i])
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
+void QtUserInteraction::Beep()
+{
+    QApplication::beep();
+}
+
+void QtUserInteraction::SetStatusText(int part, std::string_view text)
+{
+    if (statusSink)
+        statusSink->ShowStatusText(part, text);
+}
+
+void QtUserInteraction::SetProgress(int percent)
+{
+    if (statusSink)
+        statusSink->ShowStatusProgress(percent);
+}
+
+void QtUserInteraction::SetWaitCursor(bool on)
+{
+    if (on) {
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        ++waitCursors_;
+    } else if (waitCursors_ > 0) {
+        QApplication::restoreOverrideCursor();
+        --waitCursors_;
+    }
+}
+
+void QtUserInteraction::Pump()
+{
+    PumpCancelWindowMessages(owner_);
+}
+
+bool QtUserInteraction::CancelRequested()
+{
+    return CheckCancel(owner_) == 1;
+}
+
+bool QtUserInteraction::AskText(std::string_view caption, std::string_view prompt, std::string& text)
+{
+    bool ok = false;
+    const QString typed =
+        QInputDialog::getText(owner_, ToQt(caption), ToQt(prompt), QLineEdit::Normal, ToQt(text), &ok);
+    if (ok)
+        text = FromQt(typed);
+    return ok;
+}
+
+bool QtUserInteraction::ShowTextFile(std::string_view title, std::string_view heading, const std::string& path)
+{
+    return ShowMessagesTextFile(owner_, std::string(title), std::string(heading), path) == 1;
+}
+
+}  // namespace vexa

@@ -1,0 +1,106 @@
+// bench/open_save_bench.cpp: opening and saving a large TMATS file against reading and writing its bytes.
+//
+// Inputs come from ../shared/tools/gen_tmats.py: --size 50M --out /tmp/big.tma and --size 25M --out
+// /tmp/big25.tma (other paths in VEXA_BENCH_TMATS and VEXA_BENCH_TMATS_HALF). The open and the save
+// run on a working folder and a user INI file of their own under $TMPDIR.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "document/app_globals.h"
+#include "document/tmats_open.h"
+#include "document/tmats_save.h"
+#include "document/work_folder.h"
+#include "platform/ini_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string InputPath(const char* variable, const char* fallback)
+{
+    const char* path = std::getenv(variable);
+    return path && *path ? path : fallback;
+}
+
+std::string OutputPath(const std::string& input)
+{
+    return input + ".saved";
+}
+
+// The floor: the whole file read with the standard library and written to a new file.
+void BM_StdReadWrite(benchmark::State& state, const char* variable, const char* fallback)
+{
+    const std::string input = InputPath(variable, fallback);
+    if (!fs::exists(input)) {
+        state.SkipWithError("no input file: run gen_tmats.py (see the top of this file)");
+        return;
+    }
+    std::vector<char> bytes;
+    for (auto _ : state) {
+        std::ifstream in(input, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::ofstream out(OutputPath(input), std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        benchmark::DoNotOptimize(out.good());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(input)));
+    fs::remove(OutputPath(input));
+}
+
+// The program's road: the file split into work files and prepared, then built into a new file.
+// Counters: the seconds of the open and of the save of the last iteration.
+void BM_OpenAndSave(benchmark::State& state, const char* variable, const char* fallback)
+{
+    const std::string input = InputPath(variable, fallback);
+    if (!fs::exists(input)) {
+        state.SkipWithError("no input file: run gen_tmats.py (see the top of this file)");
+        return;
+    }
+    const std::string folder = "vexa-bench-" + std::to_string(::getpid());
+    if (!vexa::MakeWorkFolder(nullptr, folder.c_str(), false)) {
+        state.SkipWithError("cannot make the working folder");
+        return;
+    }
+    vexa::Globals().iniPath = vexa::WorkFolderPath() + "../" + folder + ".ini";
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        if (!vexa::ProcessTmatsFile(nullptr, input, false, false))
+            state.SkipWithError("the open failed");
+        const Clock::time_point opened = Clock::now();
+        if (!vexa::SaveTmatsFileAs(nullptr, OutputPath(input)))
+            state.SkipWithError("the save failed");
+        const Clock::time_point saved = Clock::now();
+        state.counters["open_s"] = std::chrono::duration<double>(opened - start).count();
+        state.counters["save_s"] = std::chrono::duration<double>(saved - opened).count();
+        state.PauseTiming();
+        (void)vexa::CloseTmatsFile(nullptr, false);
+        fs::remove(OutputPath(input));  // each save writes a new file (no ".bak" copy of the last one)
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(input)));
+    fs::remove(vexa::Globals().iniPath);
+    vexa::RemoveWorkFolder();
+}
+
+BENCHMARK_CAPTURE(BM_StdReadWrite, 25MB, "VEXA_BENCH_TMATS_HALF", "/tmp/big25.tma")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StdReadWrite, 50MB, "VEXA_BENCH_TMATS", "/tmp/big.tma")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenAndSave, 25MB, "VEXA_BENCH_TMATS_HALF", "/tmp/big25.tma")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_OpenAndSave, 50MB, "VEXA_BENCH_TMATS", "/tmp/big.tma")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

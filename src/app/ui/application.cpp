@@ -1,0 +1,178 @@
+// src/app/ui/application.cpp: start-up sequence, settings at start and exit, and the orderly close.
+#include "app/ui/application.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <QApplication>
+#include <QScreen>
+#include <QSessionManager>
+
+#include "app/ui/about_box.h"
+#include "app/ui/main_window.h"
+#include "app/ui/splash_window.h"
+#include "app/ui/status_bar.h"
+#include "app/ui/tmats_tree.h"
+#include "document/app_globals.h"
+#include "document/app_settings.h"
+#include "document/messages.h"
+#include "document/tmats_open.h"
+#include "document/work_folder.h"
+#include "platform/folders.h"
+#include "platform/ini_file.h"
+#include "toolkit/file_helpers.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr int kMinimumScreenWidth = 800;
+constexpr int kMinimumScreenHeight = 600;
+constexpr int kMessageSmallScreen = 153;
+
+// The stored placement kept inside the screen's work area. A placement without a size (the first
+// start) gets the usual size, so that the window can be seen at all.
+QRect PlacementOnScreen(const WindowPlacement& stored, const QRect& area)
+{
+    const int width = stored.width > 0 ? stored.width : kMinimumScreenWidth;
+    const int height = stored.height > 0 ? stored.height : kMinimumScreenHeight;
+    const int x = std::max(stored.x, area.left());
+    const int y = std::max(stored.y, area.top());
+    return {x, y, std::min(width, area.left() + area.width() - x), std::min(height, area.top() + area.height() - y)};
+}
+
+bool PlaceMainWindow(MainWindow& window)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect full = screen ? screen->geometry() : QRect(0, 0, kMinimumScreenWidth, kMinimumScreenHeight);
+    if (full.width() < kMinimumScreenWidth || full.height() < kMinimumScreenHeight) {
+        if (DisplayErrorMessage(nullptr, kMessageSmallScreen, kCaptionVexaError, kButtonsYesNo | kIconQuestion,
+                                full.width(), full.height(), kMinimumScreenWidth, kMinimumScreenHeight) != Answer::Yes)
+            return false;
+    }
+    const QRect area = screen ? screen->availableGeometry() : full;
+    window.setGeometry(PlacementOnScreen(ReadWindowPlacement(IniFile(Globals().iniPath)), area));
+    window.show();
+    return true;
+}
+
+// The end of the desktop session: refused while an editor runs; unsaved changes are asked about.
+void OnSessionEnd(MainWindow& window, QSessionManager& manager)
+{
+    if (BusyFlag()) {
+        manager.cancel();
+        QApplication::beep();
+        window.Interaction().ShowMessage("Unable To Exit Windows",
+                                         "The Vexa-9 TMATS editor is still active. Please close Vexa-9 windows before "
+                                         "exiting.", kIconStop);
+        return;
+    }
+    if (Globals().fileOpen && Globals().changed &&
+        CloseTmatsFile(&window.Interaction(), true, window.Hooks()) != CloseResult::Closed)
+        manager.cancel();
+}
+
+int RunMainWindow()
+{
+    MainWindow window;
+    SetApplicationUserInteraction(&window.Interaction());
+    if (!InitApplication(window))
+        return 1;  // start-up stopped: the application has been closed already
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager& manager) { OnSessionEnd(window, manager); });
+    QApplication::exec();
+    FlushAllProfiles();
+    return 0;
+}
+
+}  // namespace
+
+int RunVexa9(int argc, char** argv)
+{
+    // A registration request of the classic program ends it before anything is made.
+    if (IsServerSwitchArguments(argc, argv))
+        return 0;
+    std::unique_ptr<QApplication> application;
+    if (QCoreApplication::instance() == nullptr)
+        application = std::make_unique<QApplication>(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vexa-9"));
+    return RunMainWindow();
+}
+
+bool LoadSettings(MainWindow& window)
+{
+    if (!EnsureSupportFilesFolder(&window.Interaction()))
+        return false;
+    AppGlobals& globals = Globals();
+    globals.iniPath = SupportFilePath(kIniFileName);
+    if (globals.startCount == 0 && !PlaceMainWindow(window))
+        return false;
+    IniFile ini(globals.iniPath);
+    LoadShellSettings(ini, globals);
+    window.UpdateCheckMarks();
+    return true;
+}
+
+bool InitApplication(MainWindow& window)
+{
+    AppGlobals& globals = Globals();
+    globals.helpPath = ProgramFolderPath(nullptr) + "vexa.hlp";
+    if (!LoadSettings(window)) {
+        (void)CloseApplication(window, false);
+        return false;
+    }
+    QtUserInteraction& ui = window.Interaction();
+    ShowSplash(&window, kSplashBitmapId, kSplashMilliseconds);
+    ui.SetWaitCursor(true);
+    TheStatusBar().SetStatusText(kStatusPartMessage, "Verifying no Vexa temporary files exist");
+    if (++globals.startCount == 1) {
+        if (!CreateWorkFolder(&ui, kSectionVexa)) {
+            ui.SetWaitCursor(false);
+            (void)CloseApplication(window, false);
+            return false;
+        }
+        DeleteAllTempFilesQuietly(&ui);
+    }
+    UpdateStatusFileInfo();
+    ui.SetWaitCursor(false);
+    ShowWelcomeText(window);
+    return true;
+}
+
+int CloseApplication(MainWindow& window, bool ask)
+{
+    AppGlobals& globals = Globals();
+    if (globals.fileOpen) {
+        ShowSplash(&window, kSplashBitmapId, kSplashMilliseconds);
+        if (CloseTmatsFile(&window.Interaction(), ask, window.Hooks()) != CloseResult::Closed) {
+            ShowSplash(&window, kSplashBitmapId, 0);
+            return 0;
+        }
+    }
+    DestroyTmatsTree();
+    if (!globals.iniPath.empty()) {
+        IniFile ini(globals.iniPath);
+        const QRect placement = window.geometry();
+        // A window never shown (start-up stopped before placing it) keeps the stored placement.
+        SaveShellSettings(ini, globals, {placement.x(), placement.y(), placement.width(), placement.height()},
+                          window.isMinimized() || !window.isVisible());
+        ini.Flush();
+    }
+    RemoveWorkFolder();
+    CloseBanner();
+    ShowSplash(&window, kSplashBitmapId, 0);
+    if (globals.startCount > 0)
+        --globals.startCount;
+    return 1;
+}
+
+void ShowWelcomeText(MainWindow& window)
+{
+    const std::string text = ReadWelcomeText(WelcomeTextPath());
+    if (text.empty())
+        return;
+    window.show();
+    window.Interaction().ShowMessage("Message", text, kButtonsOk | kIconNone);
+}
+
+}  // namespace vexa

@@ -1,0 +1,395 @@
+// src/app/ui/tmats_tree.cpp: the document tree: rebuilding, expansion memory and the View commands.
+#include "app/ui/tmats_tree.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QTreeWidget>
+
+#include "app/ui/tree_view_helpers.h"
+#include "conversion/conversion_store.h"
+#include "document/app_globals.h"
+#include "document/data_links.h"
+#include "document/data_sources.h"
+#include "document/irig_edition.h"
+#include "document/messages.h"
+#include "document/tmats_reader.h"
+#include "document/work_folder.h"
+#include "platform/text_format.h"
+#include "platform/ini_file.h"
+#include "resources/string_table.h"
+#include "toolkit/ui/cancel_window.h"
+#include "toolkit/ui/qt_user_interaction.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr int kItemStreams = 0;
+constexpr int kItemMultiplex = 16;
+constexpr int kItemLink = 17;
+constexpr int kItemVendor = 20;
+constexpr int kItemRfSource = 82;
+constexpr int kItemTapeSource = 84;
+// Embedded formats name further links; a chain deeper than the async formats of one stream, or one
+// that comes back to a link above it, is not followed further.
+constexpr size_t kMaxEmbeddingDepth = 18;
+constexpr int kMaxEmbeddedCount = 99;
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The embedded (AEF\DLN-k) and data-merge (ADM\DMN-k) links of P group |p|, in that order.
+std::vector<std::string> EmbeddedLinkNames(int p)
+{
+    std::vector<std::string> names;
+    FileStream file = OpenWorkFile(kWorkFilePcmFormat, "r", p);
+    if (!file)
+        return names;
+    TmatsReader reader;
+    const std::string prefix = FormatText("P-%d\\", p);
+    const auto keep = [&names](const char* value) {
+        if (value && *value)
+            names.emplace_back(value);
+    };
+    int count = 0;
+    (void)reader.FindInt(nullptr, file, prefix.c_str(), "AEF\\N", &count);
+    for (int k = 1; k <= std::min(count, kMaxEmbeddedCount); ++k)
+        keep(reader.FindValue(nullptr, file, prefix.c_str(), "AEF\\DLN-%d", kMaxLinkNameLength, k));
+    count = 0;
+    (void)reader.FindInt(nullptr, file, prefix.c_str(), "ADM\\N", &count);
+    for (int k = 1; k <= std::min(count, kMaxEmbeddedCount); ++k)
+        keep(reader.FindValue(nullptr, file, prefix.c_str(), "ADM\\DMN-%d", kMaxLinkNameLength, k));
+    return names;
+}
+
+void AddEmbeddedStreams(QTreeWidget* tree, QTreeWidgetItem* linkItem, const std::string& name,
+                        std::vector<std::string>& ancestors)
+{
+    const int p = FindDataLink(nullptr, 'P', name);
+    if (p <= 0 || ancestors.size() >= kMaxEmbeddingDepth)
+        return;
+    ancestors.push_back(name);
+    QTreeWidgetItem* previous = nullptr;
+    for (const std::string& embedded : EmbeddedLinkNames(p)) {
+        const bool loop = std::any_of(ancestors.begin(), ancestors.end(),
+                                      [&embedded](const std::string& above) { return SameName(above, embedded); });
+        previous = TreeAddItem(tree, linkItem, previous, embedded, false, false, kItemLink);
+        if (!loop)
+            AddEmbeddedStreams(tree, previous, embedded, ancestors);
+    }
+    ancestors.pop_back();
+}
+
+QTreeWidgetItem* AddLinkItems(QTreeWidget* tree, QTreeWidgetItem* branch, const std::vector<std::string>& links)
+{
+    QTreeWidgetItem* previous = nullptr;
+    for (const std::string& link : links) {
+        previous = TreeAddItem(tree, branch, previous, link, false, false, kItemLink);
+        std::vector<std::string> ancestors;
+        AddEmbeddedStreams(tree, previous, link, ancestors);
+    }
+    return previous;
+}
+
+// The multiplex item with the links its M group carries (base band first, then the subcarriers).
+void AddSourceChildren(QTreeWidget* tree, QTreeWidgetItem* source, const std::string& name)
+{
+    QTreeWidgetItem* multiplex =
+        TreeAddItem(tree, source, nullptr, "Multiplex/Modulation Definition", false, false, kItemMultiplex);
+    QTreeWidgetItem* streams = TreeAddItem(tree, multiplex, nullptr, "Stream Definitions", true, false, kItemStreams);
+    const int m = FindDataSource(nullptr, name, 'M');
+    FileStream file = m > 0 ? OpenWorkFile(kWorkFileMultiplex, "r", m) : FileStream();
+    if (!file)
+        return;
+    std::vector<std::string> links;
+    ReadMultiplexLinkNames(nullptr, file, m, links);
+    AddLinkItems(tree, streams, links);
+}
+
+void AddDataSourceItems(QTreeWidget* tree, QTreeWidgetItem* head, char kind, const std::vector<std::string>& recorderLinks)
+{
+    const int count = GetDataSourceCount(nullptr);
+    QTreeWidgetItem* previous = nullptr;
+    std::string name;
+    for (int n = 1; n <= count; ++n) {
+        if (GetDataSource(nullptr, n, &name, nullptr) != kind)
+            continue;
+        QTreeWidgetItem* source =
+            TreeAddItem(tree, head, previous, name, false, false, kind == 'R' ? kItemRfSource : kItemTapeSource);
+        previous = source;
+        AddSourceChildren(tree, source, name);
+        if (kind == 'T' && !recorderLinks.empty()) {
+            QTreeWidgetItem* streams = TreeAddItem(tree, source, source->child(source->childCount() - 1),
+                                                   "Stream Definitions", true, false, kItemStreams);
+            AddLinkItems(tree, streams, recorderLinks);
+        }
+        if (HasVendorGroups(Globals().documentEdition))
+            TreeAddItem(tree, source, source->child(source->childCount() - 1), "Vendor Specific Information", false,
+                        false, kItemVendor);
+        source->setExpanded(TheTmatsTree().expandRfSources);
+    }
+}
+
+// Remembers the state of the four branch heads when the user expands or collapses them.
+void StoreTreeExpansion(QTreeWidgetItem* item, bool expanded)
+{
+    TmatsTree& state = TheTmatsTree();
+    if (state.rebuilding)
+        return;
+    switch (ItemCode(item)) {
+    case kItemGeneral: state.expandGeneral = expanded; break;
+    case kItemConversionHead: state.expandConversions = expanded; break;
+    case kItemRfHead: state.expandRfSources = expanded; break;
+    case kItemTapeHead: state.expandTapeSources = expanded; break;
+    default: break;
+    }
+}
+
+void AddConversionItems(QTreeWidget* tree, QTreeWidgetItem* after)
+{
+    std::vector<std::string> names;
+    if (ListConversionNames(-1, &names) <= 0 || names.empty())
+        return;
+    QTreeWidgetItem* head = TreeAddItem(tree, nullptr, after, "Data Conversion Information", true, false,
+                                        kItemConversionHead);
+    std::sort(names.begin(), names.end());
+    QTreeWidgetItem* previous = nullptr;
+    for (const std::string& name : names)
+        previous = TreeAddItem(tree, head, previous, name, false, false, kItemMeasurement);
+    head->setExpanded(TheTmatsTree().expandConversions);
+}
+
+struct TreeMenuEntry {
+    int command;  // 0: a separator
+    const char* text;
+    bool available;
+};
+
+std::vector<TreeMenuEntry> TreeMenuEntries(int code)
+{
+    switch (code) {
+    case kItemRfHead: case kItemTapeHead:
+        return {{kTreeCmdEdit, "Create New Data Source/Stream Template", true},
+                {kTreeCmdImportSource, "Import Data Source/Stream From Another TMATS File", false}};
+    case kItemConversionHead:
+        return {{18, "View/Edit/Print Data Conversion Information For All Measurements", false},
+                {23, "Print All Calibration Reports", false}};
+    case kItemGeneral: case kItemMultiplex: case kItemHardware: case kItemVendor:
+        return {{kTreeCmdEdit, "Edit", false}};
+    case kItemLink: return {{kTreeCmdEdit, "Edit Stream", false}, {17, "Rename Stream", true}};
+    case kItemMeasurement:
+        return {{18, "Edit Data Conversion Information", false},
+                {kTreeCmdDelete, "Delete Data Conversion Information", true},
+                {kTreeCmdRenameMeasurement, "Rename Measurement", true}};
+    case kItemRfSource: case kItemTapeSource:
+        return {{kTreeCmdEdit, "Edit", false}, {kTreeCmdRename, "Rename", true}, {kTreeCmdDelete, "Delete", true},
+                {0, nullptr, false}, {kTreeCmdCopySource, "Make A Copy Of This Data Source", false}};
+    default: return {};
+    }
+}
+
+bool DeleteMeasurementConversion(UserInteraction* ui, const std::string& name)
+{
+    if (DisplayErrorMessage(ui, -118, 83, kButtonsYesNo | kIconQuestion, name) != Answer::Yes)
+        return false;
+    DeleteConversion(name);
+    return true;
+}
+
+// Asks for the new name until it is free or the user cancels.
+bool RenameMeasurementConversion(UserInteraction* ui, const std::string& name)
+{
+    if (DisplayErrorMessage(ui, -436, 82, kButtonsYesNo | kIconQuestion) != Answer::Yes)
+        return false;
+    std::string newName = name;
+    while (ui != nullptr && ui->AskText("Enter New Name", "", newName)) {
+        if (FindConversionFile(newName, nullptr)) {
+            DisplayMessage(ui, "This name already exists. Please select another name", kCaptionVexaError,
+                           kIconExclamation);
+            continue;
+        }
+        return RenameConversion(ui, newName, name);
+    }
+    return false;
+}
+
+bool RunSourceCommand(UserInteraction* ui, int code, int command, const std::string& name)
+{
+    const char kind = (code == kItemRfHead || code == kItemRfSource) ? 'R' : 'T';
+    switch (command) {
+    case kTreeCmdEdit: return (code == kItemRfHead || code == kItemTapeHead) && AddDataSource(ui, kind);
+    case kTreeCmdRename: return !RenameDataSourcePrompt(ui, name).empty();
+    case kTreeCmdDelete:
+        if (!DeleteDataSource(ui, name))
+            return false;
+        Globals().changed = true;
+        return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+QMenu* BuildTmatsTreeMenu(QTreeWidgetItem* item, QWidget* parent)
+{
+    if (item == nullptr)
+        return nullptr;
+    auto* menu = new QMenu(parent);
+    for (const TreeMenuEntry& entry : TreeMenuEntries(ItemCode(item))) {
+        if (entry.command == 0) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(QString::fromLatin1(entry.text));
+        action->setObjectName(QStringLiteral("id%1").arg(entry.command));
+        action->setData(entry.command);
+        action->setEnabled(entry.available);
+    }
+    if (item->childCount() > 0) {
+        if (!menu->isEmpty())
+            menu->addSeparator();
+        const std::pair<int, const char*> kBranch[] = {{50, "Expand Branch"}, {51, "Expand Branch And Its Children"},
+                                                       {0, nullptr}, {53, "Collapse Branch"},
+                                                       {54, "Collapse Branch And Its Children"}};
+        for (const auto& [command, text] : kBranch) {
+            if (command == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(QString::fromLatin1(text));
+            action->setObjectName(QStringLiteral("id%1").arg(command));
+            action->setData(command);
+        }
+    }
+    return menu;
+}
+
+bool RunTmatsTreeCommand(UserInteraction* ui, QTreeWidgetItem* item, int command)
+{
+    if (item == nullptr)
+        return false;
+    if (command == 50 || command == 51 || command == 53 || command == 54) {
+        TreeExpand(item, command <= 51, command == 51 || command == 54);
+        return false;
+    }
+    const int code = ItemCode(item);
+    std::string name = FromQt(item->text(0));
+    bool changed = false;
+    if (code == kItemLink && command == 17)
+        changed = RenameDataLinkPrompt(ui, name);
+    else if (code == kItemMeasurement && command == kTreeCmdDelete)
+        changed = DeleteMeasurementConversion(ui, name);
+    else if (code == kItemMeasurement && command == kTreeCmdRenameMeasurement)
+        changed = RenameMeasurementConversion(ui, name);
+    else if (code == kItemRfHead || code == kItemTapeHead || code == kItemRfSource || code == kItemTapeSource)
+        changed = RunSourceCommand(ui, code, command, name);
+    if (!changed)
+        return false;
+    Globals().changed = true;
+    RebuildTmatsTree();  // |item| is gone from here on
+    return true;
+}
+
+TmatsTree& TheTmatsTree()
+{
+    static TmatsTree state;
+    return state;
+}
+
+void CreateTmatsTree(QWidget* mainWindow)
+{
+    TmatsTree& state = TheTmatsTree();
+    const std::string& ini = Globals().iniPath;
+    const auto flag = [&ini](const char* key) { return !ini.empty() && GetProfileInt(kSectionVexa, key, 0, ini) != 0; };
+    state.expandGeneral = flag(kKeyExpandGeneral);
+    state.expandConversions = flag(kKeyExpandConversions);
+    state.expandRfSources = flag(kKeyExpandRfSources);
+    state.expandTapeSources = flag(kKeyExpandTapeSources);
+    auto* tree = new QTreeWidget(mainWindow);
+    tree->setObjectName(QStringLiteral("id%1").arg(kTmatsTreeId));
+    tree->setHeaderHidden(true);
+    tree->setRootIsDecorated(true);
+    QObject::connect(tree, &QTreeWidget::itemExpanded, tree, [](QTreeWidgetItem* item) { StoreTreeExpansion(item, true); });
+    QObject::connect(tree, &QTreeWidget::itemCollapsed, tree, [](QTreeWidgetItem* item) { StoreTreeExpansion(item, false); });
+    if (auto* window = qobject_cast<QMainWindow*>(mainWindow))
+        window->setCentralWidget(tree);
+    state.tree = tree;
+}
+
+void RebuildTmatsTree()
+{
+    TmatsTree& state = TheTmatsTree();
+    QTreeWidget* tree = state.tree;
+    if (tree == nullptr)
+        return;
+    BusyScope busy(tree->window(), -1, false);
+    state.rebuilding = true;
+    tree->clear();
+    if (Globals().fileOpen) {
+        QTreeWidgetItem* general = TreeAddItem(tree, nullptr, nullptr, "General Information", false, false, kItemGeneral);
+        QTreeWidgetItem* rf = TreeAddItem(tree, general, nullptr, "Transmission Attributes Sources", true, false,
+                                          kItemRfHead);
+        QTreeWidgetItem* tape = TreeAddItem(tree, general, rf, "Recorder/Reproducer Sources", true, false, kItemTapeHead);
+        std::vector<std::string> recorderLinks;
+        CollectRecorderLinks(nullptr, nullptr, recorderLinks);
+        AddDataSourceItems(tree, rf, 'R', recorderLinks);
+        AddDataSourceItems(tree, tape, 'T', recorderLinks);
+        // Each is placed directly after General Information, so Airborne Hardware ends up before Data Conversion.
+        AddConversionItems(tree, general);
+        TreeAddItem(tree, nullptr, general, "Airborne Hardware Information", true, false, kItemHardware);
+        general->setExpanded(state.expandGeneral);
+        rf->setExpanded(state.expandRfSources);
+        tape->setExpanded(state.expandTapeSources);
+    }
+    state.rebuilding = false;
+}
+
+void TreeExpandAll(bool expand)
+{
+    TmatsTree& state = TheTmatsTree();
+    if (QTreeWidget* tree = state.tree) {
+        state.rebuilding = true;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            TreeExpand(tree->topLevelItem(i), expand, true);
+        state.rebuilding = false;
+    }
+    state.expandGeneral = state.expandConversions = state.expandRfSources = state.expandTapeSources = expand;
+}
+
+bool TreeExpandSelected(bool expand, bool withDescendants)
+{
+    TmatsTree& state = TheTmatsTree();
+    QTreeWidgetItem* item = state.tree ? state.tree->currentItem() : nullptr;
+    if (item == nullptr)
+        return false;
+    state.rebuilding = true;
+    TreeExpand(item, expand, withDescendants);
+    state.rebuilding = false;
+    return true;
+}
+
+void DestroyTmatsTree()
+{
+    TmatsTree& state = TheTmatsTree();
+    const std::string& ini = Globals().iniPath;
+    if (!ini.empty()) {
+        WriteProfileText(kSectionVexa, kKeyExpandGeneral, state.expandGeneral ? "1" : "0", ini);
+        WriteProfileText(kSectionVexa, kKeyExpandConversions, state.expandConversions ? "1" : "0", ini);
+        WriteProfileText(kSectionVexa, kKeyExpandRfSources, state.expandRfSources ? "1" : "0", ini);
+        WriteProfileText(kSectionVexa, kKeyExpandTapeSources, state.expandTapeSources ? "1" : "0", ini);
+    }
+    state.tree = nullptr;
+}
+
+}  // namespace vexa

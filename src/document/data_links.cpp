@@ -1,0 +1,426 @@
+// src/document/data_links.cpp: data links (streams) of the open document: lookup, lists, kind and renaming.
+#include "document/data_links.h"
+
+#include <cctype>
+
+#include "document/app_globals.h"
+#include "document/data_sources.h"
+#include "document/irig_edition.h"
+#include "document/messages.h"
+#include "document/tmats_reader.h"
+#include "document/work_folder.h"
+#include "platform/ini_file.h"
+#include "platform/text_format.h"
+#include "resources/string_table.h"
+#include "toolkit/small_utilities.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr int kMsgSemicolonInField = 402;
+constexpr int kMsgNameExists = 306;
+constexpr int kCaptionIllegalCharacter = 139;
+
+// The value of |code| in |file| (searched from the file's position, wrapping around), copied out of
+// the reader; empty when missing.
+std::string ReadCode(UserInteraction* ui, FileStream& file, const std::string& code, int maxLength)
+{
+    const char* value = Reader().FindValue(ui, file, nullptr, "%s", maxLength, code.c_str());
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+// The integer value of |code|; 0 when missing or not a number.
+int ReadCount(UserInteraction* ui, FileStream& file, const std::string& code)
+{
+    int value = 0;
+    (void)Reader().FindInt(ui, file, nullptr, "%s", &value, code.c_str());
+    return value;
+}
+
+void AppendUnlessPresent(std::vector<std::string>& list, const std::string& value)
+{
+    if (!value.empty() && FindString(list, value) < 0)
+        list.push_back(value);
+}
+
+// Channel k of recorder r: the link names of its channel (2004/2005: BDLN and PDLN; from 2007: CDLN).
+void ReadRecorderChannelLinks(UserInteraction* ui, FileStream& file, int r, int k, std::vector<std::string>& out)
+{
+    const int edition = Globals().documentEdition;
+    if (HasTrackLinkNames(edition)) {
+        out.push_back(ReadCode(ui, file, FormatText("R-%d\\BDLN-%d", r, k), 0));
+        out.push_back(ReadCode(ui, file, FormatText("R-%d\\PDLN-%d", r, k), 0));
+    } else if (HasChannelLinkNames(edition)) {
+        out.push_back(ReadCode(ui, file, FormatText("R-%d\\CDLN-%d", r, k), 0));
+    }
+}
+
+// From 2007: the names inside channel k (UCNM, MCNM, ENAM with their counts).
+void ReadRecorderChannelNames(UserInteraction* ui, FileStream& file, int r, int k, std::vector<std::string>& out)
+{
+    if (!HasChannelLinkNames(Globals().documentEdition))
+        return;
+    static constexpr const char* kNameCodes[][2] = {{"NUS", "UCNM"}, {"NMS", "MCNM"}, {"NNET", "ENAM"}};
+    for (const auto& codes : kNameCodes) {
+        const int count = ReadCount(ui, file, FormatText("R-%d\\%s\\N-%d", r, codes[0], k));
+        for (int j = 1; j <= count && j <= 9999; ++j)
+            out.push_back(ReadCode(ui, file, FormatText("R-%d\\%s-%d-%d", r, codes[1], k, j), 0));
+    }
+}
+
+[[nodiscard]] bool LinkFileExists(char letter, int n)
+{
+    return DataLinkFileName(letter, n, nullptr);
+}
+
+// The work-file paths of every group 1, 2, ... of |letter| until one is missing.
+std::vector<std::string> ExistingLinkFiles(char letter)
+{
+    std::vector<std::string> paths;
+    std::string name;
+    for (int n = 1; DataLinkFileName(letter, n, &name) && LinkFileExists(letter, n); ++n)
+        paths.push_back(WorkFolderPath() + name);
+    return paths;
+}
+
+// Replaces the link name in every file of |paths| whose codes |matches| accepts; true when any changed.
+bool RenameInFiles(const std::vector<std::string>& paths, const std::function<bool(std::string_view)>& matches,
+                   const std::string& oldName, const std::string& newName)
+{
+    bool any = false;
+    for (const std::string& path : paths) {
+        bool changed = false;
+        if (ReplaceMatchingValues(path, matches, oldName, newName, &changed) && changed)
+            any = true;
+    }
+    return any;
+}
+
+std::vector<std::string> NumberedWorkFiles(const char* format, bool stopAtMissing)
+{
+    std::vector<std::string> paths;
+    for (int n = 1; n <= kMaxGroupNumber; ++n) {
+        const std::string name = NumberedWorkFileName(format, n);
+        if (WorkFileExists("%s", name.c_str()))
+            paths.push_back(WorkFilePath("%s", name.c_str()));
+        else if (stopAtMissing)
+            break;
+    }
+    return paths;
+}
+
+bool RecorderCodeNamesLink(std::string_view code, int edition)
+{
+    if (HasTrackLinkNames(edition))
+        return CodeMatches(code, "BDLN-#") || CodeMatches(code, "PDLN-#");
+    if (HasChannelLinkNames(edition))
+        return CodeMatches(code, "CDLN-#") || CodeMatches(code, "UCNM-#-#") || CodeMatches(code, "MCNM-#-#") ||
+               CodeMatches(code, "ENAM-#-#") || CodeMatches(code, "EV\\MS-#");
+    return false;
+}
+
+}  // namespace
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+std::string NumberedWorkFileName(const char* format, int n)
+{
+    return FormatText(format, n);
+}
+#pragma GCC diagnostic pop
+
+bool SameNameNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+bool CodeMatches(std::string_view code, std::string_view pattern)
+{
+    size_t c = 0;
+    for (const char p : pattern) {
+        if (p == '#') {
+            const size_t start = c;
+            while (c < code.size() && std::isdigit(static_cast<unsigned char>(code[c])))
+                ++c;
+            if (c == start)
+                return false;
+        } else {
+            if (c >= code.size() ||
+                std::tolower(static_cast<unsigned char>(code[c])) != std::tolower(static_cast<unsigned char>(p)))
+                return false;
+            ++c;
+        }
+    }
+    return c == code.size();
+}
+
+bool ReplaceMatchingValues(const std::string& path, const std::function<bool(std::string_view)>& matches,
+                           std::string_view oldValue, std::string_view newValue, bool* changed)
+{
+    *changed = false;
+    FileStream in = FileStream::Open(path, "r");
+    if (!in)
+        return false;
+    std::string text;
+    std::string command;
+    std::string prefix;
+    std::string code;
+    std::string value;
+    while (Reader().NextCommand(in, command)) {
+        TmatsReader::SplitCommand(command, &prefix, &code, &value);
+        if (!prefix.empty() && matches(code) && SameNameNoCase(value, oldValue)) {
+            text += prefix + "\\" + code + ":" + std::string(newValue) + ";\n";
+            *changed = true;
+        } else {
+            text += command + "\n";
+        }
+    }
+    const bool readOk = std::ferror(in.Get()) == 0;
+    in.Close();
+    if (!readOk) {
+        *changed = false;
+        return false;
+    }
+    if (!*changed)
+        return true;
+    if (!ReplaceProfileFile(path, text)) {
+        *changed = false;
+        return false;
+    }
+    return true;
+}
+
+bool DataLinkFileName(char letter, int n, std::string* name)
+{
+    if (n < 1 || n > kMaxGroupNumber)
+        return false;
+    const char* format = nullptr;
+    switch (letter) {
+    case 'A': format = kWorkFilePcmPam; break;
+    case 'B': format = kWorkFilePcm1553; break;
+    case 'D': format = kWorkFilePcmMeasurement; break;
+    case 'P': format = kWorkFilePcmFormat; break;
+    case 'S': format = HasMessageGroups(Globals().documentEdition) ? kWorkFilePcmS : nullptr; break;
+    default: break;
+    }
+    if (format == nullptr)
+        return false;
+    if (name != nullptr) {
+        *name = NumberedWorkFileName(format, n);
+        return true;
+    }
+    return WorkFileExists("%s", NumberedWorkFileName(format, n).c_str());
+}
+
+int FindDataLinkInFolder(UserInteraction* ui, char letter, std::string_view name, const std::string& folder)
+{
+    std::string fileName;
+    for (int n = 1; n <= kMaxGroupNumber; ++n) {
+        if (!DataLinkFileName(letter, n, &fileName))
+            return 0;
+        FileStream file = FileStream::Open(folder + fileName, "r");
+        if (!file)
+            return -n;
+        if (!name.empty() && SameNameNoCase(ReadCode(ui, file, FormatText("%c-%d\\DLN", letter, n), 0), name))
+            return n;
+    }
+    return 0;
+}
+
+int FindDataLink(UserInteraction* ui, char letter, std::string_view name)
+{
+    const std::string folder = WorkFolderPath();
+    return folder.empty() ? 0 : FindDataLinkInFolder(ui, letter, name, folder);
+}
+
+std::string GetPcmLinkName(int n)
+{
+    if (n < 1 || n > kMaxGroupNumber)
+        return {};
+    FileStream file = OpenWorkFile(kWorkFilePcmFormat, "r", n);
+    return file ? ReadCode(nullptr, file, FormatText("P-%d\\DLN", n), 0) : std::string();
+}
+
+int CountPcmLinks(std::vector<std::string>* names)
+{
+    int count = 0;
+    for (std::string name = GetPcmLinkName(1); !name.empty(); name = GetPcmLinkName(count + 1)) {
+        ++count;
+        if (names != nullptr)
+            names->push_back(name);
+    }
+    return count;
+}
+
+void ReadMultiplexLinkNames(UserInteraction* ui, FileStream& multiplexFile, int m, std::vector<std::string>& list)
+{
+    const std::string baseband = ReadCode(ui, multiplexFile, FormatText("M-%d\\BB\\DLN", m), kMaxLinkNameLength);
+    if (!baseband.empty())
+        list.push_back(baseband);
+    for (int k = 1;; ++k) {
+        const char* value = Reader().FindValue(ui, multiplexFile, nullptr, "M-%d\\SI\\DLN-%d", 0, m, k);
+        if (value == nullptr)
+            break;
+        list.emplace_back(value);
+    }
+}
+
+void CollectMultiplexLinkNames(UserInteraction* ui, std::vector<std::string>* list)
+{
+    if (list == nullptr)
+        return;
+    list->clear();
+    for (int m = 1; m <= kMaxGroupNumber; ++m) {
+        FileStream file = OpenWorkFile(kWorkFileMultiplex, "r", m);
+        if (!file)
+            break;
+        ReadMultiplexLinkNames(ui, file, m, *list);
+    }
+    RemoveDuplicateStrings(*list);
+}
+
+void CollectUnassignedPcmLinks(UserInteraction* ui, std::vector<std::string>& list)
+{
+    (void)CountPcmLinks(&list);
+    for (int m = 1; m <= kMaxGroupNumber; ++m) {
+        FileStream file = OpenWorkFile(kWorkFileMultiplex, "r", m);
+        if (!file)
+            break;
+        std::vector<std::string> references{ReadCode(ui, file, FormatText("M-%d\\BB\\DLN", m), kMaxLinkNameLength)};
+        for (int k = 1;; ++k) {
+            std::string value = ReadCode(ui, file, FormatText("M-%d\\SI\\DLN-%d", m, k), kMaxLinkNameLength);
+            if (value.empty())
+                break;
+            references.push_back(std::move(value));
+        }
+        for (const std::string& reference : references) {
+            const int at = reference.empty() ? -1 : FindString(list, reference);
+            if (at >= 0)
+                list.erase(list.begin() + at);
+        }
+    }
+}
+
+void CollectRecorderLinks(UserInteraction* ui, std::vector<std::string>* sources, std::vector<std::string>& links)
+{
+    for (int r = 1; r <= kMaxGroupNumber; ++r) {
+        FileStream file = OpenWorkFile(kWorkFileTapeSource, "r", r);
+        if (!file)
+            continue;
+        const std::string id = ReadCode(ui, file, FormatText("R-%d\\ID", r), 0);
+        const int count = ReadCount(ui, file, FormatText("R-%d\\N", r));
+        for (int k = 1; k <= count && k <= 9999; ++k) {
+            std::vector<std::string> channel;
+            ReadRecorderChannelLinks(ui, file, r, k, channel);
+            for (const std::string& value : channel) {
+                if (value.empty())
+                    continue;
+                if (sources != nullptr)
+                    AppendUnlessPresent(*sources, id);
+                AppendUnlessPresent(links, value);
+            }
+            std::vector<std::string> names;
+            ReadRecorderChannelNames(ui, file, r, k, names);
+            for (const std::string& value : names)
+                AppendUnlessPresent(links, value);
+        }
+    }
+}
+
+int GetDataLinkType(UserInteraction* ui, std::string_view name)
+{
+    if (FindDataLink(ui, 'P', name) >= 0)
+        return 0;
+    std::vector<std::string> multiplex;
+    CollectMultiplexLinkNames(ui, &multiplex);
+    if (FindString(multiplex, name) >= 0)
+        return 0;
+    std::vector<std::string> recorder;
+    CollectRecorderLinks(ui, nullptr, recorder);
+    if (FindString(recorder, name) < 0)
+        return 0;
+    if (FindDataLink(ui, 'B', name) >= 1)
+        return 2;
+    if (HasMessageDataGroups(Globals().documentEdition) && FindDataLink(ui, 'S', name) >= 1)
+        return 3;
+    return 0;
+}
+
+bool ReportSemicolonInName(UserInteraction* ui, std::string_view name)
+{
+    if (name.find(';') == std::string_view::npos)
+        return false;
+    (void)DisplayErrorMessage(ui, kMsgSemicolonInField, kCaptionIllegalCharacter, kIconExclamation);
+    return true;
+}
+
+bool CheckNewDataLinkName(UserInteraction* ui, std::string_view name)
+{
+    if (name.empty() || ReportSemicolonInName(ui, name))
+        return false;
+    bool used = false;
+    for (const char letter : {'P', 'D', 'B', 'A', 'S'})
+        used = used || FindDataLink(ui, letter, name) > 0;
+    if (!used) {
+        std::vector<std::string> references;
+        CollectMultiplexLinkNames(ui, &references);
+        CollectRecorderLinks(ui, nullptr, references);
+        for (const std::string& reference : references)
+            used = used || SameNameNoCase(reference, name);
+    }
+    if (used)
+        (void)DisplayErrorMessage(ui, kMsgNameExists, kCaptionVexaError, kIconInformation, "Data Link");
+    return !used;
+}
+
+bool RenameDataLink(UserInteraction* ui, const std::string& oldName, const std::string& newName,
+                    bool includeMultiplex)
+{
+    if (oldName.empty())
+        return true;
+    if (SameNameNoCase(oldName, newName) || !CheckNewDataLinkName(ui, newName))
+        return false;
+    bool any = false;
+    SetStatusText(ui, 2, "Updating Data link Names");
+    if (includeMultiplex) {
+        any = RenameInFiles(NumberedWorkFiles(kWorkFileMultiplex, false), [](std::string_view code) {
+            return CodeMatches(code, "BB\\DLN") || CodeMatches(code, "SI\\DLN-#");
+        }, oldName, newName) || any;
+    }
+    for (const char letter : {'A', 'B', 'D', 'P', 'S'}) {
+        any = RenameInFiles(ExistingLinkFiles(letter), [letter](std::string_view code) {
+            return CodeMatches(code, "DLN") || (letter == 'P' && CodeMatches(code, "AEF\\DLN-#"));
+        }, oldName, newName) || any;
+    }
+    const int edition = Globals().documentEdition;
+    if (edition >= 2004) {
+        any = RenameInFiles(NumberedWorkFiles(kWorkFileTapeSource, false), [edition](std::string_view code) {
+            return RecorderCodeNamesLink(code, edition);
+        }, oldName, newName) || any;
+    }
+    SetStatusText(ui, 2, "");
+    return any;
+}
+
+bool RenameDataLinkPrompt(UserInteraction* ui, std::string& name)
+{
+    const std::string oldName = name;
+    std::string typed = name;
+    UserInteraction* asker = OwnerOrApplication(ui);
+    if (asker == nullptr || !asker->AskText("Vexa-9", "Enter New Data Link Name", typed))
+        return false;
+    name = typed;
+    if (!RenameDataLink(ui, oldName, typed, true))
+        return false;
+    Globals().changed = true;
+    return true;
+}
+
+}  // namespace vexa

@@ -1,0 +1,497 @@
+// src/document/data_sources.cpp: data sources of the open document: the G list, lookup, add, rename, delete.
+#include "document/data_sources.h"
+
+#include <cstdio>
+#include <functional>
+
+#include "document/app_globals.h"
+#include "document/data_links.h"
+#include "document/irig_edition.h"
+#include "document/messages.h"
+#include "document/reindex.h"
+#include "document/tmats_attributes.h"
+#include "document/tmats_reader.h"
+#include "document/work_folder.h"
+#include "pcm/measurement_name_registry.h"
+#include "platform/ini_file.h"
+#include "platform/text_format.h"
+#include "resources/string_table.h"
+#include "toolkit/file_helpers.h"
+#include "toolkit/small_utilities.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr int kMsgDeleteDataSource = -140;
+constexpr int kMsgDataSourceNameTaken = -141;
+constexpr int kMsgTooManyDataSources = 303;
+constexpr int kMsgNameExists = 306;
+constexpr int kMsgWorkFileWrite = 158;
+constexpr int kCaptionDeleteEntry = 83;
+constexpr int kCaptionTooManySources = 94;
+constexpr const char* kSafetyPrefix = "TEMP";
+
+std::string ReadCode(UserInteraction* ui, FileStream& file, const std::string& code, int maxLength)
+{
+    const char* value = Reader().FindValue(ui, file, nullptr, "%s", maxLength, code.c_str());
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+[[nodiscard]] bool IsGeneralListCode(std::string_view code)
+{
+    return CodeMatches(code, "DSI\\N") || CodeMatches(code, "DSI-#") || CodeMatches(code, "DST-#");
+}
+
+// The G work file without its source list, plus the list block |names|/|types|.
+[[nodiscard]] bool RewriteGeneralList(const std::vector<std::string>& names, const std::vector<std::string>& types)
+{
+    const std::string path = WorkFilePath("%s", kWorkFileGeneral);
+    FileStream in = FileStream::Open(path, "r");
+    if (!in)
+        return false;
+    std::string text;
+    std::string command;
+    std::string prefix;
+    std::string code;
+    while (Reader().NextCommand(in, command)) {
+        TmatsReader::SplitCommand(command, &prefix, &code, nullptr);
+        if (!(SameNameNoCase(prefix, "G") && IsGeneralListCode(code)))
+            text += command + "\n";
+    }
+    const bool readOk = std::ferror(in.Get()) == 0;
+    in.Close();
+    if (!readOk)
+        return false;
+    text += FormatText("G\\DSI\\N:%d;\n", static_cast<int>(names.size()));
+    for (size_t i = 0; i < names.size(); ++i) {
+        const int n = static_cast<int>(i) + 1;
+        if (!names[i].empty())
+            text += FormatText("G\\DSI-%d:%s;\n", n, names[i].c_str());
+        if (i < types.size() && !types[i].empty())
+            text += FormatText("G\\DST-%d:%s;\n", n, types[i].c_str());
+    }
+    return ReplaceProfileFile(path, text);
+}
+
+// The G list as names and type codes (names limit 32, codes cut to 3).
+void ReadGeneralList(UserInteraction* ui, std::vector<std::string>& names, std::vector<std::string>& types)
+{
+    const int count = GetDataSourceCount(ui);
+    for (int n = 1; n <= count; ++n) {
+        std::string name;
+        std::string type;
+        (void)GetDataSource(ui, n, &name, &type);
+        names.push_back(name);
+        types.push_back(type);
+    }
+}
+
+// Work files 1, 2, ... of |format| until one is missing, with the code matcher of the data source names.
+struct SourceFiles {
+    std::vector<std::string> paths;
+    std::function<bool(std::string_view)> matches;
+};
+
+std::vector<SourceFiles> SourceNameFiles()
+{
+    std::vector<SourceFiles> files;
+    files.push_back({{WorkFilePath("%s", kWorkFileGeneral)},
+                     [](std::string_view c) { return CodeMatches(c, "DSI-#"); }});
+    const auto isId = [](std::string_view c) { return CodeMatches(c, "ID"); };
+    const auto numbered = [](const char* format) {
+        std::vector<std::string> paths;
+        for (int n = 1; n <= kMaxGroupNumber && WorkFileExists("%s", NumberedWorkFileName(format, n).c_str()); ++n)
+            paths.push_back(WorkFilePath("%s", NumberedWorkFileName(format, n).c_str()));
+        return paths;
+    };
+    files.push_back({numbered(kWorkFileRfSource), isId});
+    files.push_back({numbered(kWorkFileTapeSource),
+                     [](std::string_view c) { return CodeMatches(c, "ID") || CodeMatches(c, "DSI-#"); }});
+    files.push_back({numbered(kWorkFileMultiplex), isId});
+    if (HasVendorGroups(Globals().documentEdition))
+        files.push_back({numbered(kWorkFileVendor), isId});
+    return files;
+}
+
+// Whether any matching command of |path| holds |oldName| or |newName| (without regard to case).
+void ScanNames(const std::string& path, const std::function<bool(std::string_view)>& matches,
+               const std::string& oldName, const std::string& newName, bool& hasOld, bool& hasNew)
+{
+    FileStream in = FileStream::Open(path, "r");
+    std::string command;
+    std::string code;
+    std::string value;
+    while (in && Reader().NextCommand(in, command)) {
+        TmatsReader::SplitCommand(command, nullptr, &code, &value);
+        if (!matches(code))
+            continue;
+        hasOld = hasOld || SameNameNoCase(value, oldName);
+        hasNew = hasNew || SameNameNoCase(value, newName);
+    }
+}
+
+// The group work file of a new source: a T group for RF, an R group for tape.
+[[nodiscard]] bool WriteSourceGroup(UserInteraction* ui, char kind, int t, const std::string& name)
+{
+    if (kind == 'R')
+        return WriteNewGroupFile(ui, NumberedWorkFileName(kWorkFileRfSource, t),
+                                 FormatText("T-%d\\ID:%s;\nT-%d\\SCO\\N:0;\n", t, name.c_str(), t));
+    return WriteNewGroupFile(ui, NumberedWorkFileName(kWorkFileTapeSource, t),
+                             FormatText("R-%d\\ID:%s;\n", t, name.c_str()));
+}
+
+// Asks for a new source name until one is usable; false on Cancel.
+[[nodiscard]] bool AskNewSourceName(UserInteraction* ui, std::string& name)
+{
+    for (;;) {
+        name.clear();
+        UserInteraction* asker = OwnerOrApplication(ui);
+        if (asker == nullptr || !asker->AskText("Vexa-9", "Enter New Data Source Name", name))
+            return false;
+        if (CheckNewDataSourceName(ui, name))
+            return true;
+    }
+}
+
+// The measurement names of the source's link when its multiplex group carries exactly one (read
+// before the delete; they leave the registry once the delete succeeded).
+std::vector<std::string> MultiplexedMeasurementNames(UserInteraction* ui,
+                                                     const std::vector<std::string>& multiplexLinks)
+{
+    std::vector<std::string> names;
+    if (multiplexLinks.size() == 1)
+        (void)ReadDataLinkMeasurementNames(ui, multiplexLinks.front(), &names);
+    return names;
+}
+
+void UnregisterNames(const std::vector<std::string>& names)
+{
+    for (const std::string& name : names)
+        (void)UnregisterMeasurementName(name.c_str());
+    EndMeasurementNameEdit(true);
+}
+
+// The link names of the M group of source |name| (for the registry), read before the delete.
+std::vector<std::string> MultiplexLinksOf(UserInteraction* ui, const std::string& name)
+{
+    std::vector<std::string> links;
+    const int m = FindDataSource(ui, name, 'M');
+    if (m >= 1) {
+        FileStream file = OpenWorkFile(kWorkFileMultiplex, "r", m);
+        if (file)
+            ReadMultiplexLinkNames(ui, file, m, links);
+    }
+    return links;
+}
+
+// Puts the safety copies back over the G group and the source's work file.
+void RestoreSafetyCopies(UserInteraction* ui, const std::string& sourceFile)
+{
+    for (const std::string& name : {std::string(kWorkFileGeneral), sourceFile}) {
+        SyncProfileBeforeFileAccess(WorkFilePath("%s", name.c_str()), true);
+        (void)CopyFileChecked(ui, WorkFilePath("%s%s", kSafetyPrefix, name.c_str()), WorkFilePath("%s", name.c_str()));
+    }
+}
+
+// Steps after the source's work file went: the G entry, then the other groups. False on a failure.
+[[nodiscard]] bool RemoveSourceReferences(UserInteraction* ui, const std::string& name,
+                                          const std::vector<std::string>& links)
+{
+    std::vector<std::string> names;
+    std::vector<std::string> types;
+    ReadGeneralList(ui, names, types);
+    const int at = FindString(names, name);
+    if (at < 0)
+        return false;
+    names.erase(names.begin() + at);
+    types.erase(types.begin() + at);
+    if (!WriteDataSourceList(ui, names, types))
+        return false;
+    return ReindexTmatsSections(ui, name, links);
+}
+
+}  // namespace
+
+bool DataSourceFileName(char groupLetter, int n, std::string* name)
+{
+    if (n < 1 || n > kMaxGroupNumber)
+        return false;
+    const char* format = nullptr;
+    switch (groupLetter) {
+    case 'T': format = kWorkFileRfSource; break;
+    case 'R':
+    case 'S': format = kWorkFileTapeSource; break;
+    case 'M': format = kWorkFileMultiplex; break;
+    case 'V': format = kWorkFileVendor; break;
+    default: return false;
+    }
+    if (name != nullptr)
+        *name = NumberedWorkFileName(format, n);
+    return true;
+}
+
+int FindDataSource(UserInteraction* ui, std::string_view name, char groupLetter)
+{
+    const char fileLetter = groupLetter == 'S' ? 'R' : groupLetter;
+    std::string fileName;
+    for (int n = 1; n <= kMaxGroupNumber; ++n) {
+        if (!DataSourceFileName(groupLetter, n, &fileName))
+            return 0;
+        if (!WorkFileExists("%s", fileName.c_str()))
+            return -n;
+        if (name.empty())
+            continue;
+        FileStream file = OpenWorkFile("%s", "r", fileName.c_str());
+        if (SameNameNoCase(ReadCode(ui, file, FormatText("%c-%d\\ID", fileLetter, n), kMaxLinkNameLength), name))
+            return n;
+    }
+    return 0;
+}
+
+int GetDataSourceCount(UserInteraction* ui)
+{
+    FileStream file = OpenWorkFile("%s", "r", kWorkFileGeneral);
+    if (!file)
+        return 0;
+    int count = 0;
+    if (!Reader().FindInt(ui, file, nullptr, "%s", &count, "G\\DSI\\N"))
+        return 0;
+    return count > kMaxGroupNumber ? kMaxGroupNumber : count;
+}
+
+char GetDataSource(UserInteraction* ui, int n, std::string* name, std::string* type)
+{
+    if (name != nullptr)
+        name->clear();
+    FileStream file = n >= 1 ? OpenWorkFile("%s", "r", kWorkFileGeneral) : FileStream();
+    if (!file)
+        return 'O';
+    if (name != nullptr)
+        *name = ReadCode(ui, file, FormatText("G\\DSI-%d", n), kMaxLinkNameLength);
+    const std::string code = ReadCode(ui, file, FormatText("G\\DST-%d", n), 3);
+    if (type != nullptr && !code.empty())
+        *type = code;
+    if (code.empty() || SameNameNoCase(code.substr(0, 3), "OTH"))
+        return 'O';
+    return SameNameNoCase(code.substr(0, 2), "RF") ? 'R' : 'T';
+}
+
+const char* DataSourceTypeText(std::string_view typeCode)
+{
+    const int edition = Globals().documentEdition;
+    if (SameNameNoCase(typeCode, "RF"))
+        return "RF";
+    if (SameNameNoCase(typeCode, "TAP"))
+        return "Tape";
+    if (SameNameNoCase(typeCode, "STO") && HasStorageSources(edition))
+        return "Storage";
+    if (HasDistributedSources(edition)) {
+        if (SameNameNoCase(typeCode, "DSS"))
+            return "Distributed Source";
+        if (SameNameNoCase(typeCode, "DRS"))
+            return "Direct Source";
+        if (SameNameNoCase(typeCode, "REP"))
+            return "Reproducer";
+    }
+    return "Other";
+}
+
+int ListDataSources(UserInteraction* ui, char kind, std::vector<DataSourceRow>* rows)
+{
+    int listed = 0;
+    const int count = GetDataSourceCount(ui);
+    for (int n = 1; n <= count; ++n) {
+        std::string name;
+        std::string type;
+        const char found = GetDataSource(ui, n, &name, &type);
+        if (kind != 0 && found != kind)
+            continue;
+        ++listed;
+        if (rows != nullptr)
+            rows->push_back({DataSourceTypeText(type), name});
+    }
+    return listed;
+}
+
+int CollectDataSourceNames(UserInteraction* ui, std::vector<std::string>* names)
+{
+    const int count = GetDataSourceCount(ui);
+    if (names != nullptr) {
+        names->clear();
+        for (int n = 1; n <= count; ++n) {
+            std::string name;
+            (void)GetDataSource(ui, n, &name, nullptr);
+            names->push_back(name);
+        }
+    }
+    return count;
+}
+
+bool WriteDataSourceList(UserInteraction* ui, const std::vector<std::string>& names,
+                         const std::vector<std::string>& types)
+{
+    (void)ui;
+    return RewriteGeneralList(names, types);
+}
+
+int AppendDataSourceEntry(UserInteraction* ui, const std::string& name, const char* typeCode)
+{
+    const int n = GetDataSourceCount(ui) + 1;
+    const std::string path = WorkFilePath("%s", kWorkFileGeneral);
+    FileStream in = FileStream::Open(path, "r");
+    if (n > kMaxGroupNumber || !in)
+        return 0;
+    // The count goes and comes back after the list; an entry already numbered n was not counted and goes.
+    std::string text;
+    std::string command;
+    std::string prefix;
+    std::string code;
+    const std::string stale[] = {FormatText("DSI-%d", n), FormatText("DST-%d", n)};
+    while (Reader().NextCommand(in, command)) {
+        TmatsReader::SplitCommand(command, &prefix, &code, nullptr);
+        const bool general = SameNameNoCase(prefix, "G");
+        const bool listed = CodeMatches(code, "DSI\\N") || SameNameNoCase(code, stale[0]) ||
+                            SameNameNoCase(code, stale[1]);
+        if (!(general && listed))
+            text += command + "\n";
+    }
+    const bool readOk = std::ferror(in.Get()) == 0;
+    in.Close();
+    text += FormatText("G\\DSI\\N:%d;\nG\\DSI-%d:%s;\nG\\DST-%d:%s;\n", n, n, name.c_str(), n, typeCode);
+    return readOk && ReplaceProfileFile(path, text) ? n : 0;
+}
+
+bool WriteNewGroupFile(UserInteraction* ui, const std::string& name, const std::string& text)
+{
+    FileStream file = OpenWorkFile("%s", "w", name.c_str());
+    if (file && file.Write(text) && file.Close())
+        return true;
+    file.Close();
+    (void)DeleteWorkFiles(nullptr, "%s", name.c_str());
+    (void)DisplayErrorMessage(ui, kMsgWorkFileWrite, kCaptionVexaError, kIconExclamation, name);
+    return false;
+}
+
+bool CheckNewDataSourceName(UserInteraction* ui, std::string_view name)
+{
+    if (name.empty() || ReportSemicolonInName(ui, name))
+        return false;
+    bool used = FindDataSource(ui, name, 'T') > 0 || FindDataSource(ui, name, 'R') > 0 ||
+                FindDataSource(ui, name, 'M') > 0;
+    std::vector<std::string> names;
+    CollectDataSourceNames(ui, &names);
+    for (const std::string& known : names)
+        used = used || SameNameNoCase(known, name);
+    if (used)
+        (void)DisplayErrorMessage(ui, kMsgNameExists, kCaptionVexaError, kIconInformation, "Data Source");
+    return !used;
+}
+
+bool AddDataSource(UserInteraction* ui, char kind)
+{
+    if (DisplayMessage(ui, "Add a new data source/stream?", kCaptionVexa, kButtonsYesNo | kIconQuestion) !=
+        Answer::Yes)
+        return false;
+    std::string name;
+    if (!AskNewSourceName(ui, name))
+        return false;
+    const int t = -FindDataSource(ui, {}, kind == 'R' ? 'T' : 'R');
+    if (t < 1) {
+        (void)DisplayErrorMessage(ui, kMsgTooManyDataSources, kCaptionTooManySources, kIconInformation,
+                                  kind == 'R' ? "RF" : "Tape");
+        return false;
+    }
+    if (!WriteSourceGroup(ui, kind, t, name))
+        return false;
+    if (AppendDataSourceEntry(ui, name, kind == 'R' ? "RF" : "TAP") == 0) {
+        (void)DeleteWorkFiles(nullptr, kind == 'R' ? kWorkFileRfSource : kWorkFileTapeSource, t);
+        (void)DisplayErrorMessage(ui, kMsgWorkFileWrite, kCaptionVexaError, kIconExclamation, kWorkFileGeneral);
+        return false;
+    }
+    Globals().changed = true;
+    return true;
+}
+
+bool RenameDataSource(UserInteraction* ui, const std::string& oldName, const std::string& newName)
+{
+    if (SameNameNoCase(oldName, newName) || newName.empty() || ReportSemicolonInName(ui, newName))
+        return false;
+    SetStatusText(ui, 2, "Validating Data Source Names");
+    const std::vector<SourceFiles> files = SourceNameFiles();
+    bool hasOld = false;
+    bool hasNew = false;
+    for (const SourceFiles& group : files) {
+        for (const std::string& path : group.paths)
+            ScanNames(path, group.matches, oldName, newName, hasOld, hasNew);
+    }
+    if (hasNew) {
+        SetStatusText(ui, 2, "");
+        (void)DisplayErrorMessage(ui, kMsgDataSourceNameTaken, kCaptionIllegalValueEntered, kIconExclamation);
+        return false;
+    }
+    bool any = false;
+    SetStatusText(ui, 2, "Changing Data Source Names");
+    for (const SourceFiles& group : files) {
+        for (const std::string& path : group.paths) {
+            bool changed = false;
+            if (hasOld && ReplaceMatchingValues(path, group.matches, oldName, newName, &changed) && changed)
+                any = true;
+        }
+    }
+    SetStatusText(ui, 2, "");
+    return any;
+}
+
+std::string RenameDataSourcePrompt(UserInteraction* ui, const std::string& name)
+{
+    std::string typed = name;
+    UserInteraction* asker = OwnerOrApplication(ui);
+    if (asker == nullptr || !asker->AskText("Vexa-9", "Enter New Data Source Name", typed) ||
+        !RenameDataSource(ui, name, typed))
+        return {};
+    Globals().changed = true;
+    return typed;
+}
+
+bool DeleteDataSource(UserInteraction* ui, const std::string& name)
+{
+    char letter = 'T';
+    int group = FindDataSource(ui, name, 'T');
+    if (group < 1) {
+        letter = 'R';
+        group = FindDataSource(ui, name, 'R');
+    }
+    if (group < 1)
+        return false;
+    if (DisplayErrorMessage(ui, kMsgDeleteDataSource, kCaptionDeleteEntry, kButtonsYesNo | kIconQuestion, name) !=
+        Answer::Yes)
+        return false;
+    std::string sourceFile;
+    (void)DataSourceFileName(letter, group, &sourceFile);
+    const std::vector<std::string> links = CollectDataSourceLinks(ui, name);
+    const std::vector<std::string> measurementNames = MultiplexedMeasurementNames(ui, MultiplexLinksOf(ui, name));
+    if (!CopyFileChecked(ui, WorkFilePath("%s", sourceFile.c_str()),
+                         WorkFilePath("%s%s", kSafetyPrefix, sourceFile.c_str())))
+        return false;
+    // A source file that cannot be deleted is reported by DeleteWorkFiles; nothing has changed then.
+    bool ok = DeleteWorkFiles(ui, "%s", sourceFile.c_str());
+    if (ok && !CopyFileChecked(ui, WorkFilePath("%s", kWorkFileGeneral),
+                               WorkFilePath("%s%s", kSafetyPrefix, kWorkFileGeneral))) {
+        (void)CopyFileChecked(ui, WorkFilePath("%s%s", kSafetyPrefix, sourceFile.c_str()),
+                              WorkFilePath("%s", sourceFile.c_str()));
+        ok = false;
+    } else if (ok && !RemoveSourceReferences(ui, name, links)) {
+        RestoreSafetyCopies(ui, sourceFile);
+        ok = false;
+    }
+    (void)DeleteWorkFiles(nullptr, "%s%s", kSafetyPrefix, sourceFile.c_str());
+    (void)DeleteWorkFiles(nullptr, "%s%s", kSafetyPrefix, kWorkFileGeneral);
+    if (ok) {
+        UnregisterNames(measurementNames);
+        Globals().changed = true;
+    }
+    return ok;
+}
+
+}  // namespace vexa

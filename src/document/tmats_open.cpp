@@ -1,0 +1,407 @@
+// src/document/tmats_open.cpp: opening a TMATS file into the working folder, and closing the document.
+#include "document/tmats_open.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+#include "conversion/conversion_store.h"
+#include "document/app_globals.h"
+#include "document/data_link_resolve.h"
+#include "document/error_log.h"
+#include "document/irig_conversion.h"
+#include "document/irig_edition.h"
+#include "document/log_text.h"
+#include "document/messages.h"
+#include "document/progress_pacing.h"
+#include "document/tmats_attributes.h"
+#include "document/tmats_reader.h"
+#include "document/tmats_save.h"
+#include "document/work_folder.h"
+#include "pcm/measurement_name_registry.h"
+#include "pcm/pcm_stream.h"
+#include "platform/ini_file.h"
+#include "platform/text_format.h"
+#include "resources/string_table.h"
+#include "toolkit/guarded_file.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr int kMsgPartialCommand = 157;
+constexpr int kMsgWorkFileWrite = 158;
+constexpr int kMsgSaveFirst = -76;  // asked without the error number
+
+// The group instance a command of the opened file belongs to. letter 0: none.
+struct SplitTarget {
+    char letter = 0;
+    int number = 0;
+    bool operator==(const SplitTarget&) const = default;
+};
+
+[[nodiscard]] char UpperLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The number after "X-": at least one digit; kept below INT_MAX so that huge numbers stay out of range.
+[[nodiscard]] bool ParseGroupNumber(std::string_view command, int& number)
+{
+    size_t i = 2;
+    long value = 0;
+    for (; i < command.size() && command[i] >= '0' && command[i] <= '9'; ++i)
+        value = std::min<long>(value * 10 + (command[i] - '0'), INT_MAX);
+    number = static_cast<int>(value);
+    return i > 2;
+}
+
+// Routes by the prefix, without regard to case: "G\" and "H\", "X-n" for the numbered groups (n 1..99)
+// and "C-n" for the conversions (any n: the conversion store numbers them anew). False: no group.
+[[nodiscard]] bool RouteCommand(std::string_view command, SplitTarget& target)
+{
+    if (command.size() < 3)
+        return false;
+    const char letter = UpperLetter(command[0]);
+    if (command[1] == '\\') {
+        target = {letter, 0};
+        return letter == 'G' || letter == 'H';
+    }
+    if (command[1] != '-' || !ParseGroupNumber(command, target.number))
+        return false;
+    target.letter = letter;
+    if (letter == 'C')
+        return true;
+    return std::string_view("TRMVPDBAS").find(letter) != std::string_view::npos && target.number >= 1 &&
+           target.number <= kMaxGroupNumber;
+}
+
+// The progress label of a group instance ("Reading %s - Line: %ld").
+[[nodiscard]] std::string SplitLabel(const SplitTarget& target)
+{
+    switch (target.letter) {
+    case 'G': return "General Information Section";
+    case 'T': return FormatText("Transmission Information - Definition: #%d", target.number);
+    case 'R': return FormatText("Tape Data Source Information - Definition: #%d", target.number);
+    case 'M': return FormatText("Multiplex Information - Definition: #%d", target.number);
+    case 'V': return FormatText("Vendor Information - Definition: #%d", target.number);
+    case 'P': return FormatText("PCM Information - Definition: #%d", target.number);
+    case 'D': return FormatText("PCM Measurement Information - Definition: #%d", target.number);
+    case 'B': return FormatText("1553 Bus Information - Definition: #%d", target.number);
+    case 'A': return FormatText("PAM Information - Definition: #%d", target.number);
+    case 'S': return FormatText("Packet Information - Definition: #%d", target.number);
+    case 'H': return "Airborne Hardware Information";
+    case 'C': return FormatText("EU Information - Measurement: #%d", target.number);
+    default: return {};
+    }
+}
+
+// Writes one work-file line (a command and its line end) at once.
+[[nodiscard]] bool WriteSplitLine(UserInteraction* ui, const std::string& workFileName, FileStream& workFile,
+                                  std::string_view line)
+{
+    if (workFile.Write(line))
+        return true;
+    (void)DisplayErrorMessage(ui, kMsgWorkFileWrite, kCaptionErrorReadingTmats, kIconExclamation, workFileName);
+    return false;
+}
+
+[[nodiscard]] long FileSize(const FileStream& file)
+{
+    struct stat info {};
+    return ::fstat(::fileno(file.Get()), &info) == 0 ? static_cast<long>(info.st_size) : 0;
+}
+
+// The one work file open during the split: kept open while commands stay in the same group. Lines
+// are collected and written in blocks, which keeps the cost of a write per command low.
+class SplitOutput {
+public:
+    explicit SplitOutput(UserInteraction* ui) : ui_(ui) {}
+
+    // Makes |target|'s work file the open one; false when it could not be opened or the previous
+    // one could not be completed (reported with message 158).
+    [[nodiscard]] bool SwitchTo(const SplitTarget& target)
+    {
+        // Every C group goes to the one collecting file.
+        const SplitTarget wanted = target.letter == 'C' ? SplitTarget{'C', 0} : target;
+        if (wanted == current_ && file_)
+            return true;
+        if (!Close())
+            return false;
+        current_ = wanted;
+        name_ = GroupWorkFileName(wanted.letter, wanted.number);
+        file_ = OpenWorkFile("%s", "a", name_.c_str());
+        return static_cast<bool>(file_);
+    }
+    // |line| is the command with its line end.
+    [[nodiscard]] bool WriteLine(std::string_view line)
+    {
+        pending_ += line;
+        return pending_.size() < kBlockSize || Flush();
+    }
+    [[nodiscard]] bool Close()
+    {
+        if (!file_)
+            return true;
+        if (!Flush())
+            return false;
+        if (file_.Close())
+            return true;
+        (void)DisplayErrorMessage(ui_, kMsgWorkFileWrite, kCaptionErrorReadingTmats, kIconExclamation, name_);
+        return false;
+    }
+
+private:
+    static constexpr size_t kBlockSize = 64 * 1024;
+
+    [[nodiscard]] bool Flush()
+    {
+        const bool written = WriteSplitLine(ui_, name_, file_, pending_);
+        pending_.clear();
+        return written;
+    }
+
+    UserInteraction* ui_;
+    SplitTarget current_;
+    std::string name_;
+    FileStream file_;
+    std::string pending_;
+};
+
+// Writes the commands of the split to their work files; false when the split must stop.
+[[nodiscard]] bool SplitCommands(UserInteraction* ui, FileStream& in, std::vector<std::string>& dropped)
+{
+    const long size = FileSize(in);
+    long line = 1;
+    size_t unfinished = 0;
+    std::string command;
+    SplitOutput output(ui);
+    SplitTarget target;
+    while (Reader().NextCommand(in, command, &line, &unfinished, ui)) {
+        if (!RouteCommand(command, target)) {
+            dropped.push_back(command);
+        } else {
+            // The reader gives every line break as CR LF: without a CR there is nothing to escape.
+            if (command.find('\r') != std::string::npos)
+                EscapeNewlines(command);
+            command += '\n';
+            if (!output.SwitchTo(target) || !output.WriteLine(command))
+                return false;
+        }
+        if (ui != nullptr && OncePerSecond()) {
+            SetStatusText(ui, 2, FormatText("Reading %s - Line: %ld", SplitLabel(target).c_str(), line));
+            SetProgress(ui, size > 0 ? static_cast<int>(100.0 * ::ftello(in.Get()) / size) : 0);
+        }
+        if (CancelRequested(ui))
+            return false;
+    }
+    if (unfinished > 0) {
+        (void)DisplayErrorMessage(ui, kMsgPartialCommand, kCaptionErrorReadingTmats, kIconExclamation, line);
+        return false;
+    }
+    return output.Close();
+}
+
+// The dropped commands, as one entry of the error log.
+void LogDroppedCommands(const std::vector<std::string>& dropped)
+{
+    if (dropped.empty())
+        return;
+    std::vector<std::string> lines;
+    lines.reserve(dropped.size() + 1);
+    lines.push_back(FormatText("%zu command(s) belong to no group that this program edits (G, T, R, M, V, P, D, B, "
+                               "A, S, H, C; group numbers 1 to 99). They were not read and will not be saved:",
+                               dropped.size()));
+    for (const std::string& command : dropped)
+        lines.push_back("    " + command);
+    WriteTextToLog(kErrorLogName, kCaptionErrorReadingTmats, lines);
+}
+
+// Steps after the split: the edition to work in, the conversion store, the edition conversion.
+[[nodiscard]] bool PrepareEdition(UserInteraction* ui)
+{
+    AppGlobals& globals = Globals();
+    IniFile ini(globals.iniPath);
+    // Values longer than expected (G\106) are reported in the error log with the rest.
+    Reader().SetLog(WorkFilePath("%s", kErrorLogName));
+    int fileEdition = kNewestEdition;
+    const int edition = GetTmatsFileVersion(ui, ini, fileEdition);
+    SetStatusText(ui, 2, "Pre-processing Data Conversion Information");
+    bool ok = LoadConversionStore(ui, edition == fileEdition ? edition : kNewestEdition);
+    if (ok && ConvertTmatsVersion(ui, fileEdition, edition))
+        globals.changed = true;
+    Reader().SetLog("");
+    return ok;
+}
+
+// Back to "no document": flags, name, edition from the settings, registry.
+void ResetDocumentState()
+{
+    AppGlobals& globals = Globals();
+    globals.fileOpen = false;
+    globals.changed = false;
+    globals.newFile = false;
+    globals.readOnly = false;
+    globals.currentFile.clear();
+    IniFile ini(globals.iniPath);
+    LoadIrigSettings(ini, globals);
+    ResetMeasurementNameRegistry();
+}
+
+// Message 76 and the save it leads to; true when the document may be closed.
+[[nodiscard]] bool ConfirmCloseChanged(UserInteraction* ui, const DocumentHooks& hooks)
+{
+    const AppGlobals& globals = Globals();
+    const std::string named = globals.currentFile.empty() ? std::string() : globals.currentFile + "\n\n";
+    const Answer answer = DisplayErrorMessage(ui, kMsgSaveFirst, kCaptionVexaWarning,
+                                              kButtonsYesNoCancel | kIconExclamation, named, "file", "it");
+    if (answer == Answer::No)
+        return true;
+    if (answer != Answer::Yes)
+        return false;  // Cancel, or no one could be asked: keep the changes
+    return SaveTmatsFile(ui, hooks.chooseSavePath);
+}
+
+}  // namespace
+
+std::string GroupWorkFileName(char letter, int number)
+{
+    const bool numbered = number >= 1 && number <= kMaxGroupNumber;
+    switch (letter) {
+    case 'G': return kWorkFileGeneral;
+    case 'H': return kWorkFileH;
+    case 'C': return kWorkFileConversionsWhileOpening;
+    case 'T': return numbered ? FormatText(kWorkFileRfSource, number) : std::string();
+    case 'R': return numbered ? FormatText(kWorkFileTapeSource, number) : std::string();
+    case 'M': return numbered ? FormatText(kWorkFileMultiplex, number) : std::string();
+    case 'V': return numbered ? FormatText(kWorkFileVendor, number) : std::string();
+    case 'P': return numbered ? FormatText(kWorkFilePcmFormat, number) : std::string();
+    case 'D': return numbered ? FormatText(kWorkFilePcmMeasurement, number) : std::string();
+    case 'B': return numbered ? FormatText(kWorkFilePcm1553, number) : std::string();
+    case 'A': return numbered ? FormatText(kWorkFilePcmPam, number) : std::string();
+    case 'S': return numbered ? FormatText(kWorkFilePcmS, number) : std::string();
+    default: return {};
+    }
+}
+
+bool WriteSplitCommand(UserInteraction* ui, const std::string& workFileName, FileStream& workFile,
+                       std::string_view command)
+{
+    return WriteSplitLine(ui, workFileName, workFile, std::string(command) + workFile.LineEnd());
+}
+
+bool SplitTmatsFile(UserInteraction* ui, const std::string& path, std::vector<std::string>& dropped)
+{
+    FileStream in = OpenFileGuarded(ui, path, "rb", 0);
+    if (!in)
+        return false;
+    FileStream conversions = OpenWorkFile("%s", "w", kWorkFileConversionsWhileOpening);
+    if (!conversions || !conversions.Close())
+        return false;
+    return SplitCommands(ui, in, dropped);
+}
+
+bool IsFileReadOnly(const std::string& path)
+{
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0)
+        return false;
+    // Opened without creating or truncating, and without waiting on a device or pipe.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    ::close(fd);
+    return false;
+}
+
+bool PrepareTmatsFile(UserInteraction* ui, const std::string& path)
+{
+    Globals().changed = false;
+    std::vector<std::string> dropped;
+    bool ok = SplitTmatsFile(ui, path, dropped);
+    ok = ok && RebuildMeasurementNameRegistry(ui);
+    // The log holds only what this open reports from here on.
+    DeleteWorkFiles(nullptr, "%s", kErrorLogName);
+    if (ok) {
+        LogDroppedCommands(dropped);
+        ok = PrepareEdition(ui);
+    }
+    SetProgress(ui, -1);
+    SetStatusText(ui, 2, "");
+    ShowErrorLog(ui, kErrorLogName, nullptr, path);
+    return ok;
+}
+
+bool ProcessTmatsFile(UserInteraction* ui, const std::string& path, bool newFile, bool offerTemplate,
+                      const DocumentHooks& hooks)
+{
+    AppGlobals& globals = Globals();
+    if (globals.fileOpen && CloseTmatsFile(ui, true, hooks) == CloseResult::Kept)
+        return false;
+    globals.newFile = newFile;
+    globals.readOnly = !newFile && IsFileReadOnly(path);
+    ThePcmStream().Clear();
+    IniFile ini(globals.iniPath);
+    LoadIrigSettings(ini, globals);
+    globals.currentFile = newFile ? std::string() : path;
+    if (ui != nullptr)
+        ui->SetWaitCursor(true);
+    bool ok = true;
+    if (newFile) {
+        ResetMeasurementNameRegistry();
+        if (hooks.createDataSource && hooks.createDataSource(ui, offerTemplate))
+            globals.changed = true;
+    } else {
+        ok = PrepareTmatsFile(ui, path);
+    }
+    if (ok) {
+        SetStatusText(ui, 2, "Processing TMATS file");
+        ok = ResolveDataLinkNames(ui);
+        globals.fileOpen = ok;
+        SetProgress(ui, -1);
+        SetStatusText(ui, 2, "");
+    }
+    if (!ok) {
+        DeleteAllTempFiles(ui);
+        ResetDocumentState();
+    }
+    if (ui != nullptr)
+        ui->SetWaitCursor(false);
+    return ok;
+}
+
+bool OpenNamedTmatsFile(UserInteraction* ui, const std::string& fileName, const DocumentHooks& hooks)
+{
+    std::string name;
+    for (const char c : fileName) {
+        if (c != '"')
+            name += c;
+    }
+    name.erase(0, name.find_first_not_of(' '));
+    if (!FileExists(name)) {
+        for (const char* extension : {".tma", ".tmt", ".TMA", ".TMT"}) {
+            if (FileExists(name + extension)) {
+                name += extension;
+                break;
+            }
+        }
+    }
+    return ProcessTmatsFile(ui, name, false, false, hooks);
+}
+
+CloseResult CloseTmatsFile(UserInteraction* ui, bool ask, const DocumentHooks& hooks)
+{
+    const AppGlobals& globals = Globals();
+    if (ask && globals.fileOpen && globals.changed && !ConfirmCloseChanged(ui, hooks))
+        return CloseResult::Kept;
+    ThePcmStream().Clear();
+    DeleteAllTempFiles(ui);
+    ResetDocumentState();
+    return CloseResult::Closed;
+}
+
+}  // namespace vexa

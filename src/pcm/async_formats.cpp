@@ -1,0 +1,258 @@
+// src/pcm/async_formats.cpp: reading the asynchronous embedded (AEF) and data merge (ADM) formats of a P group.
+#include <algorithm>
+#include <strings.h>
+
+#include "document/app_globals.h"
+#include "document/messages.h"
+#include "pcm/id_counters.h"
+#include "pcm/measurement_location.h"
+#include "pcm/p_group_keys.h"
+#include "pcm/pcm_p_group.h"
+#include "platform/text_format.h"
+#include "toolkit/bit_mask_text.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr int kCaptionAsyncFormat = 99;
+
+// The key names and texts that differ between the two kinds.
+struct AsyncKeys {
+    bool embedded;
+    const char* name;       // AEF\DLN / ADM\DMN
+    const char* base;       // AEF / ADM
+    const char* defaultName;
+    const char* kindText;   // message 191
+    const char* lowerKind;  // messages 192, 194
+    const char* upperKind;  // messages 193, 195, 196, 197
+    const char* triples[4]; // subcommutation, start, interval, end
+};
+
+constexpr AsyncKeys kEmbeddedKeys{true, "AEF\\DLN", "AEF", "AsyncDataLink", "Embdedded PCM Stream", "embedded",
+                                  "Embedded", {"AEF7", "AEF8", "AEF9", "AEF10"}};
+constexpr AsyncKeys kDataMergeKeys{false, "ADM\\DMN", "ADM", "AsyncDataMerge", "Data Merge", "data merge",
+                                   "Data Merge", {"ADM8", "ADM9", "ADM10", "ADM11"}};
+
+struct AsyncReading {
+    PGroupKeys& keys;
+    PcmStream& stream;
+    const AsyncKeys& kind;
+    int n = 0;  // number in the file
+    int r = 0;  // record
+    std::string name;
+};
+
+[[nodiscard]] std::string Code(const AsyncReading& a, int number)
+{
+    return FormatText("%s%d-%d", a.kind.base, number, a.n);
+}
+
+// The FWP of location w; 0 after message 194.
+[[nodiscard]] int ReadLocationWord(AsyncReading& a, int w)
+{
+    const std::string code = FormatText("%s3-%d-%d", a.kind.base, a.n, w);
+    int word = 0;
+    if (!a.keys.Int(code, 0, word)) {
+        a.keys.Log(194, kCaptionAsyncFormat, a.keys.Prefix(), code, a.kind.lowerKind, a.n, a.name);
+        return 0;
+    }
+    return word;
+}
+
+// True (after message 195 or 196) when |word| cannot hold the format.
+[[nodiscard]] bool RefuseLocationWord(AsyncReading& a, int word)
+{
+    if (word < 1 || word >= a.stream.wordsPerMinorFrame) {
+        a.keys.Log(195, kCaptionAsyncFormat, a.kind.upperKind, word, a.n, a.name);
+        return true;
+    }
+    if (Globals().documentEdition <= 2009 && a.stream.GetFwpType(word) != kFwpDataWord) {
+        a.keys.Log(196, kCaptionAsyncFormat, a.kind.upperKind, word, a.n, a.name);
+        return true;
+    }
+    return false;
+}
+
+// One embedded triple value checked against the frames; message 214 when it is changed.
+void CheckTripleValue(AsyncReading& a, const std::string& code, int& value, bool bad, int replacement,
+                      const char* reason)
+{
+    if (!bad)
+        return;
+    a.keys.Log(214, kCaptionAsyncFormat, a.name, reason, a.keys.Prefix(), code, value, replacement);
+    value = replacement;
+}
+
+// The frame triples of location w (IRIG 106-11 on); one triple over every frame otherwise.
+[[nodiscard]] std::vector<FrameTriple> ReadTriples(AsyncReading& a, int w)
+{
+    const int frames = a.stream.minorFrameCount;
+    std::vector<FrameTriple> triples;
+    std::string count;
+    if (Globals().documentEdition >= 2011 && a.keys.Text(FormatText("%s-%d-%d", a.kind.triples[0], a.n, w), 0, count) &&
+        ::strcasecmp(count.c_str(), "NO") != 0) {
+        const int total = std::clamp(TextToInt(count), 0, kMaxMinorFrames);
+        for (int e = 1; e <= total; ++e) {
+            const std::string startCode = FormatText("%s-%d-%d-%d", a.kind.triples[1], a.n, w, e);
+            const std::string intervalCode = FormatText("%s-%d-%d-%d", a.kind.triples[2], a.n, w, e);
+            const std::string endCode = FormatText("%s-%d-%d-%d", a.kind.triples[3], a.n, w, e);
+            FrameTriple t{1, 1, frames};
+            if (!a.keys.Int(startCode, 0, t.start))
+                t.start = 1;
+            if (!a.keys.Int(intervalCode, 0, t.interval))
+                t.interval = 1;
+            if (!a.keys.Int(endCode, 0, t.end))
+                t.end = frames;
+            if (a.kind.embedded) {
+                CheckTripleValue(a, startCode, t.start, t.start < 1 || t.start > frames, 1,
+                                 "Start frame can not be less than 1, or greater than the number of frames in this format");
+                CheckTripleValue(a, intervalCode, t.interval, t.interval < 0, 1, "Frame interval can not be less than 0");
+                CheckTripleValue(a, endCode, t.end, t.end < t.start, t.start, "End frame can not be less than start frame");
+                CheckTripleValue(a, endCode, t.end, t.end > frames, frames,
+                                 "End frame can not be greater than the number of frames in this format");
+            }
+            triples.push_back(t);
+        }
+    }
+    if (triples.empty())
+        triples.push_back(FrameTriple{1, 1, frames});
+    return triples;
+}
+
+// Word length and mask of an embedded location: AEF5 and AEF6 with their defaults.
+[[nodiscard]] std::string ReadEmbeddedMask(AsyncReading& a, int word, int w)
+{
+    const int fwpLength = a.stream.GetFwpWordLength(word);
+    const std::string lengthCode = FormatText("AEF5-%d-%d", a.n, w);
+    int length = 0;
+    if (!a.keys.Int(lengthCode, 0, length)) {
+        length = fwpLength;
+    } else if (length < 1 || length > fwpLength) {
+        a.keys.Log(207, kCaptionAsyncFormat, a.keys.Prefix(), lengthCode, length, fwpLength);
+        length = fwpLength;
+    }
+    std::string mask;
+    if (a.keys.Text(FormatText("AEF6-%d-%d", a.n, w), kMaxMaskLength, mask) && ValidateMaskString(nullptr, mask, false) &&
+        !mask.empty() && ::strcasecmp(mask.c_str(), "FW") != 0)
+        return mask;
+    return std::string(static_cast<size_t>(std::max(length, 0)), '1');
+}
+
+// Reads, stores and places one location; false after message 197.
+[[nodiscard]] bool LoadLocation(AsyncReading& a, int word, int w)
+{
+    const std::string mask = a.kind.embedded ? ReadEmbeddedMask(a, word, w) : std::string();
+    const std::vector<FrameTriple> triples = ReadTriples(a, w);
+    a.stream.SetAsyncFrameTriples(a.r, word, triples);
+    if (PlaceAsyncFormatLocations(nullptr, a.r, word, triples, mask))
+        return true;
+    a.keys.Log(197, kCaptionAsyncFormat, a.kind.upperKind, word, triples[0].start, triples[0].interval, triples[0].end);
+    return false;
+}
+
+// Steps 2 to 9 of one format; false when the format is rejected.
+[[nodiscard]] bool ReadFormat(AsyncReading& a)
+{
+    PGroupKeys& keys = a.keys;
+    const std::string nameCode = FormatText("%s-%d", a.kind.name, a.n);
+    if (!keys.Text(nameCode, kMaxNameLength, a.name)) {
+        keys.Log(191, kCaptionAsyncFormat, a.kind.kindText, keys.Prefix(), nameCode);
+        a.name = FormatText("%s%d", a.kind.defaultName, a.r + 1);
+    }
+    a.stream.SetAsyncName(a.r, a.name);
+    if (!a.kind.embedded && Globals().documentEdition >= 2011) {
+        AsyncFormatRecord& record = a.stream.asyncFormats[static_cast<size_t>(a.r - 1)];
+        const std::pair<const char*, std::string*> patterns[] = {
+            {"ADM\\MP", &record.maskAndPattern},        {"ADM\\OHM", &record.overheadMask},
+            {"ADM\\FDP", &record.freshDataPattern},     {"ADM\\DOP", &record.dataOverflowPattern},
+            {"ADM\\SDP", &record.staleDataPattern},     {"ADM\\UDP", &record.userDefinedPattern}};
+        for (const auto& [base, field] : patterns) {
+            std::string value;
+            if (keys.Text(FormatText("%s-%d", base, a.n), 0, value))
+                *field = value;
+        }
+    }
+    std::string supercom;
+    const int number = (keys.Text(Code(a, 1), 3, supercom) && supercom != "NO") ? TextToInt(supercom) : 0;
+    const bool single = number <= 0;
+    const int locations = single ? 1 : number;
+    a.stream.SetAsyncSupercom(a.r, single ? 0 : locations);
+    std::string definition = "NA";
+    if (!single) {
+        if (!keys.Text(Code(a, 2), 2, definition))
+            definition = "NA";
+        a.stream.SetAsyncLocationType(a.r, definition);
+        definition = a.stream.GetAsyncLocationType(a.r);
+        if (definition == "NA") {
+            keys.Log(192, kCaptionAsyncFormat, a.kind.lowerKind, a.n, a.name, keys.Prefix(), Code(a, 2));
+            return false;
+        }
+    } else {
+        a.stream.SetAsyncLocationType(a.r, definition);
+    }
+    int word = ReadLocationWord(a, 1);
+    if (RefuseLocationWord(a, word))
+        return false;
+    int interval = 1;
+    if (definition == "FI" && !keys.Int(Code(a, 4), 0, interval)) {
+        keys.Log(193, kCaptionAsyncFormat, a.kind.upperKind, a.n, a.name, keys.Prefix(), Code(a, 4));
+        return false;
+    }
+    a.stream.SetAsyncInterval(a.r, interval);
+    if (!LoadLocation(a, word, 1))
+        return false;
+    for (int w = 2; w <= locations; ++w) {
+        if (definition == "EL") {
+            word = ReadLocationWord(a, w);
+            if (word == 0)
+                return false;
+        } else {
+            word += interval;
+        }
+        if (RefuseLocationWord(a, word))
+            continue;
+        if (!LoadLocation(a, word, w))
+            return false;
+    }
+    return true;
+}
+
+void ReadDataMergeFields(AsyncReading& a)
+{
+    int value = 0;
+    if (a.keys.Int(Code(a, 5), 0, value))
+        a.stream.SetAsyncDataBits(a.r, value);
+    if (a.keys.Int(Code(a, 6), 0, value))
+        a.stream.SetAsyncMsbBit(a.r, value);
+    std::string parity;
+    (void)a.keys.Text(Code(a, 7), 0, parity);
+    a.stream.SetAsyncParity(a.r, parity);
+}
+
+[[nodiscard]] bool LoadFormat(PGroupKeys& keys, int n, int r, const AsyncKeys& kind)
+{
+    PcmStream& stream = ThePcmStream();
+    if (!stream.IsAsyncFormatIndex(r))
+        return false;
+    stream.ClearAsyncFormat(r);
+    AsyncReading a{keys, stream, kind, n, r, {}};
+    bool accepted = ReadFormat(a);
+    if (accepted && !kind.embedded) {
+        ReadDataMergeFields(a);
+        stream.SetAsyncKind(r, kAsyncDataMerge);
+    }
+    if (accepted)
+        return true;
+    stream.ClearAsyncFormat(r);
+    ClearAsyncFormatLocations(r, false);
+    return false;
+}
+
+}  // namespace
+
+bool LoadAsyncEmbeddedFormats(PGroupKeys& keys, int n, int r) { return LoadFormat(keys, n, r, kEmbeddedKeys); }
+
+bool LoadAsyncDataMerge(PGroupKeys& keys, int n, int r) { return LoadFormat(keys, n, r, kDataMergeKeys); }
+
+}  // namespace vexa

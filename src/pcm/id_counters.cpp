@@ -1,0 +1,298 @@
+// src/pcm/id_counters.cpp: ID counter slots, subframe slots and names, and hidden subframe columns.
+#include "pcm/id_counters.h"
+
+#include <algorithm>
+
+#include "document/messages.h"
+#include "pcm/measurement_location.h"
+#include "platform/text_format.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr int kMsgTooManyIdCounters = 177;
+constexpr int kMsgTooManySubframes = 352;
+constexpr int kMsgSubframeNameExists = 354;
+constexpr int kMsgNoIdCounterDefined = 355;
+
+// The lowest slot holding a named ID counter; -1 when none.
+[[nodiscard]] int FirstIdCounterSlot(const PcmStream& stream)
+{
+    for (size_t slot = 0; slot < stream.idCounters.size(); ++slot)
+        if (!stream.idCounters[slot].name.empty())
+            return static_cast<int>(slot);
+    return -1;
+}
+
+[[nodiscard]] bool NameInUse(const std::string& name, const SubframeNaming* naming)
+{
+    return naming ? naming->names.count(name) != 0 : IsSubframeNameInUse(name);
+}
+
+// "SF-%d" with |p|, or "SF-%d-%d" with p and 1, 2, ... while that is taken.
+[[nodiscard]] std::string ImplicitSubframeName(int p, const SubframeNaming* naming)
+{
+    std::string name = FormatText("SF-%d", p);
+    for (int k = 1; NameInUse(name, naming); ++k)
+        name = FormatText("SF-%d-%d", p, k);
+    return name;
+}
+
+[[nodiscard]] bool PositionsArePlainWords(const PcmStream& stream, int p, int count, int interval)
+{
+    for (int i = 0; i < count; ++i) {
+        const int fwp = p + i * interval;
+        if (fwp < 1 || fwp >= stream.wordsPerMinorFrame || stream.GetFwpType(fwp) != kFwpDataWord)
+            return false;
+    }
+    return true;
+}
+
+// Copies the every-frame word/frame measurements of row 1 of |fwp| into frames 2..MF\N.
+void SpreadEveryFrameMeasurements(UserInteraction* owner, int fwp)
+{
+    const PcmStream& stream = ThePcmStream();
+    std::vector<MeasurementLocation> copies;
+    for (const MeasurementLocation* record = GetCellByIndex(fwp, 1); record; record = record->next.get()) {
+        if (CoversEveryMinorFrame(record)) {
+            copies.emplace_back();
+            record->CopyTo(copies.back());
+        }
+    }
+    for (const MeasurementLocation& copy : copies) {
+        for (int frame = 2; frame <= stream.minorFrameCount; ++frame) {
+            if (FindLocationInCell(fwp, frame, copy.name) != nullptr)
+                continue;
+            if (MeasurementLocation* target = AddLocationToCell(owner, fwp, frame))
+                copy.CopyTo(*target);
+        }
+    }
+}
+
+// The first free slot from |from| on, else a new one at the end; -1 after message 352.
+[[nodiscard]] int AllocateSubframeSlotFrom(UserInteraction* owner, IdCounterDefinition& counter, int from)
+{
+    for (size_t slot = static_cast<size_t>(std::max(from, 0)); slot < counter.subframes.size(); ++slot)
+        if (counter.subframes[slot].name.empty())
+            return static_cast<int>(slot);
+    if (static_cast<int>(counter.subframes.size()) >= kMaxSubframes) {
+        (void)DisplayErrorMessage(owner, kMsgTooManySubframes, kCaptionVexaError, kIconExclamation, kMaxSubframes);
+        return -1;
+    }
+    counter.subframes.emplace_back();
+    return static_cast<int>(counter.subframes.size()) - 1;
+}
+
+}  // namespace
+
+bool AddIdCounterDefinition(UserInteraction* owner, int fwp)
+{
+    PcmStream& stream = ThePcmStream();
+    if (fwp < 1 || fwp >= stream.wordsPerMinorFrame)
+        return false;
+    int slot = -1;
+    for (size_t i = 0; i < stream.idCounters.size() && slot < 0; ++i)
+        if (stream.idCounters[i].name.empty())
+            slot = static_cast<int>(i);
+    if (slot < 0) {
+        if (static_cast<int>(stream.idCounters.size()) >= kMaxIdCounters) {
+            (void)DisplayErrorMessage(owner, kMsgTooManyIdCounters, kCaptionVexaError, kIconExclamation, kMaxIdCounters);
+            return false;
+        }
+        stream.idCounters.emplace_back();
+        slot = static_cast<int>(stream.idCounters.size()) - 1;
+    }
+    IdCounterDefinition& counter = stream.idCounters[static_cast<size_t>(slot)];
+    counter = IdCounterDefinition{};
+    counter.name = MakeIdCounterName();
+    counter.type = "ID";
+    counter.wordLength = counter.counterLength = std::to_string(stream.GetFwpWordLength(fwp));
+    counter.initialValue = counter.startFrame = "1";
+    counter.endValue = counter.endFrame = std::to_string(stream.minorFrameCount);
+    counter.countDirection = "INC";
+    stream.FreeFwpRows(nullptr, fwp);
+    stream.SetFwpType(fwp, kFwpIdCounterWord);
+    stream.SetFwpIdCounterIndex(fwp, slot);
+    return stream.AllocateFwpRows(owner, fwp);
+}
+
+std::string MakeIdCounterName()
+{
+    if (!IdCounterNameExists("SFID"))
+        return "SFID";
+    for (int k = 2;; ++k) {
+        std::string name = FormatText("SFID%d", k);
+        if (!IdCounterNameExists(name))
+            return name;
+    }
+}
+
+int CountIdCounters()
+{
+    const PcmStream& stream = ThePcmStream();
+    return static_cast<int>(std::count_if(stream.idCounters.begin(), stream.idCounters.end(),
+                                          [](const IdCounterDefinition& c) { return !c.name.empty(); }));
+}
+
+bool IdCounterNameExists(const std::string& name)
+{
+    const PcmStream& stream = ThePcmStream();
+    return !name.empty() && std::any_of(stream.idCounters.begin(), stream.idCounters.end(),
+                                        [&name](const IdCounterDefinition& c) { return c.name == name; });
+}
+
+bool DeleteIdCounter(UserInteraction* owner, int fwp)
+{
+    PcmStream& stream = ThePcmStream();
+    if (stream.GetFwpType(fwp) != kFwpIdCounterWord)
+        return false;
+    const int slot = stream.GetFwpIdCounterIndex(fwp);
+    for (int column = 1; column < stream.wordsPerMinorFrame; ++column) {
+        if (column != fwp && stream.GetFwpType(column) == kFwpSubframeColumn &&
+            stream.GetFwpIdCounterIndex(column) == slot)
+            (void)ReleaseSubframeFwp(owner, column, true);
+    }
+    if (slot >= 0 && slot < static_cast<int>(stream.idCounters.size()))
+        stream.idCounters[static_cast<size_t>(slot)] = IdCounterDefinition{};
+    stream.changed = true;
+    return ReleaseSubframeFwp(owner, fwp, true);
+}
+
+bool IsSubframeNameInUse(const std::string& name)
+{
+    for (const IdCounterDefinition& counter : ThePcmStream().idCounters) {
+        if (counter.name.empty())
+            continue;
+        for (const SubframeDefinition& subframe : counter.subframes)
+            if (!subframe.name.empty() && subframe.name == name)
+                return true;
+    }
+    return false;
+}
+
+int AllocateSubframeSlot(UserInteraction* owner, IdCounterDefinition& counter)
+{
+    return AllocateSubframeSlotFrom(owner, counter, 0);
+}
+
+bool HasUncoveredMinorFrame(const std::vector<FrameTriple>& triples)
+{
+    const int frames = ThePcmStream().minorFrameCount;
+    std::vector<char> marked(static_cast<size_t>(std::max(frames, 0)) + 1, 0);
+    for (const FrameTriple& triple : triples) {
+        for (int frame = triple.start; frame <= triple.end; frame += triple.interval) {
+            if (frame >= 1 && frame <= frames)
+                marked[static_cast<size_t>(frame)] = 1;
+            if (triple.interval <= 0)
+                break;
+        }
+    }
+    return std::find(marked.begin() + 1, marked.end(), 0) != marked.end();
+}
+
+void CollectSubframeNames(SubframeNaming& naming)
+{
+    naming.names.clear();
+    for (const IdCounterDefinition& counter : ThePcmStream().idCounters)
+        if (!counter.name.empty())
+            for (const SubframeDefinition& subframe : counter.subframes)
+                if (!subframe.name.empty())
+                    naming.names.insert(subframe.name);
+}
+
+bool SelectIdCounter(UserInteraction* owner, int p, const char* name, int mode, int depth, int count, int interval,
+                     SubframeNaming* naming)
+{
+    PcmStream& stream = ThePcmStream();
+    if (count < 1 || interval < 0 || !PositionsArePlainWords(stream, p, count, interval))
+        return false;
+    const int counterSlot = FirstIdCounterSlot(stream);
+    if (counterSlot < 0) {
+        if (mode == 0)
+            (void)DisplayErrorMessage(owner, kMsgNoIdCounterDefined, kCaptionVexaError, kIconInformation);
+        return false;
+    }
+    IdCounterDefinition& counter = stream.idCounters[static_cast<size_t>(counterSlot)];
+    std::string subframeName;
+    if ((mode == 0 || mode == 1) && name != nullptr && *name != '\0') {
+        subframeName = CutText(name, kMaxNameLength);
+        if (NameInUse(subframeName, naming)) {
+            (void)DisplayErrorMessage(owner, kMsgSubframeNameExists, kCaptionIllegalValueEntered, kIconInformation);
+            return false;
+        }
+    } else {
+        subframeName = ImplicitSubframeName(p, naming);
+    }
+    // A pass that makes many columns keeps its place in the slot list (every slot before it is used).
+    const int slot = AllocateSubframeSlotFrom(owner, counter, naming ? naming->nextSlot : 0);
+    if (slot < 0)
+        return false;
+    if (naming != nullptr) {
+        naming->nextSlot = slot + 1;
+        naming->names.insert(subframeName);
+    }
+    SubframeDefinition& subframe = counter.subframes[static_cast<size_t>(slot)];
+    subframe = SubframeDefinition{};
+    subframe.name = subframeName;
+    subframe.hidden = mode != 0 ? 1 : 0;
+    subframe.supercommutation = count == 1 ? "NO" : std::to_string(count);
+    subframe.locationDefinition = count == 1 ? "NA" : "FI";
+    subframe.locationInterval = count == 1 ? "0" : std::to_string(interval);
+    subframe.depth = depth > 0 ? std::to_string(depth) : counter.endFrame;
+    for (int i = 0; i < count; ++i) {
+        const int fwp = p + i * interval;
+        stream.SetFwpType(fwp, kFwpSubframeColumn);
+        stream.SetFwpIdCounterIndex(fwp, counterSlot);
+        stream.SetFwpSubframeIndex(fwp, slot);
+        if (!stream.AllocateFwpRows(owner, fwp))
+            return false;
+    }
+    return true;
+}
+
+void ExpandWordFrameColumns(UserInteraction* owner)
+{
+    PcmStream& stream = ThePcmStream();
+    SubframeNaming naming;
+    CollectSubframeNames(naming);
+    for (int fwp = 1; fwp < stream.wordsPerMinorFrame; ++fwp) {
+        if (stream.GetFwpType(fwp) == kFwpDataWord && SelectIdCounter(owner, fwp, nullptr, 1, 0, 1, 0, &naming))
+            SpreadEveryFrameMeasurements(owner, fwp);
+    }
+}
+
+bool ReleaseSubframeFwp(UserInteraction* owner, int fwp, bool freeRows)
+{
+    PcmStream& stream = ThePcmStream();
+    if (!stream.IsFwpIndex(fwp))
+        return false;
+    if (freeRows)
+        stream.FreeFwpRows(nullptr, fwp);
+    stream.SetFwpType(fwp, kFwpDataWord);
+    stream.SetFwpIdCounterIndex(fwp, -1);
+    stream.SetFwpSubframeIndex(fwp, -1);
+    return stream.AllocateFwpRows(owner, fwp);
+}
+
+bool DeleteSubframeDefinition(UserInteraction* owner, int fwp, bool dropRows)
+{
+    PcmStream& stream = ThePcmStream();
+    SubframeDefinition* subframe = GetSubframeEntry(fwp);
+    if (stream.GetFwpType(fwp) != kFwpSubframeColumn)
+        return false;
+    const int counterSlot = stream.GetFwpIdCounterIndex(fwp);
+    const int slot = stream.GetFwpSubframeIndex(fwp);
+    bool ok = true;
+    for (int column = 1; column < stream.wordsPerMinorFrame; ++column) {
+        if (stream.GetFwpType(column) == kFwpSubframeColumn && stream.GetFwpIdCounterIndex(column) == counterSlot &&
+            stream.GetFwpSubframeIndex(column) == slot)
+            ok = ReleaseSubframeFwp(owner, column, dropRows) && ok;
+    }
+    if (subframe != nullptr)
+        *subframe = SubframeDefinition{};
+    stream.changed = true;
+    return ok;
+}
+
+}  // namespace vexa

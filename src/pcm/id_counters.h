@@ -1,0 +1,59 @@
+// src/pcm/id_counters.h: ID counter table operations and the subframe column rules of the loaded PcmStream.
+#pragma once
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "pcm/pcm_stream.h"
+#include "platform/user_interaction.h"
+
+namespace vexa {
+
+// Every function here works on ThePcmStream().
+
+/// Makes |fwp| an ID counter word with a new definition in the first free slot (the table grows
+/// up to 99 slots; message 177 beyond). True on success.
+[[nodiscard]] bool AddIdCounterDefinition(UserInteraction* owner, int fwp);
+/// "SFID", else the first "SFID%d" from 2 that no ID counter has (case counts).
+[[nodiscard]] std::string MakeIdCounterName();
+/// Slots whose name is not empty.
+[[nodiscard]] int CountIdCounters();
+/// True when a named ID counter has exactly |name|.
+[[nodiscard]] bool IdCounterNameExists(const std::string& name);
+/// Removes the ID counter whose word is at |fwp|: its subframe columns and its word become plain
+/// data words (rows rebuilt) and its slot is freed. False when |fwp| is no ID counter word.
+bool DeleteIdCounter(UserInteraction* owner, int fwp);
+
+/// True when a subframe of any ID counter has exactly |name| (case counts).
+[[nodiscard]] bool IsSubframeNameInUse(const std::string& name);
+/// The first free subframe slot of |counter|, else a new one (at most 9999: message 352 to the
+/// owner and -1).
+[[nodiscard]] int AllocateSubframeSlot(UserInteraction* owner, IdCounterDefinition& counter);
+/// True when the triples leave a minor frame 1..MF\N unsampled (interval 0 marks the start only).
+[[nodiscard]] bool HasUncoveredMinorFrame(const std::vector<FrameTriple>& triples);
+
+/// Names in use and the next slot to try, for callers that create many subframes in one pass.
+struct SubframeNaming {
+    std::unordered_set<std::string> names;
+    int nextSlot = 0;
+};
+/// Fills |naming| with every subframe name of the stream.
+void CollectSubframeNames(SubframeNaming& naming);
+
+/// Makes |count| positions from |p|, |interval| apart, one new subframe column under the first ID
+/// counter. Mode 0: a user subframe (message 355 when there is no ID counter); any other mode: a
+/// hidden one (no ID counter: false, the interactive creation is the grid editor's). A given name
+/// (modes 0 and 1) must be free (message 354); else "SF-%d", then "SF-%d-%d". |naming| (may be
+/// null) speeds up repeated calls. True when the column was made.
+[[nodiscard]] bool SelectIdCounter(UserInteraction* owner, int p, const char* name, int mode, int depth, int count,
+                                   int interval, SubframeNaming* naming = nullptr);
+/// From IRIG 106-11: every position 1..MF1-1 without ID counter becomes a hidden subframe column,
+/// and its every-frame word/frame measurements are copied into frames 2..MF\N.
+void ExpandWordFrameColumns(UserInteraction* owner);
+/// Frees the rows when asked, makes |fwp| a plain data word (indexes -1) and rebuilds its rows.
+bool ReleaseSubframeFwp(UserInteraction* owner, int fwp, bool freeRows);
+/// Every column of the subframe at |fwp| becomes a plain data word and its slot is freed.
+bool DeleteSubframeDefinition(UserInteraction* owner, int fwp, bool dropRows);
+
+}  // namespace vexa

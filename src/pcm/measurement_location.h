@@ -1,0 +1,68 @@
+// src/pcm/measurement_location.h: grid cells of the loaded PcmStream and the placements of asynchronous formats.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pcm/pcm_stream.h"
+#include "platform/user_interaction.h"
+
+namespace vexa {
+
+// Every function here works on ThePcmStream(); without a loaded format they answer null, 0 or -1.
+
+/// The SubframeDefinition of a subframe column; null for any other position.
+[[nodiscard]] SubframeDefinition* GetSubframeEntry(int fwp);
+/// The IdCounterDefinition of an ID counter word or subframe column; null otherwise.
+[[nodiscard]] IdCounterDefinition* GetIdCounterDefinition(int fwp);
+/// For a subframe column: the lowest ID counter word whose ID counter has the column's ID counter
+/// name (without regard to case); -1 otherwise.
+[[nodiscard]] int GetIdCounterWordOfSubframe(int fwp);
+/// Rows of the column (see PcmStream::FwpDepth).
+[[nodiscard]] int GetFwpDepth(int fwp);
+
+/// Head record of |row| (1..depth) of |fwp| (1..MF1-1); only row 1 of an ID counter word; else null.
+[[nodiscard]] MeasurementLocation* GetCellByIndex(int fwp, int row);
+/// Head record of the row minor frame |frame| maps to; null outside the grid and for the sync word.
+[[nodiscard]] MeasurementLocation* GetCell(int fwp, int frame);
+/// The first free record of the cell, else a new record appended to its chain; null without a cell.
+[[nodiscard]] MeasurementLocation* AddLocationToCell(UserInteraction* owner, int fwp, int frame);
+/// The n-th (from 1) record holding a measurement (or, without |measurementsOnly|, an async slot).
+[[nodiscard]] MeasurementLocation* GetNthLocation(int fwp, int frame, int n, bool measurementsOnly);
+/// How many records GetNthLocation would count.
+[[nodiscard]] int CountLocations(int fwp, int frame, bool measurementsOnly);
+/// The cell's first record holding measurement |name| (without regard to case); null when none.
+[[nodiscard]] MeasurementLocation* FindLocationInCell(int fwp, int frame, const std::string& name);
+
+/// The first FWP from |start| on whose subframe is named |name| (without regard to case); -1 when none.
+[[nodiscard]] int FindSubframeFwp(const std::string& name, int start);
+/// Iterator over the records of one measurement: a non-null |name| restarts it. Frames 1..MF\N, in
+/// each the FWPs in order; with |subframeName| only that subframe's columns; with |fragment| >= 1
+/// only records of that fragment number. Null at the end.
+[[nodiscard]] MeasurementLocation* FindNextLocation(const char* name, const char* subframeName, int* fwpOut,
+                                                    int* frameOut, int fragment);
+/// A "WDFR" record whose word/frame fragments all start at frame 1, step 1 and end at MF\N.
+[[nodiscard]] bool CoversEveryMinorFrame(const MeasurementLocation* record);
+
+/// The first asynchronous format number placed in the range (fwp -1: every FWP; frame -1: every
+/// row); with |number| above 0 only that one counts. 0 when none.
+[[nodiscard]] int FindAsyncFormatInRange(int fwp, int frame, int number);
+/// The same search answering the placement record; null when none.
+[[nodiscard]] MeasurementLocation* FindAsyncFormatCell(int fwp, int frame, int number);
+/// Every distinct format number placed in the range, in the order met; answers how many.
+int CollectAsyncFormatsInRange(int fwp, int frame, std::vector<int>& numbers);
+/// In cell (fwp, frame): the number of the first placement whose format has data link name |name|.
+[[nodiscard]] int FindAsyncFormatByName(const char* name, int fwp, int frame);
+/// Clears every placement of format |number|; with |renumber| every placement of a higher number
+/// is lowered by one.
+void ClearAsyncFormatLocations(int number, bool renumber);
+/// Deletes every format placed in the range (only the one named |name| when given), renumbering the
+/// rest. With an owner asks first (message 137); false when the answer was No.
+bool DeleteAsyncFormats(UserInteraction* owner, const char* name, int fwp, int frame);
+/// Places format |number| into column |fwp| for every frame of every triple (within the column's
+/// depth); from IRIG 106-11 a column the triples do not fully cover becomes a hidden subframe
+/// column first. False when a record cannot be made or the column cannot become a subframe.
+[[nodiscard]] bool PlaceAsyncFormatLocations(UserInteraction* owner, int number, int fwp,
+                                             const std::vector<FrameTriple>& triples, const std::string& mask);
+
+}  // namespace vexa

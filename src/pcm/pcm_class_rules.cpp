@@ -1,0 +1,168 @@
+// src/pcm/pcm_class_rules.cpp: Class I limits, the word-length check and the frame size rules.
+#include "pcm/pcm_class_rules.h"
+
+#include <cstdlib>
+
+#include "document/app_globals.h"
+#include "document/messages.h"
+#include "pcm/id_counters.h"
+#include "pcm/measurement_location.h"
+#include "pcm/pcm_stream.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr const char* kIllegalWordLength = "Illegal Word Length";
+
+[[nodiscard]] bool IsClassOne(const PcmStream& s) { return s.typeFormat.compare(0, 3, "ONE") == 0; }
+[[nodiscard]] bool Is1553(const PcmStream& s) { return s.typeFormat.compare(0, 4, "1553") == 0; }
+[[nodiscard]] int ClassOneWordLimit() { return Globals().documentEdition < 2005 ? 16 : 32; }
+
+[[nodiscard]] bool HasFragments(const PcmStream& s)
+{
+    for (const FrameWordPosition& position : s.fwps)
+        for (const MeasurementLocation& row : position.rows)
+            for (const MeasurementLocation* record = &row; record; record = record->next.get())
+                if (record->locationType.compare(0, 4, "MFFR") == 0 || record->locationType.compare(0, 4, "SFFR") == 0)
+                    return true;
+    return false;
+}
+
+}  // namespace
+
+const char* CheckClassOneLimits()
+{
+    const PcmStream& s = ThePcmStream();
+    if (!IsClassOne(s))
+        return nullptr;
+    const bool before2005 = Globals().documentEdition < 2005;
+    const double bitRate = std::strtod(s.bitRate.c_str(), nullptr);
+    if (bitRate > (before2005 ? 5000000.0 : 10000000.0))
+        return before2005 ? "a bitrate greater than 5,000,000" : "a bitrate greater than 10,000,000";
+    if (s.bitsPerMinorFrame > 8192)
+        return "more than 8192 bits per minor frame";
+    if (s.wordsPerMinorFrame > 1024)
+        return "more than 1024 words per minor frame";
+    if (s.asyncFormatCount > 0)
+        return "Async Embedded Formats";
+    if (HasFragments(s))
+        return "measurements defined as fragments";
+    const int limit = ClassOneWordLimit();
+    if (s.commonWordLength > limit)
+        return before2005 ? "a common word length greater than 16" : "a common word length greater than 32";
+    for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp)
+        if (s.GetFwpWordLength(fwp) > limit)
+            return before2005 ? "word lengths greater than 16" : "word lengths greater than 32";
+    return nullptr;
+}
+
+bool ReviewClassOneType(UserInteraction* owner)
+{
+    const char* reason = CheckClassOneLimits();
+    if (reason == nullptr)
+        return false;
+    PcmStream& s = ThePcmStream();
+    (void)DisplayErrorMessage(owner, 221, kCaptionVexa, kIconInformation, s.dataLinkName, reason);
+    s.typeFormat = Globals().documentEdition < 2002 ? "OTHR" : "TWO";
+    s.changed = true;
+    return true;
+}
+
+bool CheckWordLength(UserInteraction* owner, int length)
+{
+    const PcmStream& s = ThePcmStream();
+    if (s.typeFormat.empty()) {
+        (void)DisplayErrorMessage(owner, 218, kCaptionInternalError, kIconStop);
+        return false;
+    }
+    if (IsClassOne(s)) {
+        const int limit = ClassOneWordLimit();
+        if (length >= 4 && length <= limit)
+            return true;
+        (void)DisplayErrorMessageCaption(owner, -219, kIllegalWordLength, kIconInformation, limit);
+        return false;
+    }
+    if (Is1553(s) && length != 24) {
+        (void)DisplayErrorMessageCaption(owner, -220, kIllegalWordLength, kIconInformation);
+        return false;
+    }
+    return true;
+}
+
+void SetCommonWordLength(int length)
+{
+    PcmStream& s = ThePcmStream();
+    for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp)
+        if (s.GetFwpWordLength(fwp) == s.commonWordLength)
+            s.SetFwpWordLength(fwp, length);
+    s.commonWordLength = length;
+}
+
+bool ApplyCommonWordLength(UserInteraction* owner, int length)
+{
+    if (!CheckWordLength(owner, length))
+        return false;
+    PcmStream& s = ThePcmStream();
+    SetCommonWordLength(length);
+    (void)s.UpdateBitsPerMinorFrame();
+    s.recalcSampleRates = true;
+    s.changed = true;
+    return true;
+}
+
+bool ApplyMinorFrameCount(UserInteraction* owner, int count)
+{
+    if (count < 1 || count > kMaxMinorFrames) {
+        (void)DisplayErrorMessage(owner, 216, kCaptionIllegalValueEntered, kIconInformation);
+        return false;
+    }
+    PcmStream& s = ThePcmStream();
+    const int old = s.minorFrameCount;
+    if (count > old) {
+        (void)s.SetMinorFrameCount(owner, count);
+    } else if (count < old) {
+        for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp) {
+            IdCounterDefinition* counter = s.GetFwpType(fwp) == kFwpIdCounterWord ? GetIdCounterDefinition(fwp) : nullptr;
+            if (counter != nullptr && TextToInt(counter->endFrame) > count)
+                counter->endFrame = std::to_string(count);
+            SubframeDefinition* subframe = GetSubframeEntry(fwp);
+            if (subframe != nullptr && TextToInt(subframe->depth) > count)
+                subframe->depth = std::to_string(count);
+        }
+        s.minorFrameCount = count;
+        s.changed = true;
+    }
+    if (count != old)
+        s.recalcSampleRates = true;
+    return true;
+}
+
+bool ApplyWordsPerMinorFrame(UserInteraction* owner, int count, bool dropRows)
+{
+    PcmStream& s = ThePcmStream();
+    if (count < 1) {
+        (void)DisplayErrorMessage(owner, 161, kCaptionIllegalValueEntered, kIconExclamation, 0);
+        return false;
+    }
+    if (s.is1553 ? (count < 128 || count > 256) : (IsClassOne(s) && count > 1024)) {
+        (void)DisplayErrorMessage(owner, s.is1553 ? 222 : 223, kCaptionIllegalValueEntered, kIconExclamation);
+        return false;
+    }
+    if (count < s.wordsPerMinorFrame) {
+        for (int fwp = count; fwp < s.wordsPerMinorFrame; ++fwp)
+            if (s.GetFwpType(fwp) == kFwpSubframeColumn)
+                (void)DeleteSubframeDefinition(nullptr, fwp, dropRows);
+        for (int fwp = count; fwp < s.wordsPerMinorFrame; ++fwp)
+            if (s.GetFwpType(fwp) == kFwpIdCounterWord)
+                (void)DeleteIdCounter(nullptr, fwp);
+    }
+    if (count != s.wordsPerMinorFrame && !s.SetWordsPerMinorFrame(owner, count, dropRows))
+        return false;
+    s.changed = true;
+    (void)s.UpdateBitsPerMinorFrame();
+    s.recalcSampleRates = true;
+    return true;
+}
+
+}  // namespace vexa

@@ -1,0 +1,179 @@
+// src/toolkit/ui/file_dialogs.cpp: open and save file dialogs (QFileDialog) with extension handling.
+#include "toolkit/ui/file_dialogs.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "toolkit/guarded_file.h"
+#include "toolkit/ui/qt_user_interaction.h"
+
+namespace vexa {
+
+namespace {
+
+// Description and patterns texts of a filter list, in turn.
+std::vector<std::string> FilterTexts(std::string_view filter)
+{
+    std::vector<std::string> texts;
+    size_t start = 0;
+    while (start < filter.size()) {
+        size_t end = filter.find_first_of(std::string_view("\0\n", 2), start);
+        if (end == std::string_view::npos)
+            end = filter.size();
+        if (end == start)
+            break;  // an empty text ends the list
+        texts.emplace_back(filter.substr(start, end - start));
+        start = end + 1;
+    }
+    return texts;
+}
+
+// Every extension of a patterns text ("*.tma;*.tmt" -> tma, tmt), those holding '*' left out.
+QStringList PatternExtensions(const QString& patterns)
+{
+    QStringList extensions;
+    for (const QString& pattern : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype dot = pattern.indexOf(QLatin1Char('.'));
+        const QString extension = dot < 0 ? QString() : pattern.mid(dot + 1).trimmed();
+        if (!extension.isEmpty() && !extension.contains(QLatin1Char('*')))
+            extensions << extension;
+    }
+    return extensions;
+}
+
+QStringList PatternsOfEntries(std::string_view filter)
+{
+    QStringList patterns;
+    const std::vector<std::string> texts = FilterTexts(filter);
+    for (size_t i = 1; i < texts.size(); i += 2)
+        patterns << ToQt(texts[i]);
+    return patterns;
+}
+
+int SelectedEntry(QFileDialog& dialog)
+{
+    return static_cast<int>(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1;
+}
+
+// On a change of the file type the typed name takes the first extension of the new entry.
+void ApplyTypeChange(QFileDialog& dialog, const QStringList& patterns, const QString& nameFilter)
+{
+    const qsizetype entry = dialog.nameFilters().indexOf(nameFilter);
+    if (entry < 0 || entry >= patterns.size())
+        return;
+    const QStringList extensions = PatternExtensions(patterns[entry]);
+    const QStringList selected = dialog.selectedFiles();
+    QString name = selected.isEmpty() ? QString() : QFileInfo(selected.first()).fileName().trimmed();
+    if (extensions.isEmpty() || name.isEmpty())
+        return;
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        name += QLatin1Char('.') + extensions.first();
+    else if (!extensions.contains(name.mid(dot + 1)))
+        name = name.left(dot + 1) + extensions.first();
+    dialog.selectFile(name);
+}
+
+}  // namespace
+
+QStringList QtNameFilters(std::string_view filter)
+{
+    QStringList filters;
+    const std::vector<std::string> texts = FilterTexts(filter);
+    for (size_t i = 0; i + 1 < texts.size(); i += 2) {
+        QString description = ToQt(texts[i]);
+        if (description.endsWith(QLatin1Char(')')) && description.contains(QLatin1Char('(')))
+            description = description.left(description.lastIndexOf(QLatin1Char('('))).trimmed();
+        QString patterns = ToQt(texts[i + 1]);
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << QStringLiteral("%1 (%2)").arg(description, patterns);
+    }
+    return filters;
+}
+
+int ChooseOpenFile(QWidget* owner, std::string& path, std::string_view title, std::string_view filter,
+                   int filterIndex, int flags)
+{
+    QFileDialog dialog(owner, ToQt(title));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode((flags & kFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    std::string folder;
+    SplitPath(path, nullptr, &folder, nullptr, nullptr);
+    if (!folder.empty())
+        dialog.setDirectory(ToQt(folder));
+    const QStringList filters = QtNameFilters(filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters[std::clamp(filterIndex, 1, static_cast<int>(filters.size())) - 1]);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        path.clear();
+        return 0;
+    }
+    path = FromQt(dialog.selectedFiles().first());
+    return filters.isEmpty() ? 1 : std::max(SelectedEntry(dialog), 1);
+}
+
+int PrepareSaveDialog(QFileDialog& dialog, const std::string& path, std::string_view title, std::string_view filter,
+                      int filterIndex)
+{
+    dialog.setWindowTitle(ToQt(title));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    std::string folder, name, extension;
+    const int parts = SplitPath(path, nullptr, &folder, &name, &extension);
+    if (!folder.empty())
+        dialog.setDirectory(ToQt(folder));
+    int entry = filterIndex < 1 ? 1 : filterIndex;
+    if ((parts & kSplitPathExtension) && !extension.empty()) {
+        std::string wanted = extension;
+        if (const int found = FilterExtension(wanted, filter, 0); found > 0)
+            entry = found;
+    }
+    const QStringList filters = QtNameFilters(filter);
+    if (!filters.isEmpty()) {
+        entry = std::min(entry, static_cast<int>(filters.size()));
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters[entry - 1]);
+    }
+    if (!name.empty())
+        dialog.selectFile(ToQt(extension.empty() ? name : name + "." + extension));
+    const QStringList patterns = PatternsOfEntries(filter);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, patterns](const QString& nameFilter) { ApplyTypeChange(dialog, patterns, nameFilter); });
+    return entry;
+}
+
+std::string SaveDialogResult(QFileDialog& dialog, std::string_view filter)
+{
+    const QStringList selected = dialog.selectedFiles();
+    if (selected.isEmpty())
+        return {};
+    std::string result = FromQt(selected.first());
+    std::string extension;
+    if (SplitPath(result, nullptr, nullptr, nullptr, nullptr) & kSplitPathExtension)
+        return result;
+    if (FilterExtension(extension, filter, SelectedEntry(dialog)) > 0 && !extension.empty())
+        result += "." + extension;
+    return result;
+}
+
+int ChooseSaveFile(QWidget* owner, std::string& path, std::string_view title, std::string_view filter,
+                   int filterIndex, int flags)
+{
+    QFileDialog dialog(owner);
+    PrepareSaveDialog(dialog, path, title, filter, filterIndex);
+    // The overwrite question is asked by the guarded opening that follows every save dialog.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, (flags & kFileOverwritePrompt) == 0);
+    if (dialog.exec() != QDialog::Accepted)
+        return 0;
+    path = SaveDialogResult(dialog, filter);
+    return path.empty() ? 0 : std::max(SelectedEntry(dialog), 1);
+}
+
+}  // namespace vexa

@@ -1,0 +1,169 @@
+// src/toolkit/ui/messages_window.cpp: the "Messages" window: list of lines, Save As, Close Window.
+#include "toolkit/ui/messages_window.h"
+
+#include <filesystem>
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QResizeEvent>
+
+#include "document/work_folder.h"
+#include "platform/file_stream.h"
+#include "toolkit/guarded_file.h"
+#include "toolkit/small_utilities.h"
+#include "toolkit/ui/file_dialogs.h"
+#include "toolkit/ui/qt_user_interaction.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr const char* kSaveFilter = "Text Files\n*.txt\nAll Files\n*.*\n";
+
+std::string TrimTrailingBlanks(std::string line)
+{
+    const size_t end = line.find_last_not_of(" \t\r\n");
+    line.erase(end == std::string::npos ? 0 : end + 1);
+    return line;
+}
+
+}  // namespace
+
+MessagesWindow::MessagesWindow(QWidget* parent, const std::string& title, const std::string& heading)
+    : QDialog(parent), heading_(heading)
+{
+    setWindowTitle(title.empty() ? QStringLiteral("Messages") : ToQt(title));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setSizeGripEnabled(true);
+    BuildLayout();
+}
+
+// Dialog units (322 x 158) as pixels of the dialog's font; the controls are placed as the classic
+// window placed them, and resizing moves them by the change of the client size.
+void MessagesWindow::BuildLayout()
+{
+    const QFontMetrics metrics(font());
+    const int baseX = std::max(1, metrics.averageCharWidth());
+    const int baseY = std::max(1, metrics.height());
+    const auto rect = [&](int x, int y, int w, int h) {
+        return QRect(x * baseX / 4, y * baseY / 8, w * baseX / 4, h * baseY / 8);
+    };
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("id%1").arg(kMessagesListId));
+    list_->setGeometry(rect(4, 4, 310, 120));
+    print_ = new QPushButton(QStringLiteral("Print"), this);
+    print_->setObjectName(QStringLiteral("id%1").arg(kMessagesPrintId));
+    print_->setGeometry(rect(4, 127, 30, 11));
+    print_->setAutoDefault(false);
+    print_->setEnabled(false);  // the print engine is not part of this program yet
+    saveAs_ = new QPushButton(QStringLiteral("Save As"), this);
+    saveAs_->setObjectName(QStringLiteral("id%1").arg(kMessagesSaveAsId));
+    saveAs_->setGeometry(rect(37, 127, 30, 11));
+    saveAs_->setAutoDefault(false);
+    close_ = new QPushButton(QStringLiteral("Close Window"), this);
+    close_->setObjectName(QStringLiteral("id%1").arg(kMessagesCloseId));
+    close_->setGeometry(rect(274, 127, 40, 11));
+    close_->setDefault(true);
+    const QRect whole = rect(0, 0, 322, 158);
+    resize(whole.size());
+    lastClientSize_ = whole.size();
+    connect(close_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(saveAs_, &QPushButton::clicked, this, &MessagesWindow::OnSaveAs);
+}
+
+void MessagesWindow::SetLines(const std::vector<std::string>& lines)
+{
+    list_->clear();
+    for (const std::string& line : lines)
+        list_->addItem(ToQt(TrimTrailingBlanks(line)));
+}
+
+std::vector<std::string> MessagesWindow::Lines() const
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < list_->count(); ++i)
+        lines.push_back(FromQt(list_->item(i)->text()));
+    return lines;
+}
+
+void MessagesWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();  // Esc leaves the window open; only Close Window and Enter end it
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void MessagesWindow::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (!lastClientSize_.isValid())
+        return;
+    const int dx = event->size().width() - lastClientSize_.width();
+    const int dy = event->size().height() - lastClientSize_.height();
+    lastClientSize_ = event->size();
+    list_->resize(list_->width() + dx, list_->height() + dy);
+    print_->move(print_->x(), print_->y() + dy);
+    saveAs_->move(saveAs_->x(), saveAs_->y() + dy);
+    close_->move(close_->x() + dx, close_->y() + dy);
+}
+
+void MessagesWindow::OnSaveAs()
+{
+    std::string path;
+    if (ChooseSaveFile(this, path, "Save Messages", kSaveFilter, 1, kFileHideReadOnly) == 0)
+        return;
+    QtUserInteraction ui(this);
+    FileStream file = OpenFileGuarded(&ui, path, "w", 0);
+    if (!file)
+        return;
+    bool written = true;
+    for (const std::string& line : Lines())
+        written = written && file.WriteLine(line);
+    if (!file.Close() || !written)
+        ui.ShowMessage("Unable To Save File", "Unable to write '" + path + "'.", kIconStop);
+}
+
+bool ReadMessageLines(const std::string& path, std::vector<std::string>& lines)
+{
+    FileStream file = FileStream::Open(path, "r");
+    if (!file)
+        return false;
+    for (std::string line = ReadTextLine(file); !line.empty(); line = ReadTextLine(file))
+        lines.push_back(TrimTrailingBlanks(std::move(line)));
+    return true;
+}
+
+int ShowMessagesTextFile(QWidget* owner, const std::string& title, const std::string& heading,
+                         const std::string& path)
+{
+    std::error_code error;
+    if (path.empty() || std::filesystem::file_size(path, error) == 0 || error)
+        return 0;
+    std::vector<std::string> lines;
+    if (!ReadMessageLines(path, lines))
+        lines = {"Internal Error: Unable to display messages"};
+    MessagesWindow window(owner, title, heading);
+    window.SetLines(lines);
+    window.exec();
+    return 1;
+}
+
+int ShowMessagesFile(QWidget* owner, const std::string& title, const std::string& heading,
+                     const std::string& workFileName)
+{
+    const std::string path = WorkFilePath("%s", workFileName.c_str());
+    if (path.empty() || !WorkFileExists("%s", workFileName.c_str()))
+        return 0;
+    std::error_code error;
+    if (std::filesystem::file_size(path, error) == 0 || error)
+        return 0;
+    const int shown = ShowMessagesTextFile(owner, title, heading, path);
+    std::filesystem::remove(path, error);
+    return shown;
+}
+
+}  // namespace vexa

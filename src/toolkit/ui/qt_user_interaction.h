@@ -1,0 +1,71 @@
+// src/toolkit/ui/qt_user_interaction.h: the user as core code sees it, over Qt windows (boxes, status, busy popup).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "platform/user_interaction.h"
+
+class QMessageBox;
+
+namespace vexa {
+
+/// Windows-1252 text from the core as a QString (the one conversion at the Qt boundary).
+[[nodiscard]] QString ToQt(std::string_view text);
+/// A QString as Windows-1252 text for the core; characters without a byte become '?'.
+[[nodiscard]] std::string FromQt(const QString& text);
+
+/// Receives the status texts and progress of long operations (the main window's status bar).
+class StatusSink {
+public:
+    virtual ~StatusSink() = default;
+    /// Part |part| shows |text|; an empty text clears it.
+    virtual void ShowStatusText(int part, std::string_view text) = 0;
+    /// The progress bar shows |percent| (0..100); a negative value removes it.
+    virtual void ShowStatusProgress(int percent) = 0;
+};
+
+/// The program's status sink; null (status texts go nowhere) until the main window sets it.
+void SetStatusSink(StatusSink* sink);
+[[nodiscard]] StatusSink* CurrentStatusSink();
+
+/// Builds the message box of |style| (buttons, icon, default button; system-modal is shown
+/// application-modal) without showing it. |answers| receives, per button added, its Answer.
+/// Exposed so that the mapping can be checked without a modal loop.
+void BuildMessageBox(QMessageBox& box, MessageStyle style, std::vector<Answer>* answers);
+
+/// UserInteraction over an owner window: message boxes owned by it, status texts and progress to
+/// the status sink, the wait cursor, and the busy popup's pump and cancel poll. A null owner gives
+/// unowned boxes, and Pump/CancelRequested do nothing (as the busy popup does without an owner).
+class QtUserInteraction : public UserInteraction {
+public:
+    explicit QtUserInteraction(QWidget* owner) : owner_(owner) {}
+    ~QtUserInteraction() override;
+    QtUserInteraction(const QtUserInteraction&) = delete;
+    QtUserInteraction& operator=(const QtUserInteraction&) = delete;
+
+    [[nodiscard]] QWidget* Owner() const { return owner_; }
+
+    Answer ShowMessage(std::string_view caption, std::string_view text, MessageStyle style) override;
+    int ShowMessageWithCaptions(std::string_view caption, std::string_view text, MessageStyle icon,
+                                const std::vector<std::string>& buttonCaptions) override;
+    void Beep() override;
+    void SetStatusText(int part, std::string_view text) override;
+    void SetProgress(int percent) override;
+    void SetWaitCursor(bool on) override;
+    void Pump() override;
+    bool CancelRequested() override;
+    bool AskText(std::string_view caption, std::string_view prompt, std::string& text) override;
+    bool ShowTextFile(std::string_view title, std::string_view heading, const std::string& path) override;
+
+private:
+    QPointer<QWidget> owner_;
+    int waitCursors_ = 0;
+};
+
+}  // namespace vexa

@@ -1,0 +1,342 @@
+// src/toolkit/ui/window_helpers.cpp: window placement, the discard-changes question, control texts by id.
+#include "toolkit/ui/window_helpers.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCursor>
+#include <QComboBox>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QTextEdit>
+
+#include "platform/text_format.h"
+#include "toolkit/ui/qt_user_interaction.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr int kScreenMargin = 10;
+
+QRect WorkArea(const QWidget* window)
+{
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+int KeepInside(int start, int length, int areaStart, int areaEnd)
+{
+    if (start < areaStart)
+        return areaStart + kScreenMargin;
+    if (start + length > areaEnd)
+        return areaEnd - kScreenMargin - length;
+    return start;
+}
+
+std::string Cut(std::string text, int maximum)
+{
+    if (maximum > 0 && text.size() > static_cast<size_t>(maximum))
+        text.resize(static_cast<size_t>(maximum));
+    return text;
+}
+
+}  // namespace
+
+QString ControlName(int id)
+{
+    return QStringLiteral("id%1").arg(id);
+}
+
+QWidget* ControlById(const QWidget* dialog, int id)
+{
+    return dialog ? dialog->findChild<QWidget*>(ControlName(id)) : nullptr;
+}
+
+Answer ConfirmDiscardChanges(UserInteraction* ui, bool changed)
+{
+    if (!changed)
+        return Answer::Yes;
+    if (ui)
+        ui->Beep();
+    return ShowMessage(ui, "Cancel Dialog",
+                       "Items have changed. If you close this window, all changes will be lost!\n\n"
+                       "Save changes before closing?",
+                       kButtonsYesNoCancel | kIconQuestion);
+}
+
+Answer ConfirmDiscardChanges(QDialog* dialog, UserInteraction* ui, int saveCommandId, bool changed)
+{
+    const Answer answer = ConfirmDiscardChanges(ui, changed);
+    if (saveCommandId == 0 || dialog == nullptr)
+        return answer;
+    if (answer == Answer::No || !changed) {
+        dialog->done(0);
+    } else if (answer == Answer::Yes) {
+        QPointer<QDialog> target(dialog);
+        QMetaObject::invokeMethod(dialog, [target, saveCommandId] {
+            if (!target)
+                return;
+            if (auto* button = qobject_cast<QAbstractButton*>(ControlById(target, saveCommandId)))
+                button->click();
+            else
+                target->accept();
+        }, Qt::QueuedConnection);
+    }
+    return answer;
+}
+
+void ShowHelpTopic(UserInteraction* ui, int topic)
+{
+    const std::string text = topic > 0 ? FormatText("No help viewer is available.\n\nHelp topic: %d", topic)
+                                       : std::string("No help viewer is available.\n\nHelp topic: Index");
+    (void)ShowMessage(ui, "Vexa-9 Help", text, kButtonsOk | kIconInformation);
+}
+
+void CenterWindow(QWidget* window, const QWidget* over)
+{
+    if (window == nullptr)
+        return;
+    if (over == nullptr && window->parentWidget())
+        over = window->parentWidget()->window();
+    const QRect area = WorkArea(window);
+    const QSize size = window->frameGeometry().size();
+    const QPoint centre = over ? over->frameGeometry().center() : QPoint(area.right() / 2, area.bottom() / 2);
+    const int x = KeepInside(centre.x() - size.width() / 2, size.width(), area.left(), area.left() + area.width());
+    const int y = KeepInside(centre.y() - size.height() / 2, size.height(), area.top(), area.top() + area.height());
+    window->move(x, y);
+}
+
+void CenterWindowAtCursor(QWidget* window)
+{
+    if (window == nullptr)
+        return;
+    const QRect area = WorkArea(window);
+    const QSize size = window->frameGeometry().size();
+    const QPoint centre = QCursor::pos();
+    window->move(KeepInside(centre.x() - size.width() / 2, size.width(), area.left(), area.left() + area.width()),
+                 KeepInside(centre.y() - size.height() / 2, size.height(), area.top(), area.top() + area.height()));
+}
+
+void PlaceBelowOwner(QWidget* window)
+{
+    const QWidget* owner = window && window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (owner == nullptr)
+        return;
+    const QRect frame = owner->frameGeometry();
+    window->move(frame.left() + (frame.width() - window->width()) / 2 - 4, frame.top() + frame.height());
+}
+
+void KeepWindowsInWorkArea(QWidget* window, const QWidget* first, const QWidget* second)
+{
+    if (window == nullptr || first == nullptr)
+        return;
+    const QRect area = WorkArea(window);
+    QPoint position = window->pos();
+    for (const QWidget* related : {first, second}) {
+        if (related == nullptr)
+            continue;
+        const QRect frame = related->frameGeometry();
+        if (frame.top() + frame.height() > area.top() + area.height())
+            position.ry() -= frame.top() + frame.height() - (area.top() + area.height()) + kScreenMargin;
+        if (frame.left() < area.left())
+            position.rx() += std::abs(frame.left()) + area.left() + kScreenMargin;
+    }
+    window->move(position);
+}
+
+void ClampToMaximizedArea(int& x, int& y, int& width, int& height)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    x = std::max(x, area.left());
+    y = std::max(y, area.top());
+    width = std::min(width, area.left() + area.width() - x);
+    height = std::min(height, area.top() + area.height() - y);
+}
+
+int GetControlText(const QWidget* dialog, int id, std::string* text)
+{
+    const std::string value = ControlText(dialog, id);
+    if (text)
+        *text = value;
+    return static_cast<int>(value.size());
+}
+
+std::string MenuItemText(const QWidget* window, int id)
+{
+    const QAction* action = window ? window->findChild<QAction*>(ControlName(id)) : nullptr;
+    std::string text = action ? FromQt(action->text()) : std::string();
+    if (text.size() > 99)
+        text.resize(99);
+    return text;
+}
+
+std::string ControlText(const QWidget* dialog, int id)
+{
+    const QWidget* control = ControlById(dialog, id);
+    if (auto* edit = qobject_cast<const QLineEdit*>(control))
+        return FromQt(edit->text());
+    if (auto* text = qobject_cast<const QPlainTextEdit*>(control))
+        return FromQt(text->toPlainText());
+    if (auto* rich = qobject_cast<const QTextEdit*>(control))
+        return FromQt(rich->toPlainText());
+    if (auto* combo = qobject_cast<const QComboBox*>(control))
+        return FromQt(combo->currentText());
+    if (auto* label = qobject_cast<const QLabel*>(control))
+        return FromQt(label->text());
+    if (auto* button = qobject_cast<const QAbstractButton*>(control))
+        return FromQt(button->text());
+    return control ? FromQt(control->windowTitle()) : std::string();
+}
+
+bool SetControlText(QWidget* dialog, int id, std::string_view text)
+{
+    QWidget* control = ControlById(dialog, id);
+    const QString value = ToQt(text);
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        edit->setText(value);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(control))
+        plain->setPlainText(value);
+    else if (auto* rich = qobject_cast<QTextEdit*>(control))
+        rich->setPlainText(value);
+    else if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->isEditable())
+        combo->setEditText(value);
+    else if (auto* label = qobject_cast<QLabel*>(control))
+        label->setText(value);
+    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+        button->setText(value);
+    else
+        return false;
+    return true;
+}
+
+int GetComboText(const QWidget* dialog, int id, int fromList, std::string& text, int maximum)
+{
+    text.clear();
+    auto* combo = qobject_cast<const QComboBox*>(ControlById(dialog, id));
+    if (combo == nullptr)
+        return -1;
+    if (fromList >= 0 && combo->currentIndex() < 0)
+        return -1;
+    text = Cut(FromQt(fromList >= 0 ? combo->itemText(combo->currentIndex()) : combo->currentText()), maximum);
+    return static_cast<int>(text.size());
+}
+
+int GetListText(const QWidget* dialog, int id, int index, std::string& text, int maximum)
+{
+    text.clear();
+    auto* list = qobject_cast<const QListWidget*>(ControlById(dialog, id));
+    if (list == nullptr)
+        return -1;
+    const int row = index < 0 ? list->currentRow() : index;
+    if (row < 0 || row >= list->count() || (index < 0 && list->selectedItems().isEmpty()))
+        return -1;
+    const std::string whole = FromQt(list->item(row)->text());
+    text = Cut(whole, maximum);
+    return static_cast<int>(whole.size());
+}
+
+int ComboAddStrings(QWidget* dialog, int id, const std::vector<std::string>& texts)
+{
+    auto* combo = qobject_cast<QComboBox*>(ControlById(dialog, id));
+    if (combo == nullptr)
+        return 0;
+    for (const std::string& text : texts) {
+        if (text.empty())
+            break;
+        combo->addItem(ToQt(text));
+    }
+    return combo->count();
+}
+
+int ComboAddStringArray(QWidget* dialog, int id, const std::vector<std::string>& texts)
+{
+    auto* combo = qobject_cast<QComboBox*>(ControlById(dialog, id));
+    if (combo == nullptr)
+        return 0;
+    for (const std::string& text : texts)
+        combo->addItem(ToQt(text));
+    return combo->count();
+}
+
+int ListBoxAddStrings(QWidget* dialog, int id, const std::vector<std::string>& texts)
+{
+    auto* list = qobject_cast<QListWidget*>(ControlById(dialog, id));
+    if (list == nullptr)
+        return 0;
+    for (const std::string& text : texts) {
+        if (text.empty())
+            break;
+        list->addItem(ToQt(text));
+    }
+    return list->count();
+}
+
+int ComboSelectString(QWidget* dialog, int id, std::string_view text)
+{
+    auto* combo = qobject_cast<QComboBox*>(ControlById(dialog, id));
+    if (combo == nullptr)
+        return -1;
+    const int index = combo->findText(ToQt(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        combo->setCurrentIndex(index);
+    return index;
+}
+
+void LimitEditText(QWidget* dialog, int id, int maximum)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(ControlById(dialog, id)); edit && maximum > 0)
+        edit->setMaxLength(maximum);
+}
+
+void LimitEditTexts(QWidget* dialog, const std::vector<std::pair<int, int>>& limits)
+{
+    for (const auto& [id, maximum] : limits) {
+        if (id == 0 || maximum <= 0)
+            break;
+        LimitEditText(dialog, id, maximum);
+    }
+}
+
+void EnableOwnerButtons(QWidget* window, bool enable)
+{
+    const QWidget* owner = window && window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    for (int id : {1, 2, 802})
+        if (QWidget* button = ControlById(owner, id))
+            button->setEnabled(enable);
+}
+
+void EnableListButtons(QWidget* dialog, int listId, int addId, int editId, int deleteId, int maximum)
+{
+    auto* list = qobject_cast<QListWidget*>(ControlById(dialog, listId));
+    const bool selected = list && !list->selectedItems().isEmpty();
+    for (int id : {editId, deleteId})
+        if (QWidget* button = id == -1 ? nullptr : ControlById(dialog, id))
+            button->setEnabled(selected);
+    if (QWidget* add = addId == -1 ? nullptr : ControlById(dialog, addId))
+        add->setEnabled(!(maximum > 0 && list && list->count() >= maximum));
+}
+
+bool IsNameUniqueInList(const QWidget* dialog, int listId, int exceptIndex, std::string_view name)
+{
+    auto* list = qobject_cast<const QListWidget*>(ControlById(dialog, listId));
+    if (list == nullptr)
+        return true;
+    const QString wanted = ToQt(name);
+    for (int i = 0; i < list->count(); ++i)
+        if (i != exceptIndex && list->item(i)->text() == wanted)
+            return false;
+    return true;
+}
+
+}  // namespace vexa

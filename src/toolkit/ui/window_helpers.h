@@ -1,0 +1,112 @@
+// src/toolkit/ui/window_helpers.h: placing windows, the discard-changes question and control texts by id.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <QString>
+
+#include "platform/user_interaction.h"
+
+class QComboBox;
+class QDialog;
+class QListWidget;
+class QWidget;
+
+namespace vexa {
+
+/// The objectName that carries control id |id| ("id568").
+[[nodiscard]] QString ControlName(int id);
+/// Gives |control| the objectName of |id| and answers it.
+template <typename T>
+T* WithId(T* control, int id)
+{
+    control->setObjectName(ControlName(id));
+    return control;
+}
+/// The child of |dialog| with control id |id|, or null.
+[[nodiscard]] QWidget* ControlById(const QWidget* dialog, int id);
+
+/// Asks "Items have changed. ... Save changes before closing?" (Yes, No, Cancel) when |changed|;
+/// answers Answer::Yes without asking otherwise. Only asks: the caller acts on the answer.
+[[nodiscard]] Answer ConfirmDiscardChanges(UserInteraction* ui, bool changed);
+
+/// The same for |dialog|: with a |saveCommandId|, Yes clicks that button of the dialog once the
+/// current event is handled (so the dialog saves and closes through its own OK), No (and no change)
+/// ends the dialog with 0. With |saveCommandId| 0 it only asks and answers.
+Answer ConfirmDiscardChanges(QDialog* dialog, UserInteraction* ui, int saveCommandId, bool changed);
+
+/// The help of |topic| (0: the index). There is no help viewer: a short message names the topic.
+void ShowHelpTopic(UserInteraction* ui, int topic);
+
+/// Centres |window| over |over| (null: over its parent window; none: in the middle of the screen's
+/// work area), then keeps it 10 pixels inside the work area.
+void CenterWindow(QWidget* window, const QWidget* over);
+
+/// Centres |window| on the mouse cursor, then keeps it 10 pixels inside the work area.
+void CenterWindowAtCursor(QWidget* window);
+
+/// Puts |window|'s top at the bottom edge of its parent window, horizontally at the parent's left
+/// edge plus half the difference of their widths, less 4.
+void PlaceBelowOwner(QWidget* window);
+
+/// Moves |window| up by the overshoot plus 10 for each related window whose bottom lies below the
+/// work area, and right when one's left edge lies left of it. Nothing without |first|.
+void KeepWindowsInWorkArea(QWidget* window, const QWidget* first, const QWidget* second);
+
+/// Keeps a placement inside the maximised area: the left and top edges not beyond the screen's
+/// work area, the width and height cut so that the window ends inside it.
+void ClampToMaximizedArea(int& x, int& y, int& width, int& height);
+
+/// The text of control |id| of |dialog| (line edit, text edit, combo box's edit text, label, button);
+/// empty when there is no such control.
+[[nodiscard]] std::string ControlText(const QWidget* dialog, int id);
+/// ControlText into |text| (emptied first; may be null); answers its length, 0 for an empty or missing
+/// control.
+int GetControlText(const QWidget* dialog, int id, std::string* text);
+
+/// The text of the main-menu command |id| of |window| (at most 99 characters); empty without one.
+[[nodiscard]] std::string MenuItemText(const QWidget* window, int id);
+
+/// Sets the text of control |id|; false when there is no such control or it has no text.
+bool SetControlText(QWidget* dialog, int id, std::string_view text);
+
+/// The selected entry's text of combo |id| (|fromList| >= 0) or its edit text (|fromList| < 0), cut to
+/// |maximum| characters when above 0. Answers its length, -1 when there is none.
+[[nodiscard]] int GetComboText(const QWidget* dialog, int id, int fromList, std::string& text, int maximum);
+
+/// Entry |index| of list |id| (the selected one when |index| < 0), cut to |maximum| characters when
+/// above 0. Answers the length of the whole entry, -1 when there is none.
+[[nodiscard]] int GetListText(const QWidget* dialog, int id, int index, std::string& text, int maximum);
+
+/// Appends |texts| to combo |id| up to the first empty one; answers the number of entries afterwards.
+int ComboAddStrings(QWidget* dialog, int id, const std::vector<std::string>& texts);
+
+/// Appends every text of |texts| to combo |id|; answers the number of entries afterwards.
+int ComboAddStringArray(QWidget* dialog, int id, const std::vector<std::string>& texts);
+
+/// Appends |texts| to list |id| up to the first empty one; answers the number of entries afterwards.
+int ListBoxAddStrings(QWidget* dialog, int id, const std::vector<std::string>& texts);
+
+/// Selects the first entry of combo |id| equal to |text| (with case); -1 (selection unchanged) when none.
+int ComboSelectString(QWidget* dialog, int id, std::string_view text);
+
+/// Limits line edit |id| to |maximum| characters.
+void LimitEditText(QWidget* dialog, int id, int maximum);
+
+/// LimitEditText for each (id, maximum) pair, up to a pair whose id is 0 or whose maximum is 0 or less.
+void LimitEditTexts(QWidget* dialog, const std::vector<std::pair<int, int>>& limits);
+
+/// Enables or disables the buttons 1 (OK), 2 (Cancel) and 802 of |window|'s parent window.
+void EnableOwnerButtons(QWidget* window, bool enable);
+
+/// Edit and Delete enabled while list |listId| has a selection; Add disabled when |maximum| > 0 and the
+/// list holds that many. An id of -1 means there is no such button.
+void EnableListButtons(QWidget* dialog, int listId, int addId, int editId, int deleteId, int maximum);
+
+/// True when no entry of list |listId| other than |exceptIndex| equals |name| (with case).
+[[nodiscard]] bool IsNameUniqueInList(const QWidget* dialog, int listId, int exceptIndex, std::string_view name);
+
+}  // namespace vexa

@@ -1,0 +1,110 @@
+// tests/app/ui/application_test.cpp: server switches, start-up and the orderly close of the program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <QApplication>
+
+#include "app/ui/application.h"
+#include "app/ui/main_window.h"
+#include "app/ui/status_bar.h"
+#include "document/app_globals.h"
+#include "document/work_folder.h"
+#include "platform/folders.h"
+#include "platform/ini_file.h"
+#include "support/test_env.h"
+#include "toolkit/ui/modal_helper.h"
+
+namespace vexa {
+namespace {
+
+TEST(RunVexa9, ServerSwitchesEndAtOnceWithoutWindowOrWorkFolder)
+{
+    ResetGlobals();
+    ResetWorkFolder();
+    const QWidgetList before = QApplication::topLevelWidgets();
+    for (const char* word : {"-RegServer", "/embedding", "-UNREGSERVER"}) {
+        SCOPED_TRACE(word);
+        char program[] = "vexa9";
+        std::string argument = word;
+        char* argv[] = {program, argument.data(), nullptr};
+        EXPECT_EQ(RunVexa9(2, argv), 0);
+        EXPECT_EQ(QApplication::topLevelWidgets().size(), before.size());
+        EXPECT_TRUE(TheWorkFolder().path.empty());
+        EXPECT_TRUE(Globals().iniPath.empty());
+    }
+}
+
+// A start-up in the test's own folders: the support folder, the INI file and the work folder.
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetGlobals();
+        ResetWorkFolder();
+        ::setenv("XDG_DATA_HOME", dir_.File("data").c_str(), 1);
+        ::setenv("VEXA_ALL_USERS_DIR", dir_.File("all").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        RemoveWorkFolder();
+        ::setenv("XDG_DATA_HOME", savedData_.c_str(), 1);
+        ::unsetenv("VEXA_ALL_USERS_DIR");
+        DiscardAllProfiles();
+        ResetGlobals();
+    }
+    test::TempDir dir_;
+    std::string savedData_ = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+};
+
+TEST_F(ApplicationTest, StartUpMakesTheFoldersAndExitWritesThePlacement)
+{
+    MainWindow window;
+    ASSERT_TRUE(InitApplication(window));
+    const std::string ini = dir_.File("data") + "/VexaSupportFiles/vexa.ini";
+    EXPECT_EQ(Globals().iniPath, ini);
+    EXPECT_EQ(Globals().startCount, 1);
+    const std::string workFolder = TheWorkFolder().path;
+    ASSERT_FALSE(workFolder.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(workFolder));
+    EXPECT_EQ(std::filesystem::path(workFolder).filename().string().rfind("Vexa-9-", 0), 0u);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_GT(window.width(), 0);  // a first start without placement still gives a usable window
+    EXPECT_EQ(TheStatusBar().PartText(kStatusPartFile), "File: None");
+    window.setGeometry(20, 30, 640, 480);
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(std::filesystem::exists(workFolder));
+    EXPECT_EQ(Globals().startCount, 0);
+    DiscardAllProfiles();  // read the file as written
+    EXPECT_EQ(GetProfileText("Vexa-9", "X", "", ini), "20");
+    EXPECT_EQ(GetProfileText("Vexa-9", "DY", "", ini), "480");
+    EXPECT_EQ(GetProfileText("Vexa-9", "MDBAddRoot", "", ini), "0");
+}
+
+TEST_F(ApplicationTest, TheStoredPlacementIsUsedAndTheWelcomeNoticeShown)
+{
+    std::filesystem::create_directories(dir_.File("data") + "/VexaSupportFiles");
+    test::WriteFileBytes(dir_.File("data") + "/VexaSupportFiles/vexa.ini", "[Vexa-9]\nX=40\nY=50\nDX=500\nDY=400\n");
+    std::filesystem::create_directories(dir_.File("all") + "/VexaSupportFiles");
+    test::WriteFileBytes(dir_.File("all") + "/VexaSupportFiles/welcome.txt", "\n  Site notice.  \n");
+    MainWindow window;
+    QString shown;
+    test::ClickWhenShown(QStringLiteral("OK"), &shown);
+    ASSERT_TRUE(InitApplication(window));
+    EXPECT_EQ(shown, QStringLiteral("Site notice."));
+    EXPECT_EQ(window.geometry().size(), QSize(500, 400));
+    EXPECT_TRUE(window.close());
+}
+
+TEST_F(ApplicationTest, AnUnusableSupportFolderStopsTheStartUp)
+{
+    test::WriteFileBytes(dir_.File("data"), "not a folder");
+    MainWindow window;
+    test::ClickWhenShown(QStringLiteral("Cancel"));
+    EXPECT_FALSE(InitApplication(window));
+    EXPECT_TRUE(TheWorkFolder().path.empty());
+    EXPECT_EQ(Globals().startCount, 0);
+}
+
+}  // namespace
+}  // namespace vexa

@@ -1,0 +1,104 @@
+// tests/app/ui/edit_irig_version_dialog_test.cpp: the edition settings dialog driven as a user would.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "app/ui/edit_irig_version_dialog.h"
+#include "document/app_globals.h"
+#include "platform/ini_file.h"
+#include "support/fake_user_interaction.h"
+#include "support/test_env.h"
+
+namespace vexa {
+namespace {
+
+class EditIrigVersionDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetGlobals();
+        test::WriteFileBytes(dir_.File("vexa.ini"), "[Vexa-9]\nIRIGInputVersion=2007\nIRIGOutputMethod=1\n"
+                                                    "IRIGOutputVersion=99\n");
+    }
+    void TearDown() override
+    {
+        DiscardAllProfiles();
+        ResetGlobals();
+    }
+    template <typename T>
+    T* Control(QDialog& dialog, int id)
+    {
+        T* control = dialog.findChild<T*>(QStringLiteral("id%1").arg(id));
+        EXPECT_NE(control, nullptr) << id;
+        return control;
+    }
+    [[nodiscard]] std::string Stored(const char* key) const { return ini_.GetText("Vexa-9", key, ""); }
+
+    test::TempDir dir_;
+    IniFile ini_{dir_.File("vexa.ini")};
+    test::FakeUserInteraction ui_;
+};
+
+TEST_F(EditIrigVersionDialogTest, ShowsTheStoredSettings)
+{
+    Globals().fileOpen = true;
+    Globals().documentEdition = 2004;
+    EditIrigVersionDialog dialog(ini_, ui_, nullptr);
+    EXPECT_EQ(Control<QComboBox>(dialog, 568)->currentText(), QStringLiteral("106-07 (2007)"));
+    EXPECT_EQ(Control<QComboBox>(dialog, 570)->currentText(), QStringLiteral("106-99 (1999)"));  // 99 is 1999
+    EXPECT_TRUE(Control<QRadioButton>(dialog, 571)->isChecked());
+    EXPECT_FALSE(Control<QComboBox>(dialog, 570)->isEnabled());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("TMATS Version Numbers (Current file is 106-04)"));
+}
+
+TEST_F(EditIrigVersionDialogTest, OkStoresTheChosenEditionsAndMethod)
+{
+    EditIrigVersionDialog dialog(ini_, ui_, nullptr);
+    dialog.show();
+    QTest::mouseClick(Control<QRadioButton>(dialog, 572), Qt::LeftButton);
+    EXPECT_TRUE(Control<QComboBox>(dialog, 570)->isEnabled());
+    QComboBox* output = Control<QComboBox>(dialog, 570);
+    output->setFocus();
+    QTest::keyClick(output, Qt::Key_End);  // the user picks the newest edition
+    QTest::mouseClick(Control<QPushButton>(dialog, 1), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_EQ(Stored("IRIGOutputMethod"), "2");
+    EXPECT_EQ(Stored("IRIGOutputVersion"), "2011");
+    EXPECT_EQ(Stored("IRIGInputVersion"), "2007");
+}
+
+TEST_F(EditIrigVersionDialogTest, OkWithoutChangeEndsWithZeroAndStoresNothing)
+{
+    EditIrigVersionDialog dialog(ini_, ui_, nullptr);
+    dialog.show();
+    ui_.Expect("Help topic: 27");
+    QTest::mouseClick(Control<QPushButton>(dialog, 55), Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    QTest::mouseClick(Control<QPushButton>(dialog, 1), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_EQ(Stored("IRIGOutputVersion"), "99");
+}
+
+TEST_F(EditIrigVersionDialogTest, CancelAfterAChangeAsksAndNoKeepsTheSettings)
+{
+    EditIrigVersionDialog dialog(ini_, ui_, nullptr);
+    dialog.show();
+    QComboBox* input = Control<QComboBox>(dialog, 568);
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_Home);
+    ui_.Expect("Save changes before closing?", Answer::Cancel);
+    QTest::mouseClick(Control<QPushButton>(dialog, 2), Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());  // Cancel in the question: the dialog stays
+    ui_.Expect("Save changes before closing?", Answer::No);
+    QTest::mouseClick(Control<QPushButton>(dialog, 2), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_EQ(Stored("IRIGInputVersion"), "2007");
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+}  // namespace
+}  // namespace vexa

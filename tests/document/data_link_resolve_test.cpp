@@ -1,0 +1,140 @@
+// tests/document/data_link_resolve_test.cpp: sources offered for unresolved data links; real files' sources and links.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "document/app_globals.h"
+#include "document/data_link_resolve.h"
+#include "document/data_links.h"
+#include "document/data_sources.h"
+#include "document/links_fixture.h"
+#include "document/reindex.h"
+#include "support/fake_user_interaction.h"
+
+namespace vexa {
+namespace {
+
+using test::FakeUserInteraction;
+
+class DataLinkResolveTest : public test::LinksTest {};
+
+// Two sources; P group 2 ("Lost") and its D group are named by no multiplex or recorder group.
+constexpr const char* kTwoSourcesAndALostLink =
+    "G\\106:07;\nG\\DSI\\N:2;\nG\\DSI-1:One;\nG\\DST-1:RF;\nG\\DSI-2:Two;\nG\\DST-2:TAP;\n"
+    "T-1\\ID:One;\nR-1\\ID:Two;\nR-1\\N:1;\nR-1\\CDLN-1:Recorded;\n"
+    "M-1\\ID:One;\nM-1\\BB\\DLN:Known;\n"
+    "P-1\\DLN:Known;\nP-2\\DLN:Lost;\nP-3\\DLN:Recorded;\nD-1\\DLN:Lost;\nD-2\\DLN:Known;\n";
+
+constexpr const char* kUnresolvedLost = "PCM Format definition was found with an unresolved data link name (Lost)";
+
+TEST_F(DataLinkResolveTest, YesCreatesASourceWithItsTAndMGroups)
+{
+    LoadText(kTwoSourcesAndALostLink, 2007);
+    FakeUserInteraction ui;
+    ui.Expect(kUnresolvedLost, Answer::Yes);  // once, although D group 1 carries the same name
+    EXPECT_TRUE(ResolveDataLinkNames(&ui));
+    test::ExpectMatchesGolden(ReadWorkFile(kWorkFileGeneral), "document/links/resolved_general.golden");
+    EXPECT_EQ(ReadWorkFile("[vexa]DSRCE.T02"), "T-2\\ID:Data Source #3;\nT-2\\SCO\\N:0;\n");
+    EXPECT_EQ(ReadWorkFile("[vexa]MULT.M02"), "M-2\\ID:Data Source #3;\nM-2\\BB\\DLN:Lost;\nM-2\\BSG1:PCM;\n");
+    EXPECT_TRUE(Globals().changed);
+    EXPECT_EQ(GetDataSourceCount(nullptr), 3);
+
+    ResetGlobals();
+    Globals().documentEdition = 2007;
+    EXPECT_TRUE(ResolveDataLinkNames(&ui));  // resolved now: nothing is asked again
+    EXPECT_FALSE(Globals().changed);
+}
+
+TEST_F(DataLinkResolveTest, NoCreatesNothing)
+{
+    LoadText(kTwoSourcesAndALostLink, 2007);
+    const std::string before = Listing();
+    FakeUserInteraction ui;
+    ui.Expect(kUnresolvedLost, Answer::No);
+    EXPECT_TRUE(ResolveDataLinkNames(&ui));
+    EXPECT_EQ(Listing(), before);
+    EXPECT_FALSE(Globals().changed);
+}
+
+// Streams that a P group embeds or merges need no source; a bus link of the same name still does.
+TEST_F(DataLinkResolveTest, AsynchronousStreamsAreNotAskedAbout)
+{
+    LoadText("G\\DSI\\N:1;\nG\\DSI-1:One;\nT-1\\ID:One;\nM-1\\ID:One;\nM-1\\BB\\DLN:Main;\n"
+             "P-1\\DLN:Main;\nP-1\\AEF\\N:1;\nP-1\\AEF\\DLN-1:Embedded;\nP-1\\ADM\\N:1;\nP-1\\ADM\\DMN-1:Merged;\n"
+             "P-2\\DLN:Embedded;\nP-3\\DLN:Merged;\nD-1\\DLN:Embedded;\nB-1\\DLN:Merged;\n",
+             2007);
+    FakeUserInteraction ui;
+    ui.Expect("A 1553 definition was found with an unresolved data link name (Merged)", Answer::No);
+    EXPECT_TRUE(ResolveDataLinkNames(&ui));
+}
+
+TEST_F(DataLinkResolveTest, CancelEndsThePassesWithFalse)
+{
+    LoadText(kTwoSourcesAndALostLink, 2007);
+    FakeUserInteraction ui;
+    ui.CancelAfterPolls(1);
+    EXPECT_FALSE(ResolveDataLinkNames(&ui));
+}
+
+TEST_F(DataLinkResolveTest, TooManyMultiplexLinksAbortWithoutAsking)
+{
+    std::string text = "M-1\\ID:X;\nM-1\\SI\\N:99;\n";
+    for (int k = 1; k <= 99; ++k)
+        text += "M-1\\SI\\DLN-" + std::to_string(k) + ":L" + std::to_string(k) + ";\n";
+    LoadText(text + "P-1\\DLN:Lost;\n", 2007);
+    FakeUserInteraction ui;
+    ui.Expect("Too many data link names found in the Multiplex section");
+    EXPECT_FALSE(ResolveDataLinkNames(&ui));
+}
+
+// What a reader of each real file expects to find: its data sources and the links of its groups. Real
+// files number their groups with gaps (P-10 first, B-2 first, M-2 first); re-indexing with no source
+// deleted closes the gaps, since groups refer to each other by name, not by number.
+TEST_F(DataLinkResolveTest, RealFilesListTheirSourcesAndLinksOnceGapsAreClosed)
+{
+    struct Case {
+        const char* file;
+        int edition;
+        std::vector<std::string> sources;  // "type text: name"
+        int pcmLinks;                      // P groups with a link name
+        const char* firstPcmLink;
+        const char* firstBusLink;          // "" when the file has no B group
+        int recorderLinks;                 // distinct links and names the recorder channels give
+    };
+    const Case kCases[] = {
+        {"heim-d200f-iliad-1553-pcm-g106-07.tmats", 2007, {"Other: DATASOURCE"}, 8, "PIT_WDAU,0,WDAU-2016-1", "UAR-1",
+         28},
+        {"heim-d200f-iliad-g106-06.tmats", 2005, {"Other: DATASOURCE"}, 0, "", "UAR40-1-1", 4},
+        {"heim-d200f-iliad-video-pcm-g106-09.tmats", 2009, {"Direct Source: DATASOURCE"}, 8, "PCM-1", "", 29},
+        {"heim-gss100-pcm-g106-07.tmats", 2007, {"Other: DATASOURCE"}, 8, "PN15 20Mbit", "", 69},
+        {"videovoice-m2300-event-g106-7.tmats", 2007, {"Storage: 2300V1"}, 4, "PCMInChan1", "1553InChan1", 19},
+        {"wideband-drs8500x-discrete-g106-11.tmats", 2011, {"Storage: DRS8500X-026"}, 0, "", "", 59},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.file);
+        LoadFile(test::AnchorPath(std::string("samples/text/") + c.file).string(), c.edition);
+        ASSERT_TRUE(ReindexTmatsSections(nullptr, "", {}));
+        std::vector<DataSourceRow> rows;
+        (void)ListDataSources(nullptr, 0, &rows);
+        std::vector<std::string> sources;
+        for (const DataSourceRow& row : rows)
+            sources.push_back(row.typeText + ": " + row.name);
+        EXPECT_EQ(sources, c.sources);
+        std::vector<std::string> pcm;
+        EXPECT_EQ(CountPcmLinks(&pcm), c.pcmLinks);
+        EXPECT_EQ(pcm.empty() ? "" : pcm.front(), c.firstPcmLink);
+        if (*c.firstBusLink != '\0')
+            EXPECT_EQ(FindDataLink(nullptr, 'B', c.firstBusLink), 1);
+        else
+            EXPECT_EQ(FindDataLink(nullptr, 'B', ""), -1);  // no B group at all
+        std::vector<std::string> recorder;
+        CollectRecorderLinks(nullptr, nullptr, recorder);
+        EXPECT_EQ(static_cast<int>(recorder.size()), c.recorderLinks);
+        RemoveWorkFolder();
+        ASSERT_TRUE(MakeWorkFolder(nullptr, (dir_.Path().filename().string() + "/work").c_str(), false));
+    }
+}
+
+}  // namespace
+}  // namespace vexa

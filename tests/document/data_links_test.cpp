@@ -1,0 +1,163 @@
+// tests/document/data_links_test.cpp: data link lookup, link lists, link kinds and renaming over work files.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "document/app_globals.h"
+#include "document/data_links.h"
+#include "document/links_fixture.h"
+#include "support/fake_user_interaction.h"
+
+namespace vexa {
+namespace {
+
+using test::FakeUserInteraction;
+
+class DataLinksTest : public test::LinksTest {};
+
+TEST_F(DataLinksTest, FindDataLinkAnswersNumberFreeNumberOrZero)
+{
+    LoadText("P-1\\DLN:First;\nP-2\\DLN:Second;\nS-1\\DLN:Msg;\n", 2004);
+    struct Case { char letter; const char* name; int expected; };
+    const Case kCases[] = {
+        {'P', "", -3}, {'P', "SECOND", 2}, {'P', "Missing", -3}, {'D', "First", -1},
+        {'S', "Msg", 0},  // no S link letter before 2005
+        {'p', "First", 0}, {'G', "First", 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(1, c.letter) + " " + c.name);
+        EXPECT_EQ(FindDataLink(nullptr, c.letter, c.name), c.expected);
+    }
+    Globals().documentEdition = 2005;
+    EXPECT_EQ(FindDataLink(nullptr, 'S', "msg"), 1);
+}
+
+TEST_F(DataLinksTest, FindDataLinkAnswersZeroWhenAllGroupsExist)
+{
+    std::string text;
+    for (int n = 1; n <= 99; ++n)
+        text += "P-" + std::to_string(n) + "\\DLN:L" + std::to_string(n) + ";\n";
+    LoadText(text, 2007);
+    EXPECT_EQ(FindDataLink(nullptr, 'P', ""), 0);
+    EXPECT_EQ(FindDataLink(nullptr, 'P', "l99"), 99);
+    EXPECT_EQ(CountPcmLinks(), 99);
+}
+
+TEST(DataLinkFileName, NamesOnlyLinkLettersAndNumbersOneToNinetyNine)
+{
+    Globals().documentEdition = 2011;
+    std::string name;
+    EXPECT_FALSE(DataLinkFileName('P', 0, &name));
+    EXPECT_FALSE(DataLinkFileName('P', 100, &name));
+    EXPECT_FALSE(DataLinkFileName('T', 1, &name));
+    ASSERT_TRUE(DataLinkFileName('D', 7, &name));
+    EXPECT_EQ(name, "[vexa]PCMMEAS.D07");
+    ASSERT_TRUE(DataLinkFileName('S', 12, &name));
+    EXPECT_EQ(name, "[vexa]PCMS.S12");
+    ResetGlobals();
+}
+
+TEST_F(DataLinksTest, MultiplexListsKeepOrDropDuplicates)
+{
+    LoadText("M-1\\ID:S;\nM-1\\BB\\DLN:Both;\nM-1\\SI\\N:2;\nM-1\\SI\\DLN-1:Both;\nM-1\\SI\\DLN-2:Sub;\n"
+             "M-2\\ID:T;\nM-2\\BB\\DLN:Sub;\n", 2007);
+    FileStream file = OpenWorkFile(kWorkFileMultiplex, "r", 1);
+    std::vector<std::string> raw;
+    ReadMultiplexLinkNames(nullptr, file, 1, raw);
+    EXPECT_EQ(raw, (std::vector<std::string>{"Both", "Both", "Sub"}));
+    std::vector<std::string> all{"stale"};
+    CollectMultiplexLinkNames(nullptr, &all);
+    EXPECT_EQ(all, (std::vector<std::string>{"Both", "Sub"}));
+}
+
+TEST_F(DataLinksTest, UnassignedPcmLinksAreThoseNoMultiplexNames)
+{
+    LoadText("P-1\\DLN:A;\nP-2\\DLN:B;\nP-3\\DLN:C;\nM-1\\BB\\DLN:B;\nM-1\\SI\\DLN-1:Z;\n", 2007);
+    std::vector<std::string> list;
+    CollectUnassignedPcmLinks(nullptr, list);
+    EXPECT_EQ(list, (std::vector<std::string>{"A", "C"}));
+}
+
+TEST_F(DataLinksTest, RecorderLinksFollowTheEdition)
+{
+    const std::string text = "R-1\\ID:Rec;\nR-1\\N:2;\nR-1\\BDLN-1:Bus;\nR-1\\PDLN-2:Pcm;\nR-1\\CDLN-1:Chan;\n"
+                             "R-1\\NUS\\N-1:1;\nR-1\\UCNM-1-1:Sub;\nB-1\\DLN:Chan;\n";
+    struct Case { int edition; std::vector<std::string> links; };
+    const Case kCases[] = {{2001, {}}, {2004, {"Bus", "Pcm"}}, {2005, {"Bus", "Pcm"}}, {2007, {"Chan", "Sub"}}};
+    LoadText(text, 2007);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.edition);
+        Globals().documentEdition = c.edition;
+        std::vector<std::string> sources;
+        std::vector<std::string> links;
+        CollectRecorderLinks(nullptr, &sources, links);
+        EXPECT_EQ(links, c.links);
+        EXPECT_EQ(sources, c.links.empty() ? std::vector<std::string>{} : std::vector<std::string>{"Rec"});
+    }
+    Globals().documentEdition = 2007;
+    EXPECT_EQ(GetDataLinkType(nullptr, "Chan"), 2);
+    EXPECT_EQ(GetDataLinkType(nullptr, "Sub"), 0);
+}
+
+// A rename rewrites the link everywhere it is named, also where it stands in another letter case.
+TEST_F(DataLinksTest, RenameReplacesEveryMentionByEdition)
+{
+    const std::string text =
+        "M-1\\ID:Src;\nM-1\\BB\\DLN:Old;\nM-1\\SI\\DLN-1:OLD;\nP-1\\DLN:old;\nP-1\\AEF\\N:1;\nP-1\\AEF\\DLN-1:Old;\n"
+        "D-1\\DLN:Old;\nR-1\\ID:Src;\nR-1\\N:1;\nR-1\\CDLN-1:Old;\nR-1\\BDLN-1:Old;\nR-1\\PDLN-1:Old;\n";
+    struct Case { int edition; const char* recorder; };
+    const Case kCases[] = {
+        {2007, "R-1\\ID:Src;\nR-1\\N:1;\nR-1\\CDLN-1:New;\nR-1\\BDLN-1:Old;\nR-1\\PDLN-1:Old;\n"},
+        {2004, "R-1\\ID:Src;\nR-1\\N:1;\nR-1\\CDLN-1:Old;\nR-1\\BDLN-1:New;\nR-1\\PDLN-1:New;\n"},
+        {2001, "R-1\\ID:Src;\nR-1\\N:1;\nR-1\\CDLN-1:Old;\nR-1\\BDLN-1:Old;\nR-1\\PDLN-1:Old;\n"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.edition);
+        LoadText(text, c.edition);
+        FakeUserInteraction ui;
+        EXPECT_TRUE(RenameDataLink(&ui, "Old", "New", true));
+        EXPECT_EQ(ReadWorkFile("[vexa]MULT.M01"), "M-1\\ID:Src;\nM-1\\BB\\DLN:New;\nM-1\\SI\\DLN-1:New;\n");
+        EXPECT_EQ(ReadWorkFile("[vexa]PCMFMT.P01"), "P-1\\DLN:New;\nP-1\\AEF\\N:1;\nP-1\\AEF\\DLN-1:New;\n");
+        EXPECT_EQ(ReadWorkFile("[vexa]PCMMEAS.D01"), "D-1\\DLN:New;\n");
+        EXPECT_EQ(ReadWorkFile("[vexa]DSRCE.R01"), c.recorder);
+        RemoveWorkFolder();
+        ASSERT_TRUE(MakeWorkFolder(nullptr, (dir_.Path().filename().string() + "/work").c_str(), false));
+    }
+}
+
+TEST_F(DataLinksTest, RenameRefusesUnusableNamesAndChangesNothing)
+{
+    LoadText("P-1\\DLN:Old;\nP-2\\DLN:Taken;\nD-1\\DLN:Old;\nM-1\\BB\\DLN:Carried;\n", 2007);
+    const std::string before = Listing();
+    FakeUserInteraction ui;
+    EXPECT_FALSE(RenameDataLink(&ui, "Old", "OLD", true));  // case only
+    EXPECT_FALSE(RenameDataLink(&ui, "Old", "", true));
+    ui.Expect("semi-colon");
+    EXPECT_FALSE(RenameDataLink(&ui, "Old", "A;B", true));
+    ui.Expect("This Data Link name already exists");
+    EXPECT_FALSE(RenameDataLink(&ui, "Old", "taken", true));
+    ui.Expect("This Data Link name already exists");
+    EXPECT_FALSE(RenameDataLink(&ui, "Old", "Carried", true));
+    EXPECT_FALSE(RenameDataLink(&ui, "Nowhere", "Fresh", true));  // found nowhere
+    EXPECT_TRUE(RenameDataLink(&ui, "", "Fresh", true));
+    EXPECT_EQ(Listing(), before);
+}
+
+TEST_F(DataLinksTest, RenamePromptSetsTheChangedFlagOnlyWhenSomethingChanged)
+{
+    LoadText("P-1\\DLN:Old;\n", 2007);
+    FakeUserInteraction ui;
+    std::string name = "Old";
+    ui.ExpectText("Enter New Data Link Name", "", false);
+    EXPECT_FALSE(RenameDataLinkPrompt(&ui, name));
+    EXPECT_EQ(name, "Old");
+    ui.ExpectText("Enter New Data Link Name", "New");
+    EXPECT_TRUE(RenameDataLinkPrompt(&ui, name));
+    EXPECT_EQ(name, "New");
+    EXPECT_TRUE(Globals().changed);
+    EXPECT_EQ(GetPcmLinkName(1), "New");
+}
+
+}  // namespace
+}  // namespace vexa

@@ -1,0 +1,379 @@
+// tests/document/tmats_open_test.cpp: splitting a TMATS file into work files, opening and closing the document.
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "document/error_log.h"
+#include "document/irig_edition.h"
+#include "document/open_save_fixture.h"
+#include "document/tmats_open.h"
+#include "document/tmats_save.h"
+#include "support/fake_user_interaction.h"
+#include "support/test_env.h"
+
+namespace vexa {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FakeUserInteraction;
+
+// The names of the files in the working folder.
+std::set<std::string> WorkFolderFiles()
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(TheWorkFolder().path))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+class TmatsOpenTest : public test::DocumentTest {
+protected:
+    // Writes |bytes| as a TMATS file in the test's folder; answers its path.
+    std::string WriteTmats(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = dir_.File(name);
+        test::WriteFileBytes(path, bytes);
+        return path;
+    }
+};
+
+// Every group letter, a group in two runs, lower-case prefixes, a value over three lines, a
+// free-standing comment and commands of no group; CR LF ends and trailing NULs as recorders write.
+const char kMixedFile[] =
+    "G\\PN:Program;\r\n"
+    "COMMENT: free-standing;\r\n"
+    "p-1\\DLN:LINK1;\r\n"
+    "P-1\\D1:NRZ-L;\r\n"
+    "D-1\\DLN:LINK1;\r\n"
+    "P-1\\D2:1000;\r\n"
+    "T-3\\ID:SRC3;\r\n"
+    "R-12\\ID:TAPE;\r\n"
+    "M-1\\ID:MUX;\r\n"
+    "M-1\\BB\\DLN:LINK1;\r\n"
+    "M-1\\SI\\DLN-1:BUS;\r\n"
+    "M-1\\SI\\DLN-2:PAM;\r\n"
+    "V-99\\ID:V;\r\n"
+    "B-2\\DLN:BUS;\r\n"
+    "A-1\\DLN:PAM;\r\n"
+    "S-01\\DLN:MSG;\r\n"
+    "h\\ID:HW;\r\n"
+    "C-7\\DCN:TEMP1;\r\n"
+    "C-8\\DCN:TEMP2;\r\n"
+    "g\\COM:first line\r\nsecond line\nthird;\n"
+    "I-1\\ID:unknown;\r\n"
+    "P-0\\DLN:X;\r\n"
+    "P-100\\DLN:Y;\r\n"
+    "Q\\ID:Z;\r\n"
+    "T-\\ID:none;\r\n"
+    "\r\n\0\0";
+
+TEST_F(TmatsOpenTest, SplitRoutesEveryCommandToTheWorkFileOfItsGroup)
+{
+    const std::string path = WriteTmats("mixed.tma", std::string(kMixedFile, sizeof kMixedFile - 1));
+    std::vector<std::string> dropped;
+    ASSERT_TRUE(SplitTmatsFile(nullptr, path, dropped));
+
+    const std::map<std::string, std::string> kExpected = {
+        {"[vexa]GTMP.G", "G\\PN:Program;\ng\\COM:first line\x14\x15second line\x14\x15third;\n"},
+        {"[vexa]PCMFMT.P01", "p-1\\DLN:LINK1;\nP-1\\D1:NRZ-L;\nP-1\\D2:1000;\n"},
+        {"[vexa]PCMMEAS.D01", "D-1\\DLN:LINK1;\n"},
+        {"[vexa]DSRCE.T03", "T-3\\ID:SRC3;\n"},
+        {"[vexa]DSRCE.R12", "R-12\\ID:TAPE;\n"},
+        {"[vexa]MULT.M01", "M-1\\ID:MUX;\nM-1\\BB\\DLN:LINK1;\nM-1\\SI\\DLN-1:BUS;\nM-1\\SI\\DLN-2:PAM;\n"},
+        {"[vexa]V.V99", "V-99\\ID:V;\n"},
+        {"[vexa]PCM1553.B02", "B-2\\DLN:BUS;\n"},
+        {"[vexa]PCMPAM.A01", "A-1\\DLN:PAM;\n"},
+        {"[vexa]PCMS.S01", "S-01\\DLN:MSG;\n"},
+        {"[vexa]H.HHH", "h\\ID:HW;\n"},
+        {"DATA1.TMP", "C-7\\DCN:TEMP1;\nC-8\\DCN:TEMP2;\n"},
+    };
+    std::set<std::string> expectedNames;
+    for (const auto& [name, content] : kExpected) {
+        SCOPED_TRACE(name);
+        expectedNames.insert(name);
+        test::ExpectSameBytes(ReadWorkFile(name), content, name);
+    }
+    EXPECT_EQ(WorkFolderFiles(), expectedNames);
+    const std::vector<std::string> kDropped = {"I-1\\ID:unknown;", "P-0\\DLN:X;", "P-100\\DLN:Y;", "Q\\ID:Z;",
+                                               "T-\\ID:none;"};
+    EXPECT_EQ(dropped, kDropped);
+}
+
+TEST_F(TmatsOpenTest, SplitStopsOnAnUnfinishedCommandAndACancel)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int cancelAfterPolls;
+        const char* message;  // null: none
+        bool split;
+    };
+    const Case kCases[] = {
+        {"blanks, line breaks and NULs after the last command", std::string("G\\PN:A;\r\n  \r\n\0\0", 15), 0, nullptr,
+         true},
+        {"the last command lacks its ';'", "G\\PN:A;\r\nG\\TA:B", 0,
+         "Vexa Error #157\n\nIllegal or partial command detected at the end of the file. Last line read was line #2.",
+         false},
+        {"cancelled at the second command", "G\\PN:A;\r\nG\\TA:B;\r\nG\\106:07;\r\n", 2, nullptr, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FakeUserInteraction ui;
+        if (c.message)
+            ui.Expect(c.message);
+        ui.CancelAfterPolls(c.cancelAfterPolls);
+        std::vector<std::string> dropped;
+        EXPECT_EQ(SplitTmatsFile(&ui, WriteTmats("case.tma", c.bytes), dropped), c.split);
+        if (c.message) {
+            EXPECT_EQ(ui.Messages().at(0).caption, "Error Reading TMATS File");
+        }
+        DeleteAllTempFiles(nullptr);
+    }
+}
+
+TEST_F(TmatsOpenTest, SplitReportsFilesItCannotReadOrWrite)
+{
+    FakeUserInteraction ui;
+    std::vector<std::string> dropped;
+    ui.Expect("Unable to open '" + dir_.File("missing.tma") + "'");
+    EXPECT_FALSE(SplitTmatsFile(&ui, dir_.File("missing.tma"), dropped));
+
+    // A full disk while the G work file is written.
+    std::string general;
+    for (int i = 0; i < 2000; ++i)
+        general += "G\\COM:comment line number " + std::to_string(i) + ";\r\n";
+    const std::string path = WriteTmats("big.tma", general);
+    ui.Expect("An error was detected while writing to the temporary file: '[vexa]GTMP.G'");
+    {
+        test::FileSizeLimit limit(16 * 1024);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_FALSE(SplitTmatsFile(&ui, path, dropped));
+    }
+}
+
+TEST(IsFileReadOnly, OnlyExistingFilesThatCannotBeWrittenAreReadOnly)
+{
+    test::TempDir dir;
+    test::WriteFileBytes(dir.File("plain.tma"), "G\\PN:A;\r\n");
+    EXPECT_FALSE(IsFileReadOnly(dir.File("plain.tma")));
+    EXPECT_FALSE(IsFileReadOnly(dir.File("missing.tma")));
+    EXPECT_FALSE(IsFileReadOnly(""));
+    EXPECT_TRUE(IsFileReadOnly(dir.Path().string()));  // a folder cannot be opened for writing
+    // Read-only for everybody, root included (the check runs as root in CI).
+    const char* kKernelReadOnly = "/sys/kernel/uevent_seqnum";
+    if (fs::exists(kKernelReadOnly)) {
+        EXPECT_TRUE(IsFileReadOnly(kKernelReadOnly));
+    }
+}
+
+TEST_F(TmatsOpenTest, OpenSetsTheDocumentStateAndLogsDroppedCommands)
+{
+    const std::string path = WriteTmats("mixed.tma", std::string(kMixedFile, sizeof kMixedFile - 1));
+    FakeUserInteraction ui;
+    Globals().changed = true;
+    ASSERT_TRUE(ProcessTmatsFile(&ui, path, false, false));
+    const AppGlobals& globals = Globals();
+    EXPECT_TRUE(globals.fileOpen);
+    EXPECT_FALSE(globals.changed);
+    EXPECT_FALSE(globals.newFile);
+    EXPECT_FALSE(globals.readOnly);
+    EXPECT_EQ(globals.currentFile, path);
+    EXPECT_EQ(globals.documentEdition, 2011);  // no G\106: the assumed edition
+
+    const std::string log = ReadWorkFile(kErrorLogName);
+    EXPECT_NE(log.find("5 command(s) belong to no group"), std::string::npos) << log;
+    for (const char* command : {"I-1\\ID:unknown;", "P-0\\DLN:X;", "P-100\\DLN:Y;", "Q\\ID:Z;", "T-\\ID:none;"})
+        EXPECT_NE(log.find(std::string("\t    ") + command + "\n"), std::string::npos) << command;
+    EXPECT_EQ(log.find("free-standing"), std::string::npos) << "top-level comments need no log line";
+    EXPECT_FALSE(WorkFileExists("DATA1.TMP")) << "the conversion store took the C groups";
+}
+
+TEST_F(TmatsOpenTest, AFailedOpenLeavesNoDocumentAndNoWorkFiles)
+{
+    FakeUserInteraction ui;
+    ui.Expect("Vexa Error #157");
+    EXPECT_FALSE(ProcessTmatsFile(&ui, WriteTmats("cut.tma", "G\\PN:A;\r\nT-1\\ID:S;\r\nG\\TA:B"), false, false));
+    EXPECT_FALSE(Globals().fileOpen);
+    EXPECT_EQ(Globals().currentFile, "");
+    EXPECT_EQ(WorkFolderFiles(), std::set<std::string>{});
+}
+
+// With a fixed output edition the document is worked on in that edition: G\106 follows it, and the
+// error log says that nothing else was converted.
+TEST_F(TmatsOpenTest, AFixedOutputEditionRewritesG106Only)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* outputVersion;
+        const char* general;  // the G work file afterwards
+        bool logged;
+    };
+    const Case kCases[] = {
+        {"changed", "G\\PN:A;\r\nG\\106:11;\r\n", "2009", "G\\PN:A;\r\nG\\106:09;\r\n", true},
+        {"added", "G\\PN:A;\r\n", "2009", "G\\PN:A;\nG\\106:09;\n", true},
+        {"removed before 1999", "G\\PN:A;\r\nG\\106:11;\r\n", "1996", "G\\PN:A;\r\n", true},
+        {"already the edition", "G\\PN:A;\r\nG\\106:09;\r\n", "2009", "G\\PN:A;\nG\\106:09;\n", false},
+    };
+    SetSetting(kKeyIrigOutputMethod, "2");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        SetSetting(kKeyIrigOutputVersion, c.outputVersion);
+        FakeUserInteraction ui;
+        ASSERT_TRUE(ProcessTmatsFile(&ui, WriteTmats("a.tma", c.file), false, false));
+        EXPECT_EQ(Globals().documentEdition, IrigRevToYear(std::atoi(c.outputVersion)));
+        EXPECT_EQ(Globals().changed, c.logged);
+        test::ExpectSameBytes(ReadWorkFile(kWorkFileGeneral), c.general, "G work file");
+        const std::string log = ReadWorkFile(kErrorLogName);
+        EXPECT_EQ(log.find("The other attributes were not converted") != std::string::npos, c.logged) << log;
+        EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
+    }
+}
+
+TEST_F(TmatsOpenTest, OpeningAnotherFileClosesTheFirst)
+{
+    ASSERT_TRUE(ProcessTmatsFile(nullptr, WriteTmats("a.tma", "G\\106:07;\r\nT-1\\ID:S;\r\n"), false, false));
+    EXPECT_TRUE(WorkFileExists(kWorkFileRfSource, 1));
+    EXPECT_EQ(Globals().documentEdition, 2007);
+    ASSERT_TRUE(ProcessTmatsFile(nullptr, WriteTmats("b.tma", "G\\106:09;\r\nR-1\\ID:S;\r\n"), false, false));
+    EXPECT_FALSE(WorkFileExists(kWorkFileRfSource, 1));
+    EXPECT_TRUE(WorkFileExists(kWorkFileTapeSource, 1));
+    EXPECT_EQ(Globals().currentFile, dir_.File("b.tma"));
+    EXPECT_EQ(Globals().documentEdition, 2009);
+}
+
+TEST_F(TmatsOpenTest, NamedFileIsFoundWithoutQuotesAndWithItsExtension)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> files;  // created in the test folder
+        const char* given;                // relative to the test folder
+        const char* opened;               // null: nothing opens
+    };
+    const Case kCases[] = {
+        {"quotes and leading blanks", {"flight.tma"}, "flight.tma", "flight.tma"},
+        {".tma before .tmt", {"flight.tma", "flight.tmt"}, "flight", "flight.tma"},
+        {".tmt", {"flight.tmt"}, "flight", "flight.tmt"},
+        {"upper-case extension", {"flight.TMA"}, "flight", "flight.TMA"},
+        {"no such file", {}, "flight", nullptr},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir folder;
+        for (const char* file : c.files)
+            test::WriteFileBytes(folder.File(file), "G\\PN:A;\r\n");
+        FakeUserInteraction ui;
+        if (!c.opened)
+            ui.Expect("Unable to open");
+        const std::string given = "  \"" + folder.File(c.given) + "\"";
+        EXPECT_EQ(OpenNamedTmatsFile(&ui, given), c.opened != nullptr);
+        EXPECT_EQ(Globals().currentFile, c.opened ? folder.File(c.opened) : "");
+        EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
+    }
+}
+
+// Closing a changed document: message 76 and what each answer leads to.
+TEST_F(TmatsOpenTest, ClosingAChangedDocumentAsksFirst)
+{
+    struct Case {
+        const char* name;
+        bool named;             // the document has a file name
+        Answer answer;
+        const char* chosenPath;  // what the Save As hook answers (null: no hook)
+        CloseResult result;
+        const char* savedAs;     // the file that must exist afterwards (null: none)
+    };
+    const Case kCases[] = {
+        {"No discards", true, Answer::No, nullptr, CloseResult::Closed, nullptr},
+        {"Cancel keeps", true, Answer::Cancel, nullptr, CloseResult::Kept, nullptr},
+        {"Yes saves under the name", true, Answer::Yes, nullptr, CloseResult::Closed, "doc.tma"},
+        {"Yes without name or hook keeps", false, Answer::Yes, nullptr, CloseResult::Kept, nullptr},
+        {"Yes without name asks the hook", false, Answer::Yes, "chosen.tma", CloseResult::Closed, "chosen.tma"},
+        {"Yes, hook cancelled, keeps", false, Answer::Yes, "", CloseResult::Kept, nullptr},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir folder;
+        const std::string source = folder.File("source.tma");
+        test::WriteFileBytes(source, "G\\106:07;\r\nG\\PN:A;\r\n");
+        ASSERT_TRUE(ProcessTmatsFile(nullptr, source, false, false));
+        Globals().changed = true;
+        Globals().currentFile = c.named ? folder.File("doc.tma") : "";
+        DocumentHooks hooks;
+        if (c.chosenPath) {
+            const std::string chosen = *c.chosenPath ? folder.File(c.chosenPath) : "";
+            hooks.chooseSavePath = [chosen](UserInteraction*) { return chosen; };
+        }
+        FakeUserInteraction ui;
+        ui.Expect("WARNING: The TMATS file you have been editing, has been modified.\n\nSave it first?", c.answer);
+        EXPECT_EQ(CloseTmatsFile(&ui, true, hooks), c.result);
+        EXPECT_EQ(Globals().fileOpen, c.result == CloseResult::Kept);
+        EXPECT_EQ(Globals().changed, c.result == CloseResult::Kept);
+        EXPECT_EQ(WorkFileExists(kWorkFileGeneral), c.result == CloseResult::Kept);
+        for (const char* name : {"doc.tma", "chosen.tma"})
+            EXPECT_EQ(fs::exists(folder.File(name)), c.savedAs && std::string(c.savedAs) == name) << name;
+        EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
+    }
+}
+
+TEST_F(TmatsOpenTest, AFailedSaveOnCloseKeepsTheDocument)
+{
+    ASSERT_TRUE(ProcessTmatsFile(nullptr, WriteTmats("a.tma", "G\\106:07;\r\n"), false, false));
+    test::WriteFileBytes(dir_.File("file"), "not a folder");
+    Globals().currentFile = dir_.File("file") + "/a.tma";
+    Globals().changed = true;
+    FakeUserInteraction ui;
+    ui.Expect("Save it first?", Answer::Yes);
+    ui.Expect("Unable to save '" + Globals().currentFile + "'\n\nReason: Not a directory");
+    EXPECT_EQ(CloseTmatsFile(&ui, true), CloseResult::Kept);
+    EXPECT_TRUE(Globals().fileOpen);
+    EXPECT_TRUE(Globals().changed);
+}
+
+TEST_F(TmatsOpenTest, CloseWithoutChangesOrWithoutAskingDoesNotAsk)
+{
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed);
+        ASSERT_TRUE(ProcessTmatsFile(nullptr, WriteTmats("a.tma", "G\\106:07;\r\nT-1\\ID:S;\r\n"), false, false));
+        Globals().changed = changed;
+        FakeUserInteraction ui;  // fails on any message
+        EXPECT_EQ(CloseTmatsFile(&ui, !changed), CloseResult::Closed);
+        EXPECT_FALSE(Globals().fileOpen);
+        EXPECT_FALSE(Globals().changed);
+        EXPECT_EQ(Globals().currentFile, "");
+        EXPECT_EQ(WorkFolderFiles(), std::set<std::string>{});
+    }
+}
+
+TEST_F(TmatsOpenTest, NewDocumentStartsWithWhatTheShellMakes)
+{
+    DocumentHooks hooks;
+    bool offered = false;
+    hooks.createDataSource = [&offered](UserInteraction*, bool offerTemplate) {
+        offered = offerTemplate;
+        FileStream general = OpenWorkFile("%s", "w", kWorkFileGeneral);
+        return general.WriteLine("G\\PN:New;") && general.Close();
+    };
+    ASSERT_TRUE(ProcessTmatsFile(nullptr, "", true, true, hooks));
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(Globals().fileOpen);
+    EXPECT_TRUE(Globals().newFile);
+    EXPECT_TRUE(Globals().changed);
+    EXPECT_EQ(Globals().currentFile, "");
+
+    // Saved for the first time: the header says "created", and the document is no longer new.
+    const std::string saved = dir_.File("new.tma");
+    ASSERT_TRUE(SaveTmatsFile(nullptr, [&saved](UserInteraction*) { return saved; }));
+    EXPECT_NE(test::ReadFileBytes(saved).find("COMMENT: This file created on "), std::string::npos);
+    EXPECT_FALSE(Globals().newFile);
+    EXPECT_FALSE(Globals().changed);
+    EXPECT_EQ(Globals().currentFile, saved);
+}
+
+}  // namespace
+}  // namespace vexa

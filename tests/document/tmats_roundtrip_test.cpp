@@ -1,0 +1,207 @@
+// tests/document/tmats_roundtrip_test.cpp: real TMATS files open and save back without losing a command.
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "document/irig_edition.h"
+#include "document/open_save_fixture.h"
+#include "document/tmats_open.h"
+#include "document/tmats_save.h"
+#include "support/fake_user_interaction.h"
+#include "support/test_env.h"
+#include "toolkit/file_helpers.h"
+
+namespace vexa {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FakeUserInteraction;
+
+using Command = std::pair<std::string, std::string>;  // code, value
+
+constexpr std::string_view kSaveOrder = "GTRMPDBSACHV";
+const std::regex kHeaderTime(R"(on \d\d/\d\d/\d{4} at \d\d:\d\d:\d\d by the Vexa Software;)");
+
+// The commands of a TMATS file as the program's reader gives them (top-level comments skipped).
+std::vector<Command> ReadCommands(const fs::path& path)
+{
+    FileStream file = FileStream::Open(path.string(), "rb");
+    TmatsReader reader;
+    std::vector<Command> commands;
+    std::string command;
+    while (reader.NextCommand(file, command)) {
+        const size_t colon = command.find(':');
+        std::string value = colon == std::string::npos ? std::string() : command.substr(colon + 1);
+        if (!value.empty() && value.back() == ';')
+            value.pop_back();
+        commands.emplace_back(command.substr(0, colon), value);
+    }
+    return commands;
+}
+
+[[nodiscard]] char GroupLetter(const Command& command)
+{
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(command.first[0])));
+}
+
+[[nodiscard]] int GroupNumber(const Command& command)
+{
+    return command.first.size() > 2 && command.first[1] == '-' ? std::atoi(command.first.c_str() + 2) : 0;
+}
+
+// C groups are numbered anew by the save: they are compared by their measurement name (DCN).
+void NameConversionGroups(std::vector<Command>& commands)
+{
+    std::map<int, std::string> names;
+    for (const Command& c : commands) {
+        if (GroupLetter(c) == 'C' && c.first.ends_with("\\DCN"))
+            names[GroupNumber(c)] = c.second;
+    }
+    for (Command& c : commands) {
+        if (GroupLetter(c) == 'C')
+            c.first = "C-[" + names[GroupNumber(c)] + "]" + c.first.substr(c.first.find('\\'));
+    }
+}
+
+// The conversion writer completes every C group with the indicators of the lists that the group
+// lacks (messages, alerts, pair sets, coefficients); those commands have no source in the file.
+constexpr std::string_view kConversionCompletions[] = {"MC\\N", "MA\\N", "PS\\N", "PS1", "PS2", "CO1"};
+
+void DropConversionCompletions(std::vector<Command>& saved, const std::vector<Command>& expected)
+{
+    std::erase_if(saved, [&expected](const Command& c) {
+        const std::string_view code = std::string_view(c.first).substr(c.first.find('\\') + 1);
+        return GroupLetter(c) == 'C' && !std::binary_search(expected.begin(), expected.end(), c) &&
+               std::find(std::begin(kConversionCompletions), std::end(kConversionCompletions), code) !=
+                   std::end(kConversionCompletions);
+    });
+}
+
+// What the saved file must hold: the commands read, less what the edition and the save change.
+std::vector<Command> ExpectedAfterSave(std::vector<Command> commands, int edition, const std::string& savedName)
+{
+    // Groups that the edition keeps out of the file.
+    std::erase_if(commands, [edition](const Command& c) {
+        return (GroupLetter(c) == 'S' && !HasMessageGroups(edition)) ||
+               (GroupLetter(c) == 'V' && !HasVendorGroups(edition));
+    });
+    // From 106-09 on, G\FN names the saved file (once).
+    if (HasFileNameCommand(edition)) {
+        std::erase_if(commands, [](const Command& c) { return c.first == "G\\FN"; });
+        commands.emplace_back("G\\FN", savedName);
+    }
+    NameConversionGroups(commands);
+    std::sort(commands.begin(), commands.end());
+    return commands;
+}
+
+// Reports what one multiset holds and the other does not (at most a few of each).
+void ExpectSameCommands(const std::vector<Command>& actual, const std::vector<Command>& expected)
+{
+    std::vector<Command> missing;
+    std::vector<Command> extra;
+    std::set_difference(expected.begin(), expected.end(), actual.begin(), actual.end(), std::back_inserter(missing));
+    std::set_difference(actual.begin(), actual.end(), expected.begin(), expected.end(), std::back_inserter(extra));
+    for (size_t i = 0; i < std::min<size_t>(missing.size(), 5); ++i)
+        ADD_FAILURE() << "lost: " << missing[i].first << ":" << missing[i].second << ";";
+    for (size_t i = 0; i < std::min<size_t>(extra.size(), 5); ++i)
+        ADD_FAILURE() << "added: " << extra[i].first << ":" << extra[i].second << ";";
+    EXPECT_EQ(actual.size(), expected.size());
+}
+
+// Groups stand in the save table's order, each group instance in one run, numbers rising.
+void ExpectSaveOrder(const std::vector<Command>& commands)
+{
+    std::pair<size_t, int> previous{0, 0};
+    for (const Command& c : commands) {
+        const std::pair<size_t, int> place{kSaveOrder.find(GroupLetter(c)), GroupNumber(c)};
+        ASSERT_NE(place.first, std::string_view::npos) << c.first;
+        ASSERT_GE(place, previous) << c.first << " comes after a group that the save puts behind it";
+        previous = place;
+    }
+}
+
+class TmatsRoundTripTest : public test::DocumentTest {
+protected:
+    // Opens |source| and saves it as |saved|; fails the test on any message.
+    void OpenAndSave(const fs::path& source, const std::string& saved)
+    {
+        FakeUserInteraction ui;
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source.string(), false, false));
+        ASSERT_TRUE(SaveTmatsFileAs(&ui, saved));
+    }
+
+    void ExpectRoundTrip(const fs::path& source)
+    {
+        const std::string saved = dir_.File("first/" + source.filename().string());
+        fs::create_directories(dir_.File("first"));
+        ASSERT_NO_FATAL_FAILURE(OpenAndSave(source, saved));
+        const int edition = Globals().documentEdition;
+        const std::string bytes = test::ReadFileBytes(saved);
+
+        std::vector<Command> actual = ReadCommands(saved);
+        ExpectSaveOrder(actual);
+        NameConversionGroups(actual);
+        std::sort(actual.begin(), actual.end());
+        const std::vector<Command> expected = ExpectedAfterSave(ReadCommands(source), edition, PathFileName(saved));
+        DropConversionCompletions(actual, expected);
+        ExpectSameCommands(actual, expected);
+
+        // The only top-level comments are the program's header (three lines at the top); the
+        // free-standing comments of the source are not kept.
+        const std::regex comment(R"((^|\n)COMMENT:)");
+        const auto comments = std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), comment), {});
+        EXPECT_EQ(comments, HasHeaderComment(edition) ? 3 : 0);
+        if (HasHeaderComment(edition)) {
+            EXPECT_TRUE(bytes.starts_with("COMMENT: *"));
+            EXPECT_TRUE(std::regex_search(bytes, kHeaderTime));
+        }
+
+        // Opened and saved again (under the same name), the file comes out the same but for the time.
+        const std::string again = dir_.File("second/" + source.filename().string());
+        fs::create_directories(dir_.File("second"));
+        ASSERT_NO_FATAL_FAILURE(OpenAndSave(saved, again));
+        test::ExpectSameBytes(std::regex_replace(test::ReadFileBytes(again), kHeaderTime, "(time)"),
+                              std::regex_replace(bytes, kHeaderTime, "(time)"), "second save");
+        EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
+    }
+};
+
+TEST_F(TmatsRoundTripTest, EveryRecorderFileOpensAndSavesWithoutLoss)
+{
+    std::vector<fs::path> samples;
+    for (const auto& entry : fs::directory_iterator(test::AnchorPath("samples/text")))
+        samples.push_back(entry.path());
+    std::sort(samples.begin(), samples.end());
+    ASSERT_FALSE(samples.empty());
+    for (const fs::path& sample : samples) {
+        SCOPED_TRACE(sample.filename().string());
+        ExpectRoundTrip(sample);
+        fs::remove_all(dir_.File("first"));
+        fs::remove_all(dir_.File("second"));
+    }
+}
+
+TEST_F(TmatsRoundTripTest, EveryGroupLetterRoundTrips)
+{
+    ExpectRoundTrip(test::FixturePath("document/open_save/every_group.tma"));
+}
+
+TEST_F(TmatsRoundTripTest, EveryGroupLetterSavesAsTheGoldenFile)
+{
+    const std::string saved = dir_.File("every_group.tma");
+    ASSERT_NO_FATAL_FAILURE(OpenAndSave(test::FixturePath("document/open_save/every_group.tma"), saved));
+    const std::string bytes = test::ReadFileBytes(saved);
+    ASSERT_TRUE(std::regex_search(bytes, kHeaderTime));
+    test::ExpectMatchesGolden(std::regex_replace(bytes, kHeaderTime, "on 03/14/2024 at 09:26:53 by the Vexa Software;"),
+                              "document/open_save/every_group.saved.tma");
+}
+
+}  // namespace
+}  // namespace vexa

@@ -1,0 +1,161 @@
+// tests/toolkit/ui/cancel_window_test.cpp: the busy popup: held-back input, Esc/Enter/Cancel and the question.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include "toolkit/ui/cancel_window.h"
+#include "toolkit/ui/modal_helper.h"
+
+namespace vexa {
+namespace {
+
+using test::ClickWhenShown;
+
+// A main window with a button that counts its clicks (input that must be held back).
+class CancelWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        command_ = new QPushButton(QStringLiteral("Command"), &owner_);
+        QObject::connect(command_, &QPushButton::clicked, [this] { ++commands_; });
+        owner_.setCentralWidget(command_);
+        owner_.resize(400, 300);
+        owner_.show();
+        owner_.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&owner_));
+    }
+    void TearDown() override
+    {
+        ShowCancelWindow(&owner_, 0, 0);
+        TheCancelWindow().cancelRequested = false;
+        TheCancelWindow().escapePressed = false;
+    }
+    // Queues a key press as the window system would deliver it.
+    void PostKey(QWidget* target, Qt::Key key)
+    {
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+    }
+
+    QMainWindow owner_;
+    QPushButton* command_ = nullptr;
+    int commands_ = 0;
+};
+
+TEST_F(CancelWindowTest, EscAsksAndYesStopsTheOperation)
+{
+    ASSERT_EQ(ShowCancelWindow(&owner_, 1, 0), 0);
+    EXPECT_EQ(CheckCancel(&owner_), 0);  // nothing pressed yet
+    PostKey(command_, Qt::Key_Escape);
+    QString question;
+    ClickWhenShown(QStringLiteral("Yes"), &question);
+    EXPECT_EQ(CheckCancel(&owner_), 1);
+    EXPECT_EQ(question, QStringLiteral("Do you really want to cancel?"));
+    EXPECT_EQ(CheckCancel(&owner_), 0);  // the request was consumed
+}
+
+TEST_F(CancelWindowTest, EnterAnywhereAsksAndNoGoesOn)
+{
+    ShowCancelWindow(&owner_, 1, 0);
+    PostKey(command_, Qt::Key_Return);  // would click the focused button if it were let through
+    ClickWhenShown(QStringLiteral("No"));
+    EXPECT_EQ(CheckCancel(&owner_), 0);
+    EXPECT_EQ(commands_, 0);
+    EXPECT_FALSE(TheCancelWindow().cancelRequested);
+}
+
+TEST_F(CancelWindowTest, TheCancelButtonAsks)
+{
+    ShowCancelWindow(&owner_, 1, 0);
+    auto* cancel = TheCancelWindow().popup->findChild<QPushButton*>(QStringLiteral("id2"));
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ClickWhenShown(QStringLiteral("Yes"));
+    EXPECT_EQ(CheckCancel(&owner_), 1);
+}
+
+TEST_F(CancelWindowTest, StandByFormConsumesEscWithoutAsking)
+{
+    ASSERT_EQ(ShowCancelWindow(&owner_, -1, 0), 0);
+    EXPECT_EQ(TheCancelWindow().popup->findChild<QPushButton*>(QStringLiteral("id2")), nullptr);
+    PostKey(command_, Qt::Key_Escape);
+    PostKey(command_, Qt::Key_Return);
+    bool asked = false;
+    test::WhenModalShown([&asked](QWidget* modal) { asked = true; modal->close(); }, 50);
+    EXPECT_EQ(CheckCancel(&owner_), 0);
+    for (int i = 0; i < 60; ++i)  // let the armed answerer run out before the next test
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(TheCancelWindow().escapePressed);
+    EXPECT_FALSE(TheCancelWindow().cancelRequested);
+}
+
+TEST_F(CancelWindowTest, PumpHoldsBackClicksAndCloseRequests)
+{
+    ShowCancelWindow(&owner_, 1, 0);
+    const QPoint centre = command_->rect().center();
+    QCoreApplication::postEvent(command_, new QMouseEvent(QEvent::MouseButtonPress, centre, command_->mapToGlobal(centre),
+                                                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(command_, new QMouseEvent(QEvent::MouseButtonRelease, centre,
+                                                          command_->mapToGlobal(centre), Qt::LeftButton,
+                                                          Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(owner_.windowHandle(), new QCloseEvent());  // Alt+F4, as the window system sends it
+    PumpCancelWindowMessages(&owner_);
+    EXPECT_EQ(commands_, 0);
+    EXPECT_TRUE(owner_.isVisible());
+}
+
+TEST_F(CancelWindowTest, NestedOpenSharesThePopupAndEscBeforeOpeningDoesNotCount)
+{
+    TheCancelWindow().escapePressed = true;  // pressed before the operation began
+    ASSERT_EQ(ShowCancelWindow(&owner_, -1, 1), 0);
+    QWidget* popup = TheCancelWindow().popup;
+    EXPECT_FALSE(TheCancelWindow().escapePressed);
+    {
+        BusyScope nested(&owner_, 1, false);
+        EXPECT_EQ(TheCancelWindow().popup, popup);            // the outer popup, its form unchanged
+        EXPECT_EQ(TheCancelWindow().cancelButton, nullptr);
+    }
+    EXPECT_EQ(TheCancelWindow().popup, popup);  // the nested scope leaves it to the outer operation
+    EXPECT_EQ(ShowCancelWindow(&owner_, 0, 0), 1);
+    EXPECT_TRUE(TheCancelWindow().popup.isNull());
+}
+
+TEST_F(CancelWindowTest, NullOwnerShowsNothingAndNeverCancels)
+{
+    EXPECT_EQ(ShowCancelWindow(nullptr, 1, 1), 1);
+    EXPECT_TRUE(TheCancelWindow().popup.isNull());
+    TheCancelWindow().cancelRequested = true;
+    EXPECT_EQ(CheckCancel(nullptr), 0);
+}
+
+TEST_F(CancelWindowTest, TextTitleAndProgress)
+{
+    ShowCancelWindow(&owner_, 1, 1);
+    auto* text = TheCancelWindow().popup->findChild<QLabel*>(QStringLiteral("id1001"));
+    auto* bar = TheCancelWindow().popup->findChild<QProgressBar*>(QStringLiteral("id1002"));
+    ASSERT_TRUE(text && bar);
+    EXPECT_EQ(TheCancelWindow().popup->windowTitle(), QStringLiteral("Operation In Progress"));
+    SetCancelText(&owner_, "Sorting list by 'Name'\n40% Complete");
+    EXPECT_EQ(text->text(), QStringLiteral("Press <ESC> Or Cancel To Abort\n\nSorting list by 'Name'\n40% Complete"));
+    EXPECT_EQ(GetCancelText(), "Sorting list by 'Name'\n40% Complete");
+    SetCancelText(&owner_, "");
+    EXPECT_EQ(GetCancelText(), "");
+    FormatCancelText(&owner_, "Reading %s\n%d%% Complete", "P-1", 40);
+    EXPECT_EQ(GetCancelText(), "Reading P-1\n40% Complete");
+    SetCancelWindowTitle(&owner_, "");
+    EXPECT_EQ(TheCancelWindow().popup->windowTitle(), QStringLiteral("Operation in Progress"));
+    SetCancelProgress(-5);
+    EXPECT_EQ(bar->value(), 0);
+    SetCancelProgress(150);
+    EXPECT_EQ(bar->value(), 100);
+}
+
+}  // namespace
+}  // namespace vexa

@@ -1,0 +1,163 @@
+// tests/toolkit/ui/qt_user_interaction_test.cpp: message boxes of the Qt interaction, driven as a user would.
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "toolkit/message_box_captions.h"
+#include "toolkit/ui/modal_helper.h"
+#include "toolkit/ui/qt_user_interaction.h"
+
+namespace vexa {
+namespace {
+
+using test::ClickWhenShown;
+
+TEST(QtUserInteraction, StyleGivesButtonsIconDefaultAndEscape)
+{
+    using B = QMessageBox;
+    struct Case {
+        const char* name;
+        MessageStyle style;
+        std::vector<Answer> answers;
+        B::Icon icon;
+        B::StandardButton defaultButton;
+        B::StandardButton escapeButton;  // NoButton: none chosen by us
+    };
+    const Case kCases[] = {
+        {"ok", kButtonsOk, {Answer::Ok}, B::NoIcon, B::Ok, B::Ok},
+        {"ok cancel stop", kButtonsOkCancel | kIconStop, {Answer::Ok, Answer::Cancel}, B::Critical, B::Ok, B::Cancel},
+        {"yes no question default 2", kButtonsYesNo | kIconQuestion | kDefaultButton2, {Answer::Yes, Answer::No},
+         B::Question, B::No, B::NoButton},
+        {"yes no cancel default 3", kButtonsYesNoCancel | kIconExclamation | kDefaultButton3,
+         {Answer::Yes, Answer::No, Answer::Cancel}, B::Warning, B::Cancel, B::Cancel},
+        {"abort retry ignore default 2", kButtonsAbortRetryIgnore | kIconInformation | kDefaultButton2,
+         {Answer::Abort, Answer::Retry, Answer::Ignore}, B::Information, B::Retry, B::NoButton},
+        {"retry cancel system modal", kButtonsRetryCancel | kSystemModal, {Answer::Retry, Answer::Cancel}, B::NoIcon,
+         B::Retry, B::Cancel},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        QMessageBox box;
+        std::vector<Answer> answers;
+        BuildMessageBox(box, c.style, &answers);
+        EXPECT_EQ(answers, c.answers);
+        EXPECT_EQ(box.buttons().size(), static_cast<qsizetype>(c.answers.size()));
+        EXPECT_EQ(box.icon(), c.icon);
+        EXPECT_EQ(box.standardButton(box.defaultButton()), c.defaultButton);
+        if (c.escapeButton != B::NoButton) {
+            EXPECT_EQ(box.standardButton(box.escapeButton()), c.escapeButton);
+        }
+    }
+}
+
+TEST(QtUserInteraction, AnswersTheButtonTheUserClicks)
+{
+    struct Case {
+        MessageStyle style;
+        const char* click;
+        Answer answer;
+    };
+    const Case kCases[] = {
+        {kButtonsYesNo, "No", Answer::No},
+        {kButtonsYesNoCancel, "Cancel", Answer::Cancel},
+        {kButtonsYesNoCancel, "Yes", Answer::Yes},
+        {kButtonsOk, "OK", Answer::Ok},
+        {kButtonsRetryCancel, "Retry", Answer::Retry},
+    };
+    QtUserInteraction ui(nullptr);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.click);
+        QString shownText;
+        ClickWhenShown(QString::fromLatin1(c.click), &shownText);
+        EXPECT_EQ(ui.ShowMessage("Caption", "Text \x14 caf\xE9", c.style), c.answer);
+        EXPECT_EQ(shownText, QStringLiteral("Text \x14 caf\u00E9"));  // Windows-1252 shown as such
+    }
+}
+
+TEST(QtUserInteraction, OwnCaptionsAnswerTheIndexOfTheClickedButton)
+{
+    QtUserInteraction ui(nullptr);
+    const std::vector<std::string> words{"Embedded", "Data Merge", "Cancel"};
+    ClickWhenShown(QStringLiteral("Data Merge"));
+    EXPECT_EQ(ui.ShowMessageWithCaptions("Create", "Which stream?", kIconQuestion, words), 2);
+    ClickWhenShown(QStringLiteral("Cancel"));
+    EXPECT_EQ(ui.ShowMessageWithCaptions("Create", "Which stream?", kIconQuestion, words), 3);
+}
+
+TEST(QtUserInteraction, MessageBoxWithCaptionsShowsTheWordsAndAnswersTheButtonId)
+{
+    ResetMessageBoxCaptions();
+    SetMessageBoxCaption(kFirstButtonId - 1, "ignored");
+    SetMessageBoxCaption(kLastButtonId + 1, "ignored");
+    SetMessageBoxCaption(static_cast<int>(Answer::Yes), "Template");
+    SetMessageBoxCaption(static_cast<int>(Answer::No), "Import");
+    SetMessageBoxCaption(static_cast<int>(Answer::Ok), "Unused here");
+    QtUserInteraction ui(nullptr);
+    ClickWhenShown(QStringLiteral("Import"));
+    EXPECT_EQ(MessageBoxWithCaptions(&ui, "100% new source?", "New Data Source", kButtonsYesNoCancel), Answer::No);
+    ClickWhenShown(QStringLiteral("Cancel"));  // the standard word stays on the button without an entry
+    EXPECT_EQ(MessageBoxWithCaptions(&ui, "Again?", "New Data Source", kButtonsYesNoCancel), Answer::Cancel);
+    SetMessageBoxCaption(static_cast<int>(Answer::Yes), "");
+    ClickWhenShown(QStringLiteral("Yes"));  // an empty entry restores the standard word
+    EXPECT_EQ(MessageBoxWithCaptions(&ui, "Once more?", "New Data Source", kButtonsYesNo), Answer::Yes);
+    EXPECT_EQ(MessageBoxCaption(static_cast<int>(Answer::Ok)), "Unused here");
+    ResetMessageBoxCaptions();
+}
+
+class RecordingSink : public StatusSink {
+public:
+    void ShowStatusText(int part, std::string_view text) override { texts[part] = std::string(text); }
+    void ShowStatusProgress(int percent) override { progress.push_back(percent); }
+    std::map<int, std::string> texts;
+    std::vector<int> progress;
+};
+
+TEST(QtUserInteraction, StatusTextsAndProgressGoToTheStatusSink)
+{
+    RecordingSink sink;
+    SetStatusSink(&sink);
+    QtUserInteraction ui(nullptr);
+    SetStatusText(&ui, 2, "Reading P-1");
+    SetProgress(&ui, 40);
+    SetProgress(&ui, -1);
+    SetStatusSink(nullptr);
+    SetStatusText(&ui, 2, "nowhere");  // no sink: nothing happens
+    EXPECT_EQ(sink.texts[2], "Reading P-1");
+    EXPECT_EQ(sink.progress, (std::vector<int>{40, -1}));
+}
+
+TEST(QtUserInteraction, AskTextAnswersWhatTheUserTyped)
+{
+    QtUserInteraction ui(nullptr);
+    test::WhenModalShown([](QWidget* modal) {
+        auto* edit = modal->findChild<QLineEdit*>();
+        EXPECT_EQ(edit->text(), QStringLiteral("OLD_NAME"));
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("NEW_NAME"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    std::string text = "OLD_NAME";
+    EXPECT_TRUE(ui.AskText("Enter New Name", "Name:", text));
+    EXPECT_EQ(text, "NEW_NAME");
+    test::ClickWhenShown(QStringLiteral("Cancel"));
+    EXPECT_FALSE(ui.AskText("Enter New Name", "Name:", text));
+    EXPECT_EQ(text, "NEW_NAME");  // unchanged on Cancel
+}
+
+TEST(QtUserInteraction, WaitCursorIsRestoredEvenWhenLeftOn)
+{
+    {
+        QtUserInteraction ui(nullptr);
+        ui.SetWaitCursor(true);
+        ui.SetWaitCursor(true);
+        ui.SetWaitCursor(false);
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
+}  // namespace vexa
