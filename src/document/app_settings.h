@@ -23,7 +23,6 @@ inline constexpr const char* kKeyY = "Y";
 inline constexpr const char* kKeyDx = "DX";
 inline constexpr const char* kKeyDy = "DY";
 inline constexpr const char* kKeyFloatPrecision = "FloatPrecision";
-inline constexpr const char* kKeyCheckForDupMeasurements = "CheckForDupMeasurements";
 inline constexpr const char* kKeyMdbAddRoot = "MDBAddRoot";
 inline constexpr const char* kKeyMdbAddChildren = "MDBAddChildren";
 inline constexpr const char* kKeyOpenFilterIndex = "OpenFilterIndex";

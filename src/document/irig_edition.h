@@ -48,8 +48,9 @@ inline constexpr const char* kKeyIrigOutputVersion = "IRIGOutputVersion";
 [[nodiscard]] constexpr bool HasMessageGroups(int edition) { return edition >= 2005; }
 /// S groups describe packet telemetry (2005 to 2007) rather than message data (from 2009).
 [[nodiscard]] constexpr bool HasPacketTelemetry(int edition) { return edition >= 2005 && edition <= 2007; }
-/// Recorder tracks name their links in BDLN-k and PDLN-k (2004 and 2005 only).
-[[nodiscard]] constexpr bool HasTrackLinkNames(int edition) { return edition == 2004 || edition == 2005; }
+/// Recorder tracks name their links in BDLN-k and PDLN-k (2004 to 2006; 106-06 files are real,
+/// though 2006 is no edition of the lists).
+[[nodiscard]] constexpr bool HasTrackLinkNames(int edition) { return edition >= 2004 && edition < 2007; }
 /// Recorder channels name their links in CDLN-k (from 2007).
 [[nodiscard]] constexpr bool HasChannelLinkNames(int edition) { return edition >= 2007; }
 /// S groups describe message data (from 2009).

@@ -18,6 +18,7 @@
 #include "document/log_text.h"
 #include "document/messages.h"
 #include "document/progress_pacing.h"
+#include "document/reindex.h"
 #include "document/tmats_attributes.h"
 #include "document/tmats_reader.h"
 #include "document/tmats_save.h"
@@ -323,6 +324,9 @@ bool PrepareTmatsFile(UserInteraction* ui, const std::string& path)
     Globals().changed = false;
     std::vector<std::string> dropped;
     bool ok = SplitTmatsFile(ui, path, dropped);
+    // Recorder set-up files number groups by channel (P-10, B-2, ...). Every lookup stops at the first
+    // missing number, so gaps are closed here; groups refer to each other by name, not by number.
+    ok = ok && ReindexTmatsSections(ui, "", {});
     ok = ok && RebuildMeasurementNameRegistry(ui);
     // The log holds only what this open reports from here on.
     DeleteWorkFiles(nullptr, "%s", kErrorLogName);

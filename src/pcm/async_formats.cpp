@@ -244,8 +244,11 @@ void ReadDataMergeFields(AsyncReading& a)
     }
     if (accepted)
         return true;
+    // Only the columns the format was placed in can hold it; no later record exists yet, so nothing
+    // is renumbered and formats sharing a cell with it stay.
+    for (const auto& [fwp, triples] : stream.asyncFormats[static_cast<size_t>(r - 1)].locations)
+        ClearAsyncFormatInColumn(r, fwp);
     stream.ClearAsyncFormat(r);
-    ClearAsyncFormatLocations(r, false);
     return false;
 }
 

@@ -27,11 +27,13 @@ using FormatColumns = std::array<std::vector<int>, kMaxAsyncFormats>;
 {
     FormatColumns columns;
     const PcmStream& s = ThePcmStream();
-    for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp) {
+    for (int fwp = 1; fwp < s.wordsPerMinorFrame && s.asyncFormatCount > 0; ++fwp) {
         std::array<bool, kMaxAsyncFormats> seen{};
-        const int depth = s.FwpDepth(fwp);
-        for (int row = 1; row <= depth; ++row)
-            for (const MeasurementLocation* record = GetCellByIndex(fwp, row); record; record = record->next.get())
+        const FrameWordPosition& position = s.fwps[static_cast<size_t>(fwp)];
+        const int depth = position.type == kFwpIdCounterWord ? 1 : s.FwpDepth(fwp);
+        const size_t rows = std::min(static_cast<size_t>(depth), position.rows.size());
+        for (size_t row = 0; row < rows; ++row)
+            for (const MeasurementLocation* record = &position.rows[row]; record; record = record->next.get())
                 if (record->asyncFormat >= 1 && record->asyncFormat <= kMaxAsyncFormats)
                     seen[static_cast<size_t>(record->asyncFormat - 1)] = true;
         for (size_t i = 0; i < seen.size(); ++i)
@@ -80,9 +82,9 @@ using FormatColumns = std::array<std::vector<int>, kMaxAsyncFormats>;
 }
 
 // The formats of |kinds| that can be written, each with its locations.
-[[nodiscard]] std::vector<std::pair<int, std::vector<int>>> WritableFormats(UserInteraction* owner, int kinds)
+[[nodiscard]] std::vector<std::pair<int, std::vector<int>>> WritableFormats(UserInteraction* owner, int kinds,
+                                                                          const FormatColumns& columns)
 {
-    const FormatColumns columns = CollectFormatColumns();
     std::vector<int> numbers;
     ThePcmStream().ListAsyncFormats(numbers, kinds);
     std::vector<std::pair<int, std::vector<int>>> formats;
@@ -119,7 +121,7 @@ void WriteAsyncFrameTriples(FileStream& file, const std::string& prefix, int k, 
 void WriteAsyncEmbeddedFormats(UserInteraction* owner, FileStream& file, const std::string& prefix)
 {
     PcmStream& s = ThePcmStream();
-    const auto formats = WritableFormats(owner, 1);
+    const auto formats = WritableFormats(owner, 1, CollectFormatColumns());
     const char* p = prefix.c_str();
     (void)WriteTmatsIntAttribute(file, p, "AEF\\N", static_cast<int>(formats.size()));
     int k = 0;
@@ -150,10 +152,10 @@ void WriteAsyncEmbeddedFormats(UserInteraction* owner, FileStream& file, const s
 void WriteAsyncDataMerge(UserInteraction* owner, FileStream& file, const std::string& prefix)
 {
     PcmStream& s = ThePcmStream();
-    const auto formats = WritableFormats(owner, 2);
+    const FormatColumns columns = CollectFormatColumns();
+    const auto formats = WritableFormats(owner, 2, columns);
     const char* p = prefix.c_str();
     (void)WriteTmatsIntAttribute(file, p, "ADM\\N", static_cast<int>(formats.size()));
-    const FormatColumns columns = formats.empty() ? FormatColumns{} : CollectFormatColumns();
     int k = 0;
     for (const auto& [r, locations] : formats) {
         AsyncFormatRecord& record = s.asyncFormats[static_cast<size_t>(r - 1)];

@@ -37,12 +37,18 @@ MeasurementLocation* WalkAsyncRange(int fwp, int frame, Visit visit)
         return nullptr;
     const int first = fwp < 0 ? 1 : fwp;
     const int last = fwp < 0 ? stream.wordsPerMinorFrame - 1 : fwp;
-    for (int column = first; column <= last; ++column) {
-        const int depth = stream.FwpDepth(column);
+    for (int column = first; column <= last && column < stream.wordsPerMinorFrame; ++column) {
+        FrameWordPosition& position = stream.fwps[static_cast<size_t>(column)];
+        if (position.type == kFwpSyncPattern)
+            continue;
+        // Rows are taken straight from the column: the depth is worked out once per column.
+        const int depth = position.type == kFwpIdCounterWord ? 1 : stream.FwpDepth(column);
+        const int rows = std::min(depth, static_cast<int>(position.rows.size()));
         const int firstRow = frame < 0 ? 1 : std::min(frame, depth);
-        const int lastRow = frame < 0 ? depth : firstRow;
+        const int lastRow = std::min(frame < 0 ? depth : firstRow, rows);
         for (int row = firstRow; row <= lastRow; ++row) {
-            for (MeasurementLocation* record = GetCell(column, row); record; record = record->next.get())
+            for (MeasurementLocation* record = &position.rows[static_cast<size_t>(row - 1)]; record;
+                 record = record->next.get())
                 if (visit(column, *record))
                     return record;
         }
@@ -269,6 +275,18 @@ int FindAsyncFormatByName(const char* name, int fwp, int frame)
         if (record->asyncFormat > 0 && stream.GetAsyncName(record->asyncFormat) == name)
             return record->asyncFormat;
     return 0;
+}
+
+void ClearAsyncFormatInColumn(int number, int fwp)
+{
+    WalkAsyncRange(fwp, -1, [number](int, MeasurementLocation& record) {
+        if (record.asyncFormat == number) {
+            record.asyncFormat = 0;
+            record.bitMask.clear();
+            record.locationCount = 0;
+        }
+        return false;
+    });
 }
 
 void ClearAsyncFormatLocations(int number, bool renumber)

@@ -56,6 +56,8 @@ int CollectAsyncFormatsInRange(int fwp, int frame, std::vector<int>& numbers);
 /// Clears every placement of format |number|; with |renumber| every placement of a higher number
 /// is lowered by one.
 void ClearAsyncFormatLocations(int number, bool renumber);
+/// Clears every placement of format |number| in column |fwp| (nothing is renumbered).
+void ClearAsyncFormatInColumn(int number, int fwp);
 /// Deletes every format placed in the range (only the one named |name| when given), renumbering the
 /// rest. With an owner asks first (message 137); false when the answer was No.
 bool DeleteAsyncFormats(UserInteraction* owner, const char* name, int fwp, int frame);

@@ -52,7 +52,7 @@ TEST_F(ErrorLogTest, HeadingDependsOnCaptionAndSignOfNumber)
         {"positive without caption", 159, 0, " - (Vexa Error #159)\nINTERNAL ERROR: Unable to display dialog\n"},
         {"negative without caption", -159, 0, "\nINTERNAL ERROR: Unable to display dialog\n"},
         {"missing message", 3, 78, "Vexa-9 Error - (Vexa Error #3)\n\n\t<Internal error: String not found>\n\n"},
-        {"missing caption", -159, 94, "<internal error: String not found>\n\n\tINTERNAL ERROR: Unable to display dialog\n\n"},
+        {"missing caption", -159, 120, "<internal error: String not found>\n\n\tINTERNAL ERROR: Unable to display dialog\n\n"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

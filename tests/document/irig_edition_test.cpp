@@ -55,6 +55,19 @@ TEST(IrigEdition, GatesFollowTheEditionTable)
     EXPECT_FALSE(IsKnownEdition(2003));
 }
 
+TEST(IrigEdition, RecorderLinkNamesByYear)
+{
+    // 2006 is no edition of the lists, but recorder files of 106-06 exist and name links in BDLN-k.
+    struct Row { int year; bool trackNames, channelNames; };
+    const Row kRows[] = {{1999, false, false}, {2004, true, false}, {2005, true, false},
+                         {2006, true, false},  {2007, false, true}, {2011, false, true}};
+    for (const Row& r : kRows) {
+        SCOPED_TRACE(r.year);
+        EXPECT_EQ(HasTrackLinkNames(r.year), r.trackNames);
+        EXPECT_EQ(HasChannelLinkNames(r.year), r.channelNames);
+    }
+}
+
 TEST(LoadIrigSettings, RepairsBadStoredEditionAndWritesItBack)
 {
     struct Case { const char* stored; const char* method; const char* output; int edition; const char* inputAfter; };

@@ -122,7 +122,7 @@ TEST_F(MessageBoxTest, MissingNumbersShowTheFixedTexts)
         int message;
         int caption;
     };
-    for (const Case c : {Case{3, 78}, Case{-3, 78}, Case{0, 78}, Case{INT_MIN, 78}, Case{159, 94}}) {
+    for (const Case c : {Case{3, 78}, Case{-3, 78}, Case{0, 78}, Case{INT_MIN, 78}, Case{159, 120}}) {
         SCOPED_TRACE(c.message);
         ui.Expect("");
         FormatProblemRecorder recorder;

@@ -26,6 +26,7 @@ using test::FakeUserInteraction;
 using Command = std::pair<std::string, std::string>;  // code, value
 
 constexpr std::string_view kSaveOrder = "GTRMPDBSACHV";
+constexpr std::string_view kRenumberedLetters = "TRMVPDBAS";
 const std::regex kHeaderTime(R"(on \d\d/\d\d/\d{4} at \d\d:\d\d:\d\d by the Vexa Software;)");
 
 // The commands of a TMATS file as the program's reader gives them (top-level comments skipped).
@@ -69,6 +70,29 @@ void NameConversionGroups(std::vector<Command>& commands)
     }
 }
 
+// The open closes gaps in the group numbers of each letter (P-10, P-12 become P-1, P-2): the groups are
+// compared by their rank among the numbers of their letter.
+void RankGroupNumbers(std::vector<Command>& commands)
+{
+    std::map<char, std::vector<int>> numbers;
+    for (const Command& c : commands) {
+        if (kRenumberedLetters.find(GroupLetter(c)) != std::string_view::npos && GroupNumber(c) > 0)
+            numbers[GroupLetter(c)].push_back(GroupNumber(c));
+    }
+    for (auto& [letter, list] : numbers) {
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+    }
+    for (Command& c : commands) {
+        const auto found = numbers.find(GroupLetter(c));
+        if (found == numbers.end() || GroupNumber(c) <= 0)
+            continue;
+        const std::vector<int>& list = found->second;
+        const long rank = std::lower_bound(list.begin(), list.end(), GroupNumber(c)) - list.begin() + 1;
+        c.first = std::string(1, c.first[0]) + "-" + std::to_string(rank) + c.first.substr(c.first.find('\\'));
+    }
+}
+
 // The conversion writer completes every C group with the indicators of the lists that the group
 // lacks (messages, alerts, pair sets, coefficients); those commands have no source in the file.
 constexpr std::string_view kConversionCompletions[] = {"MC\\N", "MA\\N", "PS\\N", "PS1", "PS2", "CO1"};
@@ -97,6 +121,7 @@ std::vector<Command> ExpectedAfterSave(std::vector<Command> commands, int editio
         commands.emplace_back("G\\FN", savedName);
     }
     NameConversionGroups(commands);
+    RankGroupNumbers(commands);
     std::sort(commands.begin(), commands.end());
     return commands;
 }
@@ -148,6 +173,7 @@ protected:
         std::vector<Command> actual = ReadCommands(saved);
         ExpectSaveOrder(actual);
         NameConversionGroups(actual);
+        RankGroupNumbers(actual);
         std::sort(actual.begin(), actual.end());
         const std::vector<Command> expected = ExpectedAfterSave(ReadCommands(source), edition, PathFileName(saved));
         DropConversionCompletions(actual, expected);

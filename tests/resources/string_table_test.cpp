@@ -31,7 +31,7 @@ TEST(StringTable, LooksUpMessagesCaptionsAndStatusHelp)
               "converted."},
         {0, nullptr},
         {3, nullptr},     // a menu id with no status help
-        {94, nullptr},    // a caption whose text is not known
+        {120, nullptr},   // a caption whose text is not known
         {-78, nullptr},   // callers pass the absolute number
         {462, nullptr},
         {INT_MIN, nullptr},

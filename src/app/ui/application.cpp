@@ -18,6 +18,7 @@
 #include "document/messages.h"
 #include "document/tmats_open.h"
 #include "document/work_folder.h"
+#include "pcm/measurement_name_registry.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"
 #include "toolkit/file_helpers.h"
@@ -109,6 +110,7 @@ bool LoadSettings(MainWindow& window)
         return false;
     IniFile ini(globals.iniPath);
     LoadShellSettings(ini, globals);
+    LoadCheckForDupMeasurements();
     window.UpdateCheckMarks();
     return true;
 }

@@ -29,6 +29,7 @@
 #include "document/irig_edition.h"
 #include "document/messages.h"
 #include "document/tmats_save.h"
+#include "pcm/measurement_name_registry.h"
 #include "platform/ini_file.h"
 #include "resources/string_table.h"
 #include "toolkit/ui/cancel_window.h"
@@ -273,8 +274,7 @@ void MainWindow::UpdateCheckMarks()
     commands_[kCmdAddChildren]->setChecked(globals.databaseAddChildren);
     commands_[kCmdNoChildren]->setChecked(!globals.databaseAddChildren);
     const bool haveIni = !globals.iniPath.empty();
-    const bool noDuplicates =
-        !haveIni || GetProfileInt(kSectionVexa, kKeyCheckForDupMeasurements, 1, globals.iniPath) != 0;
+    const bool noDuplicates = CheckForDupMeasurements();
     commands_[kCmdNoDuplicateNames]->setChecked(noDuplicates);
     commands_[kCmdAllowDuplicateNames]->setChecked(!noDuplicates);
     const bool backup = !haveIni || GetProfileInt(kSectionVexa, kKeyCreateBackup, 1, globals.iniPath) != 0;
@@ -420,7 +420,7 @@ void MainWindow::SetOption(int id)
     case kCmdAddRoot: case kCmdNoRoot: globals.databaseAddRoot = id == kCmdAddRoot; break;
     case kCmdAddChildren: case kCmdNoChildren: globals.databaseAddChildren = id == kCmdAddChildren; break;
     case kCmdNoDuplicateNames: case kCmdAllowDuplicateNames:
-        ini.WriteText(kSectionVexa, kKeyCheckForDupMeasurements, id == kCmdNoDuplicateNames ? "1" : "0");
+        SetCheckForDupMeasurements(id == kCmdNoDuplicateNames, true);
         break;
     case kCmdBackupOn: case kCmdBackupOff:
         ini.WriteText(kSectionVexa, kKeyCreateBackup, id == kCmdBackupOn ? "1" : "0");

@@ -117,13 +117,23 @@ void AddSourceChildren(QTreeWidget* tree, QTreeWidgetItem* source, const std::st
     AddLinkItems(tree, streams, links);
 }
 
+// The kind under which source n is shown. Recorder set-up software often types its recorder "OTH";
+// such a source still has an R group and its streams, so it is shown with the tape sources.
+char ShownKind(int n, std::string& name)
+{
+    const char kind = GetDataSource(nullptr, n, &name, nullptr);
+    if (kind == 'O' && !name.empty() && FindDataSource(nullptr, name, 'R') > 0)
+        return 'T';
+    return kind;
+}
+
 void AddDataSourceItems(QTreeWidget* tree, QTreeWidgetItem* head, char kind, const std::vector<std::string>& recorderLinks)
 {
     const int count = GetDataSourceCount(nullptr);
     QTreeWidgetItem* previous = nullptr;
     std::string name;
     for (int n = 1; n <= count; ++n) {
-        if (GetDataSource(nullptr, n, &name, nullptr) != kind)
+        if (ShownKind(n, name) != kind)
             continue;
         QTreeWidgetItem* source =
             TreeAddItem(tree, head, previous, name, false, false, kind == 'R' ? kItemRfSource : kItemTapeSource);

@@ -71,8 +71,11 @@ TEST_F(TmatsTreeTest, ShowsTheDocumentsGroupsWithMeasurementsSortedByName)
 
 TEST_F(TmatsTreeTest, DataSourcesShowTheirMultiplexLinksAndEmbeddedLinksWithoutEndlessDescent)
 {
-    test::WriteFileBytes(WorkFilePath("[vexa]GTMP.G"), "G\\DSI\\N:3;\nG\\DSI-1:AIR;\nG\\DST-1:RF;\n"
-                                                        "G\\DSI-2:REC;\nG\\DST-2:STO;\nG\\DSI-3:ODD;\nG\\DST-3:OTH;\n");
+    test::WriteFileBytes(WorkFilePath("[vexa]GTMP.G"), "G\\DSI\\N:4;\nG\\DSI-1:AIR;\nG\\DST-1:RF;\n"
+                                                        "G\\DSI-2:REC;\nG\\DST-2:STO;\nG\\DSI-3:ODD;\nG\\DST-3:OTH;\n"
+                                                        "G\\DSI-4:HEIM;\nG\\DST-4:OTH;\n");
+    // An "OTH" source that an R group describes is a recorder, as set-up software writes them.
+    test::WriteFileBytes(WorkFilePath("[vexa]DSRCE.R01"), "R-1\\ID:HEIM;\n");
     test::WriteFileBytes(WorkFilePath("[vexa]MULT.M01"), "M-1\\ID:AIR;\nM-1\\BB\\DLN:MAIN;\nM-1\\SI\\DLN-1:SUB;\n"
                                                          "M-1\\SI\\DLN-2:;\nM-1\\SI\\DLN-3:NEVER;\n");
     test::WriteFileBytes(WorkFilePath("[vexa]PCMFMT.P01"), "P-1\\DLN:MAIN;\nP-1\\AEF\\N:2;\nP-1\\AEF\\DLN-1:INNER;\n"
@@ -95,7 +98,8 @@ TEST_F(TmatsTreeTest, DataSourcesShowTheirMultiplexLinksAndEmbeddedLinksWithoutE
     EXPECT_EQ(main->child(1)->childCount(), 0);
     EXPECT_EQ(Texts(main->child(0), nullptr), (std::vector<std::string>{"MAIN"}));  // back to an ancestor: a leaf
     EXPECT_EQ(main->child(0)->child(0)->childCount(), 0);
-    EXPECT_EQ(Texts(general->child(1), nullptr), (std::vector<std::string>{"REC"}));  // the OTH source shows nowhere
+    // The OTH source without an R group shows nowhere; the one with an R group is a recorder.
+    EXPECT_EQ(Texts(general->child(1), nullptr), (std::vector<std::string>{"REC", "HEIM"}));
 }
 
 TEST_F(TmatsTreeTest, AUsersExpansionOfAHeadIsRememberedAcrossRuns)
