@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kMsgTooManyIdCounters = 177;
 constexpr int kMsgTooManySubframes = 352;
+constexpr int kMsgIdCounterNameMissing = 361;
+constexpr int kMsgIdCounterNameTaken = 365;
 constexpr int kMsgSubframeNameExists = 354;
 constexpr int kMsgNoIdCounterDefined = 355;
 
@@ -140,6 +142,28 @@ bool IdCounterNameExists(const std::string& name)
     const PcmStream& stream = ThePcmStream();
     return !name.empty() && std::any_of(stream.idCounters.begin(), stream.idCounters.end(),
                                         [&name](const IdCounterDefinition& c) { return c.name == name; });
+}
+
+bool ValidateIdCounterName(UserInteraction* owner, int fwp, const std::string& name)
+{
+    if (name.empty()) {
+        if (owner != nullptr)
+            (void)DisplayErrorMessage(owner, kMsgIdCounterNameMissing, kCaptionIllegalValueEntered, kIconInformation);
+        return false;
+    }
+    const PcmStream& stream = ThePcmStream();
+    for (int word = 1; word < stream.wordsPerMinorFrame; ++word) {
+        if (word == fwp || stream.GetFwpType(word) != kFwpIdCounterWord)
+            continue;
+        const IdCounterDefinition* other = stream.GetIdCounter(stream.GetFwpIdCounterIndex(word));
+        if (other != nullptr && other->name == name) {
+            if (owner != nullptr)
+                (void)DisplayErrorMessage(owner, kMsgIdCounterNameTaken, kCaptionIllegalValueEntered,
+                                          kIconInformation, word);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool DeleteIdCounter(UserInteraction* owner, int fwp)

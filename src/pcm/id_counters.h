@@ -21,9 +21,13 @@ namespace vexa {
 [[nodiscard]] int CountIdCounters();
 /// True when a named ID counter has exactly |name|.
 [[nodiscard]] bool IdCounterNameExists(const std::string& name);
+/// True when |name| may name the ID counter of |fwp|: not empty (message 361) and no other ID
+/// counter word's counter has exactly this name (message 365 with that word). Messages only with
+/// an owner.
+[[nodiscard]] bool ValidateIdCounterName(UserInteraction* owner, int fwp, const std::string& name);
 /// Removes the ID counter whose word is at |fwp|: its subframe columns and its word become plain
 /// data words (rows rebuilt) and its slot is freed. False when |fwp| is no ID counter word.
-bool DeleteIdCounter(UserInteraction* owner, int fwp);
+[[nodiscard]] bool DeleteIdCounter(UserInteraction* owner, int fwp);
 
 /// True when a subframe of any ID counter has exactly |name| (case counts).
 [[nodiscard]] bool IsSubframeNameInUse(const std::string& name);
@@ -52,8 +56,8 @@ void CollectSubframeNames(SubframeNaming& naming);
 /// and its every-frame word/frame measurements are copied into frames 2..MF\N.
 void ExpandWordFrameColumns(UserInteraction* owner);
 /// Frees the rows when asked, makes |fwp| a plain data word (indexes -1) and rebuilds its rows.
-bool ReleaseSubframeFwp(UserInteraction* owner, int fwp, bool freeRows);
+[[nodiscard]] bool ReleaseSubframeFwp(UserInteraction* owner, int fwp, bool freeRows);
 /// Every column of the subframe at |fwp| becomes a plain data word and its slot is freed.
-bool DeleteSubframeDefinition(UserInteraction* owner, int fwp, bool dropRows);
+[[nodiscard]] bool DeleteSubframeDefinition(UserInteraction* owner, int fwp, bool dropRows);
 
 }  // namespace vexa

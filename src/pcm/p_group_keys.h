@@ -25,10 +25,10 @@ public:
     /// that is above 0 (reported, the too-long flag set); null when missing or empty.
     [[nodiscard]] const std::string* Raw(const std::string& code, int maxLength);
     /// As Raw with line breaks restored into |text|; false (|text| emptied) when missing.
-    bool Text(const std::string& code, int maxLength, std::string& text);
+    [[nodiscard]] bool Text(const std::string& code, int maxLength, std::string& text);
     /// The value read as a decimal integer (missing or negative: 0) after the cut to |maxLength|;
     /// true when present.
-    bool Int(const std::string& code, int maxLength, int& value);
+    [[nodiscard]] bool Int(const std::string& code, int maxLength, int& value);
 
     /// Appends message |messageNo| to the load's error log.
     template <typename... Args>

@@ -11,7 +11,7 @@ namespace vexa {
 
 /// When a Class I rule is broken: message 221 to |owner| and TF becomes "TWO" ("OTHR" before 2002);
 /// the stream is marked changed. True when it demoted the stream.
-bool ReviewClassOneType(UserInteraction* owner);
+[[nodiscard]] bool ReviewClassOneType(UserInteraction* owner);
 
 /// True when |length| is allowed for the type format (Class I 4..16, 4..32 from 2005; 1553 only 24);
 /// otherwise message 218, 219 or 220 and false.
@@ -20,13 +20,13 @@ bool ReviewClassOneType(UserInteraction* owner);
 /// Positions with the old common word length take |length|, which becomes the common length.
 void SetCommonWordLength(int length);
 /// CheckWordLength, then SetCommonWordLength with MF2 and the flags updated; false when refused.
-bool ApplyCommonWordLength(UserInteraction* owner, int length);
+[[nodiscard]] bool ApplyCommonWordLength(UserInteraction* owner, int length);
 /// A count outside 1..256 is refused (message 216). A smaller count cuts ID counter end frames and
 /// subframe depths to it. True when accepted.
-bool ApplyMinorFrameCount(UserInteraction* owner, int count);
+[[nodiscard]] bool ApplyMinorFrameCount(UserInteraction* owner, int count);
 /// A count below 1 (161), outside 128..256 for 1553 (222) or above 1024 for Class I (223) is
 /// refused; a smaller count first removes the subframes and ID counters of the vanishing positions.
 /// True when applied.
-bool ApplyWordsPerMinorFrame(UserInteraction* owner, int count, bool dropRows);
+[[nodiscard]] bool ApplyWordsPerMinorFrame(UserInteraction* owner, int count, bool dropRows);
 
 }  // namespace vexa

@@ -15,6 +15,8 @@ namespace vexa {
 namespace {
 
 constexpr const char* kOpenFailedNotice = "Unable to open PCM Format Definition File. Operation Aborted";
+constexpr int kMsgWorkFileWrite = 158;
+constexpr int kCaptionErrorSavingPcm = 100;
 
 struct PWriting {
     FileStream& file;
@@ -211,7 +213,8 @@ bool WritePcmFormat(UserInteraction* owner)
     SetProgress(owner, 95);
     WriteComment(w, s);
     if (!file.Close()) {
-        (void)DisplayMessage(owner, kOpenFailedNotice, kCaptionVexa, kIconInformation);
+        (void)DisplayErrorMessage(owner, kMsgWorkFileWrite, kCaptionErrorSavingPcm, kIconStop,
+                                  FormatText(kWorkFilePcmFormat, s.pGroupNumber));
         return false;
     }
     return true;

@@ -451,7 +451,7 @@ bool PcmStream::SetFrameSyncPattern(UserInteraction* owner, const std::string& t
     syncPattern = CutText(text, kMaxSyncPatternText);
     SetFwpWordLength(0, length);
     syncPatternLength = length;
-    UpdateBitsPerMinorFrame();
+    (void)UpdateBitsPerMinorFrame();
     recalcSampleRates = true;
     changed = true;
     return true;

@@ -201,9 +201,9 @@ struct PcmStream {
     /// message 190 or 267.
     [[nodiscard]] bool SetWordsPerMinorFrame(UserInteraction* owner, int count, bool dropRows);
     /// Raises MF\N to |count| (at most 256, message 188); never lowers it. Answers the count used.
-    int SetMinorFrameCount(UserInteraction* owner, int count);
+    [[nodiscard]] int SetMinorFrameCount(UserInteraction* owner, int count);
     /// MF2 becomes the sum of all word lengths; true (and changed set) when it differed.
-    bool UpdateBitsPerMinorFrame();
+    [[nodiscard]] bool UpdateBitsPerMinorFrame();
     /// Sizes the rows of |fwp| to its depth, keeping existing rows; false after message 267.
     [[nodiscard]] bool AllocateFwpRows(UserInteraction* owner, int fwp);
     /// Frees the rows of |fwp| with their chains; message 268 to |owner| when it had none.

@@ -333,7 +333,7 @@ bool SortedRowTable::KeyLess::operator()(const SortKey& a, const SortKey& b) con
     case KeyCompare::Text:
         break;
     }
-    return caseSensitive ? a.text < b.text : CompareFolded(a.text, b.text) < 0;
+    return caseSensitive ? a.text < b.text : a.folded < b.folded;
 }
 
 SortedRowTable::SortedRowTable(int columns, bool caseSensitive, bool duplicates, KeyCompare compareMode)
@@ -352,6 +352,11 @@ SortedRowTable::SortKey SortedRowTable::MakeKey(const char* text) const
 {
     SortKey key;
     key.text = text;
+    if (compareMode_ == KeyCompare::Text && !caseSensitive_) {
+        key.folded = key.text;
+        for (char& c : key.folded)
+            c = static_cast<char>(FoldByte(static_cast<unsigned char>(c)));
+    }
     if (compareMode_ == KeyCompare::Integer)
         key.integer = ParseIntegerKey(text);
     else if (compareMode_ == KeyCompare::FloatingPoint)

@@ -152,6 +152,7 @@ private:
     // A key with its value read once for the table's compare mode.
     struct SortKey {
         std::string text;
+        std::string folded;  // text mode without regard to case: the text folded once, compared bytewise
         long long integer = 0;
         double number = 0.0;
     };

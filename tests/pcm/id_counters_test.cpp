@@ -31,6 +31,20 @@ TEST_F(IdCounterTest, DefaultNamesReuseFreedSlots)
     EXPECT_FALSE(IdCounterNameExists("sfid"));
 }
 
+TEST_F(IdCounterTest, CounterNamesMustBeGivenAndUnique)
+{
+    MakeFormat(8, 16);
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 1));
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 5));
+    FakeUserInteraction ui;
+    ui.Expect("You must enter a name for this ID COUNTER.");
+    EXPECT_FALSE(ValidateIdCounterName(&ui, 5, ""));
+    ui.Expect("Another ID counter at frame word position #1 has the same name");
+    EXPECT_FALSE(ValidateIdCounterName(&ui, 5, "SFID"));
+    EXPECT_TRUE(ValidateIdCounterName(&ui, 5, "sfid"));   // case counts
+    EXPECT_TRUE(ValidateIdCounterName(&ui, 1, "SFID"));   // its own name
+}
+
 TEST_F(IdCounterTest, TheHundredthCounterIsRefused)
 {
     MakeFormat(120, 16);

@@ -179,5 +179,61 @@ TEST_F(GridTest, PartialTriplesMakeAHiddenSubframeFrom2011)
     EXPECT_EQ(FindAsyncFormatInRange(7, 4, 1), 1);
 }
 
+TEST_F(GridTest, SubframePositionsRunRowByRow)
+{
+    EXPECT_EQ(CountSubframeOccurrences("SUB"), 8);
+    int fwp = 0;
+    int row = 0;
+    EXPECT_EQ(GetSubframeOccurrence("SUB", 2, &fwp, &row), 1);
+    EXPECT_EQ(std::make_pair(fwp, row), std::make_pair(20, 1));
+    EXPECT_EQ(GetSubframeOccurrence("sub", 3, &fwp, &row), 1);
+    EXPECT_EQ(std::make_pair(fwp, row), std::make_pair(10, 2));
+    EXPECT_EQ(GetSubframeOccurrence("SUB", 9, &fwp, &row), -8);
+    EXPECT_EQ(GetSubframeOccurrence("NONE", 1, &fwp, &row), 0);
+    EXPECT_EQ(FindOccurrenceByPosition("SUB", 20, 2), 4);
+    EXPECT_EQ(FindOccurrenceByPosition("SUB", 15, 1), 0);
+    GetCellByIndex(20, 2)->name = "M";
+    GetCellByIndex(10, 4)->name = "M";
+    std::vector<int> positions;
+    int position = 0;
+    for (MeasurementLocation* r = FindNextSubframeLocation("SUB", "m", &position); r;
+         r = FindNextSubframeLocation(nullptr, "m", &position))
+        positions.push_back(position);
+    EXPECT_EQ(positions, (std::vector<int>{4, 7}));
+}
+
+TEST_F(GridTest, SamplesPerMajorFrame)
+{
+    GetCell(3, 1)->name = "WORD";
+    GetCellByIndex(10, 2)->name = "SUBCOM";
+    for (int fwp : {4, 5}) {
+        GetCell(fwp, 1)->name = "FRAG";
+        GetCell(fwp, 1)->locationType = "MFFR";
+        GetCell(fwp, 1)->locationCount = 2;
+    }
+    EXPECT_EQ(CountMeasurementSamples("WORD"), 16);
+    EXPECT_EQ(CountMeasurementSamples("SUBCOM"), 4);
+    EXPECT_EQ(CountMeasurementSamples("FRAG"), 16);
+    EXPECT_EQ(CountMeasurementSamples("NONE"), 0);
+    std::vector<int> fwps;
+    EXPECT_EQ(ListLocationPositions("SUBCOM", &fwps, nullptr, 0), 4);
+    EXPECT_EQ(fwps, (std::vector<int>{10, 10, 10, 10}));
+}
+
+TEST_F(GridTest, NamesInUseInTheGridAndInTaggedData)
+{
+    GetCell(3, 1)->name = "USED";
+    FakeUserInteraction ui;
+    ui.Expect("already in use at Frame Word Position: 3 Frame Number: 1");
+    EXPECT_TRUE(IsMeasurementNameInUse(&ui, "used"));
+    ThePcmStream().dGroupNumber = 2;
+    Write("[vexa]DTAG0000.D02", "D-2\\MN-1-1:TAGGED;\n");
+    EXPECT_FALSE(IsMeasurementNameInUse(&ui, "TAGGED"));  // before 106-11 tagged data do not count
+    Globals().documentEdition = 2011;
+    ui.Expect("already in use in a Tagged Data definition");
+    EXPECT_TRUE(IsMeasurementNameInUse(&ui, "tagged"));
+    EXPECT_FALSE(IsMeasurementNameInUse(nullptr, "FREE"));
+}
+
 }  // namespace
 }  // namespace vexa::test
