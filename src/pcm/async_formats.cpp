@@ -151,8 +151,8 @@ void CheckTripleValue(AsyncReading& a, const std::string& code, int& value, bool
     return false;
 }
 
-// Steps 2 to 9 of one format; false when the format is rejected.
-[[nodiscard]] bool ReadFormat(AsyncReading& a)
+// The name (a default one when missing) and, for data merge formats from 106-11, the six patterns.
+void ReadNameAndPatterns(AsyncReading& a)
 {
     PGroupKeys& keys = a.keys;
     const std::string nameCode = FormatText("%s-%d", a.kind.name, a.n);
@@ -161,47 +161,44 @@ void CheckTripleValue(AsyncReading& a, const std::string& code, int& value, bool
         a.name = FormatText("%s%d", a.kind.defaultName, a.r + 1);
     }
     a.stream.SetAsyncName(a.r, a.name);
-    if (!a.kind.embedded && Globals().documentEdition >= 2011) {
-        AsyncFormatRecord& record = a.stream.asyncFormats[static_cast<size_t>(a.r - 1)];
-        const std::pair<const char*, std::string*> patterns[] = {
-            {"ADM\\MP", &record.maskAndPattern},        {"ADM\\OHM", &record.overheadMask},
-            {"ADM\\FDP", &record.freshDataPattern},     {"ADM\\DOP", &record.dataOverflowPattern},
-            {"ADM\\SDP", &record.staleDataPattern},     {"ADM\\UDP", &record.userDefinedPattern}};
-        for (const auto& [base, field] : patterns) {
-            std::string value;
-            if (keys.Text(FormatText("%s-%d", base, a.n), 0, value))
-                *field = value;
-        }
+    if (a.kind.embedded || Globals().documentEdition < 2011)
+        return;
+    AsyncFormatRecord& record = a.stream.asyncFormats[static_cast<size_t>(a.r - 1)];
+    const std::pair<const char*, std::string*> patterns[] = {
+        {"ADM\\MP", &record.maskAndPattern},    {"ADM\\OHM", &record.overheadMask},
+        {"ADM\\FDP", &record.freshDataPattern}, {"ADM\\DOP", &record.dataOverflowPattern},
+        {"ADM\\SDP", &record.staleDataPattern}, {"ADM\\UDP", &record.userDefinedPattern}};
+    for (const auto& [base, field] : patterns) {
+        std::string value;
+        if (keys.Text(FormatText("%s-%d", base, a.n), 0, value))
+            *field = value;
     }
+}
+
+// Supercommutation and location definition; the number of locations, 0 after message 192.
+[[nodiscard]] int ReadLocationDefinition(AsyncReading& a, std::string& definition)
+{
     std::string supercom;
-    const int number = (keys.Text(Code(a, 1), 3, supercom) && supercom != "NO") ? TextToInt(supercom) : 0;
-    const bool single = number <= 0;
-    const int locations = single ? 1 : number;
-    a.stream.SetAsyncSupercom(a.r, single ? 0 : locations);
-    std::string definition = "NA";
-    if (!single) {
-        if (!keys.Text(Code(a, 2), 2, definition))
-            definition = "NA";
-        a.stream.SetAsyncLocationType(a.r, definition);
-        definition = a.stream.GetAsyncLocationType(a.r);
-        if (definition == "NA") {
-            keys.Log(192, kCaptionAsyncFormat, a.kind.lowerKind, a.n, a.name, keys.Prefix(), Code(a, 2));
-            return false;
-        }
-    } else {
-        a.stream.SetAsyncLocationType(a.r, definition);
+    const int number = (a.keys.Text(Code(a, 1), 3, supercom) && supercom != "NO") ? TextToInt(supercom) : 0;
+    a.stream.SetAsyncSupercom(a.r, std::max(number, 0));
+    definition = "NA";
+    if (number > 0 && !a.keys.Text(Code(a, 2), 2, definition))
+        definition = "NA";
+    a.stream.SetAsyncLocationType(a.r, definition);
+    definition = a.stream.GetAsyncLocationType(a.r);
+    if (number > 0 && definition == "NA") {
+        a.keys.Log(192, kCaptionAsyncFormat, a.kind.lowerKind, a.n, a.name, a.keys.Prefix(), Code(a, 2));
+        return 0;
     }
-    int word = ReadLocationWord(a, 1);
-    if (RefuseLocationWord(a, word))
-        return false;
-    int interval = 1;
-    if (definition == "FI" && !keys.Int(Code(a, 4), 0, interval)) {
-        keys.Log(193, kCaptionAsyncFormat, a.kind.upperKind, a.n, a.name, keys.Prefix(), Code(a, 4));
-        return false;
-    }
-    a.stream.SetAsyncInterval(a.r, interval);
-    if (!LoadLocation(a, word, 1))
-        return false;
+    return std::max(number, 1);
+}
+
+// Locations 2 .. |locations| after |word|; false when one fails to load.
+[[nodiscard]] bool ReadFurtherLocations(AsyncReading& a, int word, int locations, const std::string& definition,
+                                        int interval)
+{
+    int kept = 1;
+    bool gap = false;
     for (int w = 2; w <= locations; ++w) {
         if (definition == "EL") {
             word = ReadLocationWord(a, w);
@@ -210,12 +207,41 @@ void CheckTripleValue(AsyncReading& a, const std::string& code, int& value, bool
         } else {
             word += interval;
         }
-        if (RefuseLocationWord(a, word))
+        if (RefuseLocationWord(a, word)) {
+            gap = true;
+            continue;
+        }
+        // After a refused interval location the next ones are no longer first + k x interval.
+        if (gap && definition != "EL")
             continue;
         if (!LoadLocation(a, word, w))
             return false;
+        ++kept;
     }
+    // The count follows the locations kept, so that the format can be written back as it now stands.
+    if (kept != locations)
+        a.stream.SetAsyncSupercom(a.r, kept == 1 ? 0 : kept);
     return true;
+}
+
+// Steps 2 to 9 of one format; false when the format is rejected.
+[[nodiscard]] bool ReadFormat(AsyncReading& a)
+{
+    ReadNameAndPatterns(a);
+    std::string definition;
+    const int locations = ReadLocationDefinition(a, definition);
+    if (locations == 0)
+        return false;
+    const int word = ReadLocationWord(a, 1);
+    if (RefuseLocationWord(a, word))
+        return false;
+    int interval = 1;
+    if (definition == "FI" && !a.keys.Int(Code(a, 4), 0, interval)) {
+        a.keys.Log(193, kCaptionAsyncFormat, a.kind.upperKind, a.n, a.name, a.keys.Prefix(), Code(a, 4));
+        return false;
+    }
+    a.stream.SetAsyncInterval(a.r, interval);
+    return LoadLocation(a, word, 1) && ReadFurtherLocations(a, word, locations, definition, interval);
 }
 
 void ReadDataMergeFields(AsyncReading& a)

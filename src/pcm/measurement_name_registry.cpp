@@ -2,8 +2,10 @@
 #include "pcm/measurement_name_registry.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <unordered_map>
 
 #include "document/app_globals.h"
 #include "document/data_links.h"
@@ -23,8 +25,16 @@ constexpr int kMsgNameInOtherStream = 455;
 constexpr int kMsgSharedNamesFound = 456;
 constexpr int kMsgSharedNameChange = -457;
 
+// One registered name: as first written, and the number of its data link.
+struct RegisteredName {
+    std::string name;
+    int link = 0;
+};
+
 struct MeasurementNameRegistry {
-    SortedRowTable names{2, false, false, KeyCompare::Text};  // name, link number
+    // Keyed by the name folded to lower case: names compare without regard to case. Tens of thousands
+    // of names are registered at every open, so lookups are hashed.
+    std::unordered_map<std::string, RegisteredName> names;
     RowTable undo{2};                                         // rows removed during the edit
     std::vector<std::string> added;                           // names added during the edit
     bool check = true;
@@ -34,6 +44,14 @@ MeasurementNameRegistry& Registry()
 {
     static MeasurementNameRegistry registry;
     return registry;
+}
+
+[[nodiscard]] std::string FoldedName(std::string_view name)
+{
+    std::string folded(name);
+    for (char& c : folded)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
 }
 
 // The measurement-name code prefixes of a link group letter.
@@ -48,7 +66,8 @@ bool IsNameCode(char letter, std::string_view code)
 }
 
 // Reads the names of one link group file; false when the user cancelled meanwhile.
-bool ReadNamesFromFile(UserInteraction* ui, char letter, const std::string& fileName, std::vector<std::string>& names)
+bool ReadNamesWithReader(UserInteraction* ui, char letter, const std::string& fileName,
+                         std::vector<std::string>& names)
 {
     FileStream file = OpenWorkFile("%s", "r", fileName.c_str());
     std::string command;
@@ -62,6 +81,61 @@ bool ReadNamesFromFile(UserInteraction* ui, char letter, const std::string& file
             return false;
     }
     return true;
+}
+
+// The name of one work-file line "PREFIX\\CODE:value;" when its code is a name code of |letter|; empty
+// otherwise. False when the line is not one whole command.
+bool NameOfLine(char letter, std::string_view line, std::string& name)
+{
+    name.clear();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
+        line.remove_suffix(1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+        line.remove_prefix(1);
+    if (line.empty())
+        return true;
+    if (line.back() != ';')
+        return false;
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos)
+        return true;
+    const size_t slash = line.substr(0, colon).find('\\');
+    const std::string_view code = line.substr(slash == std::string_view::npos ? 0 : slash + 1,
+                                              colon - (slash == std::string_view::npos ? 0 : slash + 1));
+    if (!IsNameCode(letter, code))
+        return true;
+    std::string_view value = line.substr(colon + 1, line.size() - colon - 2);
+    while (!value.empty() && value.back() == ' ')
+        value.remove_suffix(1);
+    name.assign(value);
+    return true;
+}
+
+// Reads the names of one link group file; false when the user cancelled meanwhile. Work files hold one
+// command per line (line breaks inside values are stored escaped), so the lines are scanned directly;
+// a file with a command over several lines is read with the command reader instead.
+bool ReadNamesFromFile(UserInteraction* ui, char letter, const std::string& fileName, std::vector<std::string>& names)
+{
+    FileStream file = OpenWorkFile("%s", "r", fileName.c_str());
+    if (!file)
+        return true;
+    const size_t first = names.size();
+    char* line = nullptr;
+    size_t capacity = 0;
+    std::string name;
+    bool whole = true;
+    for (ssize_t length; whole && (length = ::getline(&line, &capacity, file.Get())) >= 0;) {
+        whole = NameOfLine(letter, std::string_view(line, static_cast<size_t>(length)), name);
+        if (!name.empty())
+            names.push_back(name);
+    }
+    std::free(line);
+    if (CancelRequested(ui))
+        return false;
+    if (whole)
+        return true;
+    names.resize(first);
+    return ReadNamesWithReader(ui, letter, fileName, names);
 }
 
 // Where the measurement group of each link lies: the DLN of every D, B and S group read once, so that
@@ -125,10 +199,9 @@ bool GatherLinkNames(const std::vector<std::string>& names, int n, bool sharedFo
 {
     MeasurementNameRegistry& registry = Registry();
     for (const std::string& name : names) {
-        if (!sharedFound && IsMeasurementNameInOtherLink(name, n))
+        const auto [entry, added] = registry.names.try_emplace(FoldedName(name), RegisteredName{name, n});
+        if (!added && entry->second.link != n)
             sharedFound = true;
-        if (registry.names.AddRow(name.c_str()))
-            (void)registry.names.SetCellF(1, "%d", n);
     }
     return sharedFound;
 }
@@ -188,7 +261,7 @@ bool RebuildMeasurementNameRegistry(UserInteraction* ui)
 void ResetMeasurementNameRegistry()
 {
     MeasurementNameRegistry& registry = Registry();
-    (void)registry.names.DeleteRow(nullptr);
+    registry.names.clear();
     (void)registry.undo.DeleteRow(nullptr);
     registry.added.clear();
 }
@@ -205,16 +278,15 @@ bool RegisterMeasurementName(UserInteraction* ui, std::string_view name, int lin
 {
     MeasurementNameRegistry& registry = Registry();
     const std::string key(name);
-    if (registry.names.FindRow(key.c_str())) {
-        const std::string other = registry.names.CellText(1);
-        if (std::atoi(other.c_str()) == linkNumber || !registry.check)
+    const auto [entry, added] = registry.names.try_emplace(FoldedName(key), RegisteredName{key, linkNumber});
+    if (!added) {
+        if (entry->second.link == linkNumber || !registry.check)
             return true;
         if (ui != nullptr)
-            (void)DisplayErrorMessage(ui, kMsgNameInOtherStream, kCaptionVexaError, kIconInformation, key, other);
+            (void)DisplayErrorMessage(ui, kMsgNameInOtherStream, kCaptionVexaError, kIconInformation, key,
+                                      std::to_string(entry->second.link));
         return false;
     }
-    if (!registry.names.AddRow(key.c_str()) || !registry.names.SetCellF(1, "%d", linkNumber))
-        return false;
     registry.added.push_back(key);
     return true;
 }
@@ -227,35 +299,35 @@ bool IsMeasurementNameInOtherLink(std::string_view name, int linkNumber)
 
 int MeasurementNameLinkNumber(std::string_view name)
 {
-    SortedRowTable& names = Registry().names;
-    const std::string key(name);
-    return names.FindRow(key.c_str()) ? std::atoi(names.CellText(1)) : 0;
+    const auto& names = Registry().names;
+    const auto found = names.find(FoldedName(name));
+    return found == names.end() ? 0 : found->second.link;
 }
 
 int MeasurementNameCount()
 {
-    return Registry().names.RowCount();
+    return static_cast<int>(Registry().names.size());
 }
 
 bool UnregisterMeasurementName(const char* name)
 {
     MeasurementNameRegistry& registry = Registry();
-    const auto saveCurrent = [&registry] {
-        std::string key;
-        std::string link;
-        if (registry.names.GetCellString(0, key) && registry.names.GetCellString(1, link) &&
-            registry.undo.AddRow(key.c_str()))
-            (void)registry.undo.SetCell(1, link.c_str());
+    const auto save = [&registry](const RegisteredName& entry) {
+        if (registry.undo.AddRow(entry.name.c_str()))
+            (void)registry.undo.SetCell(1, std::to_string(entry.link).c_str());
     };
     if (name == nullptr) {
-        for (bool more = registry.names.FindRow(nullptr); more; more = registry.names.NextRow())
-            saveCurrent();
-        return registry.names.DeleteRow(nullptr);
+        for (const auto& [folded, entry] : registry.names)
+            save(entry);
+        registry.names.clear();
+        return true;
     }
-    if (!registry.names.FindRow(name))
+    const auto found = registry.names.find(FoldedName(name));
+    if (found == registry.names.end())
         return false;
-    saveCurrent();
-    return registry.names.DeleteRow(name);
+    save(found->second);
+    registry.names.erase(found);
+    return true;
 }
 
 void EndMeasurementNameEdit(bool keep)
@@ -263,11 +335,10 @@ void EndMeasurementNameEdit(bool keep)
     MeasurementNameRegistry& registry = Registry();
     if (!keep) {
         for (const std::string& name : registry.added)
-            (void)registry.names.DeleteRow(name.c_str());
+            registry.names.erase(FoldedName(name));
         for (bool more = registry.undo.FindRow(nullptr); more; more = registry.undo.NextRow()) {
-            const std::string link = registry.undo.CellText(1);
-            if (registry.names.AddRow(registry.undo.CellText(0)))
-                (void)registry.names.SetCell(1, link.c_str());
+            const std::string name = registry.undo.CellText(0);
+            registry.names.try_emplace(FoldedName(name), RegisteredName{name, std::atoi(registry.undo.CellText(1))});
         }
     }
     registry.added.clear();

@@ -256,6 +256,38 @@ struct PcmStream {
     [[nodiscard]] std::string GetAsyncParity(int n) const;
     void SetAsyncParity(int n, const std::string& text);
 
+    /// The data merge pattern texts; empty for an invalid format, which a set leaves alone.
+    [[nodiscard]] std::string GetAsyncMaskAndPattern(int n) const { return AsyncText(n, &AsyncFormatRecord::maskAndPattern); }
+    void SetAsyncMaskAndPattern(int n, const std::string& t) { SetAsyncText(n, &AsyncFormatRecord::maskAndPattern, t); }
+    [[nodiscard]] std::string GetAsyncOverheadMask(int n) const { return AsyncText(n, &AsyncFormatRecord::overheadMask); }
+    void SetAsyncOverheadMask(int n, const std::string& t) { SetAsyncText(n, &AsyncFormatRecord::overheadMask, t); }
+    [[nodiscard]] std::string GetAsyncFreshDataPattern(int n) const
+    {
+        return AsyncText(n, &AsyncFormatRecord::freshDataPattern);
+    }
+    void SetAsyncFreshDataPattern(int n, const std::string& t) { SetAsyncText(n, &AsyncFormatRecord::freshDataPattern, t); }
+    [[nodiscard]] std::string GetAsyncDataOverflowPattern(int n) const
+    {
+        return AsyncText(n, &AsyncFormatRecord::dataOverflowPattern);
+    }
+    void SetAsyncDataOverflowPattern(int n, const std::string& t)
+    {
+        SetAsyncText(n, &AsyncFormatRecord::dataOverflowPattern, t);
+    }
+    [[nodiscard]] std::string GetAsyncStaleDataPattern(int n) const
+    {
+        return AsyncText(n, &AsyncFormatRecord::staleDataPattern);
+    }
+    void SetAsyncStaleDataPattern(int n, const std::string& t) { SetAsyncText(n, &AsyncFormatRecord::staleDataPattern, t); }
+    [[nodiscard]] std::string GetAsyncUserDefinedPattern(int n) const
+    {
+        return AsyncText(n, &AsyncFormatRecord::userDefinedPattern);
+    }
+    void SetAsyncUserDefinedPattern(int n, const std::string& t)
+    {
+        SetAsyncText(n, &AsyncFormatRecord::userDefinedPattern, t);
+    }
+
     /// Every n of 1..count whose kind is asked (bit 0: embedded, bit 1: data merge), ascending.
     void ListAsyncFormats(std::vector<int>& numbers, int kinds) const;
     /// Kind 0, texts and parity empty, locations deleted, data bits and MSB bit 0 (interval and
@@ -276,6 +308,17 @@ struct PcmStream {
     /// hexadecimal flag, at most 33 bits. Sets MF4, FWP 0's length, MF2 and the flags. False after
     /// message 439 (invalid) or 440 (too long), the model unchanged.
     [[nodiscard]] bool SetFrameSyncPattern(UserInteraction* owner, const std::string& text);
+
+private:
+    [[nodiscard]] std::string AsyncText(int n, std::string AsyncFormatRecord::*field) const
+    {
+        return IsAsyncFormatIndex(n) ? asyncFormats[static_cast<size_t>(n - 1)].*field : std::string();
+    }
+    void SetAsyncText(int n, std::string AsyncFormatRecord::*field, const std::string& text)
+    {
+        if (IsAsyncFormatIndex(n))
+            asyncFormats[static_cast<size_t>(n - 1)].*field = text;
+    }
 };
 
 /// The program's one PCM stream.

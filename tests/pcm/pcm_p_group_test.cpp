@@ -207,6 +207,61 @@ TEST_F(PGroupTest, HexadecimalSyncPatternIsShownInHexAndWrittenInBinary)
     EXPECT_NE(Bytes("[vexa]PCMFMT.P01").find("P-1\\MF4:16;\nP-1\\MF5:1110101110010000;\n"), std::string::npos);
 }
 
+// A refused "EL" location is logged and skipped; the format keeps the others and is written with them.
+TEST_F(PGroupTest, RefusedEveryLocationKeepsTheOthers)
+{
+    Globals().documentEdition = 2007;
+    Write("[vexa]PCMFMT.P01", "P-1\\DLN:EL;\nP-1\\TF:TWO;\nP-1\\F1:8;\nP-1\\MF1:10;\nP-1\\MF2:72;\n"
+                              "P-1\\AEF\\N:1;\nP-1\\AEF\\DLN-1:E;\nP-1\\AEF1-1:3;\nP-1\\AEF2-1:EL;\n"
+                              "P-1\\AEF3-1-1:2;\nP-1\\AEF3-1-2:12;\nP-1\\AEF3-1-3:7;\n");
+    ThePcmStream().dataLinkName = "EL";
+    EXPECT_EQ(ReadPcmFormat(nullptr), 0);
+    EXPECT_NE(Log().find("(frame word position #12)"), std::string::npos);
+    EXPECT_EQ(ThePcmStream().asyncFormatCount, 1);
+    EXPECT_EQ(ThePcmStream().GetAsyncSupercom(1), "2");
+    ASSERT_TRUE(WritePcmFormat(nullptr));
+    const std::string text = Bytes("[vexa]PCMFMT.P01");
+    EXPECT_NE(text.find("P-1\\AEF1-1:2;\nP-1\\AEF2-1:EL;\nP-1\\AEF3-1-1:2;\n"), std::string::npos);
+    EXPECT_NE(text.find("P-1\\AEF3-1-2:7;\n"), std::string::npos);
+}
+
+TEST_F(PGroupTest, AtMostEighteenAsyncFormats)
+{
+    struct Case {
+        int embedded;
+        int merged;
+        int loaded;
+        const char* message;
+    };
+    const Case kCases[] = {
+        {19, 0, 0, "(Vexa Error #187)"},
+        {10, 8, 18, nullptr},
+        {10, 9, 10, "(Vexa Error #215)"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.merged);
+        TearDown();
+        SetUp();
+        Globals().documentEdition = 2007;
+        std::string text = "P-1\\DLN:MANY;\nP-1\\TF:TWO;\nP-1\\F1:8;\nP-1\\MF1:30;\nP-1\\MF2:232;\n";
+        text += "P-1\\AEF\\N:" + std::to_string(c.embedded) + ";\nP-1\\ADM\\N:" + std::to_string(c.merged) + ";\n";
+        for (int n = 1; n <= c.embedded; ++n)
+            text += "P-1\\AEF\\DLN-" + std::to_string(n) + ":E" + std::to_string(n) + ";\nP-1\\AEF3-" +
+                    std::to_string(n) + "-1:" + std::to_string(n) + ";\n";
+        for (int n = 1; n <= c.merged; ++n)
+            text += "P-1\\ADM\\DMN-" + std::to_string(n) + ":M" + std::to_string(n) + ";\nP-1\\ADM3-" +
+                    std::to_string(n) + "-1:" + std::to_string(n + 10) + ";\n";
+        Write("[vexa]PCMFMT.P01", text);
+        ThePcmStream().dataLinkName = "MANY";
+        EXPECT_EQ(ReadPcmFormat(nullptr), 0);
+        EXPECT_EQ(ThePcmStream().asyncFormatCount, c.loaded);
+        if (c.message)
+            EXPECT_NE(Log().find(c.message), std::string::npos);
+        else
+            EXPECT_EQ(Log(), "");
+    }
+}
+
 TEST_F(PGroupTest, UnopenableWorkFileIsReportedAsFailure)
 {
     MakeFormat(4, 2);

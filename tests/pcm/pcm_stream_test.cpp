@@ -175,6 +175,10 @@ TEST_F(PcmStreamTest, ListAndResetAsyncFormats)
     s.SetAsyncParity(2, "even");
     EXPECT_EQ(s.GetAsyncParity(2), "EV");
     EXPECT_EQ(s.GetAsyncMsbBit(7), 1);  // invalid index
+    s.SetAsyncStaleDataPattern(3, "0101");
+    s.SetAsyncStaleDataPattern(4, "1111");
+    EXPECT_EQ(s.GetAsyncStaleDataPattern(3), "0101");
+    EXPECT_EQ(s.GetAsyncStaleDataPattern(4), "");
     s.Reset();
     EXPECT_EQ(s.asyncFormatCount, 0);
     EXPECT_TRUE(s.asyncFormats[1].dataLinkName.empty());
