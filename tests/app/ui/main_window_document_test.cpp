@@ -1,9 +1,12 @@
 // tests/app/ui/main_window_document_test.cpp: File > Open, Save As and Close through the menu and dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include <QAction>
+#include <QTreeWidget>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -14,6 +17,7 @@
 #include "app/ui/application.h"
 #include "app/ui/main_window.h"
 #include "app/ui/status_bar.h"
+#include "app/ui/tmats_tree.h"
 #include "document/app_globals.h"
 #include "document/work_folder.h"
 #include "platform/ini_file.h"
@@ -35,6 +39,8 @@ public:
     }
     std::string nextFile;
     QStringList boxes;
+    std::vector<std::string> messagesTitles;        // messages windows shown, with their lines
+    std::vector<std::vector<std::string>> messagesLines;
 
 private:
     void Answer()
@@ -52,6 +58,8 @@ private:
             else
                 box->close();
         } else if (auto* messages = qobject_cast<MessagesWindow*>(modal)) {
+            messagesTitles.push_back(messages->windowTitle().toStdString());
+            messagesLines.push_back(messages->Lines());
             messages->accept();
         }
     }
@@ -104,6 +112,78 @@ TEST_F(MainWindowDocumentTest, OpenSaveAsAndCloseThroughTheMenu)
     EXPECT_FALSE(Globals().fileOpen);
     EXPECT_FALSE(window.Command(kCmdCloseFile)->isEnabled());
     EXPECT_EQ(TheStatusBar().PartText(kStatusPartFile), "File: None");
+    EXPECT_TRUE(window.close());
+}
+
+// The texts of the children of |item| (top-level items for null).
+std::vector<std::string> ChildTexts(QTreeWidget* tree, QTreeWidgetItem* item)
+{
+    std::vector<std::string> texts;
+    const int count = item ? item->childCount() : tree->topLevelItemCount();
+    for (int i = 0; i < count; ++i)
+        texts.push_back((item ? item->child(i) : tree->topLevelItem(i))->text(0).toStdString());
+    return texts;
+}
+
+TEST_F(MainWindowDocumentTest, ARecorderFileShowsItsSourcesAndLinksAndSavesAFileThatOpensAgain)
+{
+    MainWindow window;
+    ASSERT_TRUE(InitApplication(window));
+    const std::string workFolder = TheWorkFolder().path;
+    ASSERT_TRUE(std::filesystem::is_directory(workFolder));
+    ModalAnswerer answerer;
+    answerer.nextFile = source_;
+    window.Command(kCmdOpenFile)->trigger();
+    ASSERT_TRUE(Globals().fileOpen) << answerer.boxes.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(TheStatusBar().PartText(kStatusPartEdition).rfind("IRIG 106-06", 0), 0u);
+
+    // The recorder (typed "OTH" by its set-up software) carries the four bus links of its channels.
+    QTreeWidget* tree = TheTmatsTree().tree;
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem* general = tree->topLevelItem(0);
+    ASSERT_EQ(ChildTexts(tree, general),
+              (std::vector<std::string>{"Transmission Attributes Sources", "Recorder/Reproducer Sources"}));
+    QTreeWidgetItem* recorders = general->child(1);
+    ASSERT_EQ(ChildTexts(tree, recorders), (std::vector<std::string>{"DATASOURCE"}));
+    QTreeWidgetItem* source = recorders->child(0);
+    ASSERT_GE(source->childCount(), 2);
+    EXPECT_EQ(source->child(1)->text(0).toStdString(), "Stream Definitions");
+    const std::vector<std::string> links = ChildTexts(tree, source->child(1));
+    for (const char* link : {"UAR40-1-1", "UAR40-1-2", "UAR40-1-3", "UAR40-1-4"})
+        EXPECT_NE(std::find(links.begin(), links.end(), link), links.end()) << link;
+
+    const std::string copy = dir_.File("copy.tma");
+    answerer.nextFile = copy;
+    window.Command(kCmdSaveFileAs)->trigger();
+    ASSERT_TRUE(std::filesystem::exists(copy));
+    answerer.nextFile = copy;
+    window.Command(kCmdOpenFile)->trigger();  // closes the saved document, opens its copy
+    ASSERT_TRUE(Globals().fileOpen);
+    EXPECT_EQ(Globals().currentFile, copy);
+    EXPECT_EQ(ChildTexts(tree, tree->topLevelItem(0)->child(1)), (std::vector<std::string>{"DATASOURCE"}));
+
+    // Exit keeps the window's place and removes the working folder.
+    window.Command(kCmdExit)->trigger();
+    EXPECT_FALSE(std::filesystem::exists(workFolder));
+    for (const char* key : {"X", "Y", "DX", "DY"})
+        EXPECT_NE(GetProfileText("Vexa-9", key, "", Globals().iniPath), "") << key;
+}
+
+TEST_F(MainWindowDocumentTest, ReadingProblemsAreShownInTheMessagesWindow)
+{
+    test::WriteFileBytes(source_, "G\\106:96;\r\nG\\DSI\\N:0;\r\nQ-1\\XX:lost;\r\n");
+    MainWindow window;
+    ASSERT_TRUE(InitApplication(window));
+    ModalAnswerer answerer;
+    answerer.nextFile = source_;
+    window.Command(kCmdOpenFile)->trigger();
+    ASSERT_TRUE(Globals().fileOpen);
+    ASSERT_EQ(answerer.messagesTitles, (std::vector<std::string>{"Vexa-9 Error Messages"}));
+    std::string text;
+    for (const std::string& line : answerer.messagesLines[0])
+        text += line + "\n";
+    EXPECT_NE(text.find("Invalid Version Number found in TMATS file (G\\106:96;)"), std::string::npos) << text;
+    EXPECT_NE(text.find("Q-1\\XX:lost;"), std::string::npos) << text;
     EXPECT_TRUE(window.close());
 }
 
