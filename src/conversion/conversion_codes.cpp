@@ -130,7 +130,7 @@ std::string UpperCaseName(std::string_view name)
     return upper;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b)
+bool EqualConversionNames(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;

@@ -27,17 +27,17 @@ struct ConversionKey {
 [[nodiscard]] std::string UpperCaseName(std::string_view name);
 
 /// True when |a| and |b| are the same name without regard to case (as UpperCaseName folds).
-[[nodiscard]] bool EqualNoCase(std::string_view a, std::string_view b);
+[[nodiscard]] bool EqualConversionNames(std::string_view a, std::string_view b);
 
 /// A hash of |text| that ignores case the same way, for sets of names.
 [[nodiscard]] std::size_t HashNoCase(std::string_view text);
 
-/// Hash and equality functors over HashNoCase and EqualNoCase.
+/// Hash and equality functors over HashNoCase and EqualConversionNames.
 struct NoCaseHash {
     std::size_t operator()(std::string_view text) const { return HashNoCase(text); }
 };
 struct NoCaseEqual {
-    bool operator()(std::string_view a, std::string_view b) const { return EqualNoCase(a, b); }
+    bool operator()(std::string_view a, std::string_view b) const { return EqualConversionNames(a, b); }
 };
 
 /// The leading decimal number of a stored count ("12abc" -> 12, "-2" -> -2); 0 when there is none.

@@ -96,7 +96,7 @@ bool IsCommandSpace(char c)
 bool StartsWithCommentCommand(std::string_view command)
 {
     constexpr std::string_view kComment = "COMMENT:";
-    return command.size() >= kComment.size() && EqualNoCase(command.substr(0, kComment.size()), kComment);
+    return command.size() >= kComment.size() && EqualConversionNames(command.substr(0, kComment.size()), kComment);
 }
 
 // A command with line breaks or NUL bytes, as the command reader gives it: NULs dropped, every line
@@ -221,7 +221,7 @@ void DealGroupsToFiles(LoadState& state)
 
 bool IsCommentCode(std::string_view code)
 {
-    return EqualNoCase(code, "COM");
+    return EqualConversionNames(code, "COM");
 }
 
 long FileBytes(const LoadState& state, const std::vector<uint32_t>& file)
@@ -343,7 +343,7 @@ void TakeKeyCommand(LoadState& state, uint32_t index)
         return;
     }
     for (uint32_t k = group.firstKey; k != kNone; k = state.keys[k].next) {
-        if (EqualNoCase(state.keys[k].code, code)) {
+        if (EqualConversionNames(state.keys[k].code, code)) {
             state.keys[k].value = value;
             return;
         }

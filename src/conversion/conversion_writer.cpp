@@ -246,7 +246,7 @@ std::vector<std::size_t> FirstSections(const std::vector<StoreEntry>& entries)
         const std::size_t index = byHash[i].second;
         first[index] = index;
         for (std::size_t k = i; k > 0 && byHash[k - 1].first == byHash[i].first; --k) {
-            if (EqualNoCase(entries[byHash[k - 1].second].name, entries[index].name))
+            if (EqualConversionNames(entries[byHash[k - 1].second].name, entries[index].name))
                 first[index] = byHash[k - 1].second;
         }
     }

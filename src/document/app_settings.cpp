@@ -14,20 +14,11 @@
 #include "platform/text_format.h"
 #include "toolkit/file_helpers.h"
 #include "toolkit/small_utilities.h"
+#include "toolkit/text_conversions.h"
 
 namespace vexa {
 
 namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 bool IsServerSwitchRemainder(std::string_view rest)
 {

@@ -130,17 +130,6 @@ std::string NumberedWorkFileName(const char* format, int n)
 }
 #pragma GCC diagnostic pop
 
-bool SameNameNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 bool CodeMatches(std::string_view code, std::string_view pattern)
 {
     size_t c = 0;
@@ -175,7 +164,7 @@ bool ReplaceMatchingValues(const std::string& path, const std::function<bool(std
     std::string value;
     while (Reader().NextCommand(in, command)) {
         TmatsReader::SplitCommand(command, &prefix, &code, &value);
-        if (!prefix.empty() && matches(code) && SameNameNoCase(value, oldValue)) {
+        if (!prefix.empty() && matches(code) && EqualNoCase(value, oldValue)) {
             text += prefix + "\\" + code + ":" + std::string(newValue) + ";\n";
             *changed = true;
         } else {
@@ -228,7 +217,7 @@ int FindDataLinkInFolder(UserInteraction* ui, char letter, std::string_view name
         FileStream file = FileStream::Open(folder + fileName, "r");
         if (!file)
             return -n;
-        if (!name.empty() && SameNameNoCase(ReadCode(ui, file, FormatText("%c-%d\\DLN", letter, n), 0), name))
+        if (!name.empty() && EqualNoCase(ReadCode(ui, file, FormatText("%c-%d\\DLN", letter, n), 0), name))
             return n;
     }
     return 0;
@@ -373,7 +362,7 @@ bool CheckNewDataLinkName(UserInteraction* ui, std::string_view name)
         CollectMultiplexLinkNames(ui, &references);
         CollectRecorderLinks(ui, nullptr, references);
         for (const std::string& reference : references)
-            used = used || SameNameNoCase(reference, name);
+            used = used || EqualNoCase(reference, name);
     }
     if (used)
         (void)DisplayErrorMessage(ui, kMsgNameExists, kCaptionVexaError, kIconInformation, "Data Link");
@@ -385,7 +374,7 @@ bool RenameDataLink(UserInteraction* ui, const std::string& oldName, const std::
 {
     if (oldName.empty())
         return true;
-    if (SameNameNoCase(oldName, newName) || !CheckNewDataLinkName(ui, newName))
+    if (EqualNoCase(oldName, newName) || !CheckNewDataLinkName(ui, newName))
         return false;
     bool any = false;
     SetStatusText(ui, 2, "Updating Data link Names");

@@ -8,6 +8,7 @@
 
 #include "platform/file_stream.h"
 #include "platform/user_interaction.h"
+#include "toolkit/text_conversions.h"
 
 namespace vexa {
 
@@ -100,7 +101,5 @@ bool ReportSemicolonInName(UserInteraction* ui, std::string_view name);
 /// |format| (one of the kWorkFile* group-file formats, never text from a file) with group number |n|.
 [[nodiscard]] std::string NumberedWorkFileName(const char* format, int n);
 
-/// True when the texts are equal without regard to case (ASCII letters).
-[[nodiscard]] bool SameNameNoCase(std::string_view a, std::string_view b);
 
 }  // namespace vexa

@@ -56,7 +56,7 @@ std::string ReadCode(UserInteraction* ui, FileStream& file, const std::string& c
     std::string code;
     while (Reader().NextCommand(in, command)) {
         TmatsReader::SplitCommand(command, &prefix, &code, nullptr);
-        if (!(SameNameNoCase(prefix, "G") && IsGeneralListCode(code)))
+        if (!(EqualNoCase(prefix, "G") && IsGeneralListCode(code)))
             text += command + "\n";
     }
     const bool readOk = std::ferror(in.Get()) == 0;
@@ -126,8 +126,8 @@ void ScanNames(const std::string& path, const std::function<bool(std::string_vie
         TmatsReader::SplitCommand(command, nullptr, &code, &value);
         if (!matches(code))
             continue;
-        hasOld = hasOld || SameNameNoCase(value, oldName);
-        hasNew = hasNew || SameNameNoCase(value, newName);
+        hasOld = hasOld || EqualNoCase(value, oldName);
+        hasNew = hasNew || EqualNoCase(value, newName);
     }
 }
 
@@ -243,7 +243,7 @@ int FindDataSource(UserInteraction* ui, std::string_view name, char groupLetter)
         if (name.empty())
             continue;
         FileStream file = OpenWorkFile("%s", "r", fileName.c_str());
-        if (SameNameNoCase(ReadCode(ui, file, FormatText("%c-%d\\ID", fileLetter, n), kMaxLinkNameLength), name))
+        if (EqualNoCase(ReadCode(ui, file, FormatText("%c-%d\\ID", fileLetter, n), kMaxLinkNameLength), name))
             return n;
     }
     return 0;
@@ -272,26 +272,26 @@ char GetDataSource(UserInteraction* ui, int n, std::string* name, std::string* t
     const std::string code = ReadCode(ui, file, FormatText("G\\DST-%d", n), 3);
     if (type != nullptr && !code.empty())
         *type = code;
-    if (code.empty() || SameNameNoCase(code.substr(0, 3), "OTH"))
+    if (code.empty() || EqualNoCase(code.substr(0, 3), "OTH"))
         return 'O';
-    return SameNameNoCase(code.substr(0, 2), "RF") ? 'R' : 'T';
+    return EqualNoCase(code.substr(0, 2), "RF") ? 'R' : 'T';
 }
 
 const char* DataSourceTypeText(std::string_view typeCode)
 {
     const int edition = Globals().documentEdition;
-    if (SameNameNoCase(typeCode, "RF"))
+    if (EqualNoCase(typeCode, "RF"))
         return "RF";
-    if (SameNameNoCase(typeCode, "TAP"))
+    if (EqualNoCase(typeCode, "TAP"))
         return "Tape";
-    if (SameNameNoCase(typeCode, "STO") && HasStorageSources(edition))
+    if (EqualNoCase(typeCode, "STO") && HasStorageSources(edition))
         return "Storage";
     if (HasDistributedSources(edition)) {
-        if (SameNameNoCase(typeCode, "DSS"))
+        if (EqualNoCase(typeCode, "DSS"))
             return "Distributed Source";
-        if (SameNameNoCase(typeCode, "DRS"))
+        if (EqualNoCase(typeCode, "DRS"))
             return "Direct Source";
-        if (SameNameNoCase(typeCode, "REP"))
+        if (EqualNoCase(typeCode, "REP"))
             return "Reproducer";
     }
     return "Other";
@@ -350,9 +350,9 @@ int AppendDataSourceEntry(UserInteraction* ui, const std::string& name, const ch
     const std::string stale[] = {FormatText("DSI-%d", n), FormatText("DST-%d", n)};
     while (Reader().NextCommand(in, command)) {
         TmatsReader::SplitCommand(command, &prefix, &code, nullptr);
-        const bool general = SameNameNoCase(prefix, "G");
-        const bool listed = CodeMatches(code, "DSI\\N") || SameNameNoCase(code, stale[0]) ||
-                            SameNameNoCase(code, stale[1]);
+        const bool general = EqualNoCase(prefix, "G");
+        const bool listed = CodeMatches(code, "DSI\\N") || EqualNoCase(code, stale[0]) ||
+                            EqualNoCase(code, stale[1]);
         if (!(general && listed))
             text += command + "\n";
     }
@@ -382,7 +382,7 @@ bool CheckNewDataSourceName(UserInteraction* ui, std::string_view name)
     std::vector<std::string> names;
     CollectDataSourceNames(ui, &names);
     for (const std::string& known : names)
-        used = used || SameNameNoCase(known, name);
+        used = used || EqualNoCase(known, name);
     if (used)
         (void)DisplayErrorMessage(ui, kMsgNameExists, kCaptionVexaError, kIconInformation, "Data Source");
     return !used;
@@ -415,7 +415,7 @@ bool AddDataSource(UserInteraction* ui, char kind)
 
 bool RenameDataSource(UserInteraction* ui, const std::string& oldName, const std::string& newName)
 {
-    if (SameNameNoCase(oldName, newName) || newName.empty() || ReportSemicolonInName(ui, newName))
+    if (EqualNoCase(oldName, newName) || newName.empty() || ReportSemicolonInName(ui, newName))
         return false;
     SetStatusText(ui, 2, "Validating Data Source Names");
     const std::vector<SourceFiles> files = SourceNameFiles();

@@ -108,7 +108,7 @@ std::string GroupValue(const std::string& name, char letter, int n, const char* 
 
 [[nodiscard]] bool Contains(const std::vector<std::string>& names, std::string_view name)
 {
-    return std::any_of(names.begin(), names.end(), [name](const std::string& n) { return SameNameNoCase(n, name); });
+    return std::any_of(names.begin(), names.end(), [name](const std::string& n) { return EqualNoCase(n, name); });
 }
 
 // Source groups (T, R, M, V) whose ID is the deleted source's name.
@@ -120,7 +120,7 @@ void PlanSourceGroups(const std::string& deletedSource, ReindexPlan& plan)
         if (family.letter != 'T' && family.letter != 'R' && family.letter != 'M' && family.letter != 'V')
             continue;
         for (const std::string& name : FamilyFiles(family)) {
-            if (SameNameNoCase(GroupValue(name, family.letter, GroupNumberOf(family, name), "ID"), deletedSource))
+            if (EqualNoCase(GroupValue(name, family.letter, GroupNumberOf(family, name), "ID"), deletedSource))
                 plan.removed.push_back(name);
         }
     }
@@ -260,7 +260,7 @@ std::vector<std::string> CollectDataSourceLinks(UserInteraction* ui, const std::
         if (family.letter != 'R' && family.letter != 'M')
             continue;
         for (const std::string& file : FamilyFiles(family)) {
-            if (!SameNameNoCase(GroupValue(file, family.letter, GroupNumberOf(family, file), "ID"), name))
+            if (!EqualNoCase(GroupValue(file, family.letter, GroupNumberOf(family, file), "ID"), name))
                 continue;
             const std::vector<std::string> values = family.letter == 'M'
                                                         ? ValuesOf(file, {"BB\\DLN", "SI\\DLN-#"})

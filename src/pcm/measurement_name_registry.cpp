@@ -58,7 +58,7 @@ MeasurementNameRegistry& Registry()
 bool IsNameCode(char letter, std::string_view code)
 {
     const auto startsWith = [code](std::string_view head) {
-        return code.size() >= head.size() && SameNameNoCase(code.substr(0, head.size()), head);
+        return code.size() >= head.size() && EqualNoCase(code.substr(0, head.size()), head);
     };
     if (letter == 'S')
         return startsWith("TMN-") || startsWith("HMN-") || startsWith("SMN-");

@@ -11,6 +11,7 @@
 
 #include "platform/text_format.h"
 #include "toolkit/file_helpers.h"
+#include "toolkit/text_conversions.h"
 
 namespace vexa {
 
@@ -80,22 +81,6 @@ void ReportOpenFailure(UserInteraction* ui, const std::string& path, int error)
     ShowMessage(ui, kOpenCaption, text, kIconStop);
 }
 
-// The texts of a filter list, up to the first empty one; NUL and line feed both end a text.
-std::vector<std::string_view> FilterTexts(std::string_view filter)
-{
-    std::vector<std::string_view> texts;
-    size_t start = 0;
-    while (start < filter.size()) {
-        size_t end = filter.find_first_of(std::string_view("\0\n", 2), start);
-        if (end == std::string_view::npos)
-            end = filter.size();
-        if (end == start)
-            break;
-        texts.push_back(filter.substr(start, end - start));
-        start = end + 1;
-    }
-    return texts;
-}
 
 std::string PatternExtension(std::string_view patterns)
 {
@@ -107,17 +92,6 @@ std::string PatternExtension(std::string_view patterns)
     if (extension.find('*') != std::string_view::npos)
         return {};
     return std::string(extension);
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -236,6 +210,22 @@ int FilterExtension(std::string& extension, std::string_view filter, int index)
             return entry;
     }
     return 0;
+}
+
+std::vector<std::string_view> FilterTexts(std::string_view filter)
+{
+    std::vector<std::string_view> texts;
+    size_t start = 0;
+    while (start < filter.size()) {
+        size_t end = filter.find_first_of(std::string_view("\0\n", 2), start);
+        if (end == std::string_view::npos)
+            end = filter.size();
+        if (end == start)
+            break;
+        texts.push_back(filter.substr(start, end - start));
+        start = end + 1;
+    }
+    return texts;
 }
 
 }  // namespace vexa

@@ -3,6 +3,8 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+#include <string_view>
 
 #include "platform/file_stream.h"
 #include "platform/user_interaction.h"
@@ -52,5 +54,9 @@ int SplitPath(std::string_view path, std::string* drive, std::string* folder, st
 /// extension when there is no such entry). |index| <= 0: answers the 1-based number of the first entry
 /// whose extension equals |extension| without regard to case, or 0 (an empty extension matches none).
 [[nodiscard]] int FilterExtension(std::string& extension, std::string_view filter, int index);
+
+/// The texts of a filter list (description, patterns, description, ...) up to the first empty one; a
+/// NUL or a line feed ends each text. The views point into |filter|.
+[[nodiscard]] std::vector<std::string_view> FilterTexts(std::string_view filter);
 
 }  // namespace vexa

@@ -42,11 +42,6 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-[[nodiscard]] bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size()
-           && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldCase(x) == FoldCase(y); });
-}
 
 // One blank-free run of binary digits, converted from its right end in groups of four.
 void AppendBinaryRunAsHex(std::string_view run, std::string& out)
@@ -467,6 +462,12 @@ bool AppendLineF(std::string& buffer, std::size_t size, const char* format, ...)
         buffer += '\n';
     buffer += line;
     return true;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+           && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldCase(x) == FoldCase(y); });
 }
 
 }  // namespace vexa

@@ -124,4 +124,7 @@ void ResetTextCursors();
 bool AppendLineF(std::string& buffer, std::size_t size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
+/// True when the texts are equal without regard to case (ASCII letters folded; other bytes as they are).
+[[nodiscard]] bool EqualNoCase(std::string_view a, std::string_view b);
+
 }  // namespace vexa

@@ -25,6 +25,7 @@
 #include "resources/string_table.h"
 #include "toolkit/ui/cancel_window.h"
 #include "toolkit/ui/qt_user_interaction.h"
+#include "toolkit/text_conversions.h"
 
 namespace vexa {
 
@@ -40,14 +41,6 @@ constexpr int kItemTapeSource = 84;
 // that comes back to a link above it, is not followed further.
 constexpr size_t kMaxEmbeddingDepth = 18;
 constexpr int kMaxEmbeddedCount = 99;
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // The embedded (AEF\DLN-k) and data-merge (ADM\DMN-k) links of P group |p|, in that order.
 std::vector<std::string> EmbeddedLinkNames(int p)
@@ -83,7 +76,7 @@ void AddEmbeddedStreams(QTreeWidget* tree, QTreeWidgetItem* linkItem, const std:
     QTreeWidgetItem* previous = nullptr;
     for (const std::string& embedded : EmbeddedLinkNames(p)) {
         const bool loop = std::any_of(ancestors.begin(), ancestors.end(),
-                                      [&embedded](const std::string& above) { return SameName(above, embedded); });
+                                      [&embedded](const std::string& above) { return EqualNoCase(above, embedded); });
         previous = TreeAddItem(tree, linkItem, previous, embedded, false, false, kItemLink);
         if (!loop)
             AddEmbeddedStreams(tree, previous, embedded, ancestors);

@@ -14,23 +14,6 @@ namespace vexa {
 
 namespace {
 
-// Description and patterns texts of a filter list, in turn.
-std::vector<std::string> FilterTexts(std::string_view filter)
-{
-    std::vector<std::string> texts;
-    size_t start = 0;
-    while (start < filter.size()) {
-        size_t end = filter.find_first_of(std::string_view("\0\n", 2), start);
-        if (end == std::string_view::npos)
-            end = filter.size();
-        if (end == start)
-            break;  // an empty text ends the list
-        texts.emplace_back(filter.substr(start, end - start));
-        start = end + 1;
-    }
-    return texts;
-}
-
 // Every extension of a patterns text ("*.tma;*.tmt" -> tma, tmt), those holding '*' left out.
 QStringList PatternExtensions(const QString& patterns)
 {
@@ -47,7 +30,7 @@ QStringList PatternExtensions(const QString& patterns)
 QStringList PatternsOfEntries(std::string_view filter)
 {
     QStringList patterns;
-    const std::vector<std::string> texts = FilterTexts(filter);
+    const std::vector<std::string_view> texts = FilterTexts(filter);
     for (size_t i = 1; i < texts.size(); i += 2)
         patterns << ToQt(texts[i]);
     return patterns;
@@ -82,7 +65,7 @@ void ApplyTypeChange(QFileDialog& dialog, const QStringList& patterns, const QSt
 QStringList QtNameFilters(std::string_view filter)
 {
     QStringList filters;
-    const std::vector<std::string> texts = FilterTexts(filter);
+    const std::vector<std::string_view> texts = FilterTexts(filter);
     for (size_t i = 0; i + 1 < texts.size(); i += 2) {
         QString description = ToQt(texts[i]);
         if (description.endsWith(QLatin1Char(')')) && description.contains(QLatin1Char('(')))
