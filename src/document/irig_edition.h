@@ -58,6 +58,15 @@ inline constexpr const char* kKeyIrigOutputVersion = "IRIGOutputVersion";
 /// The G group knows the source types STO (from 2004) and DSS, DRS, REP (from 2009).
 [[nodiscard]] constexpr bool HasStorageSources(int edition) { return edition >= 2004; }
 [[nodiscard]] constexpr bool HasDistributedSources(int edition) { return edition >= 2009; }
+/// PCM formats carry minor frame filtering, the P group's MFF keys (from 2009).
+[[nodiscard]] constexpr bool HasMinorFrameFilter(int edition) { return edition >= 2009; }
+/// PCM locations are sampled by frame triples and columns follow ID counters without written
+/// subframes (from 2011).
+[[nodiscard]] constexpr bool HasFrameTriples(int edition) { return edition >= 2011; }
+/// Class I PCM allows 32-bit words and 10,000,000 bits per second (from 2005; 16 and 5,000,000 before).
+[[nodiscard]] constexpr bool HasWideClassOne(int edition) { return edition >= 2005; }
+/// A Class II PCM format is typed "TWO" (from 2002; "OTHR" before).
+[[nodiscard]] constexpr bool HasTypeFormatTwo(int edition) { return edition >= 2002; }
 /// The G group names the file in G\FN (from 2009).
 [[nodiscard]] constexpr bool HasFileNameCommand(int edition) { return edition >= 2009; }
 

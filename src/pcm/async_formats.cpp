@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "document/app_globals.h"
+#include "document/irig_edition.h"
 #include "document/messages.h"
 #include "pcm/id_counters.h"
 #include "pcm/measurement_location.h"
@@ -10,6 +11,7 @@
 #include "pcm/pcm_p_group.h"
 #include "platform/text_format.h"
 #include "toolkit/bit_mask_text.h"
+#include "toolkit/text_conversions.h"
 
 namespace vexa {
 
@@ -67,7 +69,7 @@ struct AsyncReading {
         a.keys.Log(195, kCaptionAsyncFormat, a.kind.upperKind, word, a.n, a.name);
         return true;
     }
-    if (Globals().documentEdition <= 2009 && a.stream.GetFwpType(word) != kFwpDataWord) {
+    if (!HasFrameTriples(Globals().documentEdition) && a.stream.GetFwpType(word) != kFwpDataWord) {
         a.keys.Log(196, kCaptionAsyncFormat, a.kind.upperKind, word, a.n, a.name);
         return true;
     }
@@ -90,7 +92,7 @@ void CheckTripleValue(AsyncReading& a, const std::string& code, int& value, bool
     const int frames = a.stream.minorFrameCount;
     std::vector<FrameTriple> triples;
     std::string count;
-    if (Globals().documentEdition >= 2011 && a.keys.Text(FormatText("%s-%d-%d", a.kind.triples[0], a.n, w), 0, count) &&
+    if (HasFrameTriples(Globals().documentEdition) && a.keys.Text(FormatText("%s-%d-%d", a.kind.triples[0], a.n, w), 0, count) &&
         ::strcasecmp(count.c_str(), "NO") != 0) {
         const int total = std::clamp(TextToInt(count), 0, kMaxMinorFrames);
         for (int e = 1; e <= total; ++e) {
@@ -133,9 +135,15 @@ void CheckTripleValue(AsyncReading& a, const std::string& code, int& value, bool
         length = fwpLength;
     }
     std::string mask;
-    if (a.keys.Text(FormatText("AEF6-%d-%d", a.n, w), kMaxMaskLength, mask) && ValidateMaskString(nullptr, mask, false) &&
-        !mask.empty() && ::strcasecmp(mask.c_str(), "FW") != 0)
-        return mask;
+    (void)a.keys.Text(FormatText("AEF6-%d-%d", a.n, w), kMaxMaskLength, mask);
+    RemoveChar(mask, ' ');
+    if (!mask.empty() && ::strcasecmp(mask.c_str(), "FW") != 0) {
+        if (ValidateMaskString(nullptr, mask, false))
+            return mask;
+        // Cells keep masks in binary; a hexadecimal mask is taken in its binary form.
+        if (ValidateMaskString(nullptr, mask, true))
+            return CutText(HexToBinary(mask), kMaxMaskLength);
+    }
     return std::string(static_cast<size_t>(std::max(length, 0)), '1');
 }
 
@@ -161,7 +169,7 @@ void ReadNameAndPatterns(AsyncReading& a)
         a.name = FormatText("%s%d", a.kind.defaultName, a.r + 1);
     }
     a.stream.SetAsyncName(a.r, a.name);
-    if (a.kind.embedded || Globals().documentEdition < 2011)
+    if (a.kind.embedded || !HasFrameTriples(Globals().documentEdition))
         return;
     AsyncFormatRecord& record = a.stream.asyncFormats[static_cast<size_t>(a.r - 1)];
     const std::pair<const char*, std::string*> patterns[] = {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "document/app_globals.h"
+#include "document/irig_edition.h"
 #include "document/messages.h"
 #include "document/tmats_attributes.h"
 #include "pcm/id_counters.h"
@@ -99,7 +100,7 @@ using FormatColumns = std::array<std::vector<int>, kMaxAsyncFormats>;
 // AEF7/ADM8 "NO" or the count of triples, then the triples (IRIG 106-11 on).
 void WriteAsyncFrameTriples(FileStream& file, const std::string& prefix, int k, int m, int r, int fwp, int kind)
 {
-    if (Globals().documentEdition < 2011)
+    if (!HasFrameTriples(Globals().documentEdition))
         return;
     static constexpr const char* kBases[2][4] = {{"AEF7", "AEF8", "AEF9", "AEF10"}, {"ADM8", "ADM9", "ADM10", "ADM11"}};
     const char* const* bases = kBases[kind == kAsyncDataMerge ? 1 : 0];
@@ -161,7 +162,7 @@ void WriteAsyncDataMerge(UserInteraction* owner, FileStream& file, const std::st
         AsyncFormatRecord& record = s.asyncFormats[static_cast<size_t>(r - 1)];
         ++k;
         (void)WriteTmatsAttribute(file, p, "ADM\\DMN-%d", record.dataLinkName.c_str(), k);
-        if (Globals().documentEdition >= 2011) {
+        if (HasFrameTriples(Globals().documentEdition)) {
             const std::pair<const char*, const std::string*> patterns[] = {
                 {"ADM\\MP", &record.maskAndPattern},    {"ADM\\OHM", &record.overheadMask},
                 {"ADM\\FDP", &record.freshDataPattern}, {"ADM\\DOP", &record.dataOverflowPattern},

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "document/app_globals.h"
+#include "document/irig_edition.h"
 #include "document/messages.h"
 #include "pcm/id_counters.h"
 
@@ -15,7 +16,6 @@ namespace {
 constexpr int kMsgNoMemoryForRows = 267;
 constexpr int kMsgDeleteAsyncFormat = -137;
 constexpr int kCaptionDeleteAsyncFormat = 138;
-constexpr int kFirstEditionWithTriples = 2011;
 
 [[nodiscard]] bool SameNoCase(const std::string& a, const std::string& b)
 {
@@ -332,7 +332,7 @@ bool PlaceAsyncFormatLocations(UserInteraction* owner, int number, int fwp, cons
     PcmStream& stream = ThePcmStream();
     // A column sampled in some frames only follows an ID counter; without one the format stays in
     // the plain column rather than being lost.
-    if (Globals().documentEdition >= kFirstEditionWithTriples && HasUncoveredMinorFrame(triples) &&
+    if (HasFrameTriples(Globals().documentEdition) && HasUncoveredMinorFrame(triples) &&
         stream.GetFwpType(fwp) == kFwpDataWord)
         (void)SelectIdCounter(owner, fwp, nullptr, 1, 0, 1, 0);
     const int depth = stream.FwpDepth(fwp);

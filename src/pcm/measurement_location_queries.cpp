@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "document/app_globals.h"
+#include "document/irig_edition.h"
 #include "document/messages.h"
 #include "document/tmats_reader.h"
 #include "document/work_folder.h"
@@ -54,7 +55,7 @@ constexpr const char* kWorkFileTaggedData = "[vexa]DTAG0000.D%2.2d";
 bool HasEveryFrameMeasurement(int fwp)
 {
     const MeasurementLocation* head = GetCellByIndex(fwp, 1);
-    if (Globals().documentEdition >= 2011) {
+    if (HasFrameTriples(Globals().documentEdition)) {
         for (const MeasurementLocation* record = head; record; record = record->next.get())
             if (CoversEveryMinorFrame(record))
                 return true;
@@ -189,7 +190,7 @@ bool IsMeasurementNameInUse(UserInteraction* owner, const std::string& name)
                                       fwp, frame);
         return true;
     }
-    if (Globals().documentEdition >= 2011 && TaggedDataHasName(name)) {
+    if (HasFrameTriples(Globals().documentEdition) && TaggedDataHasName(name)) {
         if (owner != nullptr)
             (void)DisplayErrorMessage(owner, kMsgNameInUseInTaggedData, kCaptionUnableToSaveMeasurement,
                                       kIconExclamation);

@@ -2,6 +2,7 @@
 #include "pcm/p_group_keys.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 #include "document/tmats_attributes.h"
@@ -26,7 +27,8 @@ PGroupKeys::PGroupKeys(UserInteraction* owner, FileStream& file, std::string pre
     : owner_(owner), file_(file), prefix_(std::move(prefix))
 {
     std::string command;
-    while (Reader().NextCommand(file_, command, nullptr, nullptr, owner_)) {
+    for (long offset = std::ftell(file_.Get()); Reader().NextCommand(file_, command, nullptr, nullptr, owner_);
+         offset = std::ftell(file_.Get())) {
         const size_t colon = command.find(':');
         if (colon == std::string::npos)
             continue;
@@ -36,7 +38,7 @@ PGroupKeys::PGroupKeys(UserInteraction* owner, FileStream& file, std::string pre
         if (end <= colon + 1)
             continue;  // an empty value counts as missing
         values_.try_emplace(UpperCode(std::string_view(command).substr(0, colon)),
-                            command.substr(colon + 1, end - colon - 1));
+                            Entry{command.substr(colon + 1, end - colon - 1), offset});
     }
 }
 
@@ -45,12 +47,15 @@ const std::string* PGroupKeys::Raw(const std::string& code, int maxLength)
     const auto found = values_.find(UpperCode(prefix_ + code));
     if (found == values_.end())
         return nullptr;
-    if (maxLength > 0 && found->second.size() > static_cast<size_t>(maxLength)) {
-        // The command reader reports the cut value (log and too-long flag) as every reader does.
-        (void)Reader().FindValue(owner_, file_, prefix_.c_str(), "%s", maxLength, code.c_str());
-        found->second.resize(static_cast<size_t>(maxLength));
+    Entry& entry = found->second;
+    if (maxLength > 0 && entry.value.size() > static_cast<size_t>(maxLength)) {
+        // The command reader reports the cut value (log and too-long flag) as every reader does;
+        // starting at the command, its search reads just that one.
+        if (std::fseek(file_.Get(), entry.offset, SEEK_SET) == 0)
+            (void)Reader().FindValue(owner_, file_, prefix_.c_str(), "%s", maxLength, code.c_str());
+        entry.value.resize(static_cast<size_t>(maxLength));
     }
-    return &found->second;
+    return &entry.value;
 }
 
 bool PGroupKeys::Text(const std::string& code, int maxLength, std::string& text)

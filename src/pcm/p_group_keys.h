@@ -41,7 +41,11 @@ private:
     UserInteraction* owner_;
     FileStream& file_;
     std::string prefix_;
-    std::unordered_map<std::string, std::string> values_;  // upper-case code -> value
+    struct Entry {
+        std::string value;
+        long offset = 0;  // where the command starts in the file, for the reader's report
+    };
+    std::unordered_map<std::string, Entry> values_;  // upper-case code -> first non-empty value
     std::string scratch_;
 };
 

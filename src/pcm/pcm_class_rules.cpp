@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "document/app_globals.h"
+#include "document/irig_edition.h"
 #include "document/messages.h"
 #include "pcm/id_counters.h"
 #include "pcm/measurement_location.h"
@@ -17,7 +18,7 @@ constexpr const char* kIllegalWordLength = "Illegal Word Length";
 
 [[nodiscard]] bool IsClassOne(const PcmStream& s) { return s.typeFormat.compare(0, 3, "ONE") == 0; }
 [[nodiscard]] bool Is1553(const PcmStream& s) { return s.typeFormat.compare(0, 4, "1553") == 0; }
-[[nodiscard]] int ClassOneWordLimit() { return Globals().documentEdition < 2005 ? 16 : 32; }
+[[nodiscard]] int ClassOneWordLimit() { return HasWideClassOne(Globals().documentEdition) ? 32 : 16; }
 
 [[nodiscard]] bool HasFragments(const PcmStream& s)
 {
@@ -36,10 +37,10 @@ const char* CheckClassOneLimits()
     const PcmStream& s = ThePcmStream();
     if (!IsClassOne(s))
         return nullptr;
-    const bool before2005 = Globals().documentEdition < 2005;
+    const bool narrow = !HasWideClassOne(Globals().documentEdition);
     const double bitRate = std::strtod(s.bitRate.c_str(), nullptr);
-    if (bitRate > (before2005 ? 5000000.0 : 10000000.0))
-        return before2005 ? "a bitrate greater than 5,000,000" : "a bitrate greater than 10,000,000";
+    if (bitRate > (narrow ? 5000000.0 : 10000000.0))
+        return narrow ? "a bitrate greater than 5,000,000" : "a bitrate greater than 10,000,000";
     if (s.bitsPerMinorFrame > 8192)
         return "more than 8192 bits per minor frame";
     if (s.wordsPerMinorFrame > 1024)
@@ -50,10 +51,10 @@ const char* CheckClassOneLimits()
         return "measurements defined as fragments";
     const int limit = ClassOneWordLimit();
     if (s.commonWordLength > limit)
-        return before2005 ? "a common word length greater than 16" : "a common word length greater than 32";
+        return narrow ? "a common word length greater than 16" : "a common word length greater than 32";
     for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp)
         if (s.GetFwpWordLength(fwp) > limit)
-            return before2005 ? "word lengths greater than 16" : "word lengths greater than 32";
+            return narrow ? "word lengths greater than 16" : "word lengths greater than 32";
     return nullptr;
 }
 
@@ -64,7 +65,7 @@ bool ReviewClassOneType(UserInteraction* owner)
         return false;
     PcmStream& s = ThePcmStream();
     (void)DisplayErrorMessage(owner, 221, kCaptionVexa, kIconInformation, s.dataLinkName, reason);
-    s.typeFormat = Globals().documentEdition < 2002 ? "OTHR" : "TWO";
+    s.typeFormat = HasTypeFormatTwo(Globals().documentEdition) ? "TWO" : "OTHR";
     s.changed = true;
     return true;
 }

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "document/app_globals.h"
+#include "document/irig_edition.h"
 #include "document/data_links.h"
 #include "document/messages.h"
 #include "document/tmats_attributes.h"
@@ -304,7 +305,7 @@ void ReadCounterFields(PReading& r, IdCounterDefinition& counter, int n)
         s.SetFwpIdCounterIndex(word, j);
     }
     ReadCounterFields(r, counter, n);
-    if (r.edition >= 2011)
+    if (HasFrameTriples(r.edition))
         return true;
     return LoadSubframes(keys, counter, j, r.corrected, &r.naming);
 }
@@ -327,7 +328,7 @@ void ReadCounterFields(PReading& r, IdCounterDefinition& counter, int n)
             if (Cancelled(r.keys.Owner()) || !ReadIdCounter(r, j))
                 return false;
         }
-        if (r.edition >= 2011)
+        if (HasFrameTriples(r.edition))
             ExpandWordFrameColumns(r.keys.Owner());
     }
     const int named = CountIdCounters();
@@ -462,7 +463,7 @@ void ReadComment(PReading& r)
         // Columns take their final depth now so that asynchronous formats can be placed in any row.
         for (int fwp = 0; fwp < s.wordsPerMinorFrame; ++fwp)
             (void)s.AllocateFwpRows(owner, fwp);
-        if (r.edition >= 2009) {
+        if (HasMinorFrameFilter(r.edition)) {
             SetStatusText(owner, 2, "Initializing Minor Frame Filtering Commands");
             WriteMinorFrameFilterFile(keys);
         }

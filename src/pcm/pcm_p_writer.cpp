@@ -2,6 +2,7 @@
 #include <map>
 
 #include "document/app_globals.h"
+#include "document/irig_edition.h"
 #include "document/messages.h"
 #include "document/tmats_attributes.h"
 #include "document/tmats_reader.h"
@@ -151,7 +152,7 @@ void WriteIdCounters(PWriting& w)
                                        &counter.endValue,     &counter.endFrame,    &counter.countDirection};
         for (int i = 0; i < 9; ++i)
             Text(w, FormatText("IDC%d-%d", i + 2, n), *fields[i]);
-        if (Globals().documentEdition < 2011)
+        if (!HasFrameTriples(Globals().documentEdition))
             WriteSubframes(w, counter, static_cast<int>(slot), n, columns);
     }
 }
@@ -201,7 +202,7 @@ bool WritePcmFormat(UserInteraction* owner)
     WriteSyncCriteriaAndWordLengths(w);
     SetProgress(owner, 50);
     WriteIdCounters(w);
-    if (Globals().documentEdition >= 2009)
+    if (HasMinorFrameFilter(Globals().documentEdition))
         CopyKeptFile(w, kWorkFileMinorFrameFilter);
     SetProgress(owner, 80);
     WriteAsyncEmbeddedFormats(owner, file, prefix);

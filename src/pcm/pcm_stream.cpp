@@ -266,8 +266,9 @@ int PcmStream::FwpDepth(int fwp) const
                            position.subframeIndex < static_cast<int>(counter->subframes.size());
         depth = found ? TextToInt(counter->subframes[position.subframeIndex].depth) : minorFrameCount;
     }
-    // A damaged depth text must not leave a column without rows (cells are found by frame modulo depth).
-    return std::max(depth, 1);
+    // A damaged depth text must not leave a column without rows (cells are found by frame modulo
+    // depth), nor ask for more rows than a format can have frames.
+    return std::clamp(depth, 1, kMaxMinorFrames);
 }
 
 bool PcmStream::AllocateFwpRows(UserInteraction* owner, int fwp)

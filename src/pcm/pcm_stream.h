@@ -34,7 +34,7 @@ struct MeasurementLocation {
     int wordFrameIndex = 0;                // 1-based WordFrameDefinition index; 0 none
     std::unique_ptr<MeasurementLocation> next;
 
-    /// Every field zero, the chain link included (the caller owns what it unlinks).
+    /// Every field zero, the chain link included: the records chained behind are freed.
     void Clear();
     /// Every field zero except the asynchronous format number and the chain link.
     void ClearKeepLinks();
@@ -210,7 +210,7 @@ struct PcmStream {
     void FreeFwpRows(UserInteraction* owner, int fwp);
     /// Rows of |fwp|: 1 for data and sync words, the ID counter's frames for an ID counter word,
     /// the subframe depth for a subframe column (minor frames when the definition is missing);
-    /// never below 1; 0 without a format.
+    /// kept within 1..256; 0 for a position outside the format.
     [[nodiscard]] int FwpDepth(int fwp) const;
 
     [[nodiscard]] bool IsFwpIndex(int fwp) const { return fwp >= 0 && fwp < static_cast<int>(fwps.size()); }

@@ -36,6 +36,11 @@ TEST_F(GridTest, CellsFollowTheColumnDepth)
     EXPECT_EQ(GetCell(10, 6), GetCellByIndex(10, 2));
     EXPECT_EQ(GetCellByIndex(10, 5), nullptr);
     EXPECT_EQ(GetFwpDepth(1), 16);
+    GetSubframeEntry(10)->depth = "999";  // more rows than a format can have frames
+    EXPECT_EQ(GetFwpDepth(10), 256);
+    GetSubframeEntry(10)->depth = "0";
+    EXPECT_EQ(GetFwpDepth(10), 1);
+    GetSubframeEntry(10)->depth = "4";
     EXPECT_NE(GetCellByIndex(1, 1), nullptr);
     EXPECT_EQ(GetCellByIndex(1, 2), nullptr);
     EXPECT_EQ(GetCell(0, 1), nullptr);

@@ -119,6 +119,22 @@ void CheckAsync(PcmStream& s)
     EXPECT_EQ(FindAsyncFormatCell(4, -1, 1)->bitMask, std::string(16, '1'));
 }
 
+void CheckSubframeRepairs(PcmStream& s)
+{
+    const IdCounterDefinition& counter = s.idCounters[0];
+    EXPECT_EQ(counter.msbStartBit, "1");
+    EXPECT_EQ(counter.endFrame, "8");   // 9 is beyond the frames
+    EXPECT_EQ(counter.endValue, "1");   // 3 - (8 - 2) is below 1
+    ASSERT_EQ(counter.subframes.size(), 5u);
+    EXPECT_EQ(counter.subframes[0].locationDefinition, "NA");
+    EXPECT_EQ(counter.subframes[1].supercommutation, "NO");
+    EXPECT_EQ(counter.subframes[3].name, "SF#4");
+    // "FI" from 5 every 4: 9 is the ID counter word (refused), 13 lies beyond the frame.
+    EXPECT_EQ(s.GetFwpType(9), kFwpIdCounterWord);
+    EXPECT_EQ(s.GetFwpSubframeIndex(5), 4);
+    EXPECT_EQ(s.GetFwpType(8), kFwpIdCounterWord);
+}
+
 class PGroupTest : public PcmTest {};
 
 TEST_F(PGroupTest, ReadsAndWritesEachFixture)
@@ -126,6 +142,7 @@ TEST_F(PGroupTest, ReadsAndWritesEachFixture)
     const PGroupCase kCases[] = {
         {"class_one", "CLASS1", 2007, 1, CheckClassOne},
         {"subframes", "SUBFRAMES", 2004, 1, CheckSubframes},
+        {"subframe_repairs", "REPAIRS", 2007, 1, CheckSubframeRepairs},
         {"duplicate_counters", "DUPS", 2007, 1, CheckDuplicates},
         {"bus_1553", "BUS1", 2007, 1, Check1553},
         {"bad_sync", "BADSYNC", 2007, 1, CheckBadSync},
@@ -223,6 +240,30 @@ TEST_F(PGroupTest, RefusedEveryLocationKeepsTheOthers)
     const std::string text = Bytes("[vexa]PCMFMT.P01");
     EXPECT_NE(text.find("P-1\\AEF1-1:2;\nP-1\\AEF2-1:EL;\nP-1\\AEF3-1-1:2;\n"), std::string::npos);
     EXPECT_NE(text.find("P-1\\AEF3-1-2:7;\n"), std::string::npos);
+}
+
+TEST_F(PGroupTest, EmbeddedMasksAreKeptInBinary)
+{
+    const struct {
+        const char* value;
+        const char* mask;
+    } kCases[] = {
+        {"0000 1111", "00001111"}, {"0F", "00001111"}, {"fw", "11111111"}, {"XYZ", "11111111"}, {"  ", "11111111"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.value);
+        TearDown();
+        SetUp();
+        Globals().documentEdition = 2007;
+        Write("[vexa]PCMFMT.P01", std::string("P-1\\DLN:M;\nP-1\\TF:TWO;\nP-1\\F1:8;\nP-1\\MF1:4;\nP-1\\MF2:24;\n"
+                                              "P-1\\AEF\\N:1;\nP-1\\AEF\\DLN-1:E;\nP-1\\AEF3-1-1:2;\nP-1\\AEF6-1-1:") +
+                                      c.value + ";\n");
+        ThePcmStream().dataLinkName = "M";
+        EXPECT_EQ(ReadPcmFormat(nullptr), 0);
+        const MeasurementLocation* cell = FindAsyncFormatCell(2, -1, 1);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->bitMask, c.mask);
+    }
 }
 
 TEST_F(PGroupTest, AtMostEighteenAsyncFormats)
