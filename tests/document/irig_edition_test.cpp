@@ -1,6 +1,8 @@
 // tests/document/irig_edition_test.cpp: edition years, revisions, gates and the edition settings.
 #include <vector>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "document/app_globals.h"
@@ -31,41 +33,35 @@ TEST(IrigEdition, RevisionsAndYearsConvertBothWays)
 
 TEST(IrigEdition, GatesFollowTheEditionTable)
 {
-    // One row per known edition: header, V groups, S groups, packet telemetry, G\FN.
-    struct Row { int year; bool header, vendor, message, packet, fileName; };
-    const Row kRows[] = {
-        {1996, false, false, false, false, false}, {1999, true, false, false, false, false},
-        {2000, true, false, false, false, false},  {2001, true, false, false, false, false},
-        {2004, true, true, false, false, false},   {2005, true, true, true, true, false},
-        {2007, true, true, true, true, false},     {2009, true, true, true, false, true},
-        {2011, true, true, true, false, true},
+    // Each gate with the editions it covers: from the first year to the last (inclusive).
+    struct Gate { const char* name; bool (*has)(int); int from; int until; };
+    const Gate kGates[] = {
+        {"header comment", HasHeaderComment, 1999, 9999},     {"V groups", HasVendorGroups, 2004, 9999},
+        {"S groups", HasMessageGroups, 2005, 9999},           {"packet telemetry", HasPacketTelemetry, 2005, 2007},
+        {"BDLN/PDLN", HasTrackLinkNames, 2004, 2006},         {"CDLN", HasChannelLinkNames, 2007, 9999},
+        {"message data", HasMessageDataGroups, 2009, 9999},   {"STO sources", HasStorageSources, 2004, 9999},
+        {"DSS/DRS/REP", HasDistributedSources, 2009, 9999},   {"MFOT filter", HasMinorFrameFilter, 2009, 9999},
+        {"frame triples", HasFrameTriples, 2011, 9999},       {"wide class I", HasWideClassOne, 2005, 9999},
+        {"TF 2", HasTypeFormatTwo, 2002, 9999},               {"G\\FN", HasFileNameCommand, 2009, 9999},
     };
-    ASSERT_EQ(std::size(kRows), kEditions.size());
-    for (size_t i = 0; i < kEditions.size(); ++i) {
-        const Row& r = kRows[i];
-        SCOPED_TRACE(r.year);
-        EXPECT_EQ(kEditions[i].year, r.year);
-        EXPECT_TRUE(IsKnownEdition(r.year));
-        EXPECT_EQ(HasHeaderComment(r.year), r.header);
-        EXPECT_EQ(HasVendorGroups(r.year), r.vendor);
-        EXPECT_EQ(HasMessageGroups(r.year), r.message);
-        EXPECT_EQ(HasPacketTelemetry(r.year), r.packet);
-        EXPECT_EQ(HasFileNameCommand(r.year), r.fileName);
+    for (const Gate& gate : kGates) {
+        for (const EditionInfo& edition : kEditions) {
+            SCOPED_TRACE(std::string(gate.name) + " " + std::to_string(edition.year));
+            EXPECT_EQ(gate.has(edition.year), edition.year >= gate.from && edition.year <= gate.until);
+        }
     }
+    EXPECT_EQ(kEditions.front().year, 1996);
+    EXPECT_EQ(kEditions.back().year, kNewestEdition);
+    for (const EditionInfo& edition : kEditions)
+        EXPECT_TRUE(IsKnownEdition(edition.year)) << edition.year;
     EXPECT_FALSE(IsKnownEdition(2003));
 }
 
-TEST(IrigEdition, RecorderLinkNamesByYear)
+TEST(IrigEdition, RecorderFilesOf106Dash06NameTheirLinksAsIn2005)
 {
-    // 2006 is no edition of the lists, but recorder files of 106-06 exist and name links in BDLN-k.
-    struct Row { int year; bool trackNames, channelNames; };
-    const Row kRows[] = {{1999, false, false}, {2004, true, false}, {2005, true, false},
-                         {2006, true, false},  {2007, false, true}, {2011, false, true}};
-    for (const Row& r : kRows) {
-        SCOPED_TRACE(r.year);
-        EXPECT_EQ(HasTrackLinkNames(r.year), r.trackNames);
-        EXPECT_EQ(HasChannelLinkNames(r.year), r.channelNames);
-    }
+    // 2006 is no edition of the lists, but recorder files written as 106-06 exist.
+    EXPECT_TRUE(HasTrackLinkNames(2006));
+    EXPECT_FALSE(HasChannelLinkNames(2006));
 }
 
 TEST(LoadIrigSettings, RepairsBadStoredEditionAndWritesItBack)
