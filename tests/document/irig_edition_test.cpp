@@ -1,7 +1,6 @@
 // tests/document/irig_edition_test.cpp: edition years, revisions, gates and the edition settings.
-#include <vector>
-
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
