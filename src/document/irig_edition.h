@@ -67,6 +67,17 @@ inline constexpr const char* kKeyIrigOutputVersion = "IRIGOutputVersion";
 [[nodiscard]] constexpr bool HasWideClassOne(int edition) { return edition >= 2005; }
 /// A Class II PCM format is typed "TWO" (from 2002; "OTHR" before).
 [[nodiscard]] constexpr bool HasTypeFormatTwo(int edition) { return edition >= 2002; }
+/// D groups locate measurements in word/frame lists (WDFR, from 2004).
+[[nodiscard]] constexpr bool HasWordFrameLocations(int edition) { return edition >= 2004; }
+/// Word/frame fragments carry their end word and frame (EWP, EFP; from 2009).
+[[nodiscard]] constexpr bool HasEndPositions(int edition) { return edition >= 2009; }
+/// D groups carry measurement filter statements (SMF, from 2009).
+[[nodiscard]] constexpr bool HasFilterStatements(int edition) { return edition >= 2009; }
+/// Filter statements per measurement list with the overwrite flag MFOT (2009 only); from 2011 one
+/// filter list for the whole group.
+[[nodiscard]] constexpr bool HasFilterOverwrite(int edition) { return edition >= 2009 && edition < 2011; }
+/// Measurements are located by word/frame lists only, with tagged data and ID counter names (from 2011).
+[[nodiscard]] constexpr bool HasOnlyWordFrame(int edition) { return edition >= 2011; }
 /// The G group names the file in G\FN (from 2009).
 [[nodiscard]] constexpr bool HasFileNameCommand(int edition) { return edition >= 2009; }
 

@@ -42,6 +42,9 @@ TEST(IrigEdition, GatesFollowTheEditionTable)
         {"DSS/DRS/REP", HasDistributedSources, 2009, 9999},   {"MFOT filter", HasMinorFrameFilter, 2009, 9999},
         {"frame triples", HasFrameTriples, 2011, 9999},       {"wide class I", HasWideClassOne, 2005, 9999},
         {"TF 2", HasTypeFormatTwo, 2002, 9999},               {"G\\FN", HasFileNameCommand, 2009, 9999},
+        {"WDFR", HasWordFrameLocations, 2004, 9999},          {"EWP/EFP", HasEndPositions, 2009, 9999},
+        {"SMF", HasFilterStatements, 2009, 9999},             {"MFOT", HasFilterOverwrite, 2009, 2010},
+        {"WDFR only, TD, IDCN", HasOnlyWordFrame, 2011, 9999},
     };
     for (const Gate& gate : kGates) {
         for (const EditionInfo& edition : kEditions) {

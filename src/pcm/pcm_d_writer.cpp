@@ -1,0 +1,466 @@
+// src/pcm/pcm_d_writer.cpp: the D group writer: lists, measurements and their location keys by type.
+#include "pcm/pcm_d_writer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "document/irig_edition.h"
+#include "document/app_globals.h"
+#include "document/data_links.h"
+#include "document/messages.h"
+#include "document/progress_pacing.h"
+#include "document/tmats_attributes.h"
+#include "document/work_folder.h"
+#include "pcm/grid_name_index.h"
+#include "pcm/id_counters.h"
+#include "pcm/measurement_location.h"
+#include "pcm/pcm_d_group.h"
+#include "pcm/tagged_data.h"
+#include "platform/text_format.h"
+#include "toolkit/file_helpers.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr const char* kOpenFailedNotice = "Unable to open PCM Measurement Definition File. Operation Aborted";
+constexpr int kMsgWorkFileWrite = 158;
+constexpr int kMsgNoOtherDefinitions = 295;
+constexpr int kMsgNoSubframeDefinition = 296;
+constexpr int kMsgIllegalLocationType = 297;
+constexpr int kCaptionErrorSavingMeasurement = 101;
+constexpr int kCaptionSupercomEveryLocation = 131;
+constexpr int kCaptionFragmentEveryLocation = 132;
+constexpr int kCaptionSubframeSupercom = 133;
+
+[[nodiscard]] int CountPositions(const std::vector<NameRecord>& records)
+{
+    bool seen[kMaxFragments + 1] = {};
+    int count = 0;
+    for (const NameRecord& r : records) {
+        const int position = r.record->fragmentPosition;
+        if (position >= 1 && position <= kMaxFragments && !seen[position]) {
+            seen[position] = true;
+            ++count;
+        }
+    }
+    return count;
+}
+
+[[nodiscard]] std::vector<std::string> ListSubframes(const std::vector<NameRecord>& records, int frames)
+{
+    std::vector<std::string> names;
+    WalkFinds(records, frames, nullptr, [&names](const NameRecord& r, int) {
+        if (r.subframe == nullptr)
+            return false;
+        if (!r.subframe->name.empty() && std::find(names.begin(), names.end(), r.subframe->name) == names.end())
+            names.push_back(r.subframe->name);
+        return true;
+    });
+    return names;
+}
+
+struct DWriting {
+    UserInteraction* owner;
+    FileStream& file;
+    const std::string& prefix;
+    const PcmStream& stream;
+    const GridIndex& index;
+    int edition = 0;
+    int idCounters = 0;
+    int list = 0;
+    int measurement = 0;
+};
+
+// The code with the list and measurement numbers and any further indices: "MN-1-2", "WP-1-2-3-1".
+template <typename... More>
+[[nodiscard]] std::string Key(const DWriting& w, const char* code, More... more)
+{
+    std::string key = FormatText("%s-%d-%d", code, w.list, w.measurement);
+    ((key += FormatText("-%d", more)), ...);
+    return key;
+}
+
+void Text(DWriting& w, const std::string& code, const std::string& value)
+{
+    (void)WriteTmatsAttribute(w.file, w.prefix.c_str(), "%s", value.c_str(), code.c_str());
+}
+
+void Int(DWriting& w, const std::string& code, int value)
+{
+    (void)WriteTmatsIntAttribute(w.file, w.prefix.c_str(), "%s", value, code.c_str());
+}
+
+void WriteMf(DWriting& w, const NameRecord& cell)
+{
+    Int(w, Key(w, "MF"), cell.fwp);
+    Text(w, Key(w, "MFM"), cell.record->bitMask);
+}
+
+void WriteSf(DWriting& w, const NameRecord& cell)
+{
+    const std::string name = cell.subframe ? cell.subframe->name : std::string();
+    Text(w, Key(w, "SF1"), name);
+    Int(w, Key(w, "SF2"), w.index.Position(name, cell.fwp, cell.row));
+    Text(w, Key(w, "SFM"), cell.record->bitMask);
+}
+
+// MFSW/MFSM or FMF6..FMF9 of the first |count| records a frame walk meets; message 295 when fewer exist.
+void WriteEveryMinorFrameLocation(DWriting& w, const NameRecord& cell, bool fragments)
+{
+    const MeasurementLocation& record = *cell.record;
+    const int count = record.locationCount;
+    int i = 0;
+    WalkFinds(w.index.Records(record.name), w.stream.minorFrameCount, nullptr, [&](const NameRecord& r, int) {
+        if (i >= count)
+            return false;
+        ++i;
+        if (!fragments) {
+            Int(w, Key(w, "MFSW", i), r.fwp);
+            Text(w, Key(w, "MFSM", i), r.record->bitMask);
+            return true;
+        }
+        Int(w, Key(w, "FMF6", i), r.fwp);
+        if (r.record->bitMask.empty())
+            (void)DisplayErrorMessage(w.owner, kMsgNoOtherDefinitions, kCaptionFragmentEveryLocation, kIconStop,
+                                      record.name);
+        Text(w, Key(w, "FMF7", i), r.record->bitMask);
+        Text(w, Key(w, "FMF8", i), r.record->fragmentTransferOrder);
+        Int(w, Key(w, "FMF9", i), r.record->fragmentPosition);
+        return true;
+    });
+    if (i < count)
+        (void)DisplayErrorMessage(w.owner, kMsgNoOtherDefinitions,
+                                  fragments ? kCaptionFragmentEveryLocation : kCaptionSupercomEveryLocation,
+                                  kIconStop, record.name);
+}
+
+void WriteMfsc(DWriting& w, const NameRecord& cell)
+{
+    const MeasurementLocation& record = *cell.record;
+    Int(w, Key(w, "MFS\\N"), record.locationCount);
+    Text(w, Key(w, "MFS1"), record.locationDefinition);
+    if (record.locationDefinition == "I") {
+        Int(w, Key(w, "MFS2"), cell.fwp);
+        Text(w, Key(w, "MFS3"), record.bitMask);
+        Int(w, Key(w, "MFS4"), record.interval);
+    } else if (record.locationDefinition == "E") {
+        WriteEveryMinorFrameLocation(w, cell, false);
+    }
+}
+
+void WriteMffr(DWriting& w, const NameRecord& cell)
+{
+    const MeasurementLocation& record = *cell.record;
+    Int(w, Key(w, "FMF\\N"), record.locationCount);
+    Int(w, Key(w, "FMF1"), record.wordLength);
+    Text(w, Key(w, "FMF2"), record.locationDefinition);
+    if (record.locationDefinition == "I") {
+        Int(w, Key(w, "FMF3"), cell.fwp);
+        Text(w, Key(w, "FMF4"), record.bitMask);
+        Int(w, Key(w, "FMF5"), record.interval);
+    } else if (record.locationDefinition == "E") {
+        WriteEveryMinorFrameLocation(w, cell, true);
+    }
+}
+
+// The cells of subframe |name| holding the measurement, in position order, each with its first record.
+[[nodiscard]] std::vector<NameRecord> SubframeCells(const DWriting& w, const std::string& measurement,
+                                                    const std::string& name)
+{
+    std::vector<NameRecord> cells;
+    for (const NameRecord& r : w.index.Records(measurement)) {
+        const bool sameCell = !cells.empty() && cells.back().fwp == r.fwp && cells.back().row == r.row;
+        if (!sameCell && r.subframe != nullptr && FoldMeasurementName(r.subframe->name) == FoldMeasurementName(name))
+            cells.push_back(r);
+    }
+    std::stable_sort(cells.begin(), cells.end(), [](const NameRecord& a, const NameRecord& b) {
+        return a.row != b.row ? a.row < b.row : a.fwp < b.fwp;
+    });
+    return cells;
+}
+
+void WriteSfsc(DWriting& w, const NameRecord& cell)
+{
+    const MeasurementLocation& record = *cell.record;
+    const std::string name = cell.subframe ? cell.subframe->name : std::string();
+    if (cell.subframe == nullptr)
+        (void)DisplayErrorMessage(w.owner, kMsgNoSubframeDefinition, kCaptionSubframeSupercom, kIconExclamation,
+                                  record.name);
+    Text(w, Key(w, "SFS1"), name);
+    Int(w, Key(w, "SFS\\N"), record.locationCount);
+    Text(w, Key(w, "SFS2"), record.locationDefinition);
+    if (record.locationDefinition == "I") {
+        const int position = w.index.Position(name, cell.fwp, cell.row);
+        if (position > 0)
+            Int(w, Key(w, "SFS3"), position);
+        Text(w, Key(w, "SFS4"), record.bitMask);
+        Int(w, Key(w, "SFS5"), record.interval);
+    } else if (record.locationDefinition == "E" && !name.empty()) {
+        int k = 0;
+        for (const NameRecord& r : SubframeCells(w, record.name, name)) {
+            const int position = w.index.Position(name, r.fwp, r.row);
+            if (position < 1)
+                continue;
+            ++k;
+            Int(w, Key(w, "SFS6", k), position);
+            Text(w, Key(w, "SFS7", k), r.record->bitMask);
+        }
+    }
+}
+
+// The keys of subframe |i| of a subframe-fragmented measurement.
+void WriteSffrSubframe(DWriting& w, const MeasurementLocation& record, int i, const std::string& subframe)
+{
+    const std::vector<NameRecord>& records = w.index.Records(record.name);
+    const int frames = w.stream.minorFrameCount;
+    Text(w, Key(w, "FSF3", i), subframe);
+    const NameRecord* first = nullptr;
+    WalkFinds(records, frames, &subframe, [&first](const NameRecord& r, int) {
+        first = &r;
+        return false;
+    });
+    if (first == nullptr)
+        return;
+    const MeasurementLocation& lead = *first->record;
+    Text(w, Key(w, "FSF4", i), lead.locationDefinition);
+    if (lead.locationDefinition == "I") {
+        // The interval form is read back from the first row, the mask and the interval.
+        Int(w, Key(w, "FSF5", i), first->row);
+        Text(w, Key(w, "FSF6", i), lead.bitMask);
+        Int(w, Key(w, "FSF7", i), lead.interval);
+        return;
+    }
+    if (lead.locationDefinition != "E")
+        return;
+    int k = 0;
+    WalkFinds(records, frames, &subframe, [&](const NameRecord& r, int frame) {
+        if (frame > r.period)
+            return true;  // a later frame meets the same row again
+        ++k;
+        Int(w, Key(w, "FSF8", i, k), w.index.Position(subframe, r.fwp, r.row));
+        Text(w, Key(w, "FSF9", i, k), r.record->bitMask);
+        Text(w, Key(w, "FSF10", i, k), r.record->fragmentTransferOrder);
+        Int(w, Key(w, "FSF11", i, k), r.record->fragmentPosition);
+        return true;
+    });
+}
+
+void WriteSffr(DWriting& w, const NameRecord& cell)
+{
+    const MeasurementLocation& record = *cell.record;
+    const std::vector<NameRecord>& records = w.index.Records(record.name);
+    const std::vector<std::string> subframes = ListSubframes(records, w.stream.minorFrameCount);
+    Int(w, Key(w, "FSF\\N"), CountPositions(records));
+    Int(w, Key(w, "FSF1"), record.wordLength);
+    Int(w, Key(w, "FSF2\\N"), static_cast<int>(subframes.size()));
+    for (size_t i = 0; i < subframes.size(); ++i)
+        WriteSffrSubframe(w, record, static_cast<int>(i) + 1, subframes[i]);
+}
+
+void WriteWdfr(DWriting& w, const NameRecord& cell)
+{
+    const MeasurementLocation& record = *cell.record;
+    const auto& definitions = w.stream.wordFrameDefinitions;
+    const bool valid = record.wordFrameIndex >= 1 && record.wordFrameIndex <= static_cast<int>(definitions.size());
+    const WordFrameDefinition* definition =
+        valid ? &definitions[static_cast<size_t>(record.wordFrameIndex - 1)] : nullptr;
+    if (definition != nullptr && HasOnlyWordFrame(w.edition) && w.idCounters > 1)
+        Text(w, Key(w, "IDCN"), definition->idCounterName);
+    Int(w, Key(w, "MML\\N"), definition ? static_cast<int>(definition->locations.size()) : 0);
+    for (size_t li = 0; definition != nullptr && li < definition->locations.size(); ++li) {
+        const WordFrameLocation& location = definition->locations[li];
+        const int i = static_cast<int>(li) + 1;
+        Int(w, Key(w, "MNF\\N", i), static_cast<int>(location.fragments.size()));
+        if (location.fragments.size() > 1)
+            Int(w, Key(w, "MWL", i), location.wordLength);
+        for (size_t fj = 0; fj < location.fragments.size(); ++fj) {
+            const WordFrameFragment& f = location.fragments[fj];
+            const int j = static_cast<int>(fj) + 1;
+            Int(w, Key(w, "WP", i, j), f.startWord);
+            Int(w, Key(w, "WI", i, j), f.wordInterval);
+            if (HasEndPositions(w.edition))
+                Int(w, Key(w, "EWP", i, j), f.endWord);
+            Int(w, Key(w, "FP", i, j), f.startFrame);
+            Int(w, Key(w, "FI", i, j), f.frameInterval);
+            if (HasEndPositions(w.edition))
+                Int(w, Key(w, "EFP", i, j), f.endFrame);
+            Text(w, Key(w, "WFM", i, j), f.bitMask);
+            Text(w, Key(w, "WFT", i, j), (f.transferOrder == "M" || f.transferOrder == "L") ? f.transferOrder : "D");
+            Int(w, Key(w, "WFP", i, j), f.fragmentPosition);
+        }
+    }
+}
+
+void WriteKeys(DWriting& w, const NameRecord& cell)
+{
+    MeasurementLocation& record = *cell.record;
+    Text(w, Key(w, "MN"), record.name);
+    Text(w, Key(w, "MN1"), record.parity);
+    Text(w, Key(w, "MN2"), record.parityTransferOrder);
+    Text(w, Key(w, "MN3"), record.measurementTransferOrder);
+    if (HasFilterOverwrite(w.edition))
+        Text(w, Key(w, "MFOT"), record.filterOverwrite);
+    std::erase(record.locationType, ' ');
+    Text(w, Key(w, "LT"), record.locationType);
+    using Writer = void (*)(DWriting&, const NameRecord&);
+    static const std::pair<const char*, Writer> kTypes[] = {
+        {"WDFR", WriteWdfr}, {"MF", WriteMf},     {"SF", WriteSf},     {"MFSC", WriteMfsc},
+        {"MFFR", WriteMffr}, {"SFSC", WriteSfsc}, {"SFFR", WriteSffr},
+    };
+    for (const auto& [type, writer] : kTypes) {
+        if (record.locationType == type) {
+            writer(w, cell);
+            return;
+        }
+    }
+    (void)DisplayErrorMessage(w.owner, kMsgIllegalLocationType, kCaptionErrorSavingMeasurement, kIconExclamation,
+                              record.name);
+}
+
+// Copies a work file of the link as it stands; a missing file adds nothing.
+void CopyLinkFile(DWriting& w, const char* format)
+{
+    FileStream in = OpenWorkFile("%s", "r", NumberedWorkFileName(format, w.stream.dGroupNumber).c_str());
+    if (in)
+        (void)CopyStream(in, w.file);
+}
+
+void WriteComment(DWriting& w)
+{
+    FileStream in = OpenWorkFile("%s", "r", kWorkFileMeasurementComment);
+    if (!in)
+        return;
+    std::string text;
+    char buffer[8192];
+    for (size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, in.Get())) > 0;)
+        text.append(buffer, n);
+    if (!text.empty())
+        (void)w.file.WriteLine(w.prefix + "COM:" + text + ";");
+}
+
+void WriteList(DWriting& w, int tagged)
+{
+    const int l = w.list;
+    const std::string* listName = w.stream.GetMeasurementListName(l - 1);
+    Text(w, FormatText("MLN-%d", l), listName ? *listName : std::string());
+    if (HasFilterOverwrite(w.edition))
+        CopyLinkFile(w, kWorkFileMeasurementFilter);
+    const int n = static_cast<int>(w.index.firsts.size());
+    Int(w, FormatText("MN\\N-%d", l), n + tagged);
+    if (tagged > 0)
+        CopyLinkFile(w, kWorkFileTaggedData);
+    w.measurement = tagged;
+    for (const NameRecord& cell : w.index.firsts) {
+        ++w.measurement;
+        if (OncePerSecond()) {
+            SetStatusText(w.owner, 2, FormatText("Saving Measurements. List #%d Measurement #%d (%s)", l,
+                                                 w.measurement, cell.record->name.c_str()));
+            SetProgress(w.owner, std::min(100, (w.measurement - tagged) * 100 / std::max(n, 1)));
+        }
+        WriteKeys(w, cell);
+    }
+}
+
+void WriteGroup(DWriting& w, PcmStream& stream)
+{
+    (void)WriteTmatsAttribute(w.file, w.prefix.c_str(), "DLN", stream.dataLinkName.c_str());
+    if (HasOnlyWordFrame(w.edition))
+        CopyLinkFile(w, kWorkFileMeasurementFilter);
+    if (stream.measurementListCount < 1)
+        stream.measurementListCount = 1;
+    Int(w, "ML\\N", stream.measurementListCount);
+    const int tagged = HasOnlyWordFrame(w.edition) ? CountTaggedDataMeasurements() : 0;
+    for (w.list = 1; w.list <= stream.measurementListCount; ++w.list)
+        WriteList(w, tagged);
+    WriteComment(w);
+}
+
+// Closes the scratch file and puts it in place of the work file; false after message 158.
+[[nodiscard]] bool ReplaceWorkFile(UserInteraction* owner, FileStream& file, const std::string& scratch,
+                                   const std::string& target, int group)
+{
+    std::error_code error;
+    if (file.Close())
+        std::filesystem::rename(scratch, target, error);
+    else
+        error = std::make_error_code(std::errc::io_error);
+    if (!error)
+        return true;
+    std::filesystem::remove(scratch, error);
+    (void)DisplayErrorMessage(owner, kMsgWorkFileWrite, kCaptionErrorSavingMeasurement, kIconStop,
+                              FormatText(kWorkFilePcmMeasurement, group));
+    return false;
+}
+
+}  // namespace
+
+bool WriteMeasurementDescription(UserInteraction* owner)
+{
+    PcmStream& stream = ThePcmStream();
+    SetStatusText(owner, 2, "Saving PCM Measurement Information...");
+    SetProgress(owner, 0);
+    if (stream.dGroupNumber == 0)
+        stream.dGroupNumber = std::abs(FindDataLink(owner, 'D', stream.dataLinkName));
+    const std::string target = WorkFilePath(kWorkFilePcmMeasurement, stream.dGroupNumber);
+    const std::string scratch = target + "tmp";
+    FileStream file = stream.dGroupNumber >= 1 && !target.empty() ? FileStream::Open(scratch, "w") : FileStream();
+    if (!file) {
+        (void)DisplayMessage(owner, kOpenFailedNotice, kCaptionVexa, kIconInformation);
+        return false;
+    }
+    GridIndex index;
+    index.Build(stream);
+    const std::string prefix = FormatText("D-%d\\", stream.dGroupNumber);
+    DWriting w{owner, file, prefix, stream, index};
+    w.edition = Globals().documentEdition;
+    w.idCounters = CountIdCounters();
+    WriteGroup(w, stream);
+    SetProgress(owner, 100);
+    return ReplaceWorkFile(owner, file, scratch, target, stream.dGroupNumber);
+}
+
+void WriteMeasurementKeys(UserInteraction* owner, FileStream& file, const std::string& prefix, int fwp, int row,
+                          int list, int measurement, MeasurementLocation& record)
+{
+    const PcmStream& stream = ThePcmStream();
+    GridIndex index;
+    index.Build(stream);
+    DWriting w{owner, file, prefix, stream, index};
+    w.edition = Globals().documentEdition;
+    w.idCounters = CountIdCounters();
+    w.list = list;
+    w.measurement = measurement;
+    const int depth = GetFwpDepth(fwp);
+    const int period = stream.GetFwpType(fwp) == kFwpSubframeColumn ? std::max(depth, 1) : 1;
+    WriteKeys(w, NameRecord{fwp, row, period, GetSubframeEntry(fwp), &record});
+}
+
+int CountFragmentPositions(const MeasurementLocation& record)
+{
+    GridIndex index;
+    index.Build(ThePcmStream());
+    return CountPositions(index.Records(record.name));
+}
+
+std::vector<std::string> ListFragmentSubframes(const MeasurementLocation& record)
+{
+    GridIndex index;
+    index.Build(ThePcmStream());
+    return ListSubframes(index.Records(record.name), ThePcmStream().minorFrameCount);
+}
+
+int CollectMeasurementNames(SortedRowTable* table)
+{
+    if (table == nullptr)
+        return 0;
+    (void)table->DeleteRow(nullptr);
+    GridIndex index;
+    index.Build(ThePcmStream());
+    for (const NameRecord& cell : index.firsts)
+        (void)table->AddRow(cell.record->name.c_str());
+    return static_cast<int>(index.firsts.size());
+}
+
+}  // namespace vexa

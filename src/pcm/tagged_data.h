@@ -1,0 +1,27 @@
+// src/pcm/tagged_data.h: the tagged data work file of a PCM link: its key writers and its measurement count.
+#pragma once
+
+#include <string>
+
+#include "platform/file_stream.h"
+
+namespace vexa {
+
+/// Writes MN, MN1, MN2, MN3, LT ("TD"), TD\N and TD1 of tagged measurement |list|-|measurement|
+/// (texts only when not empty, TD\N always). Answers whether TD1 was written.
+bool WriteTaggedDataKeys(FileStream& file, const char* prefix, const std::string& name, const std::string& parity,
+                         const std::string& parityTransferOrder, const std::string& measurementTransferOrder,
+                         int definitions, const std::string& wordLength, int list, int measurement);
+
+/// Writes TD2..TD5 of tag definition |definition| of measurement |list|-|measurement| (texts only
+/// when not empty). Answers whether TD5 was written.
+bool WriteTagFragmentKeys(FileStream& file, const char* prefix, const std::string& tagNumber,
+                          const std::string& bitMask, const std::string& fragmentTransferOrder,
+                          const std::string& fragment, int list, int measurement, int definition);
+
+/// The tagged measurements of "[vexa]DTAG0000.D%2.2d" of the loaded stream: per measurement list l
+/// (1..the stream's list count) the numbers m = 1, 2, ... for which MN-l-m exists, stopping at the
+/// first missing one, summed over the lists. 0 when the file does not exist. Reads the file once.
+[[nodiscard]] int CountTaggedDataMeasurements();
+
+}  // namespace vexa

@@ -1,0 +1,494 @@
+// src/pcm/word_frame_lists.cpp: the word/frame location table: entries, reading, checks and placement.
+#include "pcm/word_frame_lists.h"
+
+#include <algorithm>
+#include <cctype>
+#include <strings.h>
+#include <tuple>
+
+#include "document/irig_edition.h"
+#include "document/app_globals.h"
+#include "document/data_links.h"
+#include "document/error_log.h"
+#include "document/messages.h"
+#include "document/progress_pacing.h"
+#include "document/tmats_reader.h"
+#include "document/work_folder.h"
+#include "pcm/id_counters.h"
+#include "pcm/measurement_location.h"
+#include "pcm/pcm_d_group.h"
+#include "platform/text_format.h"
+#include "toolkit/bit_mask_text.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr int kCaptionErrorReadingMeasurement = 89;
+
+constexpr int kMsgIllegalFwp = 276;
+constexpr int kMsgMissingCommand = 284;
+constexpr int kMsgSupercomSubframe = 285;
+constexpr int kMsgFramesOutsideColumn = 286;
+constexpr int kMsgIdCounterWord = 287;
+constexpr int kMsgFragmentPositions = 288;
+constexpr int kMsgEndBeforeStart = 292;
+constexpr int kMsgNoIncrement = 293;
+constexpr int kMsgWordLengthWrong = 294;
+
+constexpr const char* kNoName = "<no name defined>";
+
+// Edition gates of word/frame locations.
+
+[[nodiscard]] WordFrameLocation* GetLocation(int index, int location)
+{
+    WordFrameDefinition* entry = GetWordFrameDefinition(index);
+    if (entry == nullptr || location < 1 || location > static_cast<int>(entry->locations.size()))
+        return nullptr;
+    return &entry->locations[static_cast<size_t>(location - 1)];
+}
+
+// The FWPs of a word range: start, start + interval, ... up to the end (the start only without a step).
+template <typename Visit>
+bool ForEachWord(const WordFrameFragment& ranges, Visit visit)
+{
+    if (ranges.wordInterval <= 0)
+        return visit(ranges.startWord);
+    for (int fwp = ranges.startWord; fwp <= ranges.endWord; fwp += ranges.wordInterval)
+        if (!visit(fwp))
+            return false;
+    return true;
+}
+
+[[nodiscard]] bool IsSupercommutated(const SubframeDefinition* subframe)
+{
+    return subframe != nullptr && ::strcasecmp(subframe->supercommutation.c_str(), "NO") != 0;
+}
+
+// Makes a data word a hidden subframe column as deep as the major frame; true when it is a column afterwards.
+[[nodiscard]] bool MakeSubframeColumn(UserInteraction* owner, int fwp, const std::string& name)
+{
+    if (ThePcmStream().GetFwpType(fwp) == kFwpSubframeColumn)
+        return true;
+    return SelectIdCounter(owner, fwp, name.c_str(), -1, ThePcmStream().minorFrameCount, 1, 0) &&
+           ThePcmStream().GetFwpType(fwp) == kFwpSubframeColumn;
+}
+
+// The checks of one FWP of a fragment's word range (ValidateWordFrameLocation step 3).
+[[nodiscard]] bool ValidateWord(UserInteraction* owner, const char* log, const std::string& shown,
+                                const std::string& name, const WordFrameFragment& f, int fwp)
+{
+    const PcmStream& stream = ThePcmStream();
+    if (fwp < 1 || fwp >= stream.wordsPerMinorFrame) {
+        WriteMessageToFile(owner, log, kMsgIllegalFwp, kCaptionVexaError, shown, fwp, f.startFrame,
+                           stream.wordsPerMinorFrame);
+        return false;
+    }
+    const int type = stream.GetFwpType(fwp);
+    if (type == kFwpSubframeColumn && IsSupercommutated(GetSubframeEntry(fwp))) {
+        WriteMessageToFile(owner, log, kMsgSupercomSubframe, kCaptionVexaError, shown, fwp, GetSubframeEntry(fwp)->name);
+        return false;
+    }
+    if (type == kFwpIdCounterWord && !(f.startFrame == 1 && f.frameInterval == 1 && f.wordInterval == 0)) {
+        WriteMessageToFile(owner, log, kMsgIdCounterWord, kCaptionVexaError, shown, fwp);
+        return false;
+    }
+    if (type == kFwpDataWord && stream.createWdfrEntries &&
+        IsPartialFrameRange(f.startFrame, f.frameInterval, f.endFrame) && !MakeSubframeColumn(owner, fwp, name))
+        return false;
+    const int limit = type == kFwpSubframeColumn || stream.GetFwpType(fwp) == kFwpSubframeColumn ? GetFwpDepth(fwp)
+                                                                                               : stream.minorFrameCount;
+    if (f.startFrame < 1 || f.startFrame > f.endFrame || f.endFrame > limit) {
+        WriteMessageToFile(owner, log, kMsgFramesOutsideColumn, kCaptionErrorReadingMeasurement, shown, fwp,
+                           f.startFrame, limit);
+        return false;
+    }
+    return true;
+}
+
+// ---- Reading one measurement ---------------------------------------------------------------------------
+
+// One word/frame measurement being read.
+struct WdfrRead {
+    UserInteraction* owner;
+    const char* log;
+    FileStream& file;
+    const std::string& prefix;
+    MeasurementLocation& record;
+    int n;
+    int m;
+    bool* problems;
+    bool* abort;
+    std::string commands;        // the commands read, for the log
+    std::string idCounterName;
+};
+
+void SetFlag(bool* flag)
+{
+    if (flag != nullptr)
+        *flag = true;
+}
+
+// The integer of |code|; recorded in the commands text when present.
+[[nodiscard]] bool RecordedInt(WdfrRead& r, const std::string& code, int& value)
+{
+    value = 0;
+    if (!FindMeasurementInt(r.owner, r.file, r.prefix, code, value))
+        return false;
+    r.commands += FormatText("%s%s:%d;", r.prefix.c_str(), code.c_str(), value);
+    return true;
+}
+
+[[nodiscard]] bool Cancelled(WdfrRead& r)
+{
+    if (!CancelRequested(r.owner))
+        return false;
+    SetFlag(r.abort);
+    return true;
+}
+
+// A count read from the file, kept within |limit| (a larger one is noted in the log).
+[[nodiscard]] int BoundedCount(WdfrRead& r, const std::string& code, int count, int limit)
+{
+    if (count <= limit)
+        return count;
+    LogReaderNote(r.log, FormatText("Measurement '%s': %s%s is %d; only %d are read.", r.record.name.c_str(),
+                                    r.prefix.c_str(), code.c_str(), count, limit));
+    SetFlag(r.problems);
+    return limit;
+}
+
+void RefuseFragment(WdfrRead& r)
+{
+    WriteLastCommandsToLog(r.log, r.commands.c_str());
+    SetFlag(r.problems);
+}
+
+// WP .. EFP of fragment (i, f); false (logged) when a start is missing.
+[[nodiscard]] bool ReadRanges(WdfrRead& r, int i, int f, WordFrameFragment& ranges)
+{
+    const PcmStream& stream = ThePcmStream();
+    const std::string wordCode = FormatText("WP-%d-%d-%d-%d", r.n, r.m, i, f);
+    const std::string frameCode = FormatText("FP-%d-%d-%d-%d", r.n, r.m, i, f);
+    for (const auto& [code, what, value] : {std::tuple{wordCode, "Start Word", &ranges.startWord},
+                                            std::tuple{frameCode, "Start Frame", &ranges.startFrame}}) {
+        if (!FindMeasurementInt(r.owner, r.file, r.prefix, code, *value)) {
+            WriteMessageToFile(r.owner, r.log, kMsgMissingCommand, kCaptionErrorReadingMeasurement, r.record.name, what,
+                               r.prefix, code);
+            RefuseFragment(r);
+            return false;
+        }
+    }
+    (void)FindMeasurementInt(r.owner, r.file, r.prefix, FormatText("WI-%d-%d-%d-%d", r.n, r.m, i, f),
+                             ranges.wordInterval);
+    (void)FindMeasurementInt(r.owner, r.file, r.prefix, FormatText("FI-%d-%d-%d-%d", r.n, r.m, i, f),
+                             ranges.frameInterval);
+    // Without an end the range runs to the last word of the minor frame (position 0 is the sync word).
+    ranges.endWord = ranges.wordInterval > 0 ? stream.wordsPerMinorFrame - 1 : ranges.startWord;
+    ranges.endFrame = ranges.frameInterval > 0 ? stream.minorFrameCount : ranges.startFrame;
+    int end = 0;
+    if (HasEndPositions(Globals().documentEdition) &&
+        FindMeasurementInt(r.owner, r.file, r.prefix, FormatText("EWP-%d-%d-%d-%d", r.n, r.m, i, f), end))
+        ranges.endWord = end;
+    if (HasEndPositions(Globals().documentEdition) &&
+        FindMeasurementInt(r.owner, r.file, r.prefix, FormatText("EFP-%d-%d-%d-%d", r.n, r.m, i, f), end))
+        ranges.endFrame = end;
+    return true;
+}
+
+// Fragment (i, f) stored as the next fragment of the location; false when it was refused.
+[[nodiscard]] bool ReadFragment(WdfrRead& r, int i, int f, int fragmentCount, int wordLength, int stored)
+{
+    WordFrameFragment ranges;
+    if (!ReadRanges(r, i, f, ranges))
+        return false;
+    if (!ValidateWordFrameLocation(r.owner, r.log, r.record.name, ranges)) {
+        RefuseFragment(r);
+        return false;
+    }
+    (void)FindMeasurementText(r.owner, r.file, r.prefix, FormatText("WFM-%d-%d-%d-%d", r.n, r.m, i, f),
+                              kMaxMaskLength, ranges.bitMask);
+    (void)FindMeasurementText(r.owner, r.file, r.prefix, FormatText("WFT-%d-%d-%d-%d", r.n, r.m, i, f), 1,
+                              ranges.transferOrder);
+    (void)FindMeasurementInt(r.owner, r.file, r.prefix, FormatText("WFP-%d-%d-%d-%d", r.n, r.m, i, f),
+                             ranges.fragmentPosition);
+    SetWordFrameFragment(r.record, i, fragmentCount, stored + 1, wordLength, ranges, r.idCounterName);
+    return true;
+}
+
+// Step 6: the word length of a fragmented location checked against its masks.
+void CheckWordLength(WdfrRead& r, WordFrameLocation& location)
+{
+    if (location.fragments.size() < 2 || location.wordLength <= 0)
+        return;
+    int sum = 0;
+    for (const WordFrameFragment& fragment : location.fragments)
+        sum += MaskBitCount(fragment.startWord, fragment.bitMask, false);
+    if (sum == location.wordLength)
+        return;
+    WriteMessageToFile(r.owner, r.log, kMsgWordLengthWrong, kCaptionErrorReadingMeasurement, r.record.name, sum);
+    location.wordLength = sum;
+    SetFlag(r.problems);
+}
+
+// Step 7: every word of a partial frame range must be a subframe column.
+[[nodiscard]] bool PartialRangesHaveColumns(WdfrRead& r, const WordFrameLocation& location)
+{
+    for (const WordFrameFragment& fragment : location.fragments) {
+        if (!IsPartialFrameRange(fragment.startFrame, fragment.frameInterval, fragment.endFrame))
+            continue;
+        if (!ForEachWord(fragment, [&](int fwp) { return MakeSubframeColumn(r.owner, fwp, r.record.name); }))
+            return false;
+    }
+    return true;
+}
+
+// Location i: its fragments read, checked, ordered and placed; true when anything was placed.
+[[nodiscard]] bool ReadLocation(WdfrRead& r, int i)
+{
+    const int index = r.record.wordFrameIndex;
+    const std::string countCode = FormatText("MNF\\N-%d-%d-%d", r.n, r.m, i);
+    int fragmentCount = 0;
+    (void)RecordedInt(r, countCode, fragmentCount);
+    fragmentCount = BoundedCount(r, countCode, std::max(fragmentCount, 1), kMaxFragments);
+    int wordLength = 0;
+    if (fragmentCount > 1)
+        (void)RecordedInt(r, FormatText("MWL-%d-%d-%d", r.n, r.m, i), wordLength);
+    if (OncePerSecond())
+        SetStatusText(r.owner, 2, FormatText("Initializing PCM Measurements. List: #%d Measurement: #%d", r.n, r.m));
+    AllocWordFrameFragments(index, i, fragmentCount);
+    int stored = 0;
+    for (int f = 1; f <= fragmentCount && !Cancelled(r); ++f)
+        stored += ReadFragment(r, i, f, fragmentCount, wordLength, stored) ? 1 : 0;
+    WordFrameLocation& location = *GetLocation(index, i);
+    // Refused fragments leave no zeroed fragments behind: the location keeps what was stored.
+    location.fragments.resize(static_cast<size_t>(stored));
+    if (stored == 0 || (r.abort && *r.abort))
+        return false;
+    CheckWordLength(r, location);
+    if (!PartialRangesHaveColumns(r, location))
+        return false;
+    for (int f = 0; f < stored; ++f)
+        NormalizeFragmentPositions(r.owner, r.log, r.record.name, index - 1, i - 1, f, r.problems);
+    bool placed = false;
+    for (const WordFrameFragment& fragment : GetLocation(index, i)->fragments)
+        placed = PlaceWordFrameFragment(r.owner, fragment, r.problems, r.abort, r.log, r.record) || placed;
+    return placed;
+}
+
+}  // namespace
+
+WordFrameDefinition* GetWordFrameDefinition(int index)
+{
+    std::vector<WordFrameDefinition>& table = ThePcmStream().wordFrameDefinitions;
+    if (index < 1 || index > static_cast<int>(table.size()))
+        return nullptr;
+    return &table[static_cast<size_t>(index - 1)];
+}
+
+int AllocWordFrameDefinition(int index, int locationCount)
+{
+    std::vector<WordFrameDefinition>& table = ThePcmStream().wordFrameDefinitions;
+    if (locationCount < 1 || index > static_cast<int>(table.size()))
+        return 0;
+    if (index <= 0) {
+        table.emplace_back();
+        index = static_cast<int>(table.size());
+    }
+    WordFrameDefinition& entry = table[static_cast<size_t>(index - 1)];
+    entry = WordFrameDefinition{};
+    entry.locations.resize(static_cast<size_t>(locationCount));
+    return index;
+}
+
+void AllocWordFrameFragments(int index, int location, int fragmentCount)
+{
+    WordFrameLocation* target = GetLocation(index, location);
+    if (target != nullptr)
+        target->fragments.assign(static_cast<size_t>(std::max(fragmentCount, 0)), WordFrameFragment{});
+}
+
+void FreeWordFrameDefinition(int index)
+{
+    if (WordFrameDefinition* entry = GetWordFrameDefinition(index))
+        *entry = WordFrameDefinition{};
+}
+
+void SetWordFrameFragment(const MeasurementLocation& record, int location, int fragmentCount, int fragment,
+                          int wordLength, const WordFrameFragment& values, const std::string& idCounterName)
+{
+    const PcmStream& stream = ThePcmStream();
+    WordFrameFragment f = values;
+    if (f.endWord < 0)
+        f.endWord = stream.wordsPerMinorFrame - 1;
+    if (f.endFrame < 0)
+        f.endFrame = stream.minorFrameCount;
+    if (HasEndPositions(Globals().documentEdition) && f.startFrame == 1 && f.frameInterval == 0 && f.endFrame == 1 &&
+        ForEachWord(f, [&](int fwp) { return stream.GetFwpType(fwp) == kFwpDataWord; })) {
+        f.frameInterval = 1;
+        f.endFrame = stream.minorFrameCount;
+    }
+    WordFrameLocation* target = GetLocation(record.wordFrameIndex, location);
+    if (target == nullptr || fragment < 1 || fragment > static_cast<int>(target->fragments.size()))
+        return;
+    if (!idCounterName.empty())
+        GetWordFrameDefinition(record.wordFrameIndex)->idCounterName = idCounterName;
+    f.bitMask = CutText(f.bitMask, kMaxMaskLength);
+    if (fragmentCount > 1 && wordLength == 0)
+        target->wordLength += MaskBitCount(f.startWord, f.bitMask, false);
+    else
+        target->wordLength = wordLength;
+    const char order = f.transferOrder.empty() ? 'D' : static_cast<char>(std::toupper(
+                                                           static_cast<unsigned char>(f.transferOrder[0])));
+    f.transferOrder = std::string(1, order == 'M' || order == 'L' ? order : 'D');
+    target->fragments[static_cast<size_t>(fragment - 1)] = f;
+}
+
+bool ValidateWordFrameLocation(UserInteraction* owner, const char* log, const std::string& name,
+                               const WordFrameFragment& ranges)
+{
+    const std::string shown = name.empty() ? std::string(kNoName) : name;
+    if (ranges.endWord < ranges.startWord) {
+        WriteMessageToFile(owner, log, kMsgEndBeforeStart, kCaptionVexaError, shown, ranges.endWord, ranges.startWord);
+        return false;
+    }
+    if (ranges.endWord > ranges.startWord && ranges.wordInterval < 1) {
+        WriteMessageToFile(owner, log, kMsgNoIncrement, kCaptionVexaError, shown, "Word", "Word", "Word");
+        return false;
+    }
+    if (ranges.endFrame > ranges.startFrame && ranges.frameInterval < 1) {
+        WriteMessageToFile(owner, log, kMsgNoIncrement, kCaptionVexaError, shown, "Frame", "Frame", "Frame");
+        return false;
+    }
+    return ForEachWord(ranges, [&](int fwp) { return ValidateWord(owner, log, shown, name, ranges, fwp); });
+}
+
+bool LoadMeasurementLocations(UserInteraction* owner, const char* log, FileStream& file, const std::string& prefix,
+                              MeasurementLocation& record, int list, int measurement, bool* problems, bool* abort)
+{
+    WdfrRead r{owner, log, file, prefix, record, list, measurement, problems, abort, {}, {}};
+    r.commands = FormatText("%sMN-%d-%d:%s;%sLT-%d-%d:%s;", prefix.c_str(), list, measurement, record.name.c_str(),
+                            prefix.c_str(), list, measurement, record.locationType.c_str());
+    if (HasOnlyWordFrame(Globals().documentEdition) && CountIdCounters() > 1) {
+        const std::string code = FormatText("IDCN-%d-%d", list, measurement);
+        if (FindMeasurementText(owner, file, prefix, code, kMaxNameLength, r.idCounterName))
+            r.commands += prefix + code + ":" + r.idCounterName + ";";
+    }
+    const std::string countCode = FormatText("MML\\N-%d-%d", list, measurement);
+    int count = 0;
+    if (!RecordedInt(r, countCode, count))
+        r.commands += prefix + countCode + ":0;";
+    const PcmStream& stream = ThePcmStream();
+    count = BoundedCount(r, countCode, count, std::max(stream.wordsPerMinorFrame * stream.minorFrameCount, 1));
+    if (count < 1)
+        return false;
+    record.wordFrameIndex = AllocWordFrameDefinition(0, count);
+    if (record.wordFrameIndex == 0) {
+        SetFlag(abort);
+        return false;
+    }
+    bool placed = false;
+    for (int i = 1; i <= count && !Cancelled(r); ++i)
+        placed = ReadLocation(r, i) || placed;
+    // Locations whose every fragment was refused are not kept: they would be written out empty.
+    std::erase_if(GetWordFrameDefinition(record.wordFrameIndex)->locations,
+                  [](const WordFrameLocation& location) { return location.fragments.empty(); });
+    return placed;
+}
+
+void NormalizeFragmentPositions(UserInteraction* owner, const char* log, const std::string& name, int entry,
+                                int location, int fragment, bool* problems)
+{
+    WordFrameLocation* target = GetLocation(entry + 1, location + 1);
+    if (target == nullptr || fragment < 0 || fragment >= static_cast<int>(target->fragments.size()))
+        return;
+    std::vector<WordFrameFragment>& fragments = target->fragments;
+    WordFrameFragment& given = fragments[static_cast<size_t>(fragment)];
+    given.fragmentPosition = std::max(given.fragmentPosition, 1);
+    std::stable_sort(fragments.begin(), fragments.end(), [](const WordFrameFragment& a, const WordFrameFragment& b) {
+        return a.fragmentPosition < b.fragmentPosition;
+    });
+    for (size_t k = 0; k < fragments.size(); ++k) {
+        if (fragments[k].fragmentPosition == static_cast<int>(k) + 1)
+            continue;
+        WriteMessageToFile(owner, log, kMsgFragmentPositions, kCaptionErrorReadingMeasurement, name, location + 1,
+                           static_cast<int>(k) + 1);
+        for (size_t j = 0; j < fragments.size(); ++j)
+            fragments[j].fragmentPosition = static_cast<int>(j) + 1;
+        SetFlag(problems);
+        return;
+    }
+}
+
+bool IsPartialFrameRange(int startFrame, int frameInterval, int endFrame)
+{
+    const int frames = ThePcmStream().minorFrameCount;
+    if (startFrame > 1 || frameInterval > 1)
+        return true;
+    return HasEndPositions(Globals().documentEdition) && (endFrame < frames || (frameInterval == 0 && frames > 1));
+}
+
+int GetWordFrameCellKind(int fwp, int startFrame, int frameInterval, int endFrame)
+{
+    const PcmStream& stream = ThePcmStream();
+    const int type = stream.GetFwpType(fwp);
+    if ((type == kFwpDataWord || type == kFwpIdCounterWord) && startFrame == 1 && frameInterval == 1 &&
+        endFrame == stream.minorFrameCount)
+        return kPlaceMinorFrame;
+    if (type == kFwpSubframeColumn)
+        return kPlaceSubframe;
+    return kPlaceAnyFwp;
+}
+
+bool PlaceWordFrameFragment(UserInteraction* owner, const WordFrameFragment& ranges, bool* problems, bool* abort,
+                            const char* log, const MeasurementLocation& record)
+{
+    bool placed = false;
+    int endFrame = ranges.endFrame;
+    (void)ForEachWord(ranges, [&](int fwp) {
+        // A subframe column holds only its depth of rows; the cut holds for the columns that follow.
+        if (ThePcmStream().GetFwpType(fwp) == kFwpSubframeColumn)
+            endFrame = std::min(endFrame, GetFwpDepth(fwp));
+        const int kind = GetWordFrameCellKind(fwp, ranges.startFrame, ranges.frameInterval, endFrame);
+        const int step = ranges.frameInterval > 0 ? ranges.frameInterval : endFrame + 1;
+        for (int frame = ranges.startFrame; frame <= endFrame; frame += step) {
+            if (!PlaceLocationInCell(owner, fwp, frame, record, problems, abort, kind, log))
+                break;
+            placed = true;
+        }
+        return !(abort && *abort);
+    });
+    return placed;
+}
+
+void DetectWordFrameOnlyStream(UserInteraction* owner)
+{
+    PcmStream& stream = ThePcmStream();
+    if (!HasWordFrameLocations(Globals().documentEdition))
+        return;
+    const int p = std::abs(FindDataLink(owner, 'P', stream.dataLinkName));
+    FileStream format = OpenWorkFile(kWorkFilePcmFormat, "r", p);
+    const std::string pPrefix = FormatText("P-%d\\", p);
+    int counters = 0;
+    (void)FindMeasurementInt(nullptr, format, pPrefix, "ISF\\N", counters);
+    for (int k = 1; k <= std::min(counters, kMaxIdCounters); ++k) {
+        int subframes = 0;
+        if (FindMeasurementInt(nullptr, format, pPrefix, FormatText("SF\\N-%d", k), subframes) && subframes > 0)
+            return;
+    }
+    FileStream group = OpenWorkFile(kWorkFilePcmMeasurement, "r", std::abs(FindDataLink(owner, 'D', stream.dataLinkName)));
+    int wordFrame = 0;
+    int other = 0;
+    for (std::string command; group && !(command = Reader().ReadCommand(group)).empty();) {
+        std::string code;
+        std::string value;
+        TmatsReader::SplitCommand(command, nullptr, &code, &value);
+        if (code.size() < 3 || ::strncasecmp(code.c_str(), "LT-", 3) != 0)
+            continue;
+        ++(::strcasecmp(value.c_str(), "WDFR") == 0 ? wordFrame : other);
+    }
+    if (wordFrame > 0 && other == 0)
+        stream.createWdfrEntries = true;
+}
+
+}  // namespace vexa

@@ -1,0 +1,74 @@
+// src/pcm/word_frame_lists.h: the word/frame location table of PcmStream, its reading from the D group and its placement.
+#pragma once
+
+#include <string>
+
+#include "pcm/pcm_stream.h"
+#include "platform/file_stream.h"
+#include "platform/user_interaction.h"
+
+namespace vexa {
+
+// Every function here works on ThePcmStream(). Entries are numbered from 1 (the wordFrameIndex of
+// a "WDFR" record); a freed entry keeps its slot so that other numbers stay valid.
+
+/// Entry |index| (1-based) of the table; null outside 1..the number of entries.
+[[nodiscard]] WordFrameDefinition* GetWordFrameDefinition(int index);
+
+/// With |index| 0 or below appends a new entry; with 1..the number of entries frees that one and
+/// reuses it. The entry gets an empty ID counter name and |locationCount| empty locations. Answers
+/// the entry's number; 0 when |locationCount| is below 1 or |index| is beyond the table.
+[[nodiscard]] int AllocWordFrameDefinition(int index, int locationCount);
+
+/// Gives location |location| (1-based) of entry |index| |fragmentCount| zeroed fragments (none
+/// below 1). Nothing for an entry or location that does not exist.
+void AllocWordFrameFragments(int index, int location, int fragmentCount);
+
+/// Empties entry |index| (ID counter name, locations and fragments); its slot stays.
+void FreeWordFrameDefinition(int index);
+
+/// Fills fragment |fragment| (1-based) of location |location| of |record|'s entry from |values|
+/// (ranges, mask cut to 64 characters, transfer order 'M', 'L' or else 'D', position). An end word
+/// below 0 is the last word of the minor frame (MF1-1), an end frame below 0 the number of minor
+/// frames; from IRIG 106-09 a single frame-1 fragment on data words covers every minor frame. Nothing when the entry, location or fragment does not
+/// exist. A non-empty |idCounterName| replaces the entry's. The location's word length becomes
+/// |wordLength|, or, for a fragmented location given 0, grows by the mask's bits at the start word.
+void SetWordFrameFragment(const MeasurementLocation& record, int location, int fragmentCount, int fragment,
+                          int wordLength, const WordFrameFragment& values, const std::string& idCounterName);
+
+/// True when the fragment's ranges fit the format; false after message 292, 293, 276, 285, 287 or
+/// 286 (to |log|, else to |owner|) or when a data word could not be made a subframe column.
+[[nodiscard]] bool ValidateWordFrameLocation(UserInteraction* owner, const char* log, const std::string& name,
+                                             const WordFrameFragment& ranges);
+
+/// Reads the word/frame locations of D group measurement (list, measurement) from the open chunk
+/// file with |prefix|, stores them in a new entry (its number into |record|) and places them. True
+/// when anything was placed. Refusals are logged to |log| and set |*problems|; a confirmed cancel
+/// or exhausted memory sets |*abort|. Either flag may be null.
+[[nodiscard]] bool LoadMeasurementLocations(UserInteraction* owner, const char* log, FileStream& file,
+                                            const std::string& prefix, MeasurementLocation& record, int list,
+                                            int measurement, bool* problems, bool* abort);
+
+/// Puts the fragments of location |location| of entry |entry| (both 0-based) in position order,
+/// fragment |fragment|'s position raised to 1 first; positions that are not 1..n are renumbered
+/// after message 288 to |log| and set |*problems|.
+void NormalizeFragmentPositions(UserInteraction* owner, const char* log, const std::string& name, int entry,
+                                int location, int fragment, bool* problems);
+
+/// True when the frame range does not cover every minor frame of the stream.
+[[nodiscard]] bool IsPartialFrameRange(int startFrame, int frameInterval, int endFrame);
+
+/// Placement kind for a fragment at |fwp|: 0 for a data or ID counter word covered in every minor
+/// frame, 2 for a subframe column, -1 otherwise.
+[[nodiscard]] int GetWordFrameCellKind(int fwp, int startFrame, int frameInterval, int endFrame);
+
+/// Places copies of |record| in every cell of the fragment's word and frame ranges (frames cut to
+/// each column's depth). True when at least one cell took it.
+[[nodiscard]] bool PlaceWordFrameFragment(UserInteraction* owner, const WordFrameFragment& ranges, bool* problems,
+                                          bool* abort, const char* log, const MeasurementLocation& record);
+
+/// From IRIG 106-04: sets the stream's word/frame creation mode when its format defines no
+/// subframes and every measurement of its D group is of type "WDFR".
+void DetectWordFrameOnlyStream(UserInteraction* owner);
+
+}  // namespace vexa
