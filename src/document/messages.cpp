@@ -46,7 +46,7 @@ void Report(std::string_view format, std::size_t offset, std::string what)
                  problem.what.c_str(), problem.format.c_str());
 }
 
-// One conversion specification, as read from the format.
+// One printf directive (%, flags, width, precision, length, conversion), as read from the format.
 struct Conversion {
     std::size_t begin = 0;  // offset of '%'
     std::size_t end = 0;    // one past the conversion character
@@ -54,8 +54,8 @@ struct Conversion {
     int width = -1;         // -1: none
     int precision = -1;     // -1: none
     std::string length;     // "", "hh", "h", "l", "ll", "j", "z", "t", "L"
-    char type = 0;          // 0: the format ended inside the specification
-    std::string problem;    // set when the specification itself is refused
+    char type = 0;          // 0: the format ended inside the directive
+    std::string problem;    // set when the directive itself is refused
 };
 
 // Walks a format, handing out the arguments in order.
@@ -109,7 +109,7 @@ std::string Formatter::Run()
 }
 
 // Reads flags, width, precision and length after the '%' at |at|; false (with c.problem) when the
-// specification is incomplete or refused.
+// directive is incomplete or refused.
 bool Formatter::ParseConversion(std::size_t at, Conversion& c)
 {
     c.begin = at;
@@ -234,7 +234,7 @@ std::string Formatter::Spec(const Conversion& c, std::string_view length) const
     return spec;
 }
 
-// Formats one value with a specification this file assembled from checked parts (flags, numbers,
+// Formats one value with a directive this file assembled from checked parts (flags, numbers,
 // a length that matches the value's C type, a conversion character that matches it too).
 template <typename T>
 std::string FormatOne(const std::string& spec, T value)
