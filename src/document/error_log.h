@@ -21,6 +21,46 @@ inline constexpr std::size_t kMaxLogEntryLength = 1199;
 inline constexpr int kLogWrapWithCaption = 70;
 inline constexpr int kLogWrapWithoutCaption = 80;
 
+/// While an ErrorLogSession is open, each kind of entry (a numbered message, a note of one
+/// wording) is written at most this many times; the rest are only counted.
+inline constexpr int kMaxLogEntriesPerKind = 20;
+
+/// A block of last commands read keeps at most its last this many characters.
+inline constexpr std::size_t kMaxLastCommandsLength = 2000;
+
+/// Keeps the work-file log |logName| open while it lives (one open per load, not one per entry)
+/// and bounds what a load writes to it: each kind of entry at most kMaxLogEntriesPerKind times;
+/// when the session ends, one line per kind says how many more were left out. A session for a
+/// log that already has one joins it (the outer one counts and closes). Without any session an
+/// entry opens and closes the log and nothing is bounded.
+class ErrorLogSession {
+public:
+    explicit ErrorLogSession(const char* logName);
+    ~ErrorLogSession();
+    ErrorLogSession(const ErrorLogSession&) = delete;
+    ErrorLogSession& operator=(const ErrorLogSession&) = delete;
+
+private:
+    std::string path_;
+};
+
+/// Appends |text| as one entry of |kind| to the log at the full path |path|: through the open
+/// session of that log (counted, and left out beyond the bound), else by opening and closing the
+/// file. False only when the log could not be written (an entry left out by the bound is not a
+/// failure).
+bool AppendLogEntry(const std::string& path, std::string_view kind, std::string_view text);
+
+/// Appends |text| to the entry written last to the log at |path| (its last commands read, say):
+/// nothing when the session left that entry out.
+bool AppendToLastLogEntry(const std::string& path, std::string_view text);
+
+/// Appends the line |text| (and LF) to the work-file log |logName| as a note of the program's own
+/// wording; notes count as one kind while their words up to the first name or number are the same.
+void AppendLogNote(const char* logName, std::string_view text);
+
+/// Writes what an open session of the log at |path| holds to disk, so that the file can be read.
+void FlushErrorLog(const std::string& path);
+
 /// Appends message |messageNo| (formatted with |args|) to the work file |logName| (LF lines):
 /// a heading of caption |captionNo| (when 1 or more) and " - (Vexa Error #n)" for a positive
 /// number, then the text with its escaped line breaks restored, wrapped and, under a caption,

@@ -1,6 +1,7 @@
 // src/document/log_text.cpp: entries of the program's own wording (not numbered messages) in a work-file log.
 #include "document/log_text.h"
 
+#include "document/error_log.h"
 #include "document/work_folder.h"
 #include "resources/string_table.h"
 
@@ -10,9 +11,6 @@ void WriteTextToLog(const char* logName, int captionNo, const std::vector<std::s
 {
     if (logName == nullptr || lines.empty())
         return;
-    FileStream log = OpenWorkFile("%s", "a", logName);
-    if (!log)
-        return;
     std::string entry = LoadResString(captionNo) + "\n\n";
     for (const std::string& line : lines) {
         entry += '\t';
@@ -21,8 +19,8 @@ void WriteTextToLog(const char* logName, int captionNo, const std::vector<std::s
         entry += '\n';
     }
     entry += '\n';
-    log.Write(entry);
-    (void)log.Close();
+    // Entries of one wording count as one kind: the caption and the first line.
+    (void)AppendLogEntry(WorkFilePath("%s", logName), LoadResString(captionNo) + ": " + lines.front(), entry);
 }
 
 }  // namespace vexa

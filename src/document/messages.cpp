@@ -241,6 +241,7 @@ std::string FormatOne(const std::string& spec, T value)
 {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    const NumberLocaleScope numbers;
     const int size = std::snprintf(nullptr, 0, spec.c_str(), value);
     if (size <= 0)
         return {};

@@ -331,6 +331,7 @@ bool PrepareTmatsFile(UserInteraction* ui, const std::string& path)
     // The log holds only what this open reports from here on.
     DeleteWorkFiles(nullptr, "%s", kErrorLogName);
     if (ok) {
+        const ErrorLogSession logSession(kErrorLogName);
         LogDroppedCommands(dropped);
         ok = PrepareEdition(ui);
     }

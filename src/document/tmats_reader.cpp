@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "document/error_log.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
 
@@ -491,8 +492,9 @@ void TmatsReader::Report(UserInteraction* owner, const char* title, const std::s
                          const std::string& boxText)
 {
     if (!logFile_.empty()) {
-        FileStream log = FileStream::Open(logFile_, "a");
-        if (log && log.Write(std::string(title) + ":\n\n\t" + logText + "\n\n") && log.Close())
+        // Reports of one kind share their title and the first words of the text.
+        const std::string kind = std::string(title) + ": " + logText.substr(0, logText.find_first_of("'\"0123456789")) + "...";
+        if (AppendLogEntry(logFile_, kind, std::string(title) + ":\n\n\t" + logText + "\n\n"))
             return;
     }
     ShowMessage(owner, title, boxText, kButtonsOk | kIconStop);

@@ -549,11 +549,7 @@ bool FindMeasurementInt(UserInteraction* owner, FileStream& file, const std::str
 
 void LogReaderNote(const char* log, const std::string& text)
 {
-    if (log == nullptr)
-        return;
-    FileStream file = OpenWorkFile("%s", "a", log);
-    (void)file.WriteLine(text);
-    (void)file.Close();
+    AppendLogNote(log, text);
 }
 
 bool SplitMeasurementGroupFile(UserInteraction* owner, const std::string& fileName, int d)

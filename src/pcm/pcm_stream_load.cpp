@@ -193,6 +193,7 @@ void ShowLoadLog(UserInteraction* owner, const std::string& name)
 [[nodiscard]] int LoadPcmGroups(UserInteraction* owner, PcmStream& stream, const std::string& name)
 {
     (void)DeleteWorkFiles(owner, "%s", kErrorLogName);
+    const ErrorLogSession logSession(kErrorLogName);
     Reader().SetLog(WorkFilePath("%s", kErrorLogName), &stream.changed);
     const int read = ReadPcmFormat(owner);
     if (read == 1)

@@ -2,13 +2,33 @@
 #include "platform/text_format.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace vexa {
+
+locale_t NumberLocale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", nullptr);
+    return locale;
+}
+
+NumberLocaleScope::NumberLocaleScope() : previous_(uselocale(NumberLocale())) {}
+
+NumberLocaleScope::~NumberLocaleScope()
+{
+    uselocale(previous_);
+}
+
+double CTextToDouble(const char* text, char** end)
+{
+    return strtod_l(text, end, NumberLocale());
+}
 
 std::string FormatTextV(const char* format, va_list args)
 {
     if (format == nullptr)
         return {};
+    const NumberLocaleScope numbers;
     va_list copy;
     va_copy(copy, args);
     char small[256];

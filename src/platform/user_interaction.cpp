@@ -34,6 +34,12 @@ void SetProgress(UserInteraction* ui, int percent)
         ui->SetProgress(percent);
 }
 
+void SetBusyText(UserInteraction* ui, std::string_view text)
+{
+    if (ui)
+        ui->SetBusyText(text);
+}
+
 void PumpMessages(UserInteraction* ui)
 {
     if (ui)

@@ -62,6 +62,11 @@ public:
     /// Status bar part |part| (0..3) shows |text|; an empty text clears it.
     virtual void SetStatusText(int part, std::string_view text) { (void)part; (void)text; }
 
+    /// The text of the busy popup (what the long operation in progress is doing: "Building TMATS
+    /// file", the group being written); an empty text restores the popup's own. Nothing when no
+    /// popup is shown.
+    virtual void SetBusyText(std::string_view text) { (void)text; }
+
     /// The status bar progress (0..100); a negative value hides the bar.
     virtual void SetProgress(int percent) { (void)percent; }
 
@@ -110,6 +115,7 @@ Answer ShowMessage(UserInteraction* ui, std::string_view caption, std::string_vi
 /// Small null-safe forwarders for core loops.
 void SetStatusText(UserInteraction* ui, int part, std::string_view text);
 void SetProgress(UserInteraction* ui, int percent);
+void SetBusyText(UserInteraction* ui, std::string_view text);
 void PumpMessages(UserInteraction* ui);
 [[nodiscard]] bool CancelRequested(UserInteraction* ui);
 

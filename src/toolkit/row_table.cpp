@@ -65,13 +65,6 @@ namespace {
     return magnitude == kCap ? INT64_MAX : static_cast<long long>(magnitude);
 }
 
-// The "C" locale, so that a user locale with a decimal comma does not change key order.
-[[nodiscard]] locale_t ClassicLocale()
-{
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
-}
-
 // Read like the integer keys, with a point and an exponent. Only plain decimal text is taken
 // (never "nan", "inf" or hex), so every key has a value that orders against all others.
 [[nodiscard]] double ParseFloatKey(const char* text)
@@ -99,7 +92,7 @@ namespace {
         }
     }
     const std::string number(start, p);
-    return strtod_l(number.c_str(), nullptr, ClassicLocale());
+    return CTextToDouble(number.c_str());
 }
 
 [[nodiscard]] bool CopyCellToBuffer(bool columnInRange, const std::string* cell, char* buffer, int size)

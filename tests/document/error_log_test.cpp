@@ -159,5 +159,53 @@ TEST_F(ErrorLogTest, ShowErrorLogShowsNothingForMissingOrEmptyLogOrWithoutOwner)
     EXPECT_EQ(Log(), "\nINTERNAL ERROR: Unable to display dialog\n");
 }
 
+// A load that meets one problem a million times writes it a bounded number of times, then says how
+// many more there were; its last commands follow only the entries that were written.
+TEST_F(ErrorLogTest, ASessionBoundsEachKindOfEntryAndCountsTheRest)
+{
+    {
+        const ErrorLogSession session(kErrorLogName);
+        const ErrorLogSession joined(kErrorLogName);  // a nested load shares the outer session
+        for (int i = 0; i < 100000; ++i) {
+            WriteMessageToFile(&ui, kErrorLogName, 284, kCaptionErrorReadingTmats, "M", i);
+            WriteLastCommandsToLog(kErrorLogName, "D-1\\MN-1-1:M;");
+        }
+        WriteMessageToFile(&ui, kErrorLogName, 443, 0, 13, 11);
+        for (int i = 0; i < 30; ++i)
+            AppendLogNote(kErrorLogName, "Measurement '" + std::to_string(i) + "': MML\\N is 9; only 3 are read.");
+    }
+    const std::string log = Log();
+    auto count = [&log](const std::string& part) {
+        size_t n = 0;
+        for (size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("(Vexa Error #284)"), static_cast<size_t>(kMaxLogEntriesPerKind));
+    EXPECT_EQ(count("Last TMATS commands read"), static_cast<size_t>(kMaxLogEntriesPerKind));
+    EXPECT_EQ(count("(Vexa Error #443)"), 1u);
+    EXPECT_EQ(count("only 3 are read"), static_cast<size_t>(kMaxLogEntriesPerKind));
+    EXPECT_NE(log.find("Vexa Error #284: 99,980 more entries of this kind were not written (the first 20 are above)."), std::string::npos) << log;
+    EXPECT_NE(log.find("Measurement ...: 10 more entries of this kind were not written"), std::string::npos);
+    EXPECT_LT(log.size(), 20000u);
+}
+
+TEST_F(ErrorLogTest, WithoutASessionEveryEntryIsWrittenAndLastCommandsAreCut)
+{
+    for (int i = 0; i < kMaxLogEntriesPerKind + 5; ++i)
+        WriteMessageToFile(&ui, kErrorLogName, 443, 0, 13, 11);
+    std::string commands;
+    for (int i = 0; i < 1000; ++i)
+        commands += "D-1\\MN-1-" + std::to_string(i) + ":X;";
+    WriteLastCommandsToLog(kErrorLogName, commands.c_str());
+    const std::string log = Log();
+    size_t entries = 0;
+    for (size_t at = log.find("(Vexa Error #443)"); at != std::string::npos; at = log.find("(Vexa Error #443)", at + 1))
+        ++entries;
+    EXPECT_EQ(entries, static_cast<size_t>(kMaxLogEntriesPerKind + 5));
+    EXPECT_NE(log.find("MN-1-999:X;"), std::string::npos) << "the last commands are kept";
+    EXPECT_EQ(log.find("MN-1-0:X;"), std::string::npos) << "the oldest are cut";
+}
+
 }  // namespace
 }  // namespace vexa

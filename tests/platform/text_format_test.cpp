@@ -2,9 +2,12 @@
 #include "platform/text_format.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "support/test_env.h"
 
 namespace vexa {
 namespace {
@@ -57,6 +60,24 @@ TEST(FormatText, NullFormatGivesEmptyText)
     const char* noFormat = nullptr;
     EXPECT_EQ(FormatText(noFormat), "");
 #pragma GCC diagnostic pop
+}
+
+// Numbers go into files: a comma locale of the user must not turn 495.049505 into 495,049505.
+TEST(FormatText, NumbersUseThePointWhateverTheLocale)
+{
+    test::ScopedCommaLocale comma;
+    if (!comma.Available())
+        GTEST_SKIP() << "no locale with a decimal comma here";
+    ASSERT_EQ(FormatText("%.1f", 0.5), "0.5");  // FormatText itself
+    EXPECT_EQ(FormatText("%f", 495.049505), "495.049505");
+    EXPECT_EQ(FormatText("%.8E", 1.0), "1.00000000E+00");
+    char* end = nullptr;
+    const char* text = "1000000.5;";
+    EXPECT_DOUBLE_EQ(CTextToDouble(text, &end), 1000000.5);
+    EXPECT_EQ(*end, ';');
+    char plain[32];
+    std::snprintf(plain, sizeof plain, "%.1f", 0.5);
+    EXPECT_STREQ(plain, "0,5") << "the comma locale is in force outside FormatText";
 }
 
 }  // namespace

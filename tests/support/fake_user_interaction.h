@@ -41,12 +41,15 @@ public:
     [[nodiscard]] const std::map<int, std::string>& StatusTexts() const { return status_; }
     [[nodiscard]] const std::vector<int>& ProgressValues() const { return progress_; }
     [[nodiscard]] int PumpCount() const { return pumps_; }
+    /// Every busy-popup text set, in order.
+    [[nodiscard]] const std::vector<std::string>& BusyTexts() const { return busyTexts_; }
 
     Answer ShowMessage(std::string_view caption, std::string_view text, MessageStyle style) override;
     int ShowMessageWithCaptions(std::string_view caption, std::string_view text, MessageStyle icon,
                                 const std::vector<std::string>& buttonCaptions) override;
     void SetStatusText(int part, std::string_view text) override { status_[part] = std::string(text); }
     void SetProgress(int percent) override { progress_.push_back(percent); }
+    void SetBusyText(std::string_view text) override { busyTexts_.emplace_back(text); }
     void Pump() override { ++pumps_; }
     bool CancelRequested() override;
     bool AskText(std::string_view caption, std::string_view prompt, std::string& text) override;
@@ -70,6 +73,7 @@ private:
     std::vector<Shown> shown_;
     std::map<int, std::string> status_;
     std::vector<int> progress_;
+    std::vector<std::string> busyTexts_;
     bool allowAny_ = false;
     vexa::Answer anyAnswer_ = vexa::Answer::Ok;
     int cancelAfter_ = 0;

@@ -1,6 +1,10 @@
 // tests/support/test_env.cpp: hermetic folders, file bytes and golden-file comparison for tests.
 #include "support/test_env.h"
 
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -69,6 +73,64 @@ fs::path FixturePath(const std::string& relative)
 fs::path AnchorPath(const std::string& relative)
 {
     return fs::path(VEXA_ANCHORS_DIR) / relative;
+}
+
+std::string MissingAnchorFolder(const std::string& relative)
+{
+    const fs::path folder = AnchorPath(relative);
+    std::error_code error;
+    if (fs::is_directory(folder, error))
+        return {};
+    return "real sample files not found at " + folder.lexically_normal().string();
+}
+
+bool AnchorsRequired()
+{
+    const char* value = std::getenv("VEXA_REQUIRE_ANCHORS");
+    return value != nullptr && std::string(value) == "1";
+}
+
+namespace {
+
+// A comma locale of the system, or one made once with localedef under the build folder (renamed
+// into place, so parallel test processes never see half a locale).
+bool SetCommaLocale()
+{
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR"})
+        if (std::setlocale(LC_NUMERIC, name) != nullptr)
+            return true;
+    const fs::path folder = fs::path(VEXA_TEST_LOCALE_DIR);
+    const fs::path target = folder / "de_DE.UTF-8";
+    std::error_code error;
+    if (!fs::exists(target, error)) {
+        fs::create_directories(folder, error);
+        const fs::path scratch = folder / ("de_DE.UTF-8." + std::to_string(::getpid()));
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 '" + scratch.string() + "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0)
+            return false;
+        fs::rename(scratch, target, error);
+        if (error)
+            fs::remove_all(scratch, error);
+    }
+    ::setenv("LOCPATH", folder.c_str(), 1);
+    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
+}  // namespace
+
+ScopedCommaLocale::ScopedCommaLocale()
+{
+    if (const char* current = std::setlocale(LC_NUMERIC, nullptr))
+        previous_ = current;
+    available_ = SetCommaLocale() && std::localeconv()->decimal_point[0] == ',';
+    if (!available_)
+        std::fprintf(stderr, "no locale with a decimal comma could be had (localedef and de_DE missing)\n");
+}
+
+ScopedCommaLocale::~ScopedCommaLocale()
+{
+    std::setlocale(LC_NUMERIC, previous_.empty() ? "C" : previous_.c_str());
 }
 
 static std::string Printable(const std::string& line)

@@ -46,6 +46,41 @@ private:
 /// Path of a file under ../shared/anchors (real files written by other tools).
 [[nodiscard]] std::filesystem::path AnchorPath(const std::string& relative);
 
+/// Empty when the folder ../shared/anchors/|relative| is there; else the one line that says it is
+/// missing. Use through VEXA_REQUIRE_ANCHOR_FOLDER.
+[[nodiscard]] std::string MissingAnchorFolder(const std::string& relative);
+
+/// True when VEXA_REQUIRE_ANCHORS=1: missing real files then fail the test instead of skipping it.
+[[nodiscard]] bool AnchorsRequired();
+
+/// Tests over the real files of ../shared/anchors/|relative| skip with one line when the folder is
+/// not beside the project (users clone the project alone), and fail when VEXA_REQUIRE_ANCHORS=1.
+#define VEXA_REQUIRE_ANCHOR_FOLDER(relative)                                              \
+    do {                                                                                  \
+        const std::string vexaMissing = ::vexa::test::MissingAnchorFolder(relative);      \
+        if (!vexaMissing.empty()) {                                                       \
+            if (::vexa::test::AnchorsRequired())                                          \
+                FAIL() << vexaMissing << " (VEXA_REQUIRE_ANCHORS=1)";                     \
+            GTEST_SKIP() << vexaMissing;                                                  \
+        }                                                                                 \
+    } while (false)
+
+/// Switches LC_NUMERIC to a locale whose decimal separator is a comma while it lives (the locale is
+/// made with localedef into the build folder once when the system has none). Available() is false,
+/// after saying why, when no such locale can be had.
+class ScopedCommaLocale {
+public:
+    ScopedCommaLocale();
+    ~ScopedCommaLocale();
+    ScopedCommaLocale(const ScopedCommaLocale&) = delete;
+    ScopedCommaLocale& operator=(const ScopedCommaLocale&) = delete;
+    [[nodiscard]] bool Available() const { return available_; }
+
+private:
+    std::string previous_;
+    bool available_ = false;
+};
+
 /// Compares |actual| with the golden file tests/fixtures/|golden| byte for byte, reporting sizes and
 /// the first differing line. With VEXA_UPDATE_GOLDEN=1 in the environment the golden file is
 /// rewritten instead (then check the diff in git).
