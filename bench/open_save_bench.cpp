@@ -14,8 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/document_road.h"
 #include "document/app_globals.h"
-#include "document/tmats_open.h"
 #include "document/tmats_save.h"
 #include "document/work_folder.h"
 #include "platform/ini_file.h"

@@ -12,7 +12,6 @@
 #include "document/tmats_attributes.h"
 #include "document/tmats_reader.h"
 #include "document/work_folder.h"
-#include "pcm/measurement_name_registry.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
 #include "resources/string_table.h"
@@ -152,37 +151,6 @@ void ScanNames(const std::string& path, const std::function<bool(std::string_vie
         if (CheckNewDataSourceName(ui, name))
             return true;
     }
-}
-
-// The measurement names of the source's link when its multiplex group carries exactly one (read
-// before the delete; they leave the registry once the delete succeeded).
-std::vector<std::string> MultiplexedMeasurementNames(UserInteraction* ui,
-                                                     const std::vector<std::string>& multiplexLinks)
-{
-    std::vector<std::string> names;
-    if (multiplexLinks.size() == 1)
-        (void)ReadDataLinkMeasurementNames(ui, multiplexLinks.front(), &names);
-    return names;
-}
-
-void UnregisterNames(const std::vector<std::string>& names)
-{
-    for (const std::string& name : names)
-        (void)UnregisterMeasurementName(name.c_str());
-    EndMeasurementNameEdit(true);
-}
-
-// The link names of the M group of source |name| (for the registry), read before the delete.
-std::vector<std::string> MultiplexLinksOf(UserInteraction* ui, const std::string& name)
-{
-    std::vector<std::string> links;
-    const int m = FindDataSource(ui, name, 'M');
-    if (m >= 1) {
-        FileStream file = OpenWorkFile(kWorkFileMultiplex, "r", m);
-        if (file)
-            ReadMultiplexLinkNames(ui, file, m, links);
-    }
-    return links;
 }
 
 // Puts the safety copies back over the G group and the source's work file.
@@ -454,7 +422,7 @@ std::string RenameDataSourcePrompt(UserInteraction* ui, const std::string& name)
     return typed;
 }
 
-bool DeleteDataSource(UserInteraction* ui, const std::string& name)
+bool DeleteDataSourceGroups(UserInteraction* ui, const std::string& name)
 {
     char letter = 'T';
     int group = FindDataSource(ui, name, 'T');
@@ -470,7 +438,6 @@ bool DeleteDataSource(UserInteraction* ui, const std::string& name)
     std::string sourceFile;
     (void)DataSourceFileName(letter, group, &sourceFile);
     const std::vector<std::string> links = CollectDataSourceLinks(ui, name);
-    const std::vector<std::string> measurementNames = MultiplexedMeasurementNames(ui, MultiplexLinksOf(ui, name));
     if (!CopyFileChecked(ui, WorkFilePath("%s", sourceFile.c_str()),
                          WorkFilePath("%s%s", kSafetyPrefix, sourceFile.c_str())))
         return false;
@@ -487,10 +454,8 @@ bool DeleteDataSource(UserInteraction* ui, const std::string& name)
     }
     (void)DeleteWorkFiles(nullptr, "%s%s", kSafetyPrefix, sourceFile.c_str());
     (void)DeleteWorkFiles(nullptr, "%s%s", kSafetyPrefix, kWorkFileGeneral);
-    if (ok) {
-        UnregisterNames(measurementNames);
+    if (ok)
         Globals().changed = true;
-    }
     return ok;
 }
 

@@ -89,6 +89,6 @@ int CollectDataSourceNames(UserInteraction* ui, std::vector<std::string>* names)
 /// V groups and the link groups that only it carried; the remaining groups are renumbered without gaps
 /// (ReindexTmatsSections). Safety copies of the G group and the source's work file are restored on a
 /// failure. False when the source is not found, the user says No, or a step failed (reported).
-[[nodiscard]] bool DeleteDataSource(UserInteraction* ui, const std::string& name);
+[[nodiscard]] bool DeleteDataSourceGroups(UserInteraction* ui, const std::string& name);
 
 }  // namespace vexa

@@ -1,9 +1,11 @@
 // src/document/tmats_save.cpp: building the TMATS file from the work files and saving it.
 #include "document/tmats_save.h"
+#include "document/tmats_split.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +13,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "conversion/conversion_store.h"
 #include "document/app_globals.h"
 #include "document/error_log.h"
 #include "document/irig_edition.h"
@@ -53,7 +54,7 @@ constexpr SavePlace kSavePlaces[] = {
     {'B', true, "Saving 1553 Bus Attributes - Data link ", "1553 Bus Attributes"},
     {'S', true, nullptr, nullptr},  // words by edition: see PlaceWords
     {'A', true, "Saving PAM Attributes - Data link ", "PAM Attributes"},
-    {'C', false, nullptr, nullptr},  // written from the conversion store
+    {'C', false, nullptr, nullptr},  // written by the conversion store (StoreSaveHooks)
     {'H', false, "Saving Airborne Hardware Attributes", "H-Section (Airborne Hardware)"},
     {'V', true, "Saving Vendor Specific Attributes - Data source ", "Vendor Specific Attributes"},
 };
@@ -79,10 +80,6 @@ void PlaceWords(const SavePlace& place, int edition, std::string& label, std::st
     groupName = place.groupName;
 }
 
-void ReportSaveFailure(UserInteraction* ui, const std::string& path, const std::string& reason)
-{
-    (void)DisplayMessage(ui, kSaveFailedFormat, kCaptionErrorSavingTmats, kButtonsOk | kIconStop, path, reason);
-}
 
 [[nodiscard]] std::string ErrorText(int error)
 {
@@ -197,18 +194,6 @@ private:
             return result;
     }
     return CopyResult::Copied;
-}
-
-[[nodiscard]] CopyResult WriteConversions(UserInteraction* ui, FileStream& out, int* writeError)
-{
-    errno = 0;
-    if (WriteConversionGroup(ui, out, WorkFolderPath()))
-        return CopyResult::Copied;
-    if (std::ferror(out.Get()) == 0)
-        return CopyResult::Cancelled;
-    if (writeError != nullptr)
-        *writeError = errno;
-    return CopyResult::WriteFailed;
 }
 
 // Writes |writeTop| and then the old contents of the G work file into a new file that replaces it,
@@ -350,23 +335,12 @@ void ReportGroupsKeptOut(UserInteraction* ui, const std::string& path)
     ShowErrorLog(ui, kErrorLogName, nullptr, path);
 }
 
-// The three steps of a save of the current file, and the document state after a success.
-[[nodiscard]] bool SaveCurrentDocument(UserInteraction* ui)
-{
-    AppGlobals& globals = Globals();
-    if (!UpdateGeneralFileName() || !WriteGeneralHeader()) {
-        ReportSaveFailure(ui, globals.currentFile, "The General Information work file could not be updated.");
-        return false;
-    }
-    if (!BuildTmatsFile(ui, globals.currentFile, true))
-        return false;
-    globals.changed = false;
-    globals.newFile = false;
-    globals.readOnly = false;
-    return true;
-}
-
 }  // namespace
+
+void ReportSaveFailure(UserInteraction* ui, const std::string& path, const std::string& reason)
+{
+    (void)DisplayMessage(ui, kSaveFailedFormat, kCaptionErrorSavingTmats, kButtonsOk | kIconStop, path, reason);
+}
 
 bool IsBackupEnabled()
 {
@@ -449,15 +423,20 @@ CopyResult CopyGroupFile(UserInteraction* ui, FileStream& workFile, FileStream& 
     return CopyResult::Copied;
 }
 
-CopyResult WriteTmatsGroups(UserInteraction* ui, FileStream& out, int* writeError)
+CopyResult WriteTmatsGroups(UserInteraction* ui, FileStream& out, int* writeError, std::span<const StoreSaveHooks> stores)
 {
     const int edition = Globals().documentEdition;
     unsigned lineCounter = 0;
     for (const SavePlace& place : kSavePlaces) {
         if (!EditionHasGroup(place.letter, edition))
             continue;
-        const CopyResult result = place.letter == 'C' ? WriteConversions(ui, out, writeError)
-                                                      : WritePlace(ui, out, place, edition, lineCounter, writeError);
+        const auto store = std::find_if(stores.begin(), stores.end(),
+                                        [&place](const StoreSaveHooks& s) { return s.letter == place.letter; });
+        CopyResult result = CopyResult::Copied;
+        if (store != stores.end())
+            result = store->write ? store->write(ui, out, writeError) : CopyResult::Copied;
+        else if (place.label != nullptr || place.letter == 'S')
+            result = WritePlace(ui, out, place, edition, lineCounter, writeError);
         if (result != CopyResult::Copied)
             return result;
     }
@@ -479,7 +458,8 @@ std::vector<std::string> GroupsKeptOut(int edition)
     return names;
 }
 
-bool BuildTmatsFile(UserInteraction* ui, const std::string& outputPath, bool backupAsked)
+bool BuildTmatsFile(UserInteraction* ui, const std::string& outputPath, bool backupAsked,
+                    std::span<const StoreSaveHooks> stores)
 {
     if (outputPath.empty()) {
         ReportSaveFailure(ui, outputPath, "No file name was given.");
@@ -500,9 +480,11 @@ bool BuildTmatsFile(UserInteraction* ui, const std::string& outputPath, bool bac
     }
     SetStatusText(ui, 2, "Building TMATS file");
     int writeError = 0;
-    const CopyResult result = WriteTmatsGroups(ui, output.Stream(), &writeError);
+    const CopyResult result = WriteTmatsGroups(ui, output.Stream(), &writeError, stores);
     const bool saved = result == CopyResult::Copied && output.Commit(&writeError);
-    FinishConversionSave(ui, saved);
+    for (const StoreSaveHooks& store : stores)
+        if (store.finish)
+            store.finish(ui, saved);
     SetProgress(ui, -1);
     SetStatusText(ui, 2, "");
     if (saved)
@@ -510,29 +492,6 @@ bool BuildTmatsFile(UserInteraction* ui, const std::string& outputPath, bool bac
     else if (result == CopyResult::Copied || result == CopyResult::WriteFailed)
         ReportSaveFailure(ui, outputPath, ErrorText(writeError));
     return saved;
-}
-
-bool SaveTmatsFile(UserInteraction* ui, const SavePathChooser& choosePath)
-{
-    const AppGlobals& globals = Globals();
-    if (!globals.fileOpen)
-        return false;
-    if (globals.currentFile.empty())
-        return SaveTmatsFileAs(ui, choosePath ? choosePath(ui) : std::string());
-    return SaveCurrentDocument(ui);
-}
-
-bool SaveTmatsFileAs(UserInteraction* ui, const std::string& path)
-{
-    AppGlobals& globals = Globals();
-    if (!globals.fileOpen || path.empty())
-        return false;
-    const std::string previous = globals.currentFile;
-    globals.currentFile = path;
-    if (SaveCurrentDocument(ui))
-        return true;
-    globals.currentFile = previous;
-    return false;
 }
 
 }  // namespace vexa

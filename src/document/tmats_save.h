@@ -1,10 +1,11 @@
 // src/document/tmats_save.h: building the TMATS file from the work files and saving it.
 #pragma once
 
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "document/tmats_open.h"
 #include "platform/file_stream.h"
 #include "platform/user_interaction.h"
 
@@ -16,15 +17,9 @@ inline constexpr const char* kKeyCreateBackup = "CreateBackup";
 /// True unless the user switched the ".bak" copies off (CreateBackup of the user INI file, default 1).
 [[nodiscard]] bool IsBackupEnabled();
 
-/// Saves the open document to its file. An unnamed (new) document asks |choosePath| for a path and
-/// saves as SaveTmatsFileAs does. True when the file was written; a failure has been reported and
-/// leaves the file on disk as it was and the document changed. False without a report when no
-/// document is open or the user cancelled.
-[[nodiscard]] bool SaveTmatsFile(UserInteraction* ui, const SavePathChooser& choosePath = {});
-
-/// Saves the open document under |path|, which becomes its file when the save succeeds (the old
-/// name stays after a failure). Result as SaveTmatsFile; an empty path is a cancel.
-[[nodiscard]] bool SaveTmatsFileAs(UserInteraction* ui, const std::string& path);
+/// Shows "Unable to save '|path|' … Reason: |reason| … The file on disk was not changed." (silent
+/// without |ui|).
+void ReportSaveFailure(UserInteraction* ui, const std::string& path, const std::string& reason);
 
 /// From IRIG 106-09 on, makes G\FN of the G work file hold the file-name part of the current file
 /// (';' and line breaks, which a value cannot hold, become '_'); a G group without G\FN gets it as its
@@ -52,12 +47,23 @@ enum class CopyResult {
 [[nodiscard]] CopyResult CopyGroupFile(UserInteraction* ui, FileStream& workFile, FileStream& out,
                                        const std::string& label, unsigned& lineCounter);
 
+/// A store above the document in a save: the groups of |letter| are written by |write| in their place
+/// of the group order (not copied from work files), and |finish| is told whether the file was
+/// written. Either may be empty.
+struct StoreSaveHooks {
+    char letter = 0;
+    std::function<CopyResult(UserInteraction*, FileStream& out, int* writeError)> write;
+    std::function<void(UserInteraction*, bool saved)> finish;
+};
+
 /// Writes the groups of the open document into |out| in the order G, T, R, M, P, D, B, S, A, C, H,
-/// V, numbered groups 1..99 each as its work file exists (numbers kept, gaps left). S groups only
-/// from IRIG 106-05 and V groups only from 106-04 on. A missing G, or a work file that exists but
-/// cannot be read, is reported (message 407) and ends with ReadFailed. On WriteFailed |*writeError|
-/// receives the errno of the failed write (not reported here).
-[[nodiscard]] CopyResult WriteTmatsGroups(UserInteraction* ui, FileStream& out, int* writeError);
+/// V, numbered groups 1..99 each as its work file exists (numbers kept, gaps left); the groups of a
+/// letter that a store of |stores| holds are written by that store (C: the conversions; nothing
+/// without one). S groups only from IRIG 106-05 and V groups only from 106-04 on. A missing G, or a
+/// work file that exists but cannot be read, is reported (message 407) and ends with ReadFailed. On
+/// WriteFailed |*writeError| receives the errno of the failed write (not reported here).
+[[nodiscard]] CopyResult WriteTmatsGroups(UserInteraction* ui, FileStream& out, int* writeError,
+                                          std::span<const StoreSaveHooks> stores = {});
 
 /// The work files of groups that the document's edition keeps out of the saved file (S before IRIG
 /// 106-05, V before 106-04).
@@ -67,7 +73,9 @@ enum class CopyResult {
 /// replaces the target only when complete, so that a failure leaves the target as it was. With
 /// |backupAsked| and the backup switch on, an existing target is first copied to its ".bak" name.
 /// Every failure is reported (with its reason) except a cancel by the user. Groups kept out by the
-/// edition are named in the error log, which is then shown. True when the file was written.
-[[nodiscard]] bool BuildTmatsFile(UserInteraction* ui, const std::string& outputPath, bool backupAsked);
+/// edition are named in the error log, which is then shown. |stores| write their groups (see
+/// WriteTmatsGroups) and are told the outcome. True when the file was written.
+[[nodiscard]] bool BuildTmatsFile(UserInteraction* ui, const std::string& outputPath, bool backupAsked,
+                                  std::span<const StoreSaveHooks> stores = {});
 
 }  // namespace vexa

@@ -7,7 +7,6 @@
 #include <cstdarg>
 #include <filesystem>
 
-#include "conversion/conversion_store.h"
 #include "document/section_store.h"
 #include "platform/folders.h"
 #include "platform/guid.h"
@@ -293,7 +292,6 @@ void DeleteAllTempFiles(UserInteraction* ui)
         ui->SetWaitCursor(true);
     if (HaveWorkFolder())
         DeleteDocumentFiles(ui, ui, true, true);
-    DeleteConversionBackup();
     SectionStoreClose(ui);
     SetProgress(ui, -1);
     SetStatusText(ui, 2, "");
@@ -305,7 +303,6 @@ void DeleteAllTempFilesQuietly(UserInteraction* ui)
 {
     if (HaveWorkFolder())
         DeleteDocumentFiles(ui, nullptr, false, false);
-    DeleteConversionBackup();
     SetProgress(ui, -1);
     SetStatusText(ui, 2, "");
 }

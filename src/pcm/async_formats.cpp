@@ -5,12 +5,12 @@
 #include "document/app_globals.h"
 #include "document/irig_edition.h"
 #include "document/messages.h"
+#include "pcm/bit_mask_text.h"
 #include "pcm/id_counters.h"
 #include "pcm/measurement_location.h"
 #include "pcm/p_group_keys.h"
 #include "pcm/pcm_p_group.h"
 #include "platform/text_format.h"
-#include "toolkit/bit_mask_text.h"
 #include "toolkit/text_conversions.h"
 
 namespace vexa {

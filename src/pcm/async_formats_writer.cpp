@@ -6,11 +6,11 @@
 #include "document/irig_edition.h"
 #include "document/messages.h"
 #include "document/tmats_attributes.h"
+#include "pcm/bit_mask_text.h"
 #include "pcm/id_counters.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_p_group.h"
 #include "platform/text_format.h"
-#include "toolkit/bit_mask_text.h"
 
 namespace vexa {
 

@@ -8,10 +8,10 @@
 
 #include "document/error_log.h"
 #include "document/messages.h"
+#include "pcm/bit_mask_text.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_d_group.h"
 #include "platform/text_format.h"
-#include "toolkit/bit_mask_text.h"
 
 namespace vexa {
 

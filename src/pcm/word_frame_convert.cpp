@@ -10,11 +10,11 @@
 #include "document/app_globals.h"
 #include "document/error_log.h"
 #include "document/work_folder.h"
+#include "pcm/bit_mask_text.h"
 #include "pcm/grid_name_index.h"
 #include "pcm/measurement_location.h"
 #include "pcm/word_frame_lists.h"
 #include "platform/text_format.h"
-#include "toolkit/bit_mask_text.h"
 #include "toolkit/small_utilities.h"
 #include "toolkit/text_conversions.h"
 

@@ -6,19 +6,19 @@
 #include <strings.h>
 #include <tuple>
 
-#include "document/irig_edition.h"
 #include "document/app_globals.h"
 #include "document/data_links.h"
 #include "document/error_log.h"
+#include "document/irig_edition.h"
 #include "document/messages.h"
 #include "document/progress_pacing.h"
 #include "document/tmats_reader.h"
 #include "document/work_folder.h"
+#include "pcm/bit_mask_text.h"
 #include "pcm/id_counters.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_d_group.h"
 #include "platform/text_format.h"
-#include "toolkit/bit_mask_text.h"
 
 namespace vexa {
 

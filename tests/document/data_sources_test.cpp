@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/document_road.h"
 #include "document/data_sources.h"
 #include "document/links_fixture.h"
 #include "document/reindex.h"
@@ -83,6 +84,9 @@ TEST_F(DataSourcesTest, DeletingTheMiddleSourceRenumbersTheLastOne)
     EXPECT_EQ(OtherFiles(), std::vector<std::string>{});
     EXPECT_TRUE(Globals().changed);
     EXPECT_EQ(MeasurementNameLinkNumber("B1"), 0);  // the deleted link's names left the registry
+    // LinkC moved from P-3 to P-2: its names follow, so C1 may be used in it again.
+    EXPECT_EQ(MeasurementNameLinkNumber("C1"), 2);
+    EXPECT_TRUE(RegisterMeasurementName(nullptr, "C1", 2));
 }
 
 // Links of the deleted source that another source or an asynchronous data merge still names stay.

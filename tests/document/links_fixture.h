@@ -8,9 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/document_road.h"
 #include "document/app_globals.h"
 #include "document/open_save_fixture.h"
-#include "document/tmats_open.h"
+#include "document/tmats_split.h"
 #include "document/work_folder.h"
 #include "pcm/measurement_name_registry.h"
 #include "support/test_env.h"

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/document_road.h"
 #include "document/error_log.h"
 #include "document/open_save_fixture.h"
 #include "document/tmats_save.h"

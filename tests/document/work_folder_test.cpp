@@ -1,4 +1,5 @@
 // tests/document/work_folder_test.cpp: the working folder, work-file access and the clean-ups.
+#include "app/document_road.h"
 #include "document/work_folder.h"
 
 #include <sys/stat.h>
@@ -181,7 +182,7 @@ const std::vector<std::string> kDocumentFiles = {
 };
 const std::vector<std::string> kOtherFiles = {"[vexa]PCMFMT.P100", "keep.txt"};
 
-TEST_F(WorkFolderTest, DeleteAllTempFilesEmptiesTheDocumentWithProgress)
+TEST_F(WorkFolderTest, DeleteAllDocumentFilesEmptiesTheDocumentWithProgress)
 {
     std::vector<std::string> names = kDocumentFiles;
     names.insert(names.end(), kOtherFiles.begin(), kOtherFiles.end());
@@ -189,7 +190,7 @@ TEST_F(WorkFolderTest, DeleteAllTempFilesEmptiesTheDocumentWithProgress)
     fs::create_directory(folder / "EuDefinitions");  // the conversion backup goes with the document
     WriteFileBytes(folder / "EuDefinitions" / "[vexa]00000000.C_O", "[M1]\n");
     FakeUserInteraction ui;
-    DeleteAllTempFiles(&ui);
+    DeleteAllDocumentFiles(&ui);
     EXPECT_EQ(NamesIn(folder), kOtherFiles);
     const std::vector<int>& progress = ui.ProgressValues();
     ASSERT_GE(progress.size(), 3u);
@@ -199,18 +200,18 @@ TEST_F(WorkFolderTest, DeleteAllTempFilesEmptiesTheDocumentWithProgress)
     EXPECT_EQ(ui.StatusTexts().at(2), "");
 
     FakeUserInteraction second;  // a document closed twice: nothing to delete, nothing reported
-    DeleteAllTempFiles(&second);
+    DeleteAllDocumentFiles(&second);
     EXPECT_EQ(NamesIn(folder), kOtherFiles);
 }
 
-TEST_F(WorkFolderTest, DeleteAllTempFilesQuietlySetsNoStatusText)
+TEST_F(WorkFolderTest, DeleteAllDocumentFilesQuietlySetsNoStatusText)
 {
     std::vector<std::string> names = kDocumentFiles;
     names.insert(names.end(), kOtherFiles.begin(), kOtherFiles.end());
     const fs::path folder = FolderWith(names);
     fs::create_directory(folder / "EuDefinitions");
     FakeUserInteraction ui;
-    DeleteAllTempFilesQuietly(&ui);
+    DeleteAllDocumentFilesQuietly(&ui);
     EXPECT_EQ(NamesIn(folder), kOtherFiles);
     EXPECT_EQ(ui.StatusTexts(), (std::map<int, std::string>{{2, ""}}));
     EXPECT_EQ(ui.ProgressValues().back(), -1);

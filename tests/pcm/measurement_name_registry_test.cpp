@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/document_road.h"
 #include "document/app_globals.h"
 #include "document/links_fixture.h"
-#include "document/tmats_open.h"
 #include "pcm/measurement_name_registry.h"
 #include "platform/ini_file.h"
 #include "support/fake_user_interaction.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "document/tmats_open.h"
+#include "app/document_road.h"
 #include "document/tmats_save.h"
 #include "pcm/pcm_stream_load.h"
 #include "pcm/pcm_test_fixture.h"

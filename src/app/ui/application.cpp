@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QSessionManager>
 
+#include "app/document_road.h"
 #include "app/ui/about_box.h"
 #include "app/ui/main_window.h"
 #include "app/ui/splash_window.h"
@@ -16,7 +17,6 @@
 #include "document/app_globals.h"
 #include "document/app_settings.h"
 #include "document/messages.h"
-#include "document/tmats_open.h"
 #include "document/work_folder.h"
 #include "pcm/measurement_name_registry.h"
 #include "platform/folders.h"
@@ -133,7 +133,7 @@ bool InitApplication(MainWindow& window)
             (void)CloseApplication(window, false);
             return false;
         }
-        DeleteAllTempFilesQuietly(&ui);
+        DeleteAllDocumentFilesQuietly(&ui);
     }
     UpdateStatusFileInfo();
     ui.SetWaitCursor(false);

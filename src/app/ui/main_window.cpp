@@ -1,4 +1,5 @@
 // src/app/ui/main_window.cpp: the main menu, its dispatch, enabling and status help.
+#include "app/document_road.h"
 #include "app/ui/main_window.h"
 
 #include <memory>

@@ -8,7 +8,7 @@
 #include <QMainWindow>
 #include <QUrl>
 
-#include "document/tmats_open.h"
+#include "app/document_road.h"
 #include "toolkit/ui/qt_user_interaction.h"
 
 class QAction;

@@ -1,4 +1,5 @@
 // src/app/ui/tmats_tree.cpp: the document tree: rebuilding, expansion memory and the View commands.
+#include "app/document_road.h"
 #include "app/ui/tmats_tree.h"
 
 #include <algorithm>
@@ -20,12 +21,12 @@
 #include "document/messages.h"
 #include "document/tmats_reader.h"
 #include "document/work_folder.h"
-#include "platform/text_format.h"
 #include "platform/ini_file.h"
+#include "platform/text_format.h"
 #include "resources/string_table.h"
+#include "toolkit/text_conversions.h"
 #include "toolkit/ui/cancel_window.h"
 #include "toolkit/ui/qt_user_interaction.h"
-#include "toolkit/text_conversions.h"
 
 namespace vexa {
 

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
-#include "document/work_folder.h"
 #include "platform/file_stream.h"
 #include "toolkit/guarded_file.h"
 #include "toolkit/small_utilities.h"
@@ -153,13 +152,11 @@ int ShowMessagesTextFile(QWidget* owner, const std::string& title, const std::st
 }
 
 int ShowMessagesFile(QWidget* owner, const std::string& title, const std::string& heading,
-                     const std::string& workFileName)
+                     const std::string& path)
 {
-    const std::string path = WorkFilePath("%s", workFileName.c_str());
-    if (path.empty() || !WorkFileExists("%s", workFileName.c_str()))
-        return 0;
     std::error_code error;
-    if (std::filesystem::file_size(path, error) == 0 || error)
+    if (path.empty() || !std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) == 0 ||
+        error)
         return 0;
     const int shown = ShowMessagesTextFile(owner, title, heading, path);
     std::filesystem::remove(path, error);

@@ -52,8 +52,9 @@ private:
 [[nodiscard]] int ShowMessagesTextFile(QWidget* owner, const std::string& title, const std::string& heading,
                                        const std::string& path);
 
-/// ShowMessagesTextFile for the work file |workFileName|, which is deleted once shown.
+/// ShowMessagesTextFile for the work file at |path| (a log), which is deleted once shown. 0 for an
+/// empty path.
 [[nodiscard]] int ShowMessagesFile(QWidget* owner, const std::string& title, const std::string& heading,
-                                   const std::string& workFileName);
+                                   const std::string& path);
 
 }  // namespace vexa

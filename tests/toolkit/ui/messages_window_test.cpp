@@ -38,7 +38,7 @@ TEST(MessagesWindow, ShowsTheLinesWithoutTrailingBlanksAndDeletesTheWorkFile)
         title = modal->windowTitle();
         QTest::keyClick(modal, Qt::Key_Return);  // Enter closes the window
     });
-    EXPECT_EQ(ShowMessagesFile(nullptr, "", "TMATS File: a.tma", "VEXA9TMP.TMP"), 1);
+    EXPECT_EQ(ShowMessagesFile(nullptr, "", "TMATS File: a.tma", log), 1);
     EXPECT_EQ(shown, (std::vector<std::string>{"first line", "\tsecond", "third"}));
     EXPECT_EQ(title, QStringLiteral("Messages"));
     EXPECT_FALSE(std::filesystem::exists(log));
@@ -51,8 +51,7 @@ TEST(MessagesWindow, AnEmptyOrMissingFileShowsNothing)
     test::WriteFileBytes(dir.File("empty.log"), "");
     EXPECT_EQ(ShowMessagesTextFile(nullptr, "T", "H", dir.File("empty.log")), 0);
     EXPECT_EQ(ShowMessagesTextFile(nullptr, "T", "H", dir.File("missing.log")), 0);
-    ResetWorkFolder();
-    EXPECT_EQ(ShowMessagesFile(nullptr, "T", "H", "VEXA9TMP.TMP"), 0);  // no working folder at all
+    EXPECT_EQ(ShowMessagesFile(nullptr, "T", "H", ""), 0);  // no working folder at all
 }
 
 TEST(MessagesWindow, EscLeavesItOpenAndResizingMovesTheControls)

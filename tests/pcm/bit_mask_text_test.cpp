@@ -1,10 +1,10 @@
-// tests/toolkit/bit_mask_text_test.cpp: mask validation, radix conversion and data bit counts.
+// tests/pcm/bit_mask_text_test.cpp: mask validation, radix conversion and data bit counts.
 #include <gtest/gtest.h>
 
+#include "pcm/bit_mask_text.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_test_fixture.h"
 #include "support/fake_user_interaction.h"
-#include "toolkit/bit_mask_text.h"
 
 namespace vexa::test {
 namespace {

@@ -1,4 +1,4 @@
-// tests/document/tmats_roundtrip_test.cpp: real TMATS files open and save back without losing a command.
+// tests/app/tmats_roundtrip_test.cpp: real TMATS files open and save back without losing a command.
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/document_road.h"
 #include "document/irig_edition.h"
 #include "document/open_save_fixture.h"
-#include "document/tmats_open.h"
 #include "document/tmats_save.h"
 #include "support/fake_user_interaction.h"
 #include "support/test_env.h"

@@ -1,5 +1,5 @@
-// src/toolkit/bit_mask_text.cpp: bit mask validation, radix conversion and data bit counts.
-#include "toolkit/bit_mask_text.h"
+// src/pcm/bit_mask_text.cpp: bit mask validation, radix conversion and data bit counts.
+#include "pcm/bit_mask_text.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-// src/toolkit/bit_mask_text.h: bit mask texts ("FW" or '0'/'1' digits): validation, radix and bit counts.
+// src/pcm/bit_mask_text.h: bit mask texts ("FW" or '0'/'1' digits): validation, radix and bit counts.
 #pragma once
 
 #include <string>

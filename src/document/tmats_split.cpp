@@ -1,5 +1,5 @@
-// src/document/tmats_open.cpp: opening a TMATS file into the working folder, and closing the document.
-#include "document/tmats_open.h"
+// src/document/tmats_split.cpp: splitting an opened TMATS file into the work files of its groups.
+#include "document/tmats_split.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,23 +9,14 @@
 #include <climits>
 #include <cstdio>
 
-#include "conversion/conversion_store.h"
 #include "document/app_globals.h"
-#include "document/data_link_resolve.h"
 #include "document/error_log.h"
-#include "document/irig_conversion.h"
-#include "document/irig_edition.h"
 #include "document/log_text.h"
 #include "document/messages.h"
 #include "document/progress_pacing.h"
-#include "document/reindex.h"
 #include "document/tmats_attributes.h"
 #include "document/tmats_reader.h"
-#include "document/tmats_save.h"
 #include "document/work_folder.h"
-#include "pcm/measurement_name_registry.h"
-#include "pcm/pcm_stream.h"
-#include "platform/ini_file.h"
 #include "platform/text_format.h"
 #include "resources/string_table.h"
 #include "toolkit/guarded_file.h"
@@ -36,7 +27,6 @@ namespace {
 
 constexpr int kMsgPartialCommand = 157;
 constexpr int kMsgWorkFileWrite = 158;
-constexpr int kMsgSaveFirst = -76;  // asked without the error number
 
 // The group instance a command of the opened file belongs to. letter 0: none.
 struct SplitTarget {
@@ -207,66 +197,6 @@ private:
     return output.Close();
 }
 
-// The dropped commands, as one entry of the error log.
-void LogDroppedCommands(const std::vector<std::string>& dropped)
-{
-    if (dropped.empty())
-        return;
-    std::vector<std::string> lines;
-    lines.reserve(dropped.size() + 1);
-    lines.push_back(FormatText("%zu command(s) belong to no group that this program edits (G, T, R, M, V, P, D, B, "
-                               "A, S, H, C; group numbers 1 to 99). They were not read and will not be saved:",
-                               dropped.size()));
-    for (const std::string& command : dropped)
-        lines.push_back("    " + command);
-    WriteTextToLog(kErrorLogName, kCaptionErrorReadingTmats, lines);
-}
-
-// Steps after the split: the edition to work in, the conversion store, the edition conversion.
-[[nodiscard]] bool PrepareEdition(UserInteraction* ui)
-{
-    AppGlobals& globals = Globals();
-    IniFile ini(globals.iniPath);
-    // Values longer than expected (G\106) are reported in the error log with the rest.
-    Reader().SetLog(WorkFilePath("%s", kErrorLogName));
-    int fileEdition = kNewestEdition;
-    const int edition = GetTmatsFileVersion(ui, ini, fileEdition);
-    SetStatusText(ui, 2, "Pre-processing Data Conversion Information");
-    bool ok = LoadConversionStore(ui, edition == fileEdition ? edition : kNewestEdition);
-    if (ok && ConvertTmatsVersion(ui, fileEdition, edition))
-        globals.changed = true;
-    Reader().SetLog("");
-    return ok;
-}
-
-// Back to "no document": flags, name, edition from the settings, registry.
-void ResetDocumentState()
-{
-    AppGlobals& globals = Globals();
-    globals.fileOpen = false;
-    globals.changed = false;
-    globals.newFile = false;
-    globals.readOnly = false;
-    globals.currentFile.clear();
-    IniFile ini(globals.iniPath);
-    LoadIrigSettings(ini, globals);
-    ResetMeasurementNameRegistry();
-}
-
-// Message 76 and the save it leads to; true when the document may be closed.
-[[nodiscard]] bool ConfirmCloseChanged(UserInteraction* ui, const DocumentHooks& hooks)
-{
-    const AppGlobals& globals = Globals();
-    const std::string named = globals.currentFile.empty() ? std::string() : globals.currentFile + "\n\n";
-    const Answer answer = DisplayErrorMessage(ui, kMsgSaveFirst, kCaptionVexaWarning,
-                                              kButtonsYesNoCancel | kIconExclamation, named, "file", "it");
-    if (answer == Answer::No)
-        return true;
-    if (answer != Answer::Yes)
-        return false;  // Cancel, or no one could be asked: keep the changes
-    return SaveTmatsFile(ui, hooks.chooseSavePath);
-}
-
 }  // namespace
 
 std::string GroupWorkFileName(char letter, int number)
@@ -319,94 +249,20 @@ bool IsFileReadOnly(const std::string& path)
     return false;
 }
 
-bool PrepareTmatsFile(UserInteraction* ui, const std::string& path)
+
+void LogDroppedCommands(const std::vector<std::string>& dropped)
 {
-    Globals().changed = false;
-    std::vector<std::string> dropped;
-    bool ok = SplitTmatsFile(ui, path, dropped);
-    // Recorder set-up files number groups by channel (P-10, B-2, ...). Every lookup stops at the first
-    // missing number, so gaps are closed here; groups refer to each other by name, not by number.
-    ok = ok && ReindexTmatsSections(ui, "", {});
-    ok = ok && RebuildMeasurementNameRegistry(ui);
-    // The log holds only what this open reports from here on.
-    DeleteWorkFiles(nullptr, "%s", kErrorLogName);
-    if (ok) {
-        const ErrorLogSession logSession(kErrorLogName);
-        LogDroppedCommands(dropped);
-        ok = PrepareEdition(ui);
-    }
-    SetProgress(ui, -1);
-    SetStatusText(ui, 2, "");
-    ShowErrorLog(ui, kErrorLogName, nullptr, path);
-    return ok;
+    if (dropped.empty())
+        return;
+    std::vector<std::string> lines;
+    lines.reserve(dropped.size() + 1);
+    lines.push_back(FormatText("%zu command(s) belong to no group that this program edits (G, T, R, M, V, P, D, B, "
+                               "A, S, H, C; group numbers 1 to 99). They were not read and will not be saved:",
+                               dropped.size()));
+    for (const std::string& command : dropped)
+        lines.push_back("    " + command);
+    WriteTextToLog(kErrorLogName, kCaptionErrorReadingTmats, lines);
 }
 
-bool ProcessTmatsFile(UserInteraction* ui, const std::string& path, bool newFile, bool offerTemplate,
-                      const DocumentHooks& hooks)
-{
-    AppGlobals& globals = Globals();
-    if (globals.fileOpen && CloseTmatsFile(ui, true, hooks) == CloseResult::Kept)
-        return false;
-    globals.newFile = newFile;
-    globals.readOnly = !newFile && IsFileReadOnly(path);
-    ThePcmStream().Clear();
-    IniFile ini(globals.iniPath);
-    LoadIrigSettings(ini, globals);
-    globals.currentFile = newFile ? std::string() : path;
-    if (ui != nullptr)
-        ui->SetWaitCursor(true);
-    bool ok = true;
-    if (newFile) {
-        ResetMeasurementNameRegistry();
-        if (hooks.createDataSource && hooks.createDataSource(ui, offerTemplate))
-            globals.changed = true;
-    } else {
-        ok = PrepareTmatsFile(ui, path);
-    }
-    if (ok) {
-        SetStatusText(ui, 2, "Processing TMATS file");
-        ok = ResolveDataLinkNames(ui);
-        globals.fileOpen = ok;
-        SetProgress(ui, -1);
-        SetStatusText(ui, 2, "");
-    }
-    if (!ok) {
-        DeleteAllTempFiles(ui);
-        ResetDocumentState();
-    }
-    if (ui != nullptr)
-        ui->SetWaitCursor(false);
-    return ok;
-}
-
-bool OpenNamedTmatsFile(UserInteraction* ui, const std::string& fileName, const DocumentHooks& hooks)
-{
-    std::string name;
-    for (const char c : fileName) {
-        if (c != '"')
-            name += c;
-    }
-    name.erase(0, name.find_first_not_of(' '));
-    if (!FileExists(name)) {
-        for (const char* extension : {".tma", ".tmt", ".TMA", ".TMT"}) {
-            if (FileExists(name + extension)) {
-                name += extension;
-                break;
-            }
-        }
-    }
-    return ProcessTmatsFile(ui, name, false, false, hooks);
-}
-
-CloseResult CloseTmatsFile(UserInteraction* ui, bool ask, const DocumentHooks& hooks)
-{
-    const AppGlobals& globals = Globals();
-    if (ask && globals.fileOpen && globals.changed && !ConfirmCloseChanged(ui, hooks))
-        return CloseResult::Kept;
-    ThePcmStream().Clear();
-    DeleteAllTempFiles(ui);
-    ResetDocumentState();
-    return CloseResult::Closed;
-}
 
 }  // namespace vexa

@@ -1,4 +1,4 @@
-// src/document/tmats_open.h: opening a TMATS file into the working folder, and closing the document.
+// src/app/document_road.h: the document road over every store: open, save, close, delete a data source.
 #pragma once
 
 #include <functional>
@@ -30,11 +30,6 @@ struct DocumentHooks {
 /// The answer of CloseTmatsFile: the document was closed, or the user kept it open.
 enum class CloseResult { Closed = 1, Kept = 2 };
 
-/// The work-file name of a group instance: 'G' and 'H' (|number| ignored), T R M V P D B A S with
-/// |number| 1..99, 'C' the file that collects every C group while a file is opened. Empty for any
-/// other letter or number. Upper-case letters only.
-[[nodiscard]] std::string GroupWorkFileName(char letter, int number);
-
 /// The common road of File > New and File > Open. Closes the open document first (asking about
 /// unsaved changes; a kept document ends here with false). For a new file (|newFile|) the document
 /// starts with what hooks.createDataSource makes; otherwise |path| is split and prepared
@@ -57,26 +52,31 @@ enum class CloseResult { Closed = 1, Kept = 2 };
 /// success; the caller deletes the work files after a failure.
 [[nodiscard]] bool PrepareTmatsFile(UserInteraction* ui, const std::string& path);
 
-/// Reads |path| command by command and appends each command, its line breaks escaped, to the work
-/// file of its group (prefixes compared without regard to case; C groups to one collecting file).
-/// Commands of no known group, or with a group number outside 1..99, are not written and are
-/// appended to |dropped| as read. False, after a report through |ui|, when the file cannot be read,
-/// ends inside a command (message 157) or a work file cannot be written (message 158); false
-/// without a report when a work file cannot be opened or the user cancelled.
-[[nodiscard]] bool SplitTmatsFile(UserInteraction* ui, const std::string& path, std::vector<std::string>& dropped);
-
-/// Writes |command| and a line end to the open work file; on a write error shows message 158 naming
-/// |workFileName| and answers false.
-[[nodiscard]] bool WriteSplitCommand(UserInteraction* ui, const std::string& workFileName, FileStream& workFile,
-                                     std::string_view command);
-
-/// True when |path| names an existing file that cannot be opened for writing.
-[[nodiscard]] bool IsFileReadOnly(const std::string& path);
-
 /// Closes the document. With |ask| and unsaved changes, message 76 asks whether to save first:
 /// Yes saves (an unnamed document asks hooks.chooseSavePath for its path), No discards, Cancel
 /// keeps the document. A save that fails or is cancelled keeps the document too (Kept). Closing
 /// deletes every work file, clears the document state and reloads the edition settings.
 [[nodiscard]] CloseResult CloseTmatsFile(UserInteraction* ui, bool ask, const DocumentHooks& hooks = {});
+
+/// Saves the open document to its file, with every store's part (the conversions' C groups; the
+/// update file once saved). An unnamed (new) document asks |choosePath| for a path and saves as
+/// SaveTmatsFileAs does. True when the file was written; a failure has been reported and leaves the
+/// file on disk as it was and the document changed. False without a report when no document is
+/// open or the user cancelled.
+[[nodiscard]] bool SaveTmatsFile(UserInteraction* ui, const SavePathChooser& choosePath = {});
+
+/// Saves the open document under |path|, which becomes its file when the save succeeds (the old
+/// name stays after a failure). Result as SaveTmatsFile; an empty path is a cancel.
+[[nodiscard]] bool SaveTmatsFileAs(UserInteraction* ui, const std::string& path);
+
+/// Deletes every work file of the document and what the stores keep beside them (the conversion
+/// backup): DeleteAllTempFiles with its status texts, or quietly (at start-up).
+void DeleteAllDocumentFiles(UserInteraction* ui);
+void DeleteAllDocumentFilesQuietly(UserInteraction* ui);
+
+/// Deletes data source |name| with its groups (DeleteDataSourceGroups asks first); the measurement
+/// name registry is then gathered again, without the deleted links' names and with the new numbers
+/// of the links that stay. False when nothing was deleted.
+[[nodiscard]] bool DeleteDataSource(UserInteraction* ui, const std::string& name);
 
 }  // namespace vexa

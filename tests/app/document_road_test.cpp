@@ -1,4 +1,4 @@
-// tests/document/tmats_open_test.cpp: splitting a TMATS file into work files, opening and closing the document.
+// tests/app/document_road_test.cpp: the split, opening, closing and new documents through the document road.
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -8,11 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/document_road.h"
 #include "document/error_log.h"
 #include "document/irig_edition.h"
 #include "document/open_save_fixture.h"
-#include "document/tmats_open.h"
 #include "document/tmats_save.h"
+#include "document/tmats_split.h"
 #include "support/fake_user_interaction.h"
 #include "support/test_env.h"
 

@@ -1,0 +1,249 @@
+// src/app/document_road.cpp: the document road over every store: open, save, close, delete a source.
+#include "app/document_road.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "conversion/conversion_store.h"
+#include "document/app_globals.h"
+#include "document/data_link_resolve.h"
+#include "document/data_sources.h"
+#include "document/error_log.h"
+#include "document/irig_conversion.h"
+#include "document/irig_edition.h"
+#include "document/messages.h"
+#include "document/reindex.h"
+#include "document/tmats_reader.h"
+#include "document/tmats_save.h"
+#include "document/tmats_split.h"
+#include "document/work_folder.h"
+#include "pcm/measurement_name_registry.h"
+#include "pcm/pcm_stream.h"
+#include "platform/ini_file.h"
+#include "resources/string_table.h"
+#include "toolkit/guarded_file.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr int kMsgSaveFirst = -76;  // asked without the error number
+
+// Steps after the split: the edition to work in, the conversion store, the edition conversion.
+[[nodiscard]] bool PrepareEdition(UserInteraction* ui)
+{
+    AppGlobals& globals = Globals();
+    IniFile ini(globals.iniPath);
+    // Values longer than expected (G\106) are reported in the error log with the rest.
+    Reader().SetLog(WorkFilePath("%s", kErrorLogName));
+    int fileEdition = kNewestEdition;
+    const int edition = GetTmatsFileVersion(ui, ini, fileEdition);
+    SetStatusText(ui, 2, "Pre-processing Data Conversion Information");
+    bool ok = LoadConversionStore(ui, edition == fileEdition ? edition : kNewestEdition);
+    if (ok && ConvertTmatsVersion(ui, fileEdition, edition))
+        globals.changed = true;
+    Reader().SetLog("");
+    return ok;
+}
+
+// Back to "no document": flags, name, edition from the settings, registry.
+void ResetDocumentState()
+{
+    AppGlobals& globals = Globals();
+    globals.fileOpen = false;
+    globals.changed = false;
+    globals.newFile = false;
+    globals.readOnly = false;
+    globals.currentFile.clear();
+    IniFile ini(globals.iniPath);
+    LoadIrigSettings(ini, globals);
+    ResetMeasurementNameRegistry();
+}
+
+// Message 76 and the save it leads to; true when the document may be closed.
+[[nodiscard]] bool ConfirmCloseChanged(UserInteraction* ui, const DocumentHooks& hooks)
+{
+    const AppGlobals& globals = Globals();
+    const std::string named = globals.currentFile.empty() ? std::string() : globals.currentFile + "\n\n";
+    const Answer answer = DisplayErrorMessage(ui, kMsgSaveFirst, kCaptionVexaWarning,
+                                              kButtonsYesNoCancel | kIconExclamation, named, "file", "it");
+    if (answer == Answer::No)
+        return true;
+    if (answer != Answer::Yes)
+        return false;  // Cancel, or no one could be asked: keep the changes
+    return SaveTmatsFile(ui, hooks.chooseSavePath);
+}
+
+// The conversion store writes the C groups in their place and learns whether the file was written.
+[[nodiscard]] CopyResult WriteConversions(UserInteraction* ui, FileStream& out, int* writeError)
+{
+    errno = 0;
+    if (WriteConversionGroup(ui, out, WorkFolderPath()))
+        return CopyResult::Copied;
+    if (std::ferror(out.Get()) == 0)
+        return CopyResult::Cancelled;
+    if (writeError != nullptr)
+        *writeError = errno;
+    return CopyResult::WriteFailed;
+}
+
+const StoreSaveHooks kStoresInSave[] = {
+    {'C', WriteConversions, FinishConversionSave},
+};
+
+// The three steps of a save of the current file, and the document state after a success.
+[[nodiscard]] bool SaveCurrentDocument(UserInteraction* ui)
+{
+    AppGlobals& globals = Globals();
+    if (!UpdateGeneralFileName() || !WriteGeneralHeader()) {
+        ReportSaveFailure(ui, globals.currentFile, "The General Information work file could not be updated.");
+        return false;
+    }
+    if (!BuildTmatsFile(ui, globals.currentFile, true, kStoresInSave))
+        return false;
+    globals.changed = false;
+    globals.newFile = false;
+    globals.readOnly = false;
+    return true;
+}
+
+}  // namespace
+
+bool PrepareTmatsFile(UserInteraction* ui, const std::string& path)
+{
+    Globals().changed = false;
+    std::vector<std::string> dropped;
+    bool ok = SplitTmatsFile(ui, path, dropped);
+    // Recorder set-up files number groups by channel (P-10, B-2, ...). Every lookup stops at the first
+    // missing number, so gaps are closed here; groups refer to each other by name, not by number.
+    ok = ok && ReindexTmatsSections(ui, "", {});
+    ok = ok && RebuildMeasurementNameRegistry(ui);
+    // The log holds only what this open reports from here on.
+    DeleteWorkFiles(nullptr, "%s", kErrorLogName);
+    if (ok) {
+        const ErrorLogSession logSession(kErrorLogName);
+        LogDroppedCommands(dropped);
+        ok = PrepareEdition(ui);
+    }
+    SetProgress(ui, -1);
+    SetStatusText(ui, 2, "");
+    ShowErrorLog(ui, kErrorLogName, nullptr, path);
+    return ok;
+}
+
+bool ProcessTmatsFile(UserInteraction* ui, const std::string& path, bool newFile, bool offerTemplate,
+                      const DocumentHooks& hooks)
+{
+    AppGlobals& globals = Globals();
+    if (globals.fileOpen && CloseTmatsFile(ui, true, hooks) == CloseResult::Kept)
+        return false;
+    globals.newFile = newFile;
+    globals.readOnly = !newFile && IsFileReadOnly(path);
+    ThePcmStream().Clear();
+    IniFile ini(globals.iniPath);
+    LoadIrigSettings(ini, globals);
+    globals.currentFile = newFile ? std::string() : path;
+    if (ui != nullptr)
+        ui->SetWaitCursor(true);
+    bool ok = true;
+    if (newFile) {
+        ResetMeasurementNameRegistry();
+        if (hooks.createDataSource && hooks.createDataSource(ui, offerTemplate))
+            globals.changed = true;
+    } else {
+        ok = PrepareTmatsFile(ui, path);
+    }
+    if (ok) {
+        SetStatusText(ui, 2, "Processing TMATS file");
+        ok = ResolveDataLinkNames(ui);
+        globals.fileOpen = ok;
+        SetProgress(ui, -1);
+        SetStatusText(ui, 2, "");
+    }
+    if (!ok) {
+        DeleteAllDocumentFiles(ui);
+        ResetDocumentState();
+    }
+    if (ui != nullptr)
+        ui->SetWaitCursor(false);
+    return ok;
+}
+
+bool OpenNamedTmatsFile(UserInteraction* ui, const std::string& fileName, const DocumentHooks& hooks)
+{
+    std::string name;
+    for (const char c : fileName) {
+        if (c != '"')
+            name += c;
+    }
+    name.erase(0, name.find_first_not_of(' '));
+    if (!FileExists(name)) {
+        for (const char* extension : {".tma", ".tmt", ".TMA", ".TMT"}) {
+            if (FileExists(name + extension)) {
+                name += extension;
+                break;
+            }
+        }
+    }
+    return ProcessTmatsFile(ui, name, false, false, hooks);
+}
+
+CloseResult CloseTmatsFile(UserInteraction* ui, bool ask, const DocumentHooks& hooks)
+{
+    const AppGlobals& globals = Globals();
+    if (ask && globals.fileOpen && globals.changed && !ConfirmCloseChanged(ui, hooks))
+        return CloseResult::Kept;
+    ThePcmStream().Clear();
+    DeleteAllDocumentFiles(ui);
+    ResetDocumentState();
+    return CloseResult::Closed;
+}
+
+bool SaveTmatsFile(UserInteraction* ui, const SavePathChooser& choosePath)
+{
+    const AppGlobals& globals = Globals();
+    if (!globals.fileOpen)
+        return false;
+    if (globals.currentFile.empty())
+        return SaveTmatsFileAs(ui, choosePath ? choosePath(ui) : std::string());
+    return SaveCurrentDocument(ui);
+}
+
+bool SaveTmatsFileAs(UserInteraction* ui, const std::string& path)
+{
+    AppGlobals& globals = Globals();
+    if (!globals.fileOpen || path.empty())
+        return false;
+    const std::string previous = globals.currentFile;
+    globals.currentFile = path;
+    if (SaveCurrentDocument(ui))
+        return true;
+    globals.currentFile = previous;
+    return false;
+}
+
+void DeleteAllDocumentFiles(UserInteraction* ui)
+{
+    DeleteAllTempFiles(ui);
+    DeleteConversionBackup();
+}
+
+void DeleteAllDocumentFilesQuietly(UserInteraction* ui)
+{
+    DeleteAllTempFilesQuietly(ui);
+    DeleteConversionBackup();
+}
+
+bool DeleteDataSource(UserInteraction* ui, const std::string& name)
+{
+    if (!DeleteDataSourceGroups(ui, name))
+        return false;
+    // The names of the deleted links leave the registry, and the re-indexing renumbered the links
+    // that stay: the registry is gathered again from what is left.
+    (void)RebuildMeasurementNameRegistry(nullptr);
+    return true;
+}
+
+}  // namespace vexa
