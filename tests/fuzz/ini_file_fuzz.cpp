@@ -31,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
             (void)GetProfileText(section.c_str(), key.c_str(), "default", path);
             (void)GetProfileInt(section.c_str(), key.c_str(), 5, path);
-            fuzz::Check(ProfileKeyExists(section.c_str(), key.c_str(), path), "a listed key does not exist");
+            // A name holding a NUL byte cannot be asked for through the C-string interface.
+            if (section.find('\0') == std::string::npos && key.find('\0') == std::string::npos)
+                fuzz::Check(ProfileKeyExists(section.c_str(), key.c_str(), path), "a listed key does not exist");
         }
     }
     char buffer[16];
