@@ -24,7 +24,7 @@ void BM_ManyStarsLongName(benchmark::State& state)
         if (vexa::WildcardMatch(pattern, name) || !vexa::WildcardMatch(pattern, matching))
             state.SkipWithError("wrong answer");
     }
-    state.SetComplexityN(state.range(0) * state.range(1));
+    state.SetComplexityN(state.range(0) * state.range(1));  // pattern length times name length, at most
 }
 BENCHMARK(BM_ManyStarsLongName)
     ->Args({20, 5000})
