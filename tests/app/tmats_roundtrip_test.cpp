@@ -201,6 +201,7 @@ protected:
 
 TEST_F(TmatsRoundTripTest, EveryRecorderFileOpensAndSavesWithoutLoss)
 {
+    VEXA_REQUIRE_ANCHOR_FOLDER("samples/text");
     std::vector<fs::path> samples;
     for (const auto& entry : fs::directory_iterator(test::AnchorPath("samples/text")))
         samples.push_back(entry.path());

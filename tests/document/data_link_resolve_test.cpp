@@ -1,4 +1,8 @@
 // tests/document/data_link_resolve_test.cpp: sources offered for unresolved data links; real files' sources and links.
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -8,6 +12,7 @@
 #include "document/data_link_resolve.h"
 #include "document/data_links.h"
 #include "document/data_sources.h"
+#include "document/irig_edition.h"
 #include "document/links_fixture.h"
 #include "document/reindex.h"
 #include "support/fake_user_interaction.h"
@@ -88,52 +93,89 @@ TEST_F(DataLinkResolveTest, TooManyMultiplexLinksAbortWithoutAsking)
     EXPECT_FALSE(ResolveDataLinkNames(&ui));
 }
 
-// What a reader of each real file expects to find: its data sources and the links of its groups. Real
-// files number their groups with gaps (P-10 first, B-2 first, M-2 first); re-indexing with no source
-// deleted closes the gaps, since groups refer to each other by name, not by number.
+// The edition a real file is worked in: the newest edition at or before the one its G\106 names.
+int SampleEdition(const std::filesystem::path& file)
+{
+    std::smatch match;
+    const std::string text = test::ReadFileBytes(file);
+    if (!std::regex_search(text, match, std::regex(R"(G\\106:\s*(\d{1,2}))")))
+        return kNewestEdition;
+    const int year = IrigRevToYear(std::stoi(match[1]));
+    int edition = kEditions.front().year;
+    for (const EditionInfo& known : kEditions)
+        if (known.year <= year)
+            edition = known.year;
+    return edition;
+}
+
+// Every real file: once its gaps are closed (real files number their groups with gaps: P-10 first,
+// B-2 first, M-2 first; re-indexing with no source deleted closes them, since groups refer to each
+// other by name, not by number) it lists a data source, each of its PCM links is found by name, and
+// every link resolves without a question. The files listed also give what a reader expects to find:
+// their data sources and the links of their groups.
 TEST_F(DataLinkResolveTest, RealFilesListTheirSourcesAndLinksOnceGapsAreClosed)
 {
-    struct Case {
-        const char* file;
-        int edition;
+    VEXA_REQUIRE_ANCHOR_FOLDER("samples/text");
+    struct Expected {
         std::vector<std::string> sources;  // "type text: name"
         int pcmLinks;                      // P groups with a link name
         const char* firstPcmLink;
         const char* firstBusLink;          // "" when the file has no B group
         int recorderLinks;                 // distinct links and names the recorder channels give
     };
-    const Case kCases[] = {
-        {"heim-d200f-iliad-1553-pcm-g106-07.tmats", 2007, {"Other: DATASOURCE"}, 8, "PIT_WDAU,0,WDAU-2016-1", "UAR-1",
-         28},
-        {"heim-d200f-iliad-g106-06.tmats", 2005, {"Other: DATASOURCE"}, 0, "", "UAR40-1-1", 4},
-        {"heim-d200f-iliad-video-pcm-g106-09.tmats", 2009, {"Direct Source: DATASOURCE"}, 8, "PCM-1", "", 29},
-        {"heim-gss100-pcm-g106-07.tmats", 2007, {"Other: DATASOURCE"}, 8, "PN15 20Mbit", "", 69},
-        {"videovoice-m2300-event-g106-7.tmats", 2007, {"Storage: 2300V1"}, 4, "PCMInChan1", "1553InChan1", 19},
-        {"wideband-drs8500x-discrete-g106-11.tmats", 2011, {"Storage: DRS8500X-026"}, 0, "", "", 59},
+    const std::map<std::string, Expected> kExpected = {
+        {"heim-d200f-iliad-1553-pcm-g106-07.tmats", {{"Other: DATASOURCE"}, 8, "PIT_WDAU,0,WDAU-2016-1", "UAR-1", 28}},
+        {"heim-d200f-iliad-g106-06.tmats", {{"Other: DATASOURCE"}, 0, "", "UAR40-1-1", 4}},
+        {"heim-d200f-iliad-video-pcm-g106-09.tmats", {{"Direct Source: DATASOURCE"}, 8, "PCM-1", "", 29}},
+        {"heim-gss100-pcm-g106-07.tmats", {{"Other: DATASOURCE"}, 8, "PN15 20Mbit", "", 69}},
+        {"videovoice-m2300-event-g106-7.tmats", {{"Storage: 2300V1"}, 4, "PCMInChan1", "1553InChan1", 19}},
+        {"wideband-drs8500x-discrete-g106-11.tmats", {{"Storage: DRS8500X-026"}, 0, "", "", 59}},
     };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.file);
-        LoadFile(test::AnchorPath(std::string("samples/text/") + c.file).string(), c.edition);
+    std::vector<std::filesystem::path> samples;
+    for (const auto& entry : std::filesystem::directory_iterator(test::AnchorPath("samples/text")))
+        samples.push_back(entry.path());
+    std::sort(samples.begin(), samples.end());
+    ASSERT_FALSE(samples.empty());
+    size_t expectedFound = 0;
+    for (const std::filesystem::path& sample : samples) {
+        const std::string file = sample.filename().string();
+        SCOPED_TRACE(file);
+        LoadFile(sample.string(), SampleEdition(sample));
         ASSERT_TRUE(ReindexTmatsSections(nullptr, "", {}));
         std::vector<DataSourceRow> rows;
         (void)ListDataSources(nullptr, 0, &rows);
         std::vector<std::string> sources;
         for (const DataSourceRow& row : rows)
             sources.push_back(row.typeText + ": " + row.name);
-        EXPECT_EQ(sources, c.sources);
+        EXPECT_FALSE(sources.empty());
         std::vector<std::string> pcm;
-        EXPECT_EQ(CountPcmLinks(&pcm), c.pcmLinks);
-        EXPECT_EQ(pcm.empty() ? "" : pcm.front(), c.firstPcmLink);
-        if (*c.firstBusLink != '\0')
-            EXPECT_EQ(FindDataLink(nullptr, 'B', c.firstBusLink), 1);
-        else
-            EXPECT_EQ(FindDataLink(nullptr, 'B', ""), -1);  // no B group at all
+        const int pcmLinks = CountPcmLinks(&pcm);
+        for (const std::string& link : pcm)
+            EXPECT_GE(FindDataLink(nullptr, 'P', link), 1) << link;
         std::vector<std::string> recorder;
         CollectRecorderLinks(nullptr, nullptr, recorder);
-        EXPECT_EQ(static_cast<int>(recorder.size()), c.recorderLinks);
+        {
+            FakeUserInteraction ui;  // a question about an unresolved link fails the test
+            EXPECT_TRUE(ResolveDataLinkNames(&ui));
+        }
+
+        const auto expected = kExpected.find(file);
+        if (expected != kExpected.end()) {
+            ++expectedFound;
+            const Expected& e = expected->second;
+            EXPECT_EQ(sources, e.sources);
+            EXPECT_EQ(pcmLinks, e.pcmLinks);
+            EXPECT_EQ(pcm.empty() ? "" : pcm.front(), e.firstPcmLink);
+            if (*e.firstBusLink != '\0')
+                EXPECT_EQ(FindDataLink(nullptr, 'B', e.firstBusLink), 1);
+            else
+                EXPECT_EQ(FindDataLink(nullptr, 'B', ""), -1);  // no B group at all
+            EXPECT_EQ(static_cast<int>(recorder.size()), e.recorderLinks);
+        }
         RemoveWorkFolder();
         ASSERT_TRUE(MakeWorkFolder(nullptr, (dir_.Path().filename().string() + "/work").c_str(), false));
     }
+    EXPECT_EQ(expectedFound, kExpected.size()) << "a file with expectations is missing from the folder";
 }
 
 }  // namespace

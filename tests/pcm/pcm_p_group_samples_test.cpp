@@ -43,6 +43,7 @@ class PGroupSamplesTest : public PcmTest {};
 // command the reader repairs, regroups or does not keep.
 TEST_F(PGroupSamplesTest, EveryUnderstoodCommandSurvives)
 {
+    VEXA_REQUIRE_ANCHOR_FOLDER("samples/text");
     // Always written: the integer keys F1, MF\N, MF1, MF2, ISF\N, AEF\N, ADM\N and (before 106-11)
     // SF\N-n, with their defaults when the file had none; TF "ONE" for a group without TF.
     const std::set<std::string> kCounts = {"+ADM\\N:0", "+AEF\\N:0"};

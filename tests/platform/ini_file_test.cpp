@@ -224,12 +224,7 @@ TEST_P(IniFileSemantics, ReadsWritesAndFileBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IniFileSemantics, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& row) {
-                             std::string name;
-                             for (const char* p = row.param.name; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+                         [](const ::testing::TestParamInfo<Case>& row) { return test::ReadableTestName(row.param.name); });
 
 TEST(GetProfileBuffer, CutsValuesAndNameListsToTheBuffer)
 {

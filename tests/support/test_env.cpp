@@ -90,6 +90,24 @@ bool AnchorsRequired()
     return value != nullptr && std::string(value) == "1";
 }
 
+std::string ReadableTestName(const std::string& text)
+{
+    std::string name;
+    bool gap = false;
+    for (const unsigned char c : text) {
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!kept) {
+            gap = true;
+            continue;
+        }
+        if (gap && !name.empty())
+            name += '_';
+        gap = false;
+        name += static_cast<char>(c);
+    }
+    return name.empty() ? "x" : name;
+}
+
 namespace {
 
 // A comma locale of the system, or one made once with localedef under the build folder (renamed

@@ -65,6 +65,10 @@ private:
         }                                                                                 \
     } while (false)
 
+/// A test-name suffix for INSTANTIATE_TEST_SUITE_P's name generator made of |text|: letters and digits
+/// kept, every run of other characters one '_', none at either end ("x" when nothing is left).
+[[nodiscard]] std::string ReadableTestName(const std::string& text);
+
 /// Switches LC_NUMERIC to a locale whose decimal separator is a comma while it lives (the locale is
 /// made with localedef into the build folder once when the system has none). Available() is false,
 /// after saying why, when no such locale can be had.

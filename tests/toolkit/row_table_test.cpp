@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -414,11 +413,11 @@ TEST_F(SortedDuplicatesTest, CloneKeepsSettingsRowsAndOrder)
     EXPECT_EQ(Walk(table_, 1), (Texts{"a", "1", "2", "3", "m", "z"}));
 }
 
-// Sorted input degenerates an unbalanced tree (and a linear search) into quadratic time.
-TEST(RowTablesPerformance, HundredThousandSortedKeysAddAndFindQuickly)
+// Sorted input, the worst case of an unbalanced tree (its timing: bench/row_table_bench.cpp): every
+// key is kept, found again and walked in order.
+TEST(RowTables, HundredThousandSortedKeysAreAddedFoundAndWalkedInOrder)
 {
     constexpr int kRows = 100000;
-    const auto start = std::chrono::steady_clock::now();
     SortedRowTable sorted(2, true, false, KeyCompare::Integer);
     RowTable plain(2);
     for (int i = 0; i < kRows; ++i) {
@@ -430,12 +429,11 @@ TEST(RowTablesPerformance, HundredThousandSortedKeysAddAndFindQuickly)
         ASSERT_TRUE(plain.FindRowF("k%06d", i));
     }
     int walked = 0;
+    bool inOrder = true;
     for (bool more = sorted.FindRow(nullptr); more; more = sorted.NextRow())
-        ++walked;
+        inOrder = inOrder && std::to_string(walked++) == sorted.CellText(0);
     EXPECT_EQ(walked, kRows);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    // Well under a second here; the bound leaves room for a loaded machine.
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 3000);
+    EXPECT_TRUE(inOrder);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
 #include <vector>
 
 #include <QAction>
@@ -73,7 +76,7 @@ protected:
         ResetGlobals();
         ResetWorkFolder();
         ::setenv("XDG_DATA_HOME", dir_.File("data").c_str(), 1);
-        std::filesystem::copy_file(test::AnchorPath("samples/text/heim-d200f-iliad-g106-06.tmats"), source_);
+        std::filesystem::copy_file(test::FixturePath("document/open_save/every_group.tma"), source_);
     }
     void TearDown() override
     {
@@ -125,8 +128,52 @@ std::vector<std::string> ChildTexts(QTreeWidget* tree, QTreeWidgetItem* item)
     return texts;
 }
 
+// A real recorder file whose channels are all bus links: its recorder's name, those links and the
+// edition its G\106 names (two digits).
+struct BusRecorderSample {
+    std::filesystem::path path;
+    std::string recorder;
+    std::vector<std::string> busLinks;
+    std::string revision;
+};
+
+// The first such file of the real files, in name order; none when the folder holds none.
+std::optional<BusRecorderSample> FindBusRecorderSample()
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(test::AnchorPath("samples/text")))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    const std::regex recorder(R"(R-1\\ID:([^;]*);)"), revision(R"(G\\106:(\d{1,2});)");
+    const std::regex busLink(R"(R-1\\BDLN-\d+:([^;]*);)"), otherLink(R"(R-1\\[A-Z]*DLN-)");
+    for (const std::filesystem::path& file : files) {
+        const std::string text = test::ReadFileBytes(file);
+        BusRecorderSample sample{file, {}, {}, {}};
+        std::smatch match;
+        if (!std::regex_search(text, match, recorder))
+            continue;
+        sample.recorder = match[1];
+        if (!std::regex_search(text, match, revision))
+            continue;
+        sample.revision = match[1].length() == 1 ? "0" + match[1].str() : match[1].str();
+        int links = 0;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), otherLink); it != std::sregex_iterator(); ++it)
+            ++links;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), busLink); it != std::sregex_iterator(); ++it)
+            sample.busLinks.push_back((*it)[1]);
+        if (!sample.busLinks.empty() && static_cast<int>(sample.busLinks.size()) == links)
+            return sample;
+    }
+    return std::nullopt;
+}
+
 TEST_F(MainWindowDocumentTest, ARecorderFileShowsItsSourcesAndLinksAndSavesAFileThatOpensAgain)
 {
+    VEXA_REQUIRE_ANCHOR_FOLDER("samples/text");
+    const std::optional<BusRecorderSample> sample = FindBusRecorderSample();
+    ASSERT_TRUE(sample) << "no real file whose recorder channels are all bus links";
+    SCOPED_TRACE(sample->path.filename().string());
+    std::filesystem::copy_file(sample->path, source_, std::filesystem::copy_options::overwrite_existing);
     MainWindow window;
     ASSERT_TRUE(InitApplication(window));
     const std::string workFolder = TheWorkFolder().path;
@@ -135,21 +182,21 @@ TEST_F(MainWindowDocumentTest, ARecorderFileShowsItsSourcesAndLinksAndSavesAFile
     answerer.nextFile = source_;
     window.Command(kCmdOpenFile)->trigger();
     ASSERT_TRUE(Globals().fileOpen) << answerer.boxes.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(TheStatusBar().PartText(kStatusPartEdition).rfind("IRIG 106-06", 0), 0u);
+    EXPECT_EQ(TheStatusBar().PartText(kStatusPartEdition).rfind("IRIG 106-" + sample->revision, 0), 0u);
 
-    // The recorder (typed "OTH" by its set-up software) carries the four bus links of its channels.
+    // The recorder carries the bus links of its channels.
     QTreeWidget* tree = TheTmatsTree().tree;
     ASSERT_NE(tree, nullptr);
     QTreeWidgetItem* general = tree->topLevelItem(0);
     ASSERT_EQ(ChildTexts(tree, general),
               (std::vector<std::string>{"Transmission Attributes Sources", "Recorder/Reproducer Sources"}));
     QTreeWidgetItem* recorders = general->child(1);
-    ASSERT_EQ(ChildTexts(tree, recorders), (std::vector<std::string>{"DATASOURCE"}));
+    ASSERT_EQ(ChildTexts(tree, recorders), (std::vector<std::string>{sample->recorder}));
     QTreeWidgetItem* source = recorders->child(0);
     ASSERT_GE(source->childCount(), 2);
     EXPECT_EQ(source->child(1)->text(0).toStdString(), "Stream Definitions");
     const std::vector<std::string> links = ChildTexts(tree, source->child(1));
-    for (const char* link : {"UAR40-1-1", "UAR40-1-2", "UAR40-1-3", "UAR40-1-4"})
+    for (const std::string& link : sample->busLinks)
         EXPECT_NE(std::find(links.begin(), links.end(), link), links.end()) << link;
 
     const std::string copy = dir_.File("copy.tma");
@@ -160,7 +207,7 @@ TEST_F(MainWindowDocumentTest, ARecorderFileShowsItsSourcesAndLinksAndSavesAFile
     window.Command(kCmdOpenFile)->trigger();  // closes the saved document, opens its copy
     ASSERT_TRUE(Globals().fileOpen);
     EXPECT_EQ(Globals().currentFile, copy);
-    EXPECT_EQ(ChildTexts(tree, tree->topLevelItem(0)->child(1)), (std::vector<std::string>{"DATASOURCE"}));
+    EXPECT_EQ(ChildTexts(tree, tree->topLevelItem(0)->child(1)), (std::vector<std::string>{sample->recorder}));
 
     // Exit keeps the window's place and removes the working folder.
     window.Command(kCmdExit)->trigger();
