@@ -13,6 +13,7 @@
 #include "document/error_log.h"
 #include "document/irig_conversion.h"
 #include "document/irig_edition.h"
+#include "document/log_text.h"
 #include "document/messages.h"
 #include "document/reindex.h"
 #include "document/tmats_reader.h"
@@ -114,8 +115,11 @@ const StoreSaveHooks kStoresInSave[] = {
 bool PrepareTmatsFile(UserInteraction* ui, const std::string& path)
 {
     Globals().changed = false;
-    std::vector<std::string> dropped;
-    bool ok = SplitTmatsFile(ui, path, dropped);
+    SplitReport report;
+    bool ok = SplitTmatsFile(ui, path, report);
+    // Every save writes the G group first and cannot do without one.
+    const bool generalMade = ok && !WorkFileExists("%s", kWorkFileGeneral);
+    ok = ok && (!generalMade || WriteNewGroupFile(ui, kWorkFileGeneral, ""));
     // Recorder set-up files number groups by channel (P-10, B-2, ...). Every lookup stops at the first
     // missing number, so gaps are closed here; groups refer to each other by name, not by number.
     ok = ok && ReindexTmatsSections(ui, "", {});
@@ -124,7 +128,11 @@ bool PrepareTmatsFile(UserInteraction* ui, const std::string& path)
     DeleteWorkFiles(nullptr, "%s", kErrorLogName);
     if (ok) {
         const ErrorLogSession logSession(kErrorLogName);
-        LogDroppedCommands(dropped);
+        LogSplitReport(report);
+        if (generalMade)
+            WriteTextToLog(kErrorLogName, kCaptionVexaWarning,
+                           {"The file holds no General Information (G) group. An empty one was made; it is "
+                            "saved with the file."});
         ok = PrepareEdition(ui);
     }
     SetProgress(ui, -1);

@@ -46,8 +46,10 @@ enum class CloseResult { Closed = 1, Kept = 2 };
                                       const DocumentHooks& hooks = {});
 
 /// Splits |path| into work files and prepares the document: measurement names, the IRIG 106
-/// edition (error-log entries for a bad G\106), the conversion store, the edition conversion.
-/// Commands that belong to no group are listed in the error log, which is shown at the end.
+/// edition (error-log entries for a bad G\106), the conversion store, the edition conversion. A file
+/// without a G group gets an empty one. The error log, shown at the end, names what the save will not
+/// write as it was read: commands of no group, top-level comments (count and the first few), group
+/// numbers written with leading zeros, and the G group made.
 /// Clears the changed flag (set again when the edition conversion changed anything). True on
 /// success; the caller deletes the work files after a failure.
 [[nodiscard]] bool PrepareTmatsFile(UserInteraction* ui, const std::string& path);

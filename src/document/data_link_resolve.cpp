@@ -1,6 +1,8 @@
 // src/document/data_link_resolve.cpp: data sources for data links that no multiplex or recorder group names.
 #include "document/data_link_resolve.h"
 
+#include <algorithm>
+
 #include "document/app_globals.h"
 #include "document/data_links.h"
 #include "document/data_sources.h"
@@ -11,6 +13,7 @@
 #include "resources/string_table.h"
 #include "toolkit/row_table.h"
 #include "toolkit/small_utilities.h"
+#include "toolkit/text_conversions.h"
 
 namespace vexa {
 
@@ -93,6 +96,19 @@ std::string ReadLimited(FileStream& file, UserInteraction* ui, const std::string
     return true;
 }
 
+// "Data Source #k" with the first k from |first| on that no source or source group holds already.
+[[nodiscard]] std::string FreeSourceName(int first)
+{
+    const std::vector<std::string> used = DataSourceNamesInUse();
+    std::string name;
+    // One of the first used.size() + 1 numbers is free.
+    for (int k = first;; ++k) {
+        name = FormatText("Data Source #%d", k);
+        if (std::none_of(used.begin(), used.end(), [&name](const std::string& u) { return EqualNoCase(u, name); }))
+            return name;
+    }
+}
+
 // The T and M groups of a new source, then its G entry; anything made is removed again on a failure.
 [[nodiscard]] bool CreateRfSourceFor(UserInteraction* ui, const std::string& linkName)
 {
@@ -104,7 +120,7 @@ std::string ReadLimited(FileStream& file, UserInteraction* ui, const std::string
                                   m < 1 && t >= 1 ? "Multiplex" : "RF");
         return false;
     }
-    const std::string sourceName = FormatText("Data Source #%d", n);
+    const std::string sourceName = FreeSourceName(n);
     bool ok = WriteNewGroupFile(ui, NumberedWorkFileName(kWorkFileRfSource, t),
                                 FormatText("T-%d\\ID:%s;\nT-%d\\SCO\\N:0;\n", t, sourceName.c_str(), t)) &&
               WriteNewGroupFile(ui, NumberedWorkFileName(kWorkFileMultiplex, m),

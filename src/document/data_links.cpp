@@ -2,6 +2,9 @@
 #include "document/data_links.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 
 #include "document/app_globals.h"
 #include "document/data_sources.h"
@@ -69,6 +72,15 @@ void ReadRecorderChannelNames(UserInteraction* ui, FileStream& file, int r, int 
     }
 }
 
+// The group number that ends a numbered work file's name ("[vexa]PCMFMT.P07" gives 7).
+[[nodiscard]] int GroupNumberOfPath(const std::string& path)
+{
+    size_t start = path.size();
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(path[start - 1])))
+        --start;
+    return std::atoi(path.c_str() + start);
+}
+
 [[nodiscard]] bool LinkFileExists(char letter, int n)
 {
     return DataLinkFileName(letter, n, nullptr);
@@ -85,11 +97,17 @@ std::vector<std::string> ExistingLinkFiles(char letter)
 }
 
 // Replaces the link name in every file of |paths| whose codes |matches| accepts; true when any changed.
-bool RenameInFiles(const std::vector<std::string>& paths, const std::function<bool(std::string_view)>& matches,
-                   const std::string& oldName, const std::string& newName)
+// Before each file the status bar and the busy popup show |words| with the file's letter and group
+// number ("Updating Data link Names (P-2)").
+bool RenameInFiles(UserInteraction* ui, const char* words, char letter, const std::vector<std::string>& paths,
+                   const std::function<bool(std::string_view)>& matches, const std::string& oldName,
+                   const std::string& newName)
 {
     bool any = false;
     for (const std::string& path : paths) {
+        const std::string text = FormatText("%s (%c-%d)", words, letter, GroupNumberOfPath(path));
+        SetStatusText(ui, 2, text);
+        SetBusyText(ui, text);
         bool changed = false;
         if (ReplaceMatchingValues(path, matches, oldName, newName, &changed) && changed)
             any = true;
@@ -248,16 +266,36 @@ int CountPcmLinks(std::vector<std::string>* names)
     return count;
 }
 
-void ReadMultiplexLinkNames(UserInteraction* ui, FileStream& multiplexFile, int m, std::vector<std::string>& list)
+void ReadMultiplexLinkNames(UserInteraction* ui, FileStream& multiplexFile, int m, std::vector<std::string>& list,
+                            SubcarrierListEnd end)
 {
     const std::string baseband = ReadCode(ui, multiplexFile, FormatText("M-%d\\BB\\DLN", m), kMaxLinkNameLength);
     if (!baseband.empty())
         list.push_back(baseband);
+    // One reading of the file finds every subcarrier name.
+    std::map<int, std::string> subcarriers;
+    const std::string prefix = FormatText("M-%d", m);
+    std::string command;
+    std::string commandPrefix;
+    std::string code;
+    std::string value;
+    std::rewind(multiplexFile.Get());
+    while (Reader().NextCommand(multiplexFile, command)) {
+        TmatsReader::SplitCommand(command, &commandPrefix, &code, &value);
+        if (!EqualNoCase(commandPrefix, prefix) || !CodeMatches(code, "SI\\DLN-#") ||
+            command.find(':') == std::string::npos)
+            continue;
+        const int k = std::atoi(code.c_str() + code.find('-') + 1);
+        std::string& name = subcarriers[k];
+        if (name.empty())
+            name = value;  // as the value search: the first that is not empty
+    }
     for (int k = 1;; ++k) {
-        const char* value = Reader().FindValue(ui, multiplexFile, nullptr, "M-%d\\SI\\DLN-%d", 0, m, k);
-        if (value == nullptr)
+        const auto found = subcarriers.find(k);
+        if (found == subcarriers.end() || (end == SubcarrierListEnd::FirstEmpty && found->second.empty()))
             break;
-        list.emplace_back(value);
+        if (!found->second.empty())
+            list.push_back(found->second);
     }
 }
 
@@ -270,7 +308,7 @@ void CollectMultiplexLinkNames(UserInteraction* ui, std::vector<std::string>* li
         FileStream file = OpenWorkFile(kWorkFileMultiplex, "r", m);
         if (!file)
             break;
-        ReadMultiplexLinkNames(ui, file, m, *list);
+        ReadMultiplexLinkNames(ui, file, m, *list, SubcarrierListEnd::FirstMissing);
     }
     RemoveDuplicateStrings(*list);
 }
@@ -377,24 +415,27 @@ bool RenameDataLink(UserInteraction* ui, const std::string& oldName, const std::
     if (EqualNoCase(oldName, newName) || !CheckNewDataLinkName(ui, newName))
         return false;
     bool any = false;
-    SetStatusText(ui, 2, "Updating Data link Names");
     if (includeMultiplex) {
-        any = RenameInFiles(NumberedWorkFiles(kWorkFileMultiplex, false), [](std::string_view code) {
+        any = RenameInFiles(ui, "Updating Multiplex Data link Names", 'M',
+                            NumberedWorkFiles(kWorkFileMultiplex, false), [](std::string_view code) {
             return CodeMatches(code, "BB\\DLN") || CodeMatches(code, "SI\\DLN-#");
         }, oldName, newName) || any;
     }
     for (const char letter : {'A', 'B', 'D', 'P', 'S'}) {
-        any = RenameInFiles(ExistingLinkFiles(letter), [letter](std::string_view code) {
+        any = RenameInFiles(ui, "Updating Data link Names", letter, ExistingLinkFiles(letter),
+                            [letter](std::string_view code) {
             return CodeMatches(code, "DLN") || (letter == 'P' && CodeMatches(code, "AEF\\DLN-#"));
         }, oldName, newName) || any;
     }
     const int edition = Globals().documentEdition;
     if (edition >= 2004) {
-        any = RenameInFiles(NumberedWorkFiles(kWorkFileTapeSource, false), [edition](std::string_view code) {
+        any = RenameInFiles(ui, "Updating Tape Data Link Names", 'R',
+                            NumberedWorkFiles(kWorkFileTapeSource, false), [edition](std::string_view code) {
             return RecorderCodeNamesLink(code, edition);
         }, oldName, newName) || any;
     }
     SetStatusText(ui, 2, "");
+    SetBusyText(ui, "");
     return any;
 }
 

@@ -44,9 +44,16 @@ inline constexpr int kMaxLinkNameLength = 32;
 /// the names are appended to |names| when given.
 [[nodiscard]] int CountPcmLinks(std::vector<std::string>* names = nullptr);
 
-/// Appends to |list| M-m\BB\DLN (limit 32) when not empty, then M-m\SI\DLN-k for k = 1, 2, ... until
-/// one is missing, each that is not empty. Duplicates stay.
-void ReadMultiplexLinkNames(UserInteraction* ui, FileStream& multiplexFile, int m, std::vector<std::string>& list);
+/// Where the subcarrier list of a multiplex group ends.
+enum class SubcarrierListEnd {
+    FirstMissing,  // at the first number without a command; empty names are passed over (the link lists)
+    FirstEmpty,    // at the first number without a name (the tree's rule)
+};
+
+/// Appends to |list| M-m\BB\DLN (limit 32) when not empty, then M-m\SI\DLN-k for k = 1, 2, ... up to
+/// where |end| says, each that is not empty. Duplicates stay. The file is read from its start.
+void ReadMultiplexLinkNames(UserInteraction* ui, FileStream& multiplexFile, int m, std::vector<std::string>& list,
+                            SubcarrierListEnd end = SubcarrierListEnd::FirstEmpty);
 
 /// Empties |list| and fills it with the link names of every M group 1, 2, ... (until one cannot be
 /// opened), duplicates removed. Nothing happens for a null list.
@@ -78,7 +85,8 @@ bool ReportSemicolonInName(UserInteraction* ui, std::string_view name);
 /// |includeMultiplex|), the DLN of every link group, P-n\AEF\DLN-k and, from edition 2004, recorder
 /// channels. Values are matched without regard to case. An empty old name answers true at once; names
 /// equal without regard to case, or a new name CheckNewDataLinkName refuses, answer false. True when
-/// at least one command was changed. A work file that cannot be rewritten is left whole.
+/// at least one command was changed. A work file that cannot be rewritten is left whole. Before each
+/// work file, status part 2 and the busy popup say which ("Updating Data link Names (P-2)").
 [[nodiscard]] bool RenameDataLink(UserInteraction* ui, const std::string& oldName, const std::string& newName,
                                   bool includeMultiplex);
 

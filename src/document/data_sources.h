@@ -64,6 +64,10 @@ int CollectDataSourceNames(UserInteraction* ui, std::vector<std::string>* names)
 /// the file through |ui|, and the answer is false.
 [[nodiscard]] bool WriteNewGroupFile(UserInteraction* ui, const std::string& name, const std::string& text);
 
+/// The names that a new data source must not take: those of the G list and the IDs of the T, R and
+/// M groups (limit 32, read without reports), empty ones included.
+[[nodiscard]] std::vector<std::string> DataSourceNamesInUse();
+
 /// Whether |name| may become a new data source name: refuses an empty name (silently), ';' (message
 /// 402) and a name already used by a source in the G list or a T, R or M group (message 306).
 [[nodiscard]] bool CheckNewDataSourceName(UserInteraction* ui, std::string_view name);

@@ -10,6 +10,7 @@
 #include "document/tmats_reader.h"
 #include "document/work_folder.h"
 #include "platform/ini_file.h"
+#include "platform/text_format.h"
 #include "resources/string_table.h"
 
 namespace vexa {
@@ -49,9 +50,8 @@ bool IsKnownEdition(int year)
 
 int YearToIrigRev(int year)
 {
-    const std::string digits = std::to_string(year);
-    if (digits.size() < 3)
-        return 0;
+    // The year written with at least four digits ("0150" for 150), read from its third character on.
+    const std::string digits = FormatText("%04d", year);
     return DecimalValue(digits.substr(2));
 }
 

@@ -49,14 +49,53 @@ void EscapeNewlines(std::string& text)
     }
 }
 
+void EscapeForWorkFile(std::string& text)
+{
+    // Most commands hold none of these bytes: they are only scanned.
+    const auto special = [](char c) {
+        return static_cast<unsigned char>(c) <= static_cast<unsigned char>(kEscapedLiteral) &&
+               (c == '\r' || c == '\n' || c == kEscapedCr || c == kEscapedLf || c == kEscapedLiteral);
+    };
+    const auto first = std::find_if(text.begin(), text.end(), special);
+    if (first == text.end())
+        return;
+    std::string escaped(text.begin(), first);
+    escaped.reserve(text.size() + 8);
+    for (auto it = first; it != text.end(); ++it) {
+        const char c = *it;
+        if (c == '\r') {
+            escaped += kEscapedCr;
+        } else if (c == '\n') {
+            escaped += kEscapedLf;
+        } else {
+            if (c == kEscapedCr || c == kEscapedLf || c == kEscapedLiteral)
+                escaped += kEscapedLiteral;
+            escaped += c;
+        }
+    }
+    text.swap(escaped);
+}
+
 void UnescapeNewlines(std::string& text)
 {
-    for (char& c : text) {
-        if (c == kEscapedCr)
+    const auto first = std::find_if(text.begin(), text.end(), [](char c) {
+        return c == kEscapedCr || c == kEscapedLf || c == kEscapedLiteral;
+    });
+    if (first == text.end())
+        return;
+    // In place: the text only shrinks (a marker and its byte become the byte).
+    size_t out = static_cast<size_t>(first - text.begin());
+    for (size_t in = out; in < text.size(); ++in) {
+        char c = text[in];
+        if (c == kEscapedLiteral && in + 1 < text.size())
+            c = text[++in];
+        else if (c == kEscapedCr)
             c = '\r';
         else if (c == kEscapedLf)
             c = '\n';
+        text[out++] = c;
     }
+    text.resize(out);
 }
 
 void TruncateCString(std::string& text, int n)

@@ -8,14 +8,24 @@
 
 namespace vexa {
 
-/// Line breaks inside a value as stored in work files: CR as 0x14, LF as 0x15.
+/// Line breaks inside a value as stored in work files: CR as 0x14, LF as 0x15. A byte 0x14, 0x15
+/// or 0x16 that the value itself holds is stored with 0x16 before it, so that it does not read as a
+/// line break.
 inline constexpr char kEscapedCr = '\x14';
 inline constexpr char kEscapedLf = '\x15';
+inline constexpr char kEscapedLiteral = '\x16';
 
-/// Every CR becomes 0x14 and every LF 0x15, in place.
+/// Every CR becomes 0x14 and every LF 0x15, in place; nothing else changes, so that a text already
+/// escaped stays as it is (writers are given both kinds).
 void EscapeNewlines(std::string& text);
 
-/// Every 0x14 becomes CR and every 0x15 LF, in place.
+/// The escape of text from outside the work files (an opened TMATS file): line breaks as
+/// EscapeNewlines makes them, and each byte 0x14, 0x15 or 0x16 of the text with 0x16 before it.
+/// UnescapeNewlines gives the text back byte for byte.
+void EscapeForWorkFile(std::string& text);
+
+/// Every 0x14 becomes CR and every 0x15 LF; a 0x16 and the byte after it become that byte alone
+/// (a 0x16 at the very end stays).
 void UnescapeNewlines(std::string& text);
 
 /// Cuts |text| to |n| characters when |n| is at least 1 and the text is longer.

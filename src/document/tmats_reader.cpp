@@ -199,19 +199,33 @@ private:
     return true;
 }
 
-// Whether |command| is one that ReplaceValue replaces: its code is |code| or ends with '\' and
-// |code| (without regard to case), and its value equals |suffix| exactly when one is given.
+// The length of a numbered group prefix ("P-3", "p-12") at the start of |text|; 0 when there is none.
+[[nodiscard]] size_t NumberedPrefixLength(std::string_view text)
+{
+    const char letter = Fold(text.empty() ? '\0' : text[0]);
+    if (text.size() < 3 || letter < 'a' || letter > 'z' || text[1] != '-')
+        return 0;
+    size_t end = 2;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+        ++end;
+    return end > 2 ? end : 0;
+}
+
+// Whether |command| is one that ReplaceValue replaces: its whole code is |code|, or a numbered group
+// prefix, '\' and |code| (so "ID" finds "T-1\ID" but not "R-1\RID", "G\FN" not "G\X\G\FN" and
+// "COMMENT" not "G\COMMENT"); without regard to case. With a |suffix| its value must equal it exactly.
 [[nodiscard]] bool IsReplaceMatch(std::string_view command, std::string_view code, const char* suffix)
 {
     const size_t colon = command.find(':');
     if (colon == std::string_view::npos)
         return false;
-    const std::string_view own = command.substr(0, colon);
-    const bool codeMatches =
-        EqualsNoCase(own, code) || (own.size() > code.size() && own[own.size() - code.size() - 1] == '\\' &&
-                                    EqualsNoCase(own.substr(own.size() - code.size()), code));
-    if (!codeMatches)
-        return false;
+    std::string_view own = command.substr(0, colon);
+    if (!EqualsNoCase(own, code)) {
+        const size_t prefix = NumberedPrefixLength(own);
+        if (prefix == 0 || prefix >= own.size() || own[prefix] != '\\' ||
+            !EqualsNoCase(own.substr(prefix + 1), code))
+            return false;
+    }
     if (suffix == nullptr)
         return true;
     std::string_view value = command.substr(colon + 1);
@@ -302,6 +316,17 @@ bool TmatsReader::NextCommand(FileStream& file, std::string& command, long* line
     return ReadNext(file, command, lineCounter, length, ui) == ReadStatus::Command;
 }
 
+bool TmatsReader::NextCommandOrComment(FileStream& file, std::string& command, long* lineCounter, size_t* length,
+                                       UserInteraction* ui)
+{
+    return ReadNext(file, command, lineCounter, length, ui, true) == ReadStatus::Command;
+}
+
+bool TmatsReader::IsTopLevelComment(std::string_view command)
+{
+    return StartsWithNoCase(command, kCommentStart);
+}
+
 std::string TmatsReader::ReadCommand(FileStream& file, long* lineCounter)
 {
     std::string command;
@@ -311,7 +336,7 @@ std::string TmatsReader::ReadCommand(FileStream& file, long* lineCounter)
 }
 
 TmatsReader::ReadStatus TmatsReader::ReadNext(FileStream& file, std::string& command, long* lineCounter,
-                                              size_t* length, UserInteraction* ui)
+                                              size_t* length, UserInteraction* ui, bool withComments)
 {
     if (!file) {
         command.clear();
@@ -340,7 +365,7 @@ TmatsReader::ReadStatus TmatsReader::ReadNext(FileStream& file, std::string& com
             ApplySubstitutions(command);
         if (lineCounter != nullptr)
             ++*lineCounter;
-        if (StartsWithNoCase(command, kCommentStart))
+        if (!withComments && StartsWithNoCase(command, kCommentStart))
             continue;
         if (length != nullptr)
             *length = command.size();
@@ -578,15 +603,17 @@ bool TmatsReader::RenumberGroup(const std::string& path, int newGroup)
     ReplacementFile out(path);
     if (!out)
         return false;
+    const std::string number = std::to_string(newGroup);
     std::string command;
-    std::string prefix;
-    std::string code;
-    std::string value;
     ReadStatus status = ReadStatus::End;
-    while ((status = ReadNext(in, command, nullptr, nullptr, nullptr)) == ReadStatus::Command) {
-        SplitCommand(command, &prefix, &code, &value);
-        if (prefix.size() >= 3 && prefix[1] == '-')
-            out.Write(FormatText("%c-%d\\%s:%s;\n", prefix[0], newGroup, code.c_str(), value.c_str()));
+    // Only the number of a numbered prefix changes: commands of any other form, and whatever a
+    // command holds after its number, are written as they were read.
+    while ((status = ReadNext(in, command, nullptr, nullptr, nullptr, true)) == ReadStatus::Command) {
+        const size_t prefix = NumberedPrefixLength(command);
+        if (prefix > 0)
+            command.replace(2, prefix - 2, number);
+        command += '\n';
+        out.Write(command);
     }
     if (status == ReadStatus::Capped || std::ferror(in.Get()) != 0)
         return false;

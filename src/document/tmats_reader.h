@@ -51,6 +51,13 @@ public:
     [[nodiscard]] bool NextCommand(FileStream& file, std::string& command, long* lineCounter = nullptr,
                                    size_t* length = nullptr, UserInteraction* ui = nullptr);
 
+    /// NextCommand that also gives the top-level comments (for those who keep or count them).
+    [[nodiscard]] bool NextCommandOrComment(FileStream& file, std::string& command, long* lineCounter = nullptr,
+                                            size_t* length = nullptr, UserInteraction* ui = nullptr);
+
+    /// True for a top-level comment: a command beginning with "COMMENT:" in any case.
+    [[nodiscard]] static bool IsTopLevelComment(std::string_view command);
+
     /// NextCommand as a value: the next command, or empty at the end of the file.
     [[nodiscard]] std::string ReadCommand(FileStream& file, long* lineCounter = nullptr);
 
@@ -77,8 +84,9 @@ public:
         __attribute__((format(printf, 3, 5)));
 
     /// Rewrites the file at |path|: every command (trimmed of blanks and line breaks, no
-    /// substitutions, comments kept) is written on its own line ending CR LF. A command whose code
-    /// equals the formatted code, or ends with '\' and that code (compared without regard to case),
+    /// substitutions, comments kept) is written on its own line ending CR LF. A command whose whole
+    /// code equals the formatted code, or is a numbered group prefix ("T-1"), '\' and that code
+    /// (compared without regard to case: "ID" finds "T-1\ID", "COMMENT" does not find "G\COMMENT"),
     /// and whose value equals |suffix| exactly when a suffix is given, becomes "code:newValue;" or,
     /// with a null |newValue|, is left out. The new text goes to a new file in the same folder that
     /// replaces the old one only when complete. True when a command matched and the file was
@@ -87,10 +95,11 @@ public:
     [[nodiscard]] bool ReplaceValue(const std::string& path, const char* codeFormat, const char* suffix,
                                     const char* newValue, ...) __attribute__((format(printf, 3, 6)));
 
-    /// Rewrites the file at |path| with LF line ends so that every command whose prefix is a letter,
-    /// '-' and a number ("P-3") carries |newGroup|; other commands ("G\", "H\") are left out. The new
-    /// file replaces the old one only when complete. True when the file was rewritten; false (file
-    /// unchanged) when it could not be read, was cut off by an over-long command, or could not be written.
+    /// Rewrites the file at |path| with LF line ends so that every command that begins with a letter,
+    /// '-' and a number ("P-3") carries |newGroup| there; nothing else of any command changes, and
+    /// commands of another form (comments included) are kept as they are. The new file replaces the
+    /// old one only when complete. True when the file was rewritten; false (file unchanged) when it
+    /// could not be read, was cut off by an over-long command, or could not be written.
     [[nodiscard]] bool RenumberGroup(const std::string& path, int newGroup);
 
     /// Splits a code such as "P-3\SF3-2-5:value;": the letter is the first character; the group
@@ -110,7 +119,7 @@ private:
     enum class ReadStatus { Command, End, Capped };
 
     [[nodiscard]] ReadStatus ReadNext(FileStream& file, std::string& command, long* lineCounter, size_t* length,
-                                      UserInteraction* ui);
+                                      UserInteraction* ui, bool withComments = false);
     [[nodiscard]] ReadStatus ReadRaw(FILE* file, std::string& command, long* lineCounter);
     void ApplySubstitutions(std::string& command);
     [[nodiscard]] const char* FindValueV(UserInteraction* owner, FileStream& file, const char* prefix,

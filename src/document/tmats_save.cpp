@@ -34,6 +34,11 @@ namespace vexa {
 namespace {
 
 constexpr int kMsgUnableToReadWorkFile = 407;
+// The header comment: the text line, between two rules of '*' as long as the text.
+constexpr const char* kHeaderFormat = "This file %s on %s at %s by the Vexa Software;";
+constexpr std::string_view kHeaderStart = "This file ";
+constexpr std::string_view kHeaderEnd = " by the Vexa Software;";
+constexpr std::string_view kCommentStart = "COMMENT: ";
 constexpr const char* kSaveFailedFormat = "Unable to save '%s'\n\nReason: %s\n\nThe file on disk was not changed.";
 
 // One place of the saved file's group order. Numbered labels end where the group number follows.
@@ -80,6 +85,11 @@ void PlaceWords(const SavePlace& place, int edition, std::string& label, std::st
     groupName = place.groupName;
 }
 
+
+[[nodiscard]] std::string HeaderRule(std::string_view text)
+{
+    return std::string(kCommentStart) + std::string(text.size() - 1, '*') + ";";
+}
 
 [[nodiscard]] std::string ErrorText(int error)
 {
@@ -384,12 +394,20 @@ bool WriteGeneralHeader()
     if (path.empty())
         return false;
     (void)Reader().ReplaceValue(path, "COMMENT", nullptr, nullptr);
-    const std::string text = FormatText("This file %s on %s at %s by the Vexa Software;",
-                                        globals.newFile ? "created" : "saved", DateText().c_str(), TimeText().c_str());
-    const std::string rule = "COMMENT: " + std::string(text.size() - 1, '*') + ";";
+    const std::string text = FormatText(kHeaderFormat, globals.newFile ? "created" : "saved", DateText().c_str(),
+                                        TimeText().c_str());
+    const std::string rule = HeaderRule(text);
     return PrependToGeneral(path, [&](FileStream& top) {
-        return top.WriteLine(rule) && top.WriteLine("COMMENT: " + text) && top.WriteLine(rule);
+        return top.WriteLine(rule) && top.WriteLine(std::string(kCommentStart) + text) && top.WriteLine(rule);
     });
+}
+
+bool IsGeneralHeader(std::span<const std::string> comments)
+{
+    if (comments.size() != 3 || comments[0] != comments[2] || !comments[1].starts_with(kCommentStart))
+        return false;
+    const std::string_view text = std::string_view(comments[1]).substr(kCommentStart.size());
+    return text.starts_with(kHeaderStart) && text.ends_with(kHeaderEnd) && comments[0] == HeaderRule(text);
 }
 
 CopyResult CopyGroupFile(UserInteraction* ui, FileStream& workFile, FileStream& out, const std::string& label,
@@ -400,11 +418,11 @@ CopyResult CopyGroupFile(UserInteraction* ui, FileStream& workFile, FileStream& 
     WorkCommandReader reader;
     std::string command;
     std::string block;
+    SetBusyText(ui, label);
     while (reader.Next(workFile.Get(), command)) {
         if (CancelRequested(ui))
             return CopyResult::Cancelled;
-        if (Holds(command, kEscapedCr) || Holds(command, kEscapedLf))
-            UnescapeNewlines(command);
+        UnescapeNewlines(command);
         block += command;
         block += out.LineEnd();
         if (block.size() >= kBlockSize && !WriteBlock(out, block))
@@ -479,8 +497,10 @@ bool BuildTmatsFile(UserInteraction* ui, const std::string& outputPath, bool bac
         return false;
     }
     SetStatusText(ui, 2, "Building TMATS file");
+    SetBusyText(ui, "Building TMATS file");
     int writeError = 0;
     const CopyResult result = WriteTmatsGroups(ui, output.Stream(), &writeError, stores);
+    SetBusyText(ui, "");
     const bool saved = result == CopyResult::Copied && output.Commit(&writeError);
     for (const StoreSaveHooks& store : stores)
         if (store.finish)

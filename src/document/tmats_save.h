@@ -32,6 +32,10 @@ void ReportSaveFailure(UserInteraction* ui, const std::string& path, const std::
 /// file could not be rewritten (it is then unchanged).
 [[nodiscard]] bool WriteGeneralHeader();
 
+/// True when |comments| (as read, with their ';') are the three lines that WriteGeneralHeader writes:
+/// the program's own header of an earlier save.
+[[nodiscard]] bool IsGeneralHeader(std::span<const std::string> comments);
+
 /// How copying or writing groups ended.
 enum class CopyResult {
     Copied,
@@ -42,8 +46,9 @@ enum class CopyResult {
 
 /// Copies the commands of |workFile| (read as the command reader reads, comments included) to
 /// |out|, each with its escaped line breaks restored and followed by CR LF, and closes the work
-/// file. |lineCounter| counts the commands written, shared by all groups of one build. Status part
-/// 2 shows "|label| Line: n" and the progress bar the share read, at most once per second.
+/// file. |lineCounter| counts the commands written, shared by all groups of one build. The busy
+/// popup shows |label|; status part 2 "|label| Line: n" and the progress bar the share read, at most
+/// once per second.
 [[nodiscard]] CopyResult CopyGroupFile(UserInteraction* ui, FileStream& workFile, FileStream& out,
                                        const std::string& label, unsigned& lineCounter);
 

@@ -16,6 +16,7 @@
 #include "document/progress_pacing.h"
 #include "document/tmats_attributes.h"
 #include "document/tmats_reader.h"
+#include "document/tmats_save.h"
 #include "document/work_folder.h"
 #include "platform/text_format.h"
 #include "resources/string_table.h"
@@ -41,20 +42,24 @@ struct SplitTarget {
 }
 
 // The number after "X-": at least one digit; kept below INT_MAX so that huge numbers stay out of range.
-[[nodiscard]] bool ParseGroupNumber(std::string_view command, int& number)
+// |end| receives the position after the digits.
+[[nodiscard]] bool ParseGroupNumber(std::string_view command, int& number, size_t& end)
 {
     size_t i = 2;
     long value = 0;
     for (; i < command.size() && command[i] >= '0' && command[i] <= '9'; ++i)
         value = std::min<long>(value * 10 + (command[i] - '0'), INT_MAX);
     number = static_cast<int>(value);
+    end = i;
     return i > 2;
 }
 
 // Routes by the prefix, without regard to case: "G\" and "H\", "X-n" for the numbered groups (n 1..99)
 // and "C-n" for the conversions (any n: the conversion store numbers them anew). False: no group.
-[[nodiscard]] bool RouteCommand(std::string_view command, SplitTarget& target)
+// |numberEnd| receives the position after the group number (0 for "G\" and "H\").
+[[nodiscard]] bool RouteCommand(std::string_view command, SplitTarget& target, size_t& numberEnd)
 {
+    numberEnd = 0;
     if (command.size() < 3)
         return false;
     const char letter = UpperLetter(command[0]);
@@ -62,13 +67,53 @@ struct SplitTarget {
         target = {letter, 0};
         return letter == 'G' || letter == 'H';
     }
-    if (command[1] != '-' || !ParseGroupNumber(command, target.number))
+    if (command[1] != '-' || !ParseGroupNumber(command, target.number, numberEnd))
         return false;
     target.letter = letter;
     if (letter == 'C')
         return true;
     return std::string_view("TRMVPDBAS").find(letter) != std::string_view::npos && target.number >= 1 &&
            target.number <= kMaxGroupNumber;
+}
+
+// Whether the group number ends at |numberEnd| and was written with leading zeros ("P-01\\").
+[[nodiscard]] bool HasLeadingZeros(std::string_view command, size_t numberEnd)
+{
+    return numberEnd > 3 && command[2] == '0';
+}
+
+// A command as the log lists it: long ones are cut.
+[[nodiscard]] std::string ListedCommand(std::string_view command)
+{
+    constexpr size_t kMaxListedLength = 200;
+    if (command.size() <= kMaxListedLength)
+        return std::string(command);
+    return std::string(command.substr(0, kMaxListedLength)) + "...";
+}
+
+void CountDropped(SplitReport& report, std::string_view command)
+{
+    if (report.dropped.size() < kMaxListedCommands)
+        report.dropped.push_back(ListedCommand(command));
+    ++report.droppedCount;
+}
+
+void CountComment(SplitReport& report, std::string_view comment)
+{
+    if (report.comments.size() < kMaxListedComments)
+        report.comments.push_back(ListedCommand(comment));
+    ++report.commentCount;
+}
+
+// The comments that open the file are counted only when they are not the program's own header of an
+// earlier save, which the next save writes anew.
+void SettleOpeningComments(SplitReport& report, std::vector<std::string>& opening)
+{
+    if (!IsGeneralHeader(opening)) {
+        for (const std::string& comment : opening)
+            CountComment(report, comment);
+    }
+    opening.clear();
 }
 
 // The progress label of a group instance ("Reading %s - Line: %ld").
@@ -164,7 +209,7 @@ private:
 };
 
 // Writes the commands of the split to their work files; false when the split must stop.
-[[nodiscard]] bool SplitCommands(UserInteraction* ui, FileStream& in, std::vector<std::string>& dropped)
+[[nodiscard]] bool SplitCommands(UserInteraction* ui, FileStream& in, SplitReport& report)
 {
     const long size = FileSize(in);
     long line = 1;
@@ -172,24 +217,46 @@ private:
     std::string command;
     SplitOutput output(ui);
     SplitTarget target;
-    while (Reader().NextCommand(in, command, &line, &unfinished, ui)) {
-        if (!RouteCommand(command, target)) {
-            dropped.push_back(command);
+    size_t numberEnd = 0;
+    std::vector<std::string> opening;  // comments that open the file, held until the header is known
+    bool atStart = true;
+    while (Reader().NextCommandOrComment(in, command, &line, &unfinished, ui)) {
+        const bool comment = TmatsReader::IsTopLevelComment(command);
+        if (atStart && (!comment || opening.size() == 3)) {
+            atStart = false;
+            SettleOpeningComments(report, opening);
+        }
+        if (comment) {
+            if (atStart)
+                opening.push_back(command);
+            else
+                CountComment(report, command);
+        } else if (!RouteCommand(command, target, numberEnd)) {
+            CountDropped(report, command);
         } else {
-            // The reader gives every line break as CR LF: without a CR there is nothing to escape.
-            if (command.find('\r') != std::string::npos)
-                EscapeNewlines(command);
+            // Written as every lookup asks for it ("P-1\\").
+            if (HasLeadingZeros(command, numberEnd)) {
+                if (report.paddedNumbers++ == 0)
+                    report.paddedExample = command.substr(0, numberEnd);
+                command.replace(2, numberEnd - 2, std::to_string(target.number));
+            }
+            // The reader gives every line break as CR LF.
+            EscapeForWorkFile(command);
             command += '\n';
             if (!output.SwitchTo(target) || !output.WriteLine(command))
                 return false;
         }
         if (ui != nullptr && OncePerSecond()) {
-            SetStatusText(ui, 2, FormatText("Reading %s - Line: %ld", SplitLabel(target).c_str(), line));
+            const std::string text = FormatText("Reading %s - Line: %ld", SplitLabel(target).c_str(), line);
+            SetStatusText(ui, 2, text);
+            SetBusyText(ui, text);
             SetProgress(ui, size > 0 ? static_cast<int>(100.0 * ::ftello(in.Get()) / size) : 0);
         }
         if (CancelRequested(ui))
             return false;
     }
+    if (atStart)
+        SettleOpeningComments(report, opening);
     if (unfinished > 0) {
         (void)DisplayErrorMessage(ui, kMsgPartialCommand, kCaptionErrorReadingTmats, kIconExclamation, line);
         return false;
@@ -225,15 +292,18 @@ bool WriteSplitCommand(UserInteraction* ui, const std::string& workFileName, Fil
     return WriteSplitLine(ui, workFileName, workFile, std::string(command) + workFile.LineEnd());
 }
 
-bool SplitTmatsFile(UserInteraction* ui, const std::string& path, std::vector<std::string>& dropped)
+bool SplitTmatsFile(UserInteraction* ui, const std::string& path, SplitReport& report)
 {
+    report = SplitReport();
     FileStream in = OpenFileGuarded(ui, path, "rb", 0);
     if (!in)
         return false;
     FileStream conversions = OpenWorkFile("%s", "w", kWorkFileConversionsWhileOpening);
     if (!conversions || !conversions.Close())
         return false;
-    return SplitCommands(ui, in, dropped);
+    const bool split = SplitCommands(ui, in, report);
+    SetBusyText(ui, "");
+    return split;
 }
 
 bool IsFileReadOnly(const std::string& path)
@@ -250,19 +320,34 @@ bool IsFileReadOnly(const std::string& path)
 }
 
 
-void LogDroppedCommands(const std::vector<std::string>& dropped)
+void LogSplitReport(const SplitReport& report)
 {
-    if (dropped.empty())
-        return;
-    std::vector<std::string> lines;
-    lines.reserve(dropped.size() + 1);
-    lines.push_back(FormatText("%zu command(s) belong to no group that this program edits (G, T, R, M, V, P, D, B, "
-                               "A, S, H, C; group numbers 1 to 99). They were not read and will not be saved:",
-                               dropped.size()));
-    for (const std::string& command : dropped)
-        lines.push_back("    " + command);
-    WriteTextToLog(kErrorLogName, kCaptionErrorReadingTmats, lines);
+    if (report.droppedCount > 0) {
+        std::vector<std::string> lines{FormatText(
+            "%zu command(s) belong to no group that this program edits (G, T, R, M, V, P, D, B, A, S, H, C; group "
+            "numbers 1 to 99). They were not read and will not be saved:",
+            report.droppedCount)};
+        for (const std::string& command : report.dropped)
+            lines.push_back("    " + command);
+        if (report.droppedCount > report.dropped.size())
+            lines.push_back(FormatText("    ... and %zu more.", report.droppedCount - report.dropped.size()));
+        WriteTextToLog(kErrorLogName, kCaptionErrorReadingTmats, lines);
+    }
+    if (report.commentCount > 0) {
+        std::vector<std::string> lines{FormatText(
+            "%zu top-level comment(s) (\"COMMENT:\") will not be saved: a save writes only this program's own "
+            "header comment. The first of them:",
+            report.commentCount)};
+        for (const std::string& comment : report.comments)
+            lines.push_back("    " + comment);
+        WriteTextToLog(kErrorLogName, kCaptionVexaWarning, lines);
+    }
+    if (report.paddedNumbers > 0) {
+        WriteTextToLog(kErrorLogName, kCaptionVexaWarning,
+                       {FormatText("%zu command(s) carry a group number with leading zeros (the first: \"%s\"). "
+                                   "They were read, and will be saved, with the number written without them.",
+                                   report.paddedNumbers, report.paddedExample.c_str())});
+    }
 }
-
 
 }  // namespace vexa

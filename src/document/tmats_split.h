@@ -15,13 +15,34 @@ namespace vexa {
 /// other letter or number. Upper-case letters only.
 [[nodiscard]] std::string GroupWorkFileName(char letter, int number);
 
+/// What the split read but did not keep as it stood, for the error log of the open.
+struct SplitReport {
+    /// Commands of no known group, or with a group number outside 1..99: how many, and the first
+    /// kMaxListedCommands of them as read.
+    size_t droppedCount = 0;
+    std::vector<std::string> dropped;
+    /// Top-level comments (the program's own header of an earlier save not counted): how many, and
+    /// the first kMaxListedComments of them as read.
+    size_t commentCount = 0;
+    std::vector<std::string> comments;
+    /// Commands whose group number was written with leading zeros ("P-01\"): written as "P-1\".
+    size_t paddedNumbers = 0;
+    std::string paddedExample;  // the prefix of the first as read ("P-01")
+};
+
+/// How many dropped commands and top-level comments a SplitReport lists by their text.
+inline constexpr size_t kMaxListedCommands = 50;
+inline constexpr size_t kMaxListedComments = 5;
+
 /// Reads |path| command by command and appends each command, its line breaks escaped, to the work
 /// file of its group (prefixes compared without regard to case; C groups to one collecting file).
-/// Commands of no known group, or with a group number outside 1..99, are not written and are
-/// appended to |dropped| as read. False, after a report through |ui|, when the file cannot be read,
-/// ends inside a command (message 157) or a work file cannot be written (message 158); false
-/// without a report when a work file cannot be opened or the user cancelled.
-[[nodiscard]] bool SplitTmatsFile(UserInteraction* ui, const std::string& path, std::vector<std::string>& dropped);
+/// A group number written with leading zeros is written without them, so that lookups find the
+/// command. Commands of no known group, or with a group number outside 1..99, and top-level
+/// comments are not written; |report| counts and lists them. False, after a report through |ui|,
+/// when the file cannot be read, ends inside a command (message 157) or a work file cannot be
+/// written (message 158); false without a report when a work file cannot be opened or the user
+/// cancelled. Status part 2 and the busy popup show the group and line being read, once a second.
+[[nodiscard]] bool SplitTmatsFile(UserInteraction* ui, const std::string& path, SplitReport& report);
 
 /// Writes |command| and a line end to the open work file; on a write error shows message 158 naming
 /// |workFileName| and answers false.
@@ -31,7 +52,8 @@ namespace vexa {
 /// True when |path| names an existing file that cannot be opened for writing.
 [[nodiscard]] bool IsFileReadOnly(const std::string& path);
 
-/// Writes the commands the split dropped (|dropped|, as read) as one entry of the error log.
-void LogDroppedCommands(const std::vector<std::string>& dropped);
+/// Writes what the split did not keep as it stood into the error log: the dropped commands, the
+/// top-level comments and the group numbers written anew, one entry each (none when there is none).
+void LogSplitReport(const SplitReport& report);
 
 }  // namespace vexa

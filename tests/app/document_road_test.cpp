@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/document_road.h"
+#include "document/data_links.h"
 #include "document/error_log.h"
 #include "document/irig_edition.h"
 #include "document/open_save_fixture.h"
@@ -66,6 +67,7 @@ const char kMixedFile[] =
     "C-7\\DCN:TEMP1;\r\n"
     "C-8\\DCN:TEMP2;\r\n"
     "g\\COM:first line\r\nsecond line\nthird;\n"
+    "G\\TA:bytes \x14 \x15 \x16 kept;\r\n"
     "I-1\\ID:unknown;\r\n"
     "P-0\\DLN:X;\r\n"
     "P-100\\DLN:Y;\r\n"
@@ -76,11 +78,12 @@ const char kMixedFile[] =
 TEST_F(TmatsOpenTest, SplitRoutesEveryCommandToTheWorkFileOfItsGroup)
 {
     const std::string path = WriteTmats("mixed.tma", std::string(kMixedFile, sizeof kMixedFile - 1));
-    std::vector<std::string> dropped;
-    ASSERT_TRUE(SplitTmatsFile(nullptr, path, dropped));
+    SplitReport report;
+    ASSERT_TRUE(SplitTmatsFile(nullptr, path, report));
 
     const std::map<std::string, std::string> kExpected = {
-        {"[vexa]GTMP.G", "G\\PN:Program;\ng\\COM:first line\x14\x15second line\x14\x15third;\n"},
+        {"[vexa]GTMP.G", "G\\PN:Program;\ng\\COM:first line\x14\x15second line\x14\x15third;\n"
+                         "G\\TA:bytes \x16\x14 \x16\x15 \x16\x16 kept;\n"},
         {"[vexa]PCMFMT.P01", "p-1\\DLN:LINK1;\nP-1\\D1:NRZ-L;\nP-1\\D2:1000;\n"},
         {"[vexa]PCMMEAS.D01", "D-1\\DLN:LINK1;\n"},
         {"[vexa]DSRCE.T03", "T-3\\ID:SRC3;\n"},
@@ -89,7 +92,7 @@ TEST_F(TmatsOpenTest, SplitRoutesEveryCommandToTheWorkFileOfItsGroup)
         {"[vexa]V.V99", "V-99\\ID:V;\n"},
         {"[vexa]PCM1553.B02", "B-2\\DLN:BUS;\n"},
         {"[vexa]PCMPAM.A01", "A-1\\DLN:PAM;\n"},
-        {"[vexa]PCMS.S01", "S-01\\DLN:MSG;\n"},
+        {"[vexa]PCMS.S01", "S-1\\DLN:MSG;\n"},  // written as lookups ask for it
         {"[vexa]H.HHH", "h\\ID:HW;\n"},
         {"DATA1.TMP", "C-7\\DCN:TEMP1;\nC-8\\DCN:TEMP2;\n"},
     };
@@ -102,7 +105,67 @@ TEST_F(TmatsOpenTest, SplitRoutesEveryCommandToTheWorkFileOfItsGroup)
     EXPECT_EQ(WorkFolderFiles(), expectedNames);
     const std::vector<std::string> kDropped = {"I-1\\ID:unknown;", "P-0\\DLN:X;", "P-100\\DLN:Y;", "Q\\ID:Z;",
                                                "T-\\ID:none;"};
-    EXPECT_EQ(dropped, kDropped);
+    EXPECT_EQ(report.dropped, kDropped);
+    EXPECT_EQ(report.droppedCount, kDropped.size());
+    EXPECT_EQ(report.commentCount, 1u);
+    EXPECT_EQ(report.comments, std::vector<std::string>{"COMMENT: free-standing;"});
+    EXPECT_EQ(report.paddedNumbers, 1u);
+    EXPECT_EQ(report.paddedExample, "S-01");
+}
+
+// The log lists a bounded number of dropped commands, each cut to a readable length, and counts the rest.
+TEST_F(TmatsOpenTest, ManyDroppedCommandsAreCountedAndTheFirstListed)
+{
+    std::string bytes = "Q\\LONG:" + std::string(300, 'x') + ";\r\n";
+    for (int i = 1; i < 60; ++i)
+        bytes += "Q\\N:" + std::to_string(i) + ";\r\n";
+    SplitReport report;
+    ASSERT_TRUE(SplitTmatsFile(nullptr, WriteTmats("junk.tma", bytes), report));
+    EXPECT_EQ(report.droppedCount, 60u);
+    ASSERT_EQ(report.dropped.size(), kMaxListedCommands);
+    EXPECT_EQ(report.dropped.front(), "Q\\LONG:" + std::string(200 - 7, 'x') + "...");
+    EXPECT_EQ(report.dropped.back(), "Q\\N:49;");
+    {
+        const ErrorLogSession session(kErrorLogName);
+        LogSplitReport(report);
+    }
+    const std::string log = ReadWorkFile(kErrorLogName);
+    EXPECT_NE(log.find("60 command(s) belong to no group"), std::string::npos) << log;
+    EXPECT_NE(log.find("\t    ... and 10 more.\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Q\\N:50;"), std::string::npos) << log;
+}
+
+// The header an earlier save wrote (three comments opening the file) is not counted: the save writes
+// it anew. Every other top-level comment is, and the first few are listed.
+TEST_F(TmatsOpenTest, SplitCountsTopLevelCommentsButNotTheProgramsHeader)
+{
+    const std::string text = "This file saved on 03/14/2024 at 09:26:53 by the Vexa Software;";
+    const std::string rule = "COMMENT: " + std::string(text.size() - 1, '*') + ";\r\n";
+    const std::string header = rule + "COMMENT: " + text + "\r\n" + rule;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t count;
+        std::vector<std::string> listed;
+    };
+    const Case kCases[] = {
+        {"a header and a comment of the user", header + "G\\PN:P;\r\ncomment: mine;\r\n", 1, {"comment: mine;"}},
+        {"nothing but a header", header, 0, {}},
+        {"a rule of another length is no header", "COMMENT: **;\r\nCOMMENT: " + text + "\r\nCOMMENT: **;\r\n", 3,
+         {"COMMENT: **;", "COMMENT: " + text, "COMMENT: **;"}},
+        {"a header that does not open the file", "G\\PN:P;\r\n" + header, 3, {rule.substr(0, rule.size() - 2),
+         "COMMENT: " + text, rule.substr(0, rule.size() - 2)}},
+        {"the first five are listed", "COMMENT:1;COMMENT:2;G\\PN:P;COMMENT:3;COMMENT:4;COMMENT:5;COMMENT:6;", 6,
+         {"COMMENT:1;", "COMMENT:2;", "COMMENT:3;", "COMMENT:4;", "COMMENT:5;"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        SplitReport report;
+        ASSERT_TRUE(SplitTmatsFile(nullptr, WriteTmats("comments.tma", c.bytes), report));
+        EXPECT_EQ(report.commentCount, c.count);
+        EXPECT_EQ(report.comments, c.listed);
+        DeleteAllTempFiles(nullptr);
+    }
 }
 
 TEST_F(TmatsOpenTest, SplitStopsOnAnUnfinishedCommandAndACancel)
@@ -128,8 +191,8 @@ TEST_F(TmatsOpenTest, SplitStopsOnAnUnfinishedCommandAndACancel)
         if (c.message)
             ui.Expect(c.message);
         ui.CancelAfterPolls(c.cancelAfterPolls);
-        std::vector<std::string> dropped;
-        EXPECT_EQ(SplitTmatsFile(&ui, WriteTmats("case.tma", c.bytes), dropped), c.split);
+        SplitReport report;
+        EXPECT_EQ(SplitTmatsFile(&ui, WriteTmats("case.tma", c.bytes), report), c.split);
         if (c.message) {
             EXPECT_EQ(ui.Messages().at(0).caption, "Error Reading TMATS File");
         }
@@ -140,9 +203,9 @@ TEST_F(TmatsOpenTest, SplitStopsOnAnUnfinishedCommandAndACancel)
 TEST_F(TmatsOpenTest, SplitReportsFilesItCannotReadOrWrite)
 {
     FakeUserInteraction ui;
-    std::vector<std::string> dropped;
+    SplitReport report;
     ui.Expect("Unable to open '" + dir_.File("missing.tma") + "'");
-    EXPECT_FALSE(SplitTmatsFile(&ui, dir_.File("missing.tma"), dropped));
+    EXPECT_FALSE(SplitTmatsFile(&ui, dir_.File("missing.tma"), report));
 
     // A full disk while the G work file is written.
     std::string general;
@@ -153,7 +216,7 @@ TEST_F(TmatsOpenTest, SplitReportsFilesItCannotReadOrWrite)
     {
         test::FileSizeLimit limit(16 * 1024);
         ASSERT_TRUE(limit.Active());
-        EXPECT_FALSE(SplitTmatsFile(&ui, path, dropped));
+        EXPECT_FALSE(SplitTmatsFile(&ui, path, report));
     }
 }
 
@@ -190,8 +253,35 @@ TEST_F(TmatsOpenTest, OpenSetsTheDocumentStateAndLogsDroppedCommands)
     EXPECT_NE(log.find("5 command(s) belong to no group"), std::string::npos) << log;
     for (const char* command : {"I-1\\ID:unknown;", "P-0\\DLN:X;", "P-100\\DLN:Y;", "Q\\ID:Z;", "T-\\ID:none;"})
         EXPECT_NE(log.find(std::string("\t    ") + command + "\n"), std::string::npos) << command;
-    EXPECT_EQ(log.find("free-standing"), std::string::npos) << "top-level comments need no log line";
+    // The save will not keep the top-level comment: the user is told, with the comment itself.
+    EXPECT_NE(log.find("1 top-level comment(s) (\"COMMENT:\") will not be saved"), std::string::npos) << log;
+    EXPECT_NE(log.find("\t    COMMENT: free-standing;\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("1 command(s) carry a group number with leading zeros (the first: \"S-01\")"),
+              std::string::npos) << log;
     EXPECT_FALSE(WorkFileExists("DATA1.TMP")) << "the conversion store took the C groups";
+    // The zero-padded group is found by its link name.
+    EXPECT_EQ(FindDataLink(nullptr, 'S', "MSG"), 1);
+    // The busy popup says what is being read.
+    ASSERT_FALSE(ui.BusyTexts().empty());
+    EXPECT_EQ(ui.BusyTexts().front().rfind("Reading General Information Section - Line: ", 0), 0u)
+        << ui.BusyTexts().front();
+}
+
+// A file without a G group opens with an empty one (the log says so), and saves.
+TEST_F(TmatsOpenTest, AFileWithoutGeneralInformationOpensAndSaves)
+{
+    const std::string path = WriteTmats("no-g.tma", "T-1\\ID:SRC;\r\nP-1\\DLN:L;\r\nM-1\\ID:SRC;\r\nM-1\\BB\\DLN:L;\r\n");
+    FakeUserInteraction ui;
+    ASSERT_TRUE(ProcessTmatsFile(&ui, path, false, false));
+    EXPECT_TRUE(WorkFileExists(kWorkFileGeneral));
+    const std::string log = ReadWorkFile(kErrorLogName);
+    EXPECT_NE(log.find("The file holds no General Information (G) group"), std::string::npos) << log;
+    const std::string saved = dir_.File("saved.tma");
+    ASSERT_TRUE(SaveTmatsFileAs(&ui, saved));
+    const std::string bytes = test::ReadFileBytes(saved);
+    EXPECT_EQ(bytes.rfind("COMMENT: *", 0), 0u) << bytes;
+    EXPECT_NE(bytes.find("G\\FN:saved.tma;\r\nT-1\\ID:SRC;\r\nM-1\\ID:SRC;\r\nM-1\\BB\\DLN:L;\r\nP-1\\DLN:L;\r\n"),
+              std::string::npos) << bytes;
 }
 
 TEST_F(TmatsOpenTest, AFailedOpenLeavesNoDocumentAndNoWorkFiles)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/document_road.h"
+#include "document/error_log.h"
 #include "document/irig_edition.h"
 #include "document/open_save_fixture.h"
 #include "document/tmats_save.h"
@@ -29,6 +30,35 @@ constexpr std::string_view kSaveOrder = "GTRMPDBSACHV";
 constexpr std::string_view kRenumberedLetters = "TRMVPDBAS";
 const std::regex kHeaderTime(R"(on \d\d/\d\d/\d{4} at \d\d:\d\d:\d\d by the Vexa Software;)");
 
+// The top-level comments of a TMATS file that are not the program's own header.
+size_t CountTopLevelComments(const fs::path& path)
+{
+    FileStream file = FileStream::Open(path.string(), "rb");
+    TmatsReader reader;
+    std::vector<std::string> comments;
+    std::string command;
+    size_t read = 0;
+    bool opensWithComments = true;  // the header of an earlier save is the first three commands
+    while (reader.NextCommandOrComment(file, command)) {
+        const bool comment = TmatsReader::IsTopLevelComment(command);
+        opensWithComments = opensWithComments && (comment || read >= 3);
+        if (comment)
+            comments.push_back(command);
+        if (++read == 3 && opensWithComments && IsGeneralHeader(comments))
+            comments.clear();
+    }
+    return comments.size();
+}
+
+// The number of top-level comments that the error log of an open says will not be saved (0: no entry).
+size_t LoggedCommentCount(const std::string& log)
+{
+    std::smatch found;
+    if (!std::regex_search(log, found, std::regex(R"((\d+) top-level comment\(s\) \("COMMENT:"\) will not be saved)")))
+        return 0;
+    return std::stoul(found[1].str());
+}
+
 // The commands of a TMATS file as the program's reader gives them (top-level comments skipped).
 std::vector<Command> ReadCommands(const fs::path& path)
 {
@@ -41,7 +71,7 @@ std::vector<Command> ReadCommands(const fs::path& path)
         std::string value = colon == std::string::npos ? std::string() : command.substr(colon + 1);
         if (!value.empty() && value.back() == ';')
             value.pop_back();
-        commands.emplace_back(command.substr(0, colon), value);
+        commands.emplace_back(command.substr(0, colon), value);  // without ':' the code keeps its ';'
     }
     return commands;
 }
@@ -56,6 +86,15 @@ std::vector<Command> ReadCommands(const fs::path& path)
     return command.first.size() > 2 && command.first[1] == '-' ? std::atoi(command.first.c_str() + 2) : 0;
 }
 
+// What follows the group number of a numbered command ("\\DLN" of "P-2\\DLN", "X" of "P-2X").
+[[nodiscard]] std::string AfterGroupNumber(const Command& command)
+{
+    size_t end = 2;
+    while (end < command.first.size() && std::isdigit(static_cast<unsigned char>(command.first[end])))
+        ++end;
+    return command.first.substr(std::min(end, command.first.size()));
+}
+
 // C groups are numbered anew by the save: they are compared by their measurement name (DCN).
 void NameConversionGroups(std::vector<Command>& commands)
 {
@@ -66,7 +105,7 @@ void NameConversionGroups(std::vector<Command>& commands)
     }
     for (Command& c : commands) {
         if (GroupLetter(c) == 'C')
-            c.first = "C-[" + names[GroupNumber(c)] + "]" + c.first.substr(c.first.find('\\'));
+            c.first = "C-[" + names[GroupNumber(c)] + "]" + AfterGroupNumber(c);
     }
 }
 
@@ -89,7 +128,7 @@ void RankGroupNumbers(std::vector<Command>& commands)
             continue;
         const std::vector<int>& list = found->second;
         const long rank = std::lower_bound(list.begin(), list.end(), GroupNumber(c)) - list.begin() + 1;
-        c.first = std::string(1, c.first[0]) + "-" + std::to_string(rank) + c.first.substr(c.first.find('\\'));
+        c.first = std::string(1, c.first[0]) + "-" + std::to_string(rank) + AfterGroupNumber(c);
     }
 }
 
@@ -154,13 +193,19 @@ void ExpectSaveOrder(const std::vector<Command>& commands)
 
 class TmatsRoundTripTest : public test::DocumentTest {
 protected:
-    // Opens |source| and saves it as |saved|; fails the test on any message.
+    // Opens |source| and saves it as |saved|; fails the test on any message. The error log of the open
+    // must name every top-level comment that the save does not keep.
     void OpenAndSave(const fs::path& source, const std::string& saved)
     {
         FakeUserInteraction ui;
         ASSERT_TRUE(ProcessTmatsFile(&ui, source.string(), false, false));
+        const std::string log = WorkFileExists("%s", kErrorLogName) ? ReadWorkFile(kErrorLogName) : "";
+        EXPECT_EQ(LoggedCommentCount(log), CountTopLevelComments(source)) << log;
+        openLog_ = log;
         ASSERT_TRUE(SaveTmatsFileAs(&ui, saved));
     }
+
+    std::string openLog_;  // the error log of the last open
 
     void ExpectRoundTrip(const fs::path& source)
     {
@@ -213,6 +258,31 @@ TEST_F(TmatsRoundTripTest, EveryRecorderFileOpensAndSavesWithoutLoss)
         fs::remove_all(dir_.File("first"));
         fs::remove_all(dir_.File("second"));
     }
+}
+
+// Files that lost commands on open and save before: codes that end in COMMENT or FN, commands
+// without '\\' or ':' in a group renumbered at open, the bytes 0x14 and 0x15 in a value.
+TEST_F(TmatsRoundTripTest, EveryReproFileKeepsEveryCommand)
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(test::FixturePath("document/repro")))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        ExpectRoundTrip(file);
+        fs::remove_all(dir_.File("first"));
+        fs::remove_all(dir_.File("second"));
+    }
+}
+
+// Raw bytes 0x14 and 0x15 come back as they were, not as line breaks.
+TEST_F(TmatsRoundTripTest, ControlBytesInAValueComeBackAsTheyWere)
+{
+    const std::string saved = dir_.File("bytes.tma");
+    ASSERT_NO_FATAL_FAILURE(OpenAndSave(test::FixturePath("document/repro/dataloss-11-bytes-14-15.tma"), saved));
+    EXPECT_NE(test::ReadFileBytes(saved).find("T-1\\COM:a\x14" "b\x15" "c;\r\n"), std::string::npos);
 }
 
 TEST_F(TmatsRoundTripTest, EveryGroupLetterRoundTrips)

@@ -74,6 +74,23 @@ TEST_F(DataLinkResolveTest, AsynchronousStreamsAreNotAskedAbout)
     EXPECT_TRUE(ResolveDataLinkNames(&ui));
 }
 
+// "Data Source #n" takes the first number that no source, and no source group, holds already
+// (compared without regard to case): here #2 is in the G list and #3 is a recorder's ID.
+TEST_F(DataLinkResolveTest, ANewSourceNameIsOneNoSourceHolds)
+{
+    LoadText("G\\106:07;\nG\\DSI\\N:1;\nG\\DSI-1:Data Source #2;\nG\\DST-1:RF;\nT-1\\ID:Data Source #2;\n"
+             "R-1\\ID:data source #3;\nM-1\\ID:Data Source #2;\nM-1\\BB\\DLN:L1;\nP-1\\DLN:L1;\nP-2\\DLN:L2;\n",
+             2007);
+    FakeUserInteraction ui;
+    ui.Expect("PCM Format definition was found with an unresolved data link name (L2)", Answer::Yes);
+    EXPECT_TRUE(ResolveDataLinkNames(&ui));
+    std::vector<std::string> names;
+    EXPECT_EQ(CollectDataSourceNames(nullptr, &names), 2);
+    EXPECT_EQ(names, (std::vector<std::string>{"Data Source #2", "Data Source #4"}));
+    EXPECT_EQ(ReadWorkFile("[vexa]DSRCE.T02"), "T-2\\ID:Data Source #4;\nT-2\\SCO\\N:0;\n");
+    EXPECT_EQ(ReadWorkFile("[vexa]MULT.M02"), "M-2\\ID:Data Source #4;\nM-2\\BB\\DLN:L2;\nM-2\\BSG1:PCM;\n");
+}
+
 TEST_F(DataLinkResolveTest, CancelEndsThePassesWithFalse)
 {
     LoadText(kTwoSourcesAndALostLink, 2007);

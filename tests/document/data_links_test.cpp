@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "document/app_globals.h"
+#include "document/data_link_resolve.h"
 #include "document/data_links.h"
 #include "document/links_fixture.h"
 #include "support/fake_user_interaction.h"
@@ -71,6 +72,40 @@ TEST_F(DataLinksTest, MultiplexListsKeepOrDropDuplicates)
     EXPECT_EQ(all, (std::vector<std::string>{"Both", "Sub"}));
 }
 
+// The link lists run to the first subcarrier number without a command, passing over empty names (a
+// name behind an empty one is carried, not unresolved); the tree's list ends at the first empty one.
+TEST_F(DataLinksTest, MultiplexSubcarriersRunToTheFirstMissingNumber)
+{
+    LoadText("M-1\\ID:S;\nM-1\\BB\\DLN:BASE;\nM-1\\SI\\N:4;\nM-1\\SI\\DLN-1:;\nm-1\\si\\dln-2:SUB2;\n"
+             "M-1\\SI\\DLN-4:AFTER-GAP;\nM-1\\SI\\DLN-3;\n"
+             "M-2\\ID:T;\nM-2\\SI\\DLN-2:NO-FIRST;\n",
+             2007);
+    struct Case {
+        int m;
+        SubcarrierListEnd end;
+        std::vector<std::string> names;
+    };
+    const Case kCases[] = {
+        {1, SubcarrierListEnd::FirstMissing, {"BASE", "SUB2"}},
+        {1, SubcarrierListEnd::FirstEmpty, {"BASE"}},
+        {2, SubcarrierListEnd::FirstMissing, {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.m);
+        FileStream file = OpenWorkFile(kWorkFileMultiplex, "r", c.m);
+        std::vector<std::string> names;
+        ReadMultiplexLinkNames(nullptr, file, c.m, names, c.end);
+        EXPECT_EQ(names, c.names);
+    }
+    std::vector<std::string> all;
+    CollectMultiplexLinkNames(nullptr, &all);
+    EXPECT_EQ(all, (std::vector<std::string>{"BASE", "SUB2"}));
+    // A PCM link of that name is carried: opening asks nothing about it.
+    LoadText("P-1\\DLN:SUB2;\n", 2007);
+    FakeUserInteraction ui;  // fails on any message
+    EXPECT_TRUE(ResolveDataLinkNames(&ui));
+}
+
 TEST_F(DataLinksTest, UnassignedPcmLinksAreThoseNoMultiplexNames)
 {
     LoadText("P-1\\DLN:A;\nP-2\\DLN:B;\nP-3\\DLN:C;\nM-1\\BB\\DLN:B;\nM-1\\SI\\DLN-1:Z;\n", 2007);
@@ -117,6 +152,13 @@ TEST_F(DataLinksTest, RenameReplacesEveryMentionByEdition)
         LoadText(text, c.edition);
         FakeUserInteraction ui;
         EXPECT_TRUE(RenameDataLink(&ui, "Old", "New", true));
+        // The busy popup says which group is being updated.
+        std::vector<std::string> texts = {"Updating Multiplex Data link Names (M-1)", "Updating Data link Names (D-1)",
+                                          "Updating Data link Names (P-1)"};
+        if (c.edition >= 2004)
+            texts.push_back("Updating Tape Data Link Names (R-1)");
+        texts.push_back("");
+        EXPECT_EQ(ui.BusyTexts(), texts);
         EXPECT_EQ(ReadWorkFile("[vexa]MULT.M01"), "M-1\\ID:Src;\nM-1\\BB\\DLN:New;\nM-1\\SI\\DLN-1:New;\n");
         EXPECT_EQ(ReadWorkFile("[vexa]PCMFMT.P01"), "P-1\\DLN:New;\nP-1\\AEF\\N:1;\nP-1\\AEF\\DLN-1:New;\n");
         EXPECT_EQ(ReadWorkFile("[vexa]PCMMEAS.D01"), "D-1\\DLN:New;\n");

@@ -30,6 +30,15 @@ TEST(IrigEdition, RevisionsAndYearsConvertBothWays)
         EXPECT_EQ(IrigRevToYear(value), value) << value;
 }
 
+// A year is read as four digits at least: short values give what their padded form gives.
+TEST(IrigEdition, ShortYearsAreReadAsFourDigits)
+{
+    struct Case { int year; int revision; };
+    const Case kCases[] = {{5, 5}, {150, 50}, {999, 99}, {0, 0}, {12345, 345}};
+    for (const Case& c : kCases)
+        EXPECT_EQ(YearToIrigRev(c.year), c.revision) << c.year;
+}
+
 TEST(IrigEdition, GatesFollowTheEditionTable)
 {
     // Each gate with the editions it covers: from the first year to the last (inclusive).

@@ -37,8 +37,8 @@ protected:
     /// Splits the TMATS file |path| into the working folder and works in |edition|.
     void LoadFile(const std::string& path, int edition)
     {
-        std::vector<std::string> dropped;
-        ASSERT_TRUE(SplitTmatsFile(nullptr, path, dropped)) << path;
+        SplitReport report;
+        ASSERT_TRUE(SplitTmatsFile(nullptr, path, report)) << path;
         Globals().documentEdition = edition;
     }
 

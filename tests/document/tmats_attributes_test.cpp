@@ -31,6 +31,31 @@ TEST(TmatsEscapes, RoundTripTouchesOnlyLineBreaks)
     EXPECT_EQ(text, "one\r\ntwo\rthree\nfour \t\x13\x16");
 }
 
+// Text from an opened file keeps every byte through its work file, the escape bytes themselves too,
+// while work files written before (line breaks as 0x14 0x15 only) read as they did.
+TEST(TmatsEscapes, WorkFileTextComesBackByteForByte)
+{
+    const std::string kTexts[] = {
+        "a\x14" "b\x15" "c",  "line\r\nbreak",        "\x14\x15",       "\r\n\x14\x15",
+        "\x16",              "\x16\x14\x16\x15\x16\x16", "ends with\x16", "plain text \t\x13\x17 \xff",
+        "",
+    };
+    for (const std::string& original : kTexts) {
+        SCOPED_TRACE(::testing::PrintToString(original));
+        std::string text = original;
+        EscapeForWorkFile(text);
+        EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << "one line in a work file";
+        std::string again = text;
+        EscapeNewlines(again);
+        EXPECT_EQ(again, text) << "escaping an escaped text changes nothing";
+        UnescapeNewlines(text);
+        EXPECT_EQ(text, original);
+    }
+    std::string earlier = "first\x14\x15second\x15";
+    UnescapeNewlines(earlier);
+    EXPECT_EQ(earlier, "first\r\nsecond\n");
+}
+
 TEST(TmatsEscapes, TruncateCutsOnlyForPositiveLimits)
 {
     struct Case {

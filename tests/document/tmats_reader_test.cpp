@@ -74,6 +74,21 @@ TEST_F(TmatsReaderTest, NextCommandNormalisesWhatItReads)
     }
 }
 
+TEST_F(TmatsReaderTest, CommentsAreGivenOnlyWhenAskedFor)
+{
+    FileStream file = OpenWith("COMMENT: first;\nG\\PN:P;\ncomment:second;G\\COMMENT:not one;");
+    std::vector<std::string> read;
+    std::string command;
+    while (reader_.NextCommandOrComment(file, command))
+        read.push_back(command);
+    EXPECT_EQ(read, (std::vector<std::string>{"COMMENT: first;", "G\\PN:P;", "comment:second;",
+                                              "G\\COMMENT:not one;"}));
+    std::vector<bool> comments;
+    for (const std::string& c : read)
+        comments.push_back(TmatsReader::IsTopLevelComment(c));
+    EXPECT_EQ(comments, (std::vector<bool>{true, false, true, false}));
+}
+
 TEST_F(TmatsReaderTest, NextCommandCountsLinesAndReportsAnUnfinishedCommand)
 {
     FileStream file = OpenWith("A:1;\nB:two\nlines;\nC:3");
@@ -315,6 +330,15 @@ TEST_F(TmatsReaderTest, ReplaceValueRewritesTheFile)
         {"null value removes the command", "G\\DSI-1:A;\nG\\DSI-2:B;\nG\\DST-1:RCD;\n", "G\\DSI-1", nullptr,
          nullptr, true, "G\\DSI-2:B;\r\nG\\DST-1:RCD;\r\n"},
         {"nothing matched", "P-1\\TF:ONE;\n", "P-1\\DLN", nullptr, "X", false, "P-1\\TF:ONE;\r\n"},
+        {"top-level comments only, not codes ending in COMMENT",
+         "COMMENT: header;\nG\\COMMENT:x;\nG\\Comment:y;\ncomment:old;\nG\\PN:P;\n", "COMMENT", nullptr, nullptr,
+         true, "G\\COMMENT:x;\r\nG\\Comment:y;\r\nG\\PN:P;\r\n"},
+        {"the whole code: a nested code ending in G\\FN is another", "G\\X\\G\\FN:nested;\nG\\FN:old;\n", "G\\FN",
+         nullptr, "new", true, "G\\X\\G\\FN:nested;\r\nG\\FN:new;\r\n"},
+        {"nested code alone is no match", "G\\X\\G\\FN:nested;\n", "G\\FN", nullptr, "new", false,
+         "G\\X\\G\\FN:nested;\r\n"},
+        {"a group prefix that is no number does not count", "G\\ID:a;\nX-\\ID:b;\nP-2\\SUB\\ID:c;\n", "ID", nullptr,
+         "new", false, "G\\ID:a;\r\nX-\\ID:b;\r\nP-2\\SUB\\ID:c;\r\n"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -375,11 +399,14 @@ TEST_F(TmatsReaderTest, FailedRewriteLeavesTheFileAsItWas)
     EXPECT_FALSE(reader_.ReplaceValue("", "P-1\\X1", nullptr, "CHANGED"));
 }
 
-TEST_F(TmatsReaderTest, RenumberGroupRewritesPrefixedCommandsOnly)
+// Only the group number changes: commands without '\\' or ':' and commands of other forms stay.
+TEST_F(TmatsReaderTest, RenumberGroupChangesOnlyTheGroupNumber)
 {
-    test::WriteFileBytes(path_, "P-1\\DLN:LINK1;\r\nP-1\\TF:ONE;\nG\\DSI-1:X;\nCOMMENT:gone;\nP-12\\F1:16;\n");
+    test::WriteFileBytes(path_, "P-1\\DLN:LINK1;\r\nP-1\\TF:ONE;\nG\\DSI-1:X;\nCOMMENT:kept;\nP-12\\F1:16;\n"
+                                "P-2X:value;\nP-2\\ABC;\np-03\\low:a\x14\x15" "b;\nP-\\NONE:n;\n");
     EXPECT_TRUE(reader_.RenumberGroup(path_, 7));
-    EXPECT_EQ(test::ReadFileBytes(path_), "P-7\\DLN:LINK1;\nP-7\\TF:ONE;\nP-7\\F1:16;\n");
+    EXPECT_EQ(test::ReadFileBytes(path_), "P-7\\DLN:LINK1;\nP-7\\TF:ONE;\nG\\DSI-1:X;\nCOMMENT:kept;\nP-7\\F1:16;\n"
+                                          "P-7X:value;\nP-7\\ABC;\np-7\\low:a\x14\x15" "b;\nP-\\NONE:n;\n");
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"[vexa]PCMFMT.P01"});
 }
 

@@ -131,7 +131,9 @@ TEST_F(TmatsSaveTest, TheEditionKeepsLaterGroupsOutAndSaysSo)
 
 TEST_F(TmatsSaveTest, EverySaveLeavesOneHeaderAndKeepsOtherComments)
 {
-    OpenDocument(2007, {{"[vexa]GTMP.G", "G\\PN:P;\nG\\COM:see COMMENT: here;\nG\\106:07;\n"}});
+    // G codes that end in COMMENT are commands of the group, not the header.
+    OpenDocument(2007, {{"[vexa]GTMP.G",
+                         "G\\PN:P;\nG\\COM:see COMMENT: here;\nG\\COMMENT:x;\nG\\Comment:y;\nG\\106:07;\n"}});
     Globals().newFile = true;
     ASSERT_TRUE(SaveTmatsFile(nullptr));
     EXPECT_NE(Saved().find("COMMENT: This file created on"), std::string::npos);
@@ -140,7 +142,9 @@ TEST_F(TmatsSaveTest, EverySaveLeavesOneHeaderAndKeepsOtherComments)
     std::smatch header;
     ASSERT_TRUE(std::regex_search(saved, header, kHeaderLine));
     EXPECT_EQ(header[1], "saved");
-    test::ExpectSameBytes(WithoutTime(saved), Header() + "G\\PN:P;\r\nG\\COM:see COMMENT: here;\r\nG\\106:07;\r\n",
+    test::ExpectSameBytes(WithoutTime(saved),
+                          Header() +
+                              "G\\PN:P;\r\nG\\COM:see COMMENT: here;\r\nG\\COMMENT:x;\r\nG\\Comment:y;\r\nG\\106:07;\r\n",
                           "second save");
 }
 
@@ -159,6 +163,8 @@ TEST_F(TmatsSaveTest, FileNameGoesIntoGFnFrom2009)
         {"replaced where it stands", 2011, "G\\PN:P;\nG\\FN:C:\\old\\x.tmt;\nG\\TA:T;\n", "doc.tma",
          "G\\PN:P;\r\nG\\FN:doc.tma;\r\nG\\TA:T;\r\n"},
         {"no ';' in a value", 2011, "G\\PN:P;\n", "a;b.tma", "G\\FN:a_b.tma;\r\nG\\PN:P;\r\n"},
+        {"a nested code ending in FN is not G\\FN", 2009, "G\\X\\G\\FN:nested;\n", "doc.tma",
+         "G\\FN:doc.tma;\r\nG\\X\\G\\FN:nested;\r\n"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -170,9 +176,30 @@ TEST_F(TmatsSaveTest, FileNameGoesIntoGFnFrom2009)
 
 TEST_F(TmatsSaveTest, LineBreaksInsideValuesAreRestored)
 {
-    OpenDocument(1996, {{"[vexa]GTMP.G", "G\\COM:first\x14\x15second  \x14\x15;\n"}});
+    OpenDocument(1996, {{"[vexa]GTMP.G", "G\\COM:first\x14\x15second  \x14\x15;\nG\\TA:a\x16\x14" "b\x16\x15" "c\x16\x16;\n"}});
     ASSERT_TRUE(SaveTmatsFile(nullptr));
-    test::ExpectSameBytes(Saved(), "G\\COM:first\r\nsecond  \r\n;\r\n", "saved file");
+    test::ExpectSameBytes(Saved(), "G\\COM:first\r\nsecond  \r\n;\r\nG\\TA:a\x14" "b\x15" "c\x16;\r\n", "saved file");
+}
+
+// The busy popup says what the save is doing: the build, then each group as it is written.
+TEST_F(TmatsSaveTest, TheBusyPopupShowsTheGroupBeingWritten)
+{
+    OpenDocument(2007, {{"[vexa]GTMP.G", "G\\PN:P;\n"},
+                        {"[vexa]DSRCE.T01", "T-1\\ID:RF1;\n"},
+                        {"[vexa]PCMFMT.P02", "P-2\\DLN:L;\n"}});
+    FakeUserInteraction ui;
+    ASSERT_TRUE(SaveTmatsFile(&ui));
+    // In this order (other parts of the save may show texts of their own in between).
+    const std::vector<std::string> expected = {"Building TMATS file", "Saving General Information",
+                                               "Saving RF Attributes - Data source 1",
+                                               "Saving PCM Format Attributes - Data link 2"};
+    const std::vector<std::string>& shown = ui.BusyTexts();
+    auto at = shown.begin();
+    for (const std::string& text : expected) {
+        at = std::find(at, shown.end(), text);
+        ASSERT_NE(at, shown.end()) << "not shown in order: " << text << "\n" << ::testing::PrintToString(shown);
+    }
+    EXPECT_EQ(shown.back(), "") << "the popup's own text comes back";
 }
 
 TEST_F(TmatsSaveTest, OverwritingKeepsABackupUnlessSwitchedOff)
