@@ -205,12 +205,19 @@ bool HasUncoveredMinorFrame(const std::vector<FrameTriple>& triples)
     const int frames = ThePcmStream().minorFrameCount;
     std::vector<char> marked(static_cast<size_t>(std::max(frames, 0)) + 1, 0);
     for (const FrameTriple& triple : triples) {
-        for (int frame = triple.start; frame <= triple.end; frame += triple.interval) {
-            if (frame >= 1 && frame <= frames)
-                marked[static_cast<size_t>(frame)] = 1;
-            if (triple.interval <= 0)
-                break;
+        if (triple.interval <= 0) {
+            if (triple.start >= 1 && triple.start <= frames && triple.start <= triple.end)
+                marked[static_cast<size_t>(triple.start)] = 1;
+            continue;
         }
+        // Only frames 1..MF\N can be marked: the walk starts at the first of them the triple reaches
+        // and stops at the last frame, whatever start and end the file gave (no overflow, no long walk).
+        long long frame = triple.start;
+        if (frame < 1)
+            frame += (1 - frame + triple.interval - 1) / triple.interval * static_cast<long long>(triple.interval);
+        const long long last = std::min<long long>(triple.end, frames);
+        for (; frame <= last; frame += triple.interval)
+            marked[static_cast<size_t>(frame)] = 1;
     }
     return std::find(marked.begin() + 1, marked.end(), 0) != marked.end();
 }
