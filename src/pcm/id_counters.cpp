@@ -2,10 +2,12 @@
 #include "pcm/id_counters.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "document/messages.h"
 #include "pcm/measurement_location.h"
 #include "platform/text_format.h"
+#include "toolkit/text_conversions.h"
 
 namespace vexa {
 
@@ -142,6 +144,25 @@ bool IdCounterNameExists(const std::string& name)
     const PcmStream& stream = ThePcmStream();
     return !name.empty() && std::any_of(stream.idCounters.begin(), stream.idCounters.end(),
                                         [&name](const IdCounterDefinition& c) { return c.name == name; });
+}
+
+bool IdCounterEndValue(const IdCounterDefinition& counter, int& value)
+{
+    const bool increasing = EqualNoCase(counter.countDirection, "INC");
+    if (!increasing && !EqualNoCase(counter.countDirection, "DEC"))
+        return false;
+    const long long span = static_cast<long long>(TextToInt(counter.endFrame)) - TextToInt(counter.startFrame);
+    const long long result = TextToInt(counter.initialValue) + (increasing ? span : -span);
+    // A decreasing counter may well end at 0; no counter value lies below it.
+    value = static_cast<int>(std::clamp<long long>(result, 0, INT_MAX));
+    return true;
+}
+
+void UpdateIdCounterEndValue(IdCounterDefinition& counter)
+{
+    int value = 0;
+    if (IdCounterEndValue(counter, value))
+        counter.endValue = std::to_string(value);
 }
 
 bool ValidateIdCounterName(UserInteraction* owner, int fwp, const std::string& name)
