@@ -586,6 +586,22 @@ void ReadBitsPerMinorFrame(PReading& r)
                            s.dataLinkName.c_str()));
     if (CreateDefaultPcmFormat(r.keys.Owner()) < 0)
         return -1;
+    // The link attributes the group does give win over the settings.
+    const std::pair<const char*, std::string*> texts[] = {
+        {"D1", &s.pcmCode},          {"D3", &s.encrypted},        {"D4", &s.polarity},
+        {"D5", &s.autoPolarity},     {"D6", &s.dataDirection},    {"D7", &s.dataRandomized},
+        {"D8", &s.randomizerLength}, {"F2", &s.wordTransferOrder}, {"F3", &s.parity},
+        {"F4", &s.parityTransferOrder}, {"MF3", &s.syncType},     {"SYNC1", &s.syncCriteria[0]},
+        {"SYNC2", &s.syncCriteria[1]}, {"SYNC3", &s.syncCriteria[2]}, {"SYNC4", &s.syncCriteria[3]}};
+    const int limits[] = {6, 1, 1, 1, 1, 1, 3, 1, 2, 1, 3, 2, 2, 2, 2};
+    for (size_t i = 0; i < std::size(texts); ++i)
+        if (r.keys.Has(texts[i].first))
+            ReadText(r, texts[i].first, limits[i], *texts[i].second);
+    if (r.keys.Has("D2")) {
+        std::string bitRate;
+        ReadText(r, "D2", kMaxBitRateText, bitRate);
+        s.SetBitRate(bitRate);
+    }
     ReadComment(r);
     s.keptPCommands = r.keys.UnreadCommands();
     return 1;

@@ -568,10 +568,12 @@ TEST_F(PGroupKeepTest, GroupWithoutFormatTakesTheNewFormatSettings)
 {
     SetIni("PMF1", "4");
     SetIni("PF1", "0");  // no word length: the default one
-    EXPECT_EQ(Read("P-1\\DLN:L;\nP-1\\COM:kept;\nP-1\\QQ:kept too;\n"), 1);
+    SetIni("PD1", "NRZ-L");
+    EXPECT_EQ(Read("P-1\\DLN:L;\nP-1\\D1:RZ;\nP-1\\COM:kept;\nP-1\\QQ:kept too;\n"), 1);
     EXPECT_NE(Log().find("holds no format definition"), std::string::npos);
     const std::string text = Written();
-    for (const char* line : {"P-1\\TF:ONE;", "P-1\\F1:16;", "P-1\\MF\\N:1;", "P-1\\MF1:4;", "P-1\\MF2:64;",
+    EXPECT_EQ(text.find("NRZ-L"), std::string::npos);
+    for (const char* line : {"P-1\\D1:RZ;", "P-1\\TF:ONE;", "P-1\\F1:16;", "P-1\\MF\\N:1;", "P-1\\MF1:4;", "P-1\\MF2:64;",
                              "P-1\\MF4:16;", "P-1\\COM:kept;", "P-1\\QQ:kept too;"})
         EXPECT_TRUE(Has(text, line)) << line << "\n" << text;
 
