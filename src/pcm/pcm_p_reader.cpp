@@ -280,8 +280,9 @@ void ReadCounterFields(PReading& r, IdCounterDefinition& counter, int n)
     if (!keys.Text(FormatText("IDC10-%d", n), 3, counter.countDirection))
         counter.countDirection = "INC";
     int result = 0;
+    // No rule gives the end value of another direction; a value that agrees needs nothing.
     if (!IdCounterEndValue(counter, result) || (result == TextToInt(counter.endValue) && !counter.endValue.empty()))
-        return;  // no rule gives the end value of another direction
+        return;
     // The end value follows from the others: it is worked out when missing or when a frame it
     // rests on was repaired; a value that only disagrees is the file's own and is kept.
     const std::string code = FormatText("IDC8-%d", n);
@@ -439,11 +440,7 @@ void WriteKeptFile(PGroupKeys& keys, const char* fileName, const std::vector<std
         const std::string* value = keys.Raw(code, limit);
         if (value == nullptr)
             continue;
-        if (code.find("\\N") != std::string::npos && limit == 0)
-            (void)WriteTmatsIntAttribute(file, keys.Prefix().c_str(), "%s", std::max(TextToInt(*value), 0),
-                                         code.c_str());
-        else
-            (void)WriteTmatsAttribute(file, keys.Prefix().c_str(), "%s", value->c_str(), code.c_str());
+        (void)WriteTmatsAttribute(file, keys.Prefix().c_str(), "%s", value->c_str(), code.c_str());
     }
     (void)file.Close();
 }
@@ -455,10 +452,8 @@ void AddIndexed(PReading& r, std::vector<std::pair<std::string, int>>& codes, co
 {
     PGroupKeys& keys = r.keys;
     int count = 0;
-    if (!keys.Int(countCode, 0, count)) {
-        codes.emplace_back(countCode, 0);
-        return;
-    }
+    if (!keys.Int(countCode, 0, count))
+        return;  // no count: no entries are looked for
     int held = 0;
     for (const auto& [base, limit] : bases)
         held = std::max(held, keys.HighestIndex(base));

@@ -87,7 +87,7 @@ struct IdCounterDefinition {
     std::string endFrame;        // IDC9
     std::string countDirection;  // IDC10: "INC" or "DEC"
     std::vector<SubframeDefinition> subframes;
-    std::string unplacedWord;    // IDC1 as read when it could not be placed; written back while no word is
+    std::string unplacedWord;    // IDC1 as read when it could not be placed; written back while the counter has no word
 };
 
 /// One fragment of a word/frame location (WP, WI, EWP, FP, FI, EFP, WFM, WFT, WFP).

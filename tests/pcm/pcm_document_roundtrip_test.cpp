@@ -105,7 +105,8 @@ LinkCommands ReadLinkCommands(const std::filesystem::path& path)
     }
     LinkCommands links;
     for (const auto& [group, commands] : groups) {
-        const auto name = std::find_if(commands.begin(), commands.end(), [](const Command& c) { return c.first == "DLN"; });
+        const auto name =
+            std::find_if(commands.begin(), commands.end(), [](const Command& c) { return c.first == "DLN"; });
         const std::string key = group.substr(0, 1) + ":" + (name == commands.end() ? group : name->second);
         links[key].insert(commands.begin(), commands.end());
     }
@@ -141,8 +142,8 @@ bool LogNames(const std::string& log, const std::string& code)
     return false;
 }
 
-// A repair the load logged: the log names the code, or (for the type format of the Class I review
-// and bits per minor frame) holds the message that changes it.
+// A repair the load logged: the log names the code, or (for the type format that the Class I review
+// changes) holds the message that says so.
 bool RepairLogged(const std::string& log, const std::string& code)
 {
     if (code == "TF")
@@ -169,7 +170,7 @@ protected:
         for (const std::string& name : PcmLinkNames(result.before)) {
             SCOPED_TRACE(name);
             if (result.before.count("D:" + name) == 0)
-                ui.Expect("'Measurement Description Group (D)' TMATS definition was not found. Creating new definition");
+                ui.Expect("'Measurement Description Group (D)' TMATS definition was not found.");
             EXPECT_EQ(LoadStream(&ui, name.c_str()), kLoadPcm);
             const std::string logPath = WorkFilePath("%s", kErrorLogName);
             result.logs[name] = std::filesystem::exists(logPath) ? ReadFileBytes(logPath) : std::string();

@@ -342,7 +342,10 @@ protected:
         EXPECT_TRUE(WritePcmFormat(nullptr));
         return Bytes("[vexa]PCMFMT.P01");
     }
-    static bool Has(const std::string& text, const std::string& line) { return text.find(line + "\n") != std::string::npos; }
+    static bool Has(const std::string& text, const std::string& line)
+    {
+        return text.find(line + "\n") != std::string::npos;
+    }
 };
 
 // A sync pattern keeps its length (its binary digits) and bits whatever the display radix, and
@@ -573,7 +576,8 @@ TEST_F(PGroupKeepTest, GroupWithoutFormatTakesTheNewFormatSettings)
     EXPECT_NE(Log().find("holds no format definition"), std::string::npos);
     const std::string text = Written();
     EXPECT_EQ(text.find("NRZ-L"), std::string::npos);
-    for (const char* line : {"P-1\\D1:RZ;", "P-1\\TF:ONE;", "P-1\\F1:16;", "P-1\\MF\\N:1;", "P-1\\MF1:4;", "P-1\\MF2:64;",
+    for (const char* line : {"P-1\\D1:RZ;", "P-1\\TF:ONE;", "P-1\\F1:16;", "P-1\\MF\\N:1;", "P-1\\MF1:4;",
+                             "P-1\\MF2:64;",
                              "P-1\\MF4:16;", "P-1\\COM:kept;", "P-1\\QQ:kept too;"})
         EXPECT_TRUE(Has(text, line)) << line << "\n" << text;
 
