@@ -95,16 +95,21 @@ void CheckTripleValue(AsyncReading& a, const std::string& code, int& value, bool
     if (HasFrameTriples(Globals().documentEdition) && a.keys.Text(FormatText("%s-%d-%d", a.kind.triples[0], a.n, w), 0, count) &&
         ::strcasecmp(count.c_str(), "NO") != 0) {
         const int total = std::clamp(TextToInt(count), 0, kMaxMinorFrames);
-        for (int e = 1; e <= total; ++e) {
+        // Triples the group does not hold are all the default one: it is read once, not once each.
+        const std::string stem = FormatText("-%d-%d", a.n, w);
+        const int held = a.keys.HighestIndex({a.kind.triples[1] + stem, a.kind.triples[2] + stem,
+                                              a.kind.triples[3] + stem});
+        for (int e = 1; e <= std::min(total, held); ++e) {
             const std::string startCode = FormatText("%s-%d-%d-%d", a.kind.triples[1], a.n, w, e);
             const std::string intervalCode = FormatText("%s-%d-%d-%d", a.kind.triples[2], a.n, w, e);
             const std::string endCode = FormatText("%s-%d-%d-%d", a.kind.triples[3], a.n, w, e);
             FrameTriple t{1, 1, frames};
-            if (!a.keys.Int(startCode, 0, t.start))
+            // Read with their sign, so that the checks below see (and report) a negative value.
+            if (!a.keys.SignedInt(startCode, t.start))
                 t.start = 1;
-            if (!a.keys.Int(intervalCode, 0, t.interval))
+            if (!a.keys.SignedInt(intervalCode, t.interval))
                 t.interval = 1;
-            if (!a.keys.Int(endCode, 0, t.end))
+            if (!a.keys.SignedInt(endCode, t.end))
                 t.end = frames;
             if (a.kind.embedded) {
                 CheckTripleValue(a, startCode, t.start, t.start < 1 || t.start > frames, 1,
@@ -116,6 +121,8 @@ void CheckTripleValue(AsyncReading& a, const std::string& code, int& value, bool
             }
             triples.push_back(t);
         }
+        if (total > held)
+            triples.push_back(FrameTriple{1, 1, frames});
     }
     if (triples.empty())
         triples.push_back(FrameTriple{1, 1, frames});
@@ -283,6 +290,13 @@ void ReadDataMergeFields(AsyncReading& a)
     for (const auto& [fwp, triples] : stream.asyncFormats[static_cast<size_t>(r - 1)].locations)
         ClearAsyncFormatInColumn(r, fwp);
     stream.ClearAsyncFormat(r);
+    // The rejected format is dropped whole (logged): none of its commands is written back alone,
+    // where the formats after it, numbered anew, would take them for their own.
+    keys.MarkRead(FormatText("%s-%d", kind.name, n));
+    for (int i = 1; i <= 11; ++i)
+        keys.MarkRead(FormatText("%s%d-%d", kind.base, i, n));
+    for (const char* pattern : {"\\MP", "\\OHM", "\\FDP", "\\DOP", "\\SDP", "\\UDP"})
+        keys.MarkRead(FormatText("%s%s-%d", kind.base, pattern, n));
     return false;
 }
 

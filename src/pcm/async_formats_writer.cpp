@@ -133,12 +133,15 @@ void WriteAsyncEmbeddedFormats(UserInteraction* owner, FileStream& file, const s
         (void)WriteTmatsAttribute(file, p, "AEF1-%d", record.supercommutation.c_str(), k);
         (void)WriteTmatsAttribute(file, p, "AEF2-%d", record.locationDefinition.c_str(), k);
         const bool interval = record.locationDefinition.compare(0, 2, "FI") == 0;
+        const bool every = record.locationDefinition.compare(0, 2, "EL") == 0;
         if (!interval)
             record.locationInterval = 1;
         for (size_t i = 0; i < locations.size(); ++i) {
             const int m = static_cast<int>(i) + 1;
             const int fwp = locations[i];
-            (void)WriteTmatsIntAttribute(file, p, "AEF3-%d-%d", fwp, k, m);
+            // Further locations of a first-and-interval format follow from the first: no AEF3 of their own.
+            if (m == 1 || every)
+                (void)WriteTmatsIntAttribute(file, p, "AEF3-%d-%d", fwp, k, m);
             if (m == 1 && interval)
                 (void)WriteTmatsIntAttribute(file, p, "AEF4-%d", record.locationInterval, k);
             if (const MeasurementLocation* cell = FindAsyncFormatCell(fwp, -1, r)) {
@@ -172,7 +175,8 @@ void WriteAsyncDataMerge(UserInteraction* owner, FileStream& file, const std::st
         }
         (void)WriteTmatsAttribute(file, p, "ADM1-%d", record.supercommutation.c_str(), k);
         (void)WriteTmatsAttribute(file, p, "ADM2-%d", record.locationDefinition.c_str(), k);
-        for (size_t i = 0; i < locations.size(); ++i)
+        const bool every = record.locationDefinition.compare(0, 2, "EL") == 0;
+        for (size_t i = 0; i < (every ? locations.size() : 1); ++i)
             (void)WriteTmatsIntAttribute(file, p, "ADM3-%d-%zu", locations[i], k, i + 1);
         if (record.locationDefinition.compare(0, 2, "FI") == 0)
             (void)WriteTmatsIntAttribute(file, p, "ADM4-%d", record.locationInterval, k);

@@ -2,10 +2,12 @@
 #include "pcm/id_counters.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "document/messages.h"
 #include "pcm/measurement_location.h"
 #include "platform/text_format.h"
+#include "toolkit/text_conversions.h"
 
 namespace vexa {
 
@@ -144,6 +146,25 @@ bool IdCounterNameExists(const std::string& name)
                                         [&name](const IdCounterDefinition& c) { return c.name == name; });
 }
 
+bool IdCounterEndValue(const IdCounterDefinition& counter, int& value)
+{
+    const bool increasing = EqualNoCase(counter.countDirection, "INC");
+    if (!increasing && !EqualNoCase(counter.countDirection, "DEC"))
+        return false;
+    const long long span = static_cast<long long>(TextToInt(counter.endFrame)) - TextToInt(counter.startFrame);
+    const long long result = TextToInt(counter.initialValue) + (increasing ? span : -span);
+    // A decreasing counter may well end at 0; no counter value lies below it.
+    value = static_cast<int>(std::clamp<long long>(result, 0, INT_MAX));
+    return true;
+}
+
+void UpdateIdCounterEndValue(IdCounterDefinition& counter)
+{
+    int value = 0;
+    if (IdCounterEndValue(counter, value))
+        counter.endValue = std::to_string(value);
+}
+
 bool ValidateIdCounterName(UserInteraction* owner, int fwp, const std::string& name)
 {
     if (name.empty()) {
@@ -205,12 +226,19 @@ bool HasUncoveredMinorFrame(const std::vector<FrameTriple>& triples)
     const int frames = ThePcmStream().minorFrameCount;
     std::vector<char> marked(static_cast<size_t>(std::max(frames, 0)) + 1, 0);
     for (const FrameTriple& triple : triples) {
-        for (int frame = triple.start; frame <= triple.end; frame += triple.interval) {
-            if (frame >= 1 && frame <= frames)
-                marked[static_cast<size_t>(frame)] = 1;
-            if (triple.interval <= 0)
-                break;
+        if (triple.interval <= 0) {
+            if (triple.start >= 1 && triple.start <= frames && triple.start <= triple.end)
+                marked[static_cast<size_t>(triple.start)] = 1;
+            continue;
         }
+        // Only frames 1..MF\N can be marked: the walk starts at the first of them the triple reaches
+        // and stops at the last frame, whatever start and end the file gave (no overflow, no long walk).
+        long long frame = triple.start;
+        if (frame < 1)
+            frame += (1 - frame + triple.interval - 1) / triple.interval * static_cast<long long>(triple.interval);
+        const long long last = std::min<long long>(triple.end, frames);
+        for (; frame <= last; frame += triple.interval)
+            marked[static_cast<size_t>(frame)] = 1;
     }
     return std::find(marked.begin() + 1, marked.end(), 0) != marked.end();
 }

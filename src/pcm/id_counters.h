@@ -21,6 +21,11 @@ namespace vexa {
 [[nodiscard]] int CountIdCounters();
 /// True when a named ID counter has exactly |name|.
 [[nodiscard]] bool IdCounterNameExists(const std::string& name);
+/// The end value that initial value, start and end frame and count direction give ("INC": initial
+/// + (end - start), "DEC": initial - (end - start), never below 0); false for another direction.
+[[nodiscard]] bool IdCounterEndValue(const IdCounterDefinition& counter, int& value);
+/// The end value worked out again after one of the values it follows from was changed.
+void UpdateIdCounterEndValue(IdCounterDefinition& counter);
 /// True when |name| may name the ID counter of |fwp|: not empty (message 361) and no other ID
 /// counter word's counter has exactly this name (message 365 with that word). Messages only with
 /// an owner.

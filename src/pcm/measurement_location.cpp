@@ -338,10 +338,11 @@ bool PlaceAsyncFormatLocations(UserInteraction* owner, int number, int fwp, cons
     const int depth = stream.FwpDepth(fwp);
     for (const FrameTriple& triple : triples) {
         const int last = std::min(triple.end, depth);
-        for (int frame = std::clamp(triple.start, 1, std::max(depth, 1)); frame <= std::max(last, 1);
+        // Counted wide: an interval as large as the file may give must not overflow the frame.
+        for (long long frame = std::clamp(triple.start, 1, std::max(depth, 1)); frame <= std::max(last, 1);
              frame += triple.interval) {
-            if (FindAsyncFormatCell(fwp, frame, number) == nullptr) {
-                MeasurementLocation* record = AddLocationToCell(owner, fwp, frame);
+            if (FindAsyncFormatCell(fwp, static_cast<int>(frame), number) == nullptr) {
+                MeasurementLocation* record = AddLocationToCell(owner, fwp, static_cast<int>(frame));
                 if (record == nullptr)
                     return false;
                 record->bitMask = CutText(mask, kMaxMaskLength);

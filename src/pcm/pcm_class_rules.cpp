@@ -125,8 +125,10 @@ bool ApplyMinorFrameCount(UserInteraction* owner, int count)
     } else if (count < old) {
         for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp) {
             IdCounterDefinition* counter = s.GetFwpType(fwp) == kFwpIdCounterWord ? GetIdCounterDefinition(fwp) : nullptr;
-            if (counter != nullptr && TextToInt(counter->endFrame) > count)
+            if (counter != nullptr && TextToInt(counter->endFrame) > count) {
                 counter->endFrame = std::to_string(count);
+                UpdateIdCounterEndValue(*counter);  // it follows from the end frame
+            }
             SubframeDefinition* subframe = GetSubframeEntry(fwp);
             if (subframe != nullptr && TextToInt(subframe->depth) > count)
                 subframe->depth = std::to_string(count);

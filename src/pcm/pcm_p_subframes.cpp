@@ -59,9 +59,11 @@ int ReadLocations(SubframeReading& r, SubframeDefinition& subframe, int k, int m
     PcmStream& s = r.stream;
     const bool single = subframe.supercommutation.compare(0, 2, "NO") == 0;
     const int wanted = (single || subframe.locationDefinition == "FI") ? 1 : TextToInt(subframe.supercommutation);
+    // Locations beyond the last one the group holds are all missing: only the first of them is reported.
+    const int held = r.keys.HighestIndex(FormatText("SF4-%d-%d", r.n, m));
     int first = 0;
     kept = 0;
-    for (int w = 1; w <= wanted; ++w) {
+    for (int w = 1; w <= std::min(wanted, held + 1); ++w) {
         const std::string code = FormatText("SF4-%d-%d-%d", r.n, m, w);
         int word = 0;
         if (!r.keys.Int(code, 0, word)) {
@@ -136,6 +138,8 @@ void ReadSubframe(SubframeReading& r, IdCounterDefinition& counter, int k, Subfr
     if (naming ? naming->names.count(name) != 0 : IsSubframeNameInUse(name)) {
         keys.Log(205, kCaptionErrorReadingPcm, name, keys.Prefix(), nameCode);
         r.corrected = true;
+        for (int i = 1; i <= 6; ++i)
+            keys.MarkRead(FormatText("SF%d-%d-%d", i, r.n, m));  // dropped whole, as the log says
         return;
     }
     SubframeDefinition& subframe = counter.subframes[static_cast<size_t>(k)];
@@ -164,6 +168,17 @@ bool LoadSubframes(PGroupKeys& keys, IdCounterDefinition& counter, int j, bool& 
     if (count > kMaxSubframes) {
         keys.Log(180, kCaptionVexaError, kMaxSubframes);
         count = kMaxSubframes;
+        corrected = true;
+    }
+    // Subframes beyond the last one the group holds would all be made up from defaults.
+    int held = 0;
+    for (int i = 1; i <= 6; ++i)
+        held = std::max(held, keys.HighestIndex(FormatText("SF%d-%d", i, n)));
+    if (count > held) {
+        keys.Note(FormatText("%sSF\\N-%d is %d, but the P group holds no more than %d subframes of ID counter '%s'; "
+                             "only %d are read.",
+                             keys.Prefix().c_str(), n, count, held, counter.name.c_str(), held));
+        count = held;
         corrected = true;
     }
     if (count <= 0)

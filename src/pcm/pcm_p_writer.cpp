@@ -1,5 +1,8 @@
 // src/pcm/pcm_p_writer.cpp: the P group writer (link attributes, word lengths, ID counters, subframes, comment).
+#include <algorithm>
+#include <cctype>
 #include <map>
+#include <unordered_set>
 
 #include "document/app_globals.h"
 #include "document/irig_edition.h"
@@ -24,6 +27,13 @@ struct PWriting {
     const char* prefix;
     const PcmStream& stream;
 };
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
 
 void Text(PWriting& w, const std::string& code, const std::string& value)
 {
@@ -144,9 +154,14 @@ void WriteIdCounters(PWriting& w)
         ++n;
         Text(w, FormatText("ISF1-%d", n), counter.name);
         Text(w, FormatText("ISF2-%d", n), counter.type);
+        bool placed = false;
         for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp)
-            if (s.GetFwpType(fwp) == kFwpIdCounterWord && s.GetFwpIdCounterIndex(fwp) == static_cast<int>(slot))
+            if (s.GetFwpType(fwp) == kFwpIdCounterWord && s.GetFwpIdCounterIndex(fwp) == static_cast<int>(slot)) {
                 Int(w, FormatText("IDC1-%d", n), fwp);
+                placed = true;
+            }
+        if (!placed)
+            Text(w, FormatText("IDC1-%d", n), counter.unplacedWord);
         const std::string* fields[] = {&counter.wordLength,   &counter.msbStartBit, &counter.counterLength,
                                        &counter.transferOrder, &counter.initialValue, &counter.startFrame,
                                        &counter.endValue,     &counter.endFrame,    &counter.countDirection};
@@ -182,6 +197,36 @@ void WriteComment(PWriting& w, PcmStream& s)
     Text(w, "COM", s.comment);
 }
 
+// True for a 1553 stream whose group had the count |code| (which its reader leaves unread).
+[[nodiscard]] bool KeepsUnreadCount(const PcmStream& s, const char* code)
+{
+    return s.is1553 && std::any_of(s.keptPCommands.begin(), s.keptPCommands.end(),
+                                   [code](const KeptCommand& kept) { return !kept.whole && kept.Code() == code; });
+}
+
+// The commands the model does not hold go after the group's own, in the order the file had them;
+// a code the model wrote itself is not repeated. The codes are taken from the file just written.
+[[nodiscard]] bool AppendKeptPCommands(const PcmStream& s, const std::string& prefix)
+{
+    if (s.keptPCommands.empty())
+        return true;
+    std::unordered_set<std::string> written;
+    {
+        FileStream in = OpenWorkFile(kWorkFilePcmFormat, "r", s.pGroupNumber);
+        if (!in)
+            return false;
+        std::string command;
+        TmatsReader reader;
+        while (reader.NextCommand(in, command)) {
+            std::string code;
+            TmatsReader::SplitCommand(command, nullptr, &code, nullptr);
+            written.insert(Upper(code));
+        }
+    }
+    FileStream out = OpenWorkFile(kWorkFilePcmFormat, "a", s.pGroupNumber);
+    return out && AppendKeptCommands(out, prefix, s.keptPCommands, written) && out.Close();
+}
+
 }  // namespace
 
 bool WritePcmFormat(UserInteraction* owner)
@@ -201,19 +246,24 @@ bool WritePcmFormat(UserInteraction* owner)
     WriteSyncPattern(w);
     WriteSyncCriteriaAndWordLengths(w);
     SetProgress(owner, 50);
-    WriteIdCounters(w);
+    // A 1553 stream reads no ID counters or asynchronous formats: their counts, when the group had
+    // them, are written back as read rather than as 0.
+    if (!KeepsUnreadCount(s, "ISF\\N"))
+        WriteIdCounters(w);
     if (HasMinorFrameFilter(Globals().documentEdition))
         CopyKeptFile(w, kWorkFileMinorFrameFilter);
     SetProgress(owner, 80);
-    WriteAsyncEmbeddedFormats(owner, file, prefix);
+    if (!KeepsUnreadCount(s, "AEF\\N"))
+        WriteAsyncEmbeddedFormats(owner, file, prefix);
     SetProgress(owner, 85);
     CopyKeptFile(w, kWorkFileFormatChange);
     SetProgress(owner, 90);
     CopyKeptFile(w, kWorkFileAlternateTag);
-    WriteAsyncDataMerge(owner, file, prefix);
+    if (!KeepsUnreadCount(s, "ADM\\N"))
+        WriteAsyncDataMerge(owner, file, prefix);
     SetProgress(owner, 95);
     WriteComment(w, s);
-    if (!file.Close()) {
+    if (!file.Close() || !AppendKeptPCommands(s, prefix)) {
         (void)DisplayErrorMessage(owner, kMsgWorkFileWrite, kCaptionErrorSavingPcm, kIconStop,
                                   FormatText(kWorkFilePcmFormat, s.pGroupNumber));
         return false;

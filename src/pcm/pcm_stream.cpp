@@ -64,6 +64,28 @@ bool IsHexRadixKey(const char* key)
     return GetProfileInt(kSectionVexa, key, 0, Globals().iniPath) == kRadixHexadecimal;
 }
 
+// ---- Kept commands -----------------------------------------------------------------------------
+
+std::string KeptCommand::Code() const
+{
+    return Upper(text.substr(0, std::min(text.find(':'), text.find(';'))));
+}
+
+bool AppendKeptCommands(FileStream& file, const std::string& prefix, const std::vector<KeptCommand>& kept,
+                        const std::unordered_set<std::string>& written)
+{
+    bool ok = true;
+    for (const KeptCommand& command : kept) {
+        if (!command.whole && written.count(command.Code()) != 0)
+            continue;
+        std::string line = command.whole ? command.text : prefix + command.text;
+        if (!line.ends_with(';'))
+            line += ';';
+        ok = file.Write(line + "\n") && ok;
+    }
+    return ok;
+}
+
 // ---- MeasurementLocation -------------------------------------------------------------------------
 
 void MeasurementLocation::Clear()
@@ -162,6 +184,7 @@ void PcmStream::Reset()
     for (int n = 1; n <= asyncFormatCount; ++n)
         ClearAsyncFormat(n);
     asyncFormatCount = 0;
+    keptPCommands.clear();
     changed = false;
 }
 

@@ -6,9 +6,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "pcm/pcm_limits.h"
+#include "platform/file_stream.h"
 #include "platform/user_interaction.h"
 
 namespace vexa {
@@ -85,6 +87,7 @@ struct IdCounterDefinition {
     std::string endFrame;        // IDC9
     std::string countDirection;  // IDC10: "INC" or "DEC"
     std::vector<SubframeDefinition> subframes;
+    std::string unplacedWord;    // IDC1 as read when it could not be placed; written back while the counter has no word
 };
 
 /// One fragment of a word/frame location (WP, WI, EWP, FP, FI, EFP, WFM, WFT, WFP).
@@ -111,6 +114,23 @@ struct WordFrameDefinition {
     std::string idCounterName;
     std::vector<WordFrameLocation> locations;
 };
+
+/// A command of a link's group that the model does not hold, kept to be written back as it was
+/// read: |text| is the command after its group prefix ("XYZ:value;"), or the whole command when
+/// it did not carry the group's prefix (|whole|).
+struct KeptCommand {
+    std::string text;
+    bool whole = false;
+    /// The code: the text up to its first ':' (or ';'), upper case.
+    [[nodiscard]] std::string Code() const;
+};
+
+/// Appends each kept command whose code |written| (upper-case codes after the prefix) does not
+/// hold, as |prefix| + text and a line feed: what the writer wrote itself comes from the model.
+/// False when a write failed.
+[[nodiscard]] bool AppendKeptCommands(FileStream& file, const std::string& prefix,
+                                      const std::vector<KeptCommand>& kept,
+                                      const std::unordered_set<std::string>& written);
 
 /// Frame triple of an asynchronous format location: frames start, start + interval, ... up to end.
 struct FrameTriple {
@@ -184,6 +204,7 @@ struct PcmStream {
     std::string bitRate;              // D2
     std::array<AsyncFormatRecord, kMaxAsyncFormats> asyncFormats;
     MeasurementLocation* currentLocation = nullptr;  // the grid editor's current record, kept valid here
+    std::vector<KeptCommand> keptPCommands;  // P group commands the model does not hold, in file order
 
     PcmStream();
     ~PcmStream();

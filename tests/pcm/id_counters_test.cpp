@@ -1,4 +1,6 @@
 // tests/pcm/id_counters_test.cpp: ID counter slots and names, subframe slots, coverage and hidden columns.
+#include <climits>
+
 #include <gtest/gtest.h>
 
 #include "pcm/id_counters.h"
@@ -69,6 +71,12 @@ TEST_F(IdCounterTest, UncoveredMinorFrames)
         {{{1, 0, 16}}, true},
         {{{0, 1, 20}}, false},
         {{}, true},
+        // Ends and starts as large as a file may give: the walk stays within the frames.
+        {{{1, 1, INT_MAX}}, false},
+        {{{2, INT_MAX, INT_MAX}}, true},
+        {{{INT_MIN, 1, 16}}, false},
+        {{{-7, 4, INT_MAX}}, true},
+        {{{1, -3, 16}}, true},
     };
     for (const Case& c : kCases)
         EXPECT_EQ(HasUncoveredMinorFrame(c.triples), c.uncovered) << c.triples.size();

@@ -116,6 +116,7 @@ TEST_F(ClassRulesTest, LoweringTheFrameCountCutsCountersAndSubframes)
     EXPECT_FALSE(ApplyMinorFrameCount(&ui, 257));
     ASSERT_TRUE(ApplyMinorFrameCount(nullptr, 16));
     EXPECT_EQ(ThePcmStream().idCounters[0].endFrame, "16");
+    EXPECT_EQ(ThePcmStream().idCounters[0].endValue, "16");  // follows the end frame it rests on
     EXPECT_EQ(GetSubframeEntry(3)->depth, "16");
     ASSERT_TRUE(ApplyMinorFrameCount(nullptr, 64));
     EXPECT_EQ(ThePcmStream().minorFrameCount, 64);

@@ -1,11 +1,19 @@
 // tests/pcm/pcm_document_roundtrip_test.cpp: a TMATS file opened, its PCM link loaded, changed, committed
 // and saved comes back as it was.
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/document_road.h"
+#include "document/tmats_reader.h"
 #include "document/tmats_save.h"
+#include "document/work_folder.h"
 #include "pcm/pcm_stream_load.h"
 #include "pcm/pcm_test_fixture.h"
 #include "support/fake_user_interaction.h"
@@ -69,6 +77,177 @@ TEST_F(PcmDocumentRoundTripTest, EveryLocationTypeSurvivesLoadCommitAndSave)
         ASSERT_TRUE(SaveTmatsFileAs(&ui, saved));
         ExpectSameBytes(WithoutSaveMarks(ReadFileBytes(saved)), input, c.stem);
         EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
+    }
+}
+
+// ---- Real and hostile files: every link loaded, committed and saved ---------------------------------
+
+using Command = std::pair<std::string, std::string>;  // code after the group prefix, value
+using LinkCommands = std::map<std::string, std::multiset<Command>>;  // "P:" or "D:" + data link name
+
+// The P and D commands of a TMATS file, by group letter and data link name (groups may be numbered
+// anew by the open).
+LinkCommands ReadLinkCommands(const std::filesystem::path& path)
+{
+    FileStream file = FileStream::Open(path.string(), "rb");
+    TmatsReader reader;
+    std::map<std::string, std::vector<Command>> groups;  // "P-3" -> commands
+    std::string command;
+    while (reader.NextCommand(file, command)) {
+        const size_t slash = command.find('\\');
+        if (slash == std::string::npos || slash < 3 || (command[0] != 'P' && command[0] != 'D') || command[1] != '-')
+            continue;
+        const size_t colon = command.find(':', slash);
+        std::string value = colon == std::string::npos ? std::string() : command.substr(colon + 1);
+        if (!value.empty() && value.back() == ';')
+            value.pop_back();
+        groups[command.substr(0, slash)].emplace_back(command.substr(slash + 1, colon - slash - 1), value);
+    }
+    LinkCommands links;
+    for (const auto& [group, commands] : groups) {
+        const auto name =
+            std::find_if(commands.begin(), commands.end(), [](const Command& c) { return c.first == "DLN"; });
+        const std::string key = group.substr(0, 1) + ":" + (name == commands.end() ? group : name->second);
+        links[key].insert(commands.begin(), commands.end());
+    }
+    return links;
+}
+
+// The data link names of the P groups of |links|.
+std::vector<std::string> PcmLinkNames(const LinkCommands& links)
+{
+    std::vector<std::string> names;
+    for (const auto& [key, commands] : links)
+        if (key.starts_with("P:"))
+            names.push_back(key.substr(2));
+    return names;
+}
+
+// The commands of |before| that |after| does not hold (a changed value counts as lost).
+std::vector<Command> Lost(const std::multiset<Command>& before, const std::multiset<Command>& after)
+{
+    std::vector<Command> lost;
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(lost));
+    return lost;
+}
+
+// True when |log| names |code| (not as the start of a longer code: "IDC1-1" is not "IDC1-10").
+bool LogNames(const std::string& log, const std::string& code)
+{
+    for (size_t at = log.find(code); at != std::string::npos; at = log.find(code, at + 1)) {
+        const size_t end = at + code.size();
+        if (end >= log.size() || (!std::isdigit(static_cast<unsigned char>(log[end])) && log[end] != '-'))
+            return true;
+    }
+    return false;
+}
+
+// A repair the load logged: the log names the code, or (for the type format that the Class I review
+// changes) holds the message that says so.
+bool RepairLogged(const std::string& log, const std::string& code)
+{
+    if (code == "TF")
+        return log.find("(Vexa Error #221)") != std::string::npos;
+    return LogNames(log, code);
+}
+
+class PcmDocumentFilesTest : public PcmTest {
+protected:
+    struct Result {
+        LinkCommands before;
+        LinkCommands after;
+        std::map<std::string, std::string> logs;  // data link name -> its load log
+    };
+
+    // Opens |source|, loads every PCM link, marks it changed, commits it and saves the file.
+    Result LoadCommitAndSave(const std::filesystem::path& source)
+    {
+        Result result;
+        result.before = ReadLinkCommands(source);
+        const std::string saved = settings_.File("saved-" + source.filename().string());
+        FakeUserInteraction ui;
+        EXPECT_TRUE(ProcessTmatsFile(&ui, source.string(), false, false));
+        for (const std::string& name : PcmLinkNames(result.before)) {
+            SCOPED_TRACE(name);
+            if (result.before.count("D:" + name) == 0)
+                ui.Expect("'Measurement Description Group (D)' TMATS definition was not found.");
+            EXPECT_EQ(LoadStream(&ui, name.c_str()), kLoadPcm);
+            const std::string logPath = WorkFilePath("%s", kErrorLogName);
+            result.logs[name] = std::filesystem::exists(logPath) ? ReadFileBytes(logPath) : std::string();
+            // Each kind of entry is logged a bounded number of times.
+            EXPECT_LT(result.logs[name].size(), 256u * 1024u);
+            ThePcmStream().changed = true;
+            EXPECT_TRUE(CommitChanges(&ui));
+        }
+        EXPECT_TRUE(SaveTmatsFileAs(&ui, saved));
+        EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
+        result.after = ReadLinkCommands(saved);
+        return result;
+    }
+};
+
+// Every PCM link of every real file, loaded, changed, committed and saved, keeps each of its P and D
+// commands, except the repairs its load logged; in the hexadecimal sync display as well.
+TEST_F(PcmDocumentFilesTest, RealFilesKeepTheirLinksThroughLoadAndCommit)
+{
+    VEXA_REQUIRE_ANCHOR_FOLDER("samples/text");
+    std::vector<std::filesystem::path> samples;
+    for (const auto& entry : std::filesystem::directory_iterator(AnchorPath("samples/text")))
+        samples.push_back(entry.path());
+    std::sort(samples.begin(), samples.end());
+    ASSERT_FALSE(samples.empty());
+    for (const bool hex : {false, true}) {
+        for (const std::filesystem::path& sample : samples) {
+            SCOPED_TRACE(sample.filename().string() + (hex ? " (hexadecimal sync display)" : ""));
+            TearDown();
+            SetUp();
+            SetIni("HexFSP", hex ? "565" : "564");
+            ResetPcmStream();
+            const Result result = LoadCommitAndSave(sample);
+            for (const auto& [key, commands] : result.before) {
+                SCOPED_TRACE(key);
+                const auto after = result.after.find(key);
+                ASSERT_NE(after, result.after.end());
+                const std::string& log = result.logs.count(key.substr(2)) ? result.logs.at(key.substr(2)) : "";
+                for (const Command& lost : Lost(commands, after->second))
+                    EXPECT_TRUE(RepairLogged(log, lost.first)) << "lost without a log line: " << lost.first << ":"
+                                                               << lost.second;
+            }
+        }
+    }
+}
+
+// Files that once lost commands or flooded the log: each opens, loads, commits and saves with a
+// bounded log; what its P group held is written back, or changed with a log line.
+TEST_F(PcmDocumentFilesTest, HostileFilesKeepTheirPGroups)
+{
+    struct Case {
+        const char* file;
+        std::set<std::string> changed;  // codes (less their indexes) that may change; the log names each
+    };
+    const Case kCases[] = {
+        // An unknown P code (the D side's unknown code is not looked at here).
+        {"commit-loss-01-unknown-p-and-d-codes.tma", {}},
+        // ISF\N 0 with an ID counter present: the counter is read and ISF\N written as 1.
+        {"commit-loss-02-idc-with-isf-zero.tma", {"ISF\\N"}},
+        // 99 ID counters, each claiming 9999 subframes that the file does not hold (written as the 0
+        // held) and a counter length of three characters (cut to the field's two).
+        {"hang-04-subframe-messages.tma", {"SF\\N", "IDC4"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.file);
+        TearDown();
+        SetUp();
+        const Result result = LoadCommitAndSave(FixturePath(std::string("pcm/repro/") + c.file));
+        const std::string& log = result.logs.at("L");
+        for (const Command& lost : Lost(result.before.at("P:L"), result.after.at("P:L"))) {
+            const std::string base = lost.first.substr(0, lost.first.find('-'));
+            EXPECT_EQ(c.changed.count(base), 1u) << lost.first << ":" << lost.second;
+            EXPECT_TRUE(log.find(base) != std::string::npos) << lost.first;
+        }
+        // No subframe is made up from a count: none is reported missing a name, location or depth.
+        for (const char* message : {"#208)", "#186)", "#213)"})
+            EXPECT_EQ(log.find(message), std::string::npos) << message;
     }
 }
 

@@ -48,19 +48,19 @@ TEST_F(PGroupSamplesTest, EveryUnderstoodCommandSurvives)
     // SF\N-n, with their defaults when the file had none; TF "ONE" for a group without TF.
     const std::set<std::string> kCounts = {"+ADM\\N:0", "+AEF\\N:0"};
     const std::map<std::string, std::set<std::string>> kExpected = {
-        // Groups holding only DLN get a complete default format.
+        // Groups holding only DLN get a new format from the settings (here their defaults).
         {"heim-d200f-iliad-1553-pcm-g106-07.tmats",
-         {"+ADM\\N:0", "+AEF\\N:0", "+F1:0", "+ISF\\N:0", "+MF1:1", "+MF2:0", "+MF\\N:1", "+SF\\N-1:0", "+TF:ONE"}},
-        // P-3 has one word (MF1 1): its ID counter word 1 is out of range, so its IDC keys are dropped.
-        {"heim-d200f-iliad-video-pcm-g106-09.tmats",
-         {"+ADM\\N:0", "+AEF\\N:0", "+SF\\N-1:0", "-IDC1-1:1", "-IDC10-1:INC", "-IDC2-1:16", "-IDC3-1:0",
-          "-IDC4-1:8", "-IDC5-1:M", "-IDC6-1:0", "-IDC7-1:1", "-IDC8-1:0", "-IDC9-1:1"}},
+         {"+ADM\\N:0", "+AEF\\N:0", "+F1:16", "+ISF\\N:0", "+MF1:1", "+MF2:16", "+MF4:16",
+          "+MF5:1110101110010000", "+MF\\N:1", "+SF\\N-1:0", "+TF:ONE"}},
+        // P-3 has one word (MF1 1): its ID counter word 1 is out of range; the counter is kept without
+        // a word and IDC1 is written back as read.
+        {"heim-d200f-iliad-video-pcm-g106-09.tmats", {"+ADM\\N:0", "+AEF\\N:0", "+SF\\N-1:0"}},
         {"heim-gss100-pcm-g106-07.tmats", kCounts},
-        // ISF\N is 0 while ISF1-1 .. IDC10-1 are present: no ID counter is read.
+        // ISF\N is 0 while ISF1-1 .. IDC10-1 are present: the counter is read (ISF\N becomes 1), and
+        // its start and end frames 0 become 1 (logged repairs).
         {"videovoice-m2300-event-g106-7.tmats",
-         {"+ADM\\N:0", "+AEF\\N:0", "-IDC1-1:1", "-IDC10-1:INC", "-IDC2-1:16", "-IDC2-1:24", "-IDC3-1:24",
-          "-IDC3-1:32", "-IDC4-1:16", "-IDC5-1:M", "-IDC6-1:0", "-IDC7-1:0", "-IDC8-1:0", "-IDC9-1:0",
-          "-ISF1-1:COUNTER1", "-ISF2-1:ID"}},
+         {"+ADM\\N:0", "+AEF\\N:0", "+IDC7-1:1", "+IDC9-1:1", "+ISF\\N:1", "+SF\\N-1:0", "-IDC7-1:0",
+          "-IDC9-1:0", "-ISF\\N:0"}},
     };
     std::map<std::string, std::set<std::string>> found;
     for (const auto& entry : std::filesystem::directory_iterator(AnchorPath("samples/text"))) {

@@ -161,7 +161,44 @@ TEST_F(PWriterTest, IntervalLocationsMustHoldTheFormat)
     EXPECT_TRUE(Has(Written(&ui), "P-1\\ADM\\N:0;"));
     ASSERT_TRUE(PlaceAsyncFormatLocations(nullptr, 1, 7, {{1, 1, 4}}, ""));
     const std::string text = Written();
-    EXPECT_TRUE(Has(text, "P-1\\ADM3-1-1:3;\nP-1\\ADM3-1-2:5;\nP-1\\ADM3-1-3:7;\nP-1\\ADM4-1:2;"));
+    EXPECT_TRUE(Has(text, "P-1\\ADM3-1-1:3;\nP-1\\ADM4-1:2;"));
+}
+
+// A first-and-interval format names its first location only; an every-location format names each.
+TEST_F(PWriterTest, OnlyEveryLocationFormatsNameTheirFurtherLocations)
+{
+    struct Case {
+        int kind;
+        const char* definition;
+        const char* location;  // the base of the location key
+        bool further;          // locations 2 and 3 named
+    };
+    const Case kCases[] = {
+        {kAsyncEmbedded, "FI", "AEF3", false},
+        {kAsyncEmbedded, "EL", "AEF3", true},
+        {kAsyncDataMerge, "FI", "ADM3", false},
+        {kAsyncDataMerge, "EL", "ADM3", true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.location) + " " + c.definition);
+        TearDown();
+        SetUp();
+        MakeFormat(12, 4);
+        PcmStream& s = ThePcmStream();
+        s.asyncFormatCount = 1;
+        s.SetAsyncKind(1, c.kind);
+        s.SetAsyncName(1, "ASYNC");
+        s.SetAsyncSupercom(1, 3);
+        s.SetAsyncLocationType(1, c.definition);
+        s.SetAsyncInterval(1, 2);
+        for (int fwp : {3, 5, 7})
+            ASSERT_TRUE(PlaceAsyncFormatLocations(nullptr, 1, fwp, {{1, 1, 4}}, "1111"));
+        const std::string text = Written();
+        const std::string key = std::string("P-1\\") + c.location;
+        EXPECT_TRUE(Has(text, key + "-1-1:3;"));
+        EXPECT_EQ(Has(text, key + "-1-2:5;"), c.further);
+        EXPECT_EQ(Has(text, key + "-1-3:7;"), c.further);
+    }
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(PcmStreamTest, RowResizeKeepsTheCurrentLocationValid)
 {
     MakeFormat(4, 16);
     PcmStream& s = ThePcmStream();
-    s.idCounters.push_back(IdCounterDefinition{"SFID", "ID", "16", "1", "16", "M", "1", "1", "16", "16", "INC", {}});
+    s.idCounters.push_back(IdCounterDefinition{"SFID", "ID", "16", "1", "16", "M", "1", "1", "16", "16", "INC", {}, {}});
     s.idCounters[0].subframes.push_back(SubframeDefinition{"SUB", 0, "NO", "NA", "", "8"});
     s.SetFwpType(2, kFwpSubframeColumn);
     s.SetFwpIdCounterIndex(2, 0);
