@@ -2,7 +2,6 @@
 #include "conversion/sample_rates.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -31,10 +30,10 @@ SampleRateStream& LoadedStream()
     return stream;
 }
 
-// A rate text as a number; an empty text is 0.
+// A rate text as a number, read in the C locale as it is written; an empty text is 0.
 double RateValue(const std::string& text)
 {
-    return std::strtod(text.c_str(), nullptr);
+    return CTextToDouble(text.c_str());
 }
 
 struct RateCheck {

@@ -10,6 +10,7 @@
 
 #include "conversion/conversion_fixture.h"
 #include "conversion/conversion_store.h"
+#include "conversion/sample_rates.h"
 #include "support/fake_user_interaction.h"
 
 namespace vexa {
@@ -73,6 +74,30 @@ TEST_F(ConversionWriterTest, EditionRulesDecideTheLinesOfAGroup)
         Globals().documentEdition = c.edition;
         EXPECT_EQ(WrittenGroups(), c.expected);
     }
+}
+
+// Numbers go into files: a user whose locale writes a decimal comma still gets points.
+TEST_F(ConversionWriterTest, NumbersKeepTheirPointInACommaLocale)
+{
+    test::ScopedCommaLocale comma;
+    if (!comma.Available())
+        GTEST_SKIP() << "no locale with a decimal comma here";
+    Globals().floatPrecision = 8;
+    Globals().checkSampleRates = 1;
+    Globals().sampleRatePrecision = 2;
+    EXPECT_EQ(FormatCoefficient(-0.5), "-5.00000000E-001");
+    EXPECT_EQ(CalcSampleRate(SampleRateFrame{10, 4, 100, 20, "2.5E6"}, 2), "1237.62");
+
+    Write(kConversionScratch, "[X]\nDCT=COE\n");
+    const std::array<double, 2> fit{0.5, 2.25};
+    ASSERT_TRUE(SaveCoefficients("X", 1, fit));
+    FlushAllProfiles();
+    std::filesystem::rename(PathOf(kConversionScratch), StorePath(0));
+    WriteProfileText("X", "SR", CalcSampleRate(SampleRateFrame{10, 4, 100, 20, "1000000"}, 2).c_str(), StorePath(0));
+    Globals().documentEdition = 2011;
+    EXPECT_EQ(WrittenGroups(), "C-1\\DCN:X;\r\nC-1\\MC\\N:N;\r\nC-1\\MA\\N:N;\r\nC-1\\SR:495.04;\r\nC-1\\DCT:COE;\r\n"
+                               "C-1\\PS\\N:0;\r\nC-1\\PS1:N;\r\nC-1\\PS2:1;\r\nC-1\\CO\\N:1;\r\nC-1\\CO1:Y;\r\n"
+                               "C-1\\CO:5.00000000E-001;\r\nC-1\\CO-1:2.25000000E+000;\r\n");
 }
 
 TEST_F(ConversionWriterTest, TemplateEntryIsStoredAsNoneOnceWritten)
