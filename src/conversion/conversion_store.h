@@ -141,7 +141,10 @@ void BuildDefaultEuComment(const std::string& name);
 /// Writes every entry of the store in |folder| (ending in '/') into |out| as C groups numbered from 1
 /// in store order, lines ending in CR LF. With the update file enabled (INI EnableUpd, UpdPath,
 /// UpdAppend) the changed pair-set and coefficient conversions are kept for FinishConversionSave.
-/// True when every group was written; false when the user cancelled or a write failed.
+/// Counts in the store are never loop bounds: only the indexed keys present are written. Keys of codes
+/// this program does not know are written back as stored. True when every group was written; false
+/// when the user cancelled, a write failed, or a store or comment file could not be read (reported
+/// here with message 407: the save must not go on without those conversions).
 [[nodiscard]] bool WriteConversionGroup(UserInteraction* owner, FileStream& out, const std::string& folder);
 
 /// Called by the save when it has finished: with |saved| the update-file entries of the last
