@@ -30,9 +30,9 @@ namespace {
 
 constexpr int kMsgUnableTo = 313;  // "Unable to %s %s"
 
-bool IsBlankOrTab(char c)
+bool IsTrimmedByIni(char c)
 {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
 // The dates an entry made from the defaults carries; two-digit years for the 1996 edition.
@@ -96,7 +96,7 @@ std::string FileForNewEntry(const std::string& folder, long lastMissing)
 
 bool WriteKey(const std::string& name, const char* key, const std::string& value, const std::string& path)
 {
-    return WriteProfileText(name.c_str(), key, value.c_str(), path);
+    return WriteConversionValue(name, key, value, path);
 }
 
 // A setting of the program section of the user INI file.
@@ -203,12 +203,22 @@ bool IsValidConversionName(std::string_view name)
 {
     if (name.empty() || name.size() > kMaxConversionNameLength)
         return false;
-    if (IsBlankOrTab(name.front()) || IsBlankOrTab(name.back()))
+    if (IsTrimmedByIni(name.front()) || IsTrimmedByIni(name.back()))
         return false;
-    return std::none_of(name.begin(), name.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7F || c == '[' || c == ']' || c == '=';
-    });
+    return std::none_of(name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+}
+
+std::string ReadConversionValue(const std::string& name, const char* key, const char* defaultValue,
+                                const std::string& path)
+{
+    if (!ProfileKeyExists(name.c_str(), key, path))
+        return defaultValue ? defaultValue : "";
+    return std::string(DecodeConversionValue(GetProfileText(name.c_str(), key, "", path)));
+}
+
+bool WriteConversionValue(const std::string& name, const char* key, std::string_view value, const std::string& path)
+{
+    return WriteProfileText(name.c_str(), key, EncodeConversionValue(value).c_str(), path);
 }
 
 std::string ConversionCommentFileName(std::string_view name, bool editing)
@@ -396,7 +406,7 @@ std::string GetConversionComment(const std::string& name, const std::string& fol
     std::string ini = folder + kConversionScratch;
     if (!editing)
         (void)FindConversionFileIn(name, folder, &ini, nullptr);
-    std::string text = GetProfileText(name.c_str(), "COM", "", ini);
+    std::string text = ReadConversionValue(name, "COM", "", ini);
     if (text.empty()) {
         const std::string commentPath = folder + ConversionCommentFileName(name, editing);
         FileStream file = FileStream::Open(commentPath, "rb");

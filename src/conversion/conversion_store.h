@@ -63,8 +63,10 @@ void ResetConversionStore();
 
 // ---- Names and files --------------------------------------------------------------------------------
 
-/// True when |name| can be a section name of the store: not empty, no '[', ']', '=', no control
-/// character (line breaks and the stored 0x14/0x15 included), no blank or tab at either end.
+/// True when |name| can be a section name of the store: 1 to 32 characters, no line break or NUL byte
+/// (a line break is stored as 0x14/0x15), and no character at either end that the INI functions trim
+/// (blank, tab, CR, VT, FF). '[', ']' and '=' are fine: a header runs from the first '[' to the last ']'
+/// of its line.
 [[nodiscard]] bool IsValidConversionName(std::string_view name);
 
 /// File name (no folder) of the measurement's comment file, or with |editing| of its editing copy. The
@@ -78,6 +80,19 @@ void ResetConversionStore();
 /// The number of store files in |folder| (a path ending in '/'): the first number from 0 whose file does
 /// not exist.
 [[nodiscard]] long CountConversionFiles(const std::string& folder);
+
+// ---- Values --------------------------------------------------------------------------------------------
+// The INI functions trim a value's outer blanks and tabs; the store keeps them by storing such a value
+// between two guard bytes (EncodeConversionValue). Every value read from or written to a store file
+// goes through these two functions.
+
+/// The key |key| of the entry |name| in the store file (or scratch) |path|, decoded; |defaultValue|
+/// when the key is missing.
+[[nodiscard]] std::string ReadConversionValue(const std::string& name, const char* key, const char* defaultValue,
+                                              const std::string& path);
+/// Writes |value| encoded as the key |key| of the entry |name| in |path|; false when the file cannot be
+/// written.
+bool WriteConversionValue(const std::string& name, const char* key, std::string_view value, const std::string& path);
 
 // ---- Lookups and entries (working folder unless a folder is passed) ----------------------------------
 

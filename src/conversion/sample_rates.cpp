@@ -47,7 +47,7 @@ struct RateCheck {
 // Compares and, when it differs, rewrites the stored rate of one placed measurement.
 void CheckOneRate(RateCheck& check, const std::string& name, const std::string& path)
 {
-    std::string old = GetProfileText(name.c_str(), "SR", "", path);
+    std::string old = ReadConversionValue(name, "SR", "", path);
     TrimToSampleRatePrecision(old);
     const std::string calculated = CalcSampleRate(name);
     if (RateValue(old) == RateValue(calculated))
@@ -60,7 +60,7 @@ void CheckOneRate(RateCheck& check, const std::string& name, const std::string& 
             WriteMessageToFile(check.owner, check.log, kMsgRateChanged, kCaptionErrorReadingConversions, name,
                                old, calculated);
     }
-    WriteProfileText(name.c_str(), "SR", calculated.c_str(), path);
+    WriteConversionValue(name, "SR", calculated, path);
     check.written = true;
 }
 
