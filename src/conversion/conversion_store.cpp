@@ -175,6 +175,52 @@ bool RemoveFile(const std::string& path)
     return std::filesystem::remove(path, error) || !error;
 }
 
+// The name of a section header line as the INI functions read it (from the first '[' to the last ']',
+// trimmed); false for any other line.
+bool HeaderName(std::string_view line, std::string_view& name)
+{
+    while (!line.empty() && IsTrimmedByIni(line.front()))
+        line.remove_prefix(1);
+    const std::size_t close = line.rfind(']');
+    if (line.empty() || line.front() != '[' || close == std::string_view::npos || close == 0)
+        return false;
+    name = line.substr(1, close - 1);
+    while (!name.empty() && IsTrimmedByIni(name.front()))
+        name.remove_prefix(1);
+    while (!name.empty() && IsTrimmedByIni(name.back()))
+        name.remove_suffix(1);
+    return true;
+}
+
+// Gives the section spelled |oldName| in store file |path| the header of |newName|, keeping its line end.
+// A name may hold ']', so "[A]B]" begins like the header of A: the header is found by its whole name.
+bool RenameSectionHeader(const std::string& path, const std::string& oldName, const std::string& newName)
+{
+    SyncProfileBeforeFileAccess(path, true);
+    std::string bytes;
+    FileStream file = FileStream::Open(path, "rb");
+    char buffer[1 << 15];
+    for (std::size_t got; file && (got = std::fread(buffer, 1, sizeof buffer, file.Get())) > 0;)
+        bytes.append(buffer, got);
+    if (!file || std::ferror(file.Get()) != 0)
+        return false;
+    (void)file.Close();
+    for (std::size_t begin = 0; begin < bytes.size();) {
+        std::size_t end = bytes.find('\n', begin);
+        end = end == std::string::npos ? bytes.size() : end;
+        std::size_t lineEnd = end;
+        if (lineEnd > begin && bytes[lineEnd - 1] == '\r')
+            --lineEnd;
+        std::string_view name;
+        if (HeaderName(std::string_view(bytes).substr(begin, lineEnd - begin), name) && name == oldName) {
+            bytes.replace(begin, lineEnd - begin, "[" + newName + "]");
+            return ReplaceProfileFile(path, bytes);
+        }
+        begin = end + 1;
+    }
+    return false;
+}
+
 // Writes |bytes| into the work file |path| in full; false when it could not be.
 bool WriteWholeFile(const std::string& path, const std::string& bytes)
 {
@@ -327,8 +373,7 @@ bool RenameConversion(UserInteraction* owner, const std::string& newName, const 
             break;
         }
     }
-    SyncProfileBeforeFileAccess(path, true);
-    if (!RenameIniSection(spelled.c_str(), newName.c_str(), path))
+    if (!RenameSectionHeader(path, spelled, newName))
         return false;
     const std::string folder = WorkFolderPath();
     const std::string oldComment = folder + ConversionCommentFileName(oldName, false);

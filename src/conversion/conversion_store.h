@@ -83,8 +83,9 @@ void ResetConversionStore();
 
 // ---- Values --------------------------------------------------------------------------------------------
 // The INI functions trim a value's outer blanks and tabs; the store keeps them by storing such a value
-// between two guard bytes (EncodeConversionValue). Every value read from or written to a store file
-// goes through these two functions.
+// between two guard bytes (EncodeConversionValue). A value that may begin or end with a blank (text from
+// a file or typed by the user) is read and written through these two functions; a plain value (a
+// number, a code) reads the same either way.
 
 /// The key |key| of the entry |name| in the store file (or scratch) |path|, decoded; |defaultValue|
 /// when the key is missing.

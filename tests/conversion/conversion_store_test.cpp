@@ -61,6 +61,15 @@ TEST_F(ConversionStoreTest, NamesWithBracketsAndEqualsAreEntriesLikeAnyOther)
     EXPECT_FALSE(FindConversionFile("A=B", nullptr));
 }
 
+// "[A]B]" begins with "[A]" but is the section "A]B": a rename of A must find A's own header.
+TEST_F(ConversionStoreTest, RenameFindsTheHeaderByItsWholeName)
+{
+    Write(ConversionFileName(0), "[A]B]\r\nDCT=NON\r\n  [ A ] \r\nDCT=COE\r\n");
+    ASSERT_TRUE(RenameConversion(nullptr, "NEW", "A"));
+    EXPECT_EQ(Bytes(ConversionFileName(0)), "[A]B]\r\nDCT=NON\r\n[NEW]\r\nDCT=COE\r\n");
+    EXPECT_EQ(AllNames(), (std::vector<std::string>{"A]B", "NEW"}));
+}
+
 TEST_F(ConversionStoreTest, EmptyStoreNamesFileZeroForANewEntry)
 {
     std::string path;
