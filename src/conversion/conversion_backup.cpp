@@ -143,6 +143,7 @@ void BackupConversionFiles(UserInteraction* owner)
     const std::vector<std::string> names = StoreFileNames(folder);
     std::set<std::string> failed;
     if (!names.empty()) {
+        SetBusyText(owner, "Copying EU files");
         SetStatusText(owner, 2, "Copying EU files");
         for (std::size_t i = 0; i < names.size(); ++i) {
             ShowCopyProgress(owner, i, names.size());
@@ -151,6 +152,7 @@ void BackupConversionFiles(UserInteraction* owner)
         }
         SetProgress(owner, 0);
         SetStatusText(owner, 2, "");
+        SetBusyText(owner, "");
     }
     (void)WriteBackupList(backup + kBackupList, names, failed);
 }
@@ -166,6 +168,7 @@ void RestoreConversionFiles(UserInteraction* owner)
     RemoveNewFiles(folder, entries);
     if (entries.empty())
         return;
+    SetBusyText(owner, "Restoring EU files");
     SetStatusText(owner, 2, "Restoring EU files");
     for (std::size_t i = 0; i < entries.size(); ++i) {
         ShowCopyProgress(owner, i, entries.size());
@@ -178,6 +181,7 @@ void RestoreConversionFiles(UserInteraction* owner)
     }
     SetProgress(owner, 0);
     SetStatusText(owner, 2, "");
+    SetBusyText(owner, "");
 }
 
 void DeleteConversionBackup()

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <span>
 
 namespace vexa {
 
@@ -63,6 +64,45 @@ constexpr std::array<std::uint64_t, kFieldLimits.size()> kPackedCodes = [] {
     return packed;
 }();
 
+// The fields whose value is one code of a fixed list (the editor's choice lists; a list entry stores its
+// first characters). TRD4 takes the four-letter "Other" codes of the 1996 edition in every edition.
+constexpr std::string_view kBinaryFormats[] = {"INT", "UNS", "SIG", "SIM", "ONE", "TWO",
+                                               "OFF", "FPT", "BCD", "BWT", "OTH"};
+constexpr std::string_view kConversionTypes[] = {"NON", "PRS", "COE", "NPC", "DER", "DIS",
+                                                 "BTM", "PTM", "VOI", "VID", "SP",  "OTH"};
+constexpr std::string_view kLinkTypes[] = {"ANA", "PCM", "PAM", "OTH"};
+constexpr std::string_view kClassifications[] = {"U",  "C",  "S",  "T",  "O",  "OTH",  "UR", "CR",
+                                                 "SR", "TR", "OR", "OTHR", "UE", "CE", "SE", "TE",
+                                                 "OE", "OTHE", "UB", "CB", "SB", "TB", "OB", "OTHB"};
+constexpr std::string_view kTimeWords[] = {"M", "L", "H"};
+constexpr std::string_view kYesNo[] = {"Y", "N"};
+constexpr std::string_view kAlgorithmTypes[] = {"N", "A"};
+constexpr std::string_view kVoiceEncodings[] = {"CVSD", "OTHR"};
+
+struct CodedField {
+    std::string_view code;
+    std::span<const std::string_view> values;
+};
+
+constexpr CodedField kCodedFields[] = {
+    {"BFM", kBinaryFormats}, {"BTM", kTimeWords}, {"CO1", kYesNo},       {"DCT", kConversionTypes},
+    {"DPAT", kAlgorithmTypes}, {"MN4", kLinkTypes}, {"PS1", kYesNo},     {"PTM", kTimeWords},
+    {"TRD4", kClassifications}, {"VOI\\E", kVoiceEncodings},
+};
+
+// A calibration row count: "N..." (none) or a number.
+bool IsRowCount(std::string_view value)
+{
+    if (!value.empty() && (value.front() == 'N' || value.front() == 'n'))
+        return true;
+    return !value.empty() && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsTrimmedByIni(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
 }  // namespace
 
 std::size_t ConversionFieldLimit(std::string_view code, int edition)
@@ -76,6 +116,47 @@ std::size_t ConversionFieldLimit(std::string_view code, int edition)
         return 0;
     const FieldLimit& entry = kFieldLimits[static_cast<std::size_t>(found - kPackedCodes.begin())];
     return entry.limit == kEditionDependent ? EditionLimit(code, edition) : entry.limit;
+}
+
+bool IsUnknownCodedValue(std::string_view code, std::string_view value)
+{
+    code = code.substr(0, code.find('-'));
+    while (!value.empty() && value.back() == ' ')
+        value.remove_suffix(1);
+    if (code == "MC\\N" || code == "MA\\N")
+        return !IsRowCount(value);
+    for (const CodedField& field : kCodedFields) {
+        if (field.code != code)
+            continue;
+        return std::none_of(field.values.begin(), field.values.end(),
+                            [&](std::string_view known) { return EqualConversionNames(known, value); });
+    }
+    return false;
+}
+
+bool ConversionValueNeedsGuard(std::string_view value)
+{
+    return !value.empty() &&
+           (IsTrimmedByIni(value.front()) || IsTrimmedByIni(value.back()) || value.front() == kConversionValueGuard);
+}
+
+std::string EncodeConversionValue(std::string_view value)
+{
+    if (!ConversionValueNeedsGuard(value))
+        return std::string(value);
+    std::string stored;
+    stored.reserve(value.size() + 2);
+    stored.push_back(kConversionValueGuard);
+    stored.append(value);
+    stored.push_back(kConversionValueGuard);
+    return stored;
+}
+
+std::string_view DecodeConversionValue(std::string_view stored)
+{
+    if (stored.size() >= 2 && stored.front() == kConversionValueGuard && stored.back() == kConversionValueGuard)
+        return stored.substr(1, stored.size() - 2);
+    return stored;
 }
 
 ConversionKey SplitConversionKey(std::string_view key)
@@ -128,6 +209,11 @@ std::string UpperCaseName(std::string_view name)
     for (char& c : upper)
         c = static_cast<char>(Upper(c));
     return upper;
+}
+
+bool IsConversionNameCode(std::string_view code)
+{
+    return EqualConversionNames(code, "DCN");
 }
 
 bool EqualConversionNames(std::string_view a, std::string_view b)

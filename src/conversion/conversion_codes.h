@@ -12,6 +12,30 @@ namespace vexa {
 /// code without a limit.
 [[nodiscard]] std::size_t ConversionFieldLimit(std::string_view code, int edition);
 
+/// True when |code| names the measurement: exactly "DCN", without regard to case ("DCNX" is an
+/// ordinary code).
+[[nodiscard]] bool IsConversionNameCode(std::string_view code);
+
+/// True when |code| (exact case, without its "-n" index) takes one value of a fixed list (BFM, DCT,
+/// MN4, TRD4, BTM, PTM, PS1, CO1, DPAT, VOI\E; MC\N and MA\N: 'N' or a number) and |value|, its
+/// trailing blanks ignored, is none of them (compared without regard to case). False for every
+/// other code.
+[[nodiscard]] bool IsUnknownCodedValue(std::string_view code, std::string_view value);
+
+/// The guard byte of a stored value whose first or last character the INI functions would trim
+/// (blank, tab, CR, VT, FF) or that begins with the guard itself: such a value is stored between two
+/// guards, so that it reads back as written.
+inline constexpr char kConversionValueGuard = '\x16';
+
+/// True when |value| is stored between two guards (see kConversionValueGuard).
+[[nodiscard]] bool ConversionValueNeedsGuard(std::string_view value);
+
+/// |value| as the store keeps it: unchanged, or between two guards (see kConversionValueGuard).
+[[nodiscard]] std::string EncodeConversionValue(std::string_view value);
+
+/// A stored value as it was given to EncodeConversionValue (a view into |stored|).
+[[nodiscard]] std::string_view DecodeConversionValue(std::string_view stored);
+
 /// A stored key split into its code and trailing "-n" index: "PS3-12" -> {"PS3", 12, true},
 /// "CO\N" -> {"CO\N", 0, false}. A key whose text after its last '-' is not a decimal number as the
 /// writer forms it (digits, no sign, no leading zero) has no index.

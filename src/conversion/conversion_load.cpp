@@ -54,31 +54,56 @@ struct LoadKey {
     uint32_t next = kNone;  // the next key of the same group
 };
 
-// One C group number of the scratch file with the commands that carry it.
+// One conversion of the scratch file: the commands of one C group number up to the next DCN command of
+// that number. A second DCN under one number starts a conversion of its own, so that files which
+// repeat group numbers (merged by other tools) keep each measurement apart.
 struct LoadGroup {
     int number = 0;
     uint32_t firstCommand = kNone;
     uint32_t lastCommand = kNone;
     long bytes = 0;
     bool commentToFile = false;  // the group kept by a split: its comment goes to its comment file
+    bool hasNameCommand = false;  // a DCN command with a value was met for it
+    bool repeatsNumber = false;   // it began at a second DCN command of its group number
     bool named = false;
     bool rejected = false;
-    std::string_view name;  // the DCN value, cut to the longest name
+    std::string_view name;  // the DCN value, trimmed and cut to the longest name
+    uint32_t nameCommand = kNone;  // command index of its DCN
     uint32_t firstKey = kNone;  // chain of its keys in LoadState::keys
     uint32_t lastKey = kNone;
     uint32_t order = kNone;  // command index of its first key: the order of the sections
+    std::string_view commentCode;  // the comment kept by a split, and its code as the file spells it
     std::string_view comment;
 
     [[nodiscard]] bool HasKeys() const { return firstKey != kNone; }
+};
+
+// A key of one conversion, for finding a repeated code without walking the conversion's keys.
+struct KeyName {
+    uint32_t group = 0;
+    std::string_view code;
+};
+struct KeyNameHash {
+    std::size_t operator()(const KeyName& key) const
+    {
+        return HashNoCase(key.code) ^ (std::size_t{key.group} * 0x9E3779B97F4A7C15ull);
+    }
+};
+struct KeyNameEqual {
+    bool operator()(const KeyName& a, const KeyName& b) const
+    {
+        return a.group == b.group && EqualConversionNames(a.code, b.code);
+    }
 };
 
 struct LoadState {
     UserInteraction* owner = nullptr;
     int edition = 0;
     std::string text;                      // the whole scratch file
-    std::deque<std::string> normalised;    // commands that held line breaks or NUL bytes
+    std::deque<std::string> normalised;    // commands that held line breaks or NUL bytes; names made storable
     std::vector<LoadCommand> commands;
     std::vector<LoadKey> keys;
+    std::unordered_map<KeyName, uint32_t, KeyNameHash, KeyNameEqual> keyIndex;  // -> index into keys
     std::vector<LoadGroup> groups;
     std::vector<std::vector<uint32_t>> files;  // the groups of each new store file, in order
     std::deque<std::string> existingNames;  // names of the store before this load
@@ -166,7 +191,16 @@ struct GroupIndex {
     uint32_t lastIndex = 0;
 };
 
-// Records one command: its group, code and value ("C-n\code:value").
+std::string_view TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Records one command: its conversion, code and value ("C-n\code:value").
 void AddCommand(LoadState& state, GroupIndex& groupIndex, std::string_view command)
 {
     const int number = GroupNumber(command);
@@ -177,16 +211,22 @@ void AddCommand(LoadState& state, GroupIndex& groupIndex, std::string_view comma
     loaded.code = command.substr(codeStart, colon == std::string_view::npos ? command.npos : colon - codeStart);
     loaded.value = colon == std::string_view::npos ? std::string_view() : command.substr(colon + 1);
     loaded.length = static_cast<uint32_t>(command.size() + 2);  // its ';' and line feed
-    if (number != groupIndex.lastNumber) {
-        const auto [found, added] = groupIndex.byNumber.try_emplace(number, static_cast<uint32_t>(state.groups.size()));
-        if (added) {
+    const bool names = !loaded.value.empty() && IsConversionNameCode(TrimBlanks(loaded.code));
+    if (number != groupIndex.lastNumber || (names && state.groups[groupIndex.lastIndex].hasNameCommand)) {
+        auto [found, added] = groupIndex.byNumber.try_emplace(number, static_cast<uint32_t>(state.groups.size()));
+        const bool repeats = !added && names && state.groups[found->second].hasNameCommand;
+        if (added || repeats) {
+            found->second = static_cast<uint32_t>(state.groups.size());
             LoadGroup group;
             group.number = number;
+            group.repeatsNumber = repeats;
             state.groups.push_back(std::move(group));
         }
         groupIndex.lastNumber = number;
         groupIndex.lastIndex = found->second;
     }
+    if (names)
+        state.groups[groupIndex.lastIndex].hasNameCommand = true;
     loaded.group = groupIndex.lastIndex;
     LoadGroup& group = state.groups[loaded.group];
     const auto index = static_cast<uint32_t>(state.commands.size());
@@ -204,6 +244,7 @@ void ParseScratchCommands(LoadState& state)
     const auto commands = static_cast<std::size_t>(std::count(state.text.begin(), state.text.end(), ';'));
     state.commands.reserve(commands);
     state.keys.reserve(commands);
+    state.keyIndex.reserve(commands);
     GroupIndex groupIndex;
     ForEachScratchCommand(state, [&](std::string_view command) { AddCommand(state, groupIndex, command); });
 }
@@ -259,23 +300,38 @@ void SplitLargeConversionFiles(LoadState& state)
     }
 }
 
-// The code of a key line must not read as another kind of INI line.
+// The code of a key line must not read as another kind of INI line, nor be one of the store's own keys.
 bool IsStorableCode(std::string_view code)
 {
     if (code.empty() || code.front() == '[' || code.front() == ';' || code.front() == '#')
         return false;
+    for (const char* own : {kKeyEuTemplate, kKeyVexaCmd, kKeyChg})
+        if (EqualConversionNames(code, own))
+            return false;
     return std::none_of(code.begin(), code.end(), [](char c) {
         return c == '=' || static_cast<unsigned char>(c) < 0x20;
     });
 }
 
-std::string_view TrimBlanks(std::string_view text)
+// A text from the file as the log shows it: its first 80 characters, then "..." when it is longer.
+std::string Shown(std::string_view text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
+    std::string shown(text.substr(0, kShownValueLength));
+    if (text.size() > kShownValueLength)
+        shown += "...";
+    return shown;
+}
+
+// "C-n\code:value" of a command, bounded for the log.
+std::string ShownCommand(const LoadState& state, const LoadCommand& command)
+{
+    return FormatText("C-%d\\%s:%s", state.groups[command.group].number, Shown(command.code).c_str(),
+                      Shown(command.value).c_str());
+}
+
+std::string_view ShownName(std::string_view name)
+{
+    return name.empty() ? std::string_view("<name not defined>") : name;
 }
 
 void LogUnstorable(LoadState& state, const std::string& what)
@@ -285,24 +341,59 @@ void LogUnstorable(LoadState& state, const std::string& what)
     Globals().changed = true;
 }
 
-// A DCN command: the group's measurement name, unless it is too long (cut), unusable or taken.
-void TakeNameCommand(LoadState& state, const LoadCommand& command, std::size_t fileNumber, std::size_t fileCount)
+// A DCN value as a section name can hold it: line breaks as the store keeps them (0x14, 0x15), without
+// the outer blanks that the INI functions would trim anyway.
+std::string_view StorableName(LoadState& state, std::string_view value)
 {
+    if (value.find_first_of("\r\n") != std::string_view::npos) {
+        std::string escaped(value);
+        std::replace(escaped.begin(), escaped.end(), '\r', '\x14');
+        std::replace(escaped.begin(), escaped.end(), '\n', '\x15');
+        value = state.normalised.emplace_back(std::move(escaped));
+    }
+    const auto trimmed = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
+    while (!value.empty() && trimmed(value.front()))
+        value.remove_prefix(1);
+    while (!value.empty() && trimmed(value.back()))
+        value.remove_suffix(1);
+    return value;
+}
+
+// A DCN command: the group's measurement name (outer blanks trimmed, cut when too long), unless it is
+// blank or taken.
+void TakeNameCommand(LoadState& state, uint32_t index, std::size_t fileNumber, std::size_t fileCount)
+{
+    const LoadCommand& command = state.commands[index];
     LoadGroup& group = state.groups[command.group];
-    std::string_view name = command.value;
+    std::string_view name = StorableName(state, command.value);
+    if (name.empty()) {
+        AppendLogNote(kErrorLogName, FormatText("Blank measurement name: '%s' names no measurement. It is not kept.",
+                                                ShownCommand(state, command).c_str()));
+        return;
+    }
+    const bool trimmed = name.size() != command.value.size();
     if (name.size() > kMaxConversionNameLength) {
-        name = name.substr(0, kMaxConversionNameLength);
+        name = StorableName(state, name.substr(0, kMaxConversionNameLength));
         WriteMessageToFile(state.owner, kErrorLogName, kMsgNameTooLong, kCaptionErrorReadingConversions,
                            group.number, command.code, command.value, name);
+    } else if (trimmed) {
+        AppendLogNote(kErrorLogName,
+                      FormatText("Measurement name trimmed: the name of '%s' began or ended with blanks, which a "
+                                 "measurement name cannot keep. It is stored as '%.*s'.",
+                                 ShownCommand(state, command).c_str(), static_cast<int>(name.size()), name.data()));
     }
     state.currentName = name;
     if (group.named || group.rejected)
         return;
+    if (group.repeatsNumber)
+        AppendLogNote(kErrorLogName,
+                      FormatText("Group number given twice: '%s' follows another measurement under the same group "
+                                 "number. It is kept as a conversion of its own.",
+                                 ShownCommand(state, command).c_str()));
     if (!IsValidConversionName(name)) {
         group.rejected = true;
-        LogUnstorable(state, FormatText("the conversion of measurement '%.*s': a name may not hold '[', ']', '=' "
-                                        "or control characters, nor begin or end with a blank. It has been removed.",
-                                        static_cast<int>(name.size()), name.data()));
+        LogUnstorable(state, FormatText("the conversion of measurement '%s': its name cannot be stored. It has been "
+                                        "removed.", Shown(name).c_str()));
         return;
     }
     if (!state.takenNames.insert(name).second) {
@@ -314,12 +405,27 @@ void TakeNameCommand(LoadState& state, const LoadCommand& command, std::size_t f
     }
     group.named = true;
     group.name = name;
+    group.nameCommand = index;
     ++state.measurements;
     if (OncePerSecond()) {
         SetStatusText(state.owner, 2, FormatText("Initializing Data Conversion Info. Measurement #%u: %.*s",
                                                  state.measurements, static_cast<int>(name.size()), name.data()));
         SetProgress(state.owner, static_cast<int>(fileNumber * 100 / std::max<std::size_t>(fileCount, 1)));
     }
+}
+
+// A later value of a code replaces the earlier one (INI semantics); the earlier one is lost, so say so.
+void LogReplacedValue(LoadState& state, int group, const LoadKey& earlier, const LoadKey& later)
+{
+    if (earlier.value == later.value)
+        return;
+    AppendLogNote(kErrorLogName,
+                  FormatText("Repeated code: 'C-%d\\%s:%s' is replaced by the later 'C-%d\\%s:%s' (measurement "
+                             "'%s'). The earlier value is not kept.",
+                             group, Shown(earlier.code).c_str(), Shown(earlier.value).c_str(), group,
+                             Shown(later.code).c_str(), Shown(later.value).c_str(),
+                             Shown(ShownName(state.currentName)).c_str()));
+    Globals().changed = true;
 }
 
 // Any other command: a key of its group's section (a later value of the same code replaces the earlier).
@@ -333,22 +439,25 @@ void TakeKeyCommand(LoadState& state, uint32_t index)
                                     state.edition))
         Globals().changed = true;
     if (group.commentToFile && IsCommentCode(code)) {
+        if (!group.comment.empty())
+            LogReplacedValue(state, group.number, {group.commentCode, group.comment}, {code, value});
+        group.commentCode = code;
         group.comment = value;
         group.order = std::min(group.order, index);
         return;
     }
     if (!IsStorableCode(code)) {
-        LogUnstorable(state, FormatText("the command 'C-%d\\%.*s': its code cannot be kept. It has been removed.",
-                                        group.number, static_cast<int>(code.size()), code.data()));
+        LogUnstorable(state, FormatText("the command 'C-%d\\%s': its code cannot be kept. It has been removed.",
+                                        group.number, Shown(code).c_str()));
         return;
     }
-    for (uint32_t k = group.firstKey; k != kNone; k = state.keys[k].next) {
-        if (EqualConversionNames(state.keys[k].code, code)) {
-            state.keys[k].value = value;
-            return;
-        }
-    }
     const auto key = static_cast<uint32_t>(state.keys.size());
+    if (const auto [found, added] = state.keyIndex.try_emplace({command.group, code}, key); !added) {
+        LoadKey& earlier = state.keys[found->second];
+        LogReplacedValue(state, group.number, earlier, {code, value});
+        earlier.value = value;
+        return;
+    }
     state.keys.push_back({code, value, kNone});
     if (group.lastKey == kNone)
         group.firstKey = key;
@@ -381,15 +490,40 @@ bool BuildConversionSections(LoadState& state)
             if (polled++ % kCancelPollInterval == 0 && CancelRequested(state.owner))
                 return false;
             const LoadCommand& command = state.commands[index];
-            if (command.value.empty())
+            if (command.value.empty()) {
+                AppendLogNote(kErrorLogName, FormatText("Empty value: '%s' holds no value. It is not kept.",
+                                                        ShownCommand(state, command).c_str()));
                 continue;
-            if (command.code.substr(0, 3) == "DCN")
-                TakeNameCommand(state, command, f, state.files.size());
+            }
+            if (IsConversionNameCode(TrimBlanks(command.code)))
+                TakeNameCommand(state, index, f, state.files.size());
             else
                 TakeKeyCommand(state, index);
         }
     }
     return true;
+}
+
+// A conversion without a name cannot be stored: its commands are named in the log, so that nothing goes
+// without a word.
+void LogUnnamedGroups(const LoadState& state)
+{
+    constexpr std::size_t kShownCommandsLength = 400;
+    for (const LoadGroup& group : state.groups) {
+        if (group.named || group.rejected || group.firstCommand == kNone)
+            continue;
+        std::string commands;
+        unsigned count = 0;
+        for (uint32_t c = group.firstCommand; c != kNone; c = state.commands[c].next, ++count) {
+            if (commands.size() < kShownCommandsLength)
+                commands.append(commands.empty() ? "" : " ").append(ShownCommand(state, state.commands[c])).append(";");
+            else if (!commands.ends_with("..."))
+                commands.append(" ...");
+        }
+        AppendLogNote(kErrorLogName, FormatText("No measurement name: group C-%d has no DCN command naming a "
+                                                "measurement, so its %u command(s) cannot be kept: %s",
+                                                group.number, count, commands.c_str()));
+    }
 }
 
 // A measurement whose comment was moved out keeps it in its entry when the comment is all it holds, so
@@ -399,28 +533,41 @@ bool KeepsCommentKey(const LoadGroup& group)
     return !group.HasKeys() && !group.comment.empty();
 }
 
-// A key line; line breaks of a command that held them are stored escaped.
+// A measurement named and nothing else keeps its entry through the default conversion type, which the
+// writer writes for it anyway: an entry without keys would count as absent.
+bool KeepsTypeKey(const LoadGroup& group)
+{
+    return !group.HasKeys() && group.comment.empty();
+}
+
+// A key line: line breaks of a command that held them stored escaped, the value guarded when the INI
+// functions would trim it.
 void AppendKeyLine(std::string& text, std::string_view code, std::string_view value, bool escape)
 {
-    const std::size_t start = text.size();
     text.append(code).push_back('=');
+    const std::size_t start = text.size();
     text.append(value);
     if (escape) {
         std::replace(text.begin() + static_cast<long>(start), text.end(), '\r', '\x14');
         std::replace(text.begin() + static_cast<long>(start), text.end(), '\n', '\x15');
     }
+    if (const std::string_view stored = std::string_view(text).substr(start); ConversionValueNeedsGuard(stored))
+        text.replace(start, std::string::npos, EncodeConversionValue(stored));
     text.push_back('\n');
 }
 
-// The INI text of one new store file: its named groups with keys, in the order of their first key.
+// The INI text of one new store file: its named groups, in the order of their first key (of their name
+// when they hold no key).
 std::string SectionText(const LoadState& state, const std::vector<uint32_t>& file)
 {
     std::vector<uint32_t> order;
     for (const uint32_t g : file)
-        if (state.groups[g].named && (state.groups[g].HasKeys() || KeepsCommentKey(state.groups[g])))
+        if (state.groups[g].named)
             order.push_back(g);
-    std::sort(order.begin(), order.end(),
-              [&](uint32_t a, uint32_t b) { return state.groups[a].order < state.groups[b].order; });
+    const auto position = [&](uint32_t g) {
+        return state.groups[g].order != kNone ? state.groups[g].order : state.groups[g].nameCommand;
+    };
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return position(a) < position(b); });
     std::string text;
     for (const uint32_t g : order) {
         const LoadGroup& group = state.groups[g];
@@ -431,6 +578,8 @@ std::string SectionText(const LoadState& state, const std::vector<uint32_t>& fil
             AppendKeyLine(text, state.keys[k].code, state.keys[k].value, escape);
         if (KeepsCommentKey(group))
             AppendKeyLine(text, "COM", group.comment, escape);
+        if (KeepsTypeKey(group))
+            AppendKeyLine(text, "DCT", "NON", false);
     }
     return text;
 }
@@ -519,13 +668,22 @@ bool CheckConversionFieldLength(UserInteraction* owner, const char* logName, int
     const std::size_t limit = ConversionFieldLimit(code, edition);
     if (limit == 0 || value.size() <= limit)
         return true;
-    std::string shown(value.substr(0, kShownValueLength));
-    if (value.size() > kShownValueLength)
-        shown += "...";
-    WriteMessageToFile(owner, logName, kMsgFieldTooLong, kCaptionErrorReadingConversions,
-                       name.empty() ? std::string_view("<name not defined>") : name, group, code, shown,
-                       static_cast<int>(limit));
+    // A coded field whose value does not begin with one of its codes holds something this program does
+    // not understand: cutting it would turn it into another value.
+    if (IsUnknownCodedValue(code, value.substr(0, limit))) {
+        AppendLogNote(logName, FormatText("Unknown value kept whole: 'C-%d\\%s:%s' (measurement '%s') is none of "
+                                          "the codes of its field, and cut to %d characters it would read as "
+                                          "another value.",
+                                          group, Shown(code).c_str(), Shown(value).c_str(),
+                                          Shown(ShownName(name)).c_str(), static_cast<int>(limit)));
+        return true;
+    }
+    WriteMessageToFile(owner, logName, kMsgFieldTooLong, kCaptionErrorReadingConversions, ShownName(name), group,
+                       code, Shown(value), static_cast<int>(limit));
+    // Blanks left at the end of the cut ("SP " of "SP  - Special Processing") are no part of the value.
     value = value.substr(0, limit);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+        value.remove_suffix(1);
     return false;
 }
 
@@ -535,6 +693,7 @@ bool LoadConversionStore(UserInteraction* owner, int edition)
     if (folder.empty())
         return false;
     const long first = CountConversionFiles(folder);
+    const ErrorLogSession logSession(kErrorLogName);
     LoadState state;
     state.owner = owner;
     state.edition = edition;
@@ -546,7 +705,10 @@ bool LoadConversionStore(UserInteraction* owner, int edition)
     DealGroupsToFiles(state);
     SplitLargeConversionFiles(state);
     TakeExistingNames(state, folder, first);
-    const bool loaded = BuildConversionSections(state) && WriteConversionSections(state, folder, first);
+    const bool built = BuildConversionSections(state);
+    if (built)
+        LogUnnamedGroups(state);
+    const bool loaded = built && WriteConversionSections(state, folder, first);
     if (!loaded)
         RemoveWrittenFiles(state);
     SetProgress(owner, 0);

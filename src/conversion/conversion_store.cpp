@@ -30,9 +30,9 @@ namespace {
 
 constexpr int kMsgUnableTo = 313;  // "Unable to %s %s"
 
-bool IsBlankOrTab(char c)
+bool IsTrimmedByIni(char c)
 {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
 // The dates an entry made from the defaults carries; two-digit years for the 1996 edition.
@@ -96,7 +96,7 @@ std::string FileForNewEntry(const std::string& folder, long lastMissing)
 
 bool WriteKey(const std::string& name, const char* key, const std::string& value, const std::string& path)
 {
-    return WriteProfileText(name.c_str(), key, value.c_str(), path);
+    return WriteConversionValue(name, key, value, path);
 }
 
 // A setting of the program section of the user INI file.
@@ -175,6 +175,52 @@ bool RemoveFile(const std::string& path)
     return std::filesystem::remove(path, error) || !error;
 }
 
+// The name of a section header line as the INI functions read it (from the first '[' to the last ']',
+// trimmed); false for any other line.
+bool HeaderName(std::string_view line, std::string_view& name)
+{
+    while (!line.empty() && IsTrimmedByIni(line.front()))
+        line.remove_prefix(1);
+    const std::size_t close = line.rfind(']');
+    if (line.empty() || line.front() != '[' || close == std::string_view::npos || close == 0)
+        return false;
+    name = line.substr(1, close - 1);
+    while (!name.empty() && IsTrimmedByIni(name.front()))
+        name.remove_prefix(1);
+    while (!name.empty() && IsTrimmedByIni(name.back()))
+        name.remove_suffix(1);
+    return true;
+}
+
+// Gives the section spelled |oldName| in store file |path| the header of |newName|, keeping its line end.
+// A name may hold ']', so "[A]B]" begins like the header of A: the header is found by its whole name.
+bool RenameSectionHeader(const std::string& path, const std::string& oldName, const std::string& newName)
+{
+    SyncProfileBeforeFileAccess(path, true);
+    std::string bytes;
+    FileStream file = FileStream::Open(path, "rb");
+    char buffer[1 << 15];
+    for (std::size_t got; file && (got = std::fread(buffer, 1, sizeof buffer, file.Get())) > 0;)
+        bytes.append(buffer, got);
+    if (!file || std::ferror(file.Get()) != 0)
+        return false;
+    (void)file.Close();
+    for (std::size_t begin = 0; begin < bytes.size();) {
+        std::size_t end = bytes.find('\n', begin);
+        end = end == std::string::npos ? bytes.size() : end;
+        std::size_t lineEnd = end;
+        if (lineEnd > begin && bytes[lineEnd - 1] == '\r')
+            --lineEnd;
+        std::string_view name;
+        if (HeaderName(std::string_view(bytes).substr(begin, lineEnd - begin), name) && name == oldName) {
+            bytes.replace(begin, lineEnd - begin, "[" + newName + "]");
+            return ReplaceProfileFile(path, bytes);
+        }
+        begin = end + 1;
+    }
+    return false;
+}
+
 // Writes |bytes| into the work file |path| in full; false when it could not be.
 bool WriteWholeFile(const std::string& path, const std::string& bytes)
 {
@@ -203,12 +249,22 @@ bool IsValidConversionName(std::string_view name)
 {
     if (name.empty() || name.size() > kMaxConversionNameLength)
         return false;
-    if (IsBlankOrTab(name.front()) || IsBlankOrTab(name.back()))
+    if (IsTrimmedByIni(name.front()) || IsTrimmedByIni(name.back()))
         return false;
-    return std::none_of(name.begin(), name.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7F || c == '[' || c == ']' || c == '=';
-    });
+    return std::none_of(name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+}
+
+std::string ReadConversionValue(const std::string& name, const char* key, const char* defaultValue,
+                                const std::string& path)
+{
+    if (!ProfileKeyExists(name.c_str(), key, path))
+        return defaultValue ? defaultValue : "";
+    return std::string(DecodeConversionValue(GetProfileText(name.c_str(), key, "", path)));
+}
+
+bool WriteConversionValue(const std::string& name, const char* key, std::string_view value, const std::string& path)
+{
+    return WriteProfileText(name.c_str(), key, EncodeConversionValue(value).c_str(), path);
 }
 
 std::string ConversionCommentFileName(std::string_view name, bool editing)
@@ -317,8 +373,7 @@ bool RenameConversion(UserInteraction* owner, const std::string& newName, const 
             break;
         }
     }
-    SyncProfileBeforeFileAccess(path, true);
-    if (!RenameIniSection(spelled.c_str(), newName.c_str(), path))
+    if (!RenameSectionHeader(path, spelled, newName))
         return false;
     const std::string folder = WorkFolderPath();
     const std::string oldComment = folder + ConversionCommentFileName(oldName, false);
@@ -396,7 +451,7 @@ std::string GetConversionComment(const std::string& name, const std::string& fol
     std::string ini = folder + kConversionScratch;
     if (!editing)
         (void)FindConversionFileIn(name, folder, &ini, nullptr);
-    std::string text = GetProfileText(name.c_str(), "COM", "", ini);
+    std::string text = ReadConversionValue(name, "COM", "", ini);
     if (text.empty()) {
         const std::string commentPath = folder + ConversionCommentFileName(name, editing);
         FileStream file = FileStream::Open(commentPath, "rb");

@@ -63,8 +63,10 @@ void ResetConversionStore();
 
 // ---- Names and files --------------------------------------------------------------------------------
 
-/// True when |name| can be a section name of the store: not empty, no '[', ']', '=', no control
-/// character (line breaks and the stored 0x14/0x15 included), no blank or tab at either end.
+/// True when |name| can be a section name of the store: 1 to 32 characters, no line break or NUL byte
+/// (a line break is stored as 0x14/0x15), and no character at either end that the INI functions trim
+/// (blank, tab, CR, VT, FF). '[', ']' and '=' are fine: a header runs from the first '[' to the last ']'
+/// of its line.
 [[nodiscard]] bool IsValidConversionName(std::string_view name);
 
 /// File name (no folder) of the measurement's comment file, or with |editing| of its editing copy. The
@@ -78,6 +80,20 @@ void ResetConversionStore();
 /// The number of store files in |folder| (a path ending in '/'): the first number from 0 whose file does
 /// not exist.
 [[nodiscard]] long CountConversionFiles(const std::string& folder);
+
+// ---- Values --------------------------------------------------------------------------------------------
+// The INI functions trim a value's outer blanks and tabs; the store keeps them by storing such a value
+// between two guard bytes (EncodeConversionValue). A value that may begin or end with a blank (text from
+// a file or typed by the user) is read and written through these two functions; a plain value (a
+// number, a code) reads the same either way.
+
+/// The key |key| of the entry |name| in the store file (or scratch) |path|, decoded; |defaultValue|
+/// when the key is missing.
+[[nodiscard]] std::string ReadConversionValue(const std::string& name, const char* key, const char* defaultValue,
+                                              const std::string& path);
+/// Writes |value| encoded as the key |key| of the entry |name| in |path|; false when the file cannot be
+/// written.
+bool WriteConversionValue(const std::string& name, const char* key, std::string_view value, const std::string& path);
 
 // ---- Lookups and entries (working folder unless a folder is passed) ----------------------------------
 
@@ -141,7 +157,10 @@ void BuildDefaultEuComment(const std::string& name);
 /// Writes every entry of the store in |folder| (ending in '/') into |out| as C groups numbered from 1
 /// in store order, lines ending in CR LF. With the update file enabled (INI EnableUpd, UpdPath,
 /// UpdAppend) the changed pair-set and coefficient conversions are kept for FinishConversionSave.
-/// True when every group was written; false when the user cancelled or a write failed.
+/// Counts in the store are never loop bounds: only the indexed keys present are written. Keys of codes
+/// this program does not know are written back as stored. True when every group was written; false
+/// when the user cancelled, a write failed, or a store or comment file could not be read (reported
+/// here with message 407: the save must not go on without those conversions).
 [[nodiscard]] bool WriteConversionGroup(UserInteraction* owner, FileStream& out, const std::string& folder);
 
 /// Called by the save when it has finished: with |saved| the update-file entries of the last

@@ -33,6 +33,7 @@ namespace vexa {
 namespace {
 
 constexpr int kMsgUnableTo = 313;
+constexpr int kMsgUnableToReadWorkFile = 407;  // "Unable to read '%s' temporary file (%s)."
 constexpr std::size_t kOutputChunk = 1 << 20;  // bytes gathered before they go to the output file
 constexpr int kMaxUpdateCoefficient = 10;     // the update file lists CO-10 down to CO-1
 
@@ -42,7 +43,7 @@ enum Slot : uint8_t {
     kMna, kBfm, kFpf, kBwtCount, kMcCount, kMaCount, kMa1, kMa2, kMa3, kMot1, kMot2, kMot3, kMot4, kMot5,
     kMot6, kSr, kCrt, kDct, kPsCount, kPs1, kPs2, kCoCount, kCo1, kCo, kNpcCount, kNpc1, kNpc, kDpat, kDpa,
     kDptm, kDpno, kDpCount, kDpcCount, kDicCount, kDiciCount, kBtm, kPtm, kVoiE, kVoiD, kVidE, kVidD, kOth,
-    kCom, kEuTemplate, kChg, kPlainCount
+    kCom, kEuTemplate, kChg, kVexaCmd, kDcn, kPlainCount
 };
 enum IndexedSlot : uint8_t {
     kBwtb, kBwtv, kMc1i, kMc2i, kMc3i, kMa1i, kMa2i, kMa3i, kPs3, kPs4, kCoi, kNpci, kDpi, kDpci, kDicc, kDicp,
@@ -55,7 +56,7 @@ constexpr std::array<std::string_view, kPlainCount> kPlainCodes{
     "MN3", "MN4", "MNA", "BFM", "FPF", "BWT\\N", "MC\\N", "MA\\N", "MA1", "MA2", "MA3", "MOT1", "MOT2", "MOT3",
     "MOT4", "MOT5", "MOT6", "SR", "CRT", "DCT", "PS\\N", "PS1", "PS2", "CO\\N", "CO1", "CO", "NPC\\N", "NPC1",
     "NPC", "DPAT", "DPA", "DPTM", "DPNO", "DP\\N", "DPC\\N", "DIC\\N", "DICI\\N", "BTM", "PTM", "VOI\\E",
-    "VOI\\D", "VID\\E", "VID\\D", "OTH", "COM", "EUTEMPLATE", "CHG"};
+    "VOI\\D", "VID\\E", "VID\\D", "OTH", "COM", "EUTEMPLATE", "CHG", "VEXACMD", "DCN"};
 constexpr std::array<std::string_view, kIndexedCount> kIndexedCodes{
     "BWTB", "BWTV", "MC1", "MC2", "MC3", "MA1", "MA2", "MA3", "PS3", "PS4", "CO", "NPC", "DP", "DPC", "DICC",
     "DICP"};
@@ -131,12 +132,20 @@ struct IndexedValue {
     std::string_view text;
 };
 
+// A key that no slot takes: a code this program does not know, written back as read.
+struct OtherKey {
+    std::string_view key;
+    std::string_view value;
+};
+
 // One section of a store file as the INI functions read it: the first of repeated keys counts.
 struct StoreEntry {
     std::string_view name;
     std::array<std::string_view, kPlainCount> plain{};
     std::array<bool, kPlainCount> present{};
     std::vector<IndexedValue> indexed;  // sorted by slot, index and file order
+    std::vector<OtherKey> others;       // in file order
+    std::unordered_set<std::string_view, NoCaseHash, NoCaseEqual> otherNames;
 
     [[nodiscard]] std::string_view Get(Slot slot, std::string_view defaultValue = {}) const
     {
@@ -171,20 +180,23 @@ void AddKey(StoreEntry& entry, std::string_view key, std::string_view value)
 {
     const ConversionKey parts = SplitConversionKey(key);
     if (!parts.indexed) {
-        const int slot = PlainSlot(parts.code);
-        if (slot >= 0 && !entry.present[slot]) {
-            entry.present[slot] = true;
-            entry.plain[slot] = value;
+        if (const int slot = PlainSlot(parts.code); slot >= 0) {
+            if (!entry.present[slot]) {
+                entry.present[slot] = true;
+                entry.plain[slot] = value;
+            }
+            return;
         }
-        return;
-    }
-    const int slot = IndexedSlotOf(parts.code);
-    if (slot >= 0 && parts.index > 0)
+    } else if (const int slot = IndexedSlotOf(parts.code); slot >= 0 && parts.index > 0) {
         entry.indexed.push_back({static_cast<uint8_t>(slot), parts.index, static_cast<uint32_t>(entry.indexed.size()),
                                  value});
+        return;
+    }
+    if (entry.otherNames.insert(key).second)
+        entry.others.push_back({key, value});
 }
 
-// A key line inside a section: "key=value", key not empty and not a comment.
+// A key line inside a section: "key=value", key not empty and not a comment; the value as stored.
 void ParseKeyLine(StoreEntry& entry, std::string_view line)
 {
     const std::size_t equals = line.find('=');
@@ -193,7 +205,7 @@ void ParseKeyLine(StoreEntry& entry, std::string_view line)
     const std::string_view key = TrimIni(line.substr(0, equals));
     if (key.empty() || key.front() == ';' || key.front() == '#')
         return;
-    AddKey(entry, key, TrimIni(line.substr(equals + 1)));
+    AddKey(entry, key, DecodeConversionValue(TrimIni(line.substr(equals + 1))));
 }
 
 // A header is '[' (after blanks) up to the last ']' of the line; its name trimmed.
@@ -271,14 +283,7 @@ public:
         if (value.empty())
             return;
         Head(code);
-        const std::size_t start = out_.size();
-        out_.append(value);
-        for (std::size_t i = start; i < out_.size(); ++i) {
-            if (out_[i] == '\x14')
-                out_[i] = '\r';
-            else if (out_[i] == '\x15')
-                out_[i] = '\n';
-        }
+        Value(value);
         Tail();
     }
     // A value with its trailing blanks removed (the name and the calibration counts).
@@ -286,11 +291,7 @@ public:
     {
         while (!value.empty() && value.back() == ' ')
             value.remove_suffix(1);
-        if (value.empty())
-            return;
-        Head(code);
-        out_.append(value);
-        Tail();
+        Raw(code, value);
     }
     void Number(std::string_view code, int value)
     {
@@ -320,6 +321,17 @@ private:
     {
         out_.append(prefix_).append(code).push_back(':');
     }
+    void Value(std::string_view value)
+    {
+        const std::size_t start = out_.size();
+        out_.append(value);
+        for (std::size_t i = start; i < out_.size(); ++i) {
+            if (out_[i] == '\x14')
+                out_[i] = '\r';
+            else if (out_[i] == '\x15')
+                out_[i] = '\n';
+        }
+    }
     void Tail()
     {
         out_.push_back(';');
@@ -339,8 +351,25 @@ struct WriteRun {
     int group = 0;
     std::unordered_set<std::string> commentFiles;  // names of the comment files in the folder
     std::string folder;
-    bool failed = false;
+    bool failed = false;      // the output could not be written
+    bool readFailed = false;  // a store or comment file could not be read (reported)
 };
+
+// The indexes from 1 to |count| for which any of |slots| holds a value, ascending. The writer walks the
+// keys present, never up to a count read from a file: a count of two billion costs nothing.
+std::vector<int> PresentIndexes(const StoreEntry& entry, std::initializer_list<IndexedSlot> slots, int count)
+{
+    std::vector<int> indexes;
+    for (const IndexedSlot slot : slots) {
+        auto it = std::lower_bound(entry.indexed.begin(), entry.indexed.end(), slot,
+                                   [](const IndexedValue& a, IndexedSlot b) { return a.slot < b; });
+        for (; it != entry.indexed.end() && it->slot == slot && it->index <= count; ++it)
+            indexes.push_back(it->index);
+    }
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    return indexes;
+}
 
 void WriteCalibrationRows(GroupText& text, const StoreEntry& entry, Slot count, std::string_view countCode,
                           std::array<IndexedSlot, 3> rows, std::array<std::string_view, 3> rowCodes)
@@ -355,7 +384,7 @@ void WriteCalibrationRows(GroupText& text, const StoreEntry& entry, Slot count, 
         }
     }
     text.Trimmed(countCode, stored);
-    for (int i = 1; i <= rowCount; ++i)
+    for (const int i : PresentIndexes(entry, {rows[0], rows[1], rows[2]}, rowCount))
         for (std::size_t k = 0; k < rows.size(); ++k)
             text.RawIndexed(rowCodes[k], i, entry.Get(rows[k], i));
 }
@@ -374,7 +403,7 @@ void WriteIdentity(GroupText& text, const StoreEntry& entry, int edition)
     if (edition >= 2007 && UpperCaseName(entry.Get(kBfm)) == "BWT") {
         const std::string_view count = entry.Get(kBwtCount, "0");
         text.Raw("BWT\\N", count);
-        for (int i = 1; i <= LeadingInteger(count); ++i) {
+        for (const int i : PresentIndexes(entry, {kBwtb, kBwtv}, LeadingInteger(count))) {
             text.RawIndexed("BWTB", i, entry.Get(kBwtb, i));
             text.RawIndexed("BWTV", i, entry.Get(kBwtv, i));
         }
@@ -409,7 +438,7 @@ void WriteCountedList(GroupText& text, const StoreEntry& entry, Slot count, std:
     if (n <= 0)
         return;
     text.Number(countCode, n);
-    for (int i = 1; i <= n; ++i)
+    for (const int i : PresentIndexes(entry, {values}, n))
         text.RawIndexed(valueCode, i, entry.Get(values, i));
 }
 
@@ -422,8 +451,9 @@ void WritePolynomial(GroupText& text, const StoreEntry& entry, Slot count, std::
     text.Number(negative ? "NPC\\N" : "CO\\N", n);
     text.Raw(negative ? "NPC1" : "CO1", entry.Get(negative ? kNpc1 : kCo1, "N"));
     text.Raw(prefix, entry.Get(negative ? kNpc : kCo));
-    for (int i = 1; i <= n; ++i)
-        text.RawIndexed(prefix, i, entry.Get(negative ? kNpci : kCoi, i));
+    const IndexedSlot values = negative ? kNpci : kCoi;
+    for (const int i : PresentIndexes(entry, {values}, n))
+        text.RawIndexed(prefix, i, entry.Get(values, i));
 }
 
 void WritePairSets(GroupText& text, const StoreEntry& entry)
@@ -432,7 +462,7 @@ void WritePairSets(GroupText& text, const StoreEntry& entry)
     text.Number("PS\\N", pairs);
     text.Raw("PS1", entry.Get(kPs1, "N"));
     text.Raw("PS2", entry.Get(kPs2, "1"));
-    for (int i = 1; i <= pairs; ++i) {
+    for (const int i : PresentIndexes(entry, {kPs3, kPs4}, pairs)) {
         text.RawIndexed("PS3", i, entry.Get(kPs3, i));
         text.RawIndexed("PS4", i, entry.Get(kPs4, i));
     }
@@ -458,7 +488,7 @@ void WriteDiscrete(GroupText& text, const StoreEntry& entry)
         return;
     text.Number("DIC\\N", events);
     text.Raw("DICI\\N", entry.Get(kDiciCount, "0"));
-    for (int i = 1; i <= events; ++i) {
+    for (const int i : PresentIndexes(entry, {kDicc, kDicp}, events)) {
         text.RawIndexed("DICC", i, entry.Get(kDicc, i));
         text.RawIndexed("DICP", i, entry.Get(kDicp, i));
     }
@@ -486,7 +516,28 @@ void WriteTypeKeys(GroupText& text, const StoreEntry& entry, std::string_view ty
     }
 }
 
-std::string ReadComment(const WriteRun& run, const StoreEntry& entry)
+bool ReadWholeFile(const std::string& path, std::string& text)
+{
+    text.clear();
+    FileStream file = FileStream::Open(path, "rb");
+    if (!file)
+        return false;
+    char buffer[1 << 15];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.Get())) > 0;)
+        text.append(buffer, got);
+    return std::ferror(file.Get()) == 0;
+}
+
+// A work file of the store that cannot be read: the save cannot hold every conversion and must stop.
+void ReportUnreadable(WriteRun& run, const std::string& path)
+{
+    run.readFailed = true;
+    (void)DisplayErrorMessage(run.owner, kMsgUnableToReadWorkFile, kCaptionErrorSavingTmats, kIconExclamation,
+                              "Data Conversion", std::filesystem::path(path).filename().string());
+}
+
+// The entry's comment file, when it has one; a comment file that cannot be read is reported.
+std::string ReadComment(WriteRun& run, const StoreEntry& entry)
 {
     std::string text;
     if (run.commentFiles.empty())
@@ -494,10 +545,8 @@ std::string ReadComment(const WriteRun& run, const StoreEntry& entry)
     const std::string fileName = ConversionCommentFileName(entry.name, false);
     if (!run.commentFiles.contains(fileName))
         return text;
-    FileStream file = FileStream::Open(run.folder + fileName, "rb");
-    char buffer[8192];
-    for (std::size_t got; file && (got = std::fread(buffer, 1, sizeof buffer, file.Get())) > 0;)
-        text.append(buffer, got);
+    if (!ReadWholeFile(run.folder + fileName, text))
+        ReportUnreadable(run, run.folder + fileName);
     return text;
 }
 
@@ -541,6 +590,8 @@ void WriteConversionEntry(WriteRun& run, const StoreEntry& entry, const std::str
     }
     text.Raw("DCT", type);
     WriteTypeKeys(text, entry, type, run.edition);
+    for (const OtherKey& other : entry.others)
+        text.Raw(other.key, other.value);
     if (!entry.Get(kCom).empty())
         text.Raw("COM", entry.Get(kCom));
     else
@@ -552,32 +603,24 @@ void WriteConversionEntry(WriteRun& run, const StoreEntry& entry, const std::str
     }
 }
 
-bool ReadWholeFile(const std::string& path, std::string& text)
-{
-    text.clear();
-    FileStream file = FileStream::Open(path, "rb");
-    if (!file)
-        return false;
-    char buffer[1 << 15];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.Get())) > 0;)
-        text.append(buffer, got);
-    return true;
-}
-
-// Writes the entries of one store file; false when the user cancelled.
+// Writes the entries of one store file; false when the user cancelled or the file could not be read
+// (reported).
 bool WriteStoreFile(WriteRun& run, const std::string& path, long fileNumber, long fileCount)
 {
     std::string text;
-    if (!ReadWholeFile(path, text))
-        return true;
+    if (!FlushProfile(path) || !ReadWholeFile(path, text)) {
+        ReportUnreadable(run, path);
+        return false;
+    }
     const std::vector<StoreEntry> entries = ParseStoreFile(text);
     const std::vector<std::size_t> first = FirstSections(entries);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
+    for (std::size_t i = 0; i < entries.size() && !run.readFailed; ++i) {
         if (CancelRequested(run.owner))
             return false;
         if (OncePerSecond()) {
-            SetStatusText(run.owner, 2, FormatText("Saving Data Conversion Information. Measurement #%d",
-                                                   run.group + 1));
+            const std::string busy = FormatText("Saving Data Conversion Information. Measurement #%d", run.group + 1);
+            SetBusyText(run.owner, busy);
+            SetStatusText(run.owner, 2, busy);
             SetProgress(run.owner, static_cast<int>(fileNumber * 100 / fileCount));
         }
         if (first[i] == i) {
@@ -588,7 +631,7 @@ bool WriteStoreFile(WriteRun& run, const std::string& path, long fileNumber, lon
         repeated.name = entries[i].name;
         WriteConversionEntry(run, repeated, path);
     }
-    return true;
+    return !run.readFailed;
 }
 
 std::unordered_set<std::string> ListCommentFiles(const std::string& folder)
@@ -645,6 +688,7 @@ bool AppendUpdateFile(const std::string& path, const std::string& text)
 
 bool WriteConversionGroup(UserInteraction* owner, FileStream& out, const std::string& folder)
 {
+    SetBusyText(owner, "Saving PCM Data Conversion Information...");
     SetStatusText(owner, 2, "Saving PCM Data Conversion Information...");
     SetProgress(owner, 0);
     StartPendingUpdate();
@@ -659,14 +703,15 @@ bool WriteConversionGroup(UserInteraction* owner, FileStream& out, const std::st
     long fileCount = 0;
     for (struct stat info{}; !folder.empty() && ::stat((folder + ConversionFileName(fileCount)).c_str(), &info) == 0;)
         ++fileCount;
-    bool cancelled = false;
-    for (long k = 0; k < fileCount && !cancelled; ++k)
-        cancelled = !WriteStoreFile(run, folder + ConversionFileName(k), k, fileCount);
+    bool stopped = false;
+    for (long k = 0; k < fileCount && !stopped; ++k)
+        stopped = !WriteStoreFile(run, folder + ConversionFileName(k), k, fileCount);
     // The groups count as written only once they reached the file.
     const bool written = !run.failed && out.Write(run.buffer) && std::fflush(out.Get()) == 0;
     SetProgress(owner, 0);
     SetStatusText(owner, 2, "");
-    return !cancelled && written;
+    SetBusyText(owner, "");
+    return !stopped && written;
 }
 
 void FinishConversionSave(UserInteraction* owner, bool saved)

@@ -2,7 +2,6 @@
 #include "conversion/sample_rates.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -31,10 +30,10 @@ SampleRateStream& LoadedStream()
     return stream;
 }
 
-// A rate text as a number; an empty text is 0.
+// A rate text as a number, read in the C locale as it is written; an empty text is 0.
 double RateValue(const std::string& text)
 {
-    return std::strtod(text.c_str(), nullptr);
+    return CTextToDouble(text.c_str());
 }
 
 struct RateCheck {
@@ -48,7 +47,7 @@ struct RateCheck {
 // Compares and, when it differs, rewrites the stored rate of one placed measurement.
 void CheckOneRate(RateCheck& check, const std::string& name, const std::string& path)
 {
-    std::string old = GetProfileText(name.c_str(), "SR", "", path);
+    std::string old = ReadConversionValue(name, "SR", "", path);
     TrimToSampleRatePrecision(old);
     const std::string calculated = CalcSampleRate(name);
     if (RateValue(old) == RateValue(calculated))
@@ -61,7 +60,7 @@ void CheckOneRate(RateCheck& check, const std::string& name, const std::string& 
             WriteMessageToFile(check.owner, check.log, kMsgRateChanged, kCaptionErrorReadingConversions, name,
                                old, calculated);
     }
-    WriteProfileText(name.c_str(), "SR", calculated.c_str(), path);
+    WriteConversionValue(name, "SR", calculated, path);
     check.written = true;
 }
 

@@ -9,6 +9,7 @@
 #include "conversion/conversion_fixture.h"
 #include "conversion/conversion_store.h"
 #include "platform/ini_file.h"
+#include "support/fake_user_interaction.h"
 
 namespace vexa {
 namespace {
@@ -50,6 +51,17 @@ TEST_F(ConversionBackupTest, RestoreReturnsTheStoreExactlyToTheBackedUpSet)
     EXPECT_EQ(Bytes(ConversionFileName(1)), "[B]\nDCT=COE\n");
     EXPECT_EQ(AllNames(), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(GetConversionComment("B", Folder(), false), "comment of B");
+}
+
+TEST_F(ConversionBackupTest, BusyPopupTellsWhatIsCopied)
+{
+    test::FakeUserInteraction ui;
+    BackupConversionFiles(&ui);
+    EXPECT_EQ(ui.BusyTexts(), (std::vector<std::string>{"Copying EU files", ""}));
+    WriteProfileText("B", "DCT", "PRS", StorePath(1));
+    RestoreConversionFiles(&ui);
+    EXPECT_EQ(ui.BusyTexts(), (std::vector<std::string>{"Copying EU files", "", "Restoring EU files", ""}));
+    EXPECT_EQ(Bytes(ConversionFileName(1)), "[B]\nDCT=COE\n");
 }
 
 TEST_F(ConversionBackupTest, UntouchedFilesAreNotCopiedBack)

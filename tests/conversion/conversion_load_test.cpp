@@ -2,12 +2,17 @@
 #include "conversion/conversion_load.h"
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+#include "conversion/conversion_codes.h"
 #include "conversion/conversion_fixture.h"
 #include "conversion/conversion_store.h"
+#include "document/irig_edition.h"
 #include "support/fake_user_interaction.h"
 
 namespace vexa {
@@ -101,7 +106,7 @@ TEST_F(ConversionLoadTest, OverLongValuesAreCutByTheEditionsLimits)
         {"PS3-7:12345678901234567890", 2011, "PS3-7", "1234567890123456", true},
         {"DP\\N:12", 1996, "DP\\N", "1", true},      {"DP\\N:12", 2004, "DP\\N", "12", false},
         {"DPNO:123", 2011, "DPNO", "12", true},      {"TRD4:ABCD", 1996, "TRD4", "ABCD", false},
-        {"VOI\\E:ABCDE", 2011, "VOI\\E", "ABCD", true}, {"mn4:ANALOG", 2011, "mn4", "ANALOG", false},
+        {"VOI\\E:CVSD-2", 2011, "VOI\\E", "CVSD", true}, {"mn4:ANALOG", 2011, "mn4", "ANALOG", false},
         {"OTH:" "free text of any length at all", 2011, "OTH", "free text of any length at all", false},
     };
     for (const Case& c : kCases) {
@@ -207,16 +212,168 @@ TEST_F(ConversionLoadTest, FailedWriteRemovesWhatTheLoadWroteAndSaysSo)
     EXPECT_NE(Bytes(kErrorLogName).find("Unable to Write/Create"), std::string::npos);
 }
 
-TEST_F(ConversionLoadTest, NamesThatWouldBreakTheStoreAreRejectedWithAMessage)
+// A section header runs from the first '[' to the last ']' of its line, so brackets and '=' in a name
+// are kept; only the blanks at either end, which no section name can hold, are trimmed (and logged).
+TEST_F(ConversionLoadTest, NamesKeepBracketsAndEqualsAndLoseOnlyTheirOuterBlanks)
 {
-    WriteScratch("C-1\\DCN:A]B;\nC-1\\MN1:x;\nC-2\\DCN:C=D;\nC-2\\MN1:x;\nC-3\\DCN: E;\nC-3\\MN1:x;\n"
-                 "C-4\\DCN:../F;\nC-4\\MN1:x;\nC-4\\[G]:x;\nC-4\\H=I:x;\n");
+    const std::string longPadded = std::string(31, 'L') + " TAIL";  // cut to 32, it ends in a blank
+    WriteScratch("C-1\\DCN:A]B;\nC-1\\MN1:x;\nC-2\\DCN:C=D;\nC-2\\MN1:x;\nC-3\\DCN: E\t;\nC-3\\MN1:x;\n"
+                 "C-4\\DCN:../F;\nC-4\\MN1:x;\nC-4\\[G]:x;\nC-4\\H=I:x;\nC-5\\DCN:[A=B];\nC-5\\MN1:x;\n"
+                 "C-6\\DCN:" + longPadded + ";\nC-6\\MN1:x;\n");
     ASSERT_TRUE(LoadConversionStore(nullptr, 2011));
-    EXPECT_EQ(AllNames(), std::vector<std::string>{"../F"});
+    const std::string cut(31, 'L');
+    EXPECT_EQ(AllNames(), (std::vector<std::string>{"A]B", "C=D", "E", "../F", "[A=B]", cut}));
     EXPECT_EQ(ProfileKeyNames("../F", StorePath(0)), std::vector<std::string>{"MN1"});
+    const std::string written = WrittenGroups();
+    for (const char* line : {"C-1\\DCN:A]B;", "C-2\\DCN:C=D;", "C-3\\DCN:E;", "C-5\\DCN:[A=B];"})
+        EXPECT_NE(written.find(std::string(line) + "\r\nC-"), std::string::npos) << line << "\n" << written;
+    EXPECT_NE(written.find("C-6\\DCN:" + cut + ";"), std::string::npos) << written;
     const std::string log = Bytes(kErrorLogName);
-    for (const char* shown : {"'A]B'", "'C=D'", "' E'", "C-4\\[G]", "C-4\\H=I"})
+    for (const char* shown : {"'C-3\\DCN: E\t'", "stored as 'E'", "C-4\\[G]", "C-4\\H=I", "#318"})
         EXPECT_NE(log.find(shown), std::string::npos) << shown << "\n" << log;
+    EXPECT_EQ(log.find("A]B"), std::string::npos) << log;
+}
+
+// Codes that would act as the store's own keys cannot be stored as the file's keys.
+TEST_F(ConversionLoadTest, CodesNamedLikeTheStoresOwnKeysAreRefusedWithAMessage)
+{
+    WriteScratch("C-1\\DCN:A;\nC-1\\DCT:COE;\nC-1\\EuTemplate:1;\nC-1\\chg:1;\nC-1\\VexaCmd:x=1;\n");
+    ASSERT_TRUE(LoadConversionStore(nullptr, 2011));
+    EXPECT_EQ(ProfileKeyNames("A", StorePath(0)), std::vector<std::string>{"DCT"});
+    const std::string log = Bytes(kErrorLogName);
+    for (const char* shown : {"C-1\\EuTemplate", "C-1\\chg", "C-1\\VexaCmd"})
+        EXPECT_NE(log.find(shown), std::string::npos) << shown << "\n" << log;
+    EXPECT_NE(WrittenGroups().find("C-1\\DCT:COE;"), std::string::npos);
+}
+
+// Cutting a coded value to its field's width is only right when what is left is one of its codes;
+// anything else is a value this program does not understand and is kept whole.
+TEST_F(ConversionLoadTest, CodedValuesThatAreNoneOfTheCodesAreKeptWhole)
+{
+    struct Case { const char* command; const char* key; const char* kept; bool cut; };
+    const Case kCases[] = {
+        {"BFM:PCMIn1A UNS", "BFM", "PCMIn1A UNS", false}, {"DCT:PCMIn1A NON", "DCT", "PCMIn1A NON", false},
+        {"BFM:UNSigned Binary", "BFM", "UNS", true},      {"DCT:SP  - Special Processing", "DCT", "SP", true},
+        {"MN4:ANALOG", "MN4", "ANA", true},               {"TRD4:UNCLASSIFIED", "TRD4", "UNCLASSIFIED", false},
+        {"TRD4:UR - Unclassified (TM)", "TRD4", "UR", true}, {"PS1:Yes", "PS1", "Y", true},
+        {"PS1:Maybe", "PS1", "Maybe", false},            {"BTM:Microsecond Time", "BTM", "M", true},
+        {"MC\\N:No", "MC\\N", "N", true},                 {"MA\\N:-2", "MA\\N", "-2", false},
+        {"VOI\\E:Other", "VOI\\E", "Other", false},       {"MOT1:" "123456789012345678901234567890123", "MOT1",
+                                                           "12345678901234567890123456789012", true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.command);
+        std::filesystem::remove(PathOf(kErrorLogName));
+        Globals().changed = false;
+        const std::string name = "N" + std::to_string(&c - kCases);
+        WriteScratch("C-1\\DCN:" + name + ";\nC-1\\" + c.command + ";\n");
+        ASSERT_TRUE(LoadConversionStore(nullptr, 2011));
+        std::string path;
+        ASSERT_TRUE(FindConversionFile(name, &path));
+        EXPECT_EQ(ReadConversionValue(name, c.key, "", path), c.kept);
+        EXPECT_EQ(Globals().changed, c.cut) << "the document changes only when a value was cut";
+        const std::string log = Bytes(kErrorLogName);
+        EXPECT_EQ(log.find("#315") != std::string::npos, c.cut) << log;
+        if (!c.cut) {
+            EXPECT_NE(log.find("Unknown value kept whole: 'C-1\\" + std::string(c.command) + "'"), std::string::npos)
+                << log;
+        }
+    }
+    Globals().documentEdition = 2011;
+    const std::string written = WrittenGroups();
+    for (const char* line : {"BFM:PCMIn1A UNS;", "DCT:PCMIn1A NON;", "TRD4:UNCLASSIFIED;", "MA\\N:0;"})
+        EXPECT_NE(written.find(line), std::string::npos) << line << "\n" << written;
+}
+
+// Files merged by other tools repeat group numbers: each DCN starts its own conversion, and nothing of
+// one measurement ends up in another.
+TEST_F(ConversionLoadTest, SecondNameUnderOneGroupNumberStartsAConversionOfItsOwn)
+{
+    WriteScratch("C-1\\DCN:A;\nC-1\\DCT:COE;\nC-1\\CO\\N:1;\nC-1\\CO:0;\nC-1\\CO-1:1;\n"
+                 "C-2\\MN1:before its name;\nC-2\\DCN:P;\n"
+                 "C-1\\DCN:B;\nC-1\\DCT:COE;\nC-1\\CO\\N:1;\nC-1\\CO:5;\nC-1\\CO-1:7;\n"
+                 "C-3\\DCN:Z;\nC-3\\MN1:first Z;\nC-3\\DCN:z;\nC-3\\MN1:second z;\nC-3\\MN3:PSI;\n");
+    ASSERT_TRUE(LoadConversionStore(nullptr, 2011));
+    EXPECT_EQ(AllNames(), (std::vector<std::string>{"A", "P", "B", "Z"}));
+    const auto value = [this](const char* name, const char* key) {
+        return ReadConversionValue(name, key, "", StorePath(0));
+    };
+    EXPECT_EQ(value("A", "CO"), "0");
+    EXPECT_EQ(value("A", "CO-1"), "1");
+    EXPECT_EQ(value("B", "CO"), "5");
+    EXPECT_EQ(value("B", "CO-1"), "7");
+    EXPECT_EQ(value("P", "MN1"), "before its name");
+    EXPECT_EQ(value("Z", "MN1"), "first Z");
+    EXPECT_FALSE(ProfileKeyExists("Z", "MN3", StorePath(0)));
+    const std::string log = Bytes(kErrorLogName);
+    EXPECT_NE(log.find("Group number given twice: 'C-1\\DCN:B'"), std::string::npos) << log;
+    EXPECT_NE(log.find("#317"), std::string::npos) << "the same name twice is a duplicate\n" << log;
+    EXPECT_TRUE(Globals().changed);
+    const std::string written = WrittenGroups();
+    EXPECT_NE(written.find("C-3\\DCN:B;\r\nC-3\\MC\\N:N;\r\nC-3\\MA\\N:N;\r\nC-3\\DCT:COE;\r\nC-3\\PS\\N:0;\r\n"
+                           "C-3\\PS1:N;\r\nC-3\\PS2:1;\r\nC-3\\CO\\N:1;\r\nC-3\\CO1:N;\r\nC-3\\CO:5;\r\n"
+                           "C-3\\CO-1:7;\r\n"),
+              std::string::npos)
+        << written;
+}
+
+TEST_F(ConversionLoadTest, RepeatedCodeKeepsTheLastValueAndLogsTheEarlierOne)
+{
+    WriteScratch("C-1\\DCN:M1;\nC-1\\COM:first;\nC-1\\com:second;\nC-1\\MN1:same;\nC-1\\MN1:same;\n");
+    ASSERT_TRUE(LoadConversionStore(nullptr, 2011));
+    EXPECT_EQ(GetConversionComment("M1", Folder(), false), "second");
+    const std::string log = Bytes(kErrorLogName);
+    EXPECT_NE(log.find("Repeated code: 'C-1\\COM:first' is replaced by the later 'C-1\\com:second'"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("MN1"), std::string::npos) << "a repeat of the same value loses nothing\n" << log;
+    EXPECT_TRUE(Globals().changed);
+}
+
+// The INI functions trim the values they read; the store keeps outer blanks and tabs all the same.
+TEST_F(ConversionLoadTest, ValuesComeBackWithTheirOuterBlanksAndTabs)
+{
+    const std::string guardFirst = std::string(1, kConversionValueGuard) + "guarded";
+    WriteScratch("C-1\\DCN:M1;\nC-1\\COM:  two leading blanks, a tab after\t;\nC-1\\MN1:\tx \t;\nC-1\\MN2:" +
+                 guardFirst + ";\nC-1\\MN3:plain;\nC-1\\OTH: x" + std::string(1, kConversionValueGuard) + ";\n");
+    ASSERT_TRUE(LoadConversionStore(nullptr, 2011));
+    std::string path;
+    ASSERT_TRUE(FindConversionFile("M1", &path));
+    EXPECT_EQ(GetConversionComment("M1", Folder(), false), "  two leading blanks, a tab after\t");
+    EXPECT_EQ(ReadConversionValue("M1", "MN1", "", path), "\tx \t");
+    EXPECT_EQ(ReadConversionValue("M1", "MN2", "", path), guardFirst);
+    EXPECT_EQ(ReadConversionValue("M1", "OTH", "", path), " x" + std::string(1, kConversionValueGuard));
+    EXPECT_EQ(GetProfileText("M1", "MN3", "", path), "plain") << "a plain value is stored as it is";
+    Globals().documentEdition = 2011;
+    const std::string written = WrittenGroups();
+    for (const std::string& line : {std::string("C-1\\MN1:\tx \t;"), "C-1\\MN2:" + guardFirst + ";",
+                                    std::string("C-1\\COM:  two leading blanks, a tab after\t;")})
+        EXPECT_NE(written.find(line + "\r\n"), std::string::npos) << line << "\n" << written;
+    EXPECT_FALSE(Exists(kErrorLogName)) << Bytes(kErrorLogName);
+}
+
+// What the store cannot hold is dropped as the load's rules say, but never without a word in the log;
+// what it can hold is kept.
+TEST_F(ConversionLoadTest, WhatCannotBeKeptIsLoggedAndTheRestIsKept)
+{
+    WriteScratch("C-1\\DCN:M1;\nC-1\\BFM:;\nC-1\\DCNX:abc;\nC-1\\DCN2-1:v;\n"
+                 "C-2\\DCT:NON;\nC-2\\COM:no name;\n"
+                 "C-3\\DCN:ONLY_NAME;\n"
+                 "C-4\\dcn:lower;\nC-4\\MN1:x;\n"
+                 "C-5\\DCN:\t;\nC-5\\MN1:y;\n");
+    ASSERT_TRUE(LoadConversionStore(nullptr, 2011));
+    EXPECT_EQ(AllNames(), (std::vector<std::string>{"M1", "ONLY_NAME", "lower"}));
+    EXPECT_EQ(ReadConversionValue("M1", "DCNX", "", StorePath(0)), "abc");
+    EXPECT_TRUE(FindConversionFile("ONLY_NAME", nullptr)) << "a measurement with nothing but its name is kept";
+    const std::string log = Bytes(kErrorLogName);
+    for (const char* shown : {"Empty value: 'C-1\\BFM:'", "group C-2 has no DCN command naming a measurement",
+                              "C-2\\DCT:NON; C-2\\COM:no name;", "Blank measurement name: 'C-5\\DCN:\t'",
+                              "group C-5 has no DCN command naming a measurement, so its 2 command(s) cannot be "
+                              "kept: C-5\\DCN:\t; C-5\\MN1:y;"})
+        EXPECT_NE(log.find(shown), std::string::npos) << shown << "\n" << log;
+    Globals().documentEdition = 2011;
+    const std::string written = WrittenGroups();
+    for (const char* line : {"C-1\\DCNX:abc;", "C-1\\DCN2-1:v;", "C-2\\DCN:ONLY_NAME;", "C-3\\DCN:lower;"})
+        EXPECT_NE(written.find(line), std::string::npos) << line << "\n" << written;
 }
 
 TEST_F(ConversionLoadTest, CommentFilesOfPathLikeNamesStayInTheWorkingFolder)
@@ -232,6 +389,83 @@ TEST_F(ConversionLoadTest, CommentFilesOfPathLikeNamesStayInTheWorkingFolder)
     DeleteConversion(name);
     EXPECT_FALSE(Exists(ConversionCommentFileName(name, false)));
     EXPECT_EQ(AllNames(), std::vector<std::string>{"M2"});
+}
+
+// A C command of a file or of the writer's output: the measurement it belongs to, the code in upper case
+// with its value, and the command as it was written.
+struct AttributedCommand {
+    std::string measurement;
+    std::string command;  // "CODE:value"
+    std::string original;  // "C-n\code:value"
+};
+
+// The C commands of |text| ("C-n\code:value;" lines, CR LF or LF), each given to the measurement named by
+// the latest DCN command of its group number ("" before any).
+std::vector<AttributedCommand> AttributedCommands(const std::string& text)
+{
+    std::vector<AttributedCommand> commands;
+    std::map<std::string, std::string> names;  // group prefix -> measurement
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        end = end == std::string::npos ? text.size() : end;
+        std::string line = text.substr(begin, end - begin);
+        begin = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::size_t backslash = line.find('\\');
+        const std::size_t colon = line.find(':', backslash);
+        if (!line.starts_with("C-") || backslash == std::string::npos || colon == std::string::npos ||
+            !line.ends_with(";"))
+            continue;
+        line.pop_back();
+        const std::string group = line.substr(0, backslash);
+        const std::string code = line.substr(backslash + 1, colon - backslash - 1);
+        const std::string value = line.substr(colon + 1);
+        if (EqualConversionNames(code, "DCN"))
+            names[group] = value;
+        commands.push_back({names[group], UpperCaseName(code) + ":" + value, line});
+    }
+    return commands;
+}
+
+// Each small file of a data-loss report loads and is written back; every command that is not in the
+// output under its measurement is named in the error log.
+TEST_F(ConversionLoadTest, ReproFilesLoseNothingSilently)
+{
+    int files = 0;
+    for (const auto& item : std::filesystem::directory_iterator(test::FixturePath("conversion/repro"))) {
+        SCOPED_TRACE(item.path().filename().string());
+        ++files;
+        for (const auto& work : std::filesystem::directory_iterator(Folder()))
+            std::filesystem::remove_all(work.path());
+        DiscardAllProfiles();
+        ResetConversionStore();
+        const std::string text = test::ReadFileBytes(item.path());
+        const std::size_t revision = text.find("G\\106:");
+        ASSERT_NE(revision, std::string::npos);
+        const int edition = IrigRevToYear(LeadingInteger(std::string_view(text).substr(revision + 6)));
+        Globals().documentEdition = edition;
+        std::string scratch;
+        for (const AttributedCommand& command : AttributedCommands(text))
+            scratch += command.original + ";\n";
+        WriteScratch(scratch);
+        ASSERT_TRUE(LoadConversionStore(nullptr, edition));
+        const std::string written = WrittenGroups();
+        const std::string log = Bytes(kErrorLogName);
+        std::multiset<std::pair<std::string, std::string>> output;
+        for (const AttributedCommand& command : AttributedCommands(written))
+            output.emplace(command.measurement, command.command);
+        for (const AttributedCommand& command : AttributedCommands(text)) {
+            const auto found = output.find({command.measurement, command.command});
+            if (found != output.end())
+                output.erase(found);
+            else
+                EXPECT_NE(log.find(command.original), std::string::npos)
+                    << "lost without a word: " << command.original << "\nwritten:\n" << written << "\nlog:\n" << log;
+        }
+    }
+    EXPECT_GE(files, 7);
 }
 
 }  // namespace

@@ -19,11 +19,13 @@ using test::FakeUserInteraction;
 
 TEST(ConversionNames, OnlyNamesThatSurviveAnIniHeaderAreValid)
 {
-    struct Case { const char* name; bool valid; };
+    struct Case { std::string name; bool valid; };
     const Case kCases[] = {
         {"ENG_TEMP_01", true}, {"../X", true}, {"a/b*?", true}, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", true},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456", false}, {"", false}, {"A]B", false}, {"[A", false},
-        {"A=B", false}, {" A", false}, {"A\t", false}, {"A\nB", false}, {"A\x14", false}, {"A\x15" "B", false},
+        {"A]B", true}, {"[A", true}, {"A=B", true}, {"[A=B]", true}, {"A\x14", true}, {"A\x15" "B", true},
+        {"A\tB", true},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456", false}, {"", false}, {" A", false}, {"A\t", false}, {"A\v", false},
+        {"A\nB", false}, {"A\rB", false}, {std::string("A\0B", 3), false},
     };
     for (const Case& c : kCases)
         EXPECT_EQ(IsValidConversionName(c.name), c.valid) << c.name;
@@ -42,6 +44,31 @@ TEST(ConversionNames, CommentFileNamesStayInTheFolderAndNeverActAsPatterns)
 }
 
 using ConversionStoreTest = ConversionTest;
+
+// Every valid name is a section that the INI functions find again under that very name.
+TEST_F(ConversionStoreTest, NamesWithBracketsAndEqualsAreEntriesLikeAnyOther)
+{
+    for (const char* name : {"A]B", "[A", "A=B", "[A=B]", "]", "A\tB"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(CreateConversionFromDefaults(name, false));
+        std::string path;
+        EXPECT_TRUE(FindConversionFile(name, &path));
+        EXPECT_EQ(ReadConversionValue(name, "DCT", "", path), "NON");
+    }
+    EXPECT_EQ(AllNames(), (std::vector<std::string>{"A]B", "[A", "A=B", "[A=B]", "]", "A\tB"}));
+    ASSERT_TRUE(RenameConversion(nullptr, "B=[C]", "A=B"));
+    EXPECT_TRUE(FindConversionFile("B=[C]", nullptr));
+    EXPECT_FALSE(FindConversionFile("A=B", nullptr));
+}
+
+// "[A]B]" begins with "[A]" but is the section "A]B": a rename of A must find A's own header.
+TEST_F(ConversionStoreTest, RenameFindsTheHeaderByItsWholeName)
+{
+    Write(ConversionFileName(0), "[A]B]\r\nDCT=NON\r\n  [ A ] \r\nDCT=COE\r\n");
+    ASSERT_TRUE(RenameConversion(nullptr, "NEW", "A"));
+    EXPECT_EQ(Bytes(ConversionFileName(0)), "[A]B]\r\nDCT=NON\r\n[NEW]\r\nDCT=COE\r\n");
+    EXPECT_EQ(AllNames(), (std::vector<std::string>{"A]B", "NEW"}));
+}
 
 TEST_F(ConversionStoreTest, EmptyStoreNamesFileZeroForANewEntry)
 {
@@ -115,7 +142,8 @@ TEST_F(ConversionStoreTest, DefaultsMakeANewEntryOnce)
     WriteProfileText("X", "DCT", "PRS", path);
     EXPECT_TRUE(CreateConversionFromDefaults("x", false));
     EXPECT_EQ(GetProfileText("X", "DCT", "", path), "PRS") << "an existing entry is left alone";
-    EXPECT_FALSE(CreateConversionFromDefaults("A]B", false));
+    EXPECT_FALSE(CreateConversionFromDefaults(" PADDED", false));
+    EXPECT_FALSE(CreateConversionFromDefaults("LINE\nBREAK", false));
     EXPECT_EQ(AllNames(), std::vector<std::string>{"X"});
 }
 
@@ -125,7 +153,7 @@ TEST_F(ConversionStoreTest, RenameMovesTheSectionAndItsCommentFile)
     Write(ConversionCommentFileName("OLD", false), "note");
     EXPECT_FALSE(RenameConversion(nullptr, "OLD", "OLD"));
     EXPECT_FALSE(RenameConversion(nullptr, "NEW", "MISSING"));
-    EXPECT_FALSE(RenameConversion(nullptr, "BAD=NAME", "OLD"));
+    EXPECT_FALSE(RenameConversion(nullptr, "BAD NAME ", "OLD"));
     ASSERT_TRUE(RenameConversion(nullptr, "NEW", "old"));
     EXPECT_EQ(Bytes(ConversionFileName(0)), "[first]\nDCT=NON\n[NEW]\nDCT=COE\n");
     EXPECT_FALSE(Exists(ConversionCommentFileName("OLD", false)));

@@ -10,6 +10,7 @@
 
 #include "conversion/conversion_fixture.h"
 #include "conversion/conversion_store.h"
+#include "conversion/sample_rates.h"
 #include "support/fake_user_interaction.h"
 
 namespace vexa {
@@ -73,6 +74,109 @@ TEST_F(ConversionWriterTest, EditionRulesDecideTheLinesOfAGroup)
         Globals().documentEdition = c.edition;
         EXPECT_EQ(WrittenGroups(), c.expected);
     }
+}
+
+// Counts are the store's text, never loop bounds: a count of two billion writes the keys present, and the
+// written group reads back to the same entry.
+TEST_F(ConversionWriterTest, CountsFromTheFileWriteOnlyTheKeysPresent)
+{
+    Write(ConversionFileName(0),
+          "[W]\nBFM=BWT\nBWT\\N=2000000000\nBWTB-1=0\nBWTV-1=1.5\nBWTV-7=3\nDCT=NPC\nNPC\\N=2000000000\nNPC1=Y\n"
+          "NPC=0\nNPC-2=4\n"
+          "[P]\nDCT=PRS\nPS\\N=99\nPS3-2=5\nPS4-2=6\nCO\\N=99\nCO-99=1\nCO-100=2\n"
+          "[D]\nDCT=DIS\nDIC\\N=99\nDICC-3=1\nDICP-3=ON\n");
+    Globals().documentEdition = 2011;
+    const std::string written = WrittenGroups();
+    EXPECT_EQ(written,
+              "C-1\\DCN:W;\r\nC-1\\BFM:BWT;\r\nC-1\\BWT\\N:2000000000;\r\nC-1\\BWTB-1:0;\r\nC-1\\BWTV-1:1.5;\r\n"
+              "C-1\\BWTV-7:3;\r\nC-1\\MC\\N:N;\r\nC-1\\MA\\N:N;\r\nC-1\\DCT:NPC;\r\nC-1\\NPC\\N:2000000000;\r\n"
+              "C-1\\NPC1:Y;\r\nC-1\\NPC:0;\r\nC-1\\NPC-2:4;\r\n"
+              "C-2\\DCN:P;\r\nC-2\\MC\\N:N;\r\nC-2\\MA\\N:N;\r\nC-2\\DCT:PRS;\r\nC-2\\PS\\N:99;\r\nC-2\\PS1:N;\r\n"
+              "C-2\\PS2:1;\r\nC-2\\PS3-2:5;\r\nC-2\\PS4-2:6;\r\nC-2\\CO\\N:99;\r\nC-2\\CO1:N;\r\nC-2\\CO-99:1;\r\n"
+              "C-3\\DCN:D;\r\nC-3\\MC\\N:N;\r\nC-3\\MA\\N:N;\r\nC-3\\DCT:DIS;\r\nC-3\\DIC\\N:99;\r\n"
+              "C-3\\DICI\\N:0;\r\nC-3\\DICC-3:1;\r\nC-3\\DICP-3:ON;\r\n");
+
+    // Loaded again (as the open would read the saved file) and written again: the same groups.
+    std::filesystem::remove(StorePath(0));
+    DiscardAllProfiles();
+    std::string scratch = written;
+    std::erase(scratch, '\r');
+    WriteScratch(scratch);
+    ASSERT_TRUE(LoadConversionStore(nullptr, 2011));
+    EXPECT_EQ(WrittenGroups(), written);
+}
+
+// Codes this program does not know are the file's, not ours: they go back as they came. The store's own
+// keys and a stray DCN key never become C group lines.
+TEST_F(ConversionWriterTest, UnknownKeysAreWrittenBackAsStored)
+{
+    Write(ConversionFileName(0), "[X]\nDCNX=abc\nXYZ-1=v\nPS3=no index\nCO-0=zero\nCO-01=lead\nvendor\\K=\x16 k \x16\n"
+                                 "xyz-1=repeat\nVexaCmd=a=1\nChg=1\nEuTemplate=0\nDCN=other\nCOM=last\n");
+    Globals().documentEdition = 2011;
+    EXPECT_EQ(WrittenGroups(), "C-1\\DCN:X;\r\nC-1\\MC\\N:N;\r\nC-1\\MA\\N:N;\r\nC-1\\DCT:NON;\r\nC-1\\DCNX:abc;\r\n"
+                               "C-1\\XYZ-1:v;\r\nC-1\\PS3:no index;\r\nC-1\\CO-0:zero;\r\nC-1\\CO-01:lead;\r\n"
+                               "C-1\\vendor\\K: k ;\r\nC-1\\COM:last;\r\n");
+}
+
+// A store or comment file that cannot be read fails the save with its reason: a saved file without those
+// conversions would lose them.
+TEST_F(ConversionWriterTest, UnreadableStoreFileFailsTheSaveWithItsReason)
+{
+    Write(ConversionFileName(0), "[A]\nDCT=NON\n");
+    std::filesystem::create_directory(StorePath(1));  // stat finds it, reading it fails
+    Write(ConversionFileName(2), "[C]\nDCT=NON\n");
+    {
+        FakeUserInteraction ui;
+        ui.Expect("Unable to read 'Data Conversion' temporary file ([vexa]00000001.C_O)");
+        bool ok = true;
+        (void)WrittenGroups(&ui, &ok);
+        EXPECT_FALSE(ok);
+    }
+    std::filesystem::remove(StorePath(1));
+    std::filesystem::remove(StorePath(2));
+    std::filesystem::create_directory(PathOf(ConversionCommentFileName("A", false)));
+    FakeUserInteraction ui;
+    ui.Expect("Unable to read 'Data Conversion' temporary file (" + ConversionCommentFileName("A", false) + ")");
+    bool ok = true;
+    (void)WrittenGroups(&ui, &ok);
+    EXPECT_FALSE(ok);
+}
+
+TEST_F(ConversionWriterTest, BusyPopupTellsWhatTheWriterDoes)
+{
+    Write(ConversionFileName(0), "[A]\nDCT=NON\n[B]\nDCT=NON\n");
+    FakeUserInteraction ui;
+    (void)WrittenGroups(&ui);
+    const std::vector<std::string>& busy = ui.BusyTexts();
+    ASSERT_GE(busy.size(), 3u);
+    EXPECT_EQ(busy.front(), "Saving PCM Data Conversion Information...");
+    EXPECT_EQ(busy[1], "Saving Data Conversion Information. Measurement #1");
+    EXPECT_EQ(busy.back(), "") << "the popup gets its own text back";
+    EXPECT_EQ(ui.StatusTexts().at(2), "");
+}
+
+// Numbers go into files: a user whose locale writes a decimal comma still gets points.
+TEST_F(ConversionWriterTest, NumbersKeepTheirPointInACommaLocale)
+{
+    test::ScopedCommaLocale comma;
+    if (!comma.Available())
+        GTEST_SKIP() << "no locale with a decimal comma here";
+    Globals().floatPrecision = 8;
+    Globals().checkSampleRates = 1;
+    Globals().sampleRatePrecision = 2;
+    EXPECT_EQ(FormatCoefficient(-0.5), "-5.00000000E-001");
+    EXPECT_EQ(CalcSampleRate(SampleRateFrame{10, 4, 100, 20, "2.5E6"}, 2), "1237.62");
+
+    Write(kConversionScratch, "[X]\nDCT=COE\n");
+    const std::array<double, 2> fit{0.5, 2.25};
+    ASSERT_TRUE(SaveCoefficients("X", 1, fit));
+    FlushAllProfiles();
+    std::filesystem::rename(PathOf(kConversionScratch), StorePath(0));
+    WriteProfileText("X", "SR", CalcSampleRate(SampleRateFrame{10, 4, 100, 20, "1000000"}, 2).c_str(), StorePath(0));
+    Globals().documentEdition = 2011;
+    EXPECT_EQ(WrittenGroups(), "C-1\\DCN:X;\r\nC-1\\MC\\N:N;\r\nC-1\\MA\\N:N;\r\nC-1\\SR:495.04;\r\nC-1\\DCT:COE;\r\n"
+                               "C-1\\PS\\N:0;\r\nC-1\\PS1:N;\r\nC-1\\PS2:1;\r\nC-1\\CO\\N:1;\r\nC-1\\CO1:Y;\r\n"
+                               "C-1\\CO:5.00000000E-001;\r\nC-1\\CO-1:2.25000000E+000;\r\n");
 }
 
 TEST_F(ConversionWriterTest, TemplateEntryIsStoredAsNoneOnceWritten)

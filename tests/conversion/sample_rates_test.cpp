@@ -104,6 +104,18 @@ TEST_F(CheckSampleRatesTest, RewritesDifferingRatesAndLogsEachChange)
     EXPECT_FALSE(CheckSampleRates(nullptr, kErrorLogName)) << "nothing runs until the stream changes again";
 }
 
+// Stored rates are read as they are written, with a point, whatever the user's locale.
+TEST_F(CheckSampleRatesTest, RatesCompareAsNumbersInACommaLocale)
+{
+    test::ScopedCommaLocale comma;
+    if (!comma.Available())
+        GTEST_SKIP() << "no locale with a decimal comma here";
+    WriteProfileText("C", "SR", "495.9", StorePath(1));
+    EXPECT_TRUE(CheckSampleRates(nullptr, kErrorLogName));
+    EXPECT_EQ(GetProfileText("A", "SR", "", StorePath(0)), "495.040000") << "equal as numbers: kept";
+    EXPECT_EQ(GetProfileText("C", "SR", "", StorePath(1)), "495.04") << "495.9 is not 495.04";
+}
+
 TEST_F(CheckSampleRatesTest, NothingRunsWhenRatesAreEnteredByHand)
 {
     Globals().checkSampleRates = 0;
