@@ -20,6 +20,7 @@
 #include "document/app_globals.h"
 #include "document/messages.h"
 #include "document/progress_pacing.h"
+#include "document/tmats_attributes.h"
 #include "document/work_folder.h"
 #include "platform/file_stream.h"
 #include "platform/ini_file.h"
@@ -277,7 +278,7 @@ public:
         (void)error;
         prefix_.assign("C-").append(digits, end).push_back('\\');
     }
-    // A value as stored, its 0x14 and 0x15 bytes written as CR and LF; nothing when empty.
+    // A value as stored, its work-file escapes undone; nothing when empty.
     void Raw(std::string_view code, std::string_view value)
     {
         if (value.empty())
@@ -321,16 +322,17 @@ private:
     {
         out_.append(prefix_).append(code).push_back(':');
     }
+    // The work-file escapes undone as everywhere (UnescapeNewlines): 0x14 and 0x15 are the line
+    // breaks, and a byte after 0x16 is that byte itself (a raw 0x14, 0x15 or 0x16 of the file).
     void Value(std::string_view value)
     {
         const std::size_t start = out_.size();
         out_.append(value);
-        for (std::size_t i = start; i < out_.size(); ++i) {
-            if (out_[i] == '\x14')
-                out_[i] = '\r';
-            else if (out_[i] == '\x15')
-                out_[i] = '\n';
-        }
+        if (out_.find_first_of("\x14\x15\x16", start) == std::string::npos)
+            return;
+        std::string text = out_.substr(start);
+        UnescapeNewlines(text);
+        out_.replace(start, std::string::npos, text);
     }
     void Tail()
     {

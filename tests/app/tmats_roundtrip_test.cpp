@@ -277,12 +277,29 @@ TEST_F(TmatsRoundTripTest, EveryReproFileKeepsEveryCommand)
     }
 }
 
-// Raw bytes 0x14 and 0x15 come back as they were, not as line breaks.
+// Raw bytes 0x14, 0x15 and 0x16 come back as they were, not as line breaks, in groups copied from
+// work files and in the C groups the conversion store writes; real line breaks stay line breaks.
 TEST_F(TmatsRoundTripTest, ControlBytesInAValueComeBackAsTheyWere)
 {
     const std::string saved = dir_.File("bytes.tma");
     ASSERT_NO_FATAL_FAILURE(OpenAndSave(test::FixturePath("document/repro/dataloss-11-bytes-14-15.tma"), saved));
     EXPECT_NE(test::ReadFileBytes(saved).find("T-1\\COM:a\x14" "b\x15" "c;\r\n"), std::string::npos);
+
+    const std::string input = dir_.File("c_bytes.tma");
+    const std::string values[] = {
+        "C-1\\COM:a\x14" "b\x15" "c\x16" "d\r\nsecond line;\r\n",
+        "C-1\\SR:\x16" "x\x14;\r\n",
+        "C-1\\MN1:  padded\x14;\r\n",
+    };
+    std::string text = "G\\106:07;\r\nG\\DSI\\N:1;\r\nG\\DSI-1:SRC;\r\nG\\DST-1:RF;\r\nT-1\\ID:SRC;\r\nC-1\\DCN:M1;\r\n";
+    for (const std::string& value : values)
+        text += value;
+    test::WriteFileBytes(input, text);
+    const std::string savedC = dir_.File("c_bytes.saved.tma");
+    ASSERT_NO_FATAL_FAILURE(OpenAndSave(input, savedC));
+    const std::string bytes = test::ReadFileBytes(savedC);
+    for (const std::string& value : values)
+        EXPECT_NE(bytes.find(value), std::string::npos) << value << "\n" << bytes.substr(bytes.find("C-1"));
 }
 
 TEST_F(TmatsRoundTripTest, EveryGroupLetterRoundTrips)
