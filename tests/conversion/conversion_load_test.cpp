@@ -332,20 +332,22 @@ TEST_F(ConversionLoadTest, RepeatedCodeKeepsTheLastValueAndLogsTheEarlierOne)
 // The INI functions trim the values they read; the store keeps outer blanks and tabs all the same.
 TEST_F(ConversionLoadTest, ValuesComeBackWithTheirOuterBlanksAndTabs)
 {
-    const std::string guardFirst = std::string(1, kConversionValueGuard) + "guarded";
+    // The scratch file holds work-file text: a raw guard byte of the file comes marked (0x16 0x16).
+    const std::string guard(1, kConversionValueGuard);
+    const std::string guardFirst = guard + guard + "guarded";
     WriteScratch("C-1\\DCN:M1;\nC-1\\COM:  two leading blanks, a tab after\t;\nC-1\\MN1:\tx \t;\nC-1\\MN2:" +
-                 guardFirst + ";\nC-1\\MN3:plain;\nC-1\\OTH: x" + std::string(1, kConversionValueGuard) + ";\n");
+                 guardFirst + ";\nC-1\\MN3:plain;\nC-1\\OTH: x" + guard + guard + ";\n");
     ASSERT_TRUE(LoadConversionStore(nullptr, 2011));
     std::string path;
     ASSERT_TRUE(FindConversionFile("M1", &path));
     EXPECT_EQ(GetConversionComment("M1", Folder(), false), "  two leading blanks, a tab after\t");
     EXPECT_EQ(ReadConversionValue("M1", "MN1", "", path), "\tx \t");
     EXPECT_EQ(ReadConversionValue("M1", "MN2", "", path), guardFirst);
-    EXPECT_EQ(ReadConversionValue("M1", "OTH", "", path), " x" + std::string(1, kConversionValueGuard));
+    EXPECT_EQ(ReadConversionValue("M1", "OTH", "", path), " x" + guard + guard);
     EXPECT_EQ(GetProfileText("M1", "MN3", "", path), "plain") << "a plain value is stored as it is";
     Globals().documentEdition = 2011;
     const std::string written = WrittenGroups();
-    for (const std::string& line : {std::string("C-1\\MN1:\tx \t;"), "C-1\\MN2:" + guardFirst + ";",
+    for (const std::string& line : {std::string("C-1\\MN1:\tx \t;"), "C-1\\MN2:" + guard + "guarded;",
                                     std::string("C-1\\COM:  two leading blanks, a tab after\t;")})
         EXPECT_NE(written.find(line + "\r\n"), std::string::npos) << line << "\n" << written;
     EXPECT_FALSE(Exists(kErrorLogName)) << Bytes(kErrorLogName);
