@@ -241,6 +241,12 @@ TEST_F(TmatsSaveTest, AFailedSaveLeavesTheOldFileAndSaysWhy)
          "Unable to read 'Transmission Attributes' temporary file ([vexa]DSRCE.T02)."},
         {"the G work file is missing", [](const std::string&) { fs::remove(WorkFile("[vexa]GTMP.G")); },
          "Unable to read 'General Information' temporary file ([vexa]GTMP.G)."},
+        {"a conversion store file cannot be read",
+         [](const std::string&) {
+             test::WriteFileBytes(WorkFile("[vexa]00000000.C_O"), "[A]\nDCT=NON\n");
+             fs::create_directory(WorkFile("[vexa]00000001.C_O"));
+         },
+         "Unable to read 'Data Conversion' temporary file ([vexa]00000001.C_O)"},
         {"the user cancels half-way", nullptr, nullptr, 500},
     };
     for (const Case& c : kCases) {
