@@ -460,26 +460,39 @@ void ReadMinorFrameFragments(OlderRead& r)
     return true;
 }
 
+// Notes an interval that would not move on; the measurement then keeps one location of the subframe.
+void NoteIntervalThatDoesNotAdvance(OlderRead& r, const std::string& subframe, int interval, int first)
+{
+    r.problems = true;
+    LogReaderNote(kErrorLogName, FormatText("Measurement '%s': the interval %d of subframe '%s' does not advance; "
+                                            "only row %d is read.",
+                                            r.record.name.c_str(), interval, subframe.c_str(), first));
+}
+
 void PlaceSubframeFragmentsInterval(OlderRead& r, const std::string& subframe, int first, int interval)
 {
     const int column = FindSubframeFwp(subframe, 0);
     const PcmStream& stream = ThePcmStream();
     int placedHere = 0;
     if (!IsSupercommutated(GetSubframeEntry(column))) {
-        // A step of 0 would stay on one row for ever: one location is taken.
+        // A step of 0 would stay on one row for ever: one location is taken. The interval kept steps
+        // out of the column, so that the description is written back valid.
         if (interval <= 0) {
-            r.problems = true;
-            LogReaderNote(kErrorLogName, FormatText("Measurement '%s': the interval %d of subframe '%s' does not "
-                                                    "advance; only row %d is read.",
-                                                    r.record.name.c_str(), interval, subframe.c_str(), first));
-        }
-        // The interval kept steps out of the column, so that the description is written back valid.
-        if (interval <= 0)
+            NoteIntervalThatDoesNotAdvance(r, subframe, interval, first);
             r.record.interval = GetFwpDepth(column);
+        }
         const int step = interval > 0 ? interval : GetFwpDepth(column) + 1;
         for (int row = first; row <= GetFwpDepth(column) && !r.abort; row += step, ++placedHere)
             if (!PlaceIntervalFragment(r, column, row, placedHere))
                 return;
+        return;
+    }
+    // Across the columns an interval of 0 takes the next column; a negative one would take the same
+    // column for ever: one location is taken, and the interval kept steps past the minor frame.
+    if (interval < 0) {
+        NoteIntervalThatDoesNotAdvance(r, subframe, interval, first);
+        r.record.interval = stream.wordsPerMinorFrame;
+        (void)PlaceIntervalFragment(r, column, first, placedHere);
         return;
     }
     for (int fwp = column; fwp >= 0 && fwp < stream.wordsPerMinorFrame && !r.abort; ++placedHere) {

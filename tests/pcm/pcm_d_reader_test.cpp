@@ -55,6 +55,19 @@ const MeasurementLocation& At(int fwp, int frame, const char* name)
     return record ? *record : kNone;
 }
 
+/// The cells (fwp, row) holding a record of |name|, FWPs and rows ascending.
+[[nodiscard]] std::vector<std::pair<int, int>> CellsOf(const std::string& name)
+{
+    std::vector<std::pair<int, int>> cells;
+    const PcmStream& stream = ThePcmStream();
+    for (int fwp = 1; fwp < stream.wordsPerMinorFrame; ++fwp)
+        for (int row = 1; row <= GetFwpDepth(fwp); ++row)
+            for (const MeasurementLocation* r = GetCellByIndex(fwp, row); r; r = r->next.get())
+                if (r->name == name)
+                    cells.emplace_back(fwp, row);
+    return cells;
+}
+
 [[nodiscard]] std::vector<std::string> NamesIn(int fwp, int frame)
 {
     std::vector<std::string> names;
@@ -390,6 +403,36 @@ TEST_F(DGroupReaderTest, RefusedFragmentsLeaveNoEmptyFragmentsBehind)
     ASSERT_EQ(entry->locations[0].fragments.size(), 1u);  // fragment 1 (word 40) and 3 (no WP) refused
     EXPECT_EQ(entry->locations[0].fragments[0].startWord, 5);
     EXPECT_NE(Log().find("'Start Word' TMATS command (D-1\\WP-1-1-1-3)"), std::string::npos);
+}
+
+// Subframe fragments by interval: a step that does not move on reads one location, with a note.
+TEST_F(DGroupReaderTest, SubframeFragmentIntervalsThatDoNotAdvanceReadOneLocation)
+{
+    struct Case {
+        const char* subframe;   // SUBA: one column of 16 rows; SUBB: supercommutated over columns 24 and 28
+        const char* interval;
+        std::vector<std::pair<int, int>> cells;
+        bool noted;
+    };
+    const Case kCases[] = {
+        {"SUBA", "-2", {{20, 3}}, true},
+        {"SUBB", "-1", {{24, 3}}, true},
+        {"SUBB", "0", {{24, 3}, {28, 3}}, false},  // 0 takes the next column
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.subframe) + " " + c.interval);
+        ResetPcmStream();
+        (void)std::filesystem::remove(folder_ + kErrorLogName);
+        LoadFormat("format.txt", 2007);
+        FakeUserInteraction ui;
+        const std::string body = std::string("D-1\\MN-1-1:NEG;\nD-1\\LT-1-1:SFFR;\nD-1\\FSF\\N-1-1:2;\n") +
+                                 "D-1\\FSF2\\N-1-1:1;\nD-1\\FSF3-1-1-1:" + c.subframe + ";\nD-1\\FSF4-1-1-1:I;\n" +
+                                 "D-1\\FSF5-1-1-1:3;\nD-1\\FSF7-1-1-1:" + c.interval + ";\n";
+        EXPECT_EQ(LoadText(Group(1, body), &ui), c.noted ? 1 : 0);
+        EXPECT_EQ(CellsOf("NEG"), c.cells);
+        EXPECT_EQ(Log().find(std::string("the interval ") + c.interval + " of subframe") != std::string::npos,
+                  c.noted) << Log();
+    }
 }
 
 TEST_F(DGroupReaderTest, CountsFromTheFileAreBounded)
