@@ -106,8 +106,8 @@ void WriteSf(DWriting& w, const NameRecord& cell)
     Text(w, Key(w, "SFM"), cell.record->bitMask);
 }
 
-// MFSW/MFSM or FMF6..FMF9 of the first |count| records a frame walk meets; message 295 when fewer exist.
-void WriteEveryMinorFrameLocation(DWriting& w, const NameRecord& cell, bool fragments)
+// MFSW and MFSM of the first |count| records a frame walk meets; message 295 when fewer exist.
+void WriteEveryMinorFrameLocation(DWriting& w, const NameRecord& cell)
 {
     const MeasurementLocation& record = *cell.record;
     const int count = record.locationCount;
@@ -116,24 +116,13 @@ void WriteEveryMinorFrameLocation(DWriting& w, const NameRecord& cell, bool frag
         if (i >= count)
             return false;
         ++i;
-        if (!fragments) {
-            Int(w, Key(w, "MFSW", i), r.fwp);
-            Text(w, Key(w, "MFSM", i), r.record->bitMask);
-            return true;
-        }
-        Int(w, Key(w, "FMF6", i), r.fwp);
-        if (r.record->bitMask.empty())
-            (void)DisplayErrorMessage(w.owner, kMsgNoOtherDefinitions, kCaptionFragmentEveryLocation, kIconStop,
-                                      record.name);
-        Text(w, Key(w, "FMF7", i), r.record->bitMask);
-        Text(w, Key(w, "FMF8", i), r.record->fragmentTransferOrder);
-        Int(w, Key(w, "FMF9", i), r.record->fragmentPosition);
+        Int(w, Key(w, "MFSW", i), r.fwp);
+        Text(w, Key(w, "MFSM", i), r.record->bitMask);
         return true;
     });
     if (i < count)
-        (void)DisplayErrorMessage(w.owner, kMsgNoOtherDefinitions,
-                                  fragments ? kCaptionFragmentEveryLocation : kCaptionSupercomEveryLocation,
-                                  kIconStop, record.name);
+        (void)DisplayErrorMessage(w.owner, kMsgNoOtherDefinitions, kCaptionSupercomEveryLocation, kIconStop,
+                                  record.name);
 }
 
 void WriteMfsc(DWriting& w, const NameRecord& cell)
@@ -146,22 +135,53 @@ void WriteMfsc(DWriting& w, const NameRecord& cell)
         Text(w, Key(w, "MFS3"), record.bitMask);
         Int(w, Key(w, "MFS4"), record.interval);
     } else if (record.locationDefinition == "E") {
-        WriteEveryMinorFrameLocation(w, cell, false);
+        WriteEveryMinorFrameLocation(w, cell);
     }
+}
+
+// The fragments of a minor-frame fragmented measurement, each once (as frame 1 of the walk meets them).
+[[nodiscard]] std::vector<const NameRecord*> MinorFrameFragments(const DWriting& w, const MeasurementLocation& record)
+{
+    std::vector<const NameRecord*> fragments;
+    WalkFinds(w.index.Records(record.name), w.stream.minorFrameCount, nullptr, [&](const NameRecord& r, int frame) {
+        if (frame > 1 || fragments.size() >= static_cast<size_t>(kMaxFragments))
+            return false;
+        fragments.push_back(&r);
+        return true;
+    });
+    return fragments;
 }
 
 void WriteMffr(DWriting& w, const NameRecord& cell)
 {
     const MeasurementLocation& record = *cell.record;
-    Int(w, Key(w, "FMF\\N"), record.locationCount);
+    const bool every = record.locationDefinition == "E";
+    const std::vector<const NameRecord*> fragments = every ? MinorFrameFragments(w, record)
+                                                           : std::vector<const NameRecord*>{};
+    // The count covers every fragment number written, so that a missing fragment stays missing on
+    // reading back instead of numbering a written one out of range.
+    int count = record.locationCount;
+    for (const NameRecord* r : fragments)
+        count = std::max(count, r->record->fragmentPosition);
+    Int(w, Key(w, "FMF\\N"), count);
     Int(w, Key(w, "FMF1"), record.wordLength);
     Text(w, Key(w, "FMF2"), record.locationDefinition);
     if (record.locationDefinition == "I") {
         Int(w, Key(w, "FMF3"), cell.fwp);
         Text(w, Key(w, "FMF4"), record.bitMask);
         Int(w, Key(w, "FMF5"), record.interval);
-    } else if (record.locationDefinition == "E") {
-        WriteEveryMinorFrameLocation(w, cell, true);
+        return;
+    }
+    for (size_t k = 0; k < fragments.size(); ++k) {
+        const MeasurementLocation& r = *fragments[k]->record;
+        const int i = static_cast<int>(k) + 1;
+        Int(w, Key(w, "FMF6", i), fragments[k]->fwp);
+        if (r.bitMask.empty())
+            (void)DisplayErrorMessage(w.owner, kMsgNoOtherDefinitions, kCaptionFragmentEveryLocation, kIconStop,
+                                      record.name);
+        Text(w, Key(w, "FMF7", i), r.bitMask);
+        Text(w, Key(w, "FMF8", i), r.fragmentTransferOrder);
+        Int(w, Key(w, "FMF9", i), r.fragmentPosition);
     }
 }
 
@@ -192,7 +212,13 @@ void WriteSfsc(DWriting& w, const NameRecord& cell)
     Int(w, Key(w, "SFS\\N"), record.locationCount);
     Text(w, Key(w, "SFS2"), record.locationDefinition);
     if (record.locationDefinition == "I") {
-        const int position = w.index.Position(name, cell.fwp, cell.row);
+        // The first position is the lowest one the measurement holds in the subframe, wherever the
+        // walk over the columns met it first.
+        int position = w.index.Position(name, cell.fwp, cell.row);
+        if (!name.empty())
+            for (const NameRecord& r : SubframeCells(w, record.name, name))
+                if (const int p = w.index.Position(name, r.fwp, r.row); p > 0 && (position < 1 || p < position))
+                    position = p;
         if (position > 0)
             Int(w, Key(w, "SFS3"), position);
         Text(w, Key(w, "SFS4"), record.bitMask);
