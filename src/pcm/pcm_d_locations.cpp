@@ -381,6 +381,8 @@ void ReadMinorFrameFragmentsEvery(OlderRead& r, std::vector<bool>& marks)
         }
         if (!Text(r, FormatText("FMF7-%d-%d-%d", r.n, r.m, i), kMaxMaskLength, r.record.bitMask))
             r.record.bitMask = "FW";
+        // A fragment without a transfer order of its own has none: it does not take the previous one's.
+        r.record.fragmentTransferOrder.clear();
         (void)Text(r, FormatText("FMF8-%d-%d-%d", r.n, r.m, i), 1, r.record.fragmentTransferOrder);
         int number = 0;
         (void)Int(r, FormatText("FMF9-%d-%d-%d", r.n, r.m, i), number);
@@ -589,6 +591,7 @@ void PlaceSubframeFragmentsInterval(OlderRead& r, const std::string& subframe, i
         return false;
     if (!Text(r, FormatText("FSF9-%d-%d-%d-%d", r.n, r.m, j, k), kMaxMaskLength, r.record.bitMask))
         r.record.bitMask = "FW";
+    r.record.fragmentTransferOrder.clear();
     (void)Text(r, FormatText("FSF10-%d-%d-%d-%d", r.n, r.m, j, k), 1, r.record.fragmentTransferOrder);
     const std::string numberCode = FormatText("FSF11-%d-%d-%d-%d", r.n, r.m, j, k);
     int number = 0;

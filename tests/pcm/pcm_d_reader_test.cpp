@@ -435,6 +435,24 @@ TEST_F(DGroupReaderTest, SubframeFragmentIntervalsThatDoNotAdvanceReadOneLocatio
     }
 }
 
+// A fragment of the every-location methods without a transfer order of its own has none.
+TEST_F(DGroupReaderTest, AFragmentWithoutTransferOrderDoesNotTakeThePreviousOne)
+{
+    LoadFormat("format.txt", 2007);
+    FakeUserInteraction ui;
+    const std::string body =
+        "D-1\\MN-1-1:MINOR;\nD-1\\LT-1-1:MFFR;\nD-1\\FMF\\N-1-1:2;\nD-1\\FMF2-1-1:E;\n"
+        "D-1\\FMF6-1-1-1:5;\nD-1\\FMF8-1-1-1:L;\nD-1\\FMF9-1-1-1:1;\nD-1\\FMF6-1-1-2:6;\nD-1\\FMF9-1-1-2:2;\n"
+        "D-1\\MN-1-2:SUB;\nD-1\\LT-1-2:SFFR;\nD-1\\FSF\\N-1-2:2;\nD-1\\FSF2\\N-1-2:1;\nD-1\\FSF3-1-2-1:SUBB;\n"
+        "D-1\\FSF4-1-2-1:E;\nD-1\\FSF8-1-2-1-1:1;\nD-1\\FSF10-1-2-1-1:M;\nD-1\\FSF11-1-2-1-1:1;\n"
+        "D-1\\FSF8-1-2-1-2:2;\nD-1\\FSF11-1-2-1-2:2;\n";
+    EXPECT_EQ(LoadText(Group(2, body), &ui), 0);
+    EXPECT_EQ(At(5, 1, "MINOR").fragmentTransferOrder, "L");
+    EXPECT_EQ(At(6, 1, "MINOR").fragmentTransferOrder, "");
+    EXPECT_EQ(At(24, 1, "SUB").fragmentTransferOrder, "M");  // SUBB: positions 1 and 2 in columns 24 and 28
+    EXPECT_EQ(At(28, 1, "SUB").fragmentTransferOrder, "");
+}
+
 TEST_F(DGroupReaderTest, CountsFromTheFileAreBounded)
 {
     LoadFormat("format.txt", 2007);
