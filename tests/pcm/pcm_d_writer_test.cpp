@@ -264,6 +264,22 @@ TEST_F(DWriterTest, MinorFrameFragmentCountCoversEveryFragmentNumber)
     EXPECT_TRUE(Has(text, "D-1\\FMF6-1-1-2:5;\nD-1\\FMF7-1-1-2:00001111;\nD-1\\FMF9-1-1-2:3;")) << text;
 }
 
+// The 2009 filter statements go once into the group: reading gathers them from the whole group.
+TEST_F(DWriterTest, FilterStatementsOf2009AreWrittenOnceWhateverTheLists)
+{
+    MakeFormat(8, 4, 2009);
+    PcmStream& s = ThePcmStream();
+    s.dGroupNumber = 1;
+    s.measurementListCount = 2;
+    s.SetMeasurementListName(0, "ONE");
+    s.SetMeasurementListName(1, "TWO");
+    Place(2, 1, "A", "MF");
+    WriteSideFiles();
+    const std::string text = Written();
+    EXPECT_TRUE(Has(text, "D-1\\MLN-1:ONE;\nD-1\\SMF\\N:1;\nD-1\\SMF\\SMN-1:ALT;\nD-1\\MN\\N-1:1;")) << text;
+    EXPECT_EQ(text.find("SMF\\N"), text.rfind("SMF\\N"));
+}
+
 TEST_F(DWriterTest, WordFrameKeysFollowTheEdition)
 {
     struct Case {
