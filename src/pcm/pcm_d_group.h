@@ -1,8 +1,10 @@
 // src/pcm/pcm_d_group.h: reading the D group (PCM measurement descriptions) of the loaded data link into PcmStream.
 #pragma once
 
+#include <climits>
 #include <string>
 
+#include "document/error_log.h"
 #include "pcm/pcm_stream.h"
 #include "platform/file_stream.h"
 #include "platform/user_interaction.h"
@@ -31,6 +33,10 @@ inline constexpr int kPlaceAnyFwp = -1;      // every FWP type accepted
 /// cannot be loaded (cancel, unreadable files, a No answer, exhausted memory; message 266), 0 when
 /// it loaded cleanly, 1 when problems were logged or corrected (the stream should then be
 /// committed). A missing D work file answers 0 after message -145. No chunk file outlives the call.
+/// What the grid does not hold is kept for the writer in kWorkFileKeptMeasurements (pcm_d_kept.h):
+/// each measurement's commands as read, the commands the model does not hold, measurements that
+/// place nothing (logged, written back as they stand) and commands beyond the lists' counts. Tagged
+/// data measurements go to the tagged data file as read, numbered by tag within their list.
 [[nodiscard]] int LoadMeasurementGroup(UserInteraction* owner);
 
 /// Splits the D work file |fileName| (a work-file name) of group |d| into chunk files of
@@ -68,6 +74,29 @@ void SortCellChains();
                                       const std::string& code, int& value);
 /// Appends one line of the reader's own (a corrected count or interval) to the log |log|.
 void LogReaderNote(const char* log, const std::string& text);
+
+/// What the reading of the D group has met so far: problems reported or corrected (messages, notes,
+/// cut values, refused placements) and records placed in cells. The reader compares the counts
+/// before and after each measurement; callers outside a load may ignore them.
+struct MeasurementReadTally {
+    long problems = 0;
+    long placed = 0;
+};
+[[nodiscard]] MeasurementReadTally& ReadTally();
+
+/// WriteMessageToFile for the D group reader: the message also counts as a problem in ReadTally().
+template <typename... Args>
+void LogReadMessage(UserInteraction* owner, const char* log, int messageNo, int captionNo, const Args&... args)
+{
+    ++ReadTally().problems;
+    WriteMessageToFile(owner, log, messageNo, captionNo, args...);
+}
+
+/// How many locations (or entries) measurement (list, measurement) of the chunk file being read can
+/// describe: the highest third index among its commands plus the number of its commands, so that
+/// the locations without a command of their own stay within what the file holds. INT_MAX when
+/// |file| is not the chunk being read.
+[[nodiscard]] int DescribedLocationLimit(const FileStream& file, int list, int measurement);
 
 /// Reads the location of measurement (list, measurement) of a type before IRIG 106-11 (MF, SF, MFSC,
 /// SFSC, MFFR, SFFR; |record| holds its name, attributes and type) from the open chunk file |chunk|

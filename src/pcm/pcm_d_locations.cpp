@@ -78,7 +78,7 @@ struct OlderRead {
 template <typename... Args>
 void Log(const OlderRead& r, int messageNo, int captionNo, const Args&... args)
 {
-    WriteMessageToFile(r.owner, kErrorLogName, messageNo, captionNo, args...);
+    LogReadMessage(r.owner, kErrorLogName, messageNo, captionNo, args...);
 }
 
 [[nodiscard]] bool Text(OlderRead& r, const std::string& code, int limit, std::string& value)
@@ -120,6 +120,15 @@ void Log(const OlderRead& r, int messageNo, int captionNo, const Args&... args)
     return std::max(stream.wordsPerMinorFrame, 1) * std::max(stream.minorFrameCount, 1);
 }
 
+// The most locations a count of this measurement can ask for: by the interval method no more than
+// the format holds, by the every-location method no more than its commands can describe.
+[[nodiscard]] int LocationLimit(const OlderRead& r)
+{
+    if (r.record.locationDefinition == "I")
+        return MaxLocations();
+    return std::min(MaxLocations(), DescribedLocationLimit(r.chunk, r.n, r.m));
+}
+
 // Places the record and remembers where; true when placed.
 [[nodiscard]] bool Place(OlderRead& r, int fwp, int frame, int kind)
 {
@@ -157,8 +166,12 @@ void ReadMinorFrame(OlderRead& r)
 {
     const std::string code = FormatText("SF2-%d-%d", r.n, r.m);
     int position = 0;
-    if (!Int(r, code, position))
+    if (!Int(r, code, position)) {
+        LogReaderNote(kErrorLogName, FormatText("No subframe position (%s%s) for measurement '%s' in subframe '%s'.",
+                                                r.prefix.c_str(), code.c_str(), r.record.name.c_str(),
+                                                subframe.c_str()));
         return 0;
+    }
     const int positions = CountSubframeOccurrences(subframe);
     int corrected = position;
     Answer answer = Answer::None;
@@ -180,6 +193,7 @@ void ReadMinorFrame(OlderRead& r)
         return 0;
     }
     r.problems = true;
+    ++ReadTally().problems;
     return corrected;
 }
 
@@ -199,6 +213,13 @@ void ReadSubframe(OlderRead& r)
     int row = 0;
     if (position >= 1 && GetSubframeOccurrence(subframe, position, &fwp, &row) == 1)
         (void)Place(r, fwp, row, kPlaceSubframe);
+}
+
+// Notes a location method that places nothing: missing, or not "I" or "E".
+void NoteUnusableMethod(OlderRead& r, const std::string& code, const std::string& method)
+{
+    LogReaderNote(kErrorLogName, FormatText("No usable location method (%s%s:%s) for measurement '%s'.",
+                                            r.prefix.c_str(), code.c_str(), method.c_str(), r.record.name.c_str()));
 }
 
 // ---- MFSC and SFSC -------------------------------------------------------------------------------------
@@ -254,14 +275,17 @@ void ReadMinorFrameSupercom(OlderRead& r)
         r.abort = true;
         return;
     }
-    r.record.locationCount = BoundedCount(r, code, count, MaxLocations());
+    const std::string methodCode = FormatText("MFS1-%d-%d", r.n, r.m);
     std::string method;
-    (void)Text(r, FormatText("MFS1-%d-%d", r.n, r.m), 1, method);
+    (void)Text(r, methodCode, 1, method);
     r.record.locationDefinition = Upper(method);
+    r.record.locationCount = BoundedCount(r, code, count, LocationLimit(r));
     if (r.record.locationDefinition == "I")
         ReadMinorFrameSupercomInterval(r);
     else if (r.record.locationDefinition == "E")
         ReadMinorFrameSupercomEvery(r);
+    else
+        NoteUnusableMethod(r, methodCode, method);
 }
 
 void ReadSubframeSupercomInterval(OlderRead& r, const std::string& subframe)
@@ -321,14 +345,17 @@ void ReadSubframeSupercom(OlderRead& r)
         r.abort = true;
         return;
     }
-    r.record.locationCount = BoundedCount(r, code, count, MaxLocations());
+    const std::string methodCode = FormatText("SFS2-%d-%d", r.n, r.m);
     std::string method;
-    (void)Text(r, FormatText("SFS2-%d-%d", r.n, r.m), 1, method);
+    (void)Text(r, methodCode, 1, method);
     r.record.locationDefinition = Upper(method);
+    r.record.locationCount = BoundedCount(r, code, count, LocationLimit(r));
     if (r.record.locationDefinition == "I")
         ReadSubframeSupercomInterval(r, subframe);
     else if (r.record.locationDefinition == "E")
         ReadSubframeSupercomEvery(r, subframe);
+    else
+        NoteUnusableMethod(r, methodCode, method);
 }
 
 // ---- MFFR ----------------------------------------------------------------------------------------------
@@ -381,6 +408,8 @@ void ReadMinorFrameFragmentsEvery(OlderRead& r, std::vector<bool>& marks)
         }
         if (!Text(r, FormatText("FMF7-%d-%d-%d", r.n, r.m, i), kMaxMaskLength, r.record.bitMask))
             r.record.bitMask = "FW";
+        // A fragment without a transfer order of its own has none: it does not take the previous one's.
+        r.record.fragmentTransferOrder.clear();
         (void)Text(r, FormatText("FMF8-%d-%d-%d", r.n, r.m, i), 1, r.record.fragmentTransferOrder);
         int number = 0;
         (void)Int(r, FormatText("FMF9-%d-%d-%d", r.n, r.m, i), number);
@@ -424,6 +453,8 @@ void ReadMinorFrameFragments(OlderRead& r)
         ReadMinorFrameFragmentsInterval(r, marks);
     else if (r.record.locationDefinition == "E")
         ReadMinorFrameFragmentsEvery(r, marks);
+    else
+        NoteUnusableMethod(r, FormatText("FMF2-%d-%d", r.n, r.m), method);
     if (r.abort)
         return;
     if (!r.fragmentProblem && r.record.wordLength > 0 && r.bits > 0 && r.bits != r.record.wordLength)
@@ -460,26 +491,39 @@ void ReadMinorFrameFragments(OlderRead& r)
     return true;
 }
 
+// Notes an interval that would not move on; the measurement then keeps one location of the subframe.
+void NoteIntervalThatDoesNotAdvance(OlderRead& r, const std::string& subframe, int interval, int first)
+{
+    r.problems = true;
+    LogReaderNote(kErrorLogName, FormatText("Measurement '%s': the interval %d of subframe '%s' does not advance; "
+                                            "only row %d is read.",
+                                            r.record.name.c_str(), interval, subframe.c_str(), first));
+}
+
 void PlaceSubframeFragmentsInterval(OlderRead& r, const std::string& subframe, int first, int interval)
 {
     const int column = FindSubframeFwp(subframe, 0);
     const PcmStream& stream = ThePcmStream();
     int placedHere = 0;
     if (!IsSupercommutated(GetSubframeEntry(column))) {
-        // A step of 0 would stay on one row for ever: one location is taken.
+        // A step of 0 would stay on one row for ever: one location is taken. The interval kept steps
+        // out of the column, so that the description is written back valid.
         if (interval <= 0) {
-            r.problems = true;
-            LogReaderNote(kErrorLogName, FormatText("Measurement '%s': the interval %d of subframe '%s' does not "
-                                                    "advance; only row %d is read.",
-                                                    r.record.name.c_str(), interval, subframe.c_str(), first));
-        }
-        // The interval kept steps out of the column, so that the description is written back valid.
-        if (interval <= 0)
+            NoteIntervalThatDoesNotAdvance(r, subframe, interval, first);
             r.record.interval = GetFwpDepth(column);
+        }
         const int step = interval > 0 ? interval : GetFwpDepth(column) + 1;
         for (int row = first; row <= GetFwpDepth(column) && !r.abort; row += step, ++placedHere)
             if (!PlaceIntervalFragment(r, column, row, placedHere))
                 return;
+        return;
+    }
+    // Across the columns an interval of 0 takes the next column; a negative one would take the same
+    // column for ever: one location is taken, and the interval kept steps past the minor frame.
+    if (interval < 0) {
+        NoteIntervalThatDoesNotAdvance(r, subframe, interval, first);
+        r.record.interval = stream.wordsPerMinorFrame;
+        (void)PlaceIntervalFragment(r, column, first, placedHere);
         return;
     }
     for (int fwp = column; fwp >= 0 && fwp < stream.wordsPerMinorFrame && !r.abort; ++placedHere) {
@@ -576,6 +620,7 @@ void PlaceSubframeFragmentsInterval(OlderRead& r, const std::string& subframe, i
         return false;
     if (!Text(r, FormatText("FSF9-%d-%d-%d-%d", r.n, r.m, j, k), kMaxMaskLength, r.record.bitMask))
         r.record.bitMask = "FW";
+    r.record.fragmentTransferOrder.clear();
     (void)Text(r, FormatText("FSF10-%d-%d-%d-%d", r.n, r.m, j, k), 1, r.record.fragmentTransferOrder);
     const std::string numberCode = FormatText("FSF11-%d-%d-%d-%d", r.n, r.m, j, k);
     int number = 0;
@@ -628,7 +673,9 @@ void ReadSubframeFragmentsEvery(OlderRead& r, const std::string& subframe, int j
     if (r.record.locationDefinition == "E") {
         usedEvery = true;
         ReadSubframeFragmentsEvery(r, subframe, j);
+        return true;
     }
+    NoteUnusableMethod(r, FormatText("FSF4-%d-%d-%d", r.n, r.m, j), method);
     return true;
 }
 
@@ -693,6 +740,7 @@ bool CheckSubframeIntervalPositions(UserInteraction* owner, const std::string& s
     for (int i = 0; i < count; ++i) {
         const int position = first + i * record.interval;
         if (position > positions) {
+            ++ReadTally().problems;
             if (log != nullptr)
                 WriteMessageToFile(owner, log, kMsgIntervalBeyondPositions, kCaptionUnableToInitializeInterval,
                                    subframe, positions, record.name, position);
@@ -702,6 +750,7 @@ bool CheckSubframeIntervalPositions(UserInteraction* owner, const std::string& s
             return false;
         }
         if (GetSubframeOccurrence(subframe, position, nullptr, nullptr) < 1) {
+            ++ReadTally().problems;
             if (log != nullptr)
                 WriteMessageToFile(owner, log, kMsgIntervalPositionMissing, kCaptionUnableToInitializeMeasurement,
                                    subframe, position, record.name);
@@ -717,17 +766,23 @@ bool CheckSubframeIntervalPositions(UserInteraction* owner, const std::string& s
 bool PlaceSubframeIntervalLocations(UserInteraction* owner, const std::string& subframe, int first,
                                     const MeasurementLocation& record)
 {
-    // A step of 0 or less would stack every location in one cell: the first one is taken.
+    // A step of 0 or less would stack every location in one cell: the first one is taken. The
+    // positions only grow, so the first one beyond the subframe ends the locations.
     const int count = record.interval > 0 ? record.locationCount : std::min(record.locationCount, 1);
+    const long long positions = CountSubframeOccurrences(subframe);
     for (int i = 0; i < count; ++i) {
+        const long long position = first + static_cast<long long>(i) * record.interval;
+        if (position > positions)
+            break;
         int fwp = 0;
         int row = 0;
-        if (GetSubframeOccurrence(subframe, first + i * record.interval, &fwp, &row) != 1)
+        if (GetSubframeOccurrence(subframe, static_cast<int>(position), &fwp, &row) != 1)
             continue;
         MeasurementLocation* target = AddLocationToCell(owner, fwp, row);
         if (target == nullptr)
             return false;
         record.CopyTo(*target);
+        ++ReadTally().placed;
     }
     return true;
 }
@@ -739,19 +794,20 @@ bool PlaceSubframeEveryLocation(UserInteraction* owner, int position, const std:
     int row = 0;
     if (GetSubframeOccurrence(subframe, position, &fwp, &row) != 1) {
         const int positions = CountSubframeOccurrences(subframe);
-        WriteMessageToFile(owner, log, kMsgEveryLocationNoPosition, kCaptionUnableToInitializeMeasurement, position,
-                           subframe, positions, positions, record.name);
+        LogReadMessage(owner, log, kMsgEveryLocationNoPosition, kCaptionUnableToInitializeMeasurement, position,
+                       subframe, positions, positions, record.name);
         return false;
     }
     if (GetCellByIndex(fwp, row) == nullptr) {
-        WriteMessageToFile(owner, log, kMsgEveryLocationNoCell, kCaptionUnableToInitializeEveryLocation, record.name,
-                           subframe, fwp, row);
+        LogReadMessage(owner, log, kMsgEveryLocationNoCell, kCaptionUnableToInitializeEveryLocation, record.name,
+                       subframe, fwp, row);
         return false;
     }
     MeasurementLocation* target = AddLocationToCell(owner, fwp, row);
     if (target == nullptr)
         return false;
     record.CopyTo(*target);
+    ++ReadTally().placed;
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <map>
 #include <set>
 #include <strings.h>
 #include <unordered_map>
@@ -15,9 +16,11 @@
 #include "document/progress_pacing.h"
 #include "document/tmats_reader.h"
 #include "document/work_folder.h"
+#include "pcm/grid_name_index.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_d_group.h"
-#include "pcm/tagged_data.h"
+#include "pcm/pcm_d_kept.h"
+#include "pcm/pcm_d_writer.h"
 #include "pcm/word_frame_lists.h"
 #include "platform/text_format.h"
 
@@ -68,20 +71,44 @@ struct DRead {
     FileStream chunk;
     long chunkNumber = -1;
     FileStream tagged;
-    int tagCounter = 0;
+    int tagCounter = 0;                        // tagged measurements of the list being read
     int list = 0;                              // the list and measurement being read, for the status
     int measurement = 0;
     bool problems = false;
     bool abort = false;
     std::unordered_set<std::string> namesRead;  // upper case: names that may already be placed
+    std::vector<int> listCounts;               // [n]: the measurements read of list n
+    bool typeCorrected = false;                // the measurement being read got its type from a question
 };
 
-// The commands of the chunk file being read, by upper-case code (prefix included): the first
-// non-empty value of each. A measurement asks for many codes that are often missing, and a search of
-// the file for each would read the whole chunk every time.
+using Slot = std::pair<int, int>;  // (list, measurement)
+
+// The value of a code in the chunk being read: where it stands, and whether the reader took it.
+struct IndexedValue {
+    size_t command = 0;   // in ChunkIndex::commands
+    size_t start = 0;     // of the value in that command
+    size_t length = 0;
+    bool taken = false;
+};
+
+// The commands of one measurement number of a list, in file order.
+struct SlotCommands {
+    std::vector<size_t> commands;  // in ChunkIndex::commands
+    int highestThird = 0;          // the highest third index (location or entry) among them
+};
+
+// The commands of the chunk file being read, and the first non-empty value of each upper-case code
+// (prefix included). A measurement asks for many codes that are often missing, and a search of the
+// file for each would read the whole chunk every time. The commands are also gathered by measurement,
+// and those of no measurement apart, so that the load can keep what it does not read.
 struct ChunkIndex {
     const FileStream* file = nullptr;  // the stream the index was built from; null: no index
-    std::unordered_map<std::string, std::string> values;
+    long number = -1;
+    std::vector<std::string> commands;
+    std::vector<IndexedValue*> valueOf;  // [command]: its value in |values| when it is the one indexed
+    std::unordered_map<std::string, IndexedValue> values;
+    std::map<Slot, SlotCommands> slots;
+    std::vector<size_t> group;           // commands with fewer than two indices
 };
 
 ChunkIndex& ActiveChunkIndex()
@@ -90,29 +117,84 @@ ChunkIndex& ActiveChunkIndex()
     return index;
 }
 
-void DropChunkIndex()
+// What one load keeps for the writer beside the grid: see pcm_d_kept.h.
+struct DCapture {
+    std::set<Slot> slotsPresent;       // every (list, measurement) the split met
+    std::set<Slot> slotsRead;
+    std::vector<std::string> group;    // chunk 0's commands of no measurement
+    std::vector<bool> groupKnown;      // [i]: the reader took the value of group[i]
+    bool groupTaken = false;
+    KeptTextBuilder kept;
+    std::vector<std::pair<size_t, std::string>> placed;  // (entry handle, name) of the measurements placed as read
+};
+
+DCapture& Capture()
 {
-    ActiveChunkIndex().file = nullptr;
-    ActiveChunkIndex().values.clear();
+    static DCapture capture;
+    return capture;
 }
 
-void BuildChunkIndex(FileStream& file)
+// True when the reader took the value of command |i| of the index.
+[[nodiscard]] bool IsTaken(const ChunkIndex& index, size_t i)
+{
+    return index.valueOf[i] != nullptr && index.valueOf[i]->taken;
+}
+
+void DropChunkIndex()
+{
+    ChunkIndex& index = ActiveChunkIndex();
+    // Chunk 0 is read again for every list: what the reader took of its group commands adds up.
+    DCapture& capture = Capture();
+    if (index.file != nullptr && index.number == 0 && capture.groupTaken &&
+        index.group.size() == capture.groupKnown.size())
+        for (size_t k = 0; k < index.group.size(); ++k)
+            if (IsTaken(index, index.group[k]))
+                capture.groupKnown[k] = true;
+    index.file = nullptr;
+    index.number = -1;
+    index.commands.clear();
+    index.valueOf.clear();
+    index.values.clear();
+    index.slots.clear();
+    index.group.clear();
+}
+
+void BuildChunkIndex(FileStream& file, long number)
 {
     DropChunkIndex();
     ChunkIndex& index = ActiveChunkIndex();
     std::rewind(file.Get());
+    SlotCommands* slot = nullptr;  // a measurement's commands mostly follow one another
+    Slot slotKey{-1, -1};
     for (std::string command; !(command = Reader().ReadCommand(file)).empty();) {
+        const size_t at = index.commands.size();
+        int list = 0;
+        int measurement = 0;
+        int third = 0;
+        if (TmatsReader::ParseCode(command, nullptr, nullptr, &list, &measurement, &third) >= 2) {
+            if (slot == nullptr || slotKey != Slot{list, measurement})
+                slot = &index.slots[slotKey = Slot{list, measurement}];
+            slot->commands.push_back(at);
+            slot->highestThird = std::max(slot->highestThird, third);
+        } else {
+            index.group.push_back(at);
+        }
+        index.valueOf.push_back(nullptr);
         const size_t colon = command.find(':');
-        if (colon == std::string::npos)
-            continue;
         size_t end = command.size();
         if (command[end - 1] == ';')
             --end;
-        if (end > colon + 1)
-            (void)index.values.try_emplace(Upper(command.substr(0, colon)), command.substr(colon + 1, end - colon - 1));
+        if (colon != std::string::npos && end > colon + 1) {
+            const auto [value, added] =
+                index.values.try_emplace(Upper(command.substr(0, colon)), IndexedValue{at, colon + 1, end - colon - 1});
+            if (added)
+                index.valueOf.back() = &value->second;
+        }
+        index.commands.push_back(std::move(command));
     }
     std::rewind(file.Get());
     index.file = &file;
+    index.number = number;
 }
 
 [[nodiscard]] bool OpenChunk(DRead& r, long number)
@@ -121,14 +203,23 @@ void BuildChunkIndex(FileStream& file)
     r.chunk.Close();
     r.chunkNumber = number;
     r.chunk = OpenWorkFile(kWorkFileMeasurementChunk, "r", number, r.d);
-    if (r.chunk)
-        BuildChunkIndex(r.chunk);
-    return static_cast<bool>(r.chunk);
+    if (!r.chunk)
+        return false;
+    BuildChunkIndex(r.chunk, number);
+    DCapture& capture = Capture();
+    if (number == 0 && !capture.groupTaken) {
+        const ChunkIndex& index = ActiveChunkIndex();
+        for (const size_t k : index.group)
+            capture.group.push_back(index.commands[k]);
+        capture.groupKnown.assign(capture.group.size(), false);
+        capture.groupTaken = true;
+    }
+    return true;
 }
 
 void Log(const DRead& r, int messageNo, int captionNo, const auto&... args)
 {
-    WriteMessageToFile(r.owner, kErrorLogName, messageNo, captionNo, args...);
+    LogReadMessage(r.owner, kErrorLogName, messageNo, captionNo, args...);
 }
 
 // ---- Splitting ---------------------------------------------------------------------------------------
@@ -191,6 +282,7 @@ void DeleteChunks(UserInteraction* owner, int d)
     FileStream current;
     long currentNumber = -1;
     int shownPercent = -1;
+    Slot lastSlot{-1, -1};
     for (;;) {
         if (CancelRequested(owner))
             return false;
@@ -201,8 +293,11 @@ void DeleteChunks(UserInteraction* owner, int d)
         if (filter && IsFilterStatement(command)) {
             written = filter.WriteLine(command);
         } else {
+            int first = 0;
             int second = 0;
-            (void)TmatsReader::ParseCode(command, nullptr, nullptr, nullptr, &second);
+            if (TmatsReader::ParseCode(command, nullptr, nullptr, &first, &second) >= 2 &&
+                Slot{first, second} != lastSlot)
+                Capture().slotsPresent.insert(lastSlot = Slot{first, second});
             written = WriteToChunk(current, currentNumber, std::max(second, 0) / kMeasurementsPerChunk, d, command);
         }
         if (!written)
@@ -270,26 +365,22 @@ void DeleteChunks(UserInteraction* owner, int d)
     }
     record.locationType = wordFrame ? "WDFR" : "MF";
     r.problems = true;
+    r.typeCorrected = true;
+    ++ReadTally().problems;
     return true;
 }
 
-void ReadTaggedData(DRead& r, const MeasurementLocation& record, int n, int m)
+// A tagged measurement goes to the tagged data file as the file gave it, numbered by its tag within
+// the list.
+void CopyTaggedMeasurement(DRead& r, int n, int m)
 {
     ++r.tagCounter;
-    int fragments = 0;
-    (void)FindMeasurementInt(r.owner, r.chunk, r.prefix, FormatText("TD\\N-%d-%d", n, m), fragments);
-    const std::string td1 = TextOr(r, FormatText("TD1-%d-%d", n, m), 0, "");
-    (void)WriteTaggedDataKeys(r.tagged, r.prefix.c_str(), record.name, record.parity, record.parityTransferOrder,
-                              record.measurementTransferOrder, fragments, td1, n, r.tagCounter);
-    for (int i = 1; i <= fragments; ++i) {
-        std::string fields[4];
-        for (int k = 0; k < 4; ++k)
-            fields[k] = TextOr(r, FormatText("TD%d-%d-%d-%d", k + 2, n, m, i), 0, "");
-        if (fields[0].empty() && fields[1].empty() && fields[2].empty() && fields[3].empty())
-            break;  // a count beyond the fragments written: nothing more to copy
-        (void)WriteTagFragmentKeys(r.tagged, r.prefix.c_str(), fields[0], fields[1], fields[2], fields[3], n,
-                                   r.tagCounter, i);
-    }
+    const ChunkIndex& index = ActiveChunkIndex();
+    const auto found = index.slots.find({n, m});
+    if (found == index.slots.end())
+        return;
+    for (const size_t k : found->second.commands)
+        (void)r.tagged.WriteLine(RenumberMeasurementCommand(index.commands[k], r.prefix, n, r.tagCounter));
 }
 
 void DispatchLocationType(DRead& r, MeasurementLocation& record, int n, int m)
@@ -306,11 +397,8 @@ void DispatchLocationType(DRead& r, MeasurementLocation& record, int n, int m)
         (void)LoadMeasurementLocations(r.owner, kErrorLogName, r.chunk, r.prefix, record, n, m, &r.problems, &r.abort);
         return;
     }
-    if (type == "TD" && HasOnlyWordFrame(r.edition)) {
-        if (r.tagged)
-            ReadTaggedData(r, record, n, m);
-        return;
-    }
+    if (type == "TD" && HasOnlyWordFrame(r.edition))
+        return;  // without a tagged data file: kept as it stands
     static const char* const kOlderTypes[] = {"MF", "SF", "MFSC", "SFSC", "MFFR", "SFFR"};
     const bool older = std::any_of(std::begin(kOlderTypes), std::end(kOlderTypes),
                                    [&](const char* t) { return type == t; });
@@ -322,12 +410,57 @@ void DispatchLocationType(DRead& r, MeasurementLocation& record, int n, int m)
     r.problems = true;
 }
 
+// What the writer needs of measurement (n, m) beside the grid (see KeptKind): a command is known
+// when the reader took its value (the first non-empty command of its code).
+void KeepMeasurement(DRead& r, const MeasurementLocation& record, int n, int m, KeptKind kind)
+{
+    const ChunkIndex& index = ActiveChunkIndex();
+    const auto found = index.slots.find({n, m});
+    if (found == index.slots.end())
+        return;
+    DCapture& capture = Capture();
+    const size_t handle = capture.kept.BeginMeasurement(kind, n, record.name);
+    for (const size_t k : found->second.commands) {
+        const bool known = IsTaken(index, k);
+        if (kind != KeptKind::Repaired || !known)
+            capture.kept.AddCommand(index.commands[k], known);
+    }
+    if (kind == KeptKind::Placed)
+        capture.placed.emplace_back(handle, record.name);
+    if (kind != KeptKind::Unplaced)
+        return;
+    const std::string code = FormatText("LT-%d-%d", n, m);
+    std::string type;
+    (void)FindText(r, code, 0, type);
+    // The type the user agreed to is kept with it, so that the question is not asked again.
+    if (r.typeCorrected) {
+        type = record.locationType;
+        capture.kept.AddCommand(r.prefix + code + ":" + type + ";", false);
+    }
+    LogReaderNote(kErrorLogName, FormatText("Not placed, kept as it stands: measurement '%s' (%s%s:%s).",
+                                            record.name.c_str(), r.prefix.c_str(), code.c_str(), type.c_str()));
+}
+
 void ReadMeasurement(DRead& r, int n, int m)
 {
+    Capture().slotsRead.emplace(n, m);
+    r.typeCorrected = false;
+    const MeasurementReadTally before = ReadTally();
     MeasurementLocation record;
     if (!ReadAttributes(r, record, n, m) || !ReadLocationType(r, record, n, m))
         return;
+    if (record.locationType == "TD" && HasOnlyWordFrame(r.edition) && r.tagged) {
+        CopyTaggedMeasurement(r, n, m);
+        return;
+    }
     DispatchLocationType(r, record, n, m);
+    if (r.abort)
+        return;
+    const MeasurementReadTally& after = ReadTally();
+    if (after.placed == before.placed)
+        KeepMeasurement(r, record, n, m, KeptKind::Unplaced);
+    else
+        KeepMeasurement(r, record, n, m, after.problems == before.problems ? KeptKind::Placed : KeptKind::Repaired);
 }
 
 // ---- Lists -------------------------------------------------------------------------------------------
@@ -415,6 +548,9 @@ void ReadList(DRead& r, int n)
         return;
     }
     const int count = ReadListHead(r, n);
+    r.listCounts.resize(static_cast<size_t>(std::max(n + 1, 1)), 0);
+    r.listCounts[static_cast<size_t>(n)] = count;
+    r.tagCounter = 0;
     for (int m = 1; m <= count && !r.abort; ++m) {
         if (CancelRequested(r.owner)) {
             r.abort = true;
@@ -431,17 +567,75 @@ void ReadList(DRead& r, int n)
     }
 }
 
+// Measurement numbers that no list read (beyond a list's count, or in a list beyond the lists): their
+// commands are kept, so that a commit does not lose them. Only their chunks are read again.
+void KeepUnreadMeasurements(DRead& r)
+{
+    DCapture& capture = Capture();
+    std::map<long, std::vector<Slot>> byChunk;
+    for (const Slot& slot : capture.slotsPresent)
+        if (capture.slotsRead.count(slot) == 0)
+            byChunk[std::max(slot.second, 0) / kMeasurementsPerChunk].push_back(slot);
+    for (const auto& [chunk, slots] : byChunk) {
+        if (!OpenChunk(r, chunk))
+            continue;
+        const ChunkIndex& index = ActiveChunkIndex();
+        for (const Slot& slot : slots) {
+            const auto found = index.slots.find(slot);
+            if (found == index.slots.end())
+                continue;
+            const auto [list, m] = slot;
+            if (list < 1 || list > r.stream.measurementListCount || m < 1) {
+                for (const size_t k : found->second.commands)
+                    capture.kept.AddGroupCommand(index.commands[k]);
+                continue;
+            }
+            LogReaderNote(kErrorLogName, FormatText("Commands of measurement %d-%d lie beyond the %d measurements of "
+                                                    "list %d; they are kept after them.",
+                                                    list, m, r.listCounts[static_cast<size_t>(list)], list));
+            (void)capture.kept.BeginMeasurement(KeptKind::Beyond, list, "");
+            for (const size_t k : found->second.commands)
+                capture.kept.AddCommand(index.commands[k], false);
+        }
+    }
+}
+
+// The kept text of the group: its unknown commands, and each measurement placed as read with the
+// fingerprint of its grid keys.
+void SaveKeptText(DRead& r)
+{
+    DCapture& capture = Capture();
+    const std::string link = Upper(r.prefix + "DLN");  // the writer writes it from the stream
+    for (size_t k = 0; k < capture.group.size(); ++k)
+        if (!capture.groupKnown[k] && Upper(capture.group[k].substr(0, capture.group[k].find(':'))) != link)
+            capture.kept.AddGroupCommand(capture.group[k]);
+    const std::unordered_map<std::string, std::uint64_t> fingerprints = FingerprintMeasurementKeys();
+    for (const auto& [handle, name] : capture.placed) {
+        const auto found = fingerprints.find(FoldMeasurementName(name));
+        if (found != fingerprints.end())
+            capture.kept.SetFingerprint(handle, found->second);
+        else
+            capture.kept.SetRepaired(handle);
+    }
+    (void)capture.kept.Finish();
+}
+
 [[nodiscard]] int FinishReading(DRead& r)
 {
     ShowReadingStatus(r.owner, r.list, r.measurement, r.measurement);
+    if (!r.abort)
+        KeepUnreadMeasurements(r);
     r.chunk.Close();
     r.tagged.Close();
+    DropChunkIndex();
     DeleteChunks(r.owner, r.d);
     if (r.abort) {
         (void)DisplayErrorMessage(r.owner, kMsgLoadFailed, kCaptionUnableToInitialize, kIconInformation);
         return -1;
     }
     SortCellChains();
+    SaveKeptText(r);
+    Capture() = DCapture{};
     return r.problems ? 1 : 0;
 }
 
@@ -491,6 +685,9 @@ int LoadMeasurementGroup(UserInteraction* owner)
     r.stream.dGroupNumber = r.d;
     r.prefix = FormatText("D-%d\\", r.d);
     const std::string workFile = FormatText(kWorkFilePcmMeasurement, r.d);
+    // What an earlier load of this group kept would be written into another stream's group.
+    if (r.d != 0)
+        DeleteKeptMeasurementGroup(r.d);
     if (r.d == 0 || !WorkFileExists("%s", workFile.c_str())) {
         (void)DisplayErrorMessage(owner, kMsgNoMeasurementGroup, kCaptionVexa, kIconInformation,
                                   "Measurement Description Group (D)");
@@ -498,9 +695,18 @@ int LoadMeasurementGroup(UserInteraction* owner)
     }
     SetProgress(owner, 0);
     SetStatusText(owner, kStatusPartText, "Initializing PCM Measurement Information...");
-    // The index refers to this call's chunk stream: it must not outlive it.
+    // The index refers to this call's chunk stream: it must not outlive it; nor what this load gathered.
     struct IndexGuard {
-        ~IndexGuard() { DropChunkIndex(); }
+        IndexGuard()
+        {
+            Capture() = DCapture{};
+            ReadTally() = MeasurementReadTally{};
+        }
+        ~IndexGuard()
+        {
+            DropChunkIndex();
+            Capture() = DCapture{};
+        }
     } indexGuard;
     if (!SplitMeasurementGroupFile(owner, workFile, r.d))
         return -1;
@@ -508,6 +714,7 @@ int LoadMeasurementGroup(UserInteraction* owner)
         DeleteChunks(owner, r.d);
         return -1;
     }
+    (void)Capture().kept.Start(r.d, r.stream.dataLinkName);
     ReadListCount(r);
     CopyComment(r);
     if (HasOnlyWordFrame(r.edition))
@@ -520,16 +727,19 @@ int LoadMeasurementGroup(UserInteraction* owner)
 bool FindMeasurementText(UserInteraction* owner, FileStream& file, const std::string& prefix, const std::string& code,
                          int limit, std::string& value)
 {
-    const ChunkIndex& index = ActiveChunkIndex();
+    ChunkIndex& index = ActiveChunkIndex();
     if (index.file == &file) {
         const auto found = index.values.find(Upper(prefix + code));
         if (found == index.values.end())
             return false;
+        IndexedValue& indexed = found->second;
+        indexed.taken = true;
         // A value over its limit is found again by the command reader, which reports and cuts it.
-        if (limit == 0 || found->second.size() <= static_cast<size_t>(std::abs(limit))) {
-            value = found->second;
+        if (limit == 0 || indexed.length <= static_cast<size_t>(std::abs(limit))) {
+            value.assign(index.commands[indexed.command], indexed.start, indexed.length);
             return true;
         }
+        ++ReadTally().problems;
     }
     const char* text = Reader().FindValue(owner, file, prefix.c_str(), "%s", limit, code.c_str());
     if (text == nullptr)
@@ -549,7 +759,27 @@ bool FindMeasurementInt(UserInteraction* owner, FileStream& file, const std::str
 
 void LogReaderNote(const char* log, const std::string& text)
 {
+    ++ReadTally().problems;
     AppendLogNote(log, text);
+}
+
+MeasurementReadTally& ReadTally()
+{
+    static MeasurementReadTally tally;
+    return tally;
+}
+
+int DescribedLocationLimit(const FileStream& file, int list, int measurement)
+{
+    const ChunkIndex& index = ActiveChunkIndex();
+    if (index.file != &file)
+        return INT_MAX;
+    const auto found = index.slots.find({list, measurement});
+    if (found == index.slots.end())
+        return 0;
+    const long long limit = static_cast<long long>(found->second.highestThird) +
+                            static_cast<long long>(found->second.commands.size());
+    return static_cast<int>(std::min<long long>(limit, INT_MAX));
 }
 
 bool SplitMeasurementGroupFile(UserInteraction* owner, const std::string& fileName, int d)
@@ -600,12 +830,14 @@ bool PlaceLocationInCell(UserInteraction* owner, int fwp, int frame, const Measu
     if (kind == kPlaceMinorFrame && frame > 1)
         return true;
     if (CheckFwpTypeForLocation(owner, record, fwp, frame, kind, log)) {
+        ++ReadTally().problems;
         if (problems != nullptr)
             *problems = true;
         return false;
     }
     // A row outside the column is a fault of the description, not a lack of memory.
     if (GetCell(fwp, frame) == nullptr) {
+        ++ReadTally().problems;
         if (owner != nullptr)
             WriteMessageToFile(owner, log, kMsgIllegalFwp, kCaptionVexaError, record.name, fwp, frame,
                                ThePcmStream().wordsPerMinorFrame);
@@ -615,6 +847,7 @@ bool PlaceLocationInCell(UserInteraction* owner, int fwp, int frame, const Measu
     }
     const MeasurementLocation* existing = FindLocationInCell(fwp, frame, record.name);
     if (existing != nullptr && !IsFragmentedLocation(*existing) && !IsFragmentedLocation(record)) {
+        ++ReadTally().problems;
         if (owner != nullptr && log != nullptr)
             WriteMessageToFile(owner, log, kMsgAlreadyInCell, kCaptionErrorReadingMeasurement, record.name,
                                existing->name, fwp, frame, record.name);
@@ -629,6 +862,7 @@ bool PlaceLocationInCell(UserInteraction* owner, int fwp, int frame, const Measu
         return false;
     }
     record.CopyTo(*target);
+    ++ReadTally().placed;
     return true;
 }
 

@@ -2,8 +2,10 @@
 #include "pcm/pcm_d_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <unordered_map>
 
 #include "document/irig_edition.h"
 #include "document/app_globals.h"
@@ -16,6 +18,7 @@
 #include "pcm/id_counters.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_d_group.h"
+#include "pcm/pcm_d_kept.h"
 #include "pcm/tagged_data.h"
 #include "platform/text_format.h"
 #include "toolkit/file_helpers.h"
@@ -63,7 +66,7 @@ constexpr int kCaptionSubframeSupercom = 133;
 
 struct DWriting {
     UserInteraction* owner;
-    FileStream& file;
+    FileStream* file;                      // null while the keys only go into |fingerprint|
     const std::string& prefix;
     const PcmStream& stream;
     const GridIndex& index;
@@ -71,25 +74,55 @@ struct DWriting {
     int idCounters = 0;
     int list = 0;
     int measurement = 0;
+    std::uint64_t* fingerprint = nullptr;  // set: the keys only go into this fingerprint
 };
 
 // The code with the list and measurement numbers and any further indices: "MN-1-2", "WP-1-2-3-1".
+void AppendIndex(std::string& key, int index)
+{
+    char digits[16];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, index);
+    (void)error;
+    key += '-';
+    key.append(digits, static_cast<size_t>(end - digits));
+}
+
 template <typename... More>
 [[nodiscard]] std::string Key(const DWriting& w, const char* code, More... more)
 {
-    std::string key = FormatText("%s-%d-%d", code, w.list, w.measurement);
-    ((key += FormatText("-%d", more)), ...);
+    std::string key = code;
+    AppendIndex(key, w.list);
+    AppendIndex(key, w.measurement);
+    (AppendIndex(key, more), ...);
     return key;
+}
+
+void Fingerprint(DWriting& w, const std::string& code, std::string_view value)
+{
+    *w.fingerprint = ExtendFingerprint(ExtendFingerprint(ExtendFingerprint(*w.fingerprint, code), ":"), value);
+    *w.fingerprint = ExtendFingerprint(*w.fingerprint, ";");
 }
 
 void Text(DWriting& w, const std::string& code, const std::string& value)
 {
-    (void)WriteTmatsAttribute(w.file, w.prefix.c_str(), "%s", value.c_str(), code.c_str());
+    if (w.fingerprint != nullptr) {
+        if (!value.empty())
+            Fingerprint(w, code, value);
+        return;
+    }
+    (void)WriteTmatsAttribute(*w.file, w.prefix.c_str(), "%s", value.c_str(), code.c_str());
 }
 
 void Int(DWriting& w, const std::string& code, int value)
 {
-    (void)WriteTmatsIntAttribute(w.file, w.prefix.c_str(), "%s", value, code.c_str());
+    if (w.fingerprint != nullptr) {
+        char digits[16];
+        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+        (void)error;
+        Fingerprint(w, code, std::string_view(digits, static_cast<size_t>(end - digits)));
+        return;
+    }
+    (void)WriteTmatsIntAttribute(*w.file, w.prefix.c_str(), "%s", value, code.c_str());
 }
 
 void WriteMf(DWriting& w, const NameRecord& cell)
@@ -106,8 +139,8 @@ void WriteSf(DWriting& w, const NameRecord& cell)
     Text(w, Key(w, "SFM"), cell.record->bitMask);
 }
 
-// MFSW/MFSM or FMF6..FMF9 of the first |count| records a frame walk meets; message 295 when fewer exist.
-void WriteEveryMinorFrameLocation(DWriting& w, const NameRecord& cell, bool fragments)
+// MFSW and MFSM of the first |count| records a frame walk meets; message 295 when fewer exist.
+void WriteEveryMinorFrameLocation(DWriting& w, const NameRecord& cell)
 {
     const MeasurementLocation& record = *cell.record;
     const int count = record.locationCount;
@@ -116,24 +149,13 @@ void WriteEveryMinorFrameLocation(DWriting& w, const NameRecord& cell, bool frag
         if (i >= count)
             return false;
         ++i;
-        if (!fragments) {
-            Int(w, Key(w, "MFSW", i), r.fwp);
-            Text(w, Key(w, "MFSM", i), r.record->bitMask);
-            return true;
-        }
-        Int(w, Key(w, "FMF6", i), r.fwp);
-        if (r.record->bitMask.empty())
-            (void)DisplayErrorMessage(w.owner, kMsgNoOtherDefinitions, kCaptionFragmentEveryLocation, kIconStop,
-                                      record.name);
-        Text(w, Key(w, "FMF7", i), r.record->bitMask);
-        Text(w, Key(w, "FMF8", i), r.record->fragmentTransferOrder);
-        Int(w, Key(w, "FMF9", i), r.record->fragmentPosition);
+        Int(w, Key(w, "MFSW", i), r.fwp);
+        Text(w, Key(w, "MFSM", i), r.record->bitMask);
         return true;
     });
     if (i < count)
-        (void)DisplayErrorMessage(w.owner, kMsgNoOtherDefinitions,
-                                  fragments ? kCaptionFragmentEveryLocation : kCaptionSupercomEveryLocation,
-                                  kIconStop, record.name);
+        (void)DisplayErrorMessage(w.owner, kMsgNoOtherDefinitions, kCaptionSupercomEveryLocation, kIconStop,
+                                  record.name);
 }
 
 void WriteMfsc(DWriting& w, const NameRecord& cell)
@@ -146,22 +168,53 @@ void WriteMfsc(DWriting& w, const NameRecord& cell)
         Text(w, Key(w, "MFS3"), record.bitMask);
         Int(w, Key(w, "MFS4"), record.interval);
     } else if (record.locationDefinition == "E") {
-        WriteEveryMinorFrameLocation(w, cell, false);
+        WriteEveryMinorFrameLocation(w, cell);
     }
+}
+
+// The fragments of a minor-frame fragmented measurement, each once (as frame 1 of the walk meets them).
+[[nodiscard]] std::vector<const NameRecord*> MinorFrameFragments(const DWriting& w, const MeasurementLocation& record)
+{
+    std::vector<const NameRecord*> fragments;
+    WalkFinds(w.index.Records(record.name), w.stream.minorFrameCount, nullptr, [&](const NameRecord& r, int frame) {
+        if (frame > 1 || fragments.size() >= static_cast<size_t>(kMaxFragments))
+            return false;
+        fragments.push_back(&r);
+        return true;
+    });
+    return fragments;
 }
 
 void WriteMffr(DWriting& w, const NameRecord& cell)
 {
     const MeasurementLocation& record = *cell.record;
-    Int(w, Key(w, "FMF\\N"), record.locationCount);
+    const bool every = record.locationDefinition == "E";
+    const std::vector<const NameRecord*> fragments = every ? MinorFrameFragments(w, record)
+                                                           : std::vector<const NameRecord*>{};
+    // The count covers every fragment number written, so that a missing fragment stays missing on
+    // reading back instead of numbering a written one out of range.
+    int count = record.locationCount;
+    for (const NameRecord* r : fragments)
+        count = std::max(count, r->record->fragmentPosition);
+    Int(w, Key(w, "FMF\\N"), count);
     Int(w, Key(w, "FMF1"), record.wordLength);
     Text(w, Key(w, "FMF2"), record.locationDefinition);
     if (record.locationDefinition == "I") {
         Int(w, Key(w, "FMF3"), cell.fwp);
         Text(w, Key(w, "FMF4"), record.bitMask);
         Int(w, Key(w, "FMF5"), record.interval);
-    } else if (record.locationDefinition == "E") {
-        WriteEveryMinorFrameLocation(w, cell, true);
+        return;
+    }
+    for (size_t k = 0; k < fragments.size(); ++k) {
+        const MeasurementLocation& r = *fragments[k]->record;
+        const int i = static_cast<int>(k) + 1;
+        Int(w, Key(w, "FMF6", i), fragments[k]->fwp);
+        if (r.bitMask.empty())
+            (void)DisplayErrorMessage(w.owner, kMsgNoOtherDefinitions, kCaptionFragmentEveryLocation, kIconStop,
+                                      record.name);
+        Text(w, Key(w, "FMF7", i), r.bitMask);
+        Text(w, Key(w, "FMF8", i), r.fragmentTransferOrder);
+        Int(w, Key(w, "FMF9", i), r.fragmentPosition);
     }
 }
 
@@ -192,7 +245,13 @@ void WriteSfsc(DWriting& w, const NameRecord& cell)
     Int(w, Key(w, "SFS\\N"), record.locationCount);
     Text(w, Key(w, "SFS2"), record.locationDefinition);
     if (record.locationDefinition == "I") {
-        const int position = w.index.Position(name, cell.fwp, cell.row);
+        // The first position is the lowest one the measurement holds in the subframe, wherever the
+        // walk over the columns met it first.
+        int position = w.index.Position(name, cell.fwp, cell.row);
+        if (!name.empty())
+            for (const NameRecord& r : SubframeCells(w, record.name, name))
+                if (const int p = w.index.Position(name, r.fwp, r.row); p > 0 && (position < 1 || p < position))
+                    position = p;
         if (position > 0)
             Int(w, Key(w, "SFS3"), position);
         Text(w, Key(w, "SFS4"), record.bitMask);
@@ -324,7 +383,7 @@ void CopyLinkFile(DWriting& w, const char* format)
 {
     FileStream in = OpenWorkFile("%s", "r", NumberedWorkFileName(format, w.stream.dGroupNumber).c_str());
     if (in)
-        (void)CopyStream(in, w.file);
+        (void)CopyStream(in, *w.file);
 }
 
 void WriteComment(DWriting& w)
@@ -337,43 +396,123 @@ void WriteComment(DWriting& w)
     for (size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, in.Get())) > 0;)
         text.append(buffer, n);
     if (!text.empty())
-        (void)w.file.WriteLine(w.prefix + "COM:" + text + ";");
+        (void)w.file->WriteLine(w.prefix + "COM:" + text + ";");
 }
 
-void WriteList(DWriting& w, int tagged)
+// The fingerprint of the keys WriteKeys gives the measurement first met in |cell|, whatever its numbers.
+[[nodiscard]] std::uint64_t KeysFingerprint(const DWriting& base, const NameRecord& cell)
+{
+    std::uint64_t fingerprint = TextFingerprint("");
+    DWriting w{nullptr, nullptr, base.prefix, base.stream, base.index, base.edition, base.idCounters, 0, 0,
+               &fingerprint};
+    WriteKeys(w, cell);
+    return fingerprint;
+}
+
+// The text the last load kept of this link's D group (nothing when it kept none for it).
+struct KeptText {
+    KeptMeasurementGroup group;
+    std::unordered_map<std::string, const KeptMeasurement*> placed;  // folded name -> its placed measurement
+
+    void Load(const PcmStream& stream)
+    {
+        if (!LoadKeptMeasurementGroup(group, stream.dGroupNumber, stream.dataLinkName))
+            return;
+        for (const KeptMeasurement& m : group.measurements)
+            if (m.kind == KeptKind::Placed || m.kind == KeptKind::Repaired)
+                (void)placed.try_emplace(FoldMeasurementName(m.name), &m);
+    }
+    /// The kept measurements of |kind| that go with list |list| of |lists| (a list that is gone: the last).
+    [[nodiscard]] std::vector<const KeptMeasurement*> OfList(KeptKind kind, int list, int lists) const
+    {
+        std::vector<const KeptMeasurement*> found;
+        for (const KeptMeasurement& m : group.measurements)
+            if (m.kind == kind && (m.list == list || (kind == KeptKind::Unplaced && m.list > lists && list == lists)))
+                found.push_back(&m);
+        return found;
+    }
+};
+
+void WriteRenumbered(DWriting& w, const KeptMeasurement& kept, bool unknownOnly)
+{
+    for (const KeptCommand& command : kept.commands)
+        if (!unknownOnly || !command.known)
+            (void)w.file->WriteLine(RenumberMeasurementCommand(command.text, w.prefix, w.list, w.measurement));
+}
+
+// A measurement read without problems and not changed since (the grid gives the keys it gave at
+// load) is written as the file gave it; any other gets the grid's keys and the commands the model
+// does not hold.
+void WriteMeasurement(DWriting& w, const NameRecord& cell, const KeptText& kept)
+{
+    const auto found = kept.placed.find(FoldMeasurementName(cell.record->name));
+    const KeptMeasurement* own = found == kept.placed.end() ? nullptr : found->second;
+    if (own != nullptr && own->kind == KeptKind::Placed && KeysFingerprint(w, cell) == own->fingerprint) {
+        WriteRenumbered(w, *own, false);
+        return;
+    }
+    WriteKeys(w, cell);
+    if (own != nullptr)
+        WriteRenumbered(w, *own, true);
+}
+
+void WriteList(DWriting& w, const TaggedDataOfList& tagged, const KeptText& kept)
 {
     const int l = w.list;
     const std::string* listName = w.stream.GetMeasurementListName(l - 1);
     Text(w, FormatText("MLN-%d", l), listName ? *listName : std::string());
-    if (HasFilterOverwrite(w.edition))
+    // Once, after the first list: reading gathers the statements of the whole group, so a copy per
+    // list would double them on every commit.
+    if (HasFilterOverwrite(w.edition) && l == 1)
         CopyLinkFile(w, kWorkFileMeasurementFilter);
+    const int lists = w.stream.measurementListCount;
+    const std::vector<const KeptMeasurement*> unplaced = kept.OfList(KeptKind::Unplaced, l, lists);
     const int n = static_cast<int>(w.index.firsts.size());
-    Int(w, FormatText("MN\\N-%d", l), n + tagged);
-    if (tagged > 0)
-        CopyLinkFile(w, kWorkFileTaggedData);
-    w.measurement = tagged;
+    Int(w, FormatText("MN\\N-%d", l), n + tagged.count + static_cast<int>(unplaced.size()));
+    for (const std::string& command : tagged.commands)
+        (void)w.file->WriteLine(command);
+    w.measurement = tagged.count;
     for (const NameRecord& cell : w.index.firsts) {
         ++w.measurement;
         if (OncePerSecond()) {
             SetStatusText(w.owner, 2, FormatText("Saving Measurements. List #%d Measurement #%d (%s)", l,
                                                  w.measurement, cell.record->name.c_str()));
-            SetProgress(w.owner, std::min(100, (w.measurement - tagged) * 100 / std::max(n, 1)));
+            SetProgress(w.owner, std::min(100, (w.measurement - tagged.count) * 100 / std::max(n, 1)));
         }
-        WriteKeys(w, cell);
+        WriteMeasurement(w, cell, kept);
+    }
+    for (const KeptMeasurement* m : unplaced) {
+        ++w.measurement;
+        WriteRenumbered(w, *m, false);
+    }
+    // Commands beyond the list's count stay beyond it.
+    for (const KeptMeasurement* m : kept.OfList(KeptKind::Beyond, l, lists)) {
+        ++w.measurement;
+        WriteRenumbered(w, *m, false);
     }
 }
 
 void WriteGroup(DWriting& w, PcmStream& stream)
 {
-    (void)WriteTmatsAttribute(w.file, w.prefix.c_str(), "DLN", stream.dataLinkName.c_str());
+    (void)WriteTmatsAttribute(*w.file, w.prefix.c_str(), "DLN", stream.dataLinkName.c_str());
     if (HasOnlyWordFrame(w.edition))
         CopyLinkFile(w, kWorkFileMeasurementFilter);
     if (stream.measurementListCount < 1)
         stream.measurementListCount = 1;
     Int(w, "ML\\N", stream.measurementListCount);
-    const int tagged = HasOnlyWordFrame(w.edition) ? CountTaggedDataMeasurements() : 0;
-    for (w.list = 1; w.list <= stream.measurementListCount; ++w.list)
-        WriteList(w, tagged);
+    const int lists = stream.measurementListCount;
+    const std::vector<TaggedDataOfList> tagged =
+        HasOnlyWordFrame(w.edition) ? ReadTaggedDataByList(lists) : std::vector<TaggedDataOfList>(lists);
+    KeptText kept;
+    kept.Load(stream);
+    for (w.list = 1; w.list <= lists; ++w.list)
+        WriteList(w, tagged[static_cast<size_t>(w.list - 1)], kept);
+    for (const std::string& command : kept.group.groupCommands)
+        (void)w.file->WriteLine(command);
+    for (const KeptMeasurement& m : kept.group.measurements)
+        if (m.kind == KeptKind::Beyond && m.list > lists)
+            for (const KeptCommand& command : m.commands)
+                (void)w.file->WriteLine(command.text);
     WriteComment(w);
 }
 
@@ -413,7 +552,7 @@ bool WriteMeasurementDescription(UserInteraction* owner)
     GridIndex index;
     index.Build(stream);
     const std::string prefix = FormatText("D-%d\\", stream.dGroupNumber);
-    DWriting w{owner, file, prefix, stream, index};
+    DWriting w{owner, &file, prefix, stream, index};
     w.edition = Globals().documentEdition;
     w.idCounters = CountIdCounters();
     WriteGroup(w, stream);
@@ -427,7 +566,7 @@ void WriteMeasurementKeys(UserInteraction* owner, FileStream& file, const std::s
     const PcmStream& stream = ThePcmStream();
     GridIndex index;
     index.Build(stream);
-    DWriting w{owner, file, prefix, stream, index};
+    DWriting w{owner, &file, prefix, stream, index};
     w.edition = Globals().documentEdition;
     w.idCounters = CountIdCounters();
     w.list = list;
@@ -435,6 +574,21 @@ void WriteMeasurementKeys(UserInteraction* owner, FileStream& file, const std::s
     const int depth = GetFwpDepth(fwp);
     const int period = stream.GetFwpType(fwp) == kFwpSubframeColumn ? std::max(depth, 1) : 1;
     WriteKeys(w, NameRecord{fwp, row, period, GetSubframeEntry(fwp), &record});
+}
+
+std::unordered_map<std::string, std::uint64_t> FingerprintMeasurementKeys()
+{
+    const PcmStream& stream = ThePcmStream();
+    GridIndex index;
+    index.Build(stream);
+    const std::string prefix = FormatText("D-%d\\", stream.dGroupNumber);
+    DWriting w{nullptr, nullptr, prefix, stream, index};
+    w.edition = Globals().documentEdition;
+    w.idCounters = CountIdCounters();
+    std::unordered_map<std::string, std::uint64_t> fingerprints;
+    for (const NameRecord& cell : index.firsts)
+        fingerprints.emplace(FoldMeasurementName(cell.record->name), KeysFingerprint(w, cell));
+    return fingerprints;
 }
 
 int CountFragmentPositions(const MeasurementLocation& record)

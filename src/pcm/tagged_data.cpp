@@ -38,6 +38,31 @@ bool WriteTagFragmentKeys(FileStream& file, const char* prefix, const std::strin
     return WriteTmatsAttribute(file, prefix, "TD5-%d-%d-%d", fragment.c_str(), list, measurement, definition);
 }
 
+std::vector<TaggedDataOfList> ReadTaggedDataByList(int lists)
+{
+    std::vector<TaggedDataOfList> byList(static_cast<size_t>(std::max(lists, 0)));
+    FileStream file = OpenWorkFile(kWorkFileTaggedData, "r", ThePcmStream().dGroupNumber);
+    std::vector<std::set<int>> named(byList.size());
+    std::string command;
+    std::string code;
+    std::string value;
+    while (file && Reader().NextCommand(file, command)) {
+        int list = 0;
+        int measurement = 0;
+        if (TmatsReader::ParseCode(command, nullptr, nullptr, &list, &measurement) < 2 || list < 1 || list > lists)
+            continue;
+        const size_t l = static_cast<size_t>(list - 1);
+        byList[l].commands.push_back(command);
+        TmatsReader::SplitCommand(command, nullptr, &code, &value);
+        if (!value.empty() && ::strncasecmp(code.c_str(), "MN-", 3) == 0)
+            named[l].insert(measurement);
+    }
+    for (size_t l = 0; l < byList.size(); ++l)
+        while (named[l].count(byList[l].count + 1) != 0)
+            ++byList[l].count;
+    return byList;
+}
+
 int CountTaggedDataMeasurements()
 {
     const PcmStream& stream = ThePcmStream();

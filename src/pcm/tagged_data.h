@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/file_stream.h"
 
@@ -18,6 +19,17 @@ bool WriteTaggedDataKeys(FileStream& file, const char* prefix, const std::string
 bool WriteTagFragmentKeys(FileStream& file, const char* prefix, const std::string& tagNumber,
                           const std::string& bitMask, const std::string& fragmentTransferOrder,
                           const std::string& fragment, int list, int measurement, int definition);
+
+/// The tagged data of one measurement list: its commands in file order and its measurements (the
+/// numbers m = 1, 2, ... for which MN-l-m exists, up to the first missing one).
+struct TaggedDataOfList {
+    std::vector<std::string> commands;
+    int count = 0;
+};
+
+/// The tagged data file of the loaded stream read once, by list: element l - 1 holds list l, for
+/// l = 1..|lists|. Commands of other lists are left out. Empty lists when the file does not exist.
+[[nodiscard]] std::vector<TaggedDataOfList> ReadTaggedDataByList(int lists);
 
 /// The tagged measurements of "[vexa]DTAG0000.D%2.2d" of the loaded stream: per measurement list l
 /// (1..the stream's list count) the numbers m = 1, 2, ... for which MN-l-m exists, stopping at the

@@ -80,17 +80,17 @@ bool ForEachWord(const WordFrameFragment& ranges, Visit visit)
 {
     const PcmStream& stream = ThePcmStream();
     if (fwp < 1 || fwp >= stream.wordsPerMinorFrame) {
-        WriteMessageToFile(owner, log, kMsgIllegalFwp, kCaptionVexaError, shown, fwp, f.startFrame,
-                           stream.wordsPerMinorFrame);
+        LogReadMessage(owner, log, kMsgIllegalFwp, kCaptionVexaError, shown, fwp, f.startFrame,
+                       stream.wordsPerMinorFrame);
         return false;
     }
     const int type = stream.GetFwpType(fwp);
     if (type == kFwpSubframeColumn && IsSupercommutated(GetSubframeEntry(fwp))) {
-        WriteMessageToFile(owner, log, kMsgSupercomSubframe, kCaptionVexaError, shown, fwp, GetSubframeEntry(fwp)->name);
+        LogReadMessage(owner, log, kMsgSupercomSubframe, kCaptionVexaError, shown, fwp, GetSubframeEntry(fwp)->name);
         return false;
     }
     if (type == kFwpIdCounterWord && !(f.startFrame == 1 && f.frameInterval == 1 && f.wordInterval == 0)) {
-        WriteMessageToFile(owner, log, kMsgIdCounterWord, kCaptionVexaError, shown, fwp);
+        LogReadMessage(owner, log, kMsgIdCounterWord, kCaptionVexaError, shown, fwp);
         return false;
     }
     if (type == kFwpDataWord && stream.createWdfrEntries &&
@@ -99,8 +99,8 @@ bool ForEachWord(const WordFrameFragment& ranges, Visit visit)
     const int limit = type == kFwpSubframeColumn || stream.GetFwpType(fwp) == kFwpSubframeColumn ? GetFwpDepth(fwp)
                                                                                                : stream.minorFrameCount;
     if (f.startFrame < 1 || f.startFrame > f.endFrame || f.endFrame > limit) {
-        WriteMessageToFile(owner, log, kMsgFramesOutsideColumn, kCaptionErrorReadingMeasurement, shown, fwp,
-                           f.startFrame, limit);
+        LogReadMessage(owner, log, kMsgFramesOutsideColumn, kCaptionErrorReadingMeasurement, shown, fwp,
+                       f.startFrame, limit);
         return false;
     }
     return true;
@@ -119,7 +119,8 @@ struct WdfrRead {
     int m;
     bool* problems;
     bool* abort;
-    std::string commands;        // the commands read, for the log
+    std::string commands;        // the commands read, for the log: the measurement's, then the location's
+    size_t measurementCommands = 0;  // the length of the measurement's part
     std::string idCounterName;
 };
 
@@ -160,6 +161,7 @@ void SetFlag(bool* flag)
 
 void RefuseFragment(WdfrRead& r)
 {
+    ++ReadTally().problems;
     WriteLastCommandsToLog(r.log, r.commands.c_str());
     SetFlag(r.problems);
 }
@@ -173,8 +175,8 @@ void RefuseFragment(WdfrRead& r)
     for (const auto& [code, what, value] : {std::tuple{wordCode, "Start Word", &ranges.startWord},
                                             std::tuple{frameCode, "Start Frame", &ranges.startFrame}}) {
         if (!FindMeasurementInt(r.owner, r.file, r.prefix, code, *value)) {
-            WriteMessageToFile(r.owner, r.log, kMsgMissingCommand, kCaptionErrorReadingMeasurement, r.record.name, what,
-                               r.prefix, code);
+            LogReadMessage(r.owner, r.log, kMsgMissingCommand, kCaptionErrorReadingMeasurement, r.record.name, what,
+                           r.prefix, code);
             RefuseFragment(r);
             return false;
         }
@@ -226,7 +228,7 @@ void CheckWordLength(WdfrRead& r, WordFrameLocation& location)
         sum += MaskBitCount(fragment.startWord, fragment.bitMask, false);
     if (sum == location.wordLength)
         return;
-    WriteMessageToFile(r.owner, r.log, kMsgWordLengthWrong, kCaptionErrorReadingMeasurement, r.record.name, sum);
+    LogReadMessage(r.owner, r.log, kMsgWordLengthWrong, kCaptionErrorReadingMeasurement, r.record.name, sum);
     location.wordLength = sum;
     SetFlag(r.problems);
 }
@@ -247,6 +249,8 @@ void CheckWordLength(WdfrRead& r, WordFrameLocation& location)
 [[nodiscard]] bool ReadLocation(WdfrRead& r, int i)
 {
     const int index = r.record.wordFrameIndex;
+    // The commands shown with a refusal are the measurement's and this location's only.
+    r.commands.resize(r.measurementCommands);
     const std::string countCode = FormatText("MNF\\N-%d-%d-%d", r.n, r.m, i);
     int fragmentCount = 0;
     (void)RecordedInt(r, countCode, fragmentCount);
@@ -349,15 +353,15 @@ bool ValidateWordFrameLocation(UserInteraction* owner, const char* log, const st
 {
     const std::string shown = name.empty() ? std::string(kNoName) : name;
     if (ranges.endWord < ranges.startWord) {
-        WriteMessageToFile(owner, log, kMsgEndBeforeStart, kCaptionVexaError, shown, ranges.endWord, ranges.startWord);
+        LogReadMessage(owner, log, kMsgEndBeforeStart, kCaptionVexaError, shown, ranges.endWord, ranges.startWord);
         return false;
     }
     if (ranges.endWord > ranges.startWord && ranges.wordInterval < 1) {
-        WriteMessageToFile(owner, log, kMsgNoIncrement, kCaptionVexaError, shown, "Word", "Word", "Word");
+        LogReadMessage(owner, log, kMsgNoIncrement, kCaptionVexaError, shown, "Word", "Word", "Word");
         return false;
     }
     if (ranges.endFrame > ranges.startFrame && ranges.frameInterval < 1) {
-        WriteMessageToFile(owner, log, kMsgNoIncrement, kCaptionVexaError, shown, "Frame", "Frame", "Frame");
+        LogReadMessage(owner, log, kMsgNoIncrement, kCaptionVexaError, shown, "Frame", "Frame", "Frame");
         return false;
     }
     return ForEachWord(ranges, [&](int fwp) { return ValidateWord(owner, log, shown, name, ranges, fwp); });
@@ -366,7 +370,7 @@ bool ValidateWordFrameLocation(UserInteraction* owner, const char* log, const st
 bool LoadMeasurementLocations(UserInteraction* owner, const char* log, FileStream& file, const std::string& prefix,
                               MeasurementLocation& record, int list, int measurement, bool* problems, bool* abort)
 {
-    WdfrRead r{owner, log, file, prefix, record, list, measurement, problems, abort, {}, {}};
+    WdfrRead r{owner, log, file, prefix, record, list, measurement, problems, abort, {}, 0, {}};
     r.commands = FormatText("%sMN-%d-%d:%s;%sLT-%d-%d:%s;", prefix.c_str(), list, measurement, record.name.c_str(),
                             prefix.c_str(), list, measurement, record.locationType.c_str());
     if (HasOnlyWordFrame(Globals().documentEdition) && CountIdCounters() > 1) {
@@ -378,8 +382,12 @@ bool LoadMeasurementLocations(UserInteraction* owner, const char* log, FileStrea
     int count = 0;
     if (!RecordedInt(r, countCode, count))
         r.commands += prefix + countCode + ":0;";
+    r.measurementCommands = r.commands.size();
+    // Locations without a command of their own cannot outnumber the commands the measurement has.
     const PcmStream& stream = ThePcmStream();
-    count = BoundedCount(r, countCode, count, std::max(stream.wordsPerMinorFrame * stream.minorFrameCount, 1));
+    const int limit = std::min(std::max(stream.wordsPerMinorFrame * stream.minorFrameCount, 1),
+                               DescribedLocationLimit(file, list, measurement));
+    count = BoundedCount(r, countCode, count, limit);
     if (count < 1)
         return false;
     record.wordFrameIndex = AllocWordFrameDefinition(0, count);
@@ -411,8 +419,8 @@ void NormalizeFragmentPositions(UserInteraction* owner, const char* log, const s
     for (size_t k = 0; k < fragments.size(); ++k) {
         if (fragments[k].fragmentPosition == static_cast<int>(k) + 1)
             continue;
-        WriteMessageToFile(owner, log, kMsgFragmentPositions, kCaptionErrorReadingMeasurement, name, location + 1,
-                           static_cast<int>(k) + 1);
+        LogReadMessage(owner, log, kMsgFragmentPositions, kCaptionErrorReadingMeasurement, name, location + 1,
+                       static_cast<int>(k) + 1);
         for (size_t j = 0; j < fragments.size(); ++j)
             fragments[j].fragmentPosition = static_cast<int>(j) + 1;
         SetFlag(problems);

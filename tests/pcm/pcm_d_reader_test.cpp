@@ -55,6 +55,19 @@ const MeasurementLocation& At(int fwp, int frame, const char* name)
     return record ? *record : kNone;
 }
 
+/// The cells (fwp, row) holding a record of |name|, FWPs and rows ascending.
+[[nodiscard]] std::vector<std::pair<int, int>> CellsOf(const std::string& name)
+{
+    std::vector<std::pair<int, int>> cells;
+    const PcmStream& stream = ThePcmStream();
+    for (int fwp = 1; fwp < stream.wordsPerMinorFrame; ++fwp)
+        for (int row = 1; row <= GetFwpDepth(fwp); ++row)
+            for (const MeasurementLocation* r = GetCellByIndex(fwp, row); r; r = r->next.get())
+                if (r->name == name)
+                    cells.emplace_back(fwp, row);
+    return cells;
+}
+
 [[nodiscard]] std::vector<std::string> NamesIn(int fwp, int frame)
 {
     std::vector<std::string> names;
@@ -392,6 +405,138 @@ TEST_F(DGroupReaderTest, RefusedFragmentsLeaveNoEmptyFragmentsBehind)
     EXPECT_NE(Log().find("'Start Word' TMATS command (D-1\\WP-1-1-1-3)"), std::string::npos);
 }
 
+// Subframe fragments by interval: a step that does not move on reads one location, with a note.
+TEST_F(DGroupReaderTest, SubframeFragmentIntervalsThatDoNotAdvanceReadOneLocation)
+{
+    struct Case {
+        const char* subframe;   // SUBA: one column of 16 rows; SUBB: supercommutated over columns 24 and 28
+        const char* interval;
+        std::vector<std::pair<int, int>> cells;
+        bool noted;
+    };
+    const Case kCases[] = {
+        {"SUBA", "-2", {{20, 3}}, true},
+        {"SUBB", "-1", {{24, 3}}, true},
+        {"SUBB", "0", {{24, 3}, {28, 3}}, false},  // 0 takes the next column
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.subframe) + " " + c.interval);
+        ResetPcmStream();
+        (void)std::filesystem::remove(folder_ + kErrorLogName);
+        LoadFormat("format.txt", 2007);
+        FakeUserInteraction ui;
+        const std::string body = std::string("D-1\\MN-1-1:NEG;\nD-1\\LT-1-1:SFFR;\nD-1\\FSF\\N-1-1:2;\n") +
+                                 "D-1\\FSF2\\N-1-1:1;\nD-1\\FSF3-1-1-1:" + c.subframe + ";\nD-1\\FSF4-1-1-1:I;\n" +
+                                 "D-1\\FSF5-1-1-1:3;\nD-1\\FSF7-1-1-1:" + c.interval + ";\n";
+        EXPECT_EQ(LoadText(Group(1, body), &ui), c.noted ? 1 : 0);
+        EXPECT_EQ(CellsOf("NEG"), c.cells);
+        EXPECT_EQ(Log().find(std::string("the interval ") + c.interval + " of subframe") != std::string::npos,
+                  c.noted) << Log();
+    }
+}
+
+// A count far beyond what the measurement describes is cut to what its commands can describe: the
+// reader does not walk thousands of locations that have no command, each with its message.
+TEST_F(DGroupReaderTest, LocationCountsAreBoundedByTheCommandsOfTheMeasurement)
+{
+    struct Case {
+        const char* what;
+        std::string body;
+        const char* note;
+        const char* message;
+        size_t messages;  // one per location the count still asks for
+    };
+    const Case kCases[] = {
+        {"word/frame", "D-1\\MN-1-1:A;\nD-1\\LT-1-1:WDFR;\nD-1\\MML\\N-1-1:5000;\n",
+         "D-1\\MML\\N-1-1 is 5000; only 3 are read.", "#284", 3},
+        {"supercommutated, every location", "D-1\\MN-1-1:A;\nD-1\\LT-1-1:MFSC;\nD-1\\MFS\\N-1-1:5000;\nD-1\\MFS1-1-1:E;\n",
+         "D-1\\MFS\\N-1-1 is 5000; only 4 are read.", "#249", 4},
+        {"subframe supercommutated, every location",
+         "D-1\\MN-1-1:A;\nD-1\\LT-1-1:SFSC;\nD-1\\SFS1-1-1:SUBA;\nD-1\\SFS\\N-1-1:5000;\nD-1\\SFS2-1-1:E;\n",
+         "D-1\\SFS\\N-1-1 is 5000; only 5 are read.", "#253", 5},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        ResetPcmStream();
+        (void)std::filesystem::remove(folder_ + kErrorLogName);
+        LoadFormat("format.txt", 2007);
+        FakeUserInteraction ui;
+        EXPECT_EQ(LoadText(Group(1, c.body), &ui), 1);
+        const std::string log = Log();
+        EXPECT_NE(log.find(c.note), std::string::npos) << log.substr(0, 1000);
+        size_t messages = 0;
+        for (size_t at = log.find(c.message); at != std::string::npos; at = log.find(c.message, at + 1))
+            ++messages;
+        EXPECT_EQ(messages, c.messages);
+    }
+}
+
+// The commands shown with a refused word/frame location are the measurement's and that location's.
+TEST_F(DGroupReaderTest, ARefusedLocationShowsItsOwnCommandsOnly)
+{
+    LoadFormat("format.txt", 2007);
+    FakeUserInteraction ui;
+    std::string body = "D-1\\MN-1-1:A;\nD-1\\LT-1-1:WDFR;\nD-1\\MML\\N-1-1:3;\n";
+    for (int i = 1; i <= 3; ++i)
+        body += FormatText("D-1\\MNF\\N-1-1-%d:1;\n", i);
+    EXPECT_EQ(LoadText(Group(1, body), &ui), 1);
+    const std::string log = Log();
+    const size_t last = log.rfind("Last TMATS commands read:");
+    ASSERT_NE(last, std::string::npos) << log;
+    const std::string block = log.substr(last);
+    for (const char* command : {"D-1\\MN-1-1:A;", "D-1\\LT-1-1:WDFR;", "D-1\\MML\\N-1-1:3;", "D-1\\MNF\\N-1-1-3:1;"})
+        EXPECT_NE(block.find(command), std::string::npos) << command;
+    EXPECT_EQ(block.find("MNF\\N-1-1-1"), std::string::npos) << block;
+    EXPECT_EQ(block.find("MNF\\N-1-1-2"), std::string::npos) << block;
+}
+
+// A fragment of the every-location methods without a transfer order of its own has none.
+TEST_F(DGroupReaderTest, AFragmentWithoutTransferOrderDoesNotTakeThePreviousOne)
+{
+    LoadFormat("format.txt", 2007);
+    FakeUserInteraction ui;
+    const std::string body =
+        "D-1\\MN-1-1:MINOR;\nD-1\\LT-1-1:MFFR;\nD-1\\FMF\\N-1-1:2;\nD-1\\FMF2-1-1:E;\n"
+        "D-1\\FMF6-1-1-1:5;\nD-1\\FMF8-1-1-1:L;\nD-1\\FMF9-1-1-1:1;\nD-1\\FMF6-1-1-2:6;\nD-1\\FMF9-1-1-2:2;\n"
+        "D-1\\MN-1-2:SUB;\nD-1\\LT-1-2:SFFR;\nD-1\\FSF\\N-1-2:2;\nD-1\\FSF2\\N-1-2:1;\nD-1\\FSF3-1-2-1:SUBB;\n"
+        "D-1\\FSF4-1-2-1:E;\nD-1\\FSF8-1-2-1-1:1;\nD-1\\FSF10-1-2-1-1:M;\nD-1\\FSF11-1-2-1-1:1;\n"
+        "D-1\\FSF8-1-2-1-2:2;\nD-1\\FSF11-1-2-1-2:2;\n";
+    EXPECT_EQ(LoadText(Group(2, body), &ui), 0);
+    EXPECT_EQ(At(5, 1, "MINOR").fragmentTransferOrder, "L");
+    EXPECT_EQ(At(6, 1, "MINOR").fragmentTransferOrder, "");
+    EXPECT_EQ(At(24, 1, "SUB").fragmentTransferOrder, "M");  // SUBB: positions 1 and 2 in columns 24 and 28
+    EXPECT_EQ(At(28, 1, "SUB").fragmentTransferOrder, "");
+}
+
+// Measurements that place nothing without a message of the reading rules are logged, and their
+// commands are written back as they stand.
+TEST_F(DGroupReaderTest, MeasurementsThatPlaceNothingAreLoggedAndKept)
+{
+    LoadFormat("format.txt", 2007);
+    FakeUserInteraction ui;
+    const std::string body =
+        "D-1\\MN-1-1:NOSF2;\nD-1\\LT-1-1:SF;\nD-1\\SF1-1-1:SUBA;\nD-1\\SFM-1-1:FW;\n"
+        "D-1\\MN-1-2:NOMETHOD;\nD-1\\LT-1-2:MFSC;\nD-1\\MFS\\N-1-2:2;\nD-1\\MFSW-1-2-1:4;\n"
+        "D-1\\MN-1-3:NOSFS2;\nD-1\\LT-1-3:SFSC;\nD-1\\SFS1-1-3:SUBB;\nD-1\\SFS\\N-1-3:1;\nD-1\\SFS6-1-3-1:1;\n"
+        "D-1\\MN-1-4:ODDMETHOD;\nD-1\\LT-1-4:SFFR;\nD-1\\FSF\\N-1-4:1;\nD-1\\FSF2\\N-1-4:1;\nD-1\\FSF3-1-4-1:SUBA;\n"
+        "D-1\\FSF4-1-4-1:X;\n";
+    (void)LoadText(Group(4, body), &ui);
+    const std::string log = Log();
+    for (const char* line : {"No subframe position (D-1\\SF2-1-1) for measurement 'NOSF2'",
+                             "No usable location method (D-1\\MFS1-1-2:) for measurement 'NOMETHOD'.",
+                             "No usable location method (D-1\\SFS2-1-3:) for measurement 'NOSFS2'.",
+                             "No usable location method (D-1\\FSF4-1-4-1:X) for measurement 'ODDMETHOD'.",
+                             "Not placed, kept as it stands: measurement 'NOSF2' (D-1\\LT-1-1:SF).",
+                             "Not placed, kept as it stands: measurement 'ODDMETHOD' (D-1\\LT-1-4:SFFR)."})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    ASSERT_TRUE(WriteMeasurementDescription(nullptr));
+    const std::string written = Bytes("[vexa]PCMMEAS.D01");
+    size_t start = 0;
+    for (size_t end = body.find('\n'); end != std::string::npos; start = end + 1, end = body.find('\n', start))
+        EXPECT_NE(written.find(body.substr(start, end - start + 1)), std::string::npos) << body.substr(start, end - start);
+    EXPECT_NE(written.find("D-1\\MN\\N-1:4;\n"), std::string::npos) << written;
+}
+
 TEST_F(DGroupReaderTest, CountsFromTheFileAreBounded)
 {
     LoadFormat("format.txt", 2007);
@@ -509,6 +654,8 @@ TEST_F(DGroupReaderTest, WrittenDescriptionReadsBackTheSame)
         (void)LoadMeasurementGroup(&ui);
         const std::string first = GridText();
         const std::string tagged = Exists("[vexa]DTAG0000.D01") ? Bytes("[vexa]DTAG0000.D01") : "";
+        // Without the text the load kept, every measurement is written from the grid.
+        std::filesystem::remove(folder_ + "[vexa]DKEEP000.D01");
         ASSERT_TRUE(WriteMeasurementDescription(nullptr));
         ResetPcmStream();
         (void)std::filesystem::remove(folder_ + kErrorLogName);

@@ -213,10 +213,10 @@ TEST_F(DWriterTest, BadRecordsAreReportedAndTheRestIsWritten)
     ui.Expect("Illegal Measurement Location Type found for measurement: 'ODD'");
     ui.Expect("Unable to locate subframe definition for measurement LOST.");
     ui.Expect("Unable to locate other definitions for measurement 'HALF'.");  // empty mask of fragment 1
-    ui.Expect("Unable to locate other definitions for measurement 'HALF'.");  // fragment 3 missing
     const std::string text = Written(&ui);
     EXPECT_TRUE(Has(text, "D-1\\LT-1-1:XX;\nD-1\\MN-1-2:LOST;"));
     EXPECT_TRUE(Has(text, "D-1\\LT-1-2:SFSC;\nD-1\\SFS\\N-1-2:1;"));
+    EXPECT_TRUE(Has(text, "D-1\\FMF\\N-1-3:3;"));  // fragment 3 is missing, and stays so
     EXPECT_TRUE(Has(text, "D-1\\FMF6-1-3-1:4;\nD-1\\FMF9-1-3-1:1;"));
     EXPECT_TRUE(Has(text, "D-1\\FMF6-1-3-2:5;"));
     EXPECT_FALSE(Has(text, "D-1\\FMF6-1-3-3:"));
@@ -235,6 +235,49 @@ TEST_F(DWriterTest, SubframeFragmentsByIntervalKeepTheirFirstRowMaskAndInterval)
     EXPECT_TRUE(Has(text, "D-1\\FSF\\N-1-1:2;\nD-1\\FSF1-1-1:16;\nD-1\\FSF2\\N-1-1:1;\nD-1\\FSF3-1-1-1:SUBA;\n"
                           "D-1\\FSF4-1-1-1:I;\nD-1\\FSF5-1-1-1:2;\nD-1\\FSF6-1-1-1:11110000;\nD-1\\FSF7-1-1-1:3;"))
         << text;
+}
+
+// The interval form names the lowest position the measurement holds in the subframe, also when the
+// walk over the columns meets a later position first (it would move the measurement on reading back).
+TEST_F(DWriterTest, SubframeSupercomByIntervalStartsAtItsLowestPosition)
+{
+    MakeFormat(20, 8);
+    ThePcmStream().dGroupNumber = 1;
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 1));
+    ASSERT_TRUE(SelectIdCounter(nullptr, 12, "SUB2", 0, 4, 2, 2));  // columns 12 and 14: positions 1 2 / 3 4 / ...
+    Supercom(Place(14, 1, "FLOW", "SFSC"), "I", 2, 1);              // position 2
+    Supercom(Place(12, 2, "FLOW", "SFSC"), "I", 2, 1);              // position 3, met first
+    const std::string text = Written();
+    EXPECT_TRUE(Has(text, "D-1\\SFS\\N-1-1:2;\nD-1\\SFS2-1-1:I;\nD-1\\SFS3-1-1:2;\nD-1\\SFS4-1-1:FW;\nD-1\\SFS5-1-1:1;"))
+        << text;
+}
+
+// FMF\N covers every fragment number written, so that fragment 3 of "1 and 3" stays fragment 3.
+TEST_F(DWriterTest, MinorFrameFragmentCountCoversEveryFragmentNumber)
+{
+    MakeFormat(8, 4);
+    ThePcmStream().dGroupNumber = 1;
+    Fragment(Place(3, 1, "GAP", "MFFR", "11110000"), "E", 2, 0, 1, "M");
+    Fragment(Place(5, 1, "GAP", "MFFR", "00001111"), "E", 2, 0, 3);
+    const std::string text = Written();
+    EXPECT_TRUE(Has(text, "D-1\\FMF\\N-1-1:3;")) << text;
+    EXPECT_TRUE(Has(text, "D-1\\FMF6-1-1-2:5;\nD-1\\FMF7-1-1-2:00001111;\nD-1\\FMF9-1-1-2:3;")) << text;
+}
+
+// The 2009 filter statements go once into the group: reading gathers them from the whole group.
+TEST_F(DWriterTest, FilterStatementsOf2009AreWrittenOnceWhateverTheLists)
+{
+    MakeFormat(8, 4, 2009);
+    PcmStream& s = ThePcmStream();
+    s.dGroupNumber = 1;
+    s.measurementListCount = 2;
+    s.SetMeasurementListName(0, "ONE");
+    s.SetMeasurementListName(1, "TWO");
+    Place(2, 1, "A", "MF");
+    WriteSideFiles();
+    const std::string text = Written();
+    EXPECT_TRUE(Has(text, "D-1\\MLN-1:ONE;\nD-1\\SMF\\N:1;\nD-1\\SMF\\SMN-1:ALT;\nD-1\\MN\\N-1:1;")) << text;
+    EXPECT_EQ(text.find("SMF\\N"), text.rfind("SMF\\N"));
 }
 
 TEST_F(DWriterTest, WordFrameKeysFollowTheEdition)

@@ -1,5 +1,6 @@
 // tests/pcm/pcm_stream_load_test.cpp: loading a data link into the PCM model, committing it, and group copies.
 #include <filesystem>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "pcm/pcm_stream_load.h"
 #include "pcm/pcm_test_fixture.h"
 #include "platform/ini_file.h"
+#include "platform/text_format.h"
 #include "support/fake_user_interaction.h"
 
 namespace vexa::test {
@@ -59,6 +61,128 @@ TEST_F(StreamLoadTest, LoadingAndCommittingGivesBackTheGroups)
         EXPECT_FALSE(ThePcmStream().changed);
         EXPECT_TRUE(Globals().changed);
     }
+}
+
+// A D group fixture of tests/fixtures/pcm/d_group with its format, loaded; answers the load's log.
+class KeptCommandsTest : public StreamLoadTest {
+protected:
+    std::string LoadDGroup(const std::string& stem, int edition, const char* format = "format.txt")
+    {
+        Globals().documentEdition = edition;
+        Write(kPFile, ReadFileBytes(FixturePath(std::string("pcm/d_group/") + format)));
+        Write(kDFile, ReadFileBytes(FixturePath("pcm/d_group/" + stem + ".txt")));
+        FakeUserInteraction ui;
+        ui.AllowAnyMessage(Answer::Yes);
+        EXPECT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        return Log();
+    }
+    std::string Commit()
+    {
+        ThePcmStream().changed = true;
+        EXPECT_TRUE(CommitChanges(nullptr));
+        return Bytes(kDFile);
+    }
+};
+
+// Commands the model does not hold stay with their group, list or measurement; those of a
+// measurement follow it when the writer numbers it anew, and also when it was changed.
+TEST_F(KeptCommandsTest, UnknownCommandsFollowTheirMeasurement)
+{
+    (void)LoadDGroup("unknown_codes_2007", 2007);
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "edited" : "as loaded");
+        if (edited) {
+            ASSERT_NE(FindLocationInCell(9, 1, "LATE"), nullptr);
+            FindLocationInCell(9, 1, "LATE")->bitMask = "0000000011111111";
+            WordFrameDefinition& words = ThePcmStream().wordFrameDefinitions.at(0);
+            words.locations.at(0).fragments.at(0).bitMask = "1111111111111111";
+        }
+        const std::string text = Commit();
+        // EARLY (word 3) comes before LATE (word 9) in the grid: LATE becomes measurement 2.
+        EXPECT_TRUE(Has(text, "D-1\\MN-1-2:LATE;")) << text;
+        EXPECT_TRUE(Has(text, "D-1\\QQQ-1-2:follows LATE;"));
+        EXPECT_TRUE(Has(text, "D-1\\MN1-1-2:;"));  // an empty value the model never read
+        EXPECT_TRUE(Has(text, "D-1\\VND-1-1-7:deep index;"));
+        EXPECT_TRUE(Has(text, "D-1\\MN-1-4:WORDS;"));
+        EXPECT_TRUE(Has(text, "D-1\\VND-1-4-1-1:fragment value;"));
+        EXPECT_TRUE(Has(text, "D-1\\XYZ:group value;"));
+        EXPECT_TRUE(Has(text, "D-1\\QQ-1:list value;"));
+        EXPECT_TRUE(Has(text, "D-1\\MN-1-8:ODDTYPE;\nD-1\\LT-1-8:XYZW;\nD-1\\ODD1-1-8:its own key;"));
+        EXPECT_EQ(Has(text, "D-1\\MFM-1-2:0000000011111111;"), edited);
+        EXPECT_EQ(Has(text, "D-1\\LT-1-2:mf;"), !edited);  // as the file gave it while unchanged
+        EXPECT_EQ(Has(text, "D-1\\WFM-1-4-1-1:1111111111111111;"), edited);
+    }
+}
+
+// The word length of a location of one fragment (IRIG 106-05 groups give one on every location)
+// is written back with its location, changed or not.
+TEST_F(KeptCommandsTest, WordLengthsOfSingleFragmentLocationsAreKept)
+{
+    (void)LoadDGroup("wdfr_2005", 2005);
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "edited" : "as loaded");
+        if (edited)
+            for (WordFrameDefinition& definition : ThePcmStream().wordFrameDefinitions)
+                definition.locations.at(0).fragments.at(0).transferOrder = "L";
+        const std::string text = Commit();
+        for (const char* line : {"D-1\\MNF\\N-1-1-1:1;", "D-1\\MWL-1-1-1:16;", "D-1\\MWL-1-1-2:16;", "D-1\\MWL-1-2-1:16;"})
+            EXPECT_TRUE(Has(text, line)) << line << "\n" << text;
+        EXPECT_EQ(Has(text, "D-1\\WFT-1-1-1-1:L;"), edited);
+    }
+}
+
+// The 2009 filter statements of a group with two lists stay as many as they were, commit after commit.
+TEST_F(KeptCommandsTest, FilterStatementsDoNotMultiplyOverCommits)
+{
+    Globals().documentEdition = 2009;
+    Write(kPFile, ReadFileBytes(FixturePath("pcm/d_group/format.txt")));
+    Write(kDFile, "D-1\\DLN:LINK;\nD-1\\ML\\N:2;\nD-1\\MLN-1:ONE;\nD-1\\SMF\\N:1;\nD-1\\SMF\\SN-1:A;\nD-1\\MN\\N-1:1;\n"
+                  "D-1\\MN-1-1:A;\nD-1\\LT-1-1:MF;\nD-1\\MF-1-1:5;\nD-1\\MLN-2:TWO;\nD-1\\MN\\N-2:0;\n");
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        ResetPcmStream();
+        ASSERT_EQ(LoadStream(nullptr, "LINK"), kLoadPcm);
+        const std::string text = Commit();
+        EXPECT_EQ(text.find("D-1\\SMF\\N:1;"), text.rfind("D-1\\SMF\\N:1;")) << text;
+        EXPECT_EQ(text.find("D-1\\SMF\\SN-1:A;"), text.rfind("D-1\\SMF\\SN-1:A;"));
+        EXPECT_NE(text.find("D-1\\SMF\\SN-1:A;"), std::string::npos);
+    }
+}
+
+// Tagged data of two lists is written per list: no code twice, and it reads back the same.
+TEST_F(KeptCommandsTest, TaggedDataOfTwoListsReadsBackTheSame)
+{
+    Globals().documentEdition = 2011;
+    Write(kPFile, ReadFileBytes(FixturePath("pcm/d_group/format_2011.txt")));
+    std::string group = "D-1\\DLN:LINK;\nD-1\\ML\\N:2;\n";
+    for (int l = 1; l <= 2; ++l) {
+        group += FormatText("D-1\\MLN-%d:LIST%d;\nD-1\\MN\\N-%d:2;\n", l, l, l);
+        group += FormatText("D-1\\MN-%d-1:T%d;\nD-1\\LT-%d-1:TD;\nD-1\\TD\\N-%d-1:1;\nD-1\\TD2-%d-1-1:%d;\n", l, l, l,
+                            l, l, 10 + l);
+        group += FormatText("D-1\\MN-%d-2:W%d;\nD-1\\LT-%d-2:WDFR;\nD-1\\MML\\N-%d-2:1;\nD-1\\WP-%d-2-1-1:%d;\n"
+                            "D-1\\FP-%d-2-1-1:1;\n",
+                            l, l, l, l, l, 4 + l, l);
+    }
+    Write(kDFile, group);
+    FakeUserInteraction ui;
+    ui.AllowAnyMessage();
+    ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+    const std::string tags = Bytes("[vexa]DTAG0000.D01");
+    const std::string first = Commit();
+    std::map<std::string, int> codes;
+    for (size_t start = 0, end = 0; (end = first.find(':', start)) != std::string::npos; start = first.find('\n', end) + 1)
+        ++codes[first.substr(start, end - start)];
+    for (const auto& [code, count] : codes)
+        EXPECT_EQ(count, 1) << code << "\n" << first;
+    for (const char* line : {"D-1\\MN\\N-1:3;", "D-1\\MN-1-1:T1;", "D-1\\TD2-1-1-1:11;", "D-1\\MN\\N-2:3;",
+                             "D-1\\MN-2-1:T2;", "D-1\\TD2-2-1-1:12;"})
+        EXPECT_TRUE(Has(first, line)) << line << "\n" << first;
+    ResetPcmStream();
+    ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+    EXPECT_EQ(Bytes("[vexa]DTAG0000.D01"), tags);
+    EXPECT_NE(FindLocationInCell(5, 1, "W1"), nullptr);
+    EXPECT_NE(FindLocationInCell(6, 1, "W2"), nullptr);
+    EXPECT_EQ(Commit(), first);
 }
 
 TEST_F(StreamLoadTest, ALoadThatLoggedProblemsHeadsTheLogWithTheStream)

@@ -1,0 +1,301 @@
+// src/pcm/pcm_d_kept.cpp: saving and reading the kept D group text, and renumbering a measurement's commands.
+#include "pcm/pcm_d_kept.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <strings.h>
+
+#include "document/work_folder.h"
+#include "platform/file_stream.h"
+#include "platform/text_format.h"
+
+namespace vexa {
+
+namespace {
+
+// Every entry is one tag character, the decimal length of its text, a blank, the text and a line
+// feed, so that any byte of a command survives: "L4 LINK", "G13 D-1\XYZ:abc;", "+16 D-1\MN-1-1:ALT;".
+// A measurement opens with "M", its kind, its list, 0 and its name ("MP1 0 3 ALT"); the fingerprints of
+// the placed ones follow all entries ("F0 P 1c2d...": ordinal, kind, fingerprint in hexadecimal).
+
+// Appends the length of |text|, a blank, the text and a line feed to |out|, without a text of its
+// own (the kept text of a large group has hundreds of thousands of entries).
+void AppendSized(std::string& out, std::string_view text)
+{
+    char length[24];
+    const auto [end, error] = std::to_chars(length, length + sizeof length, text.size());
+    (void)error;
+    out.append(length, static_cast<size_t>(end - length));
+    out += ' ';
+    out.append(text);
+    out += '\n';
+}
+
+void AppendEntry(std::string& out, char tag, std::string_view text)
+{
+    out += tag;
+    AppendSized(out, text);
+}
+
+// Reads the text of an entry at |pos| (its length, a blank, the text, a line feed); false when the
+// file is cut short.
+[[nodiscard]] bool TakeText(const std::string& bytes, size_t& pos, std::string& text)
+{
+    char* end = nullptr;
+    const unsigned long long length = std::strtoull(bytes.c_str() + pos, &end, 10);
+    pos = static_cast<size_t>(end - bytes.c_str());
+    if (pos >= bytes.size() || bytes[pos] != ' ' || length > bytes.size() - pos - 1)
+        return false;
+    text = bytes.substr(pos + 1, static_cast<size_t>(length));
+    pos += 1 + static_cast<size_t>(length);
+    if (pos >= bytes.size() || bytes[pos] != '\n')
+        return false;
+    ++pos;
+    return true;
+}
+
+[[nodiscard]] bool ParseMeasurementHead(const std::string& bytes, size_t& pos, KeptMeasurement& m)
+{
+    if (pos >= bytes.size())
+        return false;
+    const char kind = bytes[pos++];
+    if (kind != 'P' && kind != 'R' && kind != 'U' && kind != 'B')
+        return false;
+    m.kind = static_cast<KeptKind>(kind);
+    char* end = nullptr;
+    m.list = static_cast<int>(std::strtol(bytes.c_str() + pos, &end, 10));
+    m.fingerprint = std::strtoull(end, &end, 16);
+    pos = static_cast<size_t>(end - bytes.c_str());
+    while (pos < bytes.size() && bytes[pos] == ' ')
+        ++pos;
+    return TakeText(bytes, pos, m.name);
+}
+
+// "F" entries: the ordinal of a measurement entry, its kind and its fingerprint, written when the
+// text was finished.
+[[nodiscard]] bool ParseFingerprint(const std::string& bytes, size_t& pos, KeptMeasurementGroup& group)
+{
+    char* end = nullptr;
+    const unsigned long long k = std::strtoull(bytes.c_str() + pos, &end, 10);
+    if (k >= group.measurements.size() || *end != ' ' || (end[1] != 'P' && end[1] != 'R'))
+        return false;
+    KeptMeasurement& m = group.measurements[static_cast<size_t>(k)];
+    m.kind = static_cast<KeptKind>(end[1]);
+    m.fingerprint = std::strtoull(end + 2, &end, 16);
+    pos = static_cast<size_t>(end - bytes.c_str());
+    if (pos >= bytes.size() || bytes[pos] != '\n')
+        return false;
+    ++pos;
+    return true;
+}
+
+[[nodiscard]] bool ParseKept(const std::string& bytes, KeptMeasurementGroup& group)
+{
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        const char tag = bytes[pos++];
+        std::string text;
+        switch (tag) {
+        case 'L':
+            if (!TakeText(bytes, pos, group.linkName))
+                return false;
+            break;
+        case 'G':
+            if (!TakeText(bytes, pos, text))
+                return false;
+            group.groupCommands.push_back(std::move(text));
+            break;
+        case 'M':
+            group.measurements.emplace_back();
+            if (!ParseMeasurementHead(bytes, pos, group.measurements.back()))
+                return false;
+            break;
+        case 'F':
+            if (!ParseFingerprint(bytes, pos, group))
+                return false;
+            break;
+        case '+':
+        case '?':
+            if (group.measurements.empty() || !TakeText(bytes, pos, text))
+                return false;
+            group.measurements.back().commands.push_back({std::move(text), tag == '+'});
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+[[nodiscard]] bool ScanNumber(const std::string& text, size_t& pos)
+{
+    const size_t start = pos;
+    while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])))
+        ++pos;
+    return pos > start;
+}
+
+}  // namespace
+
+// The text goes to the file in blocks of about this size.
+constexpr size_t kKeptBlock = 1 << 16;
+
+KeptTextBuilder& KeptTextBuilder::operator=(KeptTextBuilder&& other) noexcept
+{
+    if (this != &other) {
+        Discard();
+        file_ = std::move(other.file_);
+        d_ = other.d_;
+        block_ = std::move(other.block_);
+        group_ = std::move(other.group_);
+        heads_ = std::move(other.heads_);
+    }
+    return *this;
+}
+
+KeptTextBuilder::~KeptTextBuilder()
+{
+    Discard();
+}
+
+void KeptTextBuilder::Discard()
+{
+    if (!file_)
+        return;
+    (void)file_.Close();
+    DeleteKeptMeasurementGroup(d_);
+}
+
+void KeptTextBuilder::Flush(bool always)
+{
+    if (!always && block_.size() < kKeptBlock)
+        return;
+    (void)file_.Write(block_);
+    block_.clear();
+}
+
+bool KeptTextBuilder::Start(int d, const std::string& linkName)
+{
+    Discard();
+    d_ = d;
+    block_.clear();
+    block_.reserve(kKeptBlock + 1024);
+    group_.clear();
+    heads_.clear();
+    file_ = FileStream::Open(WorkFilePath(kWorkFileKeptMeasurements, d), "wb");
+    AppendEntry(block_, 'L', linkName);
+    return static_cast<bool>(file_);
+}
+
+size_t KeptTextBuilder::BeginMeasurement(KeptKind kind, int list, const std::string& name)
+{
+    const char tag = static_cast<char>(kind);
+    heads_.push_back({0, tag, kind == KeptKind::Placed});
+    block_ += FormatText("M%c%d 0 ", tag, list);
+    AppendSized(block_, name);
+    Flush(false);
+    return heads_.size() - 1;
+}
+
+void KeptTextBuilder::AddCommand(std::string_view command, bool known)
+{
+    AppendEntry(block_, known ? '+' : '?', command);
+    Flush(false);
+}
+
+void KeptTextBuilder::AddGroupCommand(std::string_view command)
+{
+    AppendEntry(group_, 'G', command);
+}
+
+void KeptTextBuilder::SetFingerprint(size_t handle, std::uint64_t fingerprint)
+{
+    if (handle < heads_.size())
+        heads_[handle].fingerprint = fingerprint;
+}
+
+void KeptTextBuilder::SetRepaired(size_t handle)
+{
+    if (handle < heads_.size())
+        heads_[handle].kind = static_cast<char>(KeptKind::Repaired);
+}
+
+bool KeptTextBuilder::Finish()
+{
+    if (!file_)
+        return false;
+    block_ += group_;
+    // The fingerprints follow the entries, so that nothing written has to be rewritten.
+    for (size_t k = 0; k < heads_.size(); ++k)
+        if (heads_[k].placed)
+            block_ += FormatText("F%zu %c %016llx\n", k, heads_[k].kind,
+                                 static_cast<unsigned long long>(heads_[k].fingerprint));
+    Flush(true);
+    const bool written = file_.Close();
+    if (!written)
+        DeleteKeptMeasurementGroup(d_);
+    return written;
+}
+
+bool LoadKeptMeasurementGroup(KeptMeasurementGroup& group, int d, const std::string& linkName)
+{
+    group = KeptMeasurementGroup{};
+    FileStream file = OpenWorkFile(kWorkFileKeptMeasurements, "rb", d);
+    if (!file)
+        return false;
+    std::string bytes;
+    char buffer[8192];
+    for (size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, file.Get())) > 0;)
+        bytes.append(buffer, n);
+    if (!ParseKept(bytes, group) || group.linkName != linkName) {
+        group = KeptMeasurementGroup{};
+        return false;
+    }
+    return true;
+}
+
+void DeleteKeptMeasurementGroup(int d)
+{
+    (void)DeleteWorkFiles(nullptr, kWorkFileKeptMeasurements, d);
+}
+
+std::string RenumberMeasurementCommand(const std::string& command, const std::string& prefix, int list,
+                                       int measurement)
+{
+    const size_t backslash = command.find('\\');
+    const size_t codeEnd = std::min(command.find(':'), command.find(';'));
+    if (backslash == std::string::npos || (codeEnd != std::string::npos && codeEnd < backslash))
+        return command;
+    const size_t dash = command.find('-', backslash);
+    if (dash == std::string::npos || dash > codeEnd)
+        return command;
+    size_t pos = dash + 1;
+    if (!ScanNumber(command, pos) || pos >= command.size() || command[pos] != '-')
+        return command;
+    ++pos;
+    if (!ScanNumber(command, pos))
+        return command;
+    const std::string ownPrefix = command.substr(0, backslash + 1);
+    const bool samePrefix = ::strcasecmp(ownPrefix.c_str(), prefix.c_str()) == 0;
+    return (samePrefix ? ownPrefix : prefix) + command.substr(backslash + 1, dash - backslash - 1) +
+           FormatText("-%d-%d", list, measurement) + command.substr(pos);
+}
+
+std::uint64_t TextFingerprint(std::string_view text)
+{
+    return ExtendFingerprint(14695981039346656037ULL, text);
+}
+
+std::uint64_t ExtendFingerprint(std::uint64_t fingerprint, std::string_view more)
+{
+    for (const char c : more) {
+        fingerprint ^= static_cast<unsigned char>(c);
+        fingerprint *= 1099511628211ULL;
+    }
+    return fingerprint;
+}
+
+}  // namespace vexa

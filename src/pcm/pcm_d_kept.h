@@ -1,0 +1,103 @@
+// src/pcm/pcm_d_kept.h: the D group text a load keeps for the writer: measurements as the file gave them, unknown commands, unplaced measurements.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_stream.h"
+
+namespace vexa {
+
+/// The kept text of the loaded stream's D group (the argument is the D group number).
+inline constexpr const char* kWorkFileKeptMeasurements = "[vexa]DKEEP000.D%2.2d";
+
+/// How the writer uses a kept measurement.
+enum class KeptKind : char {
+    Placed = 'P',    // read without a problem: written back as the file gave it while the grid still gives
+                     // the keys it gave at load (same fingerprint); else the grid's keys and its unknown commands
+    Repaired = 'R',  // read with problems: the grid's keys and its unknown commands
+    Unplaced = 'U',  // no place in the format: written back as it stands, counted in its list
+    Beyond = 'B',    // a measurement number beyond its list's count: written back after the list's measurements
+};
+
+/// One command of a measurement as read, prefix included ("D-1\MN-1-4:ALT;").
+struct KeptCommand {
+    std::string text;
+    bool known = false;  // the model holds its value, so the grid's keys write it
+};
+
+struct KeptMeasurement {
+    KeptKind kind = KeptKind::Placed;
+    int list = 1;                   // the list it was read from
+    std::uint64_t fingerprint = 0;  // of the keys the grid gave at load (Placed only)
+    std::string name;
+    std::vector<KeptCommand> commands;
+};
+
+struct KeptMeasurementGroup {
+    std::string linkName;                        // the data link the text was kept for
+    std::vector<std::string> groupCommands;      // commands of no measurement that the model does not hold
+    std::vector<KeptMeasurement> measurements;   // in the order read
+};
+
+/// The kept text of a group written while the group is read: entries go to the file as they come,
+/// the fingerprints of placed measurements are filled in when it is finished. A text not finished
+/// is removed when the builder goes.
+class KeptTextBuilder {
+public:
+    KeptTextBuilder() = default;
+    KeptTextBuilder(KeptTextBuilder&&) noexcept = default;
+    KeptTextBuilder& operator=(KeptTextBuilder&& other) noexcept;
+    ~KeptTextBuilder();
+
+    /// Starts the kept text of D group |d| for data link |linkName|; false when it cannot be written.
+    bool Start(int d, const std::string& linkName);
+    /// Starts a measurement entry; its commands follow. Answers a handle for SetFingerprint.
+    size_t BeginMeasurement(KeptKind kind, int list, const std::string& name);
+    void AddCommand(std::string_view command, bool known);
+    void AddGroupCommand(std::string_view command);
+    /// The fingerprint of the Placed entry |handle|.
+    void SetFingerprint(size_t handle, std::uint64_t fingerprint);
+    /// Makes the Placed entry |handle| a Repaired one (its grid keys cannot be compared).
+    void SetRepaired(size_t handle);
+    /// Completes the file; false (and no file) when it could not be written.
+    bool Finish();
+
+private:
+    struct Head {
+        std::uint64_t fingerprint = 0;
+        char kind = 0;
+        bool placed = false;  // read as placed: its fingerprint (or Repaired) follows the entries
+    };
+    void Discard();
+    void Flush(bool always);
+
+    FileStream file_;
+    int d_ = 0;
+    std::string block_;    // bytes not yet written
+    std::string group_;
+    std::vector<Head> heads_;
+};
+
+/// Reads the kept text of D group |d| into |group|. False, with |group| empty, when there is none
+/// or it was kept for another data link than |linkName|.
+[[nodiscard]] bool LoadKeptMeasurementGroup(KeptMeasurementGroup& group, int d, const std::string& linkName);
+
+/// Removes the kept text of D group |d|.
+void DeleteKeptMeasurementGroup(int d);
+
+/// |command| ("D-1\FSF8-3-7-1-2:5;") with its first two indices replaced by |list| and |measurement|
+/// ("D-1\FSF8-1-4-1-2:5;"). The prefix becomes |prefix| unless it is the same without regard to
+/// case. A command without two indices is answered unchanged.
+[[nodiscard]] std::string RenumberMeasurementCommand(const std::string& command, const std::string& prefix, int list,
+                                                     int measurement);
+
+/// A 64-bit fingerprint of |text| (FNV-1a).
+[[nodiscard]] std::uint64_t TextFingerprint(std::string_view text);
+/// The fingerprint |fingerprint| of a text extended by |more|: TextFingerprint(a + b) is
+/// ExtendFingerprint(TextFingerprint(a), b).
+[[nodiscard]] std::uint64_t ExtendFingerprint(std::uint64_t fingerprint, std::string_view more);
+
+}  // namespace vexa
