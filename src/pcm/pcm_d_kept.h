@@ -23,7 +23,7 @@ enum class KeptKind : char {
 };
 
 /// One command of a measurement as read, prefix included ("D-1\MN-1-4:ALT;").
-struct KeptCommand {
+struct KeptDCommand {
     std::string text;
     bool known = false;  // the model holds its value, so the grid's keys write it
 };
@@ -33,7 +33,7 @@ struct KeptMeasurement {
     int list = 1;                   // the list it was read from
     std::uint64_t fingerprint = 0;  // of the keys the grid gave at load (Placed only)
     std::string name;
-    std::vector<KeptCommand> commands;
+    std::vector<KeptDCommand> commands;
 };
 
 struct KeptMeasurementGroup {

@@ -435,7 +435,7 @@ struct KeptText {
 
 void WriteRenumbered(DWriting& w, const KeptMeasurement& kept, bool unknownOnly)
 {
-    for (const KeptCommand& command : kept.commands)
+    for (const KeptDCommand& command : kept.commands)
         if (!unknownOnly || !command.known)
             (void)w.file->WriteLine(RenumberMeasurementCommand(command.text, w.prefix, w.list, w.measurement));
 }
@@ -511,7 +511,7 @@ void WriteGroup(DWriting& w, PcmStream& stream)
         (void)w.file->WriteLine(command);
     for (const KeptMeasurement& m : kept.group.measurements)
         if (m.kind == KeptKind::Beyond && m.list > lists)
-            for (const KeptCommand& command : m.commands)
+            for (const KeptDCommand& command : m.commands)
                 (void)w.file->WriteLine(command.text);
     WriteComment(w);
 }

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/document_road.h"
 #include "document/app_globals.h"
-#include "document/tmats_open.h"
 #include "document/tmats_reader.h"
 #include "document/tmats_save.h"
 #include "pcm/pcm_stream_load.h"
@@ -235,7 +235,9 @@ TEST_F(ReproTest, EachFileLoadsCommitsAndSavesWithASmallLogAndLosesNothing)
         std::vector<std::string> read = ReadCommands(input, "in.tma");
         std::erase_if(written, [](const std::string& c) { return c.rfind("D-", 0) != 0; });
         std::erase_if(read, [](const std::string& c) { return c.rfind("D-", 0) != 0; });
-        ExpectSameMeasurementCommands(read, written, "");  // these files lose nothing, logged or not
+        // A link without a D group gets a new one at its commit; the others lose nothing, logged or not.
+        if (!read.empty())
+            ExpectSameMeasurementCommands(read, written, "");
         EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
     }
 }
