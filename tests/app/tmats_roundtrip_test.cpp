@@ -14,6 +14,8 @@
 #include "document/irig_edition.h"
 #include "document/open_save_fixture.h"
 #include "document/tmats_save.h"
+#include "pcm/pcm_stream.h"
+#include "pcm/pcm_stream_load.h"
 #include "support/fake_user_interaction.h"
 #include "support/test_env.h"
 #include "toolkit/file_helpers.h"
@@ -95,17 +97,23 @@ std::vector<Command> ReadCommands(const fs::path& path)
     return command.first.substr(std::min(end, command.first.size()));
 }
 
-// C groups are numbered anew by the save: they are compared by their measurement name (DCN).
+// C groups are numbered anew by the save: they are compared by their measurement name (DCN). A
+// command belongs to the DCN of its group number met last before it (files merged by other tools
+// repeat group numbers), or to the first one when it comes before any.
 void NameConversionGroups(std::vector<Command>& commands)
 {
-    std::map<int, std::string> names;
+    std::map<int, std::string> first;
     for (const Command& c : commands) {
         if (GroupLetter(c) == 'C' && c.first.ends_with("\\DCN"))
-            names[GroupNumber(c)] = c.second;
+            first.try_emplace(GroupNumber(c), c.second);
     }
+    std::map<int, std::string> current = first;
     for (Command& c : commands) {
-        if (GroupLetter(c) == 'C')
-            c.first = "C-[" + names[GroupNumber(c)] + "]" + AfterGroupNumber(c);
+        if (GroupLetter(c) != 'C')
+            continue;
+        if (c.first.ends_with("\\DCN"))
+            current[GroupNumber(c)] = c.second;
+        c.first = "C-[" + current[GroupNumber(c)] + "]" + AfterGroupNumber(c);
     }
 }
 
@@ -300,6 +308,76 @@ TEST_F(TmatsRoundTripTest, ControlBytesInAValueComeBackAsTheyWere)
     const std::string bytes = test::ReadFileBytes(savedC);
     for (const std::string& value : values)
         EXPECT_NE(bytes.find(value), std::string::npos) << value << "\n" << bytes.substr(bytes.find("C-1"));
+}
+
+// Keeps every error log the program shows, so that a lost command can be looked up in what the user
+// was told.
+class LogKeepingInteraction : public FakeUserInteraction {
+public:
+    LogKeepingInteraction() { AllowAnyMessage(Answer::Yes); }
+    bool ShowTextFile(std::string_view, std::string_view, const std::string& path) override
+    {
+        logs_ += test::ReadFileBytes(path);
+        return true;
+    }
+    [[nodiscard]] const std::string& Logs() const { return logs_; }
+
+private:
+    std::string logs_;
+};
+
+// The data link names of the P groups of a TMATS file.
+std::vector<std::string> PcmLinkNames(const std::vector<Command>& commands)
+{
+    std::vector<std::string> links;
+    for (const Command& c : commands)
+        if (GroupLetter(c) == 'P' && AfterGroupNumber(c) == "\\DLN")
+            links.push_back(c.second);
+    return links;
+}
+
+// Every file made to show a hang, a flood or a loss (the repro folders of every store) opens, has
+// each PCM link loaded, changed and committed, and saves; the logs stay small, and a command the saved
+// file no longer holds is one the user was told about (its code or its value is in a log).
+TEST_F(TmatsRoundTripTest, EveryReproFileOfEveryStoreLosesNothingUnsaid)
+{
+    std::vector<fs::path> files;
+    for (const auto& store : fs::directory_iterator(test::FixturePath("")))
+        if (fs::is_directory(store.path() / "repro"))
+            for (const auto& entry : fs::directory_iterator(store.path() / "repro"))
+                files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 10u);
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        LogKeepingInteraction ui;
+        ASSERT_TRUE(ProcessTmatsFile(&ui, file.string(), false, false));
+        const std::vector<Command> read = ReadCommands(file);
+        for (const std::string& link : PcmLinkNames(read)) {
+            if (LoadStream(&ui, link.c_str()) != kLoadPcm)
+                continue;
+            ThePcmStream().changed = true;
+            EXPECT_TRUE(CommitChanges(&ui)) << link;
+        }
+        const std::string saved = dir_.File("saved.tma");
+        ASSERT_TRUE(SaveTmatsFileAs(&ui, saved));
+        EXPECT_LT(ui.Logs().size(), 64u * 1024u);
+
+        std::vector<Command> actual = ReadCommands(saved);
+        NameConversionGroups(actual);
+        RankGroupNumbers(actual);
+        std::sort(actual.begin(), actual.end());
+        const std::vector<Command> expected = ExpectedAfterSave(read, Globals().documentEdition, PathFileName(saved));
+        std::vector<Command> lost;
+        std::set_difference(expected.begin(), expected.end(), actual.begin(), actual.end(), std::back_inserter(lost));
+        for (const Command& c : lost) {
+            const std::string code = c.first.substr(c.first.find('\\') + 1);
+            const bool told = ui.Logs().find(code) != std::string::npos ||
+                              (!c.second.empty() && ui.Logs().find(c.second) != std::string::npos);
+            EXPECT_TRUE(told) << "lost without a word: " << c.first << ":" << c.second << ";";
+        }
+        EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
+    }
 }
 
 TEST_F(TmatsRoundTripTest, EveryGroupLetterRoundTrips)
