@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 
 #include "app/ui/about_box.h"
+#include "app/ui/app_images.h"
 #include "app/ui/application.h"
 #include "app/ui/edit_irig_version_dialog.h"
 #include "app/ui/splash_window.h"
@@ -154,6 +155,7 @@ MainWindow::MainWindow(QWidget* parent)
 {
     setWindowTitle(QString::fromLatin1(kMainWindowTitle));
     setObjectName(QStringLiteral("Vexa-9"));
+    setWindowIcon(ApplicationIcon());
     resize(800, 600);
     TheMainWindow() = this;
     setAcceptDrops(true);
