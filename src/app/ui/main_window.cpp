@@ -267,7 +267,10 @@ void MainWindow::UpdateCheckMarks()
     commands_[kCmdAddChildren]->setChecked(globals.databaseAddChildren);
     commands_[kCmdNoChildren]->setChecked(!globals.databaseAddChildren);
     const bool haveIni = !globals.iniPath.empty();
-    const bool noDuplicates = CheckForDupMeasurements();
+    // The marks show the user's choice. Shared names found at open switch the check off for that
+    // document only; the choice, and so the mark, stays.
+    const bool noDuplicates = haveIni ? GetProfileInt(kSectionVexa, kKeyCheckForDupMeasurements, 1, globals.iniPath) != 0
+                                      : CheckForDupMeasurements();
     commands_[kCmdNoDuplicateNames]->setChecked(noDuplicates);
     commands_[kCmdAllowDuplicateNames]->setChecked(!noDuplicates);
     const bool backup = !haveIni || GetProfileInt(kSectionVexa, kKeyCreateBackup, 1, globals.iniPath) != 0;

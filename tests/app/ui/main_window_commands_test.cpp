@@ -203,6 +203,21 @@ TEST_F(MainWindowCommandsTest, OptionCommandsKeepTheirCheckMarksAndSettings)
     window_.RunCommand(kCmdAddRoot + 100);  // outside the menu: ignored
 }
 
+// Message 456 turns the duplicate check off for the open document only: the menu keeps the user's
+// choice, also when a later option command refreshes the check marks.
+TEST_F(MainWindowCommandsTest, TheDuplicateNameMarkStaysWhenTheCheckIsOffForOneDocument)
+{
+    window_.RunCommand(kCmdNoDuplicateNames);
+    ASSERT_TRUE(window_.Command(kCmdNoDuplicateNames)->isChecked());
+    SetCheckForDupMeasurements(false, false);  // what message 456 does
+    window_.RunCommand(kCmdBackupOff);
+    window_.RunCommand(kCmdAddRoot);
+    EXPECT_TRUE(window_.Command(kCmdNoDuplicateNames)->isChecked());
+    EXPECT_FALSE(window_.Command(kCmdAllowDuplicateNames)->isChecked());
+    EXPECT_EQ(Ini("CheckForDupMeasurements"), "1");
+    SetCheckForDupMeasurements(true, false);
+}
+
 TEST_F(MainWindowCommandsTest, FloatingPointPrecisionIsChosenFromTheList)
 {
     test::WhenModalShown([](QWidget* modal) {
