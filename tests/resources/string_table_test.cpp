@@ -19,6 +19,15 @@ TEST(StringTable, LooksUpMessagesCaptionsAndStatusHelp)
     };
     const Case kCases[] = {
         {1, "Create a new TMATS file"},
+        {9, "Convert TMATS file to L-3Com 550 format"},
+        {10, "Convert TMATS file to L-3Com VTS format"},
+        {16, "Edit MULTIPLEX/MODULATION Information"},
+        {31, "Import External File Into Vexa Database"},
+        {33, "Disable Measurement Database"},
+        {34, "When adding a new measurement to PCM stream, automatically add Root Word if not defined"},
+        {36, "When adding a new measurement (root) to PCM stream, automatically add Children if not defined"},
+        {50, "Expand selected branch in tree view"},
+        {51, "Expand selected branch and its children in tree view"},
         {56, "Display Vexa-9 Information"},
         {60, "Restore Window to it's normal size"},
         {75, "Error Reading TMATS File"},

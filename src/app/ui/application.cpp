@@ -1,7 +1,6 @@
 // src/app/ui/application.cpp: start-up sequence, settings at start and exit, and the orderly close.
 #include "app/ui/application.h"
 
-#include <algorithm>
 #include <memory>
 
 #include <QApplication>
@@ -22,6 +21,7 @@
 #include "platform/folders.h"
 #include "platform/ini_file.h"
 #include "toolkit/file_helpers.h"
+#include "toolkit/ui/window_helpers.h"
 
 namespace vexa {
 
@@ -31,15 +31,15 @@ constexpr int kMinimumScreenWidth = 800;
 constexpr int kMinimumScreenHeight = 600;
 constexpr int kMessageSmallScreen = 153;
 
-// The stored placement kept inside the screen's work area. A placement without a size (the first
-// start) gets the usual size, so that the window can be seen at all.
-QRect PlacementOnScreen(const WindowPlacement& stored, const QRect& area)
+// The stored placement kept on the screen: a window stored beyond it (a monitor that is gone) is
+// pulled back whole. A placement without a size (the first start) gets the usual size, so that the
+// window can be seen at all.
+QRect PlacementOnScreen(const WindowPlacement& stored)
 {
-    const int width = stored.width > 0 ? stored.width : kMinimumScreenWidth;
-    const int height = stored.height > 0 ? stored.height : kMinimumScreenHeight;
-    const int x = std::max(stored.x, area.left());
-    const int y = std::max(stored.y, area.top());
-    return {x, y, std::min(width, area.left() + area.width() - x), std::min(height, area.top() + area.height() - y)};
+    int placement[] = {stored.x, stored.y, stored.width > 0 ? stored.width : kMinimumScreenWidth,
+                       stored.height > 0 ? stored.height : kMinimumScreenHeight};
+    ClampRectToMaximizedArea(placement);
+    return {placement[0], placement[1], placement[2], placement[3]};
 }
 
 bool PlaceMainWindow(MainWindow& window)
@@ -51,8 +51,7 @@ bool PlaceMainWindow(MainWindow& window)
                                 full.width(), full.height(), kMinimumScreenWidth, kMinimumScreenHeight) != Answer::Yes)
             return false;
     }
-    const QRect area = screen ? screen->availableGeometry() : full;
-    window.setGeometry(PlacementOnScreen(ReadWindowPlacement(IniFile(Globals().iniPath)), area));
+    window.setGeometry(PlacementOnScreen(ReadWindowPlacement(IniFile(Globals().iniPath))));
     window.show();
     return true;
 }
@@ -82,6 +81,10 @@ int RunMainWindow()
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &window,
                      [&window](QSessionManager& manager) { OnSessionEnd(window, manager); });
     QApplication::exec();
+    // The loop also ends without the window's close: the end of the desktop session closes no window.
+    // The application then closes here, as Exit would.
+    if (Globals().startCount > 0)
+        (void)CloseApplication(window, true);
     FlushAllProfiles();
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 
 #include "app/ui/about_box.h"
+#include "app/ui/app_images.h"
 #include "app/ui/application.h"
 #include "app/ui/edit_irig_version_dialog.h"
 #include "app/ui/splash_window.h"
@@ -41,71 +42,63 @@ namespace vexa {
 
 namespace {
 
+// The status help of item n is string-table entry n.
 struct MenuCommand {
     int id;
     const char* text;
-    const char* help;
     bool available;  // false: the feature is not part of this program yet; the item stays disabled
 };
 
 constexpr MenuCommand kMenuCommands[] = {
-    {1, "Create &New TMATS File", "Create a new TMATS file", false},
-    {2, "&Open TMATS File", "Open an existing TMATS file", true},
-    {4, "&Save TMATS File", "Save TMATS file to disk", true},
-    {5, "S&ave TMATS File As...", "Save TMATS file to disk with a different name", true},
-    {8, "Convert TMATS file To &Wyle Export Format", "Convert TMATS file to Wyle Export format", false},
-    {9, "Convert TMATS file To &L-3Com 550 Format", "Convert TMATS file to L-3Com 550 format", false},
-    {10, "Convert TMATS file To L-3Com &VTS Format", "Convert TMATS file to L-3Com VTS format", false},
-    {11, "&Close TMATS File", "Close TMATS File", true},
-    {12, "&Exit", "Exit Vexa-9", true},
-    {13, "&General Information", "Edit GENERAL Information Section", false},
-    {14, "&Transmission Attributes", "Edit TRANSMISSION Attributes", false},
-    {15, "&Recorder/Reproducer Attributes", "Edit Recorder/Reproducer Attributes", false},
-    {16, "&Multiplexing/Modulation", "Edit MULTIPLEX/MODULATION Information", false},
-    {17, "&Stream Format Information", "Edit Stream Format Information", false},
-    {18, "&Data Conversion Information", "Edit Data Conversion Information", false},
-    {19, "Airborne &Hardware Information", "Edit Airborne Hardware Information (H-Section)", false},
-    {20, "&Vendor Specific Information", "Edit Vendor Specific Information (V-Section)", false},
-    {22, "Display &Plots For Multiple Measurements", "Display plots for multiple measurements", false},
-    {23, "Print &All Calibration Reports", "Print calibration plots for all pair-sets measurements", false},
-    {25, "Edit &Wyle Translator Defaults", "Edit Wyle Translator Defaults", false},
-    {26, "Edit &L-3Com Translator Defaults", "Edit L-3Com 550 Translator Defaults", false},
-    {27, "Edit L-3Com &VTS Translator Defaults", "Edit L-3Com VTS Translator Defaults", false},
-    {28, "&Report Options", "Change Report Options", false},
-    {29, "&Edit Measurement Database", "Edit the contents of the Measurement Database", false},
-    {30, "&Change Measurement Database Version/Location", "Change Measurement Database Path Name", false},
-    {31, "&Import External File Into Vexa Database", "Import External File Into Vexa Database", false},
-    {32, "E&nable Measurement Database", "Enable Measurement Database", false},
-    {33, "&Disable Measurement Database", "Disable Measurement Database", false},
-    {34, "&Automatically Add 'Root Word' When Adding New Measurements",
-     "When adding a new measurement to PCM stream, automatically add Root Word if not defined", true},
-    {35, "Do &Not Add 'Root Word' When Adding New Measurements",
-     "Do NOT add Root Word when adding new measurements to PCM stream", true},
-    {36, "A&utomatically Add 'Children' When Adding New Measurement Root Words",
-     "When adding a new measurement (root) to PCM stream, automatically add Children if not defined", true},
-    {37, "D&o Not Add 'Children' When Adding New Measurement Root Words",
-     "Do NOT add Children when adding new measurements to PCM stream", true},
-    {38, "&Sample Rate Options", "Control how/if measurement sample rates are automatically calculated.", false},
-    {39, "&Comment Field Options", "Define custom strings that will become part of the EU Comment field", false},
-    {40, "&Floating Point Precision", "Select how many digits to display, when displaying floating point data", true},
-    {41, "&Vexa-Update Options", "Change Vexa-Update Options", false},
-    {42, "&IRIG TMATS File Version Numbers", "Set IRIG 106 versions for TMATS Files", true},
-    {43, "&Do not allow the same measurement name in different streams",
-     "Do not allow the same measurement name to be defined in different streams", true},
-    {44, "&Allow the same measurement name in different streams",
-     "Allow the same measurement name to be defined in different streams", true},
-    {45, "&Yes - Backup TMATS files, when overwriting existing files",
-     "When overwriting TMATS files, create a backup of the original TMATS file before overwriting", true},
-    {46, "&No - Do not create backup files",
-     "When overwriting TMATS files, do not create a backup of the original TMATS file", true},
-    {49, "&Expand All", "Expand all branches in tree view", true},
-    {50, "E&xpand Branch", "Expand selected branch in tree view", true},
-    {51, "Ex&pand Branch And Its Children", "Expand selected branch and its children in tree view", true},
-    {52, "&Collapse All", "Collapse all branches in tree view", true},
-    {53, "C&ollapse Branch", "Collapse selected branch in tree view", true},
-    {54, "Co&llapse Branch And Its Children", "Collapse selected branch and its children in tree view", true},
-    {55, "&Index", "Display Vexa-9 Help", true},
-    {56, "&About Vexa-9", "Display Vexa-9 Information", true},
+    {1, "Create &New TMATS File", false},
+    {2, "&Open TMATS File", true},
+    {4, "&Save TMATS File", true},
+    {5, "S&ave TMATS File As...", true},
+    {8, "Convert TMATS file To &Wyle Export Format", false},
+    {9, "Convert TMATS file To &L-3Com 550 Format", false},
+    {10, "Convert TMATS file To L-3Com &VTS Format", false},
+    {11, "&Close TMATS File", true},
+    {12, "&Exit", true},
+    {13, "&General Information", false},
+    {14, "&Transmission Attributes", false},
+    {15, "&Recorder/Reproducer Attributes", false},
+    {16, "&Multiplexing/Modulation", false},
+    {17, "&Stream Format Information", false},
+    {18, "&Data Conversion Information", false},
+    {19, "Airborne &Hardware Information", false},
+    {20, "&Vendor Specific Information", false},
+    {22, "Display &Plots For Multiple Measurements", false},
+    {23, "Print &All Calibration Reports", false},
+    {25, "Edit &Wyle Translator Defaults", false},
+    {26, "Edit &L-3Com Translator Defaults", false},
+    {27, "Edit L-3Com &VTS Translator Defaults", false},
+    {28, "&Report Options", false},
+    {29, "&Edit Measurement Database", false},
+    {30, "&Change Measurement Database Version/Location", false},
+    {31, "&Import External File Into Vexa Database", false},
+    {32, "E&nable Measurement Database", false},
+    {33, "&Disable Measurement Database", false},
+    {34, "&Automatically Add 'Root Word' When Adding New Measurements", true},
+    {35, "Do &Not Add 'Root Word' When Adding New Measurements", true},
+    {36, "A&utomatically Add 'Children' When Adding New Measurement Root Words", true},
+    {37, "D&o Not Add 'Children' When Adding New Measurement Root Words", true},
+    {38, "&Sample Rate Options", false},
+    {39, "&Comment Field Options", false},
+    {40, "&Floating Point Precision", true},
+    {41, "&Vexa-Update Options", false},
+    {42, "&IRIG TMATS File Version Numbers", true},
+    {43, "&Do not allow the same measurement name in different streams", true},
+    {44, "&Allow the same measurement name in different streams", true},
+    {45, "&Yes - Backup TMATS files, when overwriting existing files", true},
+    {46, "&No - Do not create backup files", true},
+    {49, "&Expand All", true},
+    {50, "E&xpand Branch", true},
+    {51, "Ex&pand Branch And Its Children", true},
+    {52, "&Collapse All", true},
+    {53, "C&ollapse Branch", true},
+    {54, "Co&llapse Branch And Its Children", true},
+    {55, "&Index", true},
+    {56, "&About Vexa-9", true},
 };
 
 const MenuCommand* FindMenuCommand(int id)
@@ -116,11 +109,9 @@ const MenuCommand* FindMenuCommand(int id)
     return nullptr;
 }
 
-// The status help of an item: its string-table entry, else the text of the menu table.
-QString HelpText(int id, const char* fallback)
+QString HelpText(int id)
 {
-    const char* entry = StringTableEntry(id);
-    return ToQt(entry ? LoadResString(id) : std::string(fallback ? fallback : ""));
+    return ToQt(LoadResString(id));
 }
 
 // Items whose state follows the open document (the rest of the edit and tree items are among the
@@ -164,6 +155,7 @@ MainWindow::MainWindow(QWidget* parent)
 {
     setWindowTitle(QString::fromLatin1(kMainWindowTitle));
     setObjectName(QStringLiteral("Vexa-9"));
+    setWindowIcon(ApplicationIcon());
     resize(800, 600);
     TheMainWindow() = this;
     setAcceptDrops(true);
@@ -197,7 +189,7 @@ QMenu* MainWindow::AddPopup(QMenu* parent, const char* title, std::initializer_l
 {
     QMenu* menu = parent ? parent->addMenu(QString::fromLatin1(title)) : menuBar()->addMenu(QString::fromLatin1(title));
     if (ids.size() > 0)
-        menu->menuAction()->setStatusTip(HelpText(PopupHelpId(*ids.begin()), FindMenuCommand(*ids.begin())->help));
+        menu->menuAction()->setStatusTip(HelpText(PopupHelpId(*ids.begin())));
     for (int id : ids)
         AddCommand(menu, id);
     return menu;
@@ -208,7 +200,7 @@ void MainWindow::AddCommand(QMenu* menu, int id)
     const MenuCommand* command = FindMenuCommand(id);
     QAction* action = menu->addAction(QString::fromLatin1(command->text));
     action->setObjectName(QStringLiteral("id%1").arg(id));
-    action->setStatusTip(HelpText(id, command->help));
+    action->setStatusTip(HelpText(id));
     action->setEnabled(command->available);
     connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
     commands_[id] = action;
@@ -220,7 +212,7 @@ void MainWindow::BuildMenus()
     AddPopup(nullptr, "&Edit", {13, 14, 15, 16, 17, 18, 19, 20});
     AddPopup(nullptr, "&Reports", {22, 23});
     QMenu* options = AddPopup(nullptr, "&Vexa Options", {});
-    options->menuAction()->setStatusTip(HelpText(PopupHelpId(29), nullptr));
+    options->menuAction()->setStatusTip(HelpText(PopupHelpId(29)));
     AddPopup(options, "Measurement &Database Options", {29, 30, 31, 32, 33, 34, 35, 36, 37});
     AddPopup(options, "&Measurement EU Options", {38, 39, 40});
     AddPopup(options, "Du&plicate Measurement Name Options", {44, 43});
@@ -275,7 +267,10 @@ void MainWindow::UpdateCheckMarks()
     commands_[kCmdAddChildren]->setChecked(globals.databaseAddChildren);
     commands_[kCmdNoChildren]->setChecked(!globals.databaseAddChildren);
     const bool haveIni = !globals.iniPath.empty();
-    const bool noDuplicates = CheckForDupMeasurements();
+    // The marks show the user's choice. Shared names found at open switch the check off for that
+    // document only; the choice, and so the mark, stays.
+    const bool noDuplicates = haveIni ? GetProfileInt(kSectionVexa, kKeyCheckForDupMeasurements, 1, globals.iniPath) != 0
+                                      : CheckForDupMeasurements();
     commands_[kCmdNoDuplicateNames]->setChecked(noDuplicates);
     commands_[kCmdAllowDuplicateNames]->setChecked(!noDuplicates);
     const bool backup = !haveIni || GetProfileInt(kSectionVexa, kKeyCreateBackup, 1, globals.iniPath) != 0;

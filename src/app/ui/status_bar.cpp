@@ -100,8 +100,10 @@ void StatusBar::FitStatusParts()
     for (int i = 0; i < count; ++i) {
         QLabel* label = parts_[static_cast<size_t>(i)];
         if (i == count - 2) {
+            // The stretching part takes the room that is left; its text never widens the window.
             label->setMinimumWidth(0);
             label->setMaximumWidth(QWIDGETSIZE_MAX);
+            label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
             continue;
         }
         const int width = ClampStatusPartWidth(i, TextWidth(i));

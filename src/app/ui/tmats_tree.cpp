@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QTreeWidget>
 
+#include "app/ui/app_images.h"
 #include "app/ui/tree_view_helpers.h"
 #include "conversion/conversion_store.h"
 #include "document/app_globals.h"
@@ -42,6 +43,27 @@ constexpr int kItemTapeSource = 84;
 // that comes back to a link above it, is not followed further.
 constexpr size_t kMaxEmbeddingDepth = 18;
 constexpr int kMaxEmbeddedCount = 99;
+// Fewer pictures than this and the tree shows none.
+constexpr int kMinimumTreeImages = 12;
+
+// TreeAddItem with the picture of image slot |slot|, never expanded on creation.
+QTreeWidgetItem* AddItem(QTreeWidget* tree, QTreeWidgetItem* parent, QTreeWidgetItem* after, int slot,
+                         std::string_view text, bool bold, int code)
+{
+    return TreeAddItem(tree, parent, after, &TheTmatsTree().images, TreeImage(slot), text, bold, false, code);
+}
+
+// The first four characters of P-p\TF (the kind of the format); empty when missing or unreadable.
+std::string PcmFormatType(int p)
+{
+    FileStream file = OpenWorkFile(kWorkFilePcmFormat, "r", p);
+    if (!file)
+        return {};
+    TmatsReader reader;
+    // Read whole and cut here: a longer value is normal and no problem worth a log line.
+    const char* value = reader.FindValue(nullptr, file, FormatText("P-%d\\", p).c_str(), "TF", 0);
+    return value ? std::string(value).substr(0, 4) : std::string();
+}
 
 // The embedded (AEF\DLN-k) and data-merge (ADM\DMN-k) links of P group |p|, in that order.
 std::vector<std::string> EmbeddedLinkNames(int p)
@@ -78,7 +100,7 @@ void AddEmbeddedStreams(QTreeWidget* tree, QTreeWidgetItem* linkItem, const std:
     for (const std::string& embedded : EmbeddedLinkNames(p)) {
         const bool loop = std::any_of(ancestors.begin(), ancestors.end(),
                                       [&embedded](const std::string& above) { return EqualNoCase(above, embedded); });
-        previous = TreeAddItem(tree, linkItem, previous, embedded, false, false, kItemLink);
+        previous = AddItem(tree, linkItem, previous, kImageEmbeddedLink, embedded, false, kItemLink);
         if (!loop)
             AddEmbeddedStreams(tree, previous, embedded, ancestors);
     }
@@ -89,7 +111,7 @@ QTreeWidgetItem* AddLinkItems(QTreeWidget* tree, QTreeWidgetItem* branch, const 
 {
     QTreeWidgetItem* previous = nullptr;
     for (const std::string& link : links) {
-        previous = TreeAddItem(tree, branch, previous, link, false, false, kItemLink);
+        previous = AddItem(tree, branch, previous, GetStreamImage(link), link, false, kItemLink);
         std::vector<std::string> ancestors;
         AddEmbeddedStreams(tree, previous, link, ancestors);
     }
@@ -100,8 +122,8 @@ QTreeWidgetItem* AddLinkItems(QTreeWidget* tree, QTreeWidgetItem* branch, const 
 void AddSourceChildren(QTreeWidget* tree, QTreeWidgetItem* source, const std::string& name)
 {
     QTreeWidgetItem* multiplex =
-        TreeAddItem(tree, source, nullptr, "Multiplex/Modulation Definition", false, false, kItemMultiplex);
-    QTreeWidgetItem* streams = TreeAddItem(tree, multiplex, nullptr, "Stream Definitions", true, false, kItemStreams);
+        AddItem(tree, source, nullptr, kImageMultiplex, "Multiplex/Modulation Definition", false, kItemMultiplex);
+    QTreeWidgetItem* streams = AddItem(tree, multiplex, nullptr, kImageBranchHead, "Stream Definitions", true, kItemStreams);
     const int m = FindDataSource(nullptr, name, 'M');
     FileStream file = m > 0 ? OpenWorkFile(kWorkFileMultiplex, "r", m) : FileStream();
     if (!file)
@@ -129,28 +151,33 @@ void AddDataSourceItems(QTreeWidget* tree, QTreeWidgetItem* head, char kind, con
     for (int n = 1; n <= count; ++n) {
         if (ShownKind(n, name) != kind)
             continue;
-        QTreeWidgetItem* source =
-            TreeAddItem(tree, head, previous, name, false, false, kind == 'R' ? kItemRfSource : kItemTapeSource);
+        QTreeWidgetItem* source = kind == 'R' ? AddItem(tree, head, previous, kImageRfSource, name, false, kItemRfSource)
+                                              : AddItem(tree, head, previous, kImageTapeSource, name, false, kItemTapeSource);
         previous = source;
         AddSourceChildren(tree, source, name);
         if (kind == 'T' && !recorderLinks.empty()) {
-            QTreeWidgetItem* streams = TreeAddItem(tree, source, source->child(source->childCount() - 1),
-                                                   "Stream Definitions", true, false, kItemStreams);
+            QTreeWidgetItem* streams = AddItem(tree, source, source->child(source->childCount() - 1), kImageBranchHead,
+                                               "Stream Definitions", true, kItemStreams);
             AddLinkItems(tree, streams, recorderLinks);
         }
         if (HasVendorGroups(Globals().documentEdition))
-            TreeAddItem(tree, source, source->child(source->childCount() - 1), "Vendor Specific Information", false,
-                        false, kItemVendor);
+            AddItem(tree, source, source->child(source->childCount() - 1), kImageVendor, "Vendor Specific Information",
+                    false, kItemVendor);
         source->setExpanded(TheTmatsTree().expandRfSources);
     }
 }
 
-// Remembers the state of the four branch heads when the user expands or collapses them.
+// The user expanded or collapsed |item|: the selection is cleared, and the state of the four branch
+// heads is remembered.
 void StoreTreeExpansion(QTreeWidgetItem* item, bool expanded)
 {
     TmatsTree& state = TheTmatsTree();
     if (state.rebuilding)
         return;
+    if (QTreeWidget* tree = state.tree) {
+        tree->clearSelection();
+        tree->setCurrentItem(nullptr);
+    }
     switch (ItemCode(item)) {
     case kItemGeneral: state.expandGeneral = expanded; break;
     case kItemConversionHead: state.expandConversions = expanded; break;
@@ -165,12 +192,12 @@ void AddConversionItems(QTreeWidget* tree, QTreeWidgetItem* after)
     std::vector<std::string> names;
     if (ListConversionNames(-1, &names) <= 0 || names.empty())
         return;
-    QTreeWidgetItem* head = TreeAddItem(tree, nullptr, after, "Data Conversion Information", true, false,
-                                        kItemConversionHead);
+    QTreeWidgetItem* head =
+        AddItem(tree, nullptr, after, kImageBranchHead, "Data Conversion Information", true, kItemConversionHead);
     std::sort(names.begin(), names.end());
     QTreeWidgetItem* previous = nullptr;
     for (const std::string& name : names)
-        previous = TreeAddItem(tree, head, previous, name, false, false, kItemMeasurement);
+        previous = AddItem(tree, head, previous, kImageMeasurement, name, false, kItemMeasurement);
     head->setExpanded(TheTmatsTree().expandConversions);
 }
 
@@ -284,7 +311,11 @@ bool RunTmatsTreeCommand(UserInteraction* ui, QTreeWidgetItem* item, int command
     if (item == nullptr)
         return false;
     if (command == 50 || command == 51 || command == 53 || command == 54) {
+        // As the View menu's commands: the program's expansion, not remembered as the user's.
+        TmatsTree& state = TheTmatsTree();
+        state.rebuilding = true;
         TreeExpand(item, command <= 51, command == 51 || command == 54);
+        state.rebuilding = false;
         return false;
     }
     const int code = ItemCode(item);
@@ -311,6 +342,49 @@ TmatsTree& TheTmatsTree()
     return state;
 }
 
+void BuildTreeImageList()
+{
+    TmatsTree& state = TheTmatsTree();
+    state.images.clear();
+    for (int slot = 0; slot < kTreeImageSlots; ++slot) {
+        const QPixmap bitmap = LoadTreeBitmap(kTreeImageBitmaps[static_cast<size_t>(slot)]);
+        state.imageTable[static_cast<size_t>(slot)] = bitmap.isNull() ? -1 : static_cast<int>(state.images.size());
+        if (!bitmap.isNull())
+            state.images.append(QIcon(bitmap));
+    }
+    if (state.images.size() < kMinimumTreeImages) {
+        state.images.clear();
+        state.imageTable.fill(-1);
+    }
+}
+
+int TreeImage(int slot)
+{
+    const TmatsTree& state = TheTmatsTree();
+    if (slot < 0 || slot >= kTreeImageSlots)
+        return -1;
+    const int index = state.imageTable[static_cast<size_t>(slot)];
+    return index < state.images.size() ? index : -1;
+}
+
+int GetStreamImage(const std::string& name)
+{
+    const int edition = Globals().documentEdition;
+    if (const int p = FindDataLink(nullptr, 'P', name); p > 0) {
+        const std::string type = PcmFormatType(p);
+        if (type == "1553")
+            return kImageBusLink;
+        if (type == "PKTM" && HasPacketTelemetry(edition))
+            return kImagePacketLink;
+        return kImagePcmLink;
+    }
+    if (FindDataLink(nullptr, 'B', name) > 0)
+        return kImageBusLink;
+    if (HasMessageDataGroups(edition) && FindDataLink(nullptr, 'S', name) > 0)
+        return kImageMessageLink;
+    return kImagePcmLink;
+}
+
 void CreateTmatsTree(QWidget* mainWindow)
 {
     TmatsTree& state = TheTmatsTree();
@@ -324,11 +398,13 @@ void CreateTmatsTree(QWidget* mainWindow)
     tree->setObjectName(QStringLiteral("id%1").arg(kTmatsTreeId));
     tree->setHeaderHidden(true);
     tree->setRootIsDecorated(true);
+    tree->setIconSize(QSize(kTreeBitmapSize, kTreeBitmapSize));
     QObject::connect(tree, &QTreeWidget::itemExpanded, tree, [](QTreeWidgetItem* item) { StoreTreeExpansion(item, true); });
     QObject::connect(tree, &QTreeWidget::itemCollapsed, tree, [](QTreeWidgetItem* item) { StoreTreeExpansion(item, false); });
     if (auto* window = qobject_cast<QMainWindow*>(mainWindow))
         window->setCentralWidget(tree);
     state.tree = tree;
+    BuildTreeImageList();
 }
 
 void RebuildTmatsTree()
@@ -338,25 +414,31 @@ void RebuildTmatsTree()
     if (tree == nullptr)
         return;
     BusyScope busy(tree->window(), -1, false);
+    // A popup shared with the operation around the rebuild gets that operation's text back.
+    const std::string outerText = GetCancelText();
+    SetCancelText(tree->window(), "Rebulding Tree View");
     state.rebuilding = true;
     tree->clear();
     if (Globals().fileOpen) {
-        QTreeWidgetItem* general = TreeAddItem(tree, nullptr, nullptr, "General Information", false, false, kItemGeneral);
-        QTreeWidgetItem* rf = TreeAddItem(tree, general, nullptr, "Transmission Attributes Sources", true, false,
-                                          kItemRfHead);
-        QTreeWidgetItem* tape = TreeAddItem(tree, general, rf, "Recorder/Reproducer Sources", true, false, kItemTapeHead);
+        QTreeWidgetItem* general =
+            AddItem(tree, nullptr, nullptr, kImageGeneral, "General Information", false, kItemGeneral);
+        QTreeWidgetItem* rf =
+            AddItem(tree, general, nullptr, kImageBranchHead, "Transmission Attributes Sources", true, kItemRfHead);
+        QTreeWidgetItem* tape =
+            AddItem(tree, general, rf, kImageBranchHead, "Recorder/Reproducer Sources", true, kItemTapeHead);
         std::vector<std::string> recorderLinks;
         CollectRecorderLinks(nullptr, nullptr, recorderLinks);
         AddDataSourceItems(tree, rf, 'R', recorderLinks);
         AddDataSourceItems(tree, tape, 'T', recorderLinks);
         // Each is placed directly after General Information, so Airborne Hardware ends up before Data Conversion.
         AddConversionItems(tree, general);
-        TreeAddItem(tree, nullptr, general, "Airborne Hardware Information", true, false, kItemHardware);
+        AddItem(tree, nullptr, general, kImageHardware, "Airborne Hardware Information", true, kItemHardware);
         general->setExpanded(state.expandGeneral);
         rf->setExpanded(state.expandRfSources);
         tape->setExpanded(state.expandTapeSources);
     }
     state.rebuilding = false;
+    SetCancelText(tree->window(), outerText);
 }
 
 void TreeExpandAll(bool expand)

@@ -1,8 +1,12 @@
 // src/app/ui/tmats_tree.h: the tree of the open document in the main window, and its expansion memory.
 #pragma once
 
+#include <array>
+#include <string>
+
 #include <QPointer>
 
+#include "app/ui/tree_view_helpers.h"
 #include "platform/user_interaction.h"
 
 class QMenu;
@@ -29,9 +33,29 @@ inline constexpr const char* kKeyExpandConversions = "ExpE";
 inline constexpr const char* kKeyExpandRfSources = "ExpR";
 inline constexpr const char* kKeyExpandTapeSources = "ExpT";
 
-/// The tree's state: the widget and the four remembered expansions.
+// Slots of the tree's image table: what each picture shows.
+inline constexpr int kTreeImageSlots = 13;
+inline constexpr int kImageBranchHead = 0;      // the heads of the source lists, stream branches, Data Conversion
+inline constexpr int kImageGeneral = 1;
+inline constexpr int kImageRfSource = 2;
+inline constexpr int kImageTapeSource = 3;
+inline constexpr int kImageMultiplex = 4;
+inline constexpr int kImagePcmLink = 5;
+inline constexpr int kImageBusLink = 6;         // 1553
+inline constexpr int kImageMeasurement = 7;     // a measurement with a data conversion
+inline constexpr int kImageHardware = 8;
+inline constexpr int kImageVendor = 9;
+inline constexpr int kImagePacketLink = 10;     // editions 2005 to 2007
+inline constexpr int kImageMessageLink = 11;
+inline constexpr int kImageEmbeddedLink = 12;   // embedded and data-merge links
+/// The bitmap of each slot.
+inline constexpr std::array<int, kTreeImageSlots> kTreeImageBitmaps = {2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 8};
+
+/// The tree's state: the widget, its pictures and the four remembered expansions.
 struct TmatsTree {
     QPointer<QTreeWidget> tree;
+    TreeImageList images;                       // empty: the items show no pictures
+    std::array<int, kTreeImageSlots> imageTable{};  // per slot its index in |images|, -1 when it has none
     bool expandGeneral = false;      // ExpG
     bool expandConversions = false;  // ExpE
     bool expandRfSources = false;    // ExpR, also every data source item
@@ -42,9 +66,21 @@ struct TmatsTree {
 /// The program's tree.
 [[nodiscard]] TmatsTree& TheTmatsTree();
 
-/// Creates the tree (objectName "id562") as the central widget of |mainWindow| and reads the four
-/// expansion flags from the user INI file.
+/// Creates the tree (objectName "id562") as the central widget of |mainWindow| with its pictures, and
+/// reads the four expansion flags from the user INI file.
 void CreateTmatsTree(QWidget* mainWindow);
+
+/// Loads the picture of every slot into the tree's image list and notes its index in the image table.
+/// With fewer than 12 pictures the list is emptied and the items show none.
+void BuildTreeImageList();
+
+/// The index in the tree's image list of slot |slot|; -1 when there is none.
+[[nodiscard]] int TreeImage(int slot);
+
+/// The image slot of data link |name| by its kind: a P group whose TF begins with "1553" is a bus,
+/// with "PKTM" (editions 2005 to 2007) a packet link, else PCM; otherwise a B group carrying it makes
+/// a bus, an S group (from edition 2009) a message link; anything else PCM.
+[[nodiscard]] int GetStreamImage(const std::string& name);
 
 /// Rebuilds every item from the open document: General Information with its two data source heads,
 /// Airborne Hardware, and the Data Conversion head with the measurements that have a conversion,

@@ -1,9 +1,17 @@
-// src/app/ui/tree_view_helpers.cpp: tree item insertion, depth, "name: value" fields and expanding.
+// src/app/ui/tree_view_helpers.cpp: tree items and their texts, fields, hit tests, expanding and dragging.
 #include "app/ui/tree_view_helpers.h"
 
+#include <algorithm>
+
+#include <QApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
 #include <QTreeWidget>
 
 #include "toolkit/ui/qt_user_interaction.h"
+#include "toolkit/ui/window_helpers.h"
 
 namespace vexa {
 
@@ -33,10 +41,57 @@ bool NextToken(std::string_view text, size_t& at, std::string_view delimiters, s
     return true;
 }
 
+// The one drag of the program.
+struct TreeDrag {
+    bool dragging = false;
+    QPointer<QTreeWidget> tree;
+    QPointer<QLabel> image;              // the window that shows the drag image on the desktop
+    QPoint hotSpot;                      // where the image was grabbed, from its top-left corner
+    QTreeWidgetItem* dropTarget = nullptr;
+    QTreeWidgetItem* highlighted = nullptr;
+    bool dropAllowed = false;
+    bool repaintPending = true;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+};
+
+TreeDrag& TheTreeDrag()
+{
+    static TreeDrag drag;
+    return drag;
+}
+
+bool BelongsTo(const QTreeWidget* tree, const QTreeWidgetItem* item)
+{
+    return tree != nullptr && item != nullptr && item->treeWidget() == tree;
+}
+
+void SetDropHighlight(QTreeWidgetItem* item)
+{
+    TreeDrag& drag = TheTreeDrag();
+    if (drag.highlighted == item)
+        return;
+    if (drag.highlighted && BelongsTo(drag.tree, drag.highlighted)) {
+        drag.highlighted->setData(0, Qt::BackgroundRole, QVariant());
+        drag.highlighted->setData(0, Qt::ForegroundRole, QVariant());
+    }
+    drag.highlighted = item;
+    if (item && drag.tree) {
+        const QPalette& palette = drag.tree->palette();
+        item->setBackground(0, palette.brush(QPalette::Highlight));
+        item->setForeground(0, palette.brush(QPalette::HighlightedText));
+    }
+}
+
+QTreeWidget* TreeOf(QWidget* dialog, int id)
+{
+    return qobject_cast<QTreeWidget*>(ControlById(dialog, id));
+}
+
 }  // namespace
 
 QTreeWidgetItem* TreeAddItem(QTreeWidget* tree, QTreeWidgetItem* parent, QTreeWidgetItem* after,
-                             std::string_view text, bool bold, bool expanded, int code)
+                             const TreeImageList* images, int image, std::string_view text, bool bold, bool expanded,
+                             int code)
 {
     if (tree == nullptr)
         return nullptr;
@@ -53,6 +108,8 @@ QTreeWidgetItem* TreeAddItem(QTreeWidget* tree, QTreeWidgetItem* parent, QTreeWi
     }
     if (!text.empty())
         item->setText(0, ToQt(text));
+    if (images && image >= 0 && image < images->size())
+        item->setIcon(0, images->at(image));
     if (bold) {
         QFont font = item->font(0);
         font.setBold(true);
@@ -62,6 +119,30 @@ QTreeWidgetItem* TreeAddItem(QTreeWidget* tree, QTreeWidgetItem* parent, QTreeWi
         item->setData(0, Qt::UserRole, code);
     item->setExpanded(expanded);
     return item;
+}
+
+QTreeWidgetItem* TreeAddItemById(QWidget* dialog, int id, QTreeWidgetItem* parent, QTreeWidgetItem* after,
+                                 const TreeImageList* images, int image, std::string_view text, bool bold,
+                                 bool expanded, int code)
+{
+    QTreeWidget* tree = TreeOf(dialog, id);
+    return tree ? TreeAddItem(tree, parent, after, images, image, text, bold, expanded, code) : nullptr;
+}
+
+bool GetTreeItemText(const QTreeWidget* tree, const QTreeWidgetItem* item, std::string& text)
+{
+    if (!BelongsTo(tree, item))
+        return false;
+    text = FromQt(item->text(0));
+    return true;
+}
+
+bool SetTreeItemText(QTreeWidget* tree, QTreeWidgetItem* item, std::string_view text)
+{
+    if (text.empty() || !BelongsTo(tree, item))
+        return false;
+    item->setText(0, ToQt(text));
+    return true;
 }
 
 int ItemCode(const QTreeWidgetItem* item)
@@ -101,6 +182,27 @@ bool TreeItemFields(const QTreeWidget* tree, const QTreeWidgetItem* item, std::v
     return true;
 }
 
+QTreeWidgetItem* TreeHitTestAtCursor(const QTreeWidget* tree)
+{
+    if (tree == nullptr)
+        return nullptr;
+    const QWidget* viewport = tree->viewport();
+    const QPoint at = viewport->mapFromGlobal(QCursor::pos());
+    if (!viewport->rect().contains(at))
+        return nullptr;
+    // Any x on the row: the row is looked up at the left edge, inside the first column.
+    return tree->itemAt(QPoint(0, at.y()));
+}
+
+void SizeTreeToClient(QWidget* parent, QWidget* tree, int bottomReserve)
+{
+    if (parent == nullptr || tree == nullptr)
+        return;
+    const QRect client = parent->rect();
+    tree->setGeometry(client.left(), client.top(), client.width(), std::max(client.height() - bottomReserve, 0));
+    tree->update();
+}
+
 void TreeExpand(QTreeWidgetItem* item, bool expand, bool withDescendants)
 {
     if (item == nullptr || item->childCount() == 0)
@@ -110,6 +212,124 @@ void TreeExpand(QTreeWidgetItem* item, bool expand, bool withDescendants)
         return;
     for (int i = 0; i < item->childCount(); ++i)
         TreeExpand(item->child(i), expand, true);
+}
+
+QPixmap CreateTextDragImage(const QTreeWidget* tree, const QTreeWidgetItem* item)
+{
+    if (!BelongsTo(tree, item))
+        return {};
+    const QFontMetrics metrics(tree->font());
+    const QString text = item->text(0);
+    const QIcon icon = item->icon(0);
+    const QSize iconSize = icon.isNull() ? QSize() : tree->iconSize();
+    const int gap = icon.isNull() ? 0 : 2;
+    QPixmap image(iconSize.width() + gap + metrics.horizontalAdvance(text) + 4,
+                  std::max(iconSize.height(), metrics.height()) + 2);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    if (!icon.isNull())
+        icon.paint(&painter, QRect(QPoint(0, (image.height() - iconSize.height()) / 2), iconSize));
+    painter.setFont(tree->font());
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(iconSize.width() + gap, 0, image.width() - iconSize.width() - gap, image.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, text);
+    return image;
+}
+
+bool BeginTreeDrag(QWidget* dialog, int id, QTreeWidgetItem* item, const QPoint& dragPoint)
+{
+    TreeDrag& drag = TheTreeDrag();
+    QTreeWidget* tree = TreeOf(dialog, id);
+    if (drag.dragging || !BelongsTo(tree, item))
+        return false;
+    drag.tree = tree;
+    drag.dropTarget = item;
+    drag.highlighted = nullptr;
+    drag.dropAllowed = true;
+    drag.hotSpot = dragPoint - tree->visualItemRect(item).topLeft();
+    auto* image = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+    image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    image->setAttribute(Qt::WA_ShowWithoutActivating);
+    image->setAttribute(Qt::WA_DeleteOnClose);
+    image->setPixmap(CreateTextDragImage(tree, item));
+    image->adjustSize();
+    image->move(tree->viewport()->mapToGlobal(dragPoint) - drag.hotSpot);
+    image->show();
+    drag.image = image;
+    drag.dragging = true;
+    drag.cursor = Qt::CrossCursor;
+    QApplication::setOverrideCursor(QCursor(drag.cursor));
+    dialog->grabMouse();
+    return true;
+}
+
+std::optional<Qt::CursorShape> SetTreeDragCursor(bool allowed)
+{
+    TreeDrag& drag = TheTreeDrag();
+    if (!drag.dragging)
+        return std::nullopt;
+    const Qt::CursorShape previous = drag.cursor;
+    drag.cursor = allowed ? Qt::CrossCursor : Qt::ForbiddenCursor;
+    drag.dropAllowed = allowed;
+    QApplication::changeOverrideCursor(QCursor(drag.cursor));
+    return previous;
+}
+
+bool TreeDragMove(QWidget* dialog, int id, bool allowed, const QPoint& position)
+{
+    TreeDrag& drag = TheTreeDrag();
+    if (!drag.dragging)
+        return false;
+    if (drag.image)
+        drag.image->move(dialog->mapToGlobal(position) - drag.hotSpot);
+    QTreeWidget* tree = TreeOf(dialog, id);
+    QTreeWidgetItem* hit = nullptr;
+    if (tree != nullptr && tree == drag.tree) {
+        const QPoint at = tree->viewport()->mapFrom(dialog, position);
+        if (tree->viewport()->rect().contains(at))
+            hit = tree->itemAt(at);
+    }
+    if (hit != nullptr) {
+        if (allowed) {
+            SetDropHighlight(hit);
+            drag.dropTarget = hit;
+        } else if (drag.repaintPending) {
+            // A refused place: the dialog is repainted once, so that a highlight left over from an
+            // earlier place does not stay half drawn.
+            drag.repaintPending = false;
+            dialog->update();
+        }
+    }
+    (void)SetTreeDragCursor(allowed);
+    return true;
+}
+
+QTreeWidgetItem* EndTreeDrag(QWidget* dialog, int id)
+{
+    (void)id;
+    TreeDrag& drag = TheTreeDrag();
+    if (!drag.dragging)
+        return nullptr;
+    drag.repaintPending = true;
+    if (drag.image)
+        drag.image->close();
+    drag.image = nullptr;
+    SetDropHighlight(nullptr);
+    if (dialog != nullptr) {
+        dialog->releaseMouse();
+        dialog->update();
+    }
+    QApplication::restoreOverrideCursor();
+    drag.dragging = false;
+    QTreeWidgetItem* target = drag.dropAllowed ? drag.dropTarget : nullptr;
+    drag.dropTarget = nullptr;
+    drag.tree = nullptr;
+    return target;
+}
+
+bool IsTreeDragging()
+{
+    return TheTreeDrag().dragging;
 }
 
 }  // namespace vexa

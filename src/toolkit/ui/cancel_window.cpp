@@ -292,6 +292,32 @@ int CheckCancel(QWidget* owner)
     return 0;
 }
 
+std::string DateTimeText(std::time_t when)
+{
+    std::tm local {};
+    if (::localtime_r(&when, &local) == nullptr)
+        return {};
+    return FormatText("%2.2d/%2.2d/%4.4d %2.2d:%2.2d:%2.2d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900,
+                      local.tm_hour, local.tm_min, local.tm_sec);
+}
+
+void NowDateTimeText(std::string& text, std::time_t* now)
+{
+    const std::time_t when = std::time(nullptr);
+    text = DateTimeText(when);
+    if (now != nullptr)
+        *now = when;
+}
+
+void ElapsedTimeText(std::string& text, std::time_t end, std::time_t start)
+{
+    text.clear();
+    if (end < start)
+        return;
+    const long long seconds = static_cast<long long>(end - start);
+    text = FormatText("%2.2lld:%2.2lld:%2.2lld", seconds / 3600, seconds % 3600 / 60, seconds % 60);
+}
+
 BusyScope::BusyScope(QWidget* owner, int mode, bool withProgress)
     : owner_(owner)
 {

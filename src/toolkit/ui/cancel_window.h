@@ -1,6 +1,7 @@
 // src/toolkit/ui/cancel_window.h: the one busy popup of long operations, its held-back input and cancel poll.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,18 @@ void PumpCancelWindowMessages(QWidget* owner);
 /// cancel?", else 0. Pumps first. 0 with a null owner, while the program is in the background,
 /// and in the stand-by form (which consumes the request without asking).
 [[nodiscard]] int CheckCancel(QWidget* owner);
+
+/// |when| in local time as "MM/DD/YYYY hh:mm:ss" (month first, hours 0-23); empty when the time
+/// cannot be converted.
+[[nodiscard]] std::string DateTimeText(std::time_t when);
+
+/// The local time now as DateTimeText writes it into |text|; |*now|, when given, receives the time
+/// used.
+void NowDateTimeText(std::string& text, std::time_t* now = nullptr);
+
+/// The time from |start| to |end| as "hh:mm:ss" into |text| (hours not limited to two digits); the
+/// empty text when |end| lies before |start|.
+void ElapsedTimeText(std::string& text, std::time_t end, std::time_t start);
 
 /// Opens the popup for the scope of a long operation and closes it at the end, unless it was
 /// already open (a nested operation shares the outer popup).

@@ -60,6 +60,40 @@ void ApplyTypeChange(QFileDialog& dialog, const QStringList& patterns, const QSt
     dialog.selectFile(name);
 }
 
+// The save dialog asks before it replaces a file under the name it answers: the typed name with the
+// extension that OK appends. (The file dialog's own question would see the typed name only, so a
+// name typed without extension would replace "name.tma" unasked.)
+class SaveFileDialog : public QFileDialog {
+public:
+    SaveFileDialog(QWidget* owner, std::string_view filter, bool confirmOverwrite)
+        : QFileDialog(owner), filter_(filter), confirmOverwrite_(confirmOverwrite)
+    {
+    }
+
+    void accept() override
+    {
+        const QStringList selected = selectedFiles();
+        if (confirmOverwrite_ && !selected.isEmpty() && !QFileInfo(selected.first()).isDir()) {
+            const QFileInfo target(ToQt(SaveDialogResult(*this, filter_)));
+            if (target.exists() && !target.isDir() && !ConfirmReplace(target))
+                return;  // the dialog stays open for another name
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool ConfirmReplace(const QFileInfo& target)
+    {
+        QtUserInteraction ui(this);
+        const std::string text = FromQt(target.fileName()) + " already exists.\nDo you want to replace it?";
+        return ui.ShowMessage(FromQt(windowTitle()), text, kButtonsYesNo | kIconExclamation | kDefaultButton2) ==
+               Answer::Yes;
+    }
+
+    std::string filter_;
+    bool confirmOverwrite_;
+};
+
 }  // namespace
 
 QStringList QtNameFilters(std::string_view filter)
@@ -149,10 +183,10 @@ std::string SaveDialogResult(QFileDialog& dialog, std::string_view filter)
 int ChooseSaveFile(QWidget* owner, std::string& path, std::string_view title, std::string_view filter,
                    int filterIndex, int flags)
 {
-    QFileDialog dialog(owner);
+    SaveFileDialog dialog(owner, filter, (flags & kFileOverwritePrompt) != 0);
     PrepareSaveDialog(dialog, path, title, filter, filterIndex);
-    // The overwrite question is asked by the guarded opening that follows every save dialog.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, (flags & kFileOverwritePrompt) == 0);
+    // Without the flag the caller's guarded opening asks; with it, SaveFileDialog asks itself.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (dialog.exec() != QDialog::Accepted)
         return 0;
     path = SaveDialogResult(dialog, filter);

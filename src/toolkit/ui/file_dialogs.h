@@ -32,8 +32,10 @@ enum FileDialogFlags : int {
 
 /// The save-file dialog over |owner|: starts in the folder of |path| with its file name; an extension
 /// that a filter entry has selects that entry. Changing the type gives the name the new entry's first
-/// extension; OK appends the selected entry's extension to a name without one. Answers the entry
-/// selected and stores the name in |path|, or 0 on Cancel (|path| unchanged).
+/// extension; OK appends the selected entry's extension to a name without one. With
+/// kFileOverwritePrompt in |flags|, OK on a name whose file exists (after that append) asks whether to
+/// replace it; No keeps the dialog open. Answers the entry selected and stores the name in |path|, or 0
+/// on Cancel (|path| unchanged).
 [[nodiscard]] int ChooseSaveFile(QWidget* owner, std::string& path, std::string_view title, std::string_view filter,
                                  int filterIndex, int flags);
 

@@ -1,6 +1,9 @@
 // src/toolkit/ui/qt_user_interaction.cpp: message boxes, status forwarding and busy-popup polling over Qt.
 #include "toolkit/ui/qt_user_interaction.h"
 
+#include <chrono>
+#include <utility>
+
 #include <QApplication>
 #include <QCursor>
 #include <QInputDialog>
@@ -106,6 +109,15 @@ void BuildMessageBox(QMessageBox& box, MessageStyle style, std::vector<Answer>* 
             box.setEscapeButton(buttons[i]);
 }
 
+QtUserInteraction::QtUserInteraction(QWidget* owner)
+    : owner_(owner),
+      clock_([] {
+          using namespace std::chrono;
+          return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+      })
+{
+}
+
 QtUserInteraction::~QtUserInteraction()
 {
     for (; waitCursors_ > 0; --waitCursors_)
@@ -161,10 +173,18 @@ void QtUserInteraction::SetStatusText(int part, std::string_view text)
         statusSink->ShowStatusText(part, text);
 }
 
+void QtUserInteraction::SetBusyText(std::string_view text)
+{
+    SetCancelText(owner_, text);
+}
+
 void QtUserInteraction::SetProgress(int percent)
 {
     if (statusSink)
         statusSink->ShowStatusProgress(percent);
+    // A negative value ends the status bar's bar; the popup's stays with the popup.
+    if (percent >= 0)
+        SetCancelProgress(percent);
 }
 
 void QtUserInteraction::SetWaitCursor(bool on)
@@ -178,13 +198,35 @@ void QtUserInteraction::SetWaitCursor(bool on)
     }
 }
 
+void QtUserInteraction::SetPollClock(PollClock clock)
+{
+    clock_ = std::move(clock);
+    polled_ = false;
+}
+
+bool QtUserInteraction::PollDue()
+{
+    const std::int64_t now = clock_();
+    if (polled_ && now - lastPoll_ < kBusyPollMilliseconds)
+        return false;
+    lastPoll_ = now;
+    polled_ = true;
+    return true;
+}
+
 void QtUserInteraction::Pump()
 {
-    PumpCancelWindowMessages(owner_);
+    if (owner_ && PollDue())
+        PumpCancelWindowMessages(owner_);
 }
 
 bool QtUserInteraction::CancelRequested()
 {
+    if (owner_ == nullptr)
+        return false;
+    const CancelWindow& state = TheCancelWindow();
+    if (!PollDue() && !state.cancelRequested && !state.escapePressed)
+        return false;
     return CheckCancel(owner_) == 1;
 }
 

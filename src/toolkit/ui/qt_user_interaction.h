@@ -1,6 +1,8 @@
 // src/toolkit/ui/qt_user_interaction.h: the user as core code sees it, over Qt windows (boxes, status, busy popup).
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,12 +41,20 @@ void SetStatusSink(StatusSink* sink);
 /// Exposed so that the mapping can be checked without a modal loop.
 void BuildMessageBox(QMessageBox& box, MessageStyle style, std::vector<Answer>* answers);
 
+/// The least time between two pumps of the busy popup that Pump and CancelRequested make. Long loops
+/// call them after every item, and a pump costs far more than an item.
+inline constexpr std::int64_t kBusyPollMilliseconds = 50;
+
 /// UserInteraction over an owner window: message boxes owned by it, status texts and progress to
-/// the status sink, the wait cursor, and the busy popup's pump and cancel poll. A null owner gives
-/// unowned boxes, and Pump/CancelRequested do nothing (as the busy popup does without an owner).
+/// the status sink (and to the busy popup while one is shown), the wait cursor, and the busy popup's
+/// pump and cancel poll. A null owner gives unowned boxes, and Pump/CancelRequested do nothing (as the
+/// busy popup does without an owner).
 class QtUserInteraction : public UserInteraction {
 public:
-    explicit QtUserInteraction(QWidget* owner) : owner_(owner) {}
+    /// A steady clock in milliseconds.
+    using PollClock = std::function<std::int64_t()>;
+
+    explicit QtUserInteraction(QWidget* owner);
     ~QtUserInteraction() override;
     QtUserInteraction(const QtUserInteraction&) = delete;
     QtUserInteraction& operator=(const QtUserInteraction&) = delete;
@@ -56,16 +66,30 @@ public:
                                 const std::vector<std::string>& buttonCaptions) override;
     void Beep() override;
     void SetStatusText(int part, std::string_view text) override;
+    /// The busy popup's text (nothing while no popup is shown).
+    void SetBusyText(std::string_view text) override;
+    /// The status bar's progress, and the busy popup's bar when the popup has one.
     void SetProgress(int percent) override;
     void SetWaitCursor(bool on) override;
+    /// Pumps the busy popup, at most once per kBusyPollMilliseconds.
     void Pump() override;
+    /// CheckCancel, at most once per kBusyPollMilliseconds; in between false, unless an earlier pump
+    /// has already seen the user's Esc, Enter or Cancel (then the question comes at once).
     bool CancelRequested() override;
+    /// Replaces the clock that paces Pump and CancelRequested (tests step their own).
+    void SetPollClock(PollClock clock);
     bool AskText(std::string_view caption, std::string_view prompt, std::string& text) override;
     bool ShowTextFile(std::string_view title, std::string_view heading, const std::string& path) override;
 
 private:
+    // True, and the time remembered, when the last pump is kBusyPollMilliseconds or more ago.
+    [[nodiscard]] bool PollDue();
+
     QPointer<QWidget> owner_;
     int waitCursors_ = 0;
+    PollClock clock_;
+    std::int64_t lastPoll_ = 0;
+    bool polled_ = false;
 };
 
 }  // namespace vexa

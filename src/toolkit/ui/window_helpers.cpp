@@ -2,7 +2,10 @@
 #include "toolkit/ui/window_helpers.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -154,14 +157,38 @@ void KeepWindowsInWorkArea(QWidget* window, const QWidget* first, const QWidget*
     window->move(position);
 }
 
+QRect KeepRectInArea(const QRect& rect, const QRect& area)
+{
+    const int width = std::min(rect.width(), area.width());
+    const int height = std::min(rect.height(), area.height());
+    // Pulled back from the right and bottom first, then from the left and top: a window larger than
+    // the area keeps its top-left corner on it.
+    const int x = std::max(std::min(rect.x(), area.left() + area.width() - width), area.left());
+    const int y = std::max(std::min(rect.y(), area.top() + area.height() - height), area.top());
+    return {x, y, width, height};
+}
+
+QRect WorkAreaFor(const QRect& rect)
+{
+    const QScreen* screen = QGuiApplication::screenAt(rect.center());
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
 void ClampToMaximizedArea(int& x, int& y, int& width, int& height)
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    x = std::max(x, area.left());
-    y = std::max(y, area.top());
-    width = std::min(width, area.left() + area.width() - x);
-    height = std::min(height, area.top() + area.height() - y);
+    const QRect kept = KeepRectInArea(QRect(x, y, width, height), WorkAreaFor(QRect(x, y, width, height)));
+    x = kept.x();
+    y = kept.y();
+    width = kept.width();
+    height = kept.height();
+}
+
+void ClampRectToMaximizedArea(int* rect)
+{
+    if (rect != nullptr)
+        ClampToMaximizedArea(rect[0], rect[1], rect[2], rect[3]);
 }
 
 int GetControlText(const QWidget* dialog, int id, std::string* text)
@@ -183,7 +210,11 @@ std::string MenuItemText(const QWidget* window, int id)
 
 std::string ControlText(const QWidget* dialog, int id)
 {
-    const QWidget* control = ControlById(dialog, id);
+    return WindowText(ControlById(dialog, id));
+}
+
+std::string WindowText(const QWidget* control)
+{
     if (auto* edit = qobject_cast<const QLineEdit*>(control))
         return FromQt(edit->text());
     if (auto* text = qobject_cast<const QPlainTextEdit*>(control))
@@ -230,6 +261,18 @@ int GetComboText(const QWidget* dialog, int id, int fromList, std::string& text,
         return -1;
     text = Cut(FromQt(fromList >= 0 ? combo->itemText(combo->currentIndex()) : combo->currentText()), maximum);
     return static_cast<int>(text.size());
+}
+
+int GetComboTextBuf(const QWidget* dialog, int id, int fromList, char* buffer, int bufferSize)
+{
+    std::string text;
+    const int length = GetComboText(dialog, id, fromList, text, 0);
+    if (buffer != nullptr && bufferSize > 0) {
+        const size_t kept = std::min(text.size(), static_cast<size_t>(bufferSize - 1));
+        text.copy(buffer, kept);
+        buffer[kept] = '\0';
+    }
+    return length;
 }
 
 int GetListText(const QWidget* dialog, int id, int index, std::string& text, int maximum)
@@ -337,6 +380,22 @@ bool IsNameUniqueInList(const QWidget* dialog, int listId, int exceptIndex, std:
         if (i != exceptIndex && list->item(i)->text() == wanted)
             return false;
     return true;
+}
+
+std::string SystemErrorText(const char* format, ...)
+{
+    const int error = errno;
+    std::string text;
+    if (format != nullptr) {
+        va_list arguments;
+        va_start(arguments, format);
+        text = FormatTextV(format, arguments) + "\n\n";
+        va_end(arguments);
+    }
+    std::string reason = error != 0 ? std::strerror(error) : "";
+    const size_t end = reason.find_last_not_of(" \r\n");
+    reason.resize(end == std::string::npos ? 0 : end + 1);
+    return text + reason;
 }
 
 }  // namespace vexa

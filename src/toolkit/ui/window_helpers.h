@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <QRect>
 #include <QString>
 
 #include "platform/user_interaction.h"
@@ -56,13 +57,25 @@ void PlaceBelowOwner(QWidget* window);
 /// work area, and right when one's left edge lies left of it. Nothing without |first|.
 void KeepWindowsInWorkArea(QWidget* window, const QWidget* first, const QWidget* second);
 
-/// Keeps a placement inside the maximised area: the left and top edges not beyond the screen's
-/// work area, the width and height cut so that the window ends inside it.
+/// |rect| moved, and cut only where it is larger than |area|, so that it lies wholly inside |area|.
+[[nodiscard]] QRect KeepRectInArea(const QRect& rect, const QRect& area);
+
+/// The work area of the screen that shows the centre of |rect|; the primary screen's when no screen
+/// does (a placement kept from a monitor that is gone).
+[[nodiscard]] QRect WorkAreaFor(const QRect& rect);
+
+/// Keeps a placement (x, y, width, height) on the screen: KeepRectInArea over WorkAreaFor, so that a
+/// window placed beyond the screen comes back onto it with its size.
 void ClampToMaximizedArea(int& x, int& y, int& width, int& height);
+/// ClampToMaximizedArea on |rect| = {x, y, width, height}; nothing for a null pointer.
+void ClampRectToMaximizedArea(int* rect);
 
 /// The text of control |id| of |dialog| (line edit, text edit, combo box's edit text, label, button);
 /// empty when there is no such control.
 [[nodiscard]] std::string ControlText(const QWidget* dialog, int id);
+/// The text of any window: a control's text as ControlText reads it, else the window's title; empty
+/// for a null window.
+[[nodiscard]] std::string WindowText(const QWidget* window);
 /// ControlText into |text| (emptied first; may be null); answers its length, 0 for an empty or missing
 /// control.
 int GetControlText(const QWidget* dialog, int id, std::string* text);
@@ -76,6 +89,11 @@ bool SetControlText(QWidget* dialog, int id, std::string_view text);
 /// The selected entry's text of combo |id| (|fromList| >= 0) or its edit text (|fromList| < 0), cut to
 /// |maximum| characters when above 0. Answers its length, -1 when there is none.
 [[nodiscard]] int GetComboText(const QWidget* dialog, int id, int fromList, std::string& text, int maximum);
+
+/// GetComboText into |buffer| of |bufferSize| bytes: cut to bufferSize - 1 characters and always
+/// ended by a NUL (nothing written for a null buffer or a size below 1). Answers the length of the
+/// whole text, -1 when there is none.
+int GetComboTextBuf(const QWidget* dialog, int id, int fromList, char* buffer, int bufferSize);
 
 /// Entry |index| of list |id| (the selected one when |index| < 0), cut to |maximum| characters when
 /// above 0. Answers the length of the whole entry, -1 when there is none.
@@ -108,5 +126,10 @@ void EnableListButtons(QWidget* dialog, int listId, int addId, int editId, int d
 
 /// True when no entry of list |listId| other than |exceptIndex| equals |name| (with case).
 [[nodiscard]] bool IsNameUniqueInList(const QWidget* dialog, int listId, int exceptIndex, std::string_view name);
+
+/// The printf text of |format| and "\n\n" (both left out for a null format), then the system's text for
+/// the last error (errno as it was on entry), trailing blanks and line ends removed; nothing is
+/// appended when the error has no text.
+[[nodiscard]] std::string SystemErrorText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace vexa

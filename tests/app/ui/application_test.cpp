@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include <QApplication>
+#include <QScreen>
+#include <QTimer>
 
 #include "app/ui/application.h"
 #include "app/ui/main_window.h"
@@ -94,6 +96,59 @@ TEST_F(ApplicationTest, TheStoredPlacementIsUsedAndTheWelcomeNoticeShown)
     EXPECT_EQ(shown, QStringLiteral("Site notice."));
     EXPECT_EQ(window.geometry().size(), QSize(500, 400));
     EXPECT_TRUE(window.close());
+}
+
+// A placement stored on a screen that is gone (a second monitor unplugged) or partly beyond this one
+// is pulled back so that the whole window lies on the screen's work area.
+TEST_F(ApplicationTest, AStoredPlacementBeyondTheScreenIsPulledBackOntoIt)
+{
+    struct Case {
+        const char* ini;
+        QSize size;  // expected; empty: cut to the work area
+    };
+    const Case kCases[] = {
+        {"X=5000\nY=100\nDX=400\nDY=300\n", QSize(400, 300)},
+        {"X=-3000\nY=-2000\nDX=400\nDY=300\n", QSize(400, 300)},
+        {"X=300\nY=200\nDX=20000\nDY=20000\n", QSize()},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.ini);
+        ResetGlobals();
+        ResetWorkFolder();
+        DiscardAllProfiles();
+        std::filesystem::create_directories(dir_.File("data") + "/VexaSupportFiles");
+        test::WriteFileBytes(dir_.File("data") + "/VexaSupportFiles/vexa.ini", std::string("[Vexa-9]\n") + c.ini);
+        MainWindow window;
+        ASSERT_TRUE(InitApplication(window));
+        const QRect area = window.screen()->availableGeometry();
+        const QRect placed = window.geometry();
+        // The window system may add its frame around the placed client area.
+        constexpr int kFrame = 8;
+        EXPECT_TRUE(area.adjusted(-kFrame, -kFrame, kFrame, kFrame).contains(placed))
+            << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height() << " on "
+            << area.width() << "x" << area.height();
+        EXPECT_EQ(placed.size(), c.size.isEmpty() ? area.size() : c.size.expandedTo(window.minimumSizeHint()));
+        EXPECT_TRUE(window.close());
+    }
+}
+
+// The end of the desktop session ends the event loop without the window's close: the program still
+// closes as Exit does (settings written, working folder removed).
+TEST_F(ApplicationTest, TheEndOfTheSessionClosesTheApplication)
+{
+    const QWidgetList before = QApplication::topLevelWidgets();
+    // As the session manager ends the program. The exit only counts once the loop runs (events are also
+    // handled during the start-up), so it is asked for again until the loop has ended.
+    QTimer ending;
+    QObject::connect(&ending, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+    ending.start(20);
+    char program[] = "vexa9";
+    char* argv[] = {program, nullptr};
+    EXPECT_EQ(RunVexa9(1, argv), 0);
+    EXPECT_TRUE(TheWorkFolder().path.empty());
+    EXPECT_EQ(Globals().startCount, 0);
+    DiscardAllProfiles();
+    EXPECT_NE(GetProfileText("Vexa-9", "DX", "", dir_.File("data") + "/VexaSupportFiles/vexa.ini"), "");
 }
 
 TEST_F(ApplicationTest, AnUnusableSupportFolderStopsTheStartUp)

@@ -14,6 +14,7 @@ TEST(MainWindow, OpensWithItsTitleAndClosesCleanly)
     window.show();
     QApplication::processEvents();
     EXPECT_EQ(window.windowTitle().toStdString(), "Vexa-9 - TMATS Editor");
+    EXPECT_FALSE(window.windowIcon().isNull());  // the About box shows it too
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(window.isVisible());

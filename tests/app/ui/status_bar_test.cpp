@@ -31,6 +31,20 @@ protected:
     StatusBar& bar_ = TheStatusBar();
 };
 
+// The message part takes the room that is left: a long message is cut, never a reason for the window
+// to grow (a window placed to fit the screen would otherwise leave it).
+TEST_F(StatusBarTest, ALongMessageDoesNotWidenTheWindow)
+{
+    bar_.SetStatusText(kStatusPartMessage, "");
+    const int before = window_.minimumSizeHint().width();
+    bar_.SetStatusText(kStatusPartMessage, std::string(400, 'M'));
+    EXPECT_EQ(window_.minimumSizeHint().width(), before);
+    window_.resize(500, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window_.width(), 500);
+    bar_.SetStatusText(kStatusPartMessage, "");
+}
+
 TEST_F(StatusBarTest, FilePanesFollowTheDocument)
 {
     struct Case {

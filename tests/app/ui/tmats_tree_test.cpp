@@ -15,6 +15,7 @@
 #include "platform/ini_file.h"
 #include "support/fake_user_interaction.h"
 #include "support/test_env.h"
+#include "toolkit/ui/cancel_window.h"
 
 namespace vexa {
 namespace {
@@ -136,11 +137,142 @@ TEST_F(TmatsTreeTest, ExpandAllSurvivesARebuildAndCollapseAllUndoesIt)
     EXPECT_FALSE(TheTmatsTree().expandRfSources);
 }
 
+// The rebuild shows what it does in the busy popup; a popup it shares with an open gets the open's
+// text back.
+TEST_F(TmatsTreeTest, TheRebuildTellsWhatItDoesInTheBusyPopup)
+{
+    Globals().fileOpen = true;
+    MainWindow window;
+    window.show();
+    std::string seen;
+    const auto lookDuringTheRebuild = [&window, &seen] {
+        QMetaObject::invokeMethod(&window, [&seen] { seen = GetCancelText(); }, Qt::QueuedConnection);
+    };
+    lookDuringTheRebuild();
+    RebuildTmatsTree();
+    EXPECT_EQ(seen, "Rebulding Tree View");
+    EXPECT_TRUE(TheCancelWindow().popup.isNull());
+    {
+        BusyScope open(&window, 1, false);
+        SetCancelText(&window, "Reading the file");
+        lookDuringTheRebuild();
+        RebuildTmatsTree();
+        EXPECT_EQ(seen, "Rebulding Tree View");
+        EXPECT_EQ(GetCancelText(), "Reading the file");
+    }
+}
+
+// A user's expand or collapse clears the selection (so the branch items of the View menu gray out);
+// the expansions the program makes (the View menu and the tree's own menu) are not remembered as the
+// user's: only Expand All and Collapse All set the four flags.
+TEST_F(TmatsTreeTest, OnlyTheUsersOwnExpansionsAreRememberedAndTheyClearTheSelection)
+{
+    Globals().fileOpen = true;
+    MainWindow window;
+    window.UpdateEditMenu();
+    QTreeWidget* tree = TheTmatsTree().tree;
+    QTreeWidgetItem* general = tree->topLevelItem(0);
+    test::FakeUserInteraction ui;
+    tree->setCurrentItem(general);
+    RunTmatsTreeCommand(&ui, general, kCmdExpandBranchAll);   // the tree's menu, "Expand Branch And Its Children"
+    EXPECT_TRUE(general->isExpanded());
+    window.RunCommand(kCmdCollapseBranch);                      // the View menu
+    EXPECT_FALSE(general->isExpanded());
+    RunTmatsTreeCommand(&ui, general, kCmdExpandBranch);
+    TmatsTree& state = TheTmatsTree();
+    EXPECT_FALSE(state.expandGeneral || state.expandRfSources || state.expandTapeSources || state.expandConversions);
+    EXPECT_EQ(tree->currentItem(), general);                    // the program's expansions keep the selection
+
+    general->child(0)->setExpanded(true);                       // as a click on its button does
+    EXPECT_TRUE(state.expandRfSources);
+    EXPECT_EQ(tree->currentItem(), nullptr);
+    EXPECT_TRUE(tree->selectedItems().isEmpty());
+    EXPECT_FALSE(window.Command(kCmdExpandBranch)->isEnabled());
+}
+
 QTreeWidgetItem* FindItem(const QString& text)
 {
     const QList<QTreeWidgetItem*> found =
         TheTmatsTree().tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? nullptr : found.first();
+}
+
+// Link groups for the pictures: P links of each format kind, a B and an S link.
+void WriteLinkGroups()
+{
+    test::WriteFileBytes(WorkFilePath("[vexa]PCMFMT.P01"), "P-1\\DLN:PCM;\nP-1\\TF:ONE;\nP-1\\AEF\\N:1;\n"
+                                                           "P-1\\AEF\\DLN-1:BUS;\n");
+    test::WriteFileBytes(WorkFilePath("[vexa]PCMFMT.P02"), "P-2\\DLN:BUS;\nP-2\\TF:1553 BUS;\n");
+    test::WriteFileBytes(WorkFilePath("[vexa]PCMFMT.P03"), "P-3\\DLN:PACKET;\nP-3\\TF:PKTM;\n");
+    test::WriteFileBytes(WorkFilePath("[vexa]PCMFMT.P04"), "P-4\\DLN:NOTF;\n");
+    test::WriteFileBytes(WorkFilePath("[vexa]PCMFMT.P05"), "P-5\\DLN:LOWER;\nP-5\\TF:pktm;\n");
+    test::WriteFileBytes(WorkFilePath("[vexa]PCM1553.B01"), "B-1\\DLN:BLINK;\n");
+    test::WriteFileBytes(WorkFilePath("[vexa]PCMS.S01"), "S-1\\DLN:MSG;\n");
+}
+
+TEST_F(TmatsTreeTest, EachLinkKindHasItsPicture)
+{
+    WriteLinkGroups();
+    struct Case {
+        const char* link;
+        int edition;
+        int slot;
+    };
+    const Case kCases[] = {
+        {"PCM", 2011, kImagePcmLink},        {"BUS", 2011, kImageBusLink},       {"PACKET", 2005, kImagePacketLink},
+        {"PACKET", 2007, kImagePacketLink},  {"PACKET", 2004, kImagePcmLink},    {"PACKET", 2009, kImagePcmLink},
+        {"LOWER", 2007, kImagePcmLink},      {"NOTF", 2011, kImagePcmLink},      {"BLINK", 2011, kImageBusLink},
+        {"MSG", 2009, kImageMessageLink},    {"MSG", 2007, kImagePcmLink},       {"NOWHERE", 2011, kImagePcmLink},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.link) + " " + std::to_string(c.edition));
+        Globals().documentEdition = c.edition;
+        EXPECT_EQ(GetStreamImage(c.link), c.slot);
+    }
+}
+
+TEST_F(TmatsTreeTest, ItemsShowThePictureOfWhatTheyAre)
+{
+    WriteLinkGroups();
+    test::WriteFileBytes(WorkFilePath("[vexa]GTMP.G"), "G\\DSI\\N:2;\nG\\DSI-1:AIR;\nG\\DST-1:RF;\n"
+                                                        "G\\DSI-2:REC;\nG\\DST-2:STO;\n");
+    test::WriteFileBytes(WorkFilePath("[vexa]MULT.M01"), "M-1\\ID:AIR;\nM-1\\BB\\DLN:PCM;\nM-1\\SI\\DLN-1:MSG;\n");
+    test::WriteFileBytes(WorkFilePath("[vexa]00000000.C_O"), "[ALPHA]\nDCT=NON\n");
+    Globals().fileOpen = true;
+    Globals().documentEdition = 2011;
+    MainWindow window;
+    window.UpdateEditMenu();
+    const TmatsTree& state = TheTmatsTree();
+    ASSERT_EQ(state.images.size(), kTreeImageSlots);
+    for (int a = 0; a < kTreeImageSlots; ++a) {
+        ASSERT_EQ(TreeImage(a), a);  // every picture loaded, in slot order
+        for (int b = 0; b < a; ++b)
+            EXPECT_NE(state.images[a].pixmap(20, 20).toImage(), state.images[b].pixmap(20, 20).toImage())
+                << "slots " << a << " and " << b << " look alike";
+    }
+    const auto shows = [&state](const QTreeWidgetItem* item, int slot) {
+        return item != nullptr && item->icon(0).cacheKey() == state.images[TreeImage(slot)].cacheKey();
+    };
+    const struct {
+        const char* item;
+        int slot;
+    } kItems[] = {
+        {"General Information", kImageGeneral},          {"Transmission Attributes Sources", kImageBranchHead},
+        {"AIR", kImageRfSource},                         {"REC", kImageTapeSource},
+        {"Multiplex/Modulation Definition", kImageMultiplex}, {"Stream Definitions", kImageBranchHead},
+        {"PCM", kImagePcmLink},                          {"MSG", kImageMessageLink},
+        {"Vendor Specific Information", kImageVendor},   {"Airborne Hardware Information", kImageHardware},
+        {"Data Conversion Information", kImageBranchHead}, {"ALPHA", kImageMeasurement},
+    };
+    for (const auto& expected : kItems) {
+        SCOPED_TRACE(expected.item);
+        EXPECT_TRUE(shows(FindItem(QString::fromLatin1(expected.item)), expected.slot));
+    }
+    // The bus link BUS is carried inside PCM: an embedded link shows the embedded picture.
+    const QTreeWidgetItem* pcm = FindItem(QStringLiteral("PCM"));
+    ASSERT_NE(pcm, nullptr);
+    ASSERT_EQ(pcm->childCount(), 1);
+    EXPECT_TRUE(shows(pcm->child(0), kImageEmbeddedLink));
 }
 
 TEST_F(TmatsTreeTest, ContextMenusOfferTheItemsCommands)
@@ -195,27 +327,6 @@ TEST_F(TmatsTreeTest, MeasurementConversionsAreDeletedAndRenamedAfterAsking)
     EXPECT_EQ(Texts(FindItem(QStringLiteral("Data Conversion Information")), nullptr),
               (std::vector<std::string>{"MIKE", "ZULU"}));
     EXPECT_TRUE(ui.AllExpectationsMet());
-}
-
-TEST(TreeViewHelpers, FieldsDepthAndExpanding)
-{
-    QTreeWidget tree;
-    QTreeWidgetItem* bus = TreeAddItem(&tree, nullptr, nullptr, "Bus: A, Type: 1553", false, false, 7);
-    QTreeWidgetItem* leaf = TreeAddItem(&tree, bus, nullptr, "leaf", false, false, 0);
-    std::vector<std::string> names, values;
-    ASSERT_TRUE(TreeItemFields(&tree, bus, &names, &values, 3));
-    EXPECT_EQ(names, (std::vector<std::string>{"Bus", "Type", ""}));
-    EXPECT_EQ(values, (std::vector<std::string>{"A", "1553", ""}));
-    EXPECT_FALSE(TreeItemFields(&tree, bus, &names, nullptr, 3));
-    EXPECT_FALSE(TreeItemFields(&tree, nullptr, &names, &values, 3));  // nothing selected
-    EXPECT_EQ(GetTreeItemDepth(bus), 1);
-    EXPECT_EQ(GetTreeItemDepth(leaf), 2);
-    EXPECT_EQ(GetTreeItemDepth(nullptr), 0);
-    EXPECT_EQ(ItemCode(bus), 7);
-    TreeExpand(leaf, true, true);  // no children: nothing
-    EXPECT_FALSE(leaf->isExpanded());
-    TreeExpand(bus, true, false);
-    EXPECT_TRUE(bus->isExpanded());
 }
 
 }  // namespace

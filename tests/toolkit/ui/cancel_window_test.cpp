@@ -1,6 +1,9 @@
 // tests/toolkit/ui/cancel_window_test.cpp: the busy popup: held-back input, Esc/Enter/Cancel and the question.
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <string>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "support/test_env.h"
 #include "toolkit/ui/cancel_window.h"
 #include "toolkit/ui/modal_helper.h"
 
@@ -155,6 +159,37 @@ TEST_F(CancelWindowTest, TextTitleAndProgress)
     EXPECT_EQ(bar->value(), 0);
     SetCancelProgress(150);
     EXPECT_EQ(bar->value(), 100);
+}
+
+TEST(BusyTimeTexts, NowAndElapsedTimes)
+{
+    {
+        test::ScopedEnv zone("TZ", "UTC");
+        ::tzset();
+        EXPECT_EQ(DateTimeText(1294218187), "01/05/2011 09:03:07");  // 5 January 2011, 09:03:07
+        EXPECT_EQ(DateTimeText(0), "01/01/1970 00:00:00");
+        std::time_t used = 0;
+        std::string now;
+        NowDateTimeText(now, &used);
+        EXPECT_EQ(now, DateTimeText(used));
+        EXPECT_NE(used, 0);
+        NowDateTimeText(now);  // the time argument may be left out
+        EXPECT_EQ(now.size(), std::string("MM/DD/YYYY hh:mm:ss").size());
+    }
+    ::tzset();
+    struct Case {
+        std::time_t end, start;
+        const char* text;
+    };
+    const Case kCases[] = {
+        {3725, 0, "01:02:05"}, {1000, 1000, "00:00:00"}, {360000, 0, "100:00:00"}, {5, 10, ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        std::string text = "stale";
+        ElapsedTimeText(text, c.end, c.start);
+        EXPECT_EQ(text, c.text);
+    }
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 // tests/toolkit/ui/qt_user_interaction_test.cpp: message boxes of the Qt interaction, driven as a user would.
 #include <gtest/gtest.h>
 
-#include <QMessageBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
 #include "toolkit/message_box_captions.h"
+#include "toolkit/ui/cancel_window.h"
 #include "toolkit/ui/modal_helper.h"
 #include "toolkit/ui/qt_user_interaction.h"
 
@@ -127,6 +132,78 @@ TEST(QtUserInteraction, StatusTextsAndProgressGoToTheStatusSink)
     SetStatusText(&ui, 2, "nowhere");  // no sink: nothing happens
     EXPECT_EQ(sink.texts[2], "Reading P-1");
     EXPECT_EQ(sink.progress, (std::vector<int>{40, -1}));
+}
+
+// What the long operation is doing shows in the busy popup, and its progress moves the popup's bar
+// (besides the status bar's).
+TEST(QtUserInteraction, BusyTextAndProgressShowInTheBusyPopup)
+{
+    QMainWindow owner;
+    owner.resize(400, 300);
+    owner.show();
+    RecordingSink sink;
+    SetStatusSink(&sink);
+    QtUserInteraction ui(&owner);
+    SetBusyText(&ui, "nothing open: nothing happens");
+    ASSERT_EQ(ShowCancelWindow(&owner, 1, 1), 0);
+    auto* text = TheCancelWindow().popup->findChild<QLabel*>(QStringLiteral("id1001"));
+    auto* bar = TheCancelWindow().popup->findChild<QProgressBar*>(QStringLiteral("id1002"));
+    ASSERT_TRUE(text && bar);
+    EXPECT_EQ(GetCancelText(), "");
+    SetBusyText(&ui, "Building TMATS file");
+    EXPECT_EQ(text->text(), QStringLiteral("Press <ESC> Or Cancel To Abort\n\nBuilding TMATS file"));
+    SetBusyText(&ui, "Rebulding Tree View");
+    EXPECT_EQ(GetCancelText(), "Rebulding Tree View");
+    SetProgress(&ui, 40);
+    EXPECT_EQ(bar->value(), 40);
+    SetProgress(&ui, -1);  // the status bar's bar goes; the popup's stays until the popup closes
+    EXPECT_EQ(bar->value(), 40);
+    SetBusyText(&ui, "");
+    EXPECT_EQ(text->text(), QStringLiteral("Press <ESC> Or Cancel To Abort"));
+    ShowCancelWindow(&owner, 0, 0);
+    SetStatusSink(nullptr);
+    EXPECT_EQ(sink.progress, (std::vector<int>{40, -1}));
+}
+
+// Long loops poll after every item; the pump behind the poll runs only when kBusyPollMilliseconds have
+// passed since the last one, on the interaction's own clock (stepped here by hand).
+TEST(QtUserInteraction, PollsThePopupByTimeNotByCall)
+{
+    QMainWindow owner;
+    owner.resize(400, 300);
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    QtUserInteraction ui(&owner);
+    std::int64_t now = 1000;
+    ui.SetPollClock([&now] { return now; });
+    BusyScope busy(&owner, 1, false);
+    int delivered = 0;  // queued work the pump lets through: one per pump that ran
+    const auto queueWork = [&] { QMetaObject::invokeMethod(&owner, [&delivered] { ++delivered; }, Qt::QueuedConnection); };
+
+    queueWork();
+    EXPECT_FALSE(ui.CancelRequested());  // the first poll pumps
+    EXPECT_EQ(delivered, 1);
+    queueWork();
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_FALSE(ui.CancelRequested());
+        ui.Pump();
+    }
+    now += kBusyPollMilliseconds - 1;
+    EXPECT_FALSE(ui.CancelRequested());
+    EXPECT_EQ(delivered, 1);  // no pump within the interval
+    now += 1;
+    ui.Pump();
+    EXPECT_EQ(delivered, 2);
+
+    // An Esc that a pump has seen is asked about at the next poll, due or not.
+    QCoreApplication::postEvent(&owner, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    now += kBusyPollMilliseconds;
+    ui.Pump();
+    QString question;
+    ClickWhenShown(QStringLiteral("Yes"), &question);
+    EXPECT_TRUE(ui.CancelRequested());
+    EXPECT_EQ(question, QStringLiteral("Do you really want to cancel?"));
 }
 
 TEST(QtUserInteraction, AskTextAnswersWhatTheUserTyped)

@@ -1,6 +1,8 @@
 // tests/toolkit/ui/window_helpers_test.cpp: the discard-changes question, placement and control texts by id.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
@@ -73,6 +75,38 @@ TEST(CenterWindow, KeepsTheWindowTenPixelsInsideTheWorkArea)
     EXPECT_EQ(window.frameGeometry().right(), area.right() - 10);
 }
 
+// A placement is moved onto the work area with its size; only what is larger than the area is cut.
+TEST(ClampToMaximizedArea, PullsAPlacementBackOntoTheScreen)
+{
+    const QRect area(0, 0, 800, 600);
+    struct Case {
+        const char* name;
+        QRect stored, kept;
+    };
+    const Case kCases[] = {
+        {"inside", {40, 50, 500, 400}, {40, 50, 500, 400}},
+        {"beyond the right edge", {5000, 100, 400, 300}, {400, 100, 400, 300}},
+        {"partly off the bottom right", {700, 500, 300, 200}, {500, 400, 300, 200}},
+        {"above and left", {-3000, -2000, 400, 300}, {0, 0, 400, 300}},
+        {"larger than the area", {300, 200, 2000, 900}, {0, 0, 800, 600}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KeepRectInArea(c.stored, area), c.kept);
+    }
+    // The in/out forms work on the area of the screen that shows the placement (the primary one when
+    // none does).
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    int x = screen.right() + 4000, y = screen.top() + 10, width = 200, height = 100;
+    ClampToMaximizedArea(x, y, width, height);
+    EXPECT_TRUE(screen.contains(QRect(x, y, width, height)));
+    EXPECT_EQ(QSize(width, height), QSize(200, 100));
+    int rect[] = {screen.left() - 500, screen.top(), 100, 50};
+    ClampRectToMaximizedArea(rect);
+    EXPECT_EQ(QRect(rect[0], rect[1], rect[2], rect[3]), QRect(screen.left(), screen.top(), 100, 50));
+    ClampRectToMaximizedArea(nullptr);  // nothing happens
+}
+
 TEST(ControlHelpers, ReadAndFillControlsById)
 {
     QDialog dialog;
@@ -97,6 +131,12 @@ TEST(ControlHelpers, ReadAndFillControlsById)
     EXPECT_EQ(ComboSelectString(&dialog, 568, "Bravo"), 1);
     EXPECT_EQ(GetComboText(&dialog, 568, 0, text, 3), 3);
     EXPECT_EQ(text, "Bra");
+    char buffer[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(GetComboTextBuf(&dialog, 568, 0, buffer, sizeof buffer), 5);  // the whole text's length
+    EXPECT_STREQ(buffer, "Bra");                                           // cut and ended
+    EXPECT_EQ(GetComboTextBuf(&dialog, 568, 0, nullptr, 4), 5);
+    EXPECT_EQ(GetComboTextBuf(&dialog, 999, 0, buffer, sizeof buffer), -1);
+    EXPECT_STREQ(buffer, "");
 
     list->addItems({QStringLiteral("0123456789"), QStringLiteral("other")});
     list->setCurrentRow(0);
@@ -130,6 +170,28 @@ TEST(ControlHelpers, EditLimitsStopAtTheFirstEmptyPair)
     std::string text = "stale";
     EXPECT_EQ(GetControlText(&dialog, 999, &text), 0);
     EXPECT_EQ(text, "");
+}
+
+TEST(ControlHelpers, WindowTextReadsControlsAndTitles)
+{
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Edit Stream"));
+    auto* edit = new QLineEdit(QStringLiteral("typed"), &dialog);
+    auto* button = new QPushButton(QStringLiteral("&Apply"), &dialog);
+    EXPECT_EQ(WindowText(&dialog), "Edit Stream");
+    EXPECT_EQ(WindowText(edit), "typed");
+    EXPECT_EQ(WindowText(button), "&Apply");
+    EXPECT_EQ(WindowText(nullptr), "");
+}
+
+TEST(SystemErrorText, TheCallersTextThenTheSystemsReason)
+{
+    errno = ENOENT;
+    EXPECT_EQ(SystemErrorText("Unable to open '%s'", "a.tma"), "Unable to open 'a.tma'\n\nNo such file or directory");
+    errno = EACCES;
+    EXPECT_EQ(SystemErrorText(nullptr), "Permission denied");
+    errno = 0;
+    EXPECT_EQ(SystemErrorText("Nothing failed"), "Nothing failed\n\n");
 }
 
 TEST(ControlHelpers, OwnerButtonsFollowTheChildWindow)
