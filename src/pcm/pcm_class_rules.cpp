@@ -9,6 +9,7 @@
 #include "pcm/id_counters.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_stream.h"
+#include "platform/text_format.h"
 
 namespace vexa {
 
@@ -38,7 +39,7 @@ const char* CheckClassOneLimits()
     if (!IsClassOne(s))
         return nullptr;
     const bool narrow = !HasWideClassOne(Globals().documentEdition);
-    const double bitRate = std::strtod(s.bitRate.c_str(), nullptr);
+    const double bitRate = CTextToDouble(s.bitRate.c_str());
     if (bitRate > (narrow ? 5000000.0 : 10000000.0))
         return narrow ? "a bitrate greater than 5,000,000" : "a bitrate greater than 10,000,000";
     if (s.bitsPerMinorFrame > 8192)

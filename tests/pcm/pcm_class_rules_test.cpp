@@ -5,6 +5,7 @@
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_class_rules.h"
 #include "pcm/pcm_test_fixture.h"
+#include "support/test_env.h"
 #include "support/fake_user_interaction.h"
 
 namespace vexa::test {
@@ -51,6 +52,23 @@ TEST_F(ClassRulesTest, FirstBrokenClassOneRule)
         else
             EXPECT_STREQ(reason, c.reason);
     }
+}
+
+// The bit rate of the file is read with its point whatever the user's locale.
+TEST_F(ClassRulesTest, BitRateWithAPointIsReadInAnyLocale)
+{
+    test::ScopedCommaLocale comma;
+    if (!comma.Available())
+        GTEST_SKIP() << "no locale with a decimal comma here";
+    MakeFormat(8, 4, 2005);
+    PcmStream& s = ThePcmStream();
+    s.typeFormat = "ONE";
+    s.commonWordLength = 8;
+    for (int fwp = 1; fwp < 8; ++fwp)
+        s.SetFwpWordLength(fwp, 8);
+    (void)s.UpdateBitsPerMinorFrame();
+    s.SetBitRate("1.0001E+7");
+    EXPECT_STREQ(CheckClassOneLimits(), "a bitrate greater than 10,000,000");
 }
 
 TEST_F(ClassRulesTest, ReviewDemotesAndTellsWhy)
