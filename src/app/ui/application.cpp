@@ -1,6 +1,7 @@
 // src/app/ui/application.cpp: start-up sequence, settings at start and exit, and the orderly close.
 #include "app/ui/application.h"
 
+#include <clocale>
 #include <memory>
 
 #include <QApplication>
@@ -99,6 +100,9 @@ int RunVexa9(int argc, char** argv)
     std::unique_ptr<QApplication> application;
     if (QCoreApplication::instance() == nullptr)
         application = std::make_unique<QApplication>(argc, argv);
+    // Qt takes the user's locale for the C library too; numbers in files are read and written with a
+    // point whatever it is (the core formats them in the C locale itself, this covers the rest).
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Vexa-9"));
     return RunMainWindow();
 }
