@@ -70,6 +70,51 @@ bool ValidateMaskString(UserInteraction* owner, std::string& text, bool hex)
     return false;
 }
 
+const char* MaskPrompt(bool hex)
+{
+    return hex ? "Enter Hex Bitmask (or FW)" : "Enter Binary Bitmask (or FW)";
+}
+
+std::string FitMaskToWordLength(std::string text, int wordLength)
+{
+    if (IsFullWord(text))
+        return text;
+    if (text.find('0') == std::string::npos)
+        return "FW";
+    if (wordLength < 1)
+        return text;
+    const size_t width = static_cast<size_t>(wordLength);
+    if (text.size() > width)
+        text.erase(0, text.size() - width);
+    else
+        text.insert(0, width - text.size(), '0');
+    return text;
+}
+
+std::string FitEnteredMask(std::string answer, bool hex, int width)
+{
+    if (IsFullWord(answer))
+        return "FW";
+    if (width <= 0)
+        return answer;
+    // A word whose length is not a multiple of four is shown with a first hex digit that is partly
+    // pad bits (the digits are grouped from the right); the typed text gets that many digits, so that
+    // what is shown can be typed back unchanged.
+    const size_t digits = hex ? (static_cast<size_t>(width) + 3) / 4 : static_cast<size_t>(width);
+    answer.resize(digits, '0');
+    return answer;
+}
+
+std::string EnteredMaskBinary(const std::string& answer, bool hex, int width)
+{
+    if (IsFullWord(answer) || !hex)
+        return answer;
+    std::string binary = HexToBinary(answer);
+    if (width > 0 && binary.size() > static_cast<size_t>(width))
+        binary.erase(0, binary.size() - static_cast<size_t>(width));
+    return binary;
+}
+
 std::string MaskToCurrentRadix(const std::string& text, int radix)
 {
     if (text.empty() || IsFullWord(text))

@@ -75,5 +75,52 @@ TEST_F(BitMaskTextTest, MaskAndMeasurementBitCounts)
     EXPECT_EQ(MeasurementBitCount("NONE"), 0);
 }
 
+TEST_F(BitMaskTextTest, StoredMasksAreFittedToTheWordForShowing)
+{
+    struct Case { const char* stored; int wordLength; const char* shown; };
+    const Case kCases[] = {
+        {"101", 12, "000000000101"},
+        {"1110000000001", 12, "110000000001"},  // the first digits go
+        {"1111", 12, "FW"},                     // no '0': every bit of the word
+        {"111111111111", 12, "FW"},
+        {"fw", 12, "fw"},
+        {"0110", 4, "0110"},
+        {"0110", 0, "0110"},                    // no word known: left as it is
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(FitMaskToWordLength(c.stored, c.wordLength), c.shown);
+    }
+}
+
+TEST_F(BitMaskTextTest, TypedMasksStandForTheMostSignificantBits)
+{
+    struct Case { const char* typed; bool hex; int width; const char* fitted; const char* binary; };
+    const Case kCases[] = {
+        {"11", false, 12, "110000000000", "110000000000"},
+        {"1111000011110", false, 12, "111100001111", "111100001111"},
+        {"F", true, 12, "F00", "111100000000"},
+        {"ABCD", true, 12, "ABC", "101010111100"},
+        {"fw", true, 12, "FW", "FW"},
+        {"Fw", false, 12, "FW", "FW"},
+        {"101", false, 0, "101", "101"},
+        {"A", true, 0, "A", "1010"},
+        // A word that does not fill its first hex digit: the digit holds pad bits in front, as the
+        // mask is shown, so that a shown mask typed back gives the same bits.
+        {"3C0", true, 10, "3C0", "1111000000"},
+        {"3C", true, 10, "3C0", "1111000000"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.typed);
+        const std::string fitted = FitEnteredMask(c.typed, c.hex, c.width);
+        EXPECT_EQ(fitted, c.fitted);
+        EXPECT_EQ(EnteredMaskBinary(fitted, c.hex, c.width), c.binary);
+    }
+    // What a 10-bit mask is shown as comes back as the same mask.
+    SetIni("HexBM", "565");
+    const std::string shown = MaskToCurrentRadix("1111000000", kRadixBinary);
+    EXPECT_EQ(EnteredMaskBinary(FitEnteredMask(shown, true, 10), true, 10), "1111000000");
+}
+
 }  // namespace
 }  // namespace vexa::test
