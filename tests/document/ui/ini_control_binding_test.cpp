@@ -65,6 +65,13 @@ TEST_F(IniControlBindingTest, MultiLineEditsAreStoredAsOneLineAndComeBackAsLines
     IniToEdit(&dialog_, kLineId, "Reports", "Header", "", ini_, 7);
     EXPECT_EQ(line_->text(), QStringLiteral("Title l"));
 
+    // A byte that the escape itself uses comes back as it was typed.
+    line_->setText(QString::fromLatin1("a\x16" "b\x14" "c"));
+    EditToIni(&dialog_, kLineId, "Reports", "Bytes", ini_, 0);
+    line_->clear();
+    IniToEdit(&dialog_, kLineId, "Reports", "Bytes", "", ini_, 0);
+    EXPECT_EQ(line_->text(), QString::fromLatin1("a\x16" "b\x14" "c"));
+
     // The limit counts the stored text: a line break takes two characters, and a cut may split it.
     EditToIni(&dialog_, kTextId, "Reports", "Short", ini_, 12);
     EXPECT_EQ(Read("Short"), "Title line\x14\x15");
