@@ -1,8 +1,6 @@
 // src/pcm/ui/bit_mask_entry.cpp: the Binary/Hex radio pair, mask controls, the mask prompt and mask list columns.
 #include "pcm/ui/bit_mask_entry.h"
 
-#include <algorithm>
-
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QHBoxLayout>

@@ -41,8 +41,7 @@ struct ValueBoxSetup {
     int firstChoice = -1;           // see InitialChoiceIndex
 };
 
-/// The input box. The entry points below are the way to use it; the class is public so that the
-/// caller of a long series of values can read the box's state.
+/// The input box; the entry points below build and run it.
 class EnterValueBox : public QDialog {
     Q_OBJECT
 public:
