@@ -100,7 +100,8 @@ std::vector<int> SelectionTable::StartSelection(int startRow, const std::vector<
 int SelectionTable::RecordSingleChoice(const std::vector<int>& rows)
 {
     chosenRows_.clear();
-    const auto chosen = std::find_if(rows.begin(), rows.end(), [this](int row) { return row >= 0 && row < RowCount(); });
+    const auto exists = [this](int row) { return row >= 0 && row < RowCount(); };
+    const auto chosen = std::find_if(rows.begin(), rows.end(), exists);
     chosenRow_ = chosen == rows.end() ? -1 : *chosen;
     return chosenRow_;
 }

@@ -8,8 +8,9 @@
 namespace vexa {
 
 /// The rows of texts from which the user chooses one row (the single-choice form) or several rows
-/// (the multiple-choice form), with the dialog's title, prompt and column titles and the choice made. Rows are numbered from 0 in the
-/// order they were added. The window that shows it is SelectionDialog (toolkit/ui).
+/// (the multiple-choice form), with the dialog's title, prompt and column titles and the choice
+/// made. Rows are numbered from 0 in the order they were added. The window that shows it is
+/// SelectionDialog (toolkit/ui).
 class SelectionTable {
 public:
     /// The row numbers the multiple-choice form can report are 16-bit numbers: a table with more rows

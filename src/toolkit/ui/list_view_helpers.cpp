@@ -127,8 +127,8 @@ QTreeWidgetItem* NewRow(const QTreeWidget* list, std::uint32_t itemData, unsigne
     // The user's clicks do not tick boxes by themselves: the dialog decides what a click does.
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     item->setData(0, kListItemDataRole, static_cast<uint>(itemData));
-    const unsigned taken = state & stateMask;
-    SetStateImage(list, item, (stateMask & kListStateImageMask) ? static_cast<int>((taken & kListStateImageMask) >> 12) : 0);
+    const unsigned image = (state & stateMask & kListStateImageMask) >> 12;
+    SetStateImage(list, item, static_cast<int>(image));
     return item;
 }
 
