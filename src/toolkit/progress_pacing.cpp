@@ -1,5 +1,5 @@
-// src/document/progress_pacing.cpp: the program-wide pacing of status texts and progress bars.
-#include "document/progress_pacing.h"
+// src/toolkit/progress_pacing.cpp: the program-wide pacing of status texts and progress bars.
+#include "toolkit/progress_pacing.h"
 
 #include <ctime>
 
