@@ -1,4 +1,4 @@
-// src/toolkit/ui/messages_window.cpp: the "Messages" window: list of lines, Save As, Close Window.
+// src/toolkit/ui/messages_window.cpp: the "Messages" window: list of lines, Print, Save As, Close Window.
 #include "toolkit/ui/messages_window.h"
 
 #include <filesystem>
@@ -11,8 +11,10 @@
 
 #include "platform/file_stream.h"
 #include "toolkit/guarded_file.h"
+#include "toolkit/print_engine.h"
 #include "toolkit/small_utilities.h"
 #include "toolkit/ui/file_dialogs.h"
+#include "toolkit/ui/print_job.h"
 #include "toolkit/ui/qt_user_interaction.h"
 
 namespace vexa {
@@ -56,7 +58,6 @@ void MessagesWindow::BuildLayout()
     print_->setObjectName(QStringLiteral("id%1").arg(kMessagesPrintId));
     print_->setGeometry(rect(4, 127, 30, 11));
     print_->setAutoDefault(false);
-    print_->setEnabled(false);  // the print engine is not part of this program yet
     saveAs_ = new QPushButton(QStringLiteral("Save As"), this);
     saveAs_->setObjectName(QStringLiteral("id%1").arg(kMessagesSaveAsId));
     saveAs_->setGeometry(rect(37, 127, 30, 11));
@@ -69,6 +70,7 @@ void MessagesWindow::BuildLayout()
     resize(whole.size());
     lastClientSize_ = whole.size();
     connect(close_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(print_, &QPushButton::clicked, this, &MessagesWindow::OnPrint);
     connect(saveAs_, &QPushButton::clicked, this, &MessagesWindow::OnSaveAs);
 }
 
@@ -108,6 +110,23 @@ void MessagesWindow::resizeEvent(QResizeEvent* event)
     print_->move(print_->x(), print_->y() + dy);
     saveAs_->move(saveAs_->x(), saveAs_->y() + dy);
     close_->move(close_->x() + dx, close_->y() + dy);
+}
+
+// Every line on the printed pages under the window's title and the heading; the first line that
+// cannot be printed stops the printing, and the job ends with that outcome.
+void MessagesWindow::OnPrint()
+{
+    if (BeginPrint(this) == 0)
+        return;
+    SetPrintTitles(FromQt(windowTitle()), heading_);
+    (void)SelectPrintFont("Arial", 10, 400);  // when it cannot be made, the job's own font prints
+    bool printed = true;
+    for (const std::string& line : Lines()) {
+        printed = PrintPlainText(line + "\n");
+        if (!printed)
+            break;
+    }
+    (void)EndPrint(printed);
 }
 
 void MessagesWindow::OnSaveAs()

@@ -17,7 +17,8 @@ inline constexpr int kMessagesPrintId = 102;
 inline constexpr int kMessagesSaveAsId = 103;
 inline constexpr int kMessagesCloseId = 1;
 
-/// The modal messages window: the lines of a file in a list, with Print, Save As and Close Window.
+/// The modal messages window: the lines of a file in a list, with Print (through the print job),
+/// Save As and Close Window.
 class MessagesWindow : public QDialog {
     Q_OBJECT
 public:
@@ -34,6 +35,7 @@ protected:
 
 private:
     void BuildLayout();
+    void OnPrint();
     void OnSaveAs();
 
     std::string heading_;

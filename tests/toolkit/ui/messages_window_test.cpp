@@ -2,16 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 
 #include "document/work_folder.h"
 #include "support/test_env.h"
+#include "toolkit/print_engine.h"
 #include "toolkit/ui/messages_window.h"
 #include "toolkit/ui/modal_helper.h"
+#include "toolkit/ui/pdf_text.h"
+#include "toolkit/ui/print_job.h"
 
 namespace vexa {
 namespace {
@@ -77,6 +82,50 @@ TEST(MessagesWindow, EscLeavesItOpenAndResizingMovesTheControls)
     EXPECT_EQ(close->pos(), closeBefore.topLeft() + QPoint(100, 50));
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST(MessagesWindow, PrintPrintsEveryLineUnderTheTitleAndTheHeading)
+{
+    test::TempDir dir;
+    const std::string pdf = dir.File("messages.pdf");
+    SetPrintDialogHook([&pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    });
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 150; ++i)
+        lines.push_back("Message number " + std::to_string(i));
+    lines.push_back("Temperature 25\xB0" "C");  // Windows-1252, as the program holds its texts
+    MessagesWindow window(nullptr, "", "TMATS File: a.tma");  // no title: "Messages"
+    window.SetLines(lines);
+    window.show();
+    auto* print = window.findChild<QPushButton*>(QStringLiteral("id102"));
+    ASSERT_TRUE(print && print->isEnabled());
+    QTest::mouseClick(print, Qt::LeftButton);
+    SetPrintDialogHook({});
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(CurrentPrintJob().open);
+
+    const std::vector<std::string> pages = test::PdfPageTexts(pdf);
+    ASSERT_GE(pages.size(), 2u);
+    EXPECT_EQ(test::PdfPageObjectCount(pdf), static_cast<int>(pages.size()));
+    std::vector<std::string> printed;
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        SCOPED_TRACE(page + 1);
+        std::vector<std::string> pageLines;
+        std::istringstream in(pages[page]);
+        for (std::string line; std::getline(in, line);)
+            pageLines.push_back(line);
+        ASSERT_GE(pageLines.size(), 5u);
+        EXPECT_EQ(pageLines[0], "Messages");
+        EXPECT_EQ(pageLines[1].rfind("Date: ", 0), 0u) << pageLines[1];
+        EXPECT_EQ(pageLines[2], "TMATS File: a.tma");
+        EXPECT_EQ(pageLines.back(), "Page " + std::to_string(page + 1));
+        printed.insert(printed.end(), pageLines.begin() + 3, pageLines.end() - 1);
+    }
+    lines.back() = "Temperature 25\xC2\xB0" "C";  // read back from the PDF as UTF-8
+    EXPECT_EQ(printed, lines);
 }
 
 }  // namespace
