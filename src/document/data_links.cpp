@@ -10,6 +10,7 @@
 #include "document/data_sources.h"
 #include "document/irig_edition.h"
 #include "document/messages.h"
+#include "document/semicolon_check.h"
 #include "document/tmats_reader.h"
 #include "document/work_folder.h"
 #include "platform/ini_file.h"
@@ -21,9 +22,7 @@ namespace vexa {
 
 namespace {
 
-constexpr int kMsgSemicolonInField = 402;
 constexpr int kMsgNameExists = 306;
-constexpr int kCaptionIllegalCharacter = 139;
 
 // The value of |code| in |file| (searched from the file's position, wrapping around), copied out of
 // the reader; empty when missing.
@@ -380,17 +379,9 @@ int GetDataLinkType(UserInteraction* ui, std::string_view name)
     return 0;
 }
 
-bool ReportSemicolonInName(UserInteraction* ui, std::string_view name)
-{
-    if (name.find(';') == std::string_view::npos)
-        return false;
-    (void)DisplayErrorMessage(ui, kMsgSemicolonInField, kCaptionIllegalCharacter, kIconExclamation);
-    return true;
-}
-
 bool CheckNewDataLinkName(UserInteraction* ui, std::string_view name)
 {
-    if (name.empty() || ReportSemicolonInName(ui, name))
+    if (name.empty() || ReportSemicolon(ui, name))
         return false;
     bool used = false;
     for (const char letter : {'P', 'D', 'B', 'A', 'S'})

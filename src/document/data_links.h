@@ -73,9 +73,6 @@ void CollectRecorderLinks(UserInteraction* ui, std::vector<std::string>* sources
 /// multiplex group names it.
 [[nodiscard]] int GetDataLinkType(UserInteraction* ui, std::string_view name);
 
-/// When |name| holds ';' (which would end the TMATS command early): message 402 through |ui| and true.
-bool ReportSemicolonInName(UserInteraction* ui, std::string_view name);
-
 /// Whether |name| may become a new data link name: refuses, with a message through |ui|, an empty
 /// name (silently), a name holding ';' (message 402) and a name that a link group of any letter, a
 /// multiplex group or a recorder channel already uses (message 306 "Data Link").

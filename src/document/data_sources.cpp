@@ -1,5 +1,6 @@
 // src/document/data_sources.cpp: data sources of the open document: the G list, lookup, add, rename, delete.
 #include "document/data_sources.h"
+#include "document/semicolon_check.h"
 
 #include <cstdio>
 #include <functional>
@@ -361,7 +362,7 @@ std::vector<std::string> DataSourceNamesInUse()
 
 bool CheckNewDataSourceName(UserInteraction* ui, std::string_view name)
 {
-    if (name.empty() || ReportSemicolonInName(ui, name))
+    if (name.empty() || ReportSemicolon(ui, name))
         return false;
     bool used = false;
     for (const std::string& known : DataSourceNamesInUse())
@@ -398,7 +399,7 @@ bool AddDataSource(UserInteraction* ui, char kind)
 
 bool RenameDataSource(UserInteraction* ui, const std::string& oldName, const std::string& newName)
 {
-    if (EqualNoCase(oldName, newName) || newName.empty() || ReportSemicolonInName(ui, newName))
+    if (EqualNoCase(oldName, newName) || newName.empty() || ReportSemicolon(ui, newName))
         return false;
     SetStatusText(ui, 2, "Validating Data Source Names");
     const std::vector<SourceFiles> files = SourceNameFiles();

@@ -1,4 +1,5 @@
 // src/document/ui/tmats_attribute_controls.cpp: TMATS attributes into dialog controls and back.
+#include "document/semicolon_check.h"
 #include "document/ui/tmats_attribute_controls.h"
 
 #include <QComboBox>
@@ -33,7 +34,7 @@ namespace {
 {
     const std::string text = EditControlText(dialog, controlId);
     QtUserInteraction ui(dialog);
-    (void)ReportSemicolonInName(&ui, text);
+    (void)ReportSemicolon(&ui, text);
     return text;
 }
 

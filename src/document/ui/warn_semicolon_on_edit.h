@@ -1,0 +1,28 @@
+// src/document/ui/warn_semicolon_on_edit.h: how a dialog tells a user's edit from the program's, warning on ';'.
+#pragma once
+
+#include "platform/user_interaction.h"
+#include "toolkit/ui/property_sheet.h"
+
+class QWidget;
+
+namespace vexa {
+
+/// True when |command| is a text change of the control that has the keyboard focus (a change the user
+/// made), after message 402 when that control's text holds ';' (the text stays as typed); false for
+/// every other command.
+bool WarnSemicolonOnEdit(const PageCommand& command);
+
+/// The same for a plain dialog, called from |control|'s own change signal (QLineEdit::textEdited,
+/// QPlainTextEdit::textChanged): true when |control| has the keyboard focus, after message 402 through
+/// |ui| when its text holds ';'.
+bool WarnSemicolonOnEdit(UserInteraction* ui, const QWidget* control);
+
+/// Message 402 through |ui| when the text of control |id| of |dialog| holds ';'; true then.
+bool CheckControlForSemicolon(UserInteraction* ui, const QWidget* dialog, int id);
+
+/// The command procedure of a page without logic of its own: true for a command that
+/// WarnSemicolonOnEdit counts as a change by the user.
+bool PlainPageCommandProc(QWidget* page, const PageCommand& command);
+
+}  // namespace vexa
