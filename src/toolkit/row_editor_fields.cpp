@@ -376,9 +376,12 @@ RowEditorForm::RowEditorForm(const RowEditorFields& fields, const std::vector<st
 {
     bool marked = false;
     for (int field = 0; field < fields.GetFieldCount(); ++field) {
-        std::string value = OpeningValue(field, TextAt(current, field), marked);
+        bool filled = false;
+        std::string value = OpeningValue(field, TextAt(current, field), filled);
+        // A hidden field is neither shown nor written: what it was given changes nothing.
         if (fields.IsHidden(field))
             continue;
+        marked = marked || filled;
         lines_.push_back({field, TextAt(names, field), std::move(value), !fields.IsEditable(field),
                           fields.IsChecked(field)});
     }

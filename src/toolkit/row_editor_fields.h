@@ -200,7 +200,8 @@ public:
     /// of free fields the fields' names and values. A choice field's value becomes the choice it stands
     /// for (MatchChoice); an empty list-row value takes the field's default; an empty choice field that
     /// is shown and editable takes its first choice. A choice put in is cut to the maximum length. A
-    /// default or first choice put in marks the form changed, unless the fields ignore default changes.
+    /// default or first choice put in a shown field marks the form changed, unless the fields ignore
+    /// default changes.
     RowEditorForm(const RowEditorFields& fields, const std::vector<std::string>& names,
                   const std::vector<std::string>& current);
 

@@ -261,13 +261,15 @@ TEST(RowEditorForm, OpeningFillsDefaultsAndFirstChoicesAndMarksTheChange)
     }
 }
 
-TEST(RowEditorForm, AHiddenChoiceTakesNoFirstChoiceAndMarksNothing)
+TEST(RowEditorForm, HiddenFieldsTakeNoDefaultOrFirstChoiceThatWouldCountAsAChange)
 {
-    RowFields fields({"Name", "Parity"}, {"ALT", ""});
+    RowFields fields({"Name", "Parity", "Word Length"}, {"ALT", "", ""});
     fields.SetValueKind(1, kRowValueChoice);
     fields.SetChoices(1, "Even\nOdd");
     fields.SetHidden(1, true);
-    const RowEditorForm form(fields, {"Name", "Parity"}, {"ALT", ""});
+    fields.SetValue(2, "12");
+    fields.SetHidden(2, true);
+    const RowEditorForm form(fields, {"Name", "Parity", "Word Length"}, {"ALT", "", ""});
     EXPECT_EQ(FieldsShown(form), (Columns{0}));
     EXPECT_FALSE(form.Changed());
 }
