@@ -111,3 +111,38 @@ TEST_F(SideEditorTest, FilterListAfter2009CyclesThreeValues)
 
 }  // namespace
 }  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+// Without an ID counter a subcommutated measurement asks (358, naming it) to make one at a position the
+// chooser gives; mode 1 asks 357; No, or no chooser, makes nothing.
+TEST_F(SideEditorTest, SubframeColumnWithoutIdCounterAsksForOne)
+{
+    MakeFormat(8, 16, 2007);
+    PcmStream& s = ThePcmStream();
+    FakeUserInteraction ui;
+    EXPECT_FALSE(SelectIdCounter(&ui, 5, "TEMP", -1, 16, 1, 0));  // no chooser: nothing asked
+    std::vector<int> offered;
+    SetIdCounterPositionChooser([&offered](UserInteraction*, const std::vector<int>& candidates) {
+        offered = candidates;
+        return 2;
+    });
+    ui.Expect("Measurement 'TEMP' is a subcommutated measurement, but no ID Counter has been defined yet.", Answer::No);
+    EXPECT_FALSE(SelectIdCounter(&ui, 5, "TEMP", -1, 16, 1, 0));
+    EXPECT_EQ(CountIdCounters(), 0);
+    ui.Expect("Measurement '<no name defined>' is a subcommutated measurement", Answer::Yes);
+    EXPECT_TRUE(SelectIdCounter(&ui, 5, "", -1, 16, 1, 0));
+    EXPECT_EQ(offered, (std::vector<int>{1, 2, 3, 4, 6, 7}));
+    EXPECT_EQ(s.GetFwpType(2), kFwpIdCounterWord);
+    EXPECT_EQ(s.GetFwpType(5), kFwpSubframeColumn);
+    EXPECT_TRUE(DeleteIdCounter(nullptr, 2));
+    ui.Expect("You are attempting to create a subcommutated measurement, but no ID Counter", Answer::Yes);
+    EXPECT_TRUE(SelectIdCounter(&ui, 6, nullptr, 1, 0, 1, 0));
+    EXPECT_EQ(s.GetFwpType(6), kFwpSubframeColumn);
+    SetIdCounterPositionChooser({});
+    EXPECT_TRUE(SelectIdCounter(nullptr, 7, nullptr, 1, 0, 1, 0));  // the counter made above serves
+}
+
+}  // namespace
+}  // namespace vexa::test

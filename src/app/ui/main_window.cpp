@@ -27,6 +27,8 @@
 #include "app/ui/stream_editing.h"
 #include "app/ui/tmats_tree.h"
 #include "app/ui/tree_view_helpers.h"
+#include "pcm/id_counters.h"
+#include "pcm/ui/id_counter_dialog.h"
 #include "document/app_globals.h"
 #include "document/app_settings.h"
 #include "document/error_log.h"
@@ -168,6 +170,7 @@ MainWindow::MainWindow(QWidget* parent)
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tree, &QWidget::customContextMenuRequested, this, &MainWindow::ShowTreeMenu);
     connect(tree, &QTreeWidget::itemDoubleClicked, this, &MainWindow::OnTreeDoubleClick);
+    InstallIdCounterPositionChooser();
     StatusBar& bar = TheStatusBar();
     bar.CreateStatusBar(this, kStatusBarId, kStatusParts);
     bar.SetStatusPartLimits(kStatusPartFile, 0, 60);
@@ -181,6 +184,7 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    SetIdCounterPositionChooser({});
     if (CurrentStatusSink() == &TheStatusBar())
         SetStatusSink(nullptr);
     TheStatusBar().DestroyStatusBar();

@@ -20,6 +20,7 @@
 #include "pcm/measurement_location.h"
 #include "platform/text_format.h"
 #include "toolkit/ui/enter_value_box.h"
+#include "toolkit/ui/qt_user_interaction.h"
 #include "toolkit/ui/window_helpers.h"
 
 namespace vexa {
@@ -229,6 +230,21 @@ int ShowIdCounterDialog(QWidget* owner, UserInteraction& ui, int fwp, bool allow
     IdCounterDialog dialog(owner, ui, fwp, allowSubframes);
     CenterWindowAtCursor(&dialog);
     return dialog.exec() == 1 ? 1 : 0;
+}
+
+void InstallIdCounterPositionChooser()
+{
+    SetIdCounterPositionChooser([](UserInteraction* owner, const std::vector<int>& candidates) {
+        std::vector<std::string> choices;
+        for (int fwp : candidates)
+            choices.push_back(FormatText("%d", fwp));
+        const auto* qt = dynamic_cast<QtUserInteraction*>(owner);
+        std::string chosen;
+        if (choices.empty() ||
+            EnterChoiceFromArray(qt ? qt->Owner() : nullptr, 0, chosen, choices, "Enter ID Counter FWP") < 0)
+            return 0;
+        return TextToInt(chosen);
+    });
 }
 
 int CreateIdCounter(QWidget* owner, UserInteraction& ui, int fwp)

@@ -20,6 +20,10 @@ int ShowIdCounterDialog(QWidget* owner, UserInteraction& ui, int fwp, bool allow
 /// counter again. Answers 1 when the counter stays.
 int CreateIdCounter(QWidget* owner, UserInteraction& ui, int fwp);
 
+/// Installs the "Enter ID Counter FWP" choice as the question of a subframe column made while the stream
+/// has no ID counter (see SetIdCounterPositionChooser).
+void InstallIdCounterPositionChooser();
+
 class IdCounterDialog : public QDialog {
     Q_OBJECT
 public:

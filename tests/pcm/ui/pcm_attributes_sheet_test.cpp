@@ -150,6 +150,39 @@ TEST_F(PcmSheetTest, MinorFrameFilterRowsAreSetByClicks)
                             "P-1\\MFF\\MFN-1:5;"});
 }
 
+// The PCM code drives the randomizer controls and the non-standard code field; the choices reach the
+// model and the defaults of the next new stream.
+TEST_F(PcmSheetTest, PcmCodeChoicesFollowTheirRules)
+{
+    LoadFixture("class_one_2009", 2009);
+    const auto before = CommandLines(Bytes(kSheetPFile));
+    bool randomizerEnabled = true;
+    bool codeFieldEnabled = false;
+    std::string randomized;
+    std::string length;
+    const int result = RunSheet([&](QDialog* sheet) {
+        ClickTab(sheet, 1);
+        ChooseEntry(Control<QComboBox>(sheet, 339), "Yes");
+        EXPECT_TRUE(PageControl(1, 340)->isEnabled());
+        ChooseEntry(Control<QComboBox>(sheet, 332), "RNRZ-L");
+        randomized = ControlText(PropertySheetPage(1), 339);
+        length = ControlText(PropertySheetPage(1), 340);
+        randomizerEnabled = PageControl(1, 340)->isEnabled();
+        EXPECT_FALSE(PageControl(1, 333)->isEnabled());
+        ChooseEntry(Control<QComboBox>(sheet, 332), "OTHER");
+        codeFieldEnabled = PageControl(1, 333)->isEnabled();
+        ClickText(sheet, "OK");
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(randomized, "No");
+    EXPECT_EQ(length, "N/A");
+    EXPECT_FALSE(randomizerEnabled);
+    EXPECT_TRUE(codeFieldEnabled);
+    EXPECT_EQ(GetProfileText(kSectionVexa, "PD1", "", Globals().iniPath), "OTHER");
+    EXPECT_EQ(GetProfileText(kSectionVexa, "PD7", "", Globals().iniPath), "Y");
+    ExpectCommittedChanges(before, {"P-1\\D1:NRZ-L;"}, {"P-1\\D1:OTHER;"});
+}
+
 // Cancel after edits, answered No to the question: nothing is kept, the model is dropped, the work
 // files and the conversions are as they were.
 TEST_F(PcmSheetTest, CancelAfterEditsLeavesTheFilesAsTheyWere)

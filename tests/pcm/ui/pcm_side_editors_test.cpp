@@ -10,14 +10,17 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "pcm/cell_creation.h"
 #include "pcm/id_counters.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_d_group.h"
 #include "pcm/ui/async_format_sheet.h"
+#include "pcm/ui/cell_creation_dialogs.h"
 #include "pcm/ui/frame_sync_dialog.h"
 #include "pcm/ui/id_counter_dialog.h"
 #include "pcm/ui/measurement_filter_dialog.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
+#include "platform/ini_file.h"
 #include "platform/text_format.h"
 #include "toolkit/ui/list_user_actions.h"
 #include "toolkit/ui/list_view_helpers.h"
@@ -275,6 +278,68 @@ TEST_F(AsyncSheetTest, FormatsAreAddedPlacedAndDeleted)
     EXPECT_EQ(FormatsAt(3, 1), std::vector<int>{1});
     EXPECT_TRUE(FormatsAt(4, 1).empty());
     EXPECT_TRUE(FormatsAt(5, 1).empty());
+}
+
+}  // namespace
+}  // namespace vexa::test
+
+// ---- The first ID counter chosen by the user; the measurement definition options -------------------
+
+namespace vexa::test {
+namespace {
+
+// The question is answered Yes and the position chosen in the "Enter ID Counter FWP" box.
+TEST_F(SideEditorUiTest, FirstIdCounterPositionIsChosenInTheChoiceBox)
+{
+    MakeFormat(8, 16, 2007);
+    InstallIdCounterPositionChooser();
+    ui_.Expect("Measurement 'TEMP' is a subcommutated measurement", Answer::Yes);
+    std::string title;
+    WhenShown<EnterValueBox>([&title](EnterValueBox* box) {
+        title = box->windowTitle().toStdString();
+        auto* choices = box->findChild<QComboBox*>(ControlName(kValueFieldId));
+        ChooseEntry(choices, "4");
+        QTest::keyClick(choices, Qt::Key_Return);
+    });
+    const bool made = SelectIdCounter(&ui_, 5, "TEMP", -1, 16, 1, 0);
+    SetIdCounterPositionChooser({});
+    EXPECT_TRUE(made);
+    EXPECT_EQ(title, "Enter ID Counter FWP");
+    EXPECT_EQ(ThePcmStream().GetFwpType(4), kFwpIdCounterWord);
+    EXPECT_EQ(ThePcmStream().GetFwpType(5), kFwpSubframeColumn);
+}
+
+// A new, empty 2007 stream without the choice made: the options come up with Cancel disabled; "all
+// methods" and Ok store "0" and turn word/frame-only creation off. Later openings do not ask.
+TEST_F(SideEditorUiTest, MeasurementDefinitionOptionsAreAskedOnce)
+{
+    MakeFormat(8, 16, 2007);
+    bool cancelEnabled = true;
+    WhenShown<QDialog>([&cancelEnabled](QDialog* dialog) {
+        cancelEnabled = Find(dialog, 2)->isEnabled();
+        Click(dialog, 101);
+        Click(dialog, 1);
+    });
+    DecideWdfrCreation(nullptr, ui_);
+    EXPECT_FALSE(cancelEnabled);
+    EXPECT_EQ(GetProfileText(kSectionVexa, kKeyWdFrCreation, "", Globals().iniPath), "0");
+    EXPECT_FALSE(ThePcmStream().createWdfrEntries);
+    SetIni(kKeyWdFrCreation, "1");
+    DecideWdfrCreation(nullptr, ui_);  // no dialog now
+    EXPECT_TRUE(ThePcmStream().createWdfrEntries);
+    Globals().documentEdition = 1999;
+    DecideWdfrCreation(nullptr, ui_);
+    EXPECT_FALSE(ThePcmStream().createWdfrEntries);
+}
+
+// A data word column holding a measurement cannot become a subframe column before 106-11 (message 231).
+TEST_F(SideEditorUiTest, ColumnWithMeasurementsTakesNoIdCounter)
+{
+    MakeFormat(8, 16, 2005);
+    ThePcmStream().fwps[3].rows[0].name = "PRES";
+    ui_.Expect("This Frame Word Position already contains measurements.");
+    EXPECT_EQ(CreateSubcommutatedColumn(nullptr, ui_, 3), 0);
+    EXPECT_EQ(ThePcmStream().GetFwpType(3), kFwpDataWord);
 }
 
 }  // namespace
