@@ -14,13 +14,16 @@
 #include <QVBoxLayout>
 
 #include "document/app_globals.h"
+#include "document/irig_edition.h"
 #include "document/messages.h"
 #include "document/semicolon_check.h"
 #include "pcm/async_format_edit.h"
 #include "pcm/measurement_location.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
+#include "toolkit/row_editor_fields.h"
 #include "toolkit/ui/enter_value_box.h"
+#include "toolkit/ui/list_row_editor.h"
 #include "toolkit/ui/list_view_helpers.h"
 #include "toolkit/ui/property_sheet.h"
 #include "toolkit/ui/window_helpers.h"
@@ -44,16 +47,26 @@ constexpr int kIdDataBits = 3227;
 constexpr int kIdMsbBit = 3228;
 constexpr int kIdParity = 3229;
 constexpr int kIdDeleteStream = 802;
+constexpr int kIdFrames = 3223;
+constexpr int kIdAddFrame = 3224;
+constexpr int kIdEditFrame = 3225;
+constexpr int kIdDeleteFrame = 3226;
+constexpr int kIdPatternChoice = 3230;
+constexpr int kIdFirstPattern = 3231;  // 3231..3235: overhead mask, fresh data, overflow, stale, user defined
 constexpr int kCaptionIllegalValue = 87;
 
 struct AsyncSheet {
     UserInteraction* ui = nullptr;
     AsyncFormatEdit edit;
-    int mergePage = 0;  // the data merge definition page; 0 for an embedded format
+    int mergePage = 0;    // the data merge definition page; 0 for an embedded format
+    int framePage = 0;    // IRIG 106-11: the frame-number page
+    int patternPage = 0;  // IRIG 106-11 data merge: the mask and patterns page
 };
 AsyncSheet* g_sheet = nullptr;
 
 QWidget* Page(int n) { return PropertySheetPage(n); }
+// A page the sheet may not have (number 0): null then.
+QWidget* OptionalPage(int n) { return n > 0 ? PropertySheetPage(n) : nullptr; }
 
 template <typename T = QWidget>
 T* Control(int page, int id)
@@ -101,12 +114,187 @@ void BuildLocationPage(QWidget* page)
     grid->addWidget(WithId(new QPushButton("Delete", page), kIdDeleteRow), 1, 1);
 }
 
+void BuildFramePage(QWidget* page)
+{
+    auto* grid = new QGridLayout(page);
+    grid->addWidget(new ListViewControl(page, kIdFrames, kListSingleSelection | kListNoSortHeader), 0, 0, 4, 1);
+    grid->addWidget(WithId(new QPushButton("Add", page), kIdAddFrame), 0, 1);
+    grid->addWidget(WithId(new QPushButton("Edit", page), kIdEditFrame), 1, 1);
+    grid->addWidget(WithId(new QPushButton("Delete", page), kIdDeleteFrame), 2, 1);
+}
+
+void BuildPatternPage(QWidget* page)
+{
+    auto* form = new QFormLayout(page);
+    form->addRow("Specify Mask and Pattern?", WithId(new QComboBox(page), kIdPatternChoice));
+    const char* labels[] = {"Overhead Mask:", "Fresh Data Pattern:", "Data Overflow Pattern:", "Stale Data Pattern:",
+                            "User Defined Pattern:"};
+    for (int i = 0; i < 5; ++i)
+        form->addRow(labels[i], WithId(new QPushButton(page), kIdFirstPattern + i));
+}
+
 void BuildMergePage(QWidget* page)
 {
     auto* form = new QFormLayout(page);
     form->addRow("Number of data bits:", WithId(new QPushButton(page), kIdDataBits));
     form->addRow("MSB Bit:", WithId(new QPushButton(page), kIdMsbBit));
     form->addRow("Parity:", WithId(new QComboBox(page), kIdParity));
+}
+
+// ---- Frame numbers (IRIG 106-11) ---------------------------------------------------------------------
+
+void EnableFrameButtons()
+{
+    QWidget* page = OptionalPage(g_sheet->framePage);
+    if (page == nullptr)
+        return;
+    const int row = ListViewSelection(page, kIdFrames);
+    const auto& frames = g_sheet->edit.frames;
+    // A row may go while another row keeps its position placed.
+    bool shared = false;
+    for (size_t i = 0; row >= 0 && i < frames.size(); ++i)
+        shared = shared || (static_cast<int>(i) != row && frames[i].fwp == frames[static_cast<size_t>(row)].fwp);
+    ControlById(page, kIdEditFrame)->setEnabled(row >= 0);
+    ControlById(page, kIdDeleteFrame)->setEnabled(row >= 0 && shared);
+}
+
+void ShowFrameRows()
+{
+    QWidget* page = OptionalPage(g_sheet->framePage);
+    if (page == nullptr)
+        return;
+    while (ListViewCount(page, kIdFrames) > 0)
+        ListViewDeleteRow(page, kIdFrames, 0);
+    for (const AsyncFrameRow& row : g_sheet->edit.frames) {
+        const std::string texts[] = {FormatText("%d", row.fwp), FormatText("%d", row.triple.start),
+                                     FormatText("%d", row.triple.interval), FormatText("%d", row.triple.end)};
+        (void)ListViewAddRow(page, kIdFrames, -1, 0, 0, 0, texts[0].c_str(),
+                             {texts[1].c_str(), texts[2].c_str(), texts[3].c_str()});
+    }
+    ListViewAutoSize(page, kIdFrames);
+    EnableFrameButtons();
+}
+
+// The frame rows after a change of the locations; the page counts as changed.
+void RebuildFrameRows()
+{
+    FillAsyncFrameRows(g_sheet->edit);
+    ShowFrameRows();
+    if (g_sheet->framePage > 0)
+        MarkPageChanged(g_sheet->framePage);
+}
+
+// The row editor over frame row |row|: the position among those of the locations, start and end frame
+// and the interval as choices; an end before the start is refused. True when confirmed.
+bool EditFrameRow(QWidget* page, int row)
+{
+    AsyncFormatEdit& edit = g_sheet->edit;
+    const int frames = ThePcmStream().minorFrameCount;
+    std::vector<std::string> positions;
+    for (const AsyncLocationRow& location : edit.rows)
+        positions.push_back(FormatText("%d", location.fwp));
+    std::vector<std::string> frameChoices;
+    std::vector<std::string> intervalChoices{"0"};
+    for (int f = 1; f <= frames; ++f) {
+        frameChoices.push_back(FormatText("%d", f));
+        intervalChoices.push_back(FormatText("%d", f));
+    }
+    (void)ListViewSelect(page, kIdFrames, row);
+    for (;;) {
+        ListRowEditor editor(page, kIdFrames);
+        for (int field = 0; field < 4; ++field)
+            editor.SetValueKind(field, kRowValueChoice);
+        editor.SetChoiceArray(0, positions);
+        if (positions.size() == 1)
+            editor.SetReadOnly(0);
+        editor.SetChoiceArray(1, frameChoices);
+        editor.SetChoiceArray(2, intervalChoices);
+        editor.SetChoiceArray(3, frameChoices);
+        if (editor.Run() != 1)
+            return false;
+        std::string texts[4];
+        for (int column = 0; column < 4; ++column)
+            (void)ListViewGetText(page, kIdFrames, row, column, &texts[column]);
+        if (TextToInt(texts[3]) >= TextToInt(texts[1])) {
+            edit.frames[static_cast<size_t>(row)] = {TextToInt(texts[0]), {TextToInt(texts[1]), TextToInt(texts[2]), TextToInt(texts[3])}};
+            break;
+        }
+        (void)DisplayMessage(g_sheet->ui, "End Frame value can not be less than Start Frame value", kCaptionVexaError,
+                             kIconExclamation);
+        editor.RestoreListRow();
+    }
+    // Every position keeps a row; the rows stand in position order.
+    for (const AsyncLocationRow& location : edit.rows)
+        if (std::none_of(edit.frames.begin(), edit.frames.end(), [&](const AsyncFrameRow& r) { return r.fwp == location.fwp; }))
+            edit.frames.push_back({location.fwp, {1, 1, frames}});
+    std::stable_sort(edit.frames.begin(), edit.frames.end(),
+                     [](const AsyncFrameRow& a, const AsyncFrameRow& b) { return a.fwp < b.fwp; });
+    ShowFrameRows();
+    return true;
+}
+
+bool FramePageCommand(QWidget* page, const PageCommand& command)
+{
+    if (command.code != PageNotification::Clicked)
+        return false;
+    AsyncFormatEdit& edit = g_sheet->edit;
+    const int row = ListViewSelection(page, kIdFrames);
+    switch (command.controlId) {
+    case kIdAddFrame: {
+        edit.frames.push_back({edit.cellFwp, {1, 1, ThePcmStream().minorFrameCount}});
+        ShowFrameRows();
+        const int added = static_cast<int>(edit.frames.size()) - 1;
+        if (EditFrameRow(page, added))
+            return true;
+        edit.frames.erase(edit.frames.begin() + added);
+        ShowFrameRows();
+        if (added > 0)
+            (void)ListViewSelect(page, kIdFrames, added - 1);
+        EnableFrameButtons();
+        return false;
+    }
+    case kIdEditFrame: return row >= 0 && EditFrameRow(page, row);
+    case kIdDeleteFrame:
+        if (row < 0 || !ControlById(page, kIdDeleteFrame)->isEnabled())
+            return false;
+        edit.frames.erase(edit.frames.begin() + row);
+        ShowFrameRows();
+        return true;
+    default: return false;
+    }
+}
+
+// ---- Mask and patterns (IRIG 106-11, data merge) -------------------------------------------------------
+
+std::string AsyncFormatEdit::*PatternField(int id)
+{
+    static std::string AsyncFormatEdit::*const kFields[] = {
+        &AsyncFormatEdit::overheadMask, &AsyncFormatEdit::freshDataPattern, &AsyncFormatEdit::dataOverflowPattern,
+        &AsyncFormatEdit::staleDataPattern, &AsyncFormatEdit::userDefinedPattern};
+    return kFields[id - kIdFirstPattern];
+}
+
+void EnablePatternButtons()
+{
+    const bool specified = Entry(g_sheet->patternPage, kIdPatternChoice).rfind("N", 0) != 0;
+    for (int id = kIdFirstPattern; id < kIdFirstPattern + 5; ++id)
+        Control(g_sheet->patternPage, id)->setEnabled(specified);
+}
+
+bool PatternPageCommand(QWidget* page, const PageCommand& command)
+{
+    if (command.code == PageNotification::SelectionChange && command.controlId == kIdPatternChoice) {
+        EnablePatternButtons();
+        return true;
+    }
+    if (command.code != PageNotification::Clicked || command.controlId < kIdFirstPattern ||
+        command.controlId >= kIdFirstPattern + 5)
+        return false;
+    std::string value = ControlText(page, command.controlId);
+    if (EnterBinaryString(page, -command.controlId, value, 0, "Enter Binary Pattern") != 1)
+        return false;
+    (void)SetControlText(page, command.controlId, value);
+    return true;
 }
 
 // ---- Page 2 and 3 -------------------------------------------------------------------------------------
@@ -164,6 +352,9 @@ void RebuildLocations(bool initial)
     edit.interval = std::max(TextToInt(ControlText(Page(kPageSupercom), kIdInterval)), 1);
     FillAsyncLocationRows(g_sheet->ui, edit, initial);
     ShowLocationRows();
+    ShowFrameRows();
+    if (g_sheet->framePage > 0)
+        MarkPageChanged(g_sheet->framePage);
 }
 
 bool EditLocationRow(QWidget* page)
@@ -199,7 +390,7 @@ bool EditLocationRow(QWidget* page)
                 continue;
         }
         edit.rows[static_cast<size_t>(row)] = changed;
-        FillAsyncFrameRows(edit);
+        RebuildFrameRows();
         ShowLocationRows();
         (void)ListViewSelect(page, kIdLocations, row);
         return true;
@@ -257,6 +448,26 @@ bool InitPages(QWidget* /*sheet*/)
         });
     ShowLocationRows();
 
+    if (QWidget* framesPage = OptionalPage(g_sheet->framePage)) {
+        const char* titles[] = {"Frame Word Position", "Start Frame", "Frame Interval", "End Frame"};
+        for (int column = 0; column < 4; ++column)
+            (void)ListViewAddColumn(framesPage, kIdFrames, column, titles[column]);
+        if (auto* list = qobject_cast<ListViewControl*>(ListViewById(framesPage, kIdFrames)))
+            list->SetNotifyHandler([](ListNotification& note) {
+                (void)ListViewNotify(Page(g_sheet->framePage), note, kIdFrames, kIdAddFrame, kIdEditFrame, 0, 0);
+                EnableFrameButtons();
+            });
+        ShowFrameRows();
+    }
+    if (g_sheet->patternPage > 0) {
+        auto* choice = Control<QComboBox>(g_sheet->patternPage, kIdPatternChoice);
+        choice->addItems({"No - Use Recommended Pattern", "Yes - Specify Mask and Pattern"});
+        choice->setCurrentIndex(0);
+        SelectPrefix(choice, CutText(edit.maskAndPattern, 1));
+        for (int id = kIdFirstPattern; id < kIdFirstPattern + 5; ++id)
+            (void)SetControlText(Page(g_sheet->patternPage), id, edit.*PatternField(id));
+        EnablePatternButtons();
+    }
     if (g_sheet->mergePage > 0) {
         QWidget* merge = Page(g_sheet->mergePage);
         (void)SetControlText(merge, kIdDataBits, FormatText("%d", edit.dataBits));
@@ -313,7 +524,7 @@ bool LocationPageCommand(QWidget* page, const PageCommand& command)
         return false;
     edit.rows.erase(edit.rows.begin() + row);
     edit.locationCount = static_cast<int>(edit.rows.size());
-    FillAsyncFrameRows(edit);
+    RebuildFrameRows();
     ShowLocationRows();
     (void)ListViewSelect(page, kIdLocations, std::min(row, ListViewCount(page, kIdLocations) - 1));
     EnableLocationButtons();
@@ -354,6 +565,11 @@ bool ApplyPages(QWidget* /*sheet*/)
         edit.msbBit = TextToInt(ControlText(merge, kIdMsbBit));
         edit.parity = CutText(Entry(g_sheet->mergePage, kIdParity), 2);
     }
+    if (QWidget* patterns = OptionalPage(g_sheet->patternPage)) {
+        edit.maskAndPattern = CutText(Entry(g_sheet->patternPage, kIdPatternChoice), 1);
+        for (int id = kIdFirstPattern; id < kIdFirstPattern + 5; ++id)
+            edit.*PatternField(id) = ControlText(patterns, id);
+    }
     return ApplyAsyncFormatEdit(g_sheet->ui, edit);
 }
 
@@ -392,6 +608,14 @@ int EditAsyncFormatSheet(QWidget* owner, UserInteraction& ui, const char* name, 
           kind == kAsyncEmbedded ? "Frame Word Position(s) and Bit Mask" : "Frame Word Position(s)", BuildLocationPage},
          {}, LocationPageCommand, {}},
     };
+    if (HasFrameTriples(Globals().documentEdition)) {
+        pages.push_back({{"EDIT_ASYNC_FORMAT4", "Frame Number(s)", BuildFramePage}, {}, FramePageCommand, {}});
+        sheet.framePage = static_cast<int>(pages.size());
+        if (kind == kAsyncDataMerge) {
+            pages.push_back({{"EDIT_ASYNC_FORMAT5", "Mask and Patterns", BuildPatternPage}, {}, PatternPageCommand, {}});
+            sheet.patternPage = static_cast<int>(pages.size());
+        }
+    }
     if (kind == kAsyncDataMerge) {
         pages.push_back({{"EDIT_ASYNC_FORMAT6", "Async Data Merge Definition", BuildMergePage}, {}, MergePageCommand, {}});
         sheet.mergePage = static_cast<int>(pages.size());

@@ -22,6 +22,7 @@
 #include "pcm/ui/pcm_sheet_test_support.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
+#include "toolkit/ui/list_row_editor.h"
 #include "toolkit/ui/list_user_actions.h"
 #include "toolkit/ui/list_view_helpers.h"
 #include "toolkit/ui/sheet_driver.h"
@@ -340,6 +341,62 @@ TEST_F(SideEditorUiTest, ColumnWithMeasurementsTakesNoIdCounter)
     ui_.Expect("This Frame Word Position already contains measurements.");
     EXPECT_EQ(CreateSubcommutatedColumn(nullptr, ui_, 3), 0);
     EXPECT_EQ(ThePcmStream().GetFwpType(3), kFwpDataWord);
+}
+
+}  // namespace
+}  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+class AsyncFrameNumberTest : public SideEditorUiTest {
+protected:
+    void SetUp() override
+    {
+        SideEditorUiTest::SetUp();
+        MakeFormat(8, 4, 2011);
+        Write("[vexa]PCMFMT.P01", "P-1\\DLN:LINK;\n");
+        Write("[vexa]PCMFMT.P02", "P-2\\DLN:EMB1;\n");
+    }
+};
+
+// From 106-11 a new placement lists one triple over every frame; its end frame edited in the row editor
+// is stored with the format.
+TEST_F(AsyncFrameNumberTest, TriplesAreEditedOnTheFrameNumberPage)
+{
+    ui_.ExpectWithCaptions("Do you wish to create a new \"Async Embedded\" stream", 0);
+    std::vector<std::string> firstRow(4);
+    WhenSheetShown(1, [&firstRow](QDialog* sheet) {
+        ClickTab(sheet, 1);
+        auto* links = Control<QListWidget>(sheet, 319);
+        const auto items = links->findItems("EMB1", Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        QTest::mouseClick(links->viewport(), Qt::LeftButton, Qt::NoModifier, links->visualItemRect(items.front()).center());
+        ClickTab(sheet, 4);
+        QWidget* page = PropertySheetPage(4);
+        ASSERT_EQ(ListViewCount(page, 3223), 1);
+        for (int column = 0; column < 4; ++column)
+            (void)ListViewGetText(page, 3223, 0, column, &firstRow[static_cast<size_t>(column)]);
+        ClickListRow(ListViewById(page, 3223), 0);
+        WhenShown<RowEditorDialog>([](RowEditorDialog* editor) {
+            WhenShown<EnterValueBox>([](EnterValueBox* box) {
+                ChooseEntry(box->findChild<QComboBox*>(ControlName(kValueFieldId)), "2");
+                QTest::keyClick(box->findChild<QComboBox*>(ControlName(kValueFieldId)), Qt::Key_Return);
+            });
+            DoubleClickRow(ListViewById(editor, kRowEditorListId), 3);
+            QTest::mouseClick(ControlById(editor, kRowEditorOkId), Qt::LeftButton);
+        });
+        ClickButton(sheet, 3225);
+        ClickText(sheet, "OK");
+    });
+    EXPECT_EQ(EditAsyncFormatSheet(nullptr, ui_, nullptr, 3, 1), 1);
+    EXPECT_EQ(firstRow, (std::vector<std::string>{"3", "1", "1", "4"}));
+    std::vector<FrameTriple> triples;
+    ASSERT_TRUE(ThePcmStream().GetAsyncFrameTriples(1, 3, triples));
+    ASSERT_EQ(triples.size(), 1u);
+    EXPECT_EQ(triples[0].start, 1);
+    EXPECT_EQ(triples[0].interval, 1);
+    EXPECT_EQ(triples[0].end, 2);
 }
 
 }  // namespace
