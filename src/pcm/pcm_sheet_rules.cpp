@@ -138,7 +138,9 @@ bool ApplyTypeFormatRules(UserInteraction* owner)
     SetCommonWordLength(24);
     if (s.minorFrameCount != 1)
         (void)ApplyMinorFrameCount(owner, 1);
-    (void)s.SetFrameSyncPattern(owner, s.hexSyncFlag ? kBusSyncHex : kBusSyncBinary);
+    const char* pattern = s.hexSyncFlag ? kBusSyncHex : kBusSyncBinary;
+    if (WithoutBlanks(s.syncPattern) != WithoutBlanks(pattern))
+        (void)s.SetFrameSyncPattern(owner, pattern);
     s.syncType = "FPT";
     s.parityTransferOrder = "L";
     s.parity = "OD";

@@ -221,6 +221,29 @@ TEST_F(PcmSheetTest, CancelAfterEditsLeavesTheFilesAsTheyWere)
     EXPECT_EQ(now, files);
 }
 
+// A page's work file that cannot be written is reported and the sheet stays open; once it can be
+// written, OK goes through.
+TEST_F(PcmSheetTest, AWorkFileThatCannotBeWrittenKeepsTheSheetOpen)
+{
+    LoadFixture("class_one_2009", 2009);
+    const std::string altTag = WorkFilePath("%s", kWorkFileAlternateTag);
+    ui_.Expect("An error was detected while writing to the temporary file: '[vexa]TmpPCMFMT.ALTTAG'.");
+    bool openAfterFailure = false;
+    const int result = RunSheet([&](QDialog* sheet) {
+        ClickTab(sheet, 6);
+        TypeInto(sheet, 369, "2");
+        std::filesystem::remove(altTag);
+        std::filesystem::create_directory(altTag);  // no file can be opened under this name
+        ClickText(sheet, "OK");
+        openAfterFailure = sheet->isVisible();
+        std::filesystem::remove(altTag);
+        ClickText(sheet, "OK");
+    });
+    EXPECT_TRUE(openAfterFailure);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Bytes(kWorkFileAlternateTag), "P-1\\ALT\\N:2;\n");
+}
+
 // Cancel without a change keeps the model loaded; OK without a change commits nothing.
 TEST_F(PcmSheetTest, ClosingWithoutAChangeKeepsEverything)
 {
