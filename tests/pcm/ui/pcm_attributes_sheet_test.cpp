@@ -255,6 +255,32 @@ TEST_F(PcmSheetTest, ClosingWithoutAChangeKeepsEverything)
     EXPECT_FALSE(ThePcmStream().changed);
 }
 
+// A stream repaired by its load starts changed: Cancel (answered No) drops the model; the radix of the
+// sync pattern is no change of the stream, so OK after it alone commits nothing.
+TEST_F(PcmSheetTest, RepairedLoadAndSyncRadix)
+{
+    LoadFixture("class_one_2009", 2009);
+    ThePcmStream().changed = true;  // as a repairing load leaves it
+    ui_.Expect("", Answer::No);     // the sheet's question on Cancel
+    EXPECT_EQ(RunSheet([](QDialog* sheet) { ClickText(sheet, "Cancel"); }), 0);
+    EXPECT_FALSE(ThePcmStream().HasFormat());
+
+    ResetPcmStream();
+    LoadFixture("class_one_2009", 2009);
+    std::string shown;
+    const int result = RunSheet([&shown](QDialog* sheet) {
+        ClickTab(sheet, 3);
+        QWidget* hex = Control(sheet, 565);
+        QTest::mouseClick(hex, Qt::LeftButton, Qt::NoModifier, QPoint(6, hex->height() / 2));
+        shown = Control<QComboBox>(sheet, 351)->currentText().toStdString();
+        ClickText(sheet, "OK");
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(shown, "EB90");
+    EXPECT_TRUE(ThePcmStream().hexSyncFlag);
+    EXPECT_EQ(GetProfileText(kSectionVexa, "HexFSP", "", Globals().iniPath), "565");
+}
+
 // Format switch rows: added through the row editor, the location refused outside the frame and asked
 // again; OK writes the list numbered from 1.
 TEST_F(PcmSheetTest, FormatSwitchRowsAndLocation)
