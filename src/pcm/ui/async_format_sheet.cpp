@@ -402,7 +402,6 @@ bool EditLocationRow(QWidget* page)
 bool InitPages(QWidget* /*sheet*/)
 {
     AsyncFormatEdit& edit = g_sheet->edit;
-    const PcmStream& s = ThePcmStream();
     if (edit.number > 0)
         (void)AddPropertySheetButton(kIdDeleteStream, "Delete Stream", [](QWidget* sheet, int) {
             const AsyncFormatEdit& e = g_sheet->edit;
@@ -421,7 +420,6 @@ bool InitPages(QWidget* /*sheet*/)
         links->setCurrentItem(own.front());
     else if (links->count() == 1)
         links->setCurrentRow(0);
-    (void)s;
 
     auto* supercom = Control<QComboBox>(kPageSupercom, kIdSupercom);
     supercom->addItems({"No", "Yes"});

@@ -345,7 +345,6 @@ void ShowMinorFrameFilterRows(const MinorFrameFilterData& data)
     QWidget* page = Page(kPageFilter);
     if (page == nullptr)
         return;
-    QTreeWidget* list = ListViewById(page, 806);
     const int rows = static_cast<int>(data.filtered.size());
     while (ListViewCount(page, 806) > rows)
         ListViewDeleteRow(page, 806, ListViewCount(page, 806) - 1);
@@ -358,7 +357,6 @@ void ShowMinorFrameFilterRows(const MinorFrameFilterData& data)
         if (QWidget* control = ControlById(page, id))
             control->setEnabled(!ThePcmStream().is1553);
     ListViewAutoSize(page, 806);
-    (void)list;
 }
 
 MinorFrameFilterData MinorFrameFilterFromPage()
