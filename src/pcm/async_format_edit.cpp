@@ -26,6 +26,8 @@ constexpr int kCaptionCannotSave = 136;
 bool AddAsyncLocationRow(UserInteraction* owner, AsyncFormatEdit& edit, int fwp, int frame, bool asNew)
 {
     const PcmStream& s = ThePcmStream();
+    if (fwp < 1 || fwp >= s.wordsPerMinorFrame)
+        return false;  // the sync word and positions outside the frame hold no format
     AsyncLocationRow row{fwp, std::string(static_cast<size_t>(std::max(s.GetFwpWordLength(fwp), 0)), '1')};
     if (edit.number > 0) {
         if (FindAsyncFormatCell(edit.cellFwp, edit.cellFrame, edit.number) == nullptr) {

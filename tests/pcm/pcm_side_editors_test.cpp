@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "document/app_globals.h"
+#include "pcm/async_format_edit.h"
 #include "pcm/id_counter_edit.h"
 #include "pcm/id_counters.h"
 #include "pcm/measurement_filter_list.h"
@@ -142,6 +143,38 @@ TEST_F(SideEditorTest, SubframeColumnWithoutIdCounterAsksForOne)
     EXPECT_EQ(s.GetFwpType(6), kFwpSubframeColumn);
     SetIdCounterPositionChooser({});
     EXPECT_TRUE(SelectIdCounter(nullptr, 7, nullptr, 1, 0, 1, 0));  // the counter made above serves
+}
+
+}  // namespace
+}  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+// The location list of a supercommutated format follows its count at the step of its definition and
+// never reaches the sync word or beyond the frame.
+TEST_F(SideEditorTest, AsyncLocationRowsFollowCountAndStep)
+{
+    MakeFormat(16, 4, 2009);
+    AsyncFormatEdit edit = LoadAsyncFormatEdit(nullptr, 0, kAsyncEmbedded, 5, 1);
+    ASSERT_EQ(edit.rows.size(), 1u);
+    EXPECT_EQ(edit.rows[0].mask, std::string(16, '1'));
+    edit.supercommutated = true;
+    edit.locationDefinition = "FI";
+    edit.interval = 4;
+    edit.locationCount = 3;
+    FillAsyncLocationRows(nullptr, edit, false);
+    std::vector<int> fwps;
+    for (const AsyncLocationRow& row : edit.rows)
+        fwps.push_back(row.fwp);
+    EXPECT_EQ(fwps, (std::vector<int>{5, 9, 13}));
+    edit.locationCount = 9;  // stops below the words per minor frame
+    FillAsyncLocationRows(nullptr, edit, false);
+    EXPECT_EQ(edit.rows.size(), 3u);
+    EXPECT_EQ(edit.locationCount, 3);
+    edit.cellFwp = 0;  // the sync word
+    FillAsyncLocationRows(nullptr, edit, false);
+    EXPECT_TRUE(edit.rows.empty());
 }
 
 }  // namespace

@@ -576,6 +576,8 @@ bool ApplyPages(QWidget* /*sheet*/)
 int EditAsyncFormatSheet(QWidget* owner, UserInteraction& ui, const char* name, int fwp, int frame)
 {
     const PcmStream& s = ThePcmStream();
+    if (fwp < 1 || fwp >= s.wordsPerMinorFrame)
+        return 0;
     int number = 0;
     int kind = kAsyncEmbedded;
     if (FindAsyncFormatInRange(fwp, frame, 0) > 0 && name != nullptr && *name != '\0') {
