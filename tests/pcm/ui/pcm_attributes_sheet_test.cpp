@@ -24,6 +24,7 @@
 #include "pcm/pcm_p_group.h"
 #include "pcm/ui/pcm_attributes_sheet.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
+#include "toolkit/ui/list_row_editor.h"
 #include "toolkit/ui/list_user_actions.h"
 #include "toolkit/ui/list_view_helpers.h"
 #include "toolkit/ui/sheet_driver.h"
@@ -219,6 +220,29 @@ TEST_F(PcmSheetTest, CancelAfterEditsLeavesTheFilesAsTheyWere)
         if (entry.is_regular_file())
             now[entry.path().string()] = ReadFileBytes(entry.path().string());
     EXPECT_EQ(now, files);
+}
+
+// Add opens the row editor on a new row; its fields typed and OK add the row, numbered after the others.
+TEST_F(PcmSheetTest, FormatSwitchRowIsAddedThroughTheRowEditor)
+{
+    LoadFixture("class_one_2009", 2009);
+    const auto before = CommandLines(Bytes(kSheetPFile));
+    const int result = RunSheet([](QDialog* sheet) {
+        ClickTab(sheet, 5);
+        WhenShown<RowEditorDialog>([](RowEditorDialog* editor) {
+            AnswerValueBox("0110");
+            DoubleClickRow(ListViewById(editor, kRowEditorListId), 0);
+            AnswerValueBox("LISTX");
+            DoubleClickRow(ListViewById(editor, kRowEditorListId), 1);
+            QTest::mouseClick(ControlById(editor, kRowEditorOkId), Qt::LeftButton);
+        });
+        ClickButton(sheet, 362);
+        EXPECT_EQ(ListViewCount(PropertySheetPage(5), 361), 2);
+        ClickText(sheet, "OK");
+    });
+    EXPECT_EQ(result, 1);
+    ExpectCommittedChanges(before, {"P-1\\MLC\\N:1;"},
+                           {"P-1\\MLC\\N:2;", "P-1\\MLC1-2:0110;", "P-1\\MLC2-2:LISTX;", "P-1\\FSC\\N:0;"});
 }
 
 // A page's work file that cannot be written is reported and the sheet stays open; once it can be
