@@ -379,20 +379,32 @@ int GetDataLinkType(UserInteraction* ui, std::string_view name)
     return 0;
 }
 
+std::vector<std::string> DataLinkNamesInUse(UserInteraction* ui)
+{
+    std::vector<std::string> names;
+    for (const char letter : {'P', 'D', 'B', 'A', 'S'}) {
+        for (const std::string& path : ExistingLinkFiles(letter)) {
+            FileStream file = FileStream::Open(path, "r");
+            const std::string name =
+                ReadCode(ui, file, FormatText("%c-%d\\DLN", letter, GroupNumberOfPath(path)), 0);
+            if (!name.empty())
+                names.push_back(name);
+        }
+    }
+    std::vector<std::string> references;
+    CollectMultiplexLinkNames(ui, &references);
+    CollectRecorderLinks(ui, nullptr, references);
+    names.insert(names.end(), references.begin(), references.end());
+    return names;
+}
+
 bool CheckNewDataLinkName(UserInteraction* ui, std::string_view name)
 {
     if (name.empty() || ReportSemicolon(ui, name))
         return false;
     bool used = false;
-    for (const char letter : {'P', 'D', 'B', 'A', 'S'})
-        used = used || FindDataLink(ui, letter, name) > 0;
-    if (!used) {
-        std::vector<std::string> references;
-        CollectMultiplexLinkNames(ui, &references);
-        CollectRecorderLinks(ui, nullptr, references);
-        for (const std::string& reference : references)
-            used = used || EqualNoCase(reference, name);
-    }
+    for (const std::string& known : DataLinkNamesInUse(ui))
+        used = used || EqualNoCase(known, name);
     if (used)
         (void)DisplayErrorMessage(ui, kMsgNameExists, kCaptionVexaError, kIconInformation, "Data Link");
     return !used;

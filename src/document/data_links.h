@@ -73,6 +73,10 @@ void CollectRecorderLinks(UserInteraction* ui, std::vector<std::string>* sources
 /// multiplex group names it.
 [[nodiscard]] int GetDataLinkType(UserInteraction* ui, std::string_view name);
 
+/// The names that a new data link must not take: the DLN of every link group of every letter (read
+/// without limit), the multiplex references and the recorder channel names (reads reported through |ui|).
+[[nodiscard]] std::vector<std::string> DataLinkNamesInUse(UserInteraction* ui);
+
 /// Whether |name| may become a new data link name: refuses, with a message through |ui|, an empty
 /// name (silently), a name holding ';' (message 402) and a name that a link group of any letter, a
 /// multiplex group or a recorder channel already uses (message 306 "Data Link").
