@@ -111,4 +111,17 @@ void CollectRecorderLinks(UserInteraction* ui, std::vector<std::string>* sources
 [[nodiscard]] std::string NumberedWorkFileName(const char* format, int n);
 
 
+/// The names the data link picker lists, each once (compared exactly), in this order: the multiplex
+/// references, the P groups that no multiplex group references, the recorder channel links.
+[[nodiscard]] std::vector<std::string> DataLinkPickerNames(UserInteraction* ui);
+
+/// S-n\DLN of the S work files n = 1, 2, ... until one is missing (an S group without one gives an
+/// empty entry); none before the editions that have S groups.
+[[nodiscard]] std::vector<std::string> MessageDataDefinitionNames();
+
+/// Offers the multiplex link names (CollectMultiplexLinkNames) in a choice box with |prompt|, starting
+/// on the entry equal to |value|. Without any: message 308 and -1. Answers the chosen index, with
+/// |value| set to its name, or -1 on Cancel.
+[[nodiscard]] int SelectMultiplexLink(UserInteraction* ui, std::string& value, std::string_view prompt);
+
 }  // namespace vexa
