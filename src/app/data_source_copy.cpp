@@ -354,14 +354,14 @@ bool CopySourceBundle(UserInteraction* ui, const GroupIndex& from, const SourceB
     }
     // Unique names.
     made.sourceName = UniqueName(bundle.name, DataSourceNamesInUse());
-    if (made.sourceName != bundle.name)
+    if (made.sourceName != bundle.name && options.logRenames)
         WriteMessageToFile(nullptr, kErrorLogName, kMsgNameChanged, 0, "Source", bundle.name, made.sourceName);
     std::vector<std::string> usedLinks = DataLinkNamesInUse(nullptr);
     for (const std::string& link : bundle.links) {
         const std::string unique = UniqueName(link, usedLinks);
         usedLinks.push_back(unique);
         made.linkNames[link] = unique;
-        if (unique != link)
+        if (unique != link && options.logRenames)
             WriteMessageToFile(nullptr, kErrorLogName, kMsgNameChanged, 0, "Link", link, unique);
     }
     const auto newLinkName = [&made](const std::string& value) -> const std::string* {
@@ -527,6 +527,7 @@ bool CopyDataSourceFiles(UserInteraction* ui, const std::string& name, char kind
     if (found == bundles.end())
         return false;
     CopyOptions options;
+    options.logRenames = false;  // a copy is renamed by design: nothing to report
     const bool measured = std::any_of(found->groups.begin(), found->groups.end(), [](const std::string& prefix) {
         return prefix[0] == 'D' || prefix[0] == 'B' || prefix[0] == 'S';
     });

@@ -74,6 +74,7 @@ struct CopyOptions {
     std::string prefix;
     std::string suffix;
     bool importConversions = false;  // import only: the C groups of the measurements copied
+    bool logRenames = true;          // names made unique go to the error log (message -458)
 };
 
 /// The new names and numbers a copy took.

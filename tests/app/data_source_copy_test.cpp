@@ -256,6 +256,11 @@ TEST_F(DataSourceCopyTest, ImportMakesNamesUniqueAndKeepsOnlyItsOwnGroups)
     EXPECT_EQ(Group('D', 2), "D-2\\DLN:PCM-1;\nD-2\\MN-1-1:ALT;\nD-2\\MN-1-2:NEW;\n");
     EXPECT_EQ(Group('R', 1), "<missing>");
     EXPECT_EQ(Group('B', 1), "<missing>");
+    // The renames and the conversion left out are in the error log.
+    const std::string log = Log();
+    EXPECT_NE(log.find("Data Source 'Link' name has been changed to 'Link-2'"), std::string::npos) << log;
+    EXPECT_NE(log.find("Data Link 'PCM' name has been changed to 'PCM-1'"), std::string::npos) << log;
+    EXPECT_NE(log.find("measurement 'ALT' were not imported"), std::string::npos) << log;
     // ALT has a conversion here already: only NEW's is imported, and the log says why.
     EXPECT_TRUE(FindConversionFile("NEW", nullptr));
     EXPECT_FALSE(FindConversionFile("UNUSED", nullptr));

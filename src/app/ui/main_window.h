@@ -102,6 +102,7 @@ private:
     void ShowTreeMenu(const QPoint& position);
     QMenu* AddPopup(QMenu* parent, const char* title, std::initializer_list<int> ids);
     void AddCommand(QMenu* menu, int id);
+    void CreateNewFile();
     void OpenTmatsFile();
     void SaveFile(bool askName);
     void CloseFile();
