@@ -172,6 +172,38 @@ TEST_F(PickersTest, DeletingTheLastSourceDisablesTheRowButtonsAndCancelReadsClos
     EXPECT_EQ(ListDataSources(nullptr, 0, &left), 1);  // the tape source stays
 }
 
+TEST_F(PickersTest, NewMakesATemplateSourceAndTheListShowsIt)
+{
+    Open(kSources);
+    QString question;
+    std::vector<std::string> after;
+    QString cancelText;
+    ModalScript script;
+    script.On<SelectPickerDialog>("New", [](SelectPickerDialog* dialog) {
+        QTest::mouseClick(Button(dialog, kPickerNewId), Qt::LeftButton);
+    })
+        .AnswerMessage(QStringLiteral("Template"), &question)
+        .AnswerMessage(QStringLiteral("Yes"))
+        .On<QDialog>("the name", [](QDialog* box) {
+            QTest::keyClicks(box->findChild<QLineEdit*>(), QStringLiteral("NEWSRC"));
+            QTest::keyClick(box->findChild<QLineEdit*>(), Qt::Key_Return);
+        })
+        .AnswerMessage(QStringLiteral("No"))
+        .On<SelectPickerDialog>("close", [&](SelectPickerDialog* dialog) {
+            WhenReady([dialog] { return Rows(dialog).size() == 3; }, [&after, &cancelText, dialog] {
+                after = Rows(dialog);
+                cancelText = Button(dialog, kPickerCancelId)->text();
+                QTest::mouseClick(Button(dialog, kPickerCancelId), Qt::LeftButton);
+            });
+        });
+    EXPECT_EQ(SelectDataSource(nullptr, 'R', true, nullptr), -1);
+    EXPECT_EQ(question, QStringLiteral("Would you like to create a new, blank, data source template, or import an "
+                                       "existing data source from another TMATS file?"));
+    EXPECT_EQ(after, (std::vector<std::string>{"SRC", "SRC2", "NEWSRC"}));
+    EXPECT_EQ(cancelText, QStringLiteral("Close"));
+    EXPECT_EQ(FindDataSource(nullptr, "NEWSRC", 'T'), 3);
+}
+
 TEST_F(PickersTest, NoSourceOfTheKindIsReportedWhenAsked)
 {
     Open("G\\106:07;\n");
