@@ -34,6 +34,14 @@ constexpr int kCaptionUnableToCreateSource = 94;
 constexpr int kMaxGroups = 99;
 constexpr const char* kImportCaption = "Import Data Source";
 
+std::string Upper(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
 // A question titled with a text of its own.
 Answer Ask(UserInteraction* ui, std::string_view text, std::string_view caption, MessageStyle style)
 {
@@ -126,8 +134,12 @@ bool IsLinkReference(char letter, std::string_view code)
     switch (letter) {
     case 'M': return EqualNoCase(code, "BB\\DLN") || StartsWithNoCase(code, "SI\\DLN-");
     case 'R':
-        return StartsWithNoCase(code, "CDLN-") || StartsWithNoCase(code, "BDLN-") || StartsWithNoCase(code, "PDLN-");
+        // Channel links, and the names inside a channel that a link rename rewrites too.
+        return StartsWithNoCase(code, "CDLN-") || StartsWithNoCase(code, "BDLN-") || StartsWithNoCase(code, "PDLN-") ||
+               StartsWithNoCase(code, "UCNM-") || StartsWithNoCase(code, "MCNM-") ||
+               StartsWithNoCase(code, "ENAM-") || StartsWithNoCase(code, "EV\\MS-");
     case 'P': return StartsWithNoCase(code, "AEF\\DLN-");
+    case 'V': return Upper(code).find("DLN") != std::string::npos;  // vendor codes that name a link
     default: return false;
     }
 }
@@ -149,23 +161,48 @@ bool IsMeasurementName(char letter, std::string_view code)
     return false;
 }
 
-bool Contains(const std::vector<std::string>& list, std::string_view name)
+// Names compared without regard to case.
+using NameSet = std::set<std::string>;
+
+NameSet UpperNames(const std::vector<std::string>& names)
 {
-    return std::any_of(list.begin(), list.end(), [name](const std::string& s) { return EqualNoCase(s, name); });
+    NameSet set;
+    for (const std::string& name : names)
+        set.insert(Upper(name));
+    return set;
 }
 
-// |name| when no entry of |used| holds it, else the first "name-k" that none holds.
-std::string UniqueName(const std::string& name, const std::vector<std::string>& used)
+// |name| when |used| does not hold it, else the first "name-k" that it does not hold; the answer is
+// added to |used|.
+std::string UniqueName(const std::string& name, NameSet& used)
 {
-    if (!Contains(used, name))
-        return name;
     std::string candidate = name;
-    for (size_t k = 1; k <= used.size() + 1; ++k) {
+    for (size_t k = 1; used.count(Upper(candidate)) > 0 && k <= used.size() + 1; ++k)
         candidate = FormatText("%s-%d", name.c_str(), static_cast<int>(k));
-        if (!Contains(used, candidate))
-            break;
-    }
+    used.insert(Upper(candidate));
     return candidate;
+}
+
+// Per link letter, the first group number that carries each DLN (in upper case).
+using LinkGroups = std::map<char, std::map<std::string, int>>;
+
+LinkGroups IndexLinkGroups(const GroupIndex& index)
+{
+    LinkGroups groups;
+    for (const char letter : {'P', 'D', 'B', 'A', 'S'}) {
+        std::map<std::string, int>& byName = groups[letter];
+        for (int n = 1; n <= kMaxGroups; ++n) {
+            const auto found = index.find(Prefix(letter, n));
+            if (found == index.end())
+                continue;
+            for (const GroupCommand& command : found->second)
+                if (EqualNoCase(command.code, "DLN")) {
+                    byName.emplace(Upper(command.value), n);
+                    break;
+                }
+        }
+    }
+    return groups;
 }
 
 std::string GroupFileName(char letter, int n)
@@ -205,7 +242,7 @@ GroupIndex IndexDocumentGroups()
     GroupIndex index;
     if (FileStream general = OpenWorkFile("%s", "r", kWorkFileGeneral))
         IndexFile(general, false, index);
-    for (const char letter : {'T', 'R', 'M', 'P', 'D', 'B', 'A', 'S'}) {
+    for (const char letter : {'T', 'R', 'M', 'V', 'P', 'D', 'B', 'A', 'S'}) {
         for (int n = 1; n <= kMaxGroups; ++n) {
             const std::string name = GroupFileName(letter, n);
             FileStream file = name.empty() ? FileStream() : OpenWorkFile("%s", "r", name.c_str());
@@ -232,14 +269,14 @@ std::vector<SourceBundle> FindSourceBundles(const GroupIndex& index, char kind)
 {
     const char sourceLetter = kind == 'R' ? 'T' : 'R';
     std::vector<SourceBundle> bundles;
-    std::vector<std::string> names;
+    NameSet names;
+    const LinkGroups linkGroups = IndexLinkGroups(index);
     const std::vector<GroupCommand>* general = FindGroup(index, "G");
     for (int n = 1; n <= kMaxGroups; ++n) {
         const std::vector<GroupCommand>* source = FindGroup(index, Prefix(sourceLetter, n));
         const std::string* id = source ? FindCode(*source, "ID") : nullptr;
-        if (id == nullptr || id->empty() || Contains(names, *id))
+        if (id == nullptr || id->empty() || !names.insert(Upper(*id)).second)
             continue;
-        names.push_back(*id);
         SourceBundle bundle;
         bundle.name = *id;
         bundle.groups.push_back(Prefix(sourceLetter, n));
@@ -254,24 +291,33 @@ std::vector<SourceBundle> FindSourceBundles(const GroupIndex& index, char kind)
             }
         }
         // The links the source carries: its multiplex group's and, for a recorder, its channels'.
-        const auto addLinks = [&bundle](char letter, const std::vector<GroupCommand>& commands) {
+        NameSet links;
+        std::set<std::string> taken(bundle.groups.begin(), bundle.groups.end());
+        const auto addLinks = [&bundle, &links](char letter, const std::vector<GroupCommand>& commands) {
             for (const GroupCommand& command : commands)
-                if (letter != 'P' || StartsWithNoCase(command.code, "AEF\\DLN-"))
-                    if (IsLinkReference(letter, command.code) && !command.value.empty() && !Contains(bundle.links, command.value))
+                if ((letter != 'P' || StartsWithNoCase(command.code, "AEF\\DLN-")) &&
+                    (letter != 'R' || StartsWithNoCase(command.code, "CDLN-") ||
+                     StartsWithNoCase(command.code, "BDLN-") || StartsWithNoCase(command.code, "PDLN-")))
+                    if (IsLinkReference(letter, command.code) && !command.value.empty() &&
+                        links.insert(Upper(command.value)).second)
                         bundle.links.push_back(command.value);
         };
         if (const int m = FindGroupNamed(index, 'M', "ID", bundle.name); m > 0) {
             bundle.groups.push_back(Prefix('M', m));
             addLinks('M', *FindGroup(index, Prefix('M', m)));
         }
+        if (const int v = FindGroupNamed(index, 'V', "ID", bundle.name); v > 0)
+            bundle.groups.push_back(Prefix('V', v));
         if (sourceLetter == 'R')
             addLinks('R', *source);
         // Each link's groups; a PCM format's embedded streams are links of the source too.
         for (size_t i = 0; i < bundle.links.size(); ++i) {
             const std::string link = bundle.links[i];
             for (const char letter : {'P', 'D', 'B', 'A', 'S'}) {
-                const int g = FindGroupNamed(index, letter, "DLN", link);
-                if (g < 1 || std::find(bundle.groups.begin(), bundle.groups.end(), Prefix(letter, g)) != bundle.groups.end())
+                const std::map<std::string, int>& byName = linkGroups.at(letter);
+                const auto named = byName.find(Upper(link));
+                const int g = named == byName.end() ? 0 : named->second;
+                if (g < 1 || !taken.insert(Prefix(letter, g)).second)
                     continue;
                 bundle.groups.push_back(Prefix(letter, g));
                 const std::vector<GroupCommand>& group = *FindGroup(index, Prefix(letter, g));
@@ -353,22 +399,23 @@ bool CopySourceBundle(UserInteraction* ui, const GroupIndex& from, const SourceB
         next[letter] = n + 1;
     }
     // Unique names.
-    made.sourceName = UniqueName(bundle.name, DataSourceNamesInUse());
+    NameSet usedSources = UpperNames(DataSourceNamesInUse());
+    made.sourceName = UniqueName(bundle.name, usedSources);
     if (made.sourceName != bundle.name && options.logRenames)
         WriteMessageToFile(nullptr, kErrorLogName, kMsgNameChanged, 0, "Source", bundle.name, made.sourceName);
-    std::vector<std::string> usedLinks = DataLinkNamesInUse(nullptr);
+    NameSet usedLinks = UpperNames(DataLinkNamesInUse(nullptr));
     for (const std::string& link : bundle.links) {
         const std::string unique = UniqueName(link, usedLinks);
-        usedLinks.push_back(unique);
         made.linkNames[link] = unique;
         if (unique != link && options.logRenames)
             WriteMessageToFile(nullptr, kErrorLogName, kMsgNameChanged, 0, "Link", link, unique);
     }
-    const auto newLinkName = [&made](const std::string& value) -> const std::string* {
-        for (const auto& [old, renamed] : made.linkNames)
-            if (EqualNoCase(old, value))
-                return &renamed;
-        return nullptr;
+    std::map<std::string, const std::string*> renamedLinks;  // by the old name in upper case
+    for (const auto& [old, renamed] : made.linkNames)
+        renamedLinks.emplace(Upper(old), &renamed);
+    const auto newLinkName = [&renamedLinks](const std::string& value) -> const std::string* {
+        const auto found = renamedLinks.find(Upper(value));
+        return found == renamedLinks.end() ? nullptr : found->second;
     };
     // The group files, every one before any reference to them.
     std::vector<std::string> written;

@@ -35,6 +35,7 @@ const char kDocument[] =
     "G\\106:07;\nG\\DSI\\N:1;\nG\\DSI-1:SRC;\nG\\DST-1:RF;\n"
     "T-1\\ID:SRC;\nT-1\\SCO\\N:0;\n"
     "M-1\\ID:SRC;\nM-1\\BSG1:PCM;\nM-1\\BB\\DLN:LNK;\nM-1\\SI\\N:1;\nM-1\\SI\\DLN-1:BUS;\n"
+    "V-1\\ID:SRC;\nV-1\\VN:Maker;\n"
     "P-1\\DLN:LNK;\nP-1\\TF:ONE;\nP-1\\F1:16;\nP-1\\AEF\\N:1;\nP-1\\AEF\\DLN-1:EMB;\n"
     "P-2\\DLN:EMB;\nP-2\\TF:ONE;\n"
     "P-3\\DLN:BUS;\nP-3\\TF:1553;\n"
@@ -73,7 +74,7 @@ protected:
     static std::string Group(char letter, int n)
     {
         std::string name;
-        if (letter == 'T' || letter == 'R' || letter == 'M')
+        if (letter == 'T' || letter == 'R' || letter == 'M' || letter == 'V')
             EXPECT_TRUE(DataSourceFileName(letter, n, &name));
         else
             EXPECT_TRUE(DataLinkFileName(letter, n, &name));
@@ -92,7 +93,7 @@ TEST_F(DataSourceCopyTest, FindsEveryGroupTheSourceNames)
     EXPECT_EQ(bundles[0].streamType, "PCM (Class 1)");
     EXPECT_EQ(bundles[0].links, (std::vector<std::string>{"LNK", "BUS", "EMB"}));
     EXPECT_EQ(bundles[0].groups,
-              (std::vector<std::string>{"T-1", "M-1", "P-1", "D-1", "P-3", "B-1", "P-2", "D-2"}));
+              (std::vector<std::string>{"T-1", "M-1", "V-1", "P-1", "D-1", "P-3", "B-1", "P-2", "D-2"}));
     // No tape source.
     EXPECT_TRUE(FindSourceBundles(IndexDocumentGroups(), 'T').empty());
 }
@@ -120,6 +121,7 @@ TEST_F(DataSourceCopyTest, DuplicateRenumbersAndRenamesEveryGroup)
     EXPECT_EQ(Group('D', 3), "D-3\\DLN:LNK-1;\nD-3\\ML\\N:1;\nD-3\\MLN-1:List;\nD-3\\MN\\N-1:1;\nD-3\\MN-1-1:ALT;\n");
     EXPECT_EQ(Group('D', 4), "D-4\\DLN:EMB-1;\nD-4\\ML\\N:1;\nD-4\\MLN-1:List;\nD-4\\MN\\N-1:1;\nD-4\\MN-1-1:TEMP;\n");
     EXPECT_EQ(Group('B', 2), "B-2\\DLN:BUS-1;\nB-2\\TK1:1;\n");
+    EXPECT_EQ(Group('V', 2), "V-2\\ID:SRC-1;\nV-2\\VN:Maker;\n");
     // The original is untouched, and the renames were logged.
     EXPECT_EQ(Group('M', 1), "M-1\\ID:SRC;\nM-1\\BSG1:PCM;\nM-1\\BB\\DLN:LNK;\nM-1\\SI\\N:1;\nM-1\\SI\\DLN-1:BUS;\n");
 
@@ -128,7 +130,7 @@ TEST_F(DataSourceCopyTest, DuplicateRenumbersAndRenamesEveryGroup)
     ASSERT_EQ(bundles.size(), 2u);
     EXPECT_EQ(bundles[1].name, "SRC-1");
     EXPECT_EQ(bundles[1].groups,
-              (std::vector<std::string>{"T-2", "M-2", "P-4", "D-3", "P-5", "B-2", "P-6", "D-4"}));
+              (std::vector<std::string>{"T-2", "M-2", "V-2", "P-4", "D-3", "P-5", "B-2", "P-6", "D-4"}));
 }
 
 TEST_F(DataSourceCopyTest, DuplicateWithAPrefixRenamesMeasurementsAndCopiesTheirConversions)
@@ -194,7 +196,7 @@ const char kOther[] =
     "G\\106:07;\r\nG\\DSI\\N:3;\r\nG\\DSI-1:Link;\r\nG\\DST-1:RF;\r\nG\\DSI-2:Far;\r\nG\\DST-2:RF;\r\n"
     "G\\DSI-3:Tape;\r\nG\\DST-3:STO;\r\n"
     "T-1\\ID:Link;\r\nT-1\\SCO\\N:0;\r\nT-2\\ID:Far;\r\n"
-    "R-2\\ID:Tape;\r\nR-2\\N:1;\r\nR-2\\CDLN-1:RBUS;\r\nR-21\\ID:Other;\r\nR-21\\N:0;\r\n"
+    "R-2\\ID:Tape;\r\nR-2\\N:1;\r\nR-2\\CDLN-1:RBUS;\r\nR-2\\EV\\MS-1:RBUS;\r\nR-21\\ID:Other;\r\nR-21\\N:0;\r\n"
     "M-1\\ID:Link;\r\nM-1\\BB\\DLN:PCM;\r\n"
     "P-1\\DLN:PCM;\r\nP-1\\TF:ONE;\r\nP-1\\COM:two\r\nlines;\r\n"
     "D-1\\DLN:PCM;\r\nD-1\\MN-1-1:ALT;\r\nD-1\\MN-1-2:NEW;\r\n"
@@ -288,14 +290,16 @@ TEST_F(DataSourceCopyTest, ImportOfARecorderTakesItsChannelLinks)
     FakeUserInteraction ui;
     ui.Expect("import EU conversions", Answer::No);
     ui.Expect("prefix and/or suffix", Answer::No);
+    WriteWorkFile("[vexa]PCM1553.B01", "B-1\\DLN:RBUS;\n");  // the document has a link of that name
     std::vector<std::string> offered;
     ASSERT_TRUE(ImportDataSourceFromTmats(&ui, 'T', Hooks(other, "Tape", &offered)));
     EXPECT_EQ(offered, (std::vector<std::string>{"Tape|RBUS|1553", "Other||"}));
     std::string type;
     EXPECT_EQ(GetDataSource(nullptr, 3, nullptr, &type), 'T');
     EXPECT_EQ(type, "STO");
-    EXPECT_EQ(Group('R', 1), "R-1\\ID:Tape;\nR-1\\N:1;\nR-1\\CDLN-1:RBUS;\n");
-    EXPECT_EQ(Group('B', 1), "B-1\\DLN:RBUS;\nB-1\\MN-1-1-1:W1;\n");
+    // The channel's link and the event source that names it follow the new link name.
+    EXPECT_EQ(Group('R', 1), "R-1\\ID:Tape;\nR-1\\N:1;\nR-1\\CDLN-1:RBUS-1;\nR-1\\EV\\MS-1:RBUS-1;\n");
+    EXPECT_EQ(Group('B', 2), "B-2\\DLN:RBUS-1;\nB-2\\MN-1-1-1:W1;\n");
     EXPECT_EQ(Group('R', 2), "<missing>");  // R-21 is another source
     EXPECT_FALSE(FindConversionFile("W1", nullptr));
 }
