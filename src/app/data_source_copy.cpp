@@ -42,6 +42,28 @@ std::string Upper(std::string_view text)
     return upper;
 }
 
+// The wait cursor and a status text (part 2) while it lives.
+class WaitScope {
+public:
+    WaitScope(UserInteraction* ui, std::string_view text) : ui_(ui)
+    {
+        if (ui_ != nullptr)
+            ui_->SetWaitCursor(true);
+        SetStatusText(ui_, 2, text);
+    }
+    ~WaitScope()
+    {
+        SetStatusText(ui_, 2, "");
+        if (ui_ != nullptr)
+            ui_->SetWaitCursor(false);
+    }
+    WaitScope(const WaitScope&) = delete;
+    WaitScope& operator=(const WaitScope&) = delete;
+
+private:
+    UserInteraction* ui_;
+};
+
 // A question titled with a text of its own.
 Answer Ask(UserInteraction* ui, std::string_view text, std::string_view caption, MessageStyle style)
 {
@@ -534,10 +556,16 @@ bool ImportDataSourceFromTmats(UserInteraction* ui, char kind, const ImportHooks
     if (!hooks.chooseFile || !hooks.chooseBundle)
         return false;
     const std::string path = hooks.chooseFile(ui);
-    GroupIndex index;
-    if (path.empty() || !IndexTmatsFile(path, index))
+    if (path.empty())
         return false;
-    const std::vector<SourceBundle> bundles = FindSourceBundles(index, kind);
+    GroupIndex index;
+    std::vector<SourceBundle> bundles;
+    {
+        const WaitScope wait(ui, "Importing Data From TMATS File");
+        if (!IndexTmatsFile(path, index))
+            return false;
+        bundles = FindSourceBundles(index, kind);
+    }
     if (bundles.empty()) {
         (void)DisplayErrorMessage(ui, kMsgNoneDefined, kCaptionVexaError, kIconInformation, "Data Source");
         return false;
@@ -558,6 +586,7 @@ bool ImportDataSourceFromTmats(UserInteraction* ui, char kind, const ImportHooks
         return false;
     bool copied = false;
     {
+        const WaitScope wait(ui, "Copying Data Source");
         const ErrorLogSession log(kErrorLogName);
         copied = CopySourceBundle(ui, index, bundles[static_cast<size_t>(chosen)], kind, options, nullptr);
     }
@@ -584,6 +613,7 @@ bool CopyDataSourceFiles(UserInteraction* ui, const std::string& name, char kind
     CopyResult result;
     bool copied = false;
     {
+        const WaitScope wait(ui, "Copying Data Source Files");
         const ErrorLogSession log(kErrorLogName);
         copied = CopySourceBundle(ui, index, *found, kind, options, &result);
     }

@@ -162,6 +162,24 @@ TEST_F(DataSourceCopyTest, DuplicateWithAPrefixRenamesMeasurementsAndCopiesTheir
     EXPECT_EQ(kept, "X_");
 }
 
+// A packet stream's messages are in an S group: it is copied with its measurement names prefixed.
+TEST_F(DataSourceCopyTest, DuplicateOfAPacketStreamCopiesItsMessageGroup)
+{
+    Open("G\\106:07;\nG\\DSI\\N:1;\nG\\DSI-1:TAPE;\nG\\DST-1:TAP;\nR-1\\ID:TAPE;\nM-1\\ID:TAPE;\n"
+         "M-1\\BB\\DLN:PKT;\nP-1\\DLN:PKT;\nP-1\\TF:PKTM;\nS-1\\DLN:PKT;\nS-1\\TMN-1:M1;\nS-1\\SMN-2:M2;\n");
+    FakeUserInteraction ui;
+    ui.Expect("prefix and/or suffix", Answer::Yes);
+    ASSERT_TRUE(CopyDataSourceFiles(&ui, "TAPE", 'T', [](std::string& prefix, std::string& suffix) {
+        prefix = "";
+        suffix = "_B";
+        return true;
+    }));
+    EXPECT_EQ(Group('R', 2), "R-2\\ID:TAPE-1;\n");
+    EXPECT_EQ(Group('P', 2), "P-2\\DLN:PKT-1;\nP-2\\TF:PKTM;\n");
+    EXPECT_EQ(Group('S', 2), "S-2\\DLN:PKT-1;\nS-2\\TMN-1:M1_B;\nS-2\\SMN-2:M2_B;\n");
+    EXPECT_EQ(FindSourceBundles(IndexDocumentGroups(), 'T')[0].streamType, "Packet");
+}
+
 TEST_F(DataSourceCopyTest, CancelledPrefixQuestionChangesNothing)
 {
     Open(kDocument);
@@ -302,6 +320,29 @@ TEST_F(DataSourceCopyTest, ImportOfARecorderTakesItsChannelLinks)
     EXPECT_EQ(Group('B', 2), "B-2\\DLN:RBUS-1;\nB-2\\MN-1-1-1:W1;\n");
     EXPECT_EQ(Group('R', 2), "<missing>");  // R-21 is another source
     EXPECT_FALSE(FindConversionFile("W1", nullptr));
+}
+
+// A document without a source list gets one: the new source counts (G\DSI\N is written).
+TEST_F(DataSourceCopyTest, ImportIntoADocumentWithoutASourceListStartsOne)
+{
+    Open("G\\106:07;\nG\\PN:Program;\n");
+    const std::string other = WriteOther(kOther);
+    FakeUserInteraction ui;
+    ui.Expect("import EU conversions", Answer::No);
+    ui.Expect("prefix and/or suffix", Answer::No);
+    ASSERT_TRUE(ImportDataSourceFromTmats(&ui, 'R', Hooks(other, "Far")));
+    EXPECT_EQ(GetDataSourceCount(nullptr), 1);
+    std::string name;
+    std::string type;
+    EXPECT_EQ(GetDataSource(nullptr, 1, &name, &type), 'R');
+    EXPECT_EQ(name, "Far");
+    EXPECT_EQ(type, "RF");
+    EXPECT_EQ(Group('T', 1), "T-1\\ID:Far;\n");
+    EXPECT_EQ(Group('M', 1), "<missing>");  // Far has no multiplex group: nothing else is copied
+    EXPECT_EQ(Group('P', 1), "<missing>");
+    // The status line said what was going on, and is cleared again.
+    ASSERT_FALSE(ui.StatusTexts().empty());
+    EXPECT_EQ(ui.StatusTexts().at(2), "");
 }
 
 TEST_F(DataSourceCopyTest, ImportStopsWithoutChangeAtEveryCancel)
