@@ -204,6 +204,35 @@ TEST_F(PickersTest, NewMakesATemplateSourceAndTheListShowsIt)
     EXPECT_EQ(FindDataSource(nullptr, "NEWSRC", 'T'), 3);
 }
 
+TEST_F(PickersTest, RenameReplacesTheRowAndRenamesTheSourceEverywhere)
+{
+    Open(kSources);
+    std::vector<std::string> after;
+    ModalScript script;
+    script.On<SelectPickerDialog>("rename SRC", [](SelectPickerDialog* dialog) {
+        QTest::mouseClick(Button(dialog, kPickerRenameId), Qt::LeftButton);
+    })
+        .On<QDialog>("the new name", [](QDialog* box) {
+            QLineEdit* edit = box->findChild<QLineEdit*>();
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("MAIN"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        })
+        .On<SelectPickerDialog>("choose it", [&after](SelectPickerDialog* dialog) {
+            WhenReady([dialog] { return Rows(dialog).front() == "MAIN"; }, [&after, dialog] {
+                after = Rows(dialog);
+                EXPECT_EQ(Button(dialog, kPickerCancelId)->text(), QStringLiteral("Close"));
+                QTest::mouseClick(Button(dialog, kPickerOkId), Qt::LeftButton);
+            });
+        });
+    std::string name;
+    EXPECT_EQ(SelectDataSource(nullptr, 'R', true, &name), 0);
+    EXPECT_EQ(name, "MAIN");
+    EXPECT_EQ(after, (std::vector<std::string>{"MAIN", "SRC2"}));
+    EXPECT_EQ(FindDataSource(nullptr, "MAIN", 'T'), 1);
+    EXPECT_EQ(FindDataSource(nullptr, "MAIN", 'M'), 1);
+}
+
 TEST_F(PickersTest, NoSourceOfTheKindIsReportedWhenAsked)
 {
     Open("G\\106:07;\n");
