@@ -227,6 +227,23 @@ LinkGroups IndexLinkGroups(const GroupIndex& index)
     return groups;
 }
 
+// The kind of group a letter stands for, as message 303 names it.
+const char* GroupKindText(char letter)
+{
+    switch (letter) {
+    case 'T': return "RF";
+    case 'R': return "Recorder";
+    case 'M': return "Multiplex";
+    case 'V': return "Vendor";
+    case 'P': return "PCM";
+    case 'D': return "PCM Measurement";
+    case 'B': return "1553";
+    case 'A': return "PAM";
+    case 'S': return "Message Data";
+    default: return "Data";
+    }
+}
+
 std::string GroupFileName(char letter, int n)
 {
     std::string name;
@@ -414,7 +431,7 @@ bool CopySourceBundle(UserInteraction* ui, const GroupIndex& from, const SourceB
         const int n = next[letter];
         if (n < 1 || n > kMaxGroups || GroupFileName(letter, n).empty()) {
             (void)DisplayErrorMessage(ui, kMsgTooManyGroups, kCaptionUnableToCreateSource, kIconInformation,
-                                      std::string(1, letter));
+                                      GroupKindText(letter));
             return false;
         }
         made.groups[prefix] = Prefix(letter, n);

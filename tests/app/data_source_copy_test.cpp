@@ -200,7 +200,7 @@ TEST_F(DataSourceCopyTest, NoFreeNumberMakesNothing)
         WriteWorkFile(FormatText("[vexa]PCMFMT.P%2.2d", n), FormatText("P-%d\\DLN:X%d;\n", n, n));
     FakeUserInteraction ui;
     ui.Expect("prefix and/or suffix", Answer::No);
-    ui.Expect("303");
+    ui.Expect("Unable to create new PCM link.");
     EXPECT_FALSE(CopyDataSourceFiles(&ui, "SRC", 'R', nullptr));
     EXPECT_TRUE(ui.AllExpectationsMet());
     EXPECT_EQ(GetDataSourceCount(nullptr), 1);
