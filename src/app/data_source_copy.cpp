@@ -458,7 +458,7 @@ bool CopySourceBundle(UserInteraction* ui, const GroupIndex& from, const SourceB
     };
     // The group files, every one before any reference to them.
     std::vector<std::string> written;
-    std::vector<std::pair<std::string, std::string>> measurements;  // name as copied, data link name
+    std::vector<std::pair<std::string, std::string>> measurements;  // (name in the source, name copied)
     const auto undo = [&written] {
         for (const std::string& name : written)
             (void)DeleteWorkFiles(nullptr, "%s", name.c_str());
@@ -469,7 +469,6 @@ bool CopySourceBundle(UserInteraction* ui, const GroupIndex& from, const SourceB
         const std::string fileName = GroupFileName(letter, std::stoi(target.substr(2)));
         const std::vector<GroupCommand>* commands = FindGroup(from, prefix);
         std::string text;
-        std::string groupLink;
         for (const GroupCommand& command : commands ? *commands : std::vector<GroupCommand>{}) {
             std::string value = command.value;
             if (IsSourceReference(letter, command.code) && EqualNoCase(value, bundle.name)) {
@@ -477,8 +476,6 @@ bool CopySourceBundle(UserInteraction* ui, const GroupIndex& from, const SourceB
             } else if (IsLinkReference(letter, command.code)) {
                 if (const std::string* renamed = newLinkName(value))
                     value = *renamed;
-                if (EqualNoCase(command.code, "DLN"))
-                    groupLink = value;
             } else if (IsMeasurementName(letter, command.code)) {
                 if (options.renameMeasurements)
                     (void)ApplyMeasurementPrefixSuffix(options.prefix, options.suffix, prefix, command.code, value);
