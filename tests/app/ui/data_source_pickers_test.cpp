@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -377,6 +378,41 @@ TEST_F(PickersTest, TheTreesCopyCommandDuplicatesTheSource)
     EXPECT_EQ(CollectDataSourceNames(nullptr, &names), 4);
     EXPECT_EQ(names.back(), "SRC-1");
     EXPECT_FALSE(TheTmatsTree().tree->findItems(QStringLiteral("LNK-1"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+}
+
+// The tree's "Import Data Source/Stream From Another TMATS File": the file, the stream, two questions.
+TEST_F(PickersTest, TheTreesImportCommandTakesASourceFromAnotherFile)
+{
+    Open(kSources);
+    const std::string other = dir_.File("other.tma");
+    test::WriteFileBytes(other, "G\\106:07;\r\nT-1\\ID:FAR;\r\nT-2\\ID:NEAR;\r\nM-1\\ID:NEAR;\r\nM-1\\BB\\DLN:NL;\r\n"
+                                "P-1\\DLN:NL;\r\nP-1\\TF:ONE;\r\n");
+    MainWindow window;
+    window.UpdateEditMenu();
+    const QList<QTreeWidgetItem*> found = TheTmatsTree().tree->findItems(
+        QStringLiteral("Transmission Attributes Sources"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(found.isEmpty());
+    QtUserInteraction ui(&window);
+    QString listTitle;
+    {
+        ModalScript script;
+        script.On<QFileDialog>("the file", [&other](QFileDialog* dialog) {
+            dialog->selectFile(QString::fromStdString(other));
+            QMetaObject::invokeMethod(dialog, "accept");
+        })
+            .On<SelectionDialogWindow>("NEAR", [&listTitle](SelectionDialogWindow* list) {
+                listTitle = list->windowTitle();
+                test::DoubleClickRow(list->findChild<QTreeWidget*>(ControlName(kSelectionListId)), 1);
+            })
+            .AnswerMessage(QStringLiteral("No"))
+            .AnswerMessage(QStringLiteral("No"));
+        EXPECT_TRUE(RunTmatsTreeCommand(&ui, found.first(), kTreeCmdImportSource));
+    }
+    EXPECT_EQ(listTitle, QStringLiteral("Select Which RF Stream To Import"));
+    EXPECT_EQ(FindDataSource(nullptr, "NEAR", 'T'), 3);
+    EXPECT_EQ(FindDataLink(nullptr, 'P', "NL"), 2);
+    EXPECT_TRUE(Globals().changed);
+    EXPECT_FALSE(TheTmatsTree().tree->findItems(QStringLiteral("NEAR"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
 }
 
 }  // namespace
