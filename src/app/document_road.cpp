@@ -15,6 +15,7 @@
 #include "document/irig_edition.h"
 #include "document/log_text.h"
 #include "document/messages.h"
+#include "document/new_tmats_file.h"
 #include "document/reindex.h"
 #include "document/tmats_reader.h"
 #include "document/tmats_save.h"
@@ -163,8 +164,10 @@ bool ProcessTmatsFile(UserInteraction* ui, const std::string& path, bool newFile
     bool ok = true;
     if (newFile) {
         ResetMeasurementNameRegistry();
-        if (hooks.createDataSource && hooks.createDataSource(ui, offerTemplate))
+        if (CreateDataSource(ui, offerTemplate))
             globals.changed = true;
+        // Every save starts from the G group: without it there is no document.
+        ok = WorkFileExists("%s", kWorkFileGeneral);
     } else {
         ok = PrepareTmatsFile(ui, path);
     }

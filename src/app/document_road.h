@@ -15,25 +15,19 @@ namespace vexa {
 /// the user cancelled.
 using SavePathChooser = std::function<std::string(UserInteraction*)>;
 
-/// Makes the work files of a new document (its first data source, optionally from a template);
-/// true when it wrote anything, which marks the new document changed.
-using NewDocumentMaker = std::function<bool(UserInteraction*, bool offerTemplate)>;
-
 /// What the shell lends the document road: the dialogs that core code cannot show. An empty member
-/// means the shell offers none (an unnamed document then cannot be saved on close, and a new
-/// document starts without work files).
+/// means the shell offers none (an unnamed document then cannot be saved on close).
 struct DocumentHooks {
     SavePathChooser chooseSavePath;
-    NewDocumentMaker createDataSource;
 };
 
 /// The answer of CloseTmatsFile: the document was closed, or the user kept it open.
 enum class CloseResult { Closed = 1, Kept = 2 };
 
 /// The common road of File > New and File > Open. Closes the open document first (asking about
-/// unsaved changes; a kept document ends here with false). For a new file (|newFile|) the document
-/// starts with what hooks.createDataSource makes; otherwise |path| is split and prepared
-/// (PrepareTmatsFile). Then data links without a data source are resolved. True when a document is
+/// unsaved changes; a kept document ends here with false). A new file (|newFile|) starts with the
+/// groups CreateDataSource makes (with |offerTemplate| the template is offered; a template taken marks
+/// the document changed); otherwise |path| is split and prepared (PrepareTmatsFile). Then data links without a data source are resolved. True when a document is
 /// open afterwards; on failure no document and no work files are left. The caller refreshes its
 /// menus and status panes afterwards.
 [[nodiscard]] bool ProcessTmatsFile(UserInteraction* ui, const std::string& path, bool newFile, bool offerTemplate,

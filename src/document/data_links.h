@@ -73,6 +73,10 @@ void CollectRecorderLinks(UserInteraction* ui, std::vector<std::string>* sources
 /// multiplex group names it.
 [[nodiscard]] int GetDataLinkType(UserInteraction* ui, std::string_view name);
 
+/// The names that a new data link must not take: the DLN of every link group of every letter (read
+/// without limit), the multiplex references and the recorder channel names (reads reported through |ui|).
+[[nodiscard]] std::vector<std::string> DataLinkNamesInUse(UserInteraction* ui);
+
 /// Whether |name| may become a new data link name: refuses, with a message through |ui|, an empty
 /// name (silently), a name holding ';' (message 402) and a name that a link group of any letter, a
 /// multiplex group or a recorder channel already uses (message 306 "Data Link").
@@ -106,5 +110,18 @@ void CollectRecorderLinks(UserInteraction* ui, std::vector<std::string>* sources
 /// |format| (one of the kWorkFile* group-file formats, never text from a file) with group number |n|.
 [[nodiscard]] std::string NumberedWorkFileName(const char* format, int n);
 
+
+/// The names the data link picker lists, each once (compared exactly), in this order: the multiplex
+/// references, the P groups that no multiplex group references, the recorder channel links.
+[[nodiscard]] std::vector<std::string> DataLinkPickerNames(UserInteraction* ui);
+
+/// S-n\DLN of the S work files n = 1, 2, ... until one is missing (an S group without one gives an
+/// empty entry); none before the editions that have S groups.
+[[nodiscard]] std::vector<std::string> MessageDataDefinitionNames();
+
+/// Offers the multiplex link names (CollectMultiplexLinkNames) in a choice box with |prompt|, starting
+/// on the entry equal to |value|. Without any: message 308 and -1. Answers the chosen index, with
+/// |value| set to its name, or -1 on Cancel.
+[[nodiscard]] int SelectMultiplexLink(UserInteraction* ui, std::string& value, std::string_view prompt);
 
 }  // namespace vexa

@@ -9,6 +9,7 @@
 #include "document/data_links.h"
 #include "document/irig_edition.h"
 #include "document/messages.h"
+#include "document/new_tmats_file.h"
 #include "document/reindex.h"
 #include "document/tmats_attributes.h"
 #include "document/tmats_reader.h"
@@ -393,6 +394,7 @@ bool AddDataSource(UserInteraction* ui, char kind)
         (void)DisplayErrorMessage(ui, kMsgWorkFileWrite, kCaptionVexaError, kIconExclamation, kWorkFileGeneral);
         return false;
     }
+    (void)CreateStream(ui, name);
     Globals().changed = true;
     return true;
 }

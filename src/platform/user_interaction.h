@@ -88,6 +88,15 @@ public:
         return false;
     }
 
+    /// Asks the user to choose one of |choices| in a list titled |prompt|; |index| holds the entry to
+    /// start on and, when the answer is true (OK), the entry chosen. False when the user cancelled,
+    /// there is nothing to choose or no one could be asked (the default).
+    virtual bool AskChoice(std::string_view prompt, const std::vector<std::string>& choices, int& index)
+    {
+        (void)prompt; (void)choices; (void)index;
+        return false;
+    }
+
     /// Shows the text file |path| in the modal messages window with |title| and |heading|;
     /// answers false when nothing was shown.
     virtual bool ShowTextFile(std::string_view title, std::string_view heading, const std::string& path)

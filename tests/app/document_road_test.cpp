@@ -474,29 +474,68 @@ TEST_F(TmatsOpenTest, CloseWithoutChangesOrWithoutAskingDoesNotAsk)
     }
 }
 
-TEST_F(TmatsOpenTest, NewDocumentStartsWithWhatTheShellMakes)
+// Every group work file but G, by name, with its bytes.
+std::map<std::string, std::string> GroupsBesidesGeneral()
 {
-    DocumentHooks hooks;
-    bool offered = false;
-    hooks.createDataSource = [&offered](UserInteraction*, bool offerTemplate) {
-        offered = offerTemplate;
-        FileStream general = OpenWorkFile("%s", "w", kWorkFileGeneral);
-        return general.WriteLine("G\\PN:New;") && general.Close();
-    };
-    ASSERT_TRUE(ProcessTmatsFile(nullptr, "", true, true, hooks));
-    EXPECT_TRUE(offered);
+    std::map<std::string, std::string> groups;
+    for (const std::string& name : WorkFolderFiles()) {
+        if (name.rfind("[vexa]", 0) == 0 && name != kWorkFileGeneral)
+            groups[name] = test::ReadFileBytes(WorkFilePath("%s", name.c_str()));
+    }
+    return groups;
+}
+
+TEST_F(TmatsOpenTest, NewDocumentFromTheTemplateSavesAndOpensAgain)
+{
+    FakeUserInteraction ui;
+    ui.Expect("also create a new 'TMATS Template'", Answer::Yes);
+    ui.ExpectWithCaptions("Which kind of TMATS Data Source", 1);
+    ui.Expect("Do you want to create a new stream, too?", Answer::Yes);
+    ui.ExpectChoice("What Type Of Stream?", 0);
+    ASSERT_TRUE(ProcessTmatsFile(&ui, "", true, true));
+    EXPECT_TRUE(ui.AllExpectationsMet());
     EXPECT_TRUE(Globals().fileOpen);
     EXPECT_TRUE(Globals().newFile);
     EXPECT_TRUE(Globals().changed);
     EXPECT_EQ(Globals().currentFile, "");
+    EXPECT_EQ(Globals().documentEdition, kNewestEdition);
+    const std::map<std::string, std::string> made = GroupsBesidesGeneral();
+    EXPECT_EQ(made.size(), 4u);  // T-1, M-1, P-1, D-1
 
-    // Saved for the first time: the header says "created", and the document is no longer new.
+    // Saved for the first time: the header says "created", G\FN names the file.
     const std::string saved = dir_.File("new.tma");
-    ASSERT_TRUE(SaveTmatsFile(nullptr, [&saved](UserInteraction*) { return saved; }));
-    EXPECT_NE(test::ReadFileBytes(saved).find("COMMENT: This file created on "), std::string::npos);
+    ASSERT_TRUE(SaveTmatsFile(&ui, [&saved](UserInteraction*) { return saved; }));
+    const std::string text = test::ReadFileBytes(saved);
+    for (const char* part : {"COMMENT: This file created on ", "G\\FN:new.tma;\r\n", "G\\106:11;\r\n",
+                             "G\\DSI-1:RF Data Source;\r\n", "T-1\\ID:RF Data Source;\r\n",
+                             "M-1\\BB\\DLN:PCM Stream 1;\r\n", "P-1\\MF2:32;\r\n", "D-1\\DLN:PCM Stream 1;\r\n"}) {
+        SCOPED_TRACE(part);
+        EXPECT_NE(text.find(part), std::string::npos);
+    }
     EXPECT_FALSE(Globals().newFile);
     EXPECT_FALSE(Globals().changed);
     EXPECT_EQ(Globals().currentFile, saved);
+
+    // Opened again, the document holds the same groups, and its link needs no data source.
+    ASSERT_TRUE(ProcessTmatsFile(&ui, saved, false, false));
+    EXPECT_FALSE(Globals().changed);
+    EXPECT_EQ(Globals().documentEdition, kNewestEdition);
+    EXPECT_EQ(GroupsBesidesGeneral(), made);
+    EXPECT_TRUE(ui.AllExpectationsMet());
+}
+
+TEST_F(TmatsOpenTest, NewDocumentWithoutTheTemplateIsOpenUnchangedAndSaves)
+{
+    FakeUserInteraction ui;
+    ui.Expect("also create a new 'TMATS Template'", Answer::No);
+    ASSERT_TRUE(ProcessTmatsFile(&ui, "", true, true));
+    EXPECT_TRUE(Globals().fileOpen);
+    EXPECT_FALSE(Globals().changed);
+    EXPECT_EQ(WorkFolderFiles(), std::set<std::string>{kWorkFileGeneral});
+    const std::string saved = dir_.File("empty.tma");
+    ASSERT_TRUE(SaveTmatsFile(&ui, [&saved](UserInteraction*) { return saved; }));
+    ASSERT_TRUE(ProcessTmatsFile(&ui, saved, false, false));
+    EXPECT_TRUE(GroupsBesidesGeneral().empty());
 }
 
 }  // namespace

@@ -201,5 +201,51 @@ TEST_F(DataLinksTest, RenamePromptSetsTheChangedFlagOnlyWhenSomethingChanged)
     EXPECT_EQ(GetPcmLinkName(1), "New");
 }
 
+// A PCM link referenced by two multiplex groups, a bus link carried only on a multiplex subcarrier,
+// a P group no multiplex names and a link known only from a recorder channel: each listed once.
+TEST_F(DataLinksTest, DataLinkPickerListsEachLinkOnceInItsOrder)
+{
+    LoadText("M-1\\ID:A;\nM-1\\BB\\DLN:PCM;\nM-1\\SI\\N:1;\nM-1\\SI\\DLN-1:BUS;\nM-2\\ID:B;\nM-2\\BB\\DLN:PCM;\n"
+             "P-1\\DLN:PCM;\nP-2\\DLN:LOOSE;\nR-1\\ID:REC;\nR-1\\N:2;\nR-1\\CDLN-1:PCM;\nR-1\\CDLN-2:REC ONLY;\n"
+             "B-1\\DLN:BUS;\n",
+             2007);
+    EXPECT_EQ(DataLinkPickerNames(nullptr), (std::vector<std::string>{"PCM", "BUS", "LOOSE", "REC ONLY"}));
+}
+
+TEST_F(DataLinksTest, MessageDataDefinitionsComeFromTheSGroupsOfTheirEditions)
+{
+    LoadText("S-1\\DLN:MSG1;\nS-2\\TMN-1:X;\nS-3\\DLN:MSG3;\n", 2007);
+    EXPECT_EQ(MessageDataDefinitionNames(), (std::vector<std::string>{"MSG1", "", "MSG3"}));
+    Globals().documentEdition = 2004;  // no S groups before 106-05
+    EXPECT_TRUE(MessageDataDefinitionNames().empty());
+}
+
+TEST_F(DataLinksTest, SelectMultiplexLinkOffersTheMultiplexNames)
+{
+    LoadText("M-1\\ID:A;\nM-1\\BB\\DLN:PCM;\nM-1\\SI\\N:1;\nM-1\\SI\\DLN-1:BUS;\nP-2\\DLN:LOOSE;\n", 2007);
+    FakeUserInteraction ui;
+    std::string value = "BUS";
+    ui.ExpectChoice("Pick", 0);
+    EXPECT_EQ(SelectMultiplexLink(&ui, value, "Pick a link"), 0);
+    EXPECT_EQ(value, "PCM");
+    ASSERT_EQ(ui.ChoicesOffered().size(), 1u);
+    EXPECT_EQ(ui.ChoicesOffered()[0].first, (std::vector<std::string>{"PCM", "BUS"}));
+    EXPECT_EQ(ui.ChoicesOffered()[0].second, 1);  // starts on the value given
+    ui.ExpectChoice("Pick", 0, false);
+    EXPECT_EQ(SelectMultiplexLink(&ui, value, "Pick a link"), -1);
+    EXPECT_EQ(value, "PCM");
+    EXPECT_TRUE(ui.AllExpectationsMet());
+}
+
+TEST_F(DataLinksTest, SelectMultiplexLinkWithoutMultiplexLinksSaysSo)
+{
+    LoadText("P-1\\DLN:PCM;\n", 2007);
+    FakeUserInteraction ui;
+    ui.Expect("No Data Links were defined yet");
+    std::string value;
+    EXPECT_EQ(SelectMultiplexLink(&ui, value, "Pick"), -1);
+    EXPECT_TRUE(ui.AllExpectationsMet());
+}
+
 }  // namespace
 }  // namespace vexa

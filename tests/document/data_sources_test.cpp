@@ -192,6 +192,7 @@ TEST_F(DataSourcesTest, AddDataSourceWritesTheCountAndTheGroup)
     ui.ExpectText("Enter New Data Source Name", "Bad;Name");
     ui.Expect("semi-colon");
     ui.ExpectText("Enter New Data Source Name", "Ground");
+    ui.Expect("Do you want to create a new stream, too?", Answer::No);
     EXPECT_TRUE(AddDataSource(&ui, 'T'));
     EXPECT_EQ(ReadWorkFile(kWorkFileGeneral),
               "G\\106:07;\nG\\COM:none;\nG\\DSI\\N:1;\nG\\DSI-1:Ground;\nG\\DST-1:TAP;\n");

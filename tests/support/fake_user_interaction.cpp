@@ -11,6 +11,8 @@ FakeUserInteraction::~FakeUserInteraction()
         ADD_FAILURE() << "expected message never shown: \"" << e.textPart << "\"";
     for (const TextAnswer& t : textAnswers_)
         ADD_FAILURE() << "expected text prompt never shown: \"" << t.promptPart << "\"";
+    for (const ChoiceAnswer& c : choiceAnswers_)
+        ADD_FAILURE() << "expected choice never offered: \"" << c.promptPart << "\"";
 }
 
 void FakeUserInteraction::Expect(std::string textPart, vexa::Answer answer)
@@ -86,6 +88,31 @@ bool FakeUserInteraction::AskText(std::string_view caption, std::string_view pro
     if (answer.ok)
         text = answer.text;
     return answer.ok;
+}
+
+void FakeUserInteraction::ExpectChoice(std::string promptPart, int index, bool ok)
+{
+    choiceAnswers_.push_back({std::move(promptPart), index, ok});
+}
+
+bool FakeUserInteraction::AskChoice(std::string_view prompt, const std::vector<std::string>& choices, int& index)
+{
+    choicesOffered_.emplace_back(choices, index);
+    if (choiceAnswers_.empty() || (!choiceAnswers_.front().promptPart.empty() &&
+                                   prompt.find(choiceAnswers_.front().promptPart) == std::string_view::npos)) {
+        ADD_FAILURE() << "unexpected choice \"" << prompt << "\"";
+        return false;
+    }
+    const ChoiceAnswer answer = choiceAnswers_.front();
+    choiceAnswers_.pop_front();
+    if (!answer.ok)
+        return false;
+    if (answer.index < 0 || answer.index >= static_cast<int>(choices.size())) {
+        ADD_FAILURE() << "choice " << answer.index << " of " << choices.size() << " entries";
+        return false;
+    }
+    index = answer.index;
+    return true;
 }
 
 }  // namespace vexa::test

@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/user_interaction.h"
@@ -33,16 +34,27 @@ public:
     /// The next AskText prompt must contain |promptPart| (empty: any); it answers OK with |text|, or
     /// Cancel when |ok| is false. A prompt nobody expected fails the test and answers Cancel.
     void ExpectText(std::string promptPart, std::string text, bool ok = true);
+    /// The next AskChoice prompt must contain |promptPart| (empty: any); it answers OK with entry
+    /// |index|, or Cancel when |ok| is false. The choices offered are kept (ChoicesOffered).
+    void ExpectChoice(std::string promptPart, int index, bool ok = true);
     /// CancelRequested() answers true from its |polls|-th call on (1: at once).
     void CancelAfterPolls(int polls) { cancelAfter_ = polls; }
 
-    [[nodiscard]] bool AllExpectationsMet() const { return expected_.empty() && textAnswers_.empty(); }
+    [[nodiscard]] bool AllExpectationsMet() const
+    {
+        return expected_.empty() && textAnswers_.empty() && choiceAnswers_.empty();
+    }
     [[nodiscard]] const std::vector<Shown>& Messages() const { return shown_; }
     [[nodiscard]] const std::map<int, std::string>& StatusTexts() const { return status_; }
     [[nodiscard]] const std::vector<int>& ProgressValues() const { return progress_; }
     [[nodiscard]] int PumpCount() const { return pumps_; }
     /// Every busy-popup text set, in order.
     [[nodiscard]] const std::vector<std::string>& BusyTexts() const { return busyTexts_; }
+    /// The choices of every AskChoice, in order, each with the entry it started on.
+    [[nodiscard]] const std::vector<std::pair<std::vector<std::string>, int>>& ChoicesOffered() const
+    {
+        return choicesOffered_;
+    }
 
     Answer ShowMessage(std::string_view caption, std::string_view text, MessageStyle style) override;
     int ShowMessageWithCaptions(std::string_view caption, std::string_view text, MessageStyle icon,
@@ -53,6 +65,7 @@ public:
     void Pump() override { ++pumps_; }
     bool CancelRequested() override;
     bool AskText(std::string_view caption, std::string_view prompt, std::string& text) override;
+    bool AskChoice(std::string_view prompt, const std::vector<std::string>& choices, int& index) override;
 
 private:
     struct Expectation {
@@ -66,10 +79,17 @@ private:
         std::string text;
         bool ok = true;
     };
+    struct ChoiceAnswer {
+        std::string promptPart;
+        int index = 0;
+        bool ok = true;
+    };
     int Respond(const Shown& shown, bool withCaptions);
 
     std::deque<Expectation> expected_;
     std::deque<TextAnswer> textAnswers_;
+    std::deque<ChoiceAnswer> choiceAnswers_;
+    std::vector<std::pair<std::vector<std::string>, int>> choicesOffered_;
     std::vector<Shown> shown_;
     std::map<int, std::string> status_;
     std::vector<int> progress_;

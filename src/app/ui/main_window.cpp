@@ -54,7 +54,7 @@ struct MenuCommand {
 };
 
 constexpr MenuCommand kMenuCommands[] = {
-    {1, "Create &New TMATS File", false},
+    {1, "Create &New TMATS File", true},
     {2, "&Open TMATS File", true},
     {4, "&Save TMATS File", true},
     {5, "S&ave TMATS File As...", true},
@@ -309,6 +309,7 @@ void MainWindow::RunCommand(int id)
     if (command == nullptr || !command->available)
         return;
     switch (id) {
+    case kCmdNewFile: CreateNewFile(); break;
     case kCmdOpenFile: OpenTmatsFile(); break;
     case kCmdSaveFile: SaveFile(false); break;
     case kCmdSaveFileAs: SaveFile(true); break;
@@ -332,6 +333,13 @@ void MainWindow::AfterDocumentChange()
     UpdateFileMenu();
     UpdateEditMenu();
     UpdateStatusFileInfo();
+}
+
+void MainWindow::CreateNewFile()
+{
+    // The template's questions come first; the new document is made from their answers at once.
+    (void)ProcessTmatsFile(&ui_, "", true, true, Hooks());
+    AfterDocumentChange();
 }
 
 void MainWindow::OpenTmatsFile()

@@ -104,6 +104,7 @@ private:
     void OnTreeDoubleClick(QTreeWidgetItem* item);
     QMenu* AddPopup(QMenu* parent, const char* title, std::initializer_list<int> ids);
     void AddCommand(QMenu* menu, int id);
+    void CreateNewFile();
     void OpenTmatsFile();
     void SaveFile(bool askName);
     void CloseFile();

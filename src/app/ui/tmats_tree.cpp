@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "app/ui/app_images.h"
+#include "app/ui/data_source_pickers.h"
 #include "app/ui/tree_view_helpers.h"
 #include "conversion/conversion_store.h"
 #include "document/app_globals.h"
@@ -25,6 +26,7 @@
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
 #include "resources/string_table.h"
+#include "toolkit/message_box_captions.h"
 #include "toolkit/text_conversions.h"
 #include "toolkit/ui/cancel_window.h"
 #include "toolkit/ui/qt_user_interaction.h"
@@ -212,7 +214,7 @@ std::vector<TreeMenuEntry> TreeMenuEntries(int code)
     switch (code) {
     case kItemRfHead: case kItemTapeHead:
         return {{kTreeCmdEdit, "Create New Data Source/Stream Template", true},
-                {kTreeCmdImportSource, "Import Data Source/Stream From Another TMATS File", false}};
+                {kTreeCmdImportSource, "Import Data Source/Stream From Another TMATS File", true}};
     case kItemConversionHead:
         return {{18, "View/Edit/Print Data Conversion Information For All Measurements", false},
                 {23, "Print All Calibration Reports", false}};
@@ -225,7 +227,7 @@ std::vector<TreeMenuEntry> TreeMenuEntries(int code)
                 {kTreeCmdRenameMeasurement, "Rename Measurement", true}};
     case kItemRfSource: case kItemTapeSource:
         return {{kTreeCmdEdit, "Edit", false}, {kTreeCmdRename, "Rename", true}, {kTreeCmdDelete, "Delete", true},
-                {0, nullptr, false}, {kTreeCmdCopySource, "Make A Copy Of This Data Source", false}};
+                {0, nullptr, false}, {kTreeCmdCopySource, "Make A Copy Of This Data Source", true}};
     default: return {};
     }
 }
@@ -255,11 +257,27 @@ bool RenameMeasurementConversion(UserInteraction* ui, const std::string& name)
     return false;
 }
 
+// The window that the import's and the copy's dialogs belong to.
+QWidget* DialogOwner()
+{
+    QTreeWidget* tree = TheTmatsTree().tree;
+    return tree ? tree->window() : nullptr;
+}
+
 bool RunSourceCommand(UserInteraction* ui, int code, int command, const std::string& name)
 {
     const char kind = (code == kItemRfHead || code == kItemRfSource) ? 'R' : 'T';
     switch (command) {
     case kTreeCmdEdit: return (code == kItemRfHead || code == kItemTapeHead) && AddDataSource(ui, kind);
+    case kTreeCmdImportSource:
+        return (code == kItemRfHead || code == kItemTapeHead) &&
+               ImportDataSourceFromTmats(ui, kind, DialogImportHooks(DialogOwner()));
+    case kTreeCmdCopySource:
+        if ((code != kItemRfSource && code != kItemTapeSource) ||
+            MessageBoxWithCaptions(ui, "Do you wish to make a copy of this Data Source?", "Duplicate Data Source",
+                                   kButtonsYesNo | kIconQuestion) != Answer::Yes)
+            return false;
+        return CopyDataSourceFiles(ui, name, kind, DialogPrefixSuffixEditor(DialogOwner()));
     case kTreeCmdRename: return !RenameDataSourcePrompt(ui, name).empty();
     case kTreeCmdDelete:
         if (!DeleteDataSource(ui, name))

@@ -13,6 +13,7 @@
 
 #include "platform/text_codec.h"
 #include "toolkit/ui/cancel_window.h"
+#include "toolkit/ui/enter_value_box.h"
 #include "toolkit/ui/messages_window.h"
 
 namespace vexa {
@@ -238,6 +239,17 @@ bool QtUserInteraction::AskText(std::string_view caption, std::string_view promp
     if (ok)
         text = FromQt(typed);
     return ok;
+}
+
+bool QtUserInteraction::AskChoice(std::string_view prompt, const std::vector<std::string>& choices, int& index)
+{
+    if (choices.empty())
+        return false;
+    const int chosen = EnterChoice(owner_, 0, nullptr, index, prompt, choices);
+    if (chosen < 0)
+        return false;
+    index = chosen;
+    return true;
 }
 
 bool QtUserInteraction::ShowTextFile(std::string_view title, std::string_view heading, const std::string& path)

@@ -79,6 +79,8 @@ public:
     /// Replaces the clock that paces Pump and CancelRequested (tests step their own).
     void SetPollClock(PollClock clock);
     bool AskText(std::string_view caption, std::string_view prompt, std::string& text) override;
+    /// The choice box (EnterChoice) at the centre of the screen.
+    bool AskChoice(std::string_view prompt, const std::vector<std::string>& choices, int& index) override;
     bool ShowTextFile(std::string_view title, std::string_view heading, const std::string& path) override;
 
 private:

@@ -87,7 +87,7 @@ TEST_F(MainWindowCommandsTest, TheWholeMenuMatchesTheMenuTable)
 {
     const MenuLine kMenu[] = {
         {0, 0, "&File", true, "TMATS file I/O commands (Create, Open, Save, Close), and exit Vexa-9"},
-        {1, 1, "Create &New TMATS File", false, "Create a new TMATS file"},
+        {1, 1, "Create &New TMATS File", true, "Create a new TMATS file"},
         {1, 2, "&Open TMATS File", true, "Open an existing TMATS file"},
         {1, 4, "&Save TMATS File", true, "Save TMATS file to disk"},
         {1, 5, "S&ave TMATS File As...", false, "Save TMATS file to disk with a different name"},

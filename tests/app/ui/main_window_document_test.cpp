@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QUrl>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "app/ui/application.h"
@@ -30,7 +31,10 @@
 #include "platform/ini_file.h"
 #include "support/test_env.h"
 #include "toolkit/ui/cancel_window.h"
+#include "toolkit/ui/enter_value_box.h"
 #include "toolkit/ui/messages_window.h"
+#include "toolkit/ui/modal_script.h"
+#include "toolkit/ui/window_helpers.h"
 
 namespace vexa {
 namespace {
@@ -123,6 +127,50 @@ TEST_F(MainWindowDocumentTest, OpenSaveAsAndCloseThroughTheMenu)
     EXPECT_FALSE(Globals().fileOpen);
     EXPECT_FALSE(window.Command(kCmdCloseFile)->isEnabled());
     EXPECT_EQ(TheStatusBar().PartText(kStatusPartFile), "File: None");
+    EXPECT_TRUE(window.close());
+}
+
+// File > New with the template, an RF source and a PCM stream; the document saves and opens again.
+TEST_F(MainWindowDocumentTest, NewFileFromTheTemplateSavesAndOpensAgain)
+{
+    MainWindow window;
+    ASSERT_TRUE(InitApplication(window));
+    ASSERT_TRUE(window.Command(kCmdNewFile)->isEnabled());
+    const std::string saved = dir_.File("new.tma");
+    {
+        test::ModalScript script;
+        script.AnswerMessage(QStringLiteral("Yes"))
+            .AnswerMessage(QStringLiteral("RF"))
+            .AnswerMessage(QStringLiteral("Yes"))
+            .On<EnterValueBox>("PCM", [](EnterValueBox* box) {
+                QTest::keyClick(box->findChild<QComboBox*>(ControlName(kValueFieldId)), Qt::Key_Return);
+            });
+        window.Command(kCmdNewFile)->trigger();
+    }
+    ASSERT_TRUE(Globals().fileOpen);
+    EXPECT_TRUE(Globals().newFile);
+    EXPECT_TRUE(Globals().changed);
+    EXPECT_TRUE(window.Command(kCmdSaveFileAs)->isEnabled());
+    QTreeWidget* tree = TheTmatsTree().tree;
+    for (const char* text : {"RF Data Source", "PCM Stream 1"})
+        EXPECT_FALSE(tree->findItems(QString::fromLatin1(text), Qt::MatchExactly | Qt::MatchRecursive).isEmpty())
+            << text;
+    {
+        ModalAnswerer answerer;
+        answerer.nextFile = saved;
+        window.Command(kCmdSaveFileAs)->trigger();
+        EXPECT_EQ(Globals().currentFile, saved);
+        EXPECT_FALSE(Globals().changed);
+        window.Command(kCmdOpenFile)->trigger();
+        EXPECT_TRUE(answerer.boxes.isEmpty()) << answerer.boxes.join(QStringLiteral("\n")).toStdString();
+    }
+    ASSERT_TRUE(Globals().fileOpen);
+    EXPECT_FALSE(Globals().newFile);
+    const std::string text = test::ReadFileBytes(saved);
+    for (const char* command : {"G\\DSI-1:RF Data Source;", "T-1\\ID:RF Data Source;", "M-1\\BB\\DLN:PCM Stream 1;",
+                                "P-1\\DLN:PCM Stream 1;", "D-1\\DLN:PCM Stream 1;"})
+        EXPECT_NE(text.find(command), std::string::npos) << command;
+    EXPECT_FALSE(tree->findItems(QStringLiteral("PCM Stream 1"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
     EXPECT_TRUE(window.close());
 }
 

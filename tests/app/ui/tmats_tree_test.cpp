@@ -287,7 +287,7 @@ TEST_F(TmatsTreeTest, ContextMenusOfferTheItemsCommands)
     };
     const Case kCases[] = {
         {"ALPHA", {{"id18", false}, {"id802", true}, {"id563", true}}},
-        {"Transmission Attributes Sources", {{"id801", true}, {"id145", false}}},
+        {"Transmission Attributes Sources", {{"id801", true}, {"id145", true}}},
         {"General Information", {{"id801", false}, {"id50", true}, {"id51", true}, {"id53", true}, {"id54", true}}},
     };
     for (const Case& c : kCases) {
