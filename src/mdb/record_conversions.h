@@ -1,0 +1,27 @@
+// src/mdb/record_conversions.h: moving a measurement's data conversion between a database record and
+// its entry of the conversion store.
+#pragma once
+
+#include <string>
+
+#include "mdb/measurement_record.h"
+#include "platform/user_interaction.h"
+
+namespace vexa {
+
+/// Writes the conversion data text |data| of EU type |euType| into the keys of the entry |name| of the
+/// store file |path| (CO, CO-n, CO\N; PS3-n, PS4-n, PS\N; DICC-n, DICP-n, DIC\N; OTH; DPA; the comment
+/// for SP), then DCT. True when anything was written.
+bool ApplyConversionDataString(UserInteraction* owner, const std::string& name, const std::string& euType,
+                               const std::string& data, const std::string& path);
+
+/// The conversion data text of the entry |name| of the store file |path| for EU type |euType|.
+[[nodiscard]] std::string BuildConversionDataString(const std::string& name, const std::string& euType,
+                                                    const std::string& path);
+
+/// Gives the measurement |name|, when it has no conversion entry yet, the conversion of its record in
+/// the database |databasePath| of version |version|. True when an entry was made.
+bool CreateConversionFromDatabase(UserInteraction* owner, const std::string& name, int version,
+                                  const std::string& databasePath);
+
+}  // namespace vexa

@@ -1,0 +1,93 @@
+// tests/mdb/record_conversions_test.cpp: conversion data text into store keys and back, and a record's
+// conversion made into a store entry.
+#include "mdb/record_conversions.h"
+
+#include <gtest/gtest.h>
+
+#include "conversion/conversion_fixture.h"
+#include "conversion/conversion_store.h"
+#include "mdb/measurement_db.h"
+#include "platform/ini_file.h"
+#include "support/test_env.h"
+
+namespace vexa {
+namespace {
+
+using RecordConversions = test::ConversionTest;
+
+TEST_F(RecordConversions, DataTextOfEachTypeBecomesItsKeys)
+{
+    const struct {
+        const char* type;
+        const char* data;
+        bool written;
+        std::vector<std::pair<const char*, const char*>> keys;
+    } cases[] = {
+        {"COE", "1.0 0.5 0.25", true, {{"CO", "1.0"}, {"CO-1", "0.5"}, {"CO-2", "0.25"}, {"CO\\N", "2"}, {"DCT", "COE"}}},
+        {"PRS", "0 1 100", true, {{"PS3-1", "0"}, {"PS4-1", "1"}, {"PS3-2", "100"}, {"PS4-2", ""}, {"PS\\N", "2"}}},
+        {"DIS", "0 Valve_Closed 1 Valve_Open", true,
+         {{"DICC-1", "0"}, {"DICP-1", "Valve Closed"}, {"DICC-2", "1"}, {"DICP-2", "Valve Open"}, {"DIC\\N", "2"}}},
+        {"DIS", "0=\"Valve Closed\" 1=\"Valve Open\"", true,
+         {{"DICC-1", "0"}, {"DICP-1", "Valve Closed"}, {"DICC-2", "1"}, {"DICP-2", "Valve Open"}, {"DIC\\N", "2"}}},
+        {"OTH", "any text", true, {{"OTH", "any text"}, {"DCT", "OTH"}}},
+        {"DER", "A+B", true, {{"DPA", "A+B"}}},
+        {"NON", "1 2", false, {{"DCT", ""}}},
+        {"COE", "   ", false, {{"CO", ""}, {"DCT", ""}}},
+    };
+    const std::string path = StorePath(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.data);
+        DeleteConversion("M1");
+        EXPECT_EQ(ApplyConversionDataString(nullptr, "M1", c.type, c.data, path), c.written);
+        for (const auto& [key, value] : c.keys)
+            EXPECT_EQ(ReadConversionValue("M1", key, "", path), value) << key;
+    }
+    EXPECT_FALSE(ApplyConversionDataString(nullptr, "M1", "COE", "", path));
+}
+
+TEST_F(RecordConversions, KeysBecomeDataTextAgain)
+{
+    const std::string path = StorePath(0);
+    WriteConversionValue("M1", "CO", "1.5", path);
+    WriteConversionValue("M1", "CO-1", "2.5", path);
+    WriteConversionValue("M1", "CO-3", "9", path);  // after a gap: not taken
+    EXPECT_EQ(BuildConversionDataString("M1", "COE", path), "1.5 2.5 ");
+    ASSERT_TRUE(ApplyConversionDataString(nullptr, "M2", "DIS", "0=\"Valve Closed\" 1=\"Open\"", path));
+    EXPECT_EQ(BuildConversionDataString("M2", "DIS", path), "0 Valve_Closed 1 Open");
+    ASSERT_TRUE(ApplyConversionDataString(nullptr, "M3", "PRS", "0 1 100 200", path));
+    EXPECT_EQ(BuildConversionDataString("M3", "PRS", path), "0 1 100 200 ");
+    EXPECT_EQ(BuildConversionDataString("M3", "NON", path), "");
+    WriteConversionValue("M4", "DIC\\N", "99999999999", path);  // a count from a file is bounded
+    EXPECT_EQ(BuildConversionDataString("M4", "DIS", path), "");
+}
+
+TEST_F(RecordConversions, RecordConversionBecomesAnEntryOnlyWhenThereIsNone)
+{
+    test::TempDir dir;
+    const std::string database = dir.File("db.xml");
+    {
+        MeasurementDb db(kDatabaseXml);
+        ASSERT_TRUE(db.Open(nullptr, database));
+        MeasurementRecord record;
+        record[0] = "TEMP1";
+        record[15] = "RTD";
+        record[27] = "DEG C";
+        record[34] = "COE";
+        record[35] = "0.0 1.5";
+        ASSERT_TRUE(db.Put(record));
+    }
+    ASSERT_TRUE(CreateConversionFromDatabase(nullptr, "TEMP1", kDatabaseXml, database));
+    std::string path;
+    ASSERT_TRUE(FindConversionFile("TEMP1", &path));
+    EXPECT_EQ(ReadConversionValue("TEMP1", "TRD1", "", path), "RTD");
+    EXPECT_EQ(ReadConversionValue("TEMP1", "MN3", "", path), "DEG C");
+    EXPECT_EQ(ReadConversionValue("TEMP1", "CO-1", "", path), "1.5");
+    EXPECT_EQ(ReadConversionValue("TEMP1", "Chg", "", path), "1");
+    WriteConversionValue("TEMP1", "TRD1", "mine", path);
+    EXPECT_FALSE(CreateConversionFromDatabase(nullptr, "TEMP1", kDatabaseXml, database));  // has an entry
+    EXPECT_EQ(ReadConversionValue("TEMP1", "TRD1", "", path), "mine");
+    EXPECT_FALSE(CreateConversionFromDatabase(nullptr, "ABSENT", kDatabaseXml, database));
+}
+
+}  // namespace
+}  // namespace vexa
