@@ -9,6 +9,9 @@
 #include "document/work_folder.h"
 #include "mdb/conversion_data.h"
 #include "mdb/measurement_db.h"
+#include "document/messages.h"
+#include "pcm/measurement_location.h"
+#include "pcm/pcm_stream.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
 
@@ -166,6 +169,87 @@ bool CreateConversionFromDatabase(UserInteraction* owner, const std::string& nam
     ApplyConversionDataString(owner, name, record[kSlotEuType], record[kSlotConversionData], path);
     FlushProfile(path);
     return true;
+}
+
+namespace {
+
+/// True when measurement |name| has a record anywhere in the loaded format.
+bool IsInFormat(const std::string& name)
+{
+    int fwp = 0;
+    int frame = 0;
+    return FindNextLocation(name.c_str(), nullptr, &fwp, &frame, 0) != nullptr;
+}
+
+/// Fills |location| from database record |record| as a measurement of |locationType|.
+void FillLocation(MeasurementLocation& location, const MeasurementRecord& record, const std::string& locationType)
+{
+    location.name = Cut(record.Name(), kRecordNameLength);
+    location.parity = Cut(record[kSlotParity], 2);
+    location.parityTransferOrder = Cut(record[kSlotParityTransferOrder], 1);
+    location.measurementTransferOrder = Cut(record[kSlotTransferOrder], 1);
+    location.locationType = locationType;
+    location.bitMask = Cut(record[kSlotBitMask], 64);
+}
+
+void SwapContents(MeasurementLocation& a, MeasurementLocation& b)
+{
+    MeasurementLocation held;
+    a.CopyTo(held);
+    b.CopyTo(a);
+    held.CopyTo(b);
+}
+
+}  // namespace
+
+int AutoAddRootAndChildren(UserInteraction* owner, const std::string& name, const std::string& locationType, int fwp,
+                           int frame, bool addRoot, bool addChildren, int version, const std::string& databasePath)
+{
+    if ((!addRoot && !addChildren) || fwp < 0 || frame < 0)
+        return 0;
+    std::string type = locationType;
+    while (!type.empty() && type.back() == ' ')
+        type.pop_back();
+    if (type != "MF" && type != "SF" && type != "WDFR") {
+        DisplayErrorMessage(owner, 412, 79, kButtonsOk | kIconInformation, name);
+        return 0;
+    }
+    MeasurementDb db(version);
+    if (!db.Open(owner, databasePath))
+        return 0;
+    int added = 0;
+    MeasurementRecord record;
+    if (addRoot && db.Get(&name, record) && !record[kSlotRootWord].empty()) {
+        const std::string rootName = record[kSlotRootWord];
+        MeasurementRecord root;
+        if (db.Get(&rootName, root) && !IsInFormat(root.Name())) {
+            if (MeasurementLocation* location = AddLocationToCell(owner, fwp, frame)) {
+                FillLocation(*location, root, type);
+                if (MeasurementLocation* measurement = FindLocationInCell(fwp, frame, name))
+                    SwapContents(*measurement, *location);
+                CreateConversionFromDatabase(owner, root.Name(), version, databasePath);
+                ++added;
+            }
+        }
+    }
+    if (addChildren) {
+        std::vector<MeasurementRecord> children;
+        db.Restart();
+        while (db.Get(nullptr, record))
+            if (record[kSlotRootWord] == name && !record.Name().empty())
+                children.push_back(record);
+        for (const MeasurementRecord& child : children) {
+            if (IsInFormat(child.Name()))
+                continue;
+            MeasurementLocation* location = AddLocationToCell(owner, fwp, frame);
+            if (location == nullptr)
+                continue;
+            FillLocation(*location, child, type);
+            CreateConversionFromDatabase(owner, child.Name(), version, databasePath);
+            ++added;
+        }
+    }
+    return added;
 }
 
 }  // namespace vexa

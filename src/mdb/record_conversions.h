@@ -25,3 +25,16 @@ bool CreateConversionFromDatabase(UserInteraction* owner, const std::string& nam
                                   const std::string& databasePath);
 
 }  // namespace vexa
+
+namespace vexa {
+
+/// After measurement |name| was added to the cell (|fwp|, |frame|) of the loaded PCM format (as
+/// AddLocationToCell takes them): with |addRoot|, adds its root word from the database to the same cell
+/// (the root word then stands before the measurement in the cell's chain); with |addChildren|, adds every
+/// record whose root word is |name| (exactly). Words already in the format are not added again; each one
+/// added gets its conversion from the database. Only location types "MF", "SF" and "WDFR" (trailing blanks
+/// ignored) are served; another shows message 412 through |owner|. Answers how many were added.
+int AutoAddRootAndChildren(UserInteraction* owner, const std::string& name, const std::string& locationType, int fwp,
+                           int frame, bool addRoot, bool addChildren, int version, const std::string& databasePath);
+
+}  // namespace vexa

@@ -58,7 +58,9 @@ std::string FormatTextRecordLine(const MeasurementRecord& record, int version)
     std::string line;
     const int count = GetDatabaseFieldCount(version);
     for (int i = 0; i < count; ++i) {
-        line += record[GetRecordSlot(i, version)];
+        // A field cannot hold the separator or a line end: they would move every later field.
+        for (char ch : record[GetRecordSlot(i, version)])
+            line += ch == ';' ? ',' : (ch == '\r' || ch == '\n') ? ' ' : ch;
         if (i + 1 < count)
             line += ';';
     }

@@ -11,7 +11,8 @@
 
 namespace vexa {
 
-/// The line of |record| in the layout of |version| (no line end).
+/// The line of |record| in the layout of |version| (no line end). A ';' inside a field is written as
+/// ',' and a CR or LF as a blank, so that the line keeps its fields.
 [[nodiscard]] std::string FormatTextRecordLine(const MeasurementRecord& record, int version);
 /// Fills |record| (every slot emptied first) from |line| (line end already removed) in the layout of
 /// |version|; answers the number of fields on the line (';' count + 1).

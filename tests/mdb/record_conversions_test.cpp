@@ -91,3 +91,78 @@ TEST_F(RecordConversions, RecordConversionBecomesAnEntryOnlyWhenThereIsNone)
 
 }  // namespace
 }  // namespace vexa
+
+#include "pcm/measurement_location.h"
+#include "pcm/pcm_test_fixture.h"
+#include "support/fake_user_interaction.h"
+
+namespace vexa::test {
+namespace {
+
+class AutoAddTest : public PcmTest {
+protected:
+    void SetUp() override
+    {
+        PcmTest::SetUp();
+        ResetConversionStore();
+        MakeFormat(8, 4);
+        database_ = dir_.File("db.xml");
+        MeasurementDb db(kDatabaseXml);
+        ASSERT_TRUE(db.Open(nullptr, database_));
+        const auto put = [&db](const char* name, const char* root, const char* parity) {
+            MeasurementRecord record;
+            record[0] = name;
+            record[1] = root;
+            record[3] = "FW";
+            record[6] = parity;
+            record[34] = "COE";
+            record[35] = "1 2";
+            ASSERT_TRUE(db.Put(record));
+        };
+        put("WORD", "", "EV");
+        put("BIT1", "WORD", "OD");
+        put("BIT2", "WORD", "NO");
+        put("BIT3", "word", "NO");  // root word in other letter case: not a child
+        put("PART", "WORD", "NO");
+        ASSERT_TRUE(db.Save());
+    }
+    [[nodiscard]] std::vector<std::string> CellNames(int fwp, int frame) const
+    {
+        std::vector<std::string> names;
+        for (const MeasurementLocation* location = GetCell(fwp, frame); location; location = location->next.get())
+            names.push_back(location->name);
+        return names;
+    }
+    TempDir dir_;
+    std::string database_;
+};
+
+TEST_F(AutoAddTest, RootTakesTheMeasurementsPlaceAndChildrenFollow)
+{
+    MeasurementLocation* placed = AddLocationToCell(nullptr, 3, 1);
+    ASSERT_NE(placed, nullptr);
+    placed->name = "PART";
+    placed->locationType = "MF";
+    MeasurementLocation* elsewhere = AddLocationToCell(nullptr, 5, 1);
+    elsewhere->name = "BIT2";  // already in the format: not added again
+    EXPECT_EQ(AutoAddRootAndChildren(nullptr, "PART", "MF  ", 3, 1, true, false, kDatabaseXml, database_), 1);
+    EXPECT_EQ(CellNames(3, 1), (std::vector<std::string>{"WORD", "PART"}));
+    EXPECT_EQ(GetCell(3, 1)->parity, "EV");
+    EXPECT_EQ(GetCell(3, 1)->bitMask, "FW");
+    std::string path;
+    EXPECT_TRUE(FindConversionFile("WORD", &path));
+    EXPECT_EQ(AutoAddRootAndChildren(nullptr, "WORD", "MF", 3, 1, false, true, kDatabaseXml, database_), 1);
+    EXPECT_EQ(CellNames(3, 1), (std::vector<std::string>{"WORD", "PART", "BIT1"}));
+    EXPECT_EQ(AutoAddRootAndChildren(nullptr, "PART", "MF", 3, 1, true, true, kDatabaseXml, database_), 0);
+}
+
+TEST_F(AutoAddTest, OtherLocationTypesAreRefused)
+{
+    FakeUserInteraction ui;
+    ui.Expect("Unable to add 'Root Word' or 'Children' definitions for 'PART'");
+    EXPECT_EQ(AutoAddRootAndChildren(&ui, "PART", "MFSC", 3, 1, true, true, kDatabaseXml, database_), 0);
+    EXPECT_EQ(AutoAddRootAndChildren(&ui, "PART", "MFSC", 3, 1, false, false, kDatabaseXml, database_), 0);
+}
+
+}  // namespace
+}  // namespace vexa::test

@@ -74,6 +74,18 @@ TEST(TextDatabase, LineLayoutOfBothVersions)
     EXPECT_EQ(read, record);
 }
 
+TEST(TextDatabase, SeparatorsAndLineEndsInsideAFieldCannotMoveTheOtherFields)
+{
+    MeasurementRecord record;
+    record[0] = "A";
+    record[26] = "one;two\r\nthree";
+    record[35] = "last";
+    MeasurementRecord read;
+    EXPECT_EQ(ParseTextRecordLine(FormatTextRecordLine(record, kDatabaseTextV2), kDatabaseTextV2, read), 36);
+    EXPECT_EQ(read[26], "one,two  three");
+    EXPECT_EQ(read[35], "last");
+}
+
 TEST(TextDatabase, FieldsAreTrimmedShortLinesFillEmptyAndLongOnesAreCut)
 {
     MeasurementRecord read;
