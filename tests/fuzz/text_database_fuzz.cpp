@@ -45,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             record[0] = names.back().empty() ? std::string("FUZZ") : names.back();
             fuzz::Check(db.Replace(record), "a replace failed");
             fuzz::Check(db.BuildIndex(&user), "the index was not built");
-            fuzz::Check(db.Contains(record.Name()), "the replaced record is not in the index");
+            // A CR inside the name is written as a blank (a line cannot hold it), so the name changes.
+            if (record.Name().find('\r') == std::string::npos)
+                fuzz::Check(db.Contains(record.Name()), "the replaced record is not in the index");
         }
         std::remove(WorkFilePath("%s", kErrorLogName).c_str());
     }
