@@ -13,7 +13,9 @@
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_stream.h"
 #include "platform/ini_file.h"
+#include "conversion/sample_rates.h"
 #include "platform/text_format.h"
+#include "toolkit/text_conversions.h"
 
 namespace vexa {
 
@@ -250,6 +252,58 @@ int AutoAddRootAndChildren(UserInteraction* owner, const std::string& name, cons
         }
     }
     return added;
+}
+
+bool UpdateDatabaseFromDataWord(UserInteraction* owner, const std::string& name, const DataWordValues& values,
+                                int edition, int version, const std::string& databasePath)
+{
+    if (owner)
+        owner->SetWaitCursor(true);
+    SetStatusText(owner, 2, "Updating Measurement Database");
+    bool written = false;
+    {
+        MeasurementDb db(version);
+        if (db.Open(owner, databasePath)) {
+            MeasurementRecord old;
+            const bool exists = db.Get(&name, old);
+            MeasurementRecord record;
+            record[kSlotName] = name;
+            record[kSlotRootWord] = exists ? old[kSlotRootWord] : name;
+            record[kSlotWordLength] = values.wordLength;
+            record[kSlotBitMask] = values.bitMaskIsHex ? HexToBinary(values.bitMask) : values.bitMask;
+            record[kSlotTransferOrder] = Cut(values.transferOrder, 1);
+            record[kSlotParityTransferOrder] = Cut(values.parityTransferOrder, 1);
+            record[kSlotParity] = Cut(values.parity, 2);
+            std::string path;
+            if (FindConversionFile(name, &path)) {
+                for (size_t i = 0; i + 1 < kFieldKeys.size(); ++i) {
+                    const int slot = 15 + static_cast<int>(i);
+                    std::string value = ReadConversionValue(name, kFieldKeys[i], "", path);
+                    if (slot == kSlotSecurity)
+                        value = Cut(value, edition <= 1996 ? 4 : 2);
+                    else if (slot >= 28 && slot <= 31)
+                        value = Cut(value, 32);
+                    else if (slot == kSlotBinaryFormat)
+                        value = Cut(value, 3);
+                    else if (slot == kSlotSampleRate) {
+                        value = Cut(value, 32);
+                        TrimToSampleRatePrecision(value);
+                    }
+                    record[slot] = std::move(value);
+                }
+                record[kSlotEuType] = Cut(ReadConversionValue(name, "DCT", "NON", path), 3);
+                record[kSlotConversionData] = BuildConversionDataString(name, record[kSlotEuType], path);
+            } else {
+                record[kSlotEuType] = "NON";
+            }
+            std::string reason;
+            written = db.Replace(record) && db.Save(&reason);
+        }
+    }
+    SetStatusText(owner, 2, "");
+    if (owner)
+        owner->SetWaitCursor(false);
+    return written;
 }
 
 }  // namespace vexa

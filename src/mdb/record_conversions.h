@@ -38,3 +38,24 @@ int AutoAddRootAndChildren(UserInteraction* owner, const std::string& name, cons
                            int frame, bool addRoot, bool addChildren, int version, const std::string& databasePath);
 
 }  // namespace vexa
+
+namespace vexa {
+
+/// What the data word editor holds of a measurement when it is stored in the database too.
+struct DataWordValues {
+    std::string wordLength;
+    std::string bitMask;
+    bool bitMaskIsHex = false;  // the mask is shown in hexadecimal digits
+    std::string transferOrder;
+    std::string parityTransferOrder;
+    std::string parity;
+};
+
+/// Stores measurement |name| with |values| and its conversion entry (when it has one) in the database
+/// |databasePath| of |version|, in place of its record or as a new one; the root word name of an existing
+/// record is kept, a new record names itself. |edition| cuts TRD4 (4 characters for 1996, else 2). Answers
+/// whether the record was written and the file saved.
+bool UpdateDatabaseFromDataWord(UserInteraction* owner, const std::string& name, const DataWordValues& values,
+                                int edition, int version, const std::string& databasePath);
+
+}  // namespace vexa

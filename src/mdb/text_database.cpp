@@ -124,10 +124,9 @@ bool TextMeasurementDatabase::Open(const std::string& path)
 
 bool TextMeasurementDatabase::Restart()
 {
-    if (!Reopen("rb"))
-        return false;
-    std::rewind(file_.get());
-    return true;
+    // Opened again, not rewound: a rewrite by another facade replaced the file under this stream.
+    Close();
+    return Reopen("rb");
 }
 
 bool TextMeasurementDatabase::ReadLine(std::string& line)

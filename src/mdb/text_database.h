@@ -28,7 +28,7 @@ public:
 
     /// Keeps |path| and opens it for reading; false when the file does not exist.
     [[nodiscard]] bool Open(const std::string& path);
-    /// Rewinds to the first record.
+    /// Back to the first record of the file as it is now.
     bool Restart();
     /// Reads the next record (no name) or the next record whose name equals |name| exactly, searching
     /// from the current position and wrapping once. |fieldCount| receives the fields of its line.

@@ -166,3 +166,47 @@ TEST_F(AutoAddTest, OtherLocationTypesAreRefused)
 
 }  // namespace
 }  // namespace vexa::test
+
+namespace vexa {
+namespace {
+
+TEST_F(RecordConversions, DataWordStoredWithItsConversion)
+{
+    test::TempDir dir;
+    const std::string database = dir.File("db.vxb");
+    test::WriteFileBytes(database, "OTHER;x\r\nTEMP1;KEEPROOT;8\r\n");
+    std::string path;
+    ASSERT_FALSE(FindConversionFile("TEMP1", &path));  // names the file a new entry goes into
+    WriteConversionValue("TEMP1", "TRD4", "UNCL", path);
+    WriteConversionValue("TEMP1", "MOT2", std::string(40, '9'), path);
+    WriteConversionValue("TEMP1", "DCT", "COE", path);
+    WriteConversionValue("TEMP1", "CO", "0.5", path);
+    WriteConversionValue("TEMP1", "CO-1", "2", path);
+    DataWordValues values{"12", "a", true, "MSB", "L", "EVEN"};
+    ASSERT_TRUE(UpdateDatabaseFromDataWord(nullptr, "TEMP1", values, 2007, kDatabaseTextV2, database));
+    MeasurementDb db(kDatabaseTextV2);
+    ASSERT_TRUE(db.Open(nullptr, database));
+    MeasurementRecord record;
+    const std::string name = "TEMP1";
+    ASSERT_TRUE(db.Get(&name, record));
+    EXPECT_EQ(record[1], "KEEPROOT");
+    EXPECT_EQ(record[2], "12");
+    EXPECT_EQ(record[3], "1010");
+    EXPECT_EQ(record[4], "M");
+    EXPECT_EQ(record[6], "EV");
+    EXPECT_EQ(record[18], "UN");  // two characters after 1996
+    EXPECT_EQ(record[28], std::string(32, '9'));
+    EXPECT_EQ(record[34], "COE");
+    EXPECT_EQ(record[35], "0.5 2");  // the reader trims the writer's last blank
+
+    // A measurement the database does not hold yet, without a conversion: added, naming itself as root.
+    ASSERT_TRUE(UpdateDatabaseFromDataWord(nullptr, "NEW1", values, 1996, kDatabaseTextV2, database));
+    const std::string added = "NEW1";
+    db.Restart();
+    ASSERT_TRUE(db.Get(&added, record));
+    EXPECT_EQ(record[1], "NEW1");
+    EXPECT_EQ(record[34], "NON");
+}
+
+}  // namespace
+}  // namespace vexa
