@@ -1,6 +1,7 @@
 // src/mdb/database_import.cpp: the three importers over one way of adding the records read.
 #include "mdb/database_import.h"
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -17,8 +18,6 @@ namespace vexa {
 
 namespace {
 
-constexpr int kCaptionError = 78;
-constexpr int kCaptionVexa = 80;
 /// Longest line of a fixed-column file; a longer one is read in pieces of this length.
 constexpr size_t kMaxFixedLine = 2047;
 /// Largest text input read (the whole file is held while it is split).
@@ -212,7 +211,7 @@ ImportResult ImportFixedColumn(UserInteraction* ui, const ImportSettings& settin
             continue;
         const int size = i < static_cast<int>(settings.sizes.size()) ? PositiveNumber(settings.sizes[static_cast<size_t>(i)]) : 0;
         if (size == 0) {
-            DisplayErrorMessage(ui, 421, kCaptionError, kButtonsOk | kIconStop, i + 1, start);
+            DisplayErrorMessage(ui, 421, kCaptionVexaError, kButtonsOk | kIconStop, i + 1, start);
             return result;
         }
         spans[static_cast<size_t>(i)] = {start, size};
@@ -328,12 +327,29 @@ int SplitDelimitedLine(std::string_view text, size_t& position, char delimiter, 
 
 ImportResult ImportExternalFile(UserInteraction* ui, ImportFileType type, const ImportSettings& settings)
 {
+    if (settings.sources.empty() || settings.sources[0].empty()) {
+        DisplayErrorMessage(ui, 425, kCaptionVexa, kButtonsOk | kIconExclamation);
+        return {};
+    }
     switch (type) {
     case ImportFileType::Dbase: return ImportDbase(ui, settings);
     case ImportFileType::Delimited: return ImportDelimited(ui, settings);
     case ImportFileType::FixedColumn: return ImportFixedColumn(ui, settings);
     }
     return {};
+}
+
+std::string ImportResultText(const ImportResult& result)
+{
+    const std::array<FormatArg, 1> count{FormatArg(result.added)};
+    std::string text = ComposeMessageText(-424, count);
+    if (result.notImported.empty())
+        return text;
+    text += "\n\nThe following measurements were not imported into the database, because they already existed in "
+            "the VEXA database, or were duplicates:\n\n";
+    for (const std::string& name : result.notImported)
+        text += "\t" + name + "\n";
+    return text;
 }
 
 }  // namespace vexa

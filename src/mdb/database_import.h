@@ -52,7 +52,11 @@ int SplitDelimitedLine(std::string_view text, size_t& position, char delimiter, 
 /// then taken from UTF-8 into the program's Windows-1252.
 [[nodiscard]] std::string ImportInputText(std::string_view bytes);
 
-/// Runs the import of |type| with |settings|, reporting through |ui| (messages 419 to 423). Every
+/// The text that reports |result|: message 424 with the count, then the names not imported, one a line.
+[[nodiscard]] std::string ImportResultText(const ImportResult& result);
+
+/// Runs the import of |type| with |settings|, reporting through |ui| (messages 419 to 423, and 425 when
+/// the measurement name has no source). Every
 /// check runs before the output database is touched; a refused input leaves it as it was.
 ImportResult ImportExternalFile(UserInteraction* ui, ImportFileType type, const ImportSettings& settings);
 

@@ -213,7 +213,7 @@ int AutoAddRootAndChildren(UserInteraction* owner, const std::string& name, cons
     while (!type.empty() && type.back() == ' ')
         type.pop_back();
     if (type != "MF" && type != "SF" && type != "WDFR") {
-        DisplayErrorMessage(owner, 412, 79, kButtonsOk | kIconInformation, name);
+        DisplayErrorMessage(owner, 412, kCaptionVexaWarning, kButtonsOk | kIconInformation, name);
         return 0;
     }
     MeasurementDb db(version);

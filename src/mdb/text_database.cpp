@@ -15,9 +15,6 @@ namespace vexa {
 
 namespace {
 
-constexpr int kCaptionError = 78;
-constexpr int kCaptionWarning = 79;
-
 void TrimBlanks(std::string& text)
 {
     const size_t first = text.find_first_not_of(' ');
@@ -304,7 +301,7 @@ int TextMeasurementDatabase::Validate(UserInteraction* ui, int edition)
             SetBusyText(ui, FormatText("Validating Measurement Database (%d%%)", percent));
             PumpMessages(ui);
             if (CancelRequested(ui)) {
-                WriteMessageToFile(ui, kErrorLogName, 411, kCaptionWarning);
+                WriteMessageToFile(ui, kErrorLogName, 411, kCaptionVexaWarning);
                 return result;
             }
         }
@@ -316,21 +313,21 @@ int TextMeasurementDatabase::Validate(UserInteraction* ui, int edition)
                 const std::string_view values = table.GetValues(slot);
                 if (maxLength != 0 && value.size() > static_cast<size_t>(maxLength)) {
                     result = 0;
-                    WriteMessageToFile(ui, kErrorLogName, 408, kCaptionError, n, record.Name(), table.GetName(slot), i + 1,
+                    WriteMessageToFile(ui, kErrorLogName, 408, kCaptionVexaError, n, record.Name(), table.GetName(slot), i + 1,
                                        value, maxLength);
                 } else if (!values.empty() && !value.empty() && !IsAllowedValue(values, value)) {
                     result = 0;
-                    WriteMessageToFile(ui, kErrorLogName, 409, kCaptionError, n, record.Name(), table.GetName(slot), i + 1,
+                    WriteMessageToFile(ui, kErrorLogName, 409, kCaptionVexaError, n, record.Name(), table.GetName(slot), i + 1,
                                        value, values);
                 }
             }
         } else {
             result = 0;
-            WriteMessageToFile(ui, kErrorLogName, 416, kCaptionError, n, record.Name(), fields, expected);
+            WriteMessageToFile(ui, kErrorLogName, 416, kCaptionVexaError, n, record.Name(), fields, expected);
         }
         if (record.Name().empty()) {
             result = 0;
-            WriteMessageToFile(ui, kErrorLogName, 426, kCaptionError, n);
+            WriteMessageToFile(ui, kErrorLogName, 426, kCaptionVexaError, n);
         }
     }
     return result;

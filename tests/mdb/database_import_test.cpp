@@ -137,6 +137,26 @@ TEST_F(DatabaseImport, DelimitedFieldsBeyondTheFirstLineAskFirst)
     EXPECT_EQ(Output()[0][1], "");
 }
 
+TEST_F(DatabaseImport, NameWithoutSourceIsRefused)
+{
+    WriteFileBytes(dir_.File("in.csv"), "A,B\n");
+    FakeUserInteraction ui;
+    ui.Expect("Measurement Name is a required field in the Vexa Database, and must be defined.");
+    EXPECT_FALSE(ImportExternalFile(&ui, ImportFileType::Delimited, Settings("in.csv", {"", "1"})).completed);
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("out.xml")));
+}
+
+TEST(ImportResultText, CountAndTheNamesNotImported)
+{
+    ImportResult result;
+    result.added = 3;
+    EXPECT_EQ(ImportResultText(result), "Conversion complete. 3 measurements were converted.");
+    result.notImported = {"A", "b"};
+    EXPECT_EQ(ImportResultText(result),
+              "Conversion complete. 3 measurements were converted.\n\nThe following measurements were not imported into "
+              "the database, because they already existed in the VEXA database, or were duplicates:\n\n\tA\n\tb\n");
+}
+
 TEST_F(DatabaseImport, BlankDelimitedFileIsRefused)
 {
     WriteFileBytes(dir_.File("in.csv"), "\r\n   \r\n");
