@@ -57,6 +57,9 @@ TEST_F(RecordConversions, KeysBecomeDataTextAgain)
     ASSERT_TRUE(ApplyConversionDataString(nullptr, "M3", "PRS", "0 1 100 200", path));
     EXPECT_EQ(BuildConversionDataString("M3", "PRS", path), "0 1 100 200 ");
     EXPECT_EQ(BuildConversionDataString("M3", "NON", path), "");
+    ASSERT_TRUE(ApplyConversionDataString(nullptr, "M5", "SP", "special text", path));
+    EXPECT_EQ(ReadConversionValue("M5", "DCT", "", path), "SP");
+    EXPECT_EQ(BuildConversionDataString("M5", "SP", path), "special text");
     WriteConversionValue("M4", "DIC\\N", "99999999999", path);  // a count from a file is bounded
     EXPECT_EQ(BuildConversionDataString("M4", "DIS", path), "");
 }
