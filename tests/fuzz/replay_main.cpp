@@ -15,6 +15,11 @@ extern "C" int VexaFuzzTmatsReader(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzIniFile(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzOpenSave(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzPcmLink(const uint8_t* data, size_t size);
+extern "C" int VexaFuzzDbaseFile(const uint8_t* data, size_t size);
+extern "C" int VexaFuzzDelimitedImport(const uint8_t* data, size_t size);
+extern "C" int VexaFuzzFixedColumnImport(const uint8_t* data, size_t size);
+extern "C" int VexaFuzzTextDatabase(const uint8_t* data, size_t size);
+extern "C" int VexaFuzzXmlDatabase(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -28,6 +33,11 @@ constexpr Target kTargets[] = {
     {"ini_file", VexaFuzzIniFile},
     {"open_save", VexaFuzzOpenSave},
     {"pcm_link", VexaFuzzPcmLink},
+    {"dbase_file", VexaFuzzDbaseFile},
+    {"delimited_import", VexaFuzzDelimitedImport},
+    {"fixed_column_import", VexaFuzzFixedColumnImport},
+    {"text_database", VexaFuzzTextDatabase},
+    {"xml_database", VexaFuzzXmlDatabase},
 };
 
 }  // namespace

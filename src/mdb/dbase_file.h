@@ -1,0 +1,87 @@
+// src/mdb/dbase_file.h: a read-only reader of dBase table files (the ".dbf" layout of dBase III and
+// its successors): column names and widths from the header, any cell read on demand.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/user_interaction.h"
+
+namespace vexa {
+
+/// One open dBase table. Every count of the header is checked against the file before use: the
+/// column descriptors must end with 0x0D inside the header, the cells must fit the record length and
+/// the records the file. A file that fails a check is refused with a message and nothing is read.
+class DbaseFile {
+public:
+    struct Column {
+        std::string name;   // at most 11 characters
+        char type = 'C';    // type letter as stored
+        int width = 0;      // 1 to 255 bytes
+        int offset = 0;     // of the cell within the record (after the deletion flag)
+    };
+
+    DbaseFile() = default;
+    ~DbaseFile();
+    DbaseFile(const DbaseFile&) = delete;
+    DbaseFile& operator=(const DbaseFile&) = delete;
+
+    /// Opens |path| and reads its header (a file held before is closed first). On failure shows the
+    /// reason to |ui| (also kept in Error()) and holds no file.
+    [[nodiscard]] bool Open(UserInteraction* ui, const std::string& path);
+    void Close();
+
+    [[nodiscard]] bool IsOpen() const { return file_ != nullptr; }
+    /// Number of columns, -1 when no file is open.
+    [[nodiscard]] int GetColumnCount() const { return IsOpen() ? static_cast<int>(columns_.size()) : -1; }
+    /// Number of records (deleted ones included), -1 when no file is open.
+    [[nodiscard]] long GetRecordCount() const { return IsOpen() ? static_cast<long>(records_) : -1; }
+    /// The column's name; empty outside 0 to count - 1.
+    [[nodiscard]] std::string GetColumnName(int column) const;
+    [[nodiscard]] int GetColumnWidth(int column) const;
+    [[nodiscard]] char GetColumnType(int column) const;
+    /// The first column whose name equals |name| exactly; -1 when none.
+    [[nodiscard]] int FindColumn(const std::string& name) const;
+    /// The code page of the language driver byte (1252, 1251, 437, ...); 0 when the file does not say.
+    [[nodiscard]] int CodePage() const { return codePage_; }
+
+    /// The bytes of cell (|record|, |column|) without trailing blanks; |deleted| (when not null)
+    /// tells whether the record is marked deleted. An index outside the table gives the empty text
+    /// and, with |ui|, the message "Invalid Row or Column specified".
+    [[nodiscard]] std::string ReadCell(UserInteraction* ui, long record, int column, bool* deleted = nullptr);
+    /// True when |record| is marked deleted ('*').
+    [[nodiscard]] bool IsDeleted(long record);
+    /// ReadCell turned into the program's text (Windows-1252) from the file's code page; a character
+    /// that has no Windows-1252 form becomes '?'.
+    [[nodiscard]] std::string ReadCellText(long record, int column);
+    /// ReadCell as UTF-8 from the file's code page (Windows-1252 when the file does not say).
+    [[nodiscard]] std::string ReadCellUtf8(long record, int column);
+
+    /// The reason the last Open failed.
+    [[nodiscard]] const std::string& Error() const { return error_; }
+
+private:
+    bool Fail(UserInteraction* ui, const char* caption, std::string text);
+    bool ReadAt(std::uint64_t offset, void* buffer, size_t size);
+
+    struct Closer {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    std::unique_ptr<std::FILE, Closer> file_;
+    std::string path_;
+    std::uint32_t records_ = 0;
+    std::uint32_t headerLength_ = 0;
+    std::uint32_t recordLength_ = 0;
+    int codePage_ = 0;
+    std::vector<Column> columns_;
+    std::string error_;
+};
+
+/// The UTF-8 form of |text| in code page |codePage| (1251 is known besides Windows-1252, which any
+/// other value gets).
+[[nodiscard]] std::string CodePageToUtf8(std::string_view text, int codePage);
+
+}  // namespace vexa
