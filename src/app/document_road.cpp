@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "app/edition_conversion.h"
 #include "conversion/conversion_store.h"
 #include "document/app_globals.h"
 #include "document/data_link_resolve.h"
 #include "document/data_sources.h"
 #include "document/error_log.h"
-#include "document/irig_conversion.h"
 #include "document/irig_edition.h"
 #include "document/log_text.h"
 #include "document/messages.h"
@@ -32,19 +32,17 @@ namespace {
 
 constexpr int kMsgSaveFirst = -76;  // asked without the error number
 
-// Steps after the split: the edition to work in, the conversion store, the edition conversion.
-[[nodiscard]] bool PrepareEdition(UserInteraction* ui)
+// Steps after the split: the edition to work in (|edition|, the file's own in |fileEdition|) and the
+// conversion store.
+[[nodiscard]] bool PrepareEdition(UserInteraction* ui, int& fileEdition, int& edition)
 {
-    AppGlobals& globals = Globals();
-    IniFile ini(globals.iniPath);
+    IniFile ini(Globals().iniPath);
     // Values longer than expected (G\106) are reported in the error log with the rest.
     Reader().SetLog(WorkFilePath("%s", kErrorLogName));
-    int fileEdition = kNewestEdition;
-    const int edition = GetTmatsFileVersion(ui, ini, fileEdition);
+    fileEdition = kNewestEdition;
+    edition = GetTmatsFileVersion(ui, ini, fileEdition);
     SetStatusText(ui, 2, "Pre-processing Data Conversion Information");
-    bool ok = LoadConversionStore(ui, edition == fileEdition ? edition : kNewestEdition);
-    if (ok && ConvertTmatsVersion(ui, fileEdition, edition))
-        globals.changed = true;
+    const bool ok = LoadConversionStore(ui, edition == fileEdition ? edition : kNewestEdition);
     Reader().SetLog("");
     return ok;
 }
@@ -127,13 +125,20 @@ bool PrepareTmatsFile(UserInteraction* ui, const std::string& path)
     // The log holds only what this open reports from here on.
     DeleteWorkFiles(nullptr, "%s", kErrorLogName);
     if (ok) {
-        const ErrorLogSession logSession(kErrorLogName);
-        LogSplitReport(report);
-        if (generalMade)
-            WriteTextToLog(kErrorLogName, kCaptionVexaWarning,
-                           {"The file holds no General Information (G) group. An empty one was made; it is "
-                            "saved with the file."});
-        ok = PrepareEdition(ui);
+        int fileEdition = kNewestEdition;
+        int edition = kNewestEdition;
+        {
+            const ErrorLogSession logSession(kErrorLogName);
+            LogSplitReport(report);
+            if (generalMade)
+                WriteTextToLog(kErrorLogName, kCaptionVexaWarning,
+                               {"The file holds no General Information (G) group. An empty one was made; it is "
+                                "saved with the file."});
+            ok = PrepareEdition(ui, fileEdition, edition);
+        }
+        // After the open's own log is closed: converting to 106-11 loads streams, which log apart.
+        if (ok && ConvertTmatsVersion(ui, fileEdition, edition))
+            Globals().changed = true;
     }
     SetProgress(ui, -1);
     SetStatusText(ui, 2, "");

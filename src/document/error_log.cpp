@@ -1,6 +1,7 @@
 // src/document/error_log.cpp: appending numbered messages to the error log and showing the log.
 #include "document/error_log.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <unordered_map>
@@ -214,6 +215,35 @@ void AppendLogNote(const char* logName, std::string_view text)
     while (!kind.empty() && kind.back() == ' ')
         kind.pop_back();
     (void)AppendLogEntry(WorkFilePath("%s", logName), kind + " ...", std::string(text) + "\n");
+}
+
+ErrorLogSetAside::ErrorLogSetAside(const char* logName) : path_(logName ? WorkFilePath("%s", logName) : "")
+{
+    Collect();
+}
+
+ErrorLogSetAside::~ErrorLogSetAside()
+{
+    Collect();
+    if (path_.empty() || held_.empty())
+        return;
+    FileStream log = FileStream::Open(path_, "wb");
+    (void)(log.Write(held_) && log.Close());
+}
+
+void ErrorLogSetAside::Collect()
+{
+    if (path_.empty())
+        return;
+    FileStream log = FileStream::Open(path_, "rb");
+    if (!log)
+        return;
+    char buffer[8192];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, log.Get())) > 0;)
+        held_.append(buffer, got);
+    (void)log.Close();
+    std::error_code error;
+    std::filesystem::remove(path_, error);
 }
 
 void FlushErrorLog(const std::string& path)

@@ -44,6 +44,25 @@ private:
     std::string path_;
 };
 
+/// Sets the work-file log |logName| aside while it lives, for operations that start, show and delete
+/// logs of their own under the same name (stream loads): Collect() takes what such an operation left
+/// in the log unshown, and at the end the log is put back, what was set aside first. The log must
+/// have no ErrorLogSession open meanwhile.
+class ErrorLogSetAside {
+public:
+    explicit ErrorLogSetAside(const char* logName);
+    ~ErrorLogSetAside();
+    ErrorLogSetAside(const ErrorLogSetAside&) = delete;
+    ErrorLogSetAside& operator=(const ErrorLogSetAside&) = delete;
+
+    /// Moves what the log holds now behind what is set aside.
+    void Collect();
+
+private:
+    std::string path_;
+    std::string held_;
+};
+
 /// Appends |text| as one entry of |kind| to the log at the full path |path|: through the open
 /// session of that log (counted, and left out beyond the bound), else by opening and closing the
 /// file. False only when the log could not be written (an entry left out by the bound is not a

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "document/error_log.h"
@@ -232,6 +233,36 @@ private:
     if (!value.empty() && value.back() == ';')
         value.remove_suffix(1);
     return value == suffix;
+}
+
+// Whether |command| is one that |edit| changes: its code is the edit's code followed by the edit's
+// number of "-n" indices (without regard to case), and its value is the old value when one is given.
+[[nodiscard]] bool IsEditMatch(std::string_view command, const TmatsReader::ValueEdit& edit)
+{
+    const size_t colon = command.find(':');
+    if (colon == std::string_view::npos)
+        return false;
+    std::string_view own = command.substr(0, colon);
+    if (!StartsWithNoCase(own, edit.code))
+        return false;
+    own.remove_prefix(edit.code.size());
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    for (int i = 0; i < edit.anyIndexes; ++i) {
+        if (own.size() < 2 || own[0] != '-' || !isDigit(own[1]))
+            return false;
+        size_t end = 1;
+        while (end < own.size() && isDigit(own[end]))
+            ++end;
+        own.remove_prefix(end);
+    }
+    if (!own.empty())
+        return false;
+    if (edit.oldValue == nullptr)
+        return true;
+    std::string_view value = command.substr(colon + 1);
+    if (!value.empty() && value.back() == ';')
+        value.remove_suffix(1);
+    return value == edit.oldValue;
 }
 
 // Calls |visit|(key, value) for each pair of a "[VEXA: k=v ...]" tag, up to its first ']'.
@@ -591,6 +622,56 @@ bool TmatsReader::ReplaceValue(const std::string& path, const char* codeFormat, 
     if (std::ferror(in.Get()) != 0)
         return false;
     return out.Commit() && matched;
+}
+
+TmatsReader::Rewrite TmatsReader::RewriteCommands(const std::string& path,
+                                                  const std::function<bool(std::string&)>& edit,
+                                                  std::string_view tail)
+{
+    if (path.empty())
+        return Rewrite::Failed;
+    FileStream in = FileStream::Open(path, "rb");
+    if (!in)
+        return Rewrite::Failed;
+    ReplacementFile out(path);
+    if (!out)
+        return Rewrite::Failed;
+    bool changed = !tail.empty();
+    std::string piece;
+    std::string original;
+    while (ReadTrimmedPiece(in.Get(), piece)) {
+        if (piece.empty())
+            continue;
+        original = piece;
+        if (!edit(piece)) {
+            changed = true;
+            continue;
+        }
+        changed = changed || piece != original;
+        out.Write(piece);
+        out.Write("\n");
+    }
+    if (std::ferror(in.Get()) != 0)
+        return Rewrite::Failed;
+    if (!changed)
+        return Rewrite::Unchanged;
+    out.Write(tail);
+    return out.Commit() ? Rewrite::Changed : Rewrite::Failed;
+}
+
+TmatsReader::Rewrite TmatsReader::ReplaceValues(const std::string& path, std::span<const ValueEdit> edits)
+{
+    return RewriteCommands(path, [edits](std::string& command) {
+        for (const ValueEdit& edit : edits) {
+            if (!IsEditMatch(command, edit))
+                continue;
+            if (edit.newValue == nullptr)
+                return false;
+            command.resize(command.find(':') + 1);
+            command.append(edit.newValue).append(";");
+        }
+        return true;
+    });
 }
 
 bool TmatsReader::RenumberGroup(const std::string& path, int newGroup)

@@ -3,6 +3,8 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -94,6 +96,31 @@ public:
     /// rewritten (the file is then unchanged).
     [[nodiscard]] bool ReplaceValue(const std::string& path, const char* codeFormat, const char* suffix,
                                     const char* newValue, ...) __attribute__((format(printf, 3, 6)));
+
+    /// One edit of ReplaceValues: the commands whose whole code is |code| followed by |anyIndexes|
+    /// indices ("-n", any decimal numbers), compared without regard to case, and whose value equals
+    /// |oldValue| exactly (any value when null), get |newValue|, or are left out when it is null.
+    struct ValueEdit {
+        std::string code;
+        int anyIndexes = 0;
+        const char* oldValue = nullptr;
+        const char* newValue = nullptr;
+    };
+
+    /// What a rewrite did to its file.
+    enum class Rewrite { Unchanged, Changed, Failed };
+
+    /// Rewrites the file at |path| command by command, trimmed of blanks and line breaks, each on its
+    /// own line ending LF (comments kept, no substitutions): |edit| may change a command's text and
+    /// answers false to leave it out; |tail| (may be empty) is appended after the last command. The
+    /// new text replaces the old file only when something changed and it was written completely.
+    /// Failed when the file could not be read or rewritten (the file is then as it was).
+    [[nodiscard]] static Rewrite RewriteCommands(const std::string& path, const std::function<bool(std::string&)>& edit,
+                                                 std::string_view tail = {});
+
+    /// The edits applied in one pass, each command going through them in their order (as one
+    /// ReplaceValue per edit would do).
+    [[nodiscard]] static Rewrite ReplaceValues(const std::string& path, std::span<const ValueEdit> edits);
 
     /// Rewrites the file at |path| with LF line ends so that every command that begins with a letter,
     /// '-' and a number ("P-3") carries |newGroup| there; nothing else of any command changes, and

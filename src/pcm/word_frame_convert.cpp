@@ -1,18 +1,24 @@
 // src/pcm/word_frame_convert.cpp: converting MF, MFSC, MFFR, SF, SFSC and SFFR measurements to word/frame.
 #include "pcm/word_frame_convert.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <unordered_set>
 #include <utility>
 
+#include "conversion/sample_rates.h"
 #include "document/app_globals.h"
+#include "document/data_links.h"
 #include "document/error_log.h"
+#include "document/irig_edition.h"
+#include "document/tmats_reader.h"
 #include "document/work_folder.h"
 #include "pcm/bit_mask_text.h"
 #include "pcm/grid_name_index.h"
 #include "pcm/measurement_location.h"
+#include "pcm/pcm_stream_load.h"
 #include "pcm/word_frame_lists.h"
 #include "platform/text_format.h"
 #include "toolkit/small_utilities.h"
@@ -61,13 +67,18 @@ struct Source {
     return finds;
 }
 
-// FWPs and minor frames of the measurement's records in frame-walk order (only fragment |fragment| when >= 1).
-[[nodiscard]] std::vector<std::pair<int, int>> Occurrences(const Source& s, int fragment)
+// FWPs and minor frames of the measurement's records in frame-walk order (only fragment |fragment| when
+// >= 1); |masks|, when given, receives the mask of each.
+[[nodiscard]] std::vector<std::pair<int, int>> Occurrences(const Source& s, int fragment,
+                                                           std::vector<std::string>* masks = nullptr)
 {
     std::vector<std::pair<int, int>> found;
-    WalkFinds(s.Records(), s.Frames(), nullptr, [&found, fragment](const NameRecord& r, int frame) {
-        if (fragment < 1 || r.record->fragmentPosition == fragment)
-            found.emplace_back(r.fwp, frame);
+    WalkFinds(s.Records(), s.Frames(), nullptr, [&found, fragment, masks](const NameRecord& r, int frame) {
+        if (fragment >= 1 && r.record->fragmentPosition != fragment)
+            return true;
+        found.emplace_back(r.fwp, frame);
+        if (masks != nullptr)
+            masks->push_back(r.record->bitMask);
         return true;
     });
     return found;
@@ -128,20 +139,27 @@ struct Source {
 
 [[nodiscard]] WordFrameDefinition ConvertSubframe(const Source& s)
 {
-    const std::vector<std::pair<int, int>> found = Occurrences(s, 0);
+    std::vector<std::string> masks;
+    const std::vector<std::pair<int, int>> found = Occurrences(s, 0, &masks);
     const IdCounterDefinition* counter = GetIdCounterDefinition(s.w);
     const SubframeDefinition* subframe = GetSubframeEntry(s.w);
     WordFrameDefinition definition{counter ? counter->name : std::string(), {}};
     const int wordLength = s.stream.GetFwpWordLength(s.w);
-    const std::string& mask = s.record.bitMask;
     int w1 = 0, ws = 0, wl = 0, f1 = 0, fs = 0, fl = 0;
     const bool even = Progression(found, false, w1, ws, wl) && Progression(found, true, f1, fs, fl);
-    if (even && subframe != nullptr && EqualNoCase(subframe->supercommutation, "NO")) {
-        definition.locations.push_back({wordLength, {WordFrameFragment{w1, ws, wl, f1, fs, fl, mask, "D", 1}}});
+    // Locations listed one by one ("E") may take other bits in each: one range only for one mask.
+    const bool oneMask =
+        std::all_of(masks.begin(), masks.end(), [&s](const std::string& m) { return m == s.record.bitMask; });
+    if (even && oneMask && subframe != nullptr && EqualNoCase(subframe->supercommutation, "NO")) {
+        definition.locations.push_back(
+            {wordLength, {WordFrameFragment{w1, ws, wl, f1, fs, fl, s.record.bitMask, "D", 1}}});
         return definition;
     }
-    for (const auto& [fwp, frame] : found)
-        definition.locations.push_back({wordLength, {WordFrameFragment{fwp, 0, fwp, frame, 0, frame, mask, "D", 1}}});
+    for (size_t k = 0; k < found.size(); ++k) {
+        const auto [fwp, frame] = found[k];
+        definition.locations.push_back(
+            {wordLength, {WordFrameFragment{fwp, 0, fwp, frame, 0, frame, masks[k], "D", 1}}});
+    }
     return definition;
 }
 
@@ -247,7 +265,132 @@ void ForEachCell(const PcmStream& stream, Visit visit)
     return after;
 }
 
+// Calls |visit|(code, value) for every command of link group |letter| |n| (code without its prefix);
+// |visit| answers true to stop. False when the work file cannot be read.
+template <typename Visit>
+bool ReadLinkGroup(char letter, int n, Visit visit)
+{
+    std::string name;
+    if (!DataLinkFileName(letter, n, &name))
+        return false;
+    FileStream file = OpenWorkFile("%s", "rb", name.c_str());
+    if (!file)
+        return false;
+    TmatsReader reader;
+    std::string command;
+    std::string code;
+    std::string value;
+    while (reader.NextCommand(file, command)) {
+        TmatsReader::SplitCommand(command, nullptr, &code, &value);
+        if (visit(code, value))
+            break;
+    }
+    return true;
+}
+
+[[nodiscard]] bool StartsWithNoCase(const std::string& text, std::string_view start)
+{
+    return text.size() >= start.size() && EqualNoCase(text.substr(0, start.size()), start);
+}
+
+[[nodiscard]] bool IsPositiveNumber(const std::string& value)
+{
+    return !value.empty() && value.find_first_not_of("0123456789") == std::string::npos &&
+           value.find_first_not_of('0') != std::string::npos;
+}
+
+// A PCM format with subframes, or a measurement located by an older type than word/frame.
+[[nodiscard]] bool HasOlderLocations()
+{
+    for (int n = 1; DataLinkFileName('P', n, nullptr); ++n) {
+        bool subframes = false;
+        (void)ReadLinkGroup('P', n, [&subframes](const std::string& code, const std::string& value) {
+            subframes = StartsWithNoCase(code, "SF\\N-") && IsPositiveNumber(value);
+            return subframes;
+        });
+        if (subframes)
+            return true;
+    }
+    for (int n = 1; n <= kMaxGroupNumber; ++n) {
+        bool older = false;
+        if (!ReadLinkGroup('D', n, [&older](const std::string& code, const std::string& value) {
+                older = StartsWithNoCase(code, "LT-") && !EqualNoCase(value, "WDFR") && !EqualNoCase(value, "TD");
+                return older;
+            }))
+            break;
+        if (older)
+            return true;
+    }
+    return false;
+}
+
+// The link name of P group |n| and whether its stream is of class I or II; false when the work
+// file cannot be read.
+[[nodiscard]] bool ReadStreamKind(int n, int fromEdition, std::string& link, bool& classOneOrTwo)
+{
+    std::string name;
+    (void)DataLinkFileName('P', n, &name);
+    FileStream file = OpenWorkFile("%s", "rb", name.c_str());
+    if (!file)
+        return false;
+    TmatsReader reader;
+    const std::string prefix = FormatText("P-%d\\", n);
+    const char* found = reader.FindValue(nullptr, file, prefix.c_str(), "DLN", 0);
+    link = found ? found : "";
+    found = reader.FindValue(nullptr, file, prefix.c_str(), "TF", 0);
+    const std::string type = found ? found : "";
+    // Class II formats were typed OTHR before they got their own type.
+    classOneOrTwo = EqualNoCase(type, "ONE") || EqualNoCase(type, "TWO") ||
+                    (!HasTypeFormatTwo(fromEdition) && EqualNoCase(type, "OTHR"));
+    return true;
+}
+
+void EmptyStream()
+{
+    ThePcmStream().Clear();
+    ThePcmStream().Reset();
+    SetSampleRateStream({});
+}
+
+// Loads the link as one of |fromEdition|, converts it, and commits it in the edition it had before.
+[[nodiscard]] bool UpgradeStream(UserInteraction* owner, const std::string& link, int fromEdition)
+{
+    AppGlobals& globals = Globals();
+    const int edition = globals.documentEdition;
+    EmptyStream();  // a stream loaded before is read again in the source edition
+    globals.documentEdition = fromEdition;
+    const bool converted = LoadStream(owner, link.c_str()) == kLoadPcm && ConvertStreamLocationsToWordFrame(owner);
+    globals.documentEdition = edition;
+    const bool committed = converted && CommitChanges(owner);
+    EmptyStream();
+    return committed;
+}
+
 }  // namespace
+
+bool ConvertDocumentStreamsToWordFrame(UserInteraction* owner, int fromEdition)
+{
+    if (!HasOlderLocations())
+        return false;
+    int streams = 0;
+    while (streams < kMaxGroupNumber && DataLinkFileName('P', streams + 1, nullptr))
+        ++streams;
+    ErrorLogSetAside documentLog(kErrorLogName);
+    bool committed = false;
+    for (int n = 1; n <= streams; ++n) {
+        SetStatusText(owner, 2, FormatText("Converting measurements to Word/Frame (Stream #%d)", n));
+        SetProgress(owner, n * 50 / streams + 50);
+        std::string link;
+        bool classOneOrTwo = false;
+        if (!ReadStreamKind(n, fromEdition, link, classOneOrTwo))
+            break;
+        if (classOneOrTwo)
+            committed = UpgradeStream(owner, link, fromEdition) || committed;
+        documentLog.Collect();
+    }
+    SetStatusText(owner, 2, "");
+    return committed;
+}
 
 bool ConvertStreamLocationsToWordFrame(UserInteraction* owner)
 {

@@ -294,36 +294,69 @@ TEST_F(TmatsOpenTest, AFailedOpenLeavesNoDocumentAndNoWorkFiles)
     EXPECT_EQ(WorkFolderFiles(), std::set<std::string>{});
 }
 
-// With a fixed output edition the document is worked on in that edition: G\106 follows it, and the
-// error log says that nothing else was converted.
-TEST_F(TmatsOpenTest, AFixedOutputEditionRewritesG106Only)
+// With a fixed output edition the document is converted to that edition as it is opened: G\\106
+// follows it, a document of 106-11 is downgraded to 106-96 as well, and the conversion says so.
+TEST_F(TmatsOpenTest, AFixedOutputEditionConvertsTheDocumentAtTheOpen)
 {
     struct Case {
         const char* name;
         const char* file;
         const char* outputVersion;
         const char* general;  // the G work file afterwards
-        bool logged;
+        const char* converted;  // the message shown; none when nothing was converted
     };
     const Case kCases[] = {
-        {"changed", "G\\PN:A;\r\nG\\106:11;\r\n", "2009", "G\\PN:A;\r\nG\\106:09;\r\n", true},
-        {"added", "G\\PN:A;\r\n", "2009", "G\\PN:A;\nG\\106:09;\n", true},
-        {"removed before 1999", "G\\PN:A;\r\nG\\106:11;\r\n", "1996", "G\\PN:A;\r\n", true},
-        {"already the edition", "G\\PN:A;\r\nG\\106:09;\r\n", "2009", "G\\PN:A;\nG\\106:09;\n", false},
+        {"changed", "G\\PN:A;\r\nG\\106:11;\r\n", "2009", "G\\PN:A;\nG\\106:09;\n", "from 106-11 to 106-09"},
+        {"added", "G\\PN:A;\r\n", "2009", "G\\PN:A;\nG\\106:09;\n", "from 106-11 to 106-09"},
+        {"removed before 1999", "G\\PN:A;\r\nG\\106:11;\r\nT-1\\ID:RF1;\r\nT-1\\RF4:OTHR;\r\n", "1996",
+         "G\\PN:A;\n", "from 106-11 to 106-96"},
+        {"already the edition", "G\\PN:A;\r\nG\\106:09;\r\n", "2009", "G\\PN:A;\nG\\106:09;\n", nullptr},
     };
     SetSetting(kKeyIrigOutputMethod, "2");
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         SetSetting(kKeyIrigOutputVersion, c.outputVersion);
         FakeUserInteraction ui;
+        if (c.converted != nullptr)
+            ui.Expect(std::string("This TMATS file was successfully converted ") + c.converted);
         ASSERT_TRUE(ProcessTmatsFile(&ui, WriteTmats("a.tma", c.file), false, false));
         EXPECT_EQ(Globals().documentEdition, IrigRevToYear(std::atoi(c.outputVersion)));
-        EXPECT_EQ(Globals().changed, c.logged);
+        EXPECT_EQ(Globals().changed, c.converted != nullptr);
         test::ExpectSameBytes(ReadWorkFile(kWorkFileGeneral), c.general, "G work file");
-        const std::string log = ReadWorkFile(kErrorLogName);
-        EXPECT_EQ(log.find("The other attributes were not converted") != std::string::npos, c.logged) << log;
+        EXPECT_FALSE(WorkFileExists("%s", kErrorLogName)) << ReadWorkFile(kErrorLogName);
+        if (WorkFileExists(kWorkFileRfSource, 1)) {
+            EXPECT_EQ(ReadWorkFile(NumberedWorkFileName(kWorkFileRfSource, 1)), "T-1\\ID:RF1;\nT-1\\RF4:OTHER;\n");
+        }
         EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
     }
+}
+
+// A conversion at the open that loads streams leaves the open's own reports in the log it shows.
+TEST_F(TmatsOpenTest, TheOpenShowsItsReportsAfterAConversionThatLoadsStreams)
+{
+    SetSetting(kKeyIrigOutputMethod, "2");
+    SetSetting(kKeyIrigOutputVersion, "2011");
+    const std::string file =
+        WriteTmats("streams.tma", "COMMENT: free-standing;\r\nG\\106:07;\r\nG\\DSI\\N:1;\r\nG\\DSI-1:RF1;\r\n"
+                                  "G\\DST-1:RF;\r\nT-1\\ID:RF1;\r\nM-1\\ID:RF1;\r\nM-1\\BB\\DLN:LINK;\r\n" +
+                                      test::ReadFileBytes(test::FixturePath("pcm/d_writer/all_types_2007.p")) +
+                                      test::ReadFileBytes(test::FixturePath("pcm/d_writer/all_types_2007.d")));
+    struct Window : FakeUserInteraction {
+        bool ShowTextFile(std::string_view title, std::string_view, const std::string& path) override
+        {
+            shown.push_back(std::string(title) + "\n" + test::ReadFileBytes(path));
+            return true;
+        }
+        std::vector<std::string> shown;
+    } ui;
+    ui.Expect("This TMATS file was successfully converted from 106-07 to 106-11");
+    ASSERT_TRUE(ProcessTmatsFile(&ui, file, false, false));
+    EXPECT_EQ(Globals().documentEdition, 2011);
+    EXPECT_NE(ReadWorkFile(NumberedWorkFileName(kWorkFilePcmMeasurement, 1)).find("D-1\\LT-1-1:WDFR;"),
+              std::string::npos);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].rfind("Vexa-9 Error Messages\n", 0), 0u) << ui.shown[0];
+    EXPECT_NE(ui.shown[0].find("top-level comment"), std::string::npos) << ui.shown[0];
 }
 
 TEST_F(TmatsOpenTest, OpeningAnotherFileClosesTheFirst)

@@ -12,6 +12,7 @@
 #include "app/document_road.h"
 #include "document/error_log.h"
 #include "document/irig_edition.h"
+#include "app/tmats_commands.h"
 #include "document/open_save_fixture.h"
 #include "document/tmats_save.h"
 #include "pcm/pcm_stream.h"
@@ -26,10 +27,16 @@ namespace {
 namespace fs = std::filesystem;
 using test::FakeUserInteraction;
 
-using Command = std::pair<std::string, std::string>;  // code, value
+using test::AfterGroupNumber;
+using test::Command;
+using test::ExpectSameCommands;
+using test::GroupLetter;
+using test::GroupNumber;
+using test::NameConversionGroups;
+using test::RankGroupNumbers;
+using test::ReadCommands;
 
 constexpr std::string_view kSaveOrder = "GTRMPDBSACHV";
-constexpr std::string_view kRenumberedLetters = "TRMVPDBAS";
 const std::regex kHeaderTime(R"(on \d\d/\d\d/\d{4} at \d\d:\d\d:\d\d by the Vexa Software;)");
 
 // The top-level comments of a TMATS file that are not the program's own header.
@@ -59,85 +66,6 @@ size_t LoggedCommentCount(const std::string& log)
     if (!std::regex_search(log, found, std::regex(R"((\d+) top-level comment\(s\) \("COMMENT:"\) will not be saved)")))
         return 0;
     return std::stoul(found[1].str());
-}
-
-// The commands of a TMATS file as the program's reader gives them (top-level comments skipped).
-std::vector<Command> ReadCommands(const fs::path& path)
-{
-    FileStream file = FileStream::Open(path.string(), "rb");
-    TmatsReader reader;
-    std::vector<Command> commands;
-    std::string command;
-    while (reader.NextCommand(file, command)) {
-        const size_t colon = command.find(':');
-        std::string value = colon == std::string::npos ? std::string() : command.substr(colon + 1);
-        if (!value.empty() && value.back() == ';')
-            value.pop_back();
-        commands.emplace_back(command.substr(0, colon), value);  // without ':' the code keeps its ';'
-    }
-    return commands;
-}
-
-[[nodiscard]] char GroupLetter(const Command& command)
-{
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(command.first[0])));
-}
-
-[[nodiscard]] int GroupNumber(const Command& command)
-{
-    return command.first.size() > 2 && command.first[1] == '-' ? std::atoi(command.first.c_str() + 2) : 0;
-}
-
-// What follows the group number of a numbered command ("\\DLN" of "P-2\\DLN", "X" of "P-2X").
-[[nodiscard]] std::string AfterGroupNumber(const Command& command)
-{
-    size_t end = 2;
-    while (end < command.first.size() && std::isdigit(static_cast<unsigned char>(command.first[end])))
-        ++end;
-    return command.first.substr(std::min(end, command.first.size()));
-}
-
-// C groups are numbered anew by the save: they are compared by their measurement name (DCN). A
-// command belongs to the DCN of its group number met last before it (files merged by other tools
-// repeat group numbers), or to the first one when it comes before any.
-void NameConversionGroups(std::vector<Command>& commands)
-{
-    std::map<int, std::string> first;
-    for (const Command& c : commands) {
-        if (GroupLetter(c) == 'C' && c.first.ends_with("\\DCN"))
-            first.try_emplace(GroupNumber(c), c.second);
-    }
-    std::map<int, std::string> current = first;
-    for (Command& c : commands) {
-        if (GroupLetter(c) != 'C')
-            continue;
-        if (c.first.ends_with("\\DCN"))
-            current[GroupNumber(c)] = c.second;
-        c.first = "C-[" + current[GroupNumber(c)] + "]" + AfterGroupNumber(c);
-    }
-}
-
-// The open closes gaps in the group numbers of each letter (P-10, P-12 become P-1, P-2): the groups are
-// compared by their rank among the numbers of their letter.
-void RankGroupNumbers(std::vector<Command>& commands)
-{
-    std::map<char, std::vector<int>> numbers;
-    for (const Command& c : commands) {
-        if (kRenumberedLetters.find(GroupLetter(c)) != std::string_view::npos && GroupNumber(c) > 0)
-            numbers[GroupLetter(c)].push_back(GroupNumber(c));
-    }
-    for (auto& [letter, list] : numbers) {
-        std::sort(list.begin(), list.end());
-        list.erase(std::unique(list.begin(), list.end()), list.end());
-    }
-    for (Command& c : commands) {
-        const auto found = numbers.find(GroupLetter(c));
-        if (found == numbers.end() || GroupNumber(c) <= 0)
-            continue;
-        const std::vector<int>& list = found->second;
-        const long rank = std::lower_bound(list.begin(), list.end(), GroupNumber(c)) - list.begin() + 1;
-        c.first = std::string(1, c.first[0]) + "-" + std::to_string(rank) + AfterGroupNumber(c);
-    }
 }
 
 // The conversion writer completes every C group with the indicators of the lists that the group
@@ -171,20 +99,6 @@ std::vector<Command> ExpectedAfterSave(std::vector<Command> commands, int editio
     RankGroupNumbers(commands);
     std::sort(commands.begin(), commands.end());
     return commands;
-}
-
-// Reports what one multiset holds and the other does not (at most a few of each).
-void ExpectSameCommands(const std::vector<Command>& actual, const std::vector<Command>& expected)
-{
-    std::vector<Command> missing;
-    std::vector<Command> extra;
-    std::set_difference(expected.begin(), expected.end(), actual.begin(), actual.end(), std::back_inserter(missing));
-    std::set_difference(actual.begin(), actual.end(), expected.begin(), expected.end(), std::back_inserter(extra));
-    for (size_t i = 0; i < std::min<size_t>(missing.size(), 5); ++i)
-        ADD_FAILURE() << "lost: " << missing[i].first << ":" << missing[i].second << ";";
-    for (size_t i = 0; i < std::min<size_t>(extra.size(), 5); ++i)
-        ADD_FAILURE() << "added: " << extra[i].first << ":" << extra[i].second << ";";
-    EXPECT_EQ(actual.size(), expected.size());
 }
 
 // Groups stand in the save table's order, each group instance in one run, numbers rising.

@@ -161,6 +161,31 @@ TEST_F(ErrorLogTest, ShowErrorLogShowsNothingForMissingOrEmptyLogOrWithoutOwner)
 
 // A load that meets one problem a million times writes it a bounded number of times, then says how
 // many more there were; its last commands follow only the entries that were written.
+// Loads that start, show and delete a log of the same name leave what was set aside alone; what
+// they leave unshown is kept behind it.
+TEST_F(ErrorLogTest, ALogSetAsideComesBackFirstWithWhatWasNotShown)
+{
+    test::WriteFileBytes(LogPath(), "document entry\n");
+    TextFileRecorder window;
+    {
+        ErrorLogSetAside aside(kErrorLogName);
+        EXPECT_FALSE(std::filesystem::exists(LogPath()));
+        AppendLogNote(kErrorLogName, "first stream, shown");
+        ShowErrorLog(&window, kErrorLogName, "S1", "/data/a.tma");
+        aside.Collect();
+        AppendLogNote(kErrorLogName, "second stream, not shown");
+        aside.Collect();
+        EXPECT_FALSE(std::filesystem::exists(LogPath()));
+        AppendLogNote(kErrorLogName, "third stream, not shown");
+    }
+    EXPECT_EQ(window.content, "first stream, shown\n");
+    EXPECT_EQ(Log(), "document entry\nsecond stream, not shown\nthird stream, not shown\n");
+
+    RemoveLog();
+    { const ErrorLogSetAside aside(kErrorLogName); }
+    EXPECT_FALSE(std::filesystem::exists(LogPath()));
+}
+
 TEST_F(ErrorLogTest, ASessionBoundsEachKindOfEntryAndCountsTheRest)
 {
     {

@@ -399,6 +399,82 @@ TEST_F(TmatsReaderTest, FailedRewriteLeavesTheFileAsItWas)
     EXPECT_FALSE(reader_.ReplaceValue("", "P-1\\X1", nullptr, "CHANGED"));
 }
 
+// One pass applies every edit in order; indexed codes match at any index of the right count.
+TEST_F(TmatsReaderTest, ReplaceValuesAppliesEveryEditInOnePass)
+{
+    using Edit = TmatsReader::ValueEdit;
+    const Edit kEdits[] = {
+        {"M-1\\SIF2", 1, "OTH", "OT"},
+        {"P-1\\ADM3", 2, nullptr, nullptr},
+        {"T-1\\RF4", 0, "OTHER", "OTHR"},
+        {"T-1\\RF4", 0, "OTHR", "CHAINED"},
+    };
+    struct Case {
+        const char* name;
+        std::string before;
+        TmatsReader::Rewrite result;
+        std::string after;
+    };
+    const Case kCases[] = {
+        {"every index, in any case of the code; values compared exactly",
+         "M-1\\SIF2-1:FM;\r\nM-1\\SIF2-2:OTH;\r\nm-1\\sif2-10:OTH;\r\nM-1\\SIF2-3:oth;\r\n",
+         TmatsReader::Rewrite::Changed, "M-1\\SIF2-1:FM;\nM-1\\SIF2-2:OT;\nm-1\\sif2-10:OT;\nM-1\\SIF2-3:oth;\n"},
+        {"the number of indices counts; a code that goes on is another",
+         "P-1\\ADM3-1-2:5;\nP-1\\ADM3-1:6;\nP-1\\ADM3-1-2-3:7;\nP-1\\ADM30-1-2:8;\nP-1\\ADM3-1-x:9;\n",
+         TmatsReader::Rewrite::Changed, "P-1\\ADM3-1:6;\nP-1\\ADM3-1-2-3:7;\nP-1\\ADM30-1-2:8;\nP-1\\ADM3-1-x:9;\n"},
+        {"a command changed by one edit meets the next", "T-1\\RF4:OTHER;\nT-2\\RF4:OTHER;\n",
+         TmatsReader::Rewrite::Changed, "T-1\\RF4:CHAINED;\nT-2\\RF4:OTHER;\n"},
+        {"nothing to change: the file is not rewritten", "T-1\\RF4:FM;\r\n  M-1\\SIF2:OTH;\r\n",
+         TmatsReader::Rewrite::Unchanged, "T-1\\RF4:FM;\r\n  M-1\\SIF2:OTH;\r\n"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        test::WriteFileBytes(path_, c.before);
+        EXPECT_EQ(TmatsReader::ReplaceValues(path_, kEdits), c.result);
+        test::ExpectSameBytes(test::ReadFileBytes(path_), c.after, "rewritten file");
+        EXPECT_EQ(FolderNames(), std::vector<std::string>{"[vexa]PCMFMT.P01"});
+    }
+}
+
+TEST_F(TmatsReaderTest, RewriteCommandsEditsDropsAndAppends)
+{
+    test::WriteFileBytes(path_, "B-1\\A:1;\r\nB-1\\B:2;\r\nCOMMENT:kept;\r\nB-1\\C:3;");
+    const auto edit = [](std::string& command) {
+        if (command.starts_with("B-1\\B"))
+            return false;
+        if (command.starts_with("B-1\\C"))
+            command = "B-1\\C:33;";
+        return true;
+    };
+    EXPECT_EQ(TmatsReader::RewriteCommands(path_, edit, "B-1\\D:4;\n"), TmatsReader::Rewrite::Changed);
+    EXPECT_EQ(test::ReadFileBytes(path_), "B-1\\A:1;\nCOMMENT:kept;\nB-1\\C:33;\nB-1\\D:4;\n");
+
+    // An empty file only takes the tail; keeping everything and appending nothing leaves it alone.
+    test::WriteFileBytes(path_, "");
+    EXPECT_EQ(TmatsReader::RewriteCommands(path_, edit, "G\\106:99;\n"), TmatsReader::Rewrite::Changed);
+    EXPECT_EQ(test::ReadFileBytes(path_), "G\\106:99;\n");
+    EXPECT_EQ(TmatsReader::RewriteCommands(path_, edit), TmatsReader::Rewrite::Unchanged);
+}
+
+TEST_F(TmatsReaderTest, FailedRewritesAreToldFromUnchangedFiles)
+{
+    std::string before;
+    for (int i = 1; i <= 2000; ++i)
+        before += "P-1\\X" + std::to_string(i) + ":VALUE;\n";
+    test::WriteFileBytes(path_, before);
+    const TmatsReader::ValueEdit change{"P-1\\X1", 0, nullptr, "CHANGED"};
+    TmatsReader::Rewrite result = TmatsReader::Rewrite::Changed;
+    {
+        const FileSizeLimit limit(1000);
+        result = TmatsReader::ReplaceValues(path_, {&change, 1});
+    }
+    EXPECT_EQ(result, TmatsReader::Rewrite::Failed);
+    test::ExpectSameBytes(test::ReadFileBytes(path_), before, "file after a failed rewrite");
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"[vexa]PCMFMT.P01"});
+    EXPECT_EQ(TmatsReader::ReplaceValues(dir_.File("missing.P01"), {&change, 1}), TmatsReader::Rewrite::Failed);
+    EXPECT_EQ(TmatsReader::ReplaceValues("", {&change, 1}), TmatsReader::Rewrite::Failed);
+}
+
 // Only the group number changes: commands without '\\' or ':' and commands of other forms stay.
 TEST_F(TmatsReaderTest, RenumberGroupChangesOnlyTheGroupNumber)
 {

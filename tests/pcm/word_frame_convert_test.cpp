@@ -138,5 +138,74 @@ TEST_F(ConvertTest, UnevenSubframeFragmentsStayAndAreLogged)
     EXPECT_FALSE(Exists(kErrorLogName));
 }
 
+// The document's streams are loaded only when some stream may hold older locations, and only
+// streams of class I and II; a converted stream is committed, so that its D group reads word/frame.
+TEST_F(ConvertTest, DocumentStreamsAreConvertedWhenTheyMayHoldOlderLocations)
+{
+    const std::string olderP = ReadFileBytes(FixturePath("pcm/d_writer/all_types_2007.p"));
+    const std::string olderD = ReadFileBytes(FixturePath("pcm/d_writer/all_types_2007.d"));
+    const auto typed = [&olderP](const char* type) {
+        std::string p = olderP;
+        p.replace(p.find("P-1\\TF:TWO;"), 11, FormatText("P-1\\TF:%s;", type));
+        return p;
+    };
+    struct Case {
+        const char* name;
+        std::string p;
+        std::string d;
+        int from;
+        bool converted;
+    };
+    const Case kCases[] = {
+        {"older location types", olderP, olderD, 2007, true},
+        {"a class I stream", typed("ONE"), olderD, 2007, true},
+        {"class II typed OTHR before 2002", typed("OTHR"), olderD, 2001, true},
+        {"OTHR from 2002 is no class II", typed("OTHR"), olderD, 2007, false},
+        {"a class III stream is not loaded", typed("THR"), olderD, 2007, false},
+        {"word/frame only, no subframes: nothing is loaded",
+         ReadFileBytes(FixturePath("pcm/d_writer/word_frame_2011.p")),
+         ReadFileBytes(FixturePath("pcm/d_writer/word_frame_2011.d")), 2009, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Write("[vexa]PCMFMT.P01", c.p);
+        Write("[vexa]PCMMEAS.D01", c.d);
+        Globals().documentEdition = 2011;
+        FakeUserInteraction ui;
+        EXPECT_EQ(ConvertDocumentStreamsToWordFrame(&ui, c.from), c.converted);
+        EXPECT_EQ(Globals().documentEdition, 2011);
+        EXPECT_FALSE(ThePcmStream().HasFormat());
+        const auto status = ui.StatusTexts().find(2);
+        EXPECT_TRUE(status == ui.StatusTexts().end() || status->second.empty());
+        const std::string d = Bytes("[vexa]PCMMEAS.D01");
+        if (c.converted) {
+            EXPECT_EQ(d.find("\\LT-1-1:MF;"), std::string::npos) << d;
+            EXPECT_NE(d.find("D-1\\LT-1-1:WDFR;"), std::string::npos) << d;
+            ASSERT_FALSE(ui.ProgressValues().empty());
+            EXPECT_EQ(ui.ProgressValues().front(), 100) << "one stream of one";
+        } else {
+            test::ExpectSameBytes(d, c.d, "D group");
+        }
+    }
+}
+
+// Each load starts and deletes a log of its own: what the error log held is kept, followed by what
+// the stream reports that nobody was shown.
+TEST_F(ConvertTest, DocumentStreamsKeepTheErrorLogAndAddWhatWasNotShown)
+{
+    std::string d = ReadFileBytes(FixturePath("pcm/d_writer/all_types_2007.d"));
+    d.replace(d.find("D-1\\MN\\N-1:11;"), 14, "D-1\\MN\\N-1:12;");
+    d += "D-1\\MN-1-12:ODD;\nD-1\\LT-1-12:XYZ;\n";
+    Write("[vexa]PCMFMT.P01", ReadFileBytes(FixturePath("pcm/d_writer/all_types_2007.p")));
+    Write("[vexa]PCMMEAS.D01", d);
+    Write(kErrorLogName, "Reports of the open\n");
+    Reader().SetLog("", nullptr);
+    Globals().documentEdition = 2011;
+    EXPECT_TRUE(ConvertDocumentStreamsToWordFrame(nullptr, 2007));
+    const std::string log = Log();
+    EXPECT_EQ(log.rfind("Reports of the open\nStream: LINK\n", 0), 0u) << log;
+    EXPECT_NE(log.find("ODD"), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace vexa::test

@@ -1,5 +1,6 @@
 // src/app/ui/main_window.cpp: the main menu, its dispatch, enabling and status help.
 #include "app/document_road.h"
+#include "app/edition_conversion.h"
 #include "app/ui/main_window.h"
 
 #include <memory>
@@ -27,7 +28,6 @@
 #include "document/app_globals.h"
 #include "document/app_settings.h"
 #include "document/error_log.h"
-#include "document/irig_conversion.h"
 #include "document/irig_edition.h"
 #include "document/messages.h"
 #include "document/tmats_save.h"
@@ -400,8 +400,11 @@ void MainWindow::EditIrigVersions()
     IniFile ini = UserIni();
     int fileEdition = 0;
     const int edition = GetTmatsFileVersion(&ui_, ini, fileEdition);
-    if (ConvertTmatsVersion(&ui_, Globals().documentEdition, edition))
-        Globals().changed = true;
+    {
+        BusyScope busy(this, -1, false);  // the conversion runs to its end: no Cancel button
+        if (ConvertTmatsVersion(&ui_, Globals().documentEdition, edition))
+            Globals().changed = true;
+    }
     ShowErrorLog(&ui_, kErrorLogName, nullptr, Globals().currentFile);
     AfterDocumentChange();
 }

@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include <QAction>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QTreeWidget>
 #include <QApplication>
 #include <QFileDialog>
@@ -18,6 +21,7 @@
 #include <QTimer>
 
 #include "app/ui/application.h"
+#include "app/ui/edit_irig_version_dialog.h"
 #include "app/ui/main_window.h"
 #include "app/ui/status_bar.h"
 #include "app/ui/tmats_tree.h"
@@ -25,6 +29,7 @@
 #include "document/work_folder.h"
 #include "platform/ini_file.h"
 #include "support/test_env.h"
+#include "toolkit/ui/cancel_window.h"
 #include "toolkit/ui/messages_window.h"
 
 namespace vexa {
@@ -42,6 +47,7 @@ public:
     }
     std::string nextFile;
     QStringList boxes;
+    std::function<void(EditIrigVersionDialog*)> editions;  // answers the edition settings dialog
     std::vector<std::string> messagesTitles;        // messages windows shown, with their lines
     std::vector<std::vector<std::string>> messagesLines;
 
@@ -60,6 +66,8 @@ private:
                 box->defaultButton()->click();
             else
                 box->close();
+        } else if (auto* settings = qobject_cast<EditIrigVersionDialog*>(modal); settings && editions) {
+            editions(settings);
         } else if (auto* messages = qobject_cast<MessagesWindow*>(modal)) {
             messagesTitles.push_back(messages->windowTitle().toStdString());
             messagesLines.push_back(messages->Lines());
@@ -231,6 +239,38 @@ TEST_F(MainWindowDocumentTest, ReadingProblemsAreShownInTheMessagesWindow)
         text += line + "\n";
     EXPECT_NE(text.find("Invalid Version Number found in TMATS file (G\\106:96;)"), std::string::npos) << text;
     EXPECT_NE(text.find("Q-1\\XX:lost;"), std::string::npos) << text;
+    EXPECT_TRUE(window.close());
+}
+
+// Choosing a fixed output edition in the edition settings converts the open document to it.
+TEST_F(MainWindowDocumentTest, TheEditionCommandConvertsTheOpenDocument)
+{
+    test::WriteFileBytes(source_, "G\\106:09;\r\nG\\DSI\\N:1;\r\nG\\DSI-1:RF1;\r\nG\\DST-1:RF;\r\n"
+                                  "T-1\\ID:RF1;\r\nT-1\\RF4:OTHR;\r\n");
+    MainWindow window;
+    ASSERT_TRUE(InitApplication(window));
+    ModalAnswerer answerer;
+    answerer.nextFile = source_;
+    window.Command(kCmdOpenFile)->trigger();
+    ASSERT_TRUE(Globals().fileOpen);
+    ASSERT_EQ(Globals().documentEdition, 2009);
+    answerer.editions = [](EditIrigVersionDialog* dialog) {
+        dialog->findChild<QRadioButton*>(QStringLiteral("id572"))->click();
+        auto* output = dialog->findChild<QComboBox*>(QStringLiteral("id570"));
+        output->setCurrentIndex(0);  // 106-96, as a user picks it
+        emit output->activated(0);
+        dialog->findChild<QPushButton*>(QStringLiteral("id1"))->click();
+    };
+    window.Command(kCmdIrigVersions)->trigger();
+    EXPECT_EQ(Globals().documentEdition, 1996);
+    EXPECT_TRUE(Globals().changed);
+    EXPECT_EQ(answerer.boxes,
+              QStringList{QStringLiteral("This TMATS file was successfully converted from 106-09 to 106-96")});
+    EXPECT_EQ(test::ReadFileBytes(WorkFilePath("%s", kWorkFileGeneral)).find("G\\106"), std::string::npos);
+    EXPECT_NE(test::ReadFileBytes(WorkFilePath("[vexa]DSRCE.T01")).find("T-1\\RF4:OTHER;"), std::string::npos);
+    EXPECT_EQ(TheStatusBar().PartText(kStatusPartEdition).rfind("IRIG 106-96", 0), 0u);
+    EXPECT_EQ(TheCancelWindow().popup, nullptr);
+    Globals().changed = false;
     EXPECT_TRUE(window.close());
 }
 

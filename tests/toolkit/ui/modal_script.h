@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -117,7 +118,7 @@ private:
         if (steps_.empty()) {
             ADD_FAILURE() << "unexpected modal window: " << modal->metaObject()->className() << " \""
                           << modal->windowTitle().toStdString() << "\"";
-            modal->close();
+            EndWindow(modal);
             return;
         }
         if (!steps_.front().match(modal)) {
@@ -146,6 +147,16 @@ private:
         ADD_FAILURE() << "modal step not reached: " << (steps_.empty() ? "(none left)" : steps_.front().what);
         steps_.clear();
         if (QWidget* modal = QApplication::activeModalWidget())
+            EndWindow(modal);
+    }
+
+    // Ends a window the steps missed. A dialog ends without its own Cancel handling, which may ask a
+    // question of its own (discard the changes?) and so keep it open for ever.
+    static void EndWindow(QWidget* modal)
+    {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->done(QDialog::Rejected);
+        else
             modal->close();
     }
 
