@@ -25,6 +25,7 @@ inline constexpr int kCmdOpenFile = 2;
 inline constexpr int kCmdSaveFile = 4;
 inline constexpr int kCmdSaveFileAs = 5;
 inline constexpr int kCmdCloseFile = 11;
+inline constexpr int kCmdViewPlots = 22;
 inline constexpr int kCmdExit = 12;
 inline constexpr int kCmdAddRoot = 34;
 inline constexpr int kCmdNoRoot = 35;
