@@ -3,6 +3,7 @@
 #include "conversion/pair_set_curves.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "conversion/conversion_store.h"
 #include "document/tmats_date_fields.h"
@@ -17,7 +18,7 @@ namespace {
 int IntegerValue(const std::string& text)
 {
     const double value = CTextToDouble(text.c_str());
-    return value > -1e9 && value < 1e9 ? static_cast<int>(value) : 0;
+    return std::isfinite(value) ? static_cast<int>(std::clamp(value, -1e9, 1e9)) : 0;
 }
 
 }  // namespace

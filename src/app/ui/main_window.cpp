@@ -27,6 +27,7 @@
 #include "app/ui/tmats_tree.h"
 #include "document/app_globals.h"
 #include "document/app_settings.h"
+#include "conversion/ui/calibration_reports_dialog.h"
 #include "conversion/ui/view_plots_window.h"
 #include "document/error_log.h"
 #include "document/irig_edition.h"
@@ -69,7 +70,7 @@ constexpr MenuCommand kMenuCommands[] = {
     {19, "Airborne &Hardware Information", false},
     {20, "&Vendor Specific Information", false},
     {22, "Display &Plots For Multiple Measurements", true},
-    {23, "Print &All Calibration Reports", false},
+    {23, "Print &All Calibration Reports", true},
     {25, "Edit &Wyle Translator Defaults", false},
     {26, "Edit &L-3Com Translator Defaults", false},
     {27, "Edit L-3Com &VTS Translator Defaults", false},
@@ -117,7 +118,7 @@ QString HelpText(int id)
 
 // Items whose state follows the open document (the rest of the edit and tree items are among the
 // commands not available yet).
-constexpr int kDocumentCommands[] = {kCmdSaveFileAs, kCmdCloseFile, kCmdViewPlots};
+constexpr int kDocumentCommands[] = {kCmdSaveFileAs, kCmdCloseFile, kCmdViewPlots, kCmdPrintCalibrationReports};
 
 IniFile UserIni()
 {
@@ -310,6 +311,7 @@ void MainWindow::RunCommand(int id)
     case kCmdExit: close(); break;
     case kCmdFloatPrecision: ChooseFloatPrecision(); break;
     case kCmdViewPlots: ViewMultiplePlots(this); break;
+    case kCmdPrintCalibrationReports: PrintAllCalibrationReports(this); break;
     case kCmdIrigVersions: EditIrigVersions(); break;
     case kCmdExpandAll: case kCmdCollapseAll: TreeExpandAll(id == kCmdExpandAll); break;
     case kCmdExpandBranch: case kCmdExpandBranchAll: TreeExpandSelected(true, id == kCmdExpandBranchAll); break;

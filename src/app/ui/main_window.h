@@ -26,6 +26,7 @@ inline constexpr int kCmdSaveFile = 4;
 inline constexpr int kCmdSaveFileAs = 5;
 inline constexpr int kCmdCloseFile = 11;
 inline constexpr int kCmdViewPlots = 22;
+inline constexpr int kCmdPrintCalibrationReports = 23;
 inline constexpr int kCmdExit = 12;
 inline constexpr int kCmdAddRoot = 34;
 inline constexpr int kCmdNoRoot = 35;
