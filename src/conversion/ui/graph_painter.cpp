@@ -322,8 +322,8 @@ void DrawClippedSegment(QPainter& painter, double x1, double y1, double x2, doub
 void DrawPlotSymbol(QPainter& painter, const PlotAttributes& entry, double px, double py, const QColor& colour,
                     const ClipBox& clip)
 {
-    if (entry.symbol == kSymbolNone || px < clip.left || px > clip.right || py < clip.top || py > clip.bottom)
-        return;
+    if (entry.symbol == kSymbolNone || !(px >= clip.left && px <= clip.right && py >= clip.top && py <= clip.bottom))
+        return;  // outside, or no number at all
     const int dpi = Device().pixelsPerInchY;
     const int s = ((entry.lineWidth + 2) * dpi + 36) / 72;
     const int cx = DeviceInt(px), cy = DeviceInt(py);

@@ -231,6 +231,24 @@ TEST_F(GraphPainterTest, SeriesOutsideTheLimitsIsCutAtTheFrame)
               blue);
 }
 
+// Values that are no numbers (a damaged pair set) draw neither lines nor symbols, and the rest is drawn.
+TEST_F(GraphPainterTest, PointsThatAreNoNumbersAreLeftOut)
+{
+    GraphSettings& s = TheGraphSettings();
+    s.plots[0] = {0x0000FFu, kLineSolid, 1, 7 /* filled circle */};
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    const std::vector<double> x{1, nan, 3, inf, 5};
+    const std::vector<double> y{1, 2, nan, 4, -inf};
+    ASSERT_TRUE(Draw(0.75, 0.75, x, y));
+    EXPECT_EQ(s.maxX, 5.0);  // the auto-scaled axes take only the numbers
+    EXPECT_EQ(s.minY, 0.0);
+    EXPECT_EQ(s.maxY, 4.0);
+    ASSERT_TRUE(DrawPlot(1, x, y, true));
+    End();
+    EXPECT_GT(CountColour(QColor(255, 0, 0), image_.rect()), 0);  // the symbol at (1, 1)
+}
+
 // The golden picture: a graph of two plots (points with filled squares, the fitted line dashed with
 // circles) over divisions 4 x 2. Fonts differ from system to system, so a few percent of the pixels
 // may differ in the labels; inside the frame nothing may differ.
