@@ -242,5 +242,39 @@ TEST_F(ViewPlotsTest, PrintsTheGraphAndALegendWithEveryCoefficient)
     window.CloseMultiPlot();
 }
 
+// Printed in colour, the frame is grey and the second curve and its legend name red; printed
+// "Black & White Only", every line and text is black. (Qt's PDF writer sets the stroke colour with
+// "r g b SCN" and the fill colour, used for text, with "r g b scn".)
+TEST_F(ViewPlotsTest, BlackAndWhitePrintingDrawsEverythingBlack)
+{
+    Standard();
+    const std::string& ini = Globals().iniPath;
+    WriteProfileText(kSectionMultiPlot, "Mes0", "TEMP1", ini);
+    WriteProfileText(kSectionMultiPlot, "Mes1", "PRESS", ini);  // plot 2: red
+    FlushProfile(ini);
+    ViewPlotsWindow window(nullptr, PolynomialPairSetNames());
+    window.show();
+    for (int blackAndWhite : {0, 1}) {
+        SCOPED_TRACE(blackAndWhite);
+        TheGraphSettings().look.blackAndWhite = blackAndWhite;
+        const std::string pdf = Folder() + FormatText("plots%d.pdf", blackAndWhite);
+        SetPrintDialogHook([pdf](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf));
+            return true;
+        });
+        QTest::mouseClick(Button(&window, kPlotsPrintId), Qt::LeftButton);
+        const std::vector<std::string> contents = test::PdfPageContents(pdf);
+        ASSERT_EQ(contents.size(), 1u);
+        const std::string& page = contents[0];
+        const bool colours = blackAndWhite == 0;
+        EXPECT_EQ(page.find("1 0 0 SCN") != std::string::npos, colours);   // the red curve
+        EXPECT_EQ(page.find("1 0 0 scn") != std::string::npos, colours);   // the red legend name
+        EXPECT_EQ(page.find("0.752941191 0.752941191 0.752941191 SCN") != std::string::npos, colours);  // grey frame
+        EXPECT_NE(page.find("0 0 0 SCN"), std::string::npos);
+    }
+    window.CloseMultiPlot();
+}
+
 }  // namespace
 }  // namespace vexa
