@@ -386,10 +386,8 @@ void ViewPlotsWindow::Repaint()
     // The name of each row is shown in the colour of its plot.
     for (int row = 0; row < list_->topLevelItemCount(); ++row)
         list_->topLevelItem(row)->setForeground(kColName, PlotColour(row + 1));
-    if (graph_->isVisible())
-        graph_->repaint();
-    else
-        DrawMultiplePlots(nullptr, {}, false);  // the list still shows the fits
+    DrawMultiplePlots(nullptr, {}, false);  // the list shows the fits also while the graph is hidden
+    graph_->update();
 }
 
 void ViewPlotsWindow::CloseMultiPlot()

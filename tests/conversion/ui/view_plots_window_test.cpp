@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QComboBox>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
@@ -204,6 +205,39 @@ TEST_F(ViewPlotsTest, EightRowsDisableAdd)
     EXPECT_EQ(ListViewCount(&window, kPlotsListId), 8);
     EXPECT_FALSE(Button(&window, kPlotsAddId)->isEnabled());
     EXPECT_TRUE(Button(&window, kPlotsEditId)->isEnabled());
+}
+
+// The axes start at 0 whatever the points: TM values 200 to 300 give an X axis from 0 to 300. Graph
+// attributes changed through the window are kept in section "MultiPlot".
+TEST_F(ViewPlotsTest, AxesTakeInZeroAndGraphAttributesAreSavedForTheWindow)
+{
+    AddPairSet("HIGHTM", "PRS", "Y", 1, {{200, 2}, {250, 2.5}, {300, 3}});
+    const std::string& ini = Globals().iniPath;
+    WriteProfileText(kSectionMultiPlot, "Mes0", "HIGHTM", ini);
+    FlushProfile(ini);
+    ViewPlotsWindow window(nullptr, PolynomialPairSetNames());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.Graph()->repaint();
+    const GraphSettings& s = TheGraphSettings();
+    EXPECT_EQ(s.minX, 0.0);
+    EXPECT_EQ(s.maxX, 300.0);
+    EXPECT_EQ(s.minY, 0.0);
+    EXPECT_EQ(s.maxY, 3.0);
+    {
+        ModalScript script;
+        script.On<QDialog>("Edit Plot Attributes: 5 X divisions, OK", [](QDialog* dialog) {
+            auto* divisions = dialog->findChild<QComboBox*>(ControlName(20));
+            ASSERT_NE(divisions, nullptr);
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(divisions, Qt::Key_Down);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(ControlName(1)), Qt::LeftButton);
+        });
+        QTest::mouseClick(Button(&window, kPlotsEditGraphId), Qt::LeftButton);
+    }
+    EXPECT_EQ(GetProfileText(kSectionMultiPlot, "PLXDiv", "", ini), "5");
+    EXPECT_EQ(GetProfileText(kSectionMultiPlot, "PLScale", "", ini), "3");
+    window.CloseMultiPlot();
 }
 
 // A fit of order 10 has eleven coefficients: the list shows all of them, and the printed equation has
