@@ -106,6 +106,10 @@ TEST_F(CalibrationReportsTest, PrintsOneSheetPerSelectedMeasurement)
     EXPECT_EQ(refusal, QStringLiteral("Vexa Error #161\n\nYou must enter a number greater than 0."));
     EXPECT_FALSE(CurrentPrintJob().open);
     EXPECT_EQ(CalibrationStartPage(), 5);  // the next run goes on after the pages printed
+    // The graph takes half the printable width, at the right edge (the margin there is the page's edge).
+    const GraphSettings& s = TheGraphSettings();
+    EXPECT_GT(s.graphWidth, 0.0);
+    EXPECT_NEAR(s.graphRect.right, 2.0 * s.graphWidth, 1.0);
     const std::vector<std::string> pages = test::PdfPageTexts(pdf_);
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(test::PdfPageObjectCount(pdf_), 2);
