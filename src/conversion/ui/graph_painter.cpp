@@ -69,13 +69,15 @@ struct GraphPage {
     int height = 0;
     int top = 0;       // the graph's top edge
     QColor line;
+    int bottom = 0;    // the bottom of the page: of the client area, or of the printable area
 };
 
 bool OpenPage(QPainter* screen, const QRect& client, GraphPage& page)
 {
     const GraphSettings& settings = TheGraphSettings();
     if (screen != nullptr) {
-        page = {screen, false, client, client.width(), client.height(), 0, ToColor(settings.look.borderColor)};
+        page = {screen, false, client, client.width(), client.height(), 0, ToColor(settings.look.borderColor),
+                client.top() + client.height()};
         Device() = {screen, false, screen->device() ? screen->device()->logicalDpiY() : 96};
         screen->fillRect(client, Qt::white);
         return true;
@@ -89,7 +91,8 @@ bool OpenPage(QPainter* screen, const QRect& client, GraphPage& page)
         return false;
     const QRect text(QPoint(job.rect.left, job.rect.top), QPoint(job.rect.right - 1, job.rect.bottom - 1));
     page = {printer, true, text, job.device->PrintableWidth(), job.device->PrintableHeight(), job.y,
-            settings.look.blackAndWhite != 0 ? QColor(Qt::black) : ToColor(settings.look.borderColor)};
+            settings.look.blackAndWhite != 0 ? QColor(Qt::black) : ToColor(settings.look.borderColor),
+            job.device->PrintableHeight()};
     Device() = {printer, true, job.device->PixelsPerInchY()};
     return true;
 }
@@ -142,7 +145,7 @@ void DrawXLabels(QPainter& painter, const QFontMetrics& metrics, const GraphPage
     const int top = r.bottom + s.look.borderWidth;
     const int h = metrics.height();
     if (divisions <= 0) {
-        const QRect band(QPoint(r.left, top), QPoint(r.right - 1, std::max(top + h, page.area.top() + page.height) - 1));
+        const QRect band(QPoint(r.left, top), QPoint(r.right - 1, std::max(top + h, page.bottom) - 1));
         DrawLabel(painter, FormatText("%.*f", s.look.xPrecision, s.minX), band, Qt::AlignLeft | Qt::AlignTop, false);
         DrawLabel(painter, FormatText("%.*f", s.look.xPrecision, s.maxX), band, Qt::AlignRight | Qt::AlignTop, false);
         return;
@@ -220,7 +223,7 @@ void DrawTitles(QPainter& painter, const GraphPage& page, const QFontMetrics& la
     painter.setFont(TitleFont(page));
     if (xTitle != nullptr) {
         const int top = r.bottom + s.look.borderWidth + labelMetrics.height() + labelMetrics.leading();
-        const QRect band(QPoint(r.left, top), QPoint(r.right - 1, std::max(top, page.area.top() + page.height - 1)));
+        const QRect band(QPoint(r.left, top), QPoint(r.right - 1, std::max(top, page.bottom - 1)));
         painter.drawText(band, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, QString::fromLatin1(xTitle));
     }
     if (yTitle != nullptr) {
