@@ -123,6 +123,31 @@ bool EditGroups(char letter, MakeEdits makeEdits)
     return local.tm_year + 1900;
 }
 
+// The dates of the General Information group (origination, revision, update) from the date form of
+// |fromEdition|: the two editions write their years with different widths, as the recorder dates do.
+[[nodiscard]] bool ConvertGeneralDates(int fromEdition)
+{
+    if (!WorkFileExists("%s", kWorkFileGeneral))
+        return false;
+    const int year = LocalYear();
+    const auto convert = [fromEdition, year](std::string& command) {
+        std::string prefix;
+        std::string code;
+        std::string date;
+        TmatsReader::SplitCommand(command, &prefix, &code, &date);
+        const std::string folded = FoldText(code);
+        if (FoldText(prefix) != "G" || (folded != "OD" && folded != "RD" && folded != "UD"))
+            return true;
+        if (ConvertTmatsDate(date, fromEdition, year)) {
+            command.resize(command.find(':') + 1);
+            command.append(date).append(";");
+        }
+        return true;
+    };
+    return Outcome(TmatsReader::RewriteCommands(WorkFilePath("%s", kWorkFileGeneral), convert),
+                   "The General Information work file");
+}
+
 // ---- Remote terminals of the bus groups -------------------------------------------------------------
 
 [[nodiscard]] bool IsRemoteTerminalCode(std::string_view code)
@@ -479,9 +504,10 @@ bool UpdateGroupsTo106_99(UserInteraction* ui)
 {
     const ErrorLogSession log(kErrorLogName);
     SetProgress(ui, 0);
-    bool changed = EditGroups('T', [](const std::string& t) {
+    bool changed = ConvertGeneralDates(1996);
+    changed = EditGroups('T', [](const std::string& t) {
         return std::vector<Edit>{{t + "RF4", 0, "OTHER", "OTHR"}, {t + "GST7", 0, "OTH", "OTHER"}};
-    });
+    }) || changed;
     SetProgress(ui, 20);
     changed = EditGroups('R', [](const std::string& r) {
         return std::vector<Edit>{{r + "TC1", 0, "OTH", "OTHR"}, {r + "TC7", 0, "OTH", "OT"}};
@@ -502,9 +528,10 @@ bool DowngradeGroupsTo106_96(UserInteraction* ui)
 {
     const ErrorLogSession log(kErrorLogName);
     SetProgress(ui, 0);
-    bool changed = EditGroups('T', [](const std::string& t) {
+    bool changed = ConvertGeneralDates(1999);
+    changed = EditGroups('T', [](const std::string& t) {
         return std::vector<Edit>{{t + "RF4", 0, "OTHR", "OTHER"}, {t + "GST7", 0, "OTHER", "OTH"}};
-    });
+    }) || changed;
     SetProgress(ui, 20);
     changed = EditGroups('R', [](const std::string& r) {
         return std::vector<Edit>{{r + "TC1", 0, "CASS", nullptr},   {r + "TC1", 0, "OTHR", "OTH"},

@@ -37,13 +37,13 @@ namespace vexa {
 /// T groups lose the RF4 value FQPSK-B that IRIG 106-00 added. Progress 0, 20 and 40.
 [[nodiscard]] bool Remove106_00GroupChanges(UserInteraction* ui);
 
-/// T, R, M and A groups from the codes of 1996 to those of 1999, and the recorder dates from the
-/// 1996 form. Progress 0, 20, 40 and 60.
+/// T, R, M and A groups from the codes of 1996 to those of 1999, and the dates of the G group
+/// (OD, RD, UD) and of the recorders (RI4, RI5) from the 1996 form. Progress 0, 20, 40 and 60.
 [[nodiscard]] bool UpdateGroupsTo106_99(UserInteraction* ui);
 
 /// T, R, M, P and A groups from the codes of 1999 to those of 1996: values renamed, attributes 1996
-/// does not know removed (recorder tape types and tracks, PCM data merge formats), recorder dates
-/// into the 1996 form. Progress 0, 20, 40, 60, 70 and 75.
+/// does not know removed (recorder tape types and tracks, PCM data merge formats), the dates of the
+/// G group and of the recorders into the 1996 form. Progress 0, 20, 40, 60, 70 and 75.
 [[nodiscard]] bool DowngradeGroupsTo106_96(UserInteraction* ui);
 
 /// B groups: the remote-terminal commands (RTRN, RTRA, RSTN, RSTA, RDWC) of three indices whose

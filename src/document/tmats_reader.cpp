@@ -146,6 +146,8 @@ public:
 
     void Write(std::string_view text)
     {
+        if (text.empty())
+            return;
         if (file_ != nullptr && std::fwrite(text.data(), 1, text.size(), file_) != text.size())
             failed_ = true;
     }

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "document/messages.h"
+#include "pcm/cell_creation.h"
 #include "pcm/measurement_location.h"
 #include "platform/text_format.h"
 #include "toolkit/text_conversions.h"
@@ -19,6 +20,8 @@ constexpr int kMsgIdCounterNameMissing = 361;
 constexpr int kMsgIdCounterNameTaken = 365;
 constexpr int kMsgSubframeNameExists = 354;
 constexpr int kMsgNoIdCounterDefined = 355;
+constexpr int kMsgMakeIdCounter = 357;
+constexpr int kMsgMakeIdCounterFor = 358;
 
 // The lowest slot holding a named ID counter; -1 when none.
 [[nodiscard]] int FirstIdCounterSlot(const PcmStream& stream)
@@ -253,18 +256,54 @@ void CollectSubframeNames(SubframeNaming& naming)
                     naming.names.insert(subframe.name);
 }
 
+namespace {
+
+IdCounterPositionChooser& PositionChooser()
+{
+    static IdCounterPositionChooser chooser;
+    return chooser;
+}
+
+// No ID counter yet: asks whether to make one (357, or 358 naming the measurement) and at which position.
+bool MakeFirstIdCounter(UserInteraction* owner, int p, const char* name, int mode)
+{
+    const IdCounterPositionChooser& chooser = PositionChooser();
+    if (owner == nullptr || !chooser)
+        return false;
+    const Answer answer =
+        mode == 1 ? DisplayErrorMessage(owner, kMsgMakeIdCounter, kCaptionVexaError, kButtonsYesNo | kIconQuestion)
+                  : DisplayErrorMessage(owner, kMsgMakeIdCounterFor, kCaptionVexaError, kButtonsYesNo | kIconQuestion,
+                                        name != nullptr && *name != '\0' ? name : "<no name defined>");
+    if (answer != Answer::Yes)
+        return false;
+    std::vector<int> candidates;
+    for (int q = 1; q < ThePcmStream().wordsPerMinorFrame; ++q)
+        if (q != p && CanStartSubcommutatedColumn(nullptr, q))
+            candidates.push_back(q);
+    const int chosen = chooser(owner, candidates);
+    return std::find(candidates.begin(), candidates.end(), chosen) != candidates.end() &&
+           AddIdCounterDefinition(owner, chosen);
+}
+
+}  // namespace
+
+void SetIdCounterPositionChooser(IdCounterPositionChooser chooser) { PositionChooser() = std::move(chooser); }
+
 bool SelectIdCounter(UserInteraction* owner, int p, const char* name, int mode, int depth, int count, int interval,
                      SubframeNaming* naming)
 {
     PcmStream& stream = ThePcmStream();
     if (count < 1 || interval < 0 || !PositionsArePlainWords(stream, p, count, interval))
         return false;
-    const int counterSlot = FirstIdCounterSlot(stream);
-    if (counterSlot < 0) {
-        if (mode == 0)
-            (void)DisplayErrorMessage(owner, kMsgNoIdCounterDefined, kCaptionVexaError, kIconInformation);
+    int counterSlot = FirstIdCounterSlot(stream);
+    if (counterSlot < 0 && mode == 0) {
+        (void)DisplayErrorMessage(owner, kMsgNoIdCounterDefined, kCaptionVexaError, kIconInformation);
         return false;
     }
+    if (counterSlot < 0 && MakeFirstIdCounter(owner, p, name, mode))
+        counterSlot = FirstIdCounterSlot(stream);
+    if (counterSlot < 0)
+        return false;
     IdCounterDefinition& counter = stream.idCounters[static_cast<size_t>(counterSlot)];
     std::string subframeName;
     if ((mode == 0 || mode == 1) && name != nullptr && *name != '\0') {

@@ -1,6 +1,7 @@
 // src/pcm/id_counters.h: ID counter table operations and the subframe column rules of the loaded PcmStream.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -50,9 +51,17 @@ struct SubframeNaming {
 /// Fills |naming| with every subframe name of the stream.
 void CollectSubframeNames(SubframeNaming& naming);
 
+/// Asks which of |candidates| is to become the stream's first ID counter word; answers it, or 0 when
+/// the user cancelled.
+using IdCounterPositionChooser = std::function<int(UserInteraction* owner, const std::vector<int>& candidates)>;
+/// Installs the question SelectIdCounter asks when there is no ID counter (none installed: it asks
+/// nothing and makes no column).
+void SetIdCounterPositionChooser(IdCounterPositionChooser chooser);
+
 /// Makes |count| positions from |p|, |interval| apart, one new subframe column under the first ID
 /// counter. Mode 0: a user subframe (message 355 when there is no ID counter); any other mode: a
-/// hidden one (no ID counter: false, the interactive creation is the grid editor's). A given name
+/// hidden one (no ID counter: with an owner and a chooser installed, message 357 for mode 1, else 358
+/// naming the measurement, asks to make one at a position the chooser gives; else false). A given name
 /// (modes 0 and 1) must be free (message 354); else "SF-%d", then "SF-%d-%d". |naming| (may be
 /// null) speeds up repeated calls. True when the column was made.
 [[nodiscard]] bool SelectIdCounter(UserInteraction* owner, int p, const char* name, int mode, int depth, int count,

@@ -13,6 +13,7 @@
 #include "pcm/measurement_location.h"
 #include "pcm/p_group_keys.h"
 #include "pcm/pcm_p_group.h"
+#include "pcm/pcm_sheet_rules.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
 #include "toolkit/text_conversions.h"
@@ -39,19 +40,6 @@ struct PReading {
 };
 
 [[nodiscard]] bool Cancelled(UserInteraction* owner) { return CancelRequested(owner); }
-
-// |digits| written in groups of |group| counted from the right, single blanks between groups.
-[[nodiscard]] std::string GroupDigitsFromRight(const std::string& digits, size_t group, size_t maxLength)
-{
-    std::string grouped;
-    const size_t head = digits.size() % group;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i != 0 && (i - head) % group == 0 && i >= head)
-            grouped += ' ';
-        grouped += digits[i];
-    }
-    return CutText(grouped, static_cast<int>(maxLength));
-}
 
 // The common word length of a new format: the setting PF1, 16 when it is not a length.
 [[nodiscard]] int DefaultCommonWordLength()

@@ -94,19 +94,34 @@ void ApplyEdits(std::vector<Command>& commands, std::span<const StepEdit> edits)
     }
 }
 
-// The recorder dates in the other form: a two-digit year widened with its century, or cut to two.
-void ConvertRecorderDates(std::vector<Command>& commands, bool toTwoDigitYears)
+// |date| is a date or date-time with |yearDigits| digits in its year: two-digit fields apart from the
+// year, separated by '-'.
+[[nodiscard]] bool IsDashedDate(const std::string& date, size_t yearDigits)
+{
+    const size_t length = 6 + yearDigits;
+    if (date.size() != length && date.size() != length + 9)
+        return false;
+    for (size_t i = 0; i < date.size(); ++i) {
+        const bool dash = i == 2 || i == 5 || (i >= length && (i - length) % 3 == 0);
+        if (dash != (date[i] == '-') || (!dash && !std::isdigit(static_cast<unsigned char>(date[i]))))
+            return false;
+    }
+    return true;
+}
+
+// The dates of the G group and of the recorders in the other form: a two-digit year widened with its
+// century, or cut to two.
+void ConvertDates(std::vector<Command>& commands, bool toTwoDigitYears)
 {
     std::tm now{};
     const std::time_t clock = std::time(nullptr);
     ::localtime_r(&clock, &now);
     for (Command& c : commands) {
         const std::string code = CodeOf(c);
-        if (GroupLetter(c) != 'R' || (code != "RI4" && code != "RI5"))
-            continue;
+        const bool recorder = GroupLetter(c) == 'R' && (code == "RI4" || code == "RI5");
+        const bool general = GroupLetter(c) == 'G' && (code == "OD" || code == "RD" || code == "UD");
         std::string& date = c.second;
-        const size_t length = toTwoDigitYears ? 10 : 8;
-        if (date.size() != length && date.size() != length + 9)
+        if ((!recorder && !general) || !IsDashedDate(date, toTwoDigitYears ? 4 : 2))
             continue;
         if (toTwoDigitYears) {
             date.erase(6, 2);
@@ -148,10 +163,10 @@ std::vector<Command> ExpectedConversion(std::vector<Command> commands, int from,
         commands.emplace_back("G\\106", FormatText("%2.2d", YearToIrigRev(to)));
     if (from == 1996 && to >= 1999) {
         ApplyEdits(commands, kUpdateTo99);
-        ConvertRecorderDates(commands, false);
+        ConvertDates(commands, false);
     } else if (from >= 1999 && to == 1996) {
         ApplyEdits(commands, kDowngradeTo96);
-        ConvertRecorderDates(commands, true);
+        ConvertDates(commands, true);
     }
     if (from < 2011 && to >= 2011)
         ConvertRemoteTerminals(commands);

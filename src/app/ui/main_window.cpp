@@ -24,7 +24,11 @@
 #include "app/ui/edit_irig_version_dialog.h"
 #include "app/ui/splash_window.h"
 #include "app/ui/status_bar.h"
+#include "app/ui/stream_editing.h"
 #include "app/ui/tmats_tree.h"
+#include "app/ui/tree_view_helpers.h"
+#include "pcm/id_counters.h"
+#include "pcm/ui/id_counter_dialog.h"
 #include "document/app_globals.h"
 #include "document/app_settings.h"
 #include "conversion/ui/calibration_reports_dialog.h"
@@ -167,6 +171,8 @@ MainWindow::MainWindow(QWidget* parent)
     connect(tree, &QTreeWidget::currentItemChanged, this, [this] { UpdateViewMenu(); });
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tree, &QWidget::customContextMenuRequested, this, &MainWindow::ShowTreeMenu);
+    connect(tree, &QTreeWidget::itemDoubleClicked, this, &MainWindow::OnTreeDoubleClick);
+    InstallIdCounterPositionChooser();
     StatusBar& bar = TheStatusBar();
     bar.CreateStatusBar(this, kStatusBarId, kStatusParts);
     bar.SetStatusPartLimits(kStatusPartFile, 0, 60);
@@ -180,6 +186,7 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    SetIdCounterPositionChooser({});
     if (CurrentStatusSink() == &TheStatusBar())
         SetStatusSink(nullptr);
     TheStatusBar().DestroyStatusBar();
@@ -442,7 +449,20 @@ void MainWindow::ShowTreeMenu(const QPoint& position)
     tree->setCurrentItem(item);
     std::unique_ptr<QMenu> menu(BuildTmatsTreeMenu(item, this));
     const QAction* chosen = menu->exec(tree->viewport()->mapToGlobal(position));
+    if (chosen && chosen->data().toInt() == kTreeCmdEdit && ItemCode(item) == kTreeItemLink) {
+        OnTreeDoubleClick(item);
+        return;
+    }
     if (chosen && RunTmatsTreeCommand(&ui_, item, chosen->data().toInt()))
+        AfterDocumentChange();
+}
+
+// A double click on a data link opens its editor.
+void MainWindow::OnTreeDoubleClick(QTreeWidgetItem* item)
+{
+    if (item == nullptr || ItemCode(item) != kTreeItemLink)
+        return;
+    if (EditStreamFormat(this, ui_, FromQt(item->text(0))))
         AfterDocumentChange();
 }
 

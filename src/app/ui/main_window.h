@@ -12,6 +12,7 @@
 #include "toolkit/ui/qt_user_interaction.h"
 
 class QAction;
+class QTreeWidgetItem;
 class QMenu;
 
 namespace vexa {
@@ -102,6 +103,7 @@ protected:
 private:
     void BuildMenus();
     void ShowTreeMenu(const QPoint& position);
+    void OnTreeDoubleClick(QTreeWidgetItem* item);
     QMenu* AddPopup(QMenu* parent, const char* title, std::initializer_list<int> ids);
     void AddCommand(QMenu* menu, int id);
     void OpenTmatsFile();

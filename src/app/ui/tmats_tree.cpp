@@ -35,7 +35,7 @@ namespace {
 
 constexpr int kItemStreams = 0;
 constexpr int kItemMultiplex = 16;
-constexpr int kItemLink = 17;
+constexpr int kItemLink = kTreeItemLink;
 constexpr int kItemVendor = 20;
 constexpr int kItemRfSource = 82;
 constexpr int kItemTapeSource = 84;
@@ -218,7 +218,7 @@ std::vector<TreeMenuEntry> TreeMenuEntries(int code)
                 {23, "Print All Calibration Reports", false}};
     case kItemGeneral: case kItemMultiplex: case kItemHardware: case kItemVendor:
         return {{kTreeCmdEdit, "Edit", false}};
-    case kItemLink: return {{kTreeCmdEdit, "Edit Stream", false}, {17, "Rename Stream", true}};
+    case kItemLink: return {{kTreeCmdEdit, "Edit Stream", true}, {17, "Rename Stream", true}};
     case kItemMeasurement:
         return {{18, "Edit Data Conversion Information", false},
                 {kTreeCmdDelete, "Delete Data Conversion Information", true},

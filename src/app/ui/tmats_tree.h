@@ -96,6 +96,8 @@ bool TreeExpandSelected(bool expand, bool withDescendants);
 // Commands of the tree's context menu (besides the main-menu ids 17, 18, 23, 50, 51, 53, 54).
 inline constexpr int kTreeCmdCopySource = 800;
 inline constexpr int kTreeCmdEdit = 801;
+/// The item code of a data link (stream).
+inline constexpr int kTreeItemLink = 17;
 inline constexpr int kTreeCmdDelete = 802;
 inline constexpr int kTreeCmdRename = 803;
 inline constexpr int kTreeCmdImportSource = 145;

@@ -254,6 +254,24 @@ TEST_F(MainWindowDocumentTest, TheEditionCommandConvertsTheOpenDocument)
     window.Command(kCmdOpenFile)->trigger();
     ASSERT_TRUE(Globals().fileOpen);
     ASSERT_EQ(Globals().documentEdition, 2009);
+    // Unsaved changes first: the command says so and neither shows the settings nor converts.
+    const std::string general = test::ReadFileBytes(WorkFilePath("%s", kWorkFileGeneral));
+    bool settingsShown = false;
+    answerer.editions = [&settingsShown](EditIrigVersionDialog* dialog) {
+        settingsShown = true;
+        dialog->reject();
+    };
+    Globals().changed = true;
+    window.Command(kCmdIrigVersions)->trigger();
+    EXPECT_FALSE(settingsShown);
+    EXPECT_EQ(answerer.boxes, QStringList{QStringLiteral(
+                                  "The current TMATS file is a 106-09 file.\n\nThis TMATS file is already open and "
+                                  "changed. Please save the current TMATS file, or close the TMATS file before "
+                                  "changing the version number.")});
+    EXPECT_EQ(Globals().documentEdition, 2009);
+    EXPECT_EQ(test::ReadFileBytes(WorkFilePath("%s", kWorkFileGeneral)), general);
+    Globals().changed = false;
+    answerer.boxes.clear();
     answerer.editions = [](EditIrigVersionDialog* dialog) {
         dialog->findChild<QRadioButton*>(QStringLiteral("id572"))->click();
         auto* output = dialog->findChild<QComboBox*>(QStringLiteral("id570"));

@@ -506,6 +506,42 @@ TEST_F(ListRowEditorTest, InCheckModeATickIsAChangeAndCancelAsks)
     EXPECT_FALSE(editor.IsChecked(1));
 }
 
+// In check mode a double click ticks the line once (its first click) and edits the field; Enter
+// edits the selected line's field and ticks nothing.
+TEST_F(ListRowEditorTest, InCheckModeADoubleClickTicksOnceAndEditsAndEnterOnlyEdits)
+{
+    ListRowEditor editor(nullptr, -2);
+    editor.SetCheckMode(true, kBitmapCheckBoxes, 16, 16, 255);
+    editor.SetFieldName(0, "Stream #1");
+    editor.SetFieldName(1, "Stream #2");
+    editor.SetValue(1, "Link-B");
+    std::vector<int> marks;
+    ModalScript script;
+    script.On<RowEditorDialog>("double click on line 0",
+                               [](RowEditorDialog* dialog) { test::DoubleClickRow(EntryList(dialog), 0); })
+        .On<EnterValueBox>("its name", [](EnterValueBox* box) { TypeAndEnter(Field(box), QStringLiteral("Link-A")); })
+        .On<RowEditorDialog>("down to line 1, Enter",
+                             [](RowEditorDialog* dialog) {
+                                 QTest::keyClick(EntryList(dialog), Qt::Key_Down);
+                                 QTest::keyClick(EntryList(dialog), Qt::Key_Return);
+                             })
+        .On<EnterValueBox>("cancelled", [](EnterValueBox* box) {
+            EXPECT_EQ(Field(box)->text(), QStringLiteral("Link-B"));
+            QTest::keyClick(Field(box), Qt::Key_Escape);
+        })
+        .On<RowEditorDialog>("OK", [&](RowEditorDialog* dialog) {
+            for (int row = 0; row < 2; ++row)
+                marks.push_back(ListViewStateImage(EntryList(dialog), row));
+            ClickButton(dialog, kRowEditorOkId);
+        });
+    EXPECT_EQ(editor.Run(), 1);
+    EXPECT_EQ(marks, (std::vector<int>{2, 1}));
+    EXPECT_TRUE(editor.IsChecked(0));
+    EXPECT_FALSE(editor.IsChecked(1));
+    EXPECT_EQ(editor.GetValue(0), "Link-A");
+    EXPECT_EQ(editor.GetValue(1), "Link-B");
+}
+
 TEST_F(ListRowEditorTest, CheckModeWithoutItsImagesReportsAndRunsNothing)
 {
     ListRowEditor editor(nullptr, -2);

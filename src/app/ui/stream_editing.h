@@ -1,0 +1,17 @@
+// src/app/ui/stream_editing.h: opening the editor of a data link (stream) from the tree.
+#pragma once
+
+#include <string>
+
+#include "platform/user_interaction.h"
+
+class QWidget;
+
+namespace vexa {
+
+/// Loads data link |name| and, for a PCM stream, runs the PCM attributes sheet; when the sheet ends
+/// with a change the stream is committed and the tree rebuilt. Links of other kinds have no editor
+/// in this program yet. Answers true when the document changed.
+bool EditStreamFormat(QWidget* owner, UserInteraction& ui, const std::string& name);
+
+}  // namespace vexa

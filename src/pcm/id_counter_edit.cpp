@@ -1,0 +1,66 @@
+// src/pcm/id_counter_edit.cpp: the checks and the save of an edit of one ID counter.
+#include "pcm/id_counter_edit.h"
+
+#include "document/messages.h"
+#include "pcm/id_counters.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr int kMsgStartBit = 366;
+constexpr int kMsgFrameRange = 363;
+constexpr int kMsgFrameOrder = 364;
+constexpr int kCaptionIllegalValue = 87;
+
+}  // namespace
+
+bool CheckIdCounterStartBit(UserInteraction* owner, int bit)
+{
+    if (bit >= 1)
+        return true;
+    (void)DisplayErrorMessage(owner, kMsgStartBit, kCaptionIllegalValue, kIconInformation);
+    return false;
+}
+
+bool CheckIdCounterFrame(UserInteraction* owner, bool initial, int frame, int other)
+{
+    const int frames = ThePcmStream().minorFrameCount;
+    if (frame < 1 || frame > frames) {
+        (void)DisplayErrorMessage(owner, kMsgFrameRange, kCaptionIllegalValue, kIconInformation,
+                                  initial ? "starting" : "ending", frames);
+        return false;
+    }
+    if (initial ? frame >= other : frame <= other) {
+        (void)DisplayErrorMessage(owner, kMsgFrameOrder, kCaptionIllegalValue, kIconInformation);
+        return false;
+    }
+    return true;
+}
+
+std::string IdCounterSyncTypeCode(const std::string& entry) { return CutText(entry, 2) == "OT" ? "OT" : "ID"; }
+
+std::string IdCounterTransferOrderCode(const std::string& entry) { return CutText(entry, 1); }
+
+std::string IdCounterDirectionCode(const std::string& entry) { return CutText(entry, 3) == "DEC" ? "DEC" : "INC"; }
+
+bool SaveIdCounterEdit(UserInteraction* owner, int fwp, const IdCounterDefinition& edited)
+{
+    PcmStream& s = ThePcmStream();
+    if (s.GetFwpType(fwp) != kFwpIdCounterWord)
+        return false;
+    IdCounterDefinition* counter = s.GetIdCounter(s.GetFwpIdCounterIndex(fwp));
+    if (counter == nullptr || !ValidateIdCounterName(owner, fwp, edited.name))
+        return false;
+    auto subframes = std::move(counter->subframes);
+    const std::string unplaced = counter->unplacedWord;
+    *counter = edited;
+    counter->name = CutText(edited.name, kMaxNameLength);
+    counter->subframes = std::move(subframes);
+    counter->unplacedWord = unplaced;
+    UpdateIdCounterEndValue(*counter);
+    s.changed = true;
+    return true;
+}
+
+}  // namespace vexa
