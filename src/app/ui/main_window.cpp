@@ -31,6 +31,8 @@
 #include "pcm/ui/id_counter_dialog.h"
 #include "document/app_globals.h"
 #include "document/app_settings.h"
+#include "conversion/ui/calibration_reports_dialog.h"
+#include "conversion/ui/view_plots_window.h"
 #include "document/error_log.h"
 #include "document/irig_edition.h"
 #include "document/messages.h"
@@ -71,8 +73,8 @@ constexpr MenuCommand kMenuCommands[] = {
     {18, "&Data Conversion Information", false},
     {19, "Airborne &Hardware Information", false},
     {20, "&Vendor Specific Information", false},
-    {22, "Display &Plots For Multiple Measurements", false},
-    {23, "Print &All Calibration Reports", false},
+    {22, "Display &Plots For Multiple Measurements", true},
+    {23, "Print &All Calibration Reports", true},
     {25, "Edit &Wyle Translator Defaults", false},
     {26, "Edit &L-3Com Translator Defaults", false},
     {27, "Edit L-3Com &VTS Translator Defaults", false},
@@ -120,7 +122,7 @@ QString HelpText(int id)
 
 // Items whose state follows the open document (the rest of the edit and tree items are among the
 // commands not available yet).
-constexpr int kDocumentCommands[] = {kCmdSaveFileAs, kCmdCloseFile};
+constexpr int kDocumentCommands[] = {kCmdSaveFileAs, kCmdCloseFile, kCmdViewPlots, kCmdPrintCalibrationReports};
 
 IniFile UserIni()
 {
@@ -316,6 +318,8 @@ void MainWindow::RunCommand(int id)
     case kCmdCloseFile: CloseFile(); break;
     case kCmdExit: close(); break;
     case kCmdFloatPrecision: ChooseFloatPrecision(); break;
+    case kCmdViewPlots: ViewMultiplePlots(this); break;
+    case kCmdPrintCalibrationReports: PrintAllCalibrationReports(this); break;
     case kCmdIrigVersions: EditIrigVersions(); break;
     case kCmdExpandAll: case kCmdCollapseAll: TreeExpandAll(id == kCmdExpandAll); break;
     case kCmdExpandBranch: case kCmdExpandBranchAll: TreeExpandSelected(true, id == kCmdExpandBranchAll); break;

@@ -39,6 +39,7 @@ public:
     ~QtPrintDevice() override { FinishPage(); }
 
     [[nodiscard]] UserInteraction* Interaction() { return &ui_; }
+    [[nodiscard]] QPainter* PagePainter() { return painter_.isActive() ? &painter_ : nullptr; }
 
     int PrintableWidth() const override { return printer_->width(); }
     int PrintableHeight() const override { return printer_->height(); }
@@ -233,6 +234,13 @@ int BeginPrint(QWidget* owner)
 void SetPrintDialogHook(PrintDialogHook hook)
 {
     DialogHook() = std::move(hook);
+}
+
+QPainter* PrintPagePainter()
+{
+    const PrintJob& job = CurrentPrintJob();
+    auto* device = dynamic_cast<QtPrintDevice*>(job.device.get());
+    return job.open && !job.failed && device != nullptr ? device->PagePainter() : nullptr;
 }
 
 }  // namespace vexa

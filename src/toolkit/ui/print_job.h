@@ -3,6 +3,7 @@
 
 #include <functional>
 
+class QPainter;
 class QPrinter;
 class QWidget;
 
@@ -22,5 +23,11 @@ using PrintDialogHook = std::function<bool(QPrinter& printer)>;
 /// Makes BeginPrint call |hook| instead of showing the dialog; an empty hook shows the dialog again.
 /// For tests, which cannot answer a system dialog.
 void SetPrintDialogHook(PrintDialogHook hook);
+
+/// The painter of the current page of the open print job on a printer (begun by BeginPrint), for
+/// drawings that are no text (graphs); device pixels as the print engine counts them. Null when no such
+/// job is open or no page is started (StartPrintPage starts one). Whoever changes its pen, brush or font
+/// puts them back.
+[[nodiscard]] QPainter* PrintPagePainter();
 
 }  // namespace vexa

@@ -201,6 +201,36 @@ std::string PageText(const std::map<int, PdfObject>& objects, const PdfObject& p
 
 }  // namespace
 
+// The page objects in page order.
+static std::vector<const PdfObject*> Pages(const std::map<int, PdfObject>& objects)
+{
+    std::vector<const PdfObject*> pages;
+    for (const auto& [number, object] : objects) {
+        if (object.dictionary.find("/Type /Pages") == std::string::npos)
+            continue;
+        const std::size_t kids = object.dictionary.find("/Kids");
+        if (kids == std::string::npos)
+            continue;
+        const std::size_t open = object.dictionary.find('[', kids);
+        const std::size_t close = object.dictionary.find(']', open);
+        for (int page : References(object.dictionary.substr(open, close - open)))
+            if (objects.count(page))
+                pages.push_back(&objects.at(page));
+    }
+    return pages;
+}
+
+std::vector<std::string> PdfPageContents(const std::string& path)
+{
+    const std::map<int, PdfObject> objects = ReadObjects(ReadFileBytes(path));
+    std::vector<std::string> contents;
+    for (const PdfObject* page : Pages(objects)) {
+        const int number = Reference(page->dictionary, "/Contents");
+        contents.push_back(number >= 0 && objects.count(number) ? objects.at(number).stream : std::string());
+    }
+    return contents;
+}
+
 std::vector<std::string> PdfPageTexts(const std::string& path)
 {
     const std::string pdf = ReadFileBytes(path);

@@ -13,6 +13,10 @@ namespace vexa::test {
 /// maps), not every PDF.
 [[nodiscard]] std::vector<std::string> PdfPageTexts(const std::string& path);
 
+/// The drawing operators of each page of the PDF file at |path| (its content stream, decompressed), in
+/// page order. Empty when the file cannot be read.
+[[nodiscard]] std::vector<std::string> PdfPageContents(const std::string& path);
+
 /// The number of page objects ("/Type /Page") in the PDF file at |path|.
 [[nodiscard]] int PdfPageObjectCount(const std::string& path);
 
