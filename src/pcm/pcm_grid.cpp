@@ -128,7 +128,11 @@ int GetDrawnRows(int fwp, bool showAll)
 
 bool GetGridCell(int fwp, int frame, const GridViewOptions& options, GridCellLook& look)
 {
-    const int depth = GetDisplayDepth(fwp, options.showAll);
+    return GetGridCellAtDepth(fwp, frame, GetDisplayDepth(fwp, options.showAll), options, look);
+}
+
+bool GetGridCellAtDepth(int fwp, int frame, int depth, const GridViewOptions& options, GridCellLook& look)
+{
     if (frame < 1 || depth < 1 || frame > (options.showAll ? std::max(depth, ThePcmStream().minorFrameCount) : depth))
         return false;
     const bool beyond = frame > depth;

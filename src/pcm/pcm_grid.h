@@ -54,6 +54,8 @@ struct GridViewOptions {
 [[nodiscard]] int GetDrawnRows(int fwp, bool showAll);
 /// The cell at frame word position |fwp| and minor frame |frame| (1-based); false when it is not drawn.
 [[nodiscard]] bool GetGridCell(int fwp, int frame, const GridViewOptions& options, GridCellLook& look);
+/// The same with the column's GetDisplayDepth given (a painter asks for it once per column).
+[[nodiscard]] bool GetGridCellAtDepth(int fwp, int frame, int depth, const GridViewOptions& options, GridCellLook& look);
 /// The subframe label row's cell of |fwp|: the ID counter, subframe or sync pattern name and its fill.
 [[nodiscard]] GridCellLook GetLabelCell(int fwp);
 /// The fill of a pressed cell of the grid (|labelRow| false) or of the label row.

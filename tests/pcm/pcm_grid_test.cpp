@@ -11,39 +11,13 @@
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_d_group.h"
 #include "pcm/pcm_p_group.h"
-#include "pcm/pcm_test_fixture.h"
+#include "pcm/pcm_grid_fixture.h"
 #include "platform/file_stream.h"
 
 namespace vexa::test {
 namespace {
 
-class PcmGridTest : public PcmTest {
-protected:
-    // The format of every location type (20 words, 8 frames, an ID counter at word 1, subframe SUB1
-    // at word 10 and the supercommutated SUB2 at words 12 and 14, both of depth 4), with an
-    // asynchronous format placed at word 18 in frames 1, 3, 5 and 7 and a second name in word 2.
-    void LoadAllTypes(int edition = 2007)
-    {
-        Globals().documentEdition = edition;
-        ThePcmStream().dataLinkName = "LINK";
-        FileStream format = OpenWorkFile(kWorkFilePcmFormat, "w", 1);
-        ASSERT_TRUE(format.Write(ReadFileBytes(FixturePath("pcm/d_writer/all_types_2007.p").string())) &&
-                    format.Close());
-        FileStream group = OpenWorkFile(kWorkFilePcmMeasurement, "w", 1);
-        ASSERT_TRUE(group.Write(ReadFileBytes(FixturePath("pcm/d_writer/all_types_2007.d").string())) &&
-                    group.Close());
-        ASSERT_GE(ReadPcmFormat(nullptr), 0);
-        ASSERT_EQ(LoadMeasurementGroup(nullptr), 0);
-        PcmStream& s = ThePcmStream();
-        s.asyncFormatCount = 1;
-        s.SetAsyncName(1, "ASYNCLINK");
-        ASSERT_TRUE(PlaceAsyncFormatLocations(nullptr, 1, 18, {FrameTriple{1, 2, 7}}, "FW"));
-        MeasurementLocation* second = AddLocationToCell(nullptr, 2, 1);
-        ASSERT_NE(second, nullptr);
-        second->name = "ALT2";
-        second->locationType = "MF";
-    }
-};
+using PcmGridTest = PcmGridFixture;
 
 std::string ColourName(const GridRgb& c)
 {

@@ -1,0 +1,242 @@
+// tests/pcm/ui/pcm_display_window_test.cpp: the PCM Format Display as a user drives it: cells, keys, zoom, go-to, closing.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "pcm/pcm_grid_fixture.h"
+#include "pcm/pcm_stream_load.h"
+#include "pcm/ui/pcm_display_window.h"
+#include "platform/ini_file.h"
+#include "support/fake_user_interaction.h"
+#include "toolkit/ui/enter_value_box.h"
+#include "toolkit/ui/modal_script.h"
+#include "toolkit/ui/window_helpers.h"
+
+namespace vexa::test {
+namespace {
+
+class PcmDisplayTest : public PcmGridFixture {
+protected:
+    void SetUp() override
+    {
+        PcmGridFixture::SetUp();
+        LoadAllTypes();
+    }
+    // A shown window at the given cell width, the grid focused.
+    std::unique_ptr<PcmDisplayDialog> Open(int width = 150)
+    {
+        SetIni("PCMScroll", std::to_string(width).c_str());
+        auto dialog = std::make_unique<PcmDisplayDialog>(ui_, hooks_, nullptr);
+        EXPECT_TRUE(dialog->InitDialog());
+        dialog->resize(900, 700);
+        dialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        QApplication::setActiveWindow(dialog.get());
+        dialog->Grid()->setFocus();
+        QApplication::processEvents();
+        return dialog;
+    }
+    static QPoint CellCentre(const PcmGridView& grid, int fwp, int frame)
+    {
+        return {grid.GridXFromColumn(fwp) + grid.CellWidth() / 2, grid.GridYFromRow(frame) + grid.CellHeight() / 2};
+    }
+    static void Click(PcmGridView& grid, int fwp, int frame)
+    {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellCentre(grid, fwp, frame));
+    }
+    static std::string Ini(const char* key) { return GetProfileText(kSectionVexa, key, "", Globals().iniPath); }
+
+    FakeUserInteraction ui_;
+    PcmDisplayHooks hooks_;
+};
+
+TEST_F(PcmDisplayTest, CellsArePaintedWithTheirFills)
+{
+    auto dialog = Open(60);
+    PcmGridView& grid = *dialog->Grid();
+    const QImage image = grid.viewport()->grab().toImage();
+    struct Case { int fwp; int frame; QColor fill; };
+    const QColor face = grid.palette().color(QPalette::Button);
+    for (const Case& c : {Case{0, 1, QColor(0, 255, 255)}, Case{1, 2, QColor(192, 192, 0)},
+                          Case{2, 1, face}, Case{4, 1, face}}) {
+        SCOPED_TRACE(c.fwp);
+        // Just inside the inner rectangle, clear of the centred text.
+        const QPoint inner(grid.GridXFromColumn(c.fwp) + 5, grid.GridYFromRow(c.frame) + 5);
+        EXPECT_EQ(image.pixelColor(inner * image.devicePixelRatio()), c.fill);
+    }
+    dialog->GoToGridCell(15, 1);
+    const QImage scrolled = grid.viewport()->grab().toImage();
+    EXPECT_EQ(scrolled.pixelColor(QPoint(grid.GridXFromColumn(18) + 5, grid.GridYFromRow(3) + 5)), QColor(255, 0, 0));
+    EXPECT_EQ(dialog->findChild<QPushButton*>(ControlName(kGoToFwpButtonId))->text(), "15");
+    EXPECT_EQ(dialog->findChild<QPushButton*>(ControlName(kGoToFrameButtonId))->text(), "1");
+    EXPECT_EQ(dialog->windowTitle(), "PCM Format Display - Data Link: LINK");
+}
+
+TEST_F(PcmDisplayTest, KeysMoveTheSelectionAndTabGoesRoundTheControls)
+{
+    auto dialog = Open(40);
+    PcmGridView& grid = *dialog->Grid();
+    QTest::keyClick(grid.viewport(), Qt::Key_Right);
+    EXPECT_EQ(grid.Selected(), GridCellPos());  // nothing selected yet: the arrows do nothing
+    Click(grid, 10, 3);
+    ASSERT_EQ(grid.Selected(), (GridCellPos{10, 3}));
+    struct Step { Qt::Key key; GridCellPos selected; };
+    const Step kSteps[] = {
+        {Qt::Key_Down, {10, 4}}, {Qt::Key_Down, {10, 4}},  // SUB1 has depth 4: the selection stays
+        {Qt::Key_Right, {11, 4}}, {Qt::Key_Up, {11, 3}},   {Qt::Key_Left, {10, 3}},
+        {Qt::Key_End, {19, 3}},   {Qt::Key_Right, {19, 3}}, {Qt::Key_Home, {0, 3}}, {Qt::Key_Left, {0, 3}},
+        {Qt::Key_PageDown, {0, 8}}, {Qt::Key_PageUp, {0, 1}}, {Qt::Key_Up, {0, 1}},
+    };
+    for (const Step& step : kSteps) {
+        QTest::keyClick(&grid, step.key);
+        EXPECT_EQ(grid.Selected(), step.selected) << step.key;
+    }
+    QTest::keyClick(&grid, Qt::Key_End);
+    EXPECT_GT(grid.horizontalScrollBar()->value(), 0);  // the selection was scrolled into view
+    EXPECT_EQ(grid.GridXFromColumn(19) + grid.CellWidth() <= grid.viewport()->width(), true);
+    std::vector<int> focusOrder;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        focusOrder.push_back(QApplication::focusWidget()->objectName().mid(2).toInt());
+    }
+    EXPECT_EQ(focusOrder, (std::vector<int>{kGoToFwpButtonId, kGoToFrameButtonId, kZoomBarId, kCloseButtonId,
+                                            kHelpButtonId, kPcmGridId}));
+}
+
+TEST_F(PcmDisplayTest, ZoomStaysWithinItsLimitsFromMenuBarAndWheel)
+{
+    auto dialog = Open(145);
+    PcmGridView& grid = *dialog->Grid();
+    auto* percent = dialog->findChild<QLabel*>(ControlName(kZoomPercentId));
+    dialog->findChild<QAction*>(ControlName(kCmdZoomIn))->trigger();
+    EXPECT_EQ(grid.CellWidth(), 150);
+    EXPECT_EQ(grid.CellHeight(), 75);
+    EXPECT_EQ(percent->text(), "100");
+    dialog->findChild<QAction*>(ControlName(kCmdZoom25))->trigger();
+    EXPECT_EQ(grid.CellWidth(), 37);
+    dialog->SetGridZoom(12);
+    dialog->findChild<QAction*>(ControlName(kCmdZoomOut))->trigger();
+    EXPECT_EQ(grid.CellWidth(), 5);
+    EXPECT_EQ(grid.CellHeight(), 2);
+    EXPECT_EQ(percent->text(), "3");
+    auto* bar = dialog->findChild<QScrollBar*>(ControlName(kZoomBarId));
+    EXPECT_EQ(bar->value(), 5);
+    bar->setValue(60);  // the zoom bar drives the width
+    EXPECT_EQ(grid.CellWidth(), 60);
+    // A notch away from the user with the wheel held: one pixel smaller; without: one row up.
+    const QPointF at(10, 10);
+    QWheelEvent zoomOut(at, grid.viewport()->mapToGlobal(at), {}, {0, 120}, Qt::MiddleButton, {}, Qt::NoScrollPhase,
+                        false);
+    QApplication::sendEvent(grid.viewport(), &zoomOut);
+    EXPECT_EQ(grid.CellWidth(), 59);
+    EXPECT_EQ(bar->value(), 59);
+    QWheelEvent down(at, grid.viewport()->mapToGlobal(at), {}, {0, -240}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    dialog->SetGridZoom(20);
+    QApplication::sendEvent(grid.viewport(), &down);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), 2);
+    EXPECT_EQ(dialog->findChild<QPushButton*>(ControlName(kGoToFrameButtonId))->text(), "3");
+    dialog->ClosePcmDisplay();
+    EXPECT_EQ(Ini("PCMScroll"), "20");
+    EXPECT_EQ(dialog->result(), 0);
+}
+
+TEST_F(PcmDisplayTest, ClicksOpenCellsThroughTheHooksAndTheSyncWordSaysWhy)
+{
+    std::vector<std::pair<int, int>> opened;
+    hooks_.openCell = [&opened](QWidget*, int fwp, int row) {
+        opened.emplace_back(fwp, row);
+        return fwp == 19;
+    };
+    int label = -1;
+    hooks_.openLabel = [&label](QWidget*, int fwp) {
+        label = fwp;
+        return false;
+    };
+    auto dialog = Open(40);
+    PcmGridView& grid = *dialog->Grid();
+    ui_.Expect("This is the Frame Sync Pattern. No measurements can be assigned.");
+    Click(grid, 0, 2);
+    Click(grid, 1, 5);   // an ID counter word opens its row 1
+    Click(grid, 10, 3);
+    // Pressed on one cell and released on another: nothing opens.
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, CellCentre(grid, 2, 1));
+    QTest::mouseMove(grid.viewport(), CellCentre(grid, 3, 1));
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, CellCentre(grid, 3, 1));
+    Click(grid, 10, 6);  // beyond SUB1's depth: no cell there
+    EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{1, 1}, {10, 3}}));
+    EXPECT_FALSE(dialog->Changed());
+    Click(grid, 3, 1);
+    QTest::keyClick(&grid, Qt::Key_Right);
+    QTest::keyClick(&grid, Qt::Key_Return);  // Enter opens the selected cell
+    auto* labels = dialog->findChild<QWidget*>(ControlName(kSubframeLabelRowId));
+    QTest::mouseClick(labels, Qt::LeftButton, {}, QPoint(grid.GridXFromColumn(12) + 5, 5));
+    EXPECT_EQ(label, 12);
+    QTest::keyClick(&grid, Qt::Key_End);
+    QTest::keyClick(&grid, Qt::Key_Enter);
+    EXPECT_EQ(opened.back(), (std::pair<int, int>{19, 1}));
+    EXPECT_TRUE(dialog->Changed());
+    ThePcmStream().changed = false;
+    dialog->reject();  // Esc and the window's Close end the window as Close does
+    EXPECT_EQ(dialog->result(), 1);
+    EXPECT_TRUE(ThePcmStream().changed);
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+TEST_F(PcmDisplayTest, GoToMeasurementAndSubframeNames)
+{
+    auto dialog = Open(40);
+    PcmGridView& grid = *dialog->Grid();
+    {
+        ModalScript script;
+        script.On<EnterValueBox>("name", [](EnterValueBox* box) {
+            TypeAndEnter(box->findChild<QLineEdit*>(), QStringLiteral("  GPS "));
+        });
+        dialog->RunCommand(kCmdGoToMeasurementName);
+    }
+    EXPECT_EQ(grid.horizontalScrollBar()->value(), 15);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), 0);
+    {
+        ModalScript script;
+        script.On<EnterValueBox>("subframe", [](EnterValueBox* box) {
+            TypeAndEnter(box->findChild<QLineEdit*>(), QStringLiteral("SUB2"));
+        });
+        dialog->RunCommand(kCmdGoToSubframeName);
+    }
+    EXPECT_EQ(grid.horizontalScrollBar()->value(), 12);
+    ui_.Expect("Unable to locate Subframe by this name.");
+    {
+        ModalScript script;
+        script.On<EnterValueBox>("subframe", [](EnterValueBox* box) {
+            TypeAndEnter(box->findChild<QLineEdit*>(), QStringLiteral("sub2"));
+        });
+        dialog->RunCommand(kCmdGoToSubframeName);
+    }
+    {
+        ModalScript script;  // two numbers typed on the FN button: FWP and frame
+        script.On<EnterValueBox>("fn", [](EnterValueBox* box) {
+            TypeAndEnter(box->findChild<QLineEdit*>(), QStringLiteral("2 4"));
+        });
+        dialog->findChild<QPushButton*>(ControlName(kGoToFrameButtonId))->click();
+    }
+    EXPECT_EQ(grid.horizontalScrollBar()->value(), 2);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), 3);
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+TEST_F(PcmDisplayTest, AFormatOf2048WordsOpens)
+{
+    MakeFormat(2048, 4);
+    auto dialog = std::make_unique<PcmDisplayDialog>(ui_, hooks_, nullptr);
+    EXPECT_TRUE(dialog->InitDialog());
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+}  // namespace
+}  // namespace vexa::test
