@@ -230,6 +230,28 @@ TEST_F(PcmDisplayTest, GoToMeasurementAndSubframeNames)
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
+TEST_F(PcmDisplayTest, ACellAddedThroughTheGridIsCommittedToTheMeasurementGroup)
+{
+    // The cell editor's part: a new measurement in the opened cell.
+    hooks_.openCell = [](QWidget*, int fwp, int row) {
+        MeasurementLocation* record = AddLocationToCell(nullptr, fwp, row);
+        record->name = "NEWMEAS";
+        record->locationType = "MF";
+        record->bitMask = "FW";
+        record->parity = "DE";
+        record->parityTransferOrder = "D";
+        record->measurementTransferOrder = "D";
+        return true;
+    };
+    auto dialog = Open(40);
+    Click(*dialog->Grid(), 19, 1);
+    dialog->findChild<QPushButton*>(ControlName(kCloseButtonId))->click();
+    ASSERT_EQ(dialog->result(), 1);
+    ASSERT_TRUE(ThePcmStream().changed);
+    ASSERT_TRUE(CommitChanges(nullptr));
+    ExpectMatchesGolden(Bytes("[vexa]PCMMEAS.D01"), "pcm/grid/added_cell_2007.d");
+}
+
 TEST_F(PcmDisplayTest, AFormatOf2048WordsOpens)
 {
     MakeFormat(2048, 4);
