@@ -8,7 +8,9 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QDragEnterEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -248,7 +250,7 @@ PcmGridView::PcmGridView(PcmDisplayDialog& display, QWidget* parent) : QAbstract
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    viewport()->setMouseTracking(false);
+    viewport()->setAcceptDrops(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
@@ -453,6 +455,42 @@ void PcmGridView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
     viewport()->update();
+}
+
+bool PcmGridView::DropTarget(const QPoint& point, GridCellPos& cell) const
+{
+    cell = {GridColumnFromX(point.x()), GridRowFromY(point.y())};
+    return IsSelectableCell(cell, display_.Options().showAll) && ThePcmStream().GetFwpType(cell.column) != kFwpSyncPattern;
+}
+
+void PcmGridView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasFormat(QString::fromLatin1(kMeasurementNameMimeType)))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void PcmGridView::dragMoveEvent(QDragMoveEvent* event)
+{
+    GridCellPos cell;
+    if (event->mimeData()->hasFormat(QString::fromLatin1(kMeasurementNameMimeType)) &&
+        DropTarget(event->position().toPoint(), cell))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void PcmGridView::dropEvent(QDropEvent* event)
+{
+    GridCellPos cell;
+    const QByteArray name = event->mimeData()->data(QString::fromLatin1(kMeasurementNameMimeType));
+    if (name.isEmpty() || !DropTarget(event->position().toPoint(), cell)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    display_.DropOnCell(cell.column, cell.frame, name.toStdString());
 }
 
 // ---- The window ----------------------------------------------------------------------------------
@@ -766,6 +804,14 @@ void PcmDisplayDialog::OpenGridCell(int fwp, int frame)
     }
     const int row = ThePcmStream().GetFwpType(fwp) == kFwpIdCounterWord ? 1 : frame;
     if (hooks_.openCell && hooks_.openCell(this, fwp, row))
+        changed_ = true;
+    RepaintAll();
+}
+
+void PcmDisplayDialog::DropOnCell(int fwp, int frame, const std::string& name)
+{
+    const int row = ThePcmStream().GetFwpType(fwp) == kFwpIdCounterWord ? 1 : frame;
+    if (hooks_.dropOnCell && hooks_.dropOnCell(this, fwp, row, name))
         changed_ = true;
     RepaintAll();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <QAbstractScrollArea>
 #include <QDialog>
@@ -22,7 +23,12 @@ struct PcmDisplayHooks {
     std::function<bool(QWidget* owner, int fwp, int row)> openCell;
     /// A cell of the subframe label row was clicked.
     std::function<bool(QWidget* owner, int fwp)> openLabel;
+    /// A measurement name (kMeasurementNameMimeType) was dropped on a cell of the grid.
+    std::function<bool(QWidget* owner, int fwp, int row, const std::string& name)> dropOnCell;
 };
+
+/// The drag payload of a measurement name (Windows-1252 bytes), from the database viewer's tree.
+inline constexpr const char* kMeasurementNameMimeType = "application/x-vexa-measurement-name";
 
 /// Control ids of the window.
 inline constexpr int kPcmGridId = 271;
@@ -89,8 +95,13 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    /// The cell under |point| when a measurement name may be dropped there.
+    [[nodiscard]] bool DropTarget(const QPoint& point, GridCellPos& cell) const;
     void MoveSelection(GridMove move);
     void MakeVisible(GridCellPos cell);
     void ReleaseGridCell();
@@ -118,6 +129,8 @@ public:
     void SetGridZoom(int width);
     /// Opens the editor of a grid cell (the sync column only says it holds no measurement).
     void OpenGridCell(int fwp, int frame);
+    /// Hands a measurement name dropped on (fwp, frame) to the drop hook.
+    void DropOnCell(int fwp, int frame, const std::string& name);
     /// Opens the editor behind the label of |fwp|.
     void OpenLabelCell(int fwp);
     /// Saves placement and zoom, marks the stream changed when the format changed, and ends with the changed flag.

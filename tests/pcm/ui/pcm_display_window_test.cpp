@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -250,6 +251,36 @@ TEST_F(PcmDisplayTest, ACellAddedThroughTheGridIsCommittedToTheMeasurementGroup)
     ASSERT_TRUE(ThePcmStream().changed);
     ASSERT_TRUE(CommitChanges(nullptr));
     ExpectMatchesGolden(Bytes("[vexa]PCMMEAS.D01"), "pcm/grid/added_cell_2007.d");
+}
+
+TEST_F(PcmDisplayTest, AMeasurementNameDroppedOnACellReachesTheDropHook)
+{
+    std::vector<std::string> dropped;
+    hooks_.dropOnCell = [&dropped](QWidget*, int fwp, int row, const std::string& name) {
+        dropped.push_back(std::to_string(fwp) + "/" + std::to_string(row) + " " + name);
+        return true;
+    };
+    auto dialog = Open(40);
+    PcmGridView& grid = *dialog->Grid();
+    const auto drop = [&grid](int fwp, int frame, const char* format) {
+        QMimeData data;
+        data.setData(QString::fromLatin1(format), QByteArray("TEMP2"));
+        const QPointF at = CellCentre(grid, fwp, frame);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(grid.viewport(), &enter);
+        QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(grid.viewport(), &move);
+        QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(grid.viewport(), &event);
+        return move.isAccepted();
+    };
+    EXPECT_TRUE(drop(1, 6, kMeasurementNameMimeType));   // an ID counter word takes it in row 1
+    EXPECT_FALSE(drop(0, 1, kMeasurementNameMimeType));  // the sync word takes none
+    EXPECT_FALSE(drop(10, 6, kMeasurementNameMimeType)); // beyond SUB1's depth
+    EXPECT_FALSE(drop(3, 1, "text/plain"));
+    EXPECT_TRUE(drop(10, 2, kMeasurementNameMimeType));
+    EXPECT_EQ(dropped, (std::vector<std::string>{"1/1 TEMP2", "10/2 TEMP2"}));
+    EXPECT_TRUE(dialog->Changed());
 }
 
 TEST_F(PcmDisplayTest, AFormatOf2048WordsOpens)
