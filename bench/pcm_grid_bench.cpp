@@ -101,7 +101,9 @@ public:
         vexa::Reader().SetLog(vexa::WorkFilePath("%s", "VEXA9TMP.TMP"), nullptr);
         vexa::ResetPcmStream();
         vexa::ThePcmStream().dataLinkName = "BIG";
-        ok_ = ok_ && vexa::ReadPcmFormat(nullptr) >= 0 && vexa::LoadMeasurementGroup(nullptr) == 0;
+        // The D group's repairs (none expected) are logged, not fatal: the grid is what is measured.
+        ok_ = ok_ && vexa::ReadPcmFormat(nullptr) >= 0 && vexa::LoadMeasurementGroup(nullptr) >= 0 &&
+              vexa::ThePcmStream().wordsPerMinorFrame == words;
     }
     ~LoadedFormat()
     {

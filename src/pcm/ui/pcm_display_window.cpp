@@ -2,6 +2,9 @@
 #include "pcm/ui/pcm_display_window.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <QAction>
 #include <QActionGroup>
@@ -78,9 +81,19 @@ QFont BoldFont(const QWidget* widget)
     return font;
 }
 
-// One cell: a black frame with a white edge, two grey shadow lines, the fill and the centred text;
-// a text that does not fit becomes "*", or nothing when that does not fit either.
-void DrawGridCell(QPainter& painter, const QRect& cell, const QString& text, const QColor& textColour,
+// What a cell of |w| x |h| shows of |text|: the text when it fits, else "*" when that fits, else nothing.
+QString ShownText(const QFontMetrics& metrics, const QString& text, int w, int h)
+{
+    if (text.isEmpty() || (metrics.horizontalAdvance(text) < w && metrics.height() < h))
+        return text;
+    if (metrics.horizontalAdvance(QLatin1Char('*')) < w && metrics.height() < h)
+        return QStringLiteral("*");
+    return QString();
+}
+
+// One cell: a black frame with a white edge, two grey shadow lines, the fill and the centred text
+// (already cut to what fits, see ShownText).
+void DrawGridCell(QPainter& painter, const QRect& cell, const QString& shown, const QColor& textColour,
                   const QColor& fill, bool pressed, bool focus)
 {
     const int x = cell.x();
@@ -91,21 +104,16 @@ void DrawGridCell(QPainter& painter, const QRect& cell, const QString& text, con
     painter.setBrush(pressed ? fill : QColor(Qt::white));
     painter.drawRect(x, y, w, h);
     painter.setPen(kCellLine);
-    painter.drawPolyline(QPolygon({QPoint(x + 2, y + h - 2), QPoint(x + w - 2, y + h - 2), QPoint(x + w - 2, y + 2)}));
-    painter.drawPolyline(QPolygon({QPoint(x + 3, y + h - 3), QPoint(x + w - 3, y + h - 3), QPoint(x + w - 3, y + 3)}));
+    const QPoint shadow[] = {QPoint(x + 2, y + h - 2), QPoint(x + w - 2, y + h - 2), QPoint(x + w - 2, y + 2)};
+    const QPoint inner[] = {QPoint(x + 3, y + h - 3), QPoint(x + w - 3, y + h - 3), QPoint(x + w - 3, y + 3)};
+    painter.drawPolyline(shadow, 3);
+    painter.drawPolyline(inner, 3);
     if (w > 5 && h > 5)
-        painter.fillRect(QRect(QPoint(x + 3, y + 3), QPoint(x + w - 3, y + h - 3)), fill);
+        painter.fillRect(x + 3, y + 3, w - 5, h - 5, fill);
     const int shift = pressed ? 1 : 0;
-    const QRect room(x + shift, y + shift, w - shift, h - shift);
-    const QFontMetrics metrics = painter.fontMetrics();
-    QString shown = text;
-    if (!shown.isEmpty() && (metrics.horizontalAdvance(shown) >= room.width() || metrics.height() >= room.height()))
-        shown = metrics.horizontalAdvance(QStringLiteral("*")) < room.width() && metrics.height() < room.height()
-                    ? QStringLiteral("*")
-                    : QString();
     if (!shown.isEmpty()) {
         painter.setPen(textColour);
-        painter.drawText(room, Qt::AlignCenter, shown);
+        painter.drawText(QRect(x + shift, y + shift, w - shift, h - shift), Qt::AlignCenter, shown);
     }
     if (focus) {
         painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
@@ -207,8 +215,10 @@ void GridStrip::PaintLabelRow(QPainter& painter, const QRect& area)
         const GridCellLook look = GetLabelCell(column);
         const bool pressed = column == pressedColumn_;
         const QColor fill = pressed ? ToQColor(GetPressedFill(column, 1, true)) : ToColor(look.fill, this);
-        DrawGridCell(painter, QRect(x, 0, grid.CellWidth(), height() - 1), ToQt(look.text), Qt::black, fill, pressed,
-                     false);
+        const int shift = pressed ? 1 : 0;
+        DrawGridCell(painter, QRect(x, 0, grid.CellWidth(), height() - 1),
+                     ShownText(painter.fontMetrics(), ToQt(look.text), grid.CellWidth() - shift, height() - 1 - shift),
+                     Qt::black, fill, pressed, false);
     }
 }
 
@@ -312,20 +322,84 @@ void PcmGridView::paintEvent(QPaintEvent* event)
     const int firstFrame = std::max(GridRowFromY(area.top()), 1);
     const int lastFrame = GridRowFromY(area.bottom());
     const bool focus = hasFocus();
+    const QFontMetrics metrics(font());
+    painter.setFont(font());
+    // Columns of plain words repeat one name in every row: each text is converted and measured once.
+    std::unordered_map<std::string, QString> shownTexts;
+    const auto shownText = [&](const std::string& text, bool pressed) {
+        const int shift = pressed ? 1 : 0;
+        if (pressed)
+            return ShownText(metrics, ToQt(text), cellWidth_ - shift, CellHeight() - shift);
+        auto found = shownTexts.find(text);
+        if (found == shownTexts.end())
+            found = shownTexts.emplace(text, ShownText(metrics, ToQt(text), cellWidth_, CellHeight())).first;
+        return found->second;
+    };
+    // The cells are drawn in batches (white grounds, fills, then all frames and shadow lines, then
+    // the texts), which keeps a screenful well within one frame; a pressed cell is drawn over it.
+    const int w = cellWidth_;
+    const int h = CellHeight();
+    std::vector<QRect> frames;
+    std::vector<QLine> shadows;
+    struct Text {
+        QRect room;
+        QString text;
+        QColor colour;
+    };
+    std::vector<Text> texts;
     GridCellLook look;
+    bool pressedShown = false;
+    GridCellLook pressedLook;
     for (int column = firstColumn; column <= lastColumn; ++column) {
         const int depth = GetDisplayDepth(column, options.showAll);
-        const int drawn = options.showAll ? std::max(depth, stream.minorFrameCount) : depth;
-        for (int frame = firstFrame; frame <= std::min(lastFrame, drawn); ++frame) {
+        const int drawn = std::min(lastFrame, options.showAll ? std::max(depth, stream.minorFrameCount) : depth);
+        if (drawn < firstFrame)
+            continue;
+        const int x = GridXFromColumn(column);
+        painter.fillRect(x, GridYFromRow(firstFrame), w, (drawn - firstFrame + 1) * h, Qt::white);
+        for (int frame = firstFrame; frame <= drawn; ++frame) {
             if (!GetGridCellAtDepth(column, frame, depth, options, look))
                 break;
-            const GridCellPos here{column, frame};
-            const bool pressed = here == pressed_;
-            const QColor fill = pressed ? ToQColor(GetPressedFill(column, frame, false)) : ToColor(look.fill, this);
-            DrawGridCell(painter, QRect(GridXFromColumn(column), GridYFromRow(frame), cellWidth_, CellHeight()),
-                         ToQt(look.text), ToQColor(look.textColour), fill, pressed,
-                         focus && here == selected_ && frame <= depth);
+            const int y = GridYFromRow(frame);
+            if (GridCellPos{column, frame} == pressed_) {
+                pressedShown = true;
+                pressedLook = look;
+                continue;
+            }
+            if (w > 5 && h > 5)
+                painter.fillRect(x + 3, y + 3, w - 5, h - 5, ToColor(look.fill, this));
+            frames.emplace_back(x, y, w, h);
+            shadows.insert(shadows.end(), {QLine(x + 2, y + h - 2, x + w - 2, y + h - 2), QLine(x + w - 2, y + h - 2, x + w - 2, y + 2),
+                                           QLine(x + 3, y + h - 3, x + w - 3, y + h - 3), QLine(x + w - 3, y + h - 3, x + w - 3, y + 3)});
+            QString shown = shownText(look.text, false);
+            if (!shown.isEmpty())
+                texts.push_back({QRect(x, y, w, h), std::move(shown), ToQColor(look.textColour)});
         }
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(Qt::black);
+    // drawRect(x, y, w, h) covers w + 1 by h + 1 pixels with a 1-pixel pen, as the cells' frames do.
+    painter.drawRects(frames.data(), static_cast<int>(frames.size()));
+    painter.setPen(kCellLine);
+    painter.drawLines(shadows.data(), static_cast<int>(shadows.size()));
+    QColor pen = Qt::black;
+    painter.setPen(pen);
+    for (const Text& text : texts) {
+        if (text.colour != pen) {
+            pen = text.colour;
+            painter.setPen(pen);
+        }
+        painter.drawText(text.room, Qt::AlignCenter, text.text);
+    }
+    if (pressedShown) {
+        DrawGridCell(painter, QRect(GridXFromColumn(pressed_.column), GridYFromRow(pressed_.frame), w, h),
+                     shownText(pressedLook.text, true), ToQColor(pressedLook.textColour),
+                     ToQColor(GetPressedFill(pressed_.column, pressed_.frame, false)), true, false);
+    }
+    if (focus && IsSelectableCell(selected_, options.showAll)) {
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(GridXFromColumn(selected_.column) + 5, GridYFromRow(selected_.frame) + 5, w - 10, h - 10));
     }
 }
 
