@@ -27,6 +27,8 @@
 #include "document/app_globals.h"
 #include "document/messages.h"
 #include "pcm/measurement_location.h"
+#include "pcm/pcm_class_rules.h"
+#include "pcm/pcm_grid_commands.h"
 #include "pcm/pcm_stream.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
@@ -43,6 +45,8 @@ constexpr int kMsgFormatTooWide = 224;
 constexpr int kMsgNameNotFound = 229;
 constexpr int kMsgSyncPatternCell = 230;
 constexpr int kMsgNumberBetween = 160;
+constexpr int kMsgNumberAbove = 161;
+constexpr int kMsgMoveOutsideBlock = 228;
 constexpr int kHelpContextDisplay = 7;
 constexpr const char* kKeyCellWidth = "PCMScroll";
 constexpr const char* kKeyHighlight = "HLMesWEU";
@@ -663,9 +667,9 @@ void PcmDisplayDialog::BuildMenu()
     add(edit, 248, "&Initialize Undefined Measurements", false);
     add(edit, 249, "Measurement Section Comment Field", false);
     add(edit, 18, "Data Conversion Information", false);
-    add(edit, 250, "I&nsert New FWPs", false);
+    add(edit, kCmdInsertFwps, "I&nsert New FWPs", true);
     add(edit, 251, "&Delete FWPs", false);
-    add(edit, 252, "Move &FWPs", false);
+    add(edit, kCmdMoveFwps, "Move &FWPs", true);
     QMenu* search = bar->addMenu(QStringLiteral("&Search"));
     add(search, kCmdGoToFwpFn, "Go To &FWP/FN", true);
     add(search, kCmdGoToMeasurementName, "Go To &Measurement Name", true);
@@ -791,6 +795,14 @@ void PcmDisplayDialog::RunCommand(int command)
         GoToGridCell(fwp, frame);
         break;
     }
+    case kCmdInsertFwps:
+    case kCmdMoveFwps:
+        if (command == kCmdInsertFwps ? AddFwps() : MoveFwps()) {
+            changed_ = true;
+            grid_->UpdateRanges();
+            RepaintAll();
+        }
+        break;
     case kCmdGoToMeasurementName: FindMeasurementName(); break;
     case kCmdGoToSubframeName: FindSubframeName(); break;
     case kCloseButtonId: ClosePcmDisplay(); break;
@@ -810,6 +822,54 @@ void PcmDisplayDialog::SetOption(int command)
     findChild<QAction*>(ControlName(yes))->setChecked(on);
     findChild<QAction*>(ControlName(no))->setChecked(!on);
     RepaintAll();
+}
+
+// Asks for a number of |low|..|high| starting from |value|; false after Cancel or a number out of range
+// (message 160 with the bounds).
+bool PcmDisplayDialog::AskNumber(const char* prompt, int& value, int low, int high)
+{
+    if (EnterInteger(this, 0, value, prompt) == 0)
+        return false;
+    if (value >= low && value <= high)
+        return true;
+    (void)DisplayErrorMessage(&ui_, kMsgNumberBetween, kCaptionIllegalValueEntered, kIconInformation, low, high);
+    return false;
+}
+
+bool PcmDisplayDialog::AddFwps()
+{
+    const int words = ThePcmStream().wordsPerMinorFrame;
+    int after = 1;
+    if (!AskNumber("Add New FWPs After FWP:", after, 0, words - 1))
+        return false;
+    int count = 1;
+    if (EnterInteger(this, 0, count, "How many FWP's to be added?") == 0)
+        return false;
+    if (count < 1) {
+        (void)DisplayErrorMessage(&ui_, kMsgNumberAbove, kCaptionIllegalValueEntered, kIconInformation, 0);
+        return false;
+    }
+    return ApplyWordsPerMinorFrame(&ui_, words + count, true) && InsertBlankFwps(&ui_, after, count);
+}
+
+bool PcmDisplayDialog::MoveFwps()
+{
+    const int words = ThePcmStream().wordsPerMinorFrame;
+    int first = 1;
+    if (!AskNumber("Starting FWP To Move:", first, 1, words - 1))
+        return false;
+    int last = first;
+    if (!AskNumber("Ending FWP To Move:", last, first, words - 1))
+        return false;
+    int after = 1;
+    if (EnterInteger(this, 0, after, "Insert After FWP:") == 0)
+        return false;
+    if (!CanMoveFwps(first, last, after)) {
+        (void)DisplayErrorMessage(&ui_, kMsgMoveOutsideBlock, kCaptionIllegalValueEntered, kIconInformation,
+                                  words - 1);
+        return false;
+    }
+    return MoveFwpBlock(first, last, after);
 }
 
 void PcmDisplayDialog::GoToGridCell(int fwp, int frame)

@@ -43,6 +43,8 @@ inline constexpr int kCloseButtonId = 808;
 inline constexpr int kHelpButtonId = 55;
 
 /// Menu command ids of the window (besides the zoom commands of pcm_grid.h).
+inline constexpr int kCmdInsertFwps = 250;
+inline constexpr int kCmdMoveFwps = 252;
 inline constexpr int kCmdGoToFwpFn = 253;
 inline constexpr int kCmdGoToMeasurementName = 254;
 inline constexpr int kCmdGoToSubframeName = 255;
@@ -145,6 +147,10 @@ private:
     void BuildMenu();
     void ShowScrollPositions();
     void GoToFromButton(int id);
+    [[nodiscard]] bool AskNumber(const char* prompt, int& value, int low, int high);
+    /// The Insert New FWPs and Move FWPs commands: true when the format changed.
+    [[nodiscard]] bool AddFwps();
+    [[nodiscard]] bool MoveFwps();
     void FindMeasurementName();
     void FindSubframeName();
     void SetOption(int command);

@@ -283,6 +283,59 @@ TEST_F(PcmDisplayTest, AMeasurementNameDroppedOnACellReachesTheDropHook)
     EXPECT_TRUE(dialog->Changed());
 }
 
+TEST_F(PcmDisplayTest, InsertAndMoveFwpsThroughTheirBoxes)
+{
+    auto dialog = Open(40);
+    const auto answer = [](ModalScript& script, const char* text) {
+        script.On<EnterValueBox>(text, [text](EnterValueBox* box) {
+            QLineEdit* edit = box->findChild<QLineEdit*>();
+            edit->clear();
+            TypeAndEnter(edit, QString::fromLatin1(text));
+        });
+    };
+    {
+        ModalScript script;  // two new words behind word 5
+        answer(script, "5");
+        answer(script, "2");
+        dialog->RunCommand(kCmdInsertFwps);
+    }
+    EXPECT_EQ(ThePcmStream().wordsPerMinorFrame, 22);
+    EXPECT_TRUE(dialog->Changed());
+    GridCellLook look;
+    const auto text = [&look](int fwp, int frame) {
+        return GetGridCell(fwp, frame, GridViewOptions(), look) ? look.text : std::string("-");
+    };
+    EXPECT_EQ(text(6, 1), "");
+    EXPECT_EQ(text(8, 1), "VOLT");     // was word 6
+    EXPECT_EQ(text(17, 1), "GPS");     // was word 15
+    EXPECT_EQ(text(20, 1), "Async: ASYNCLINK");
+    EXPECT_EQ(GetLabelCell(12).text, "SUB1");
+    {
+        ModalScript script;  // words 17..19 (GPS, ATT, ATT) behind word 2
+        answer(script, "17");
+        answer(script, "19");
+        answer(script, "2");
+        dialog->RunCommand(kCmdMoveFwps);
+    }
+    EXPECT_EQ(text(3, 1), "GPS");
+    EXPECT_EQ(text(5, 8), "ATT");
+    EXPECT_EQ(text(6, 1), "PRES");     // was word 3
+    EXPECT_EQ(ThePcmStream().wordFrameDefinitions.size(), 2u);
+    for (const WordFrameDefinition& definition : ThePcmStream().wordFrameDefinitions)
+        for (const WordFrameFragment& fragment : definition.locations[0].fragments)
+            EXPECT_TRUE(fragment.startWord >= 3 && fragment.startWord <= 5) << fragment.startWord;
+    ui_.Expect("you cannot move these Frame Word Positions into the same area");
+    {
+        ModalScript script;
+        answer(script, "3");
+        answer(script, "5");
+        answer(script, "3");
+        dialog->RunCommand(kCmdMoveFwps);
+    }
+    EXPECT_EQ(text(3, 1), "GPS");
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
 TEST_F(PcmDisplayTest, AFormatOf2048WordsOpens)
 {
     MakeFormat(2048, 4);

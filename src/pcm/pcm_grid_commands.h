@@ -1,0 +1,25 @@
+// src/pcm/pcm_grid_commands.h: frame word position commands of the PCM grid: insert blank positions, move a block.
+#pragma once
+
+#include <vector>
+
+#include "platform/user_interaction.h"
+
+namespace vexa {
+
+// Both work on ThePcmStream(). Cells, ID counters and subframes move with their positions; the word
+// numbers that other records keep (word/frame fragments, asynchronous format placements) follow too.
+
+/// Makes room for |count| new empty data words behind FWP |after|; the caller has already raised the
+/// words per minor frame by |count|. False when |after| or |count| does not fit the format.
+[[nodiscard]] bool InsertBlankFwps(UserInteraction* owner, int after, int count);
+/// True when FWPs |first|..|last| may be moved behind |insertAfter|: 1 <= first <= last <= words - 1
+/// and |insertAfter| in 1..words - 1 outside the block.
+[[nodiscard]] bool CanMoveFwps(int first, int last, int insertAfter);
+/// Moves FWPs |first|..|last| behind FWP |insertAfter| (see CanMoveFwps); false when it may not.
+[[nodiscard]] bool MoveFwpBlock(int first, int last, int insertAfter);
+/// Renumbers the word numbers of word/frame fragments and asynchronous placements: word p becomes
+/// |newPosition|[p] (a word beyond the table keeps its number).
+void RenumberFwpReferences(const std::vector<int>& newPosition);
+
+}  // namespace vexa
