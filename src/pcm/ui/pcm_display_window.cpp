@@ -9,14 +9,14 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QGridLayout>
+#include <QDragEnterEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QDragEnterEvent>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -25,11 +25,13 @@
 
 #include "conversion/conversion_store.h"
 #include "document/app_globals.h"
+#include "document/irig_edition.h"
 #include "document/messages.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_class_rules.h"
 #include "pcm/pcm_grid_commands.h"
 #include "pcm/pcm_stream.h"
+#include "pcm/ui/subframe_dialog.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
 #include "resources/string_table.h"
@@ -952,8 +954,15 @@ void PcmDisplayDialog::DropOnCell(int fwp, int frame, const std::string& name)
 
 void PcmDisplayDialog::OpenLabelCell(int fwp)
 {
-    if (hooks_.openLabel && hooks_.openLabel(this, fwp))
+    // Before 106-11 the label of a subframe the user defined opens its definition; every other label
+    // goes to the caller's editors.
+    if (ThePcmStream().GetFwpType(fwp) == kFwpSubframeColumn && !HasFrameTriples(Globals().documentEdition)) {
+        const SubframeDefinition* subframe = GetSubframeEntry(fwp);
+        if (subframe != nullptr && subframe->hidden == 0 && EditSubframeDefinition(this, ui_, fwp, 1) != 0)
+            changed_ = true;
+    } else if (hooks_.openLabel && hooks_.openLabel(this, fwp)) {
         changed_ = true;
+    }
     grid_->UpdateRanges();
     RepaintAll();
 }

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -14,6 +15,7 @@
 #include "pcm/pcm_grid_fixture.h"
 #include "pcm/pcm_stream_load.h"
 #include "pcm/ui/pcm_display_window.h"
+#include "pcm/ui/subframe_dialog.h"
 #include "platform/ini_file.h"
 #include "support/fake_user_interaction.h"
 #include "toolkit/ui/enter_value_box.h"
@@ -177,8 +179,8 @@ TEST_F(PcmDisplayTest, ClicksOpenCellsThroughTheHooksAndTheSyncWordSaysWhy)
     QTest::keyClick(&grid, Qt::Key_Right);
     QTest::keyClick(&grid, Qt::Key_Return);  // Enter opens the selected cell
     auto* labels = dialog->findChild<QWidget*>(ControlName(kSubframeLabelRowId));
-    QTest::mouseClick(labels, Qt::LeftButton, {}, QPoint(grid.GridXFromColumn(12) + 5, 5));
-    EXPECT_EQ(label, 12);
+    QTest::mouseClick(labels, Qt::LeftButton, {}, QPoint(grid.GridXFromColumn(2) + 5, 5));
+    EXPECT_EQ(label, 2);
     QTest::keyClick(&grid, Qt::Key_End);
     QTest::keyClick(&grid, Qt::Key_Enter);
     EXPECT_EQ(opened.back(), (std::pair<int, int>{19, 1}));
@@ -333,6 +335,41 @@ TEST_F(PcmDisplayTest, InsertAndMoveFwpsThroughTheirBoxes)
         dialog->RunCommand(kCmdMoveFwps);
     }
     EXPECT_EQ(text(3, 1), "GPS");
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+TEST_F(PcmDisplayTest, TheLabelOfASubframeOpensItsDefinitionWhoseChecksKeepItOpen)
+{
+    auto dialog = Open(40);
+    PcmGridView& grid = *dialog->Grid();
+    auto* labels = dialog->findChild<QWidget*>(ControlName(kSubframeLabelRowId));
+    ui_.Expect("You must enter a name for this subframe.");
+    {
+        ModalScript script;
+        script.On<SubframeDialog>("subframe", [](SubframeDialog* box) {
+            auto* name = box->findChild<QLineEdit*>(ControlName(kSubframeNameId));
+            EXPECT_EQ(name->text(), "SUB1");
+            EXPECT_EQ(box->SideWindow(), nullptr);  // not supercommutated: no side window
+            name->selectAll();
+            QTest::keyClick(name, Qt::Key_Delete);
+            QTest::keyClick(name, Qt::Key_Return);     // refused: the dialog stays open
+            ASSERT_TRUE(box->isVisible());
+            QTest::keyClicks(name, "SUB1");
+            auto* supercom = box->findChild<QComboBox*>(ControlName(kSupercomChoiceId));
+            supercom->setCurrentIndex(0);
+            emit supercom->activated(0);              // "Yes": the side window opens
+            ASSERT_NE(box->SideWindow(), nullptr);
+            auto* count = box->SideWindow()->findChild<QLineEdit*>(ControlName(kSupercomCountId));
+            auto* interval = box->SideWindow()->findChild<QLineEdit*>(ControlName(kSupercomIntervalId));
+            count->setText("2");
+            interval->setText("9");
+            box->findChild<QPushButton*>(ControlName(1))->click();
+        });
+        QTest::mouseClick(labels, Qt::LeftButton, {}, QPoint(grid.GridXFromColumn(10) + 5, 5));
+    }
+    EXPECT_TRUE(dialog->Changed());
+    EXPECT_EQ(GetLabelCell(19).text, "SUB1");
+    EXPECT_EQ(GetCellByIndex(19, 2)->name, "RPM");
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
