@@ -706,7 +706,13 @@ bool PcmDisplayDialog::InitDialog()
     }
     options_.highlight = IniInt(kKeyHighlight, 0) != 0;
     options_.showAll = IniInt(kKeyShowAll, 0) != 0;
-    options_.hasConversion = [](const std::string& name) { return FindConversionFile(name, nullptr); };
+    // A lookup reads the conversion store: each name is looked up once until an editor may have changed it.
+    options_.hasConversion = [this](const std::string& name) {
+        auto found = conversionCache_.find(name);
+        if (found == conversionCache_.end())
+            found = conversionCache_.emplace(name, FindConversionFile(name, nullptr)).first;
+        return found->second;
+    };
     for (const auto& [id, on] : {std::pair{kCmdHighlightEu, options_.highlight},
                                  std::pair{kCmdNoHighlightEu, !options_.highlight},
                                  std::pair{kCmdShowAllCells, options_.showAll},
@@ -799,6 +805,7 @@ void PcmDisplayDialog::RunCommand(int command)
     }
     case kCmdInsertFwps:
     case kCmdMoveFwps:
+        conversionCache_.clear();
         if (command == kCmdInsertFwps ? AddFwps() : MoveFwps()) {
             changed_ = true;
             grid_->UpdateRanges();
@@ -934,6 +941,7 @@ void PcmDisplayDialog::FindSubframeName()
 
 void PcmDisplayDialog::OpenGridCell(int fwp, int frame)
 {
+    conversionCache_.clear();
     if (ThePcmStream().GetFwpType(fwp) == kFwpSyncPattern) {
         (void)DisplayErrorMessage(&ui_, kMsgSyncPatternCell, kCaptionVexaError, kIconInformation);
         return;
@@ -946,6 +954,7 @@ void PcmDisplayDialog::OpenGridCell(int fwp, int frame)
 
 void PcmDisplayDialog::DropOnCell(int fwp, int frame, const std::string& name)
 {
+    conversionCache_.clear();
     const int row = ThePcmStream().GetFwpType(fwp) == kFwpIdCounterWord ? 1 : frame;
     if (hooks_.dropOnCell && hooks_.dropOnCell(this, fwp, row, name))
         changed_ = true;
@@ -954,6 +963,7 @@ void PcmDisplayDialog::DropOnCell(int fwp, int frame, const std::string& name)
 
 void PcmDisplayDialog::OpenLabelCell(int fwp)
 {
+    conversionCache_.clear();
     // Before 106-11 the label of a subframe the user defined opens its definition; every other label
     // goes to the caller's editors.
     if (ThePcmStream().GetFwpType(fwp) == kFwpSubframeColumn && !HasFrameTriples(Globals().documentEdition)) {

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 #include <QAbstractScrollArea>
 #include <QDialog>
@@ -159,6 +160,7 @@ private:
     UserInteraction& ui_;
     PcmDisplayHooks hooks_;
     GridViewOptions options_;
+    std::unordered_map<std::string, bool> conversionCache_;  // measurement name -> has a conversion
     bool changed_ = false;
     PcmGridView* grid_ = nullptr;
     QWidget* wordLegend_ = nullptr;

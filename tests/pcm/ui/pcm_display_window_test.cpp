@@ -373,6 +373,25 @@ TEST_F(PcmDisplayTest, TheLabelOfASubframeOpensItsDefinitionWhoseChecksKeepItOpe
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
+TEST_F(PcmDisplayTest, HighlightAndShowAllChoicesAreKeptAndChecked)
+{
+    SetIni("ShowAllCells", "1");
+    auto dialog = Open(40);
+    const auto action = [&dialog](int id) { return dialog->findChild<QAction*>(ControlName(id)); };
+    EXPECT_TRUE(dialog->Options().showAll);
+    EXPECT_TRUE(action(kCmdShowAllCells)->isChecked());
+    EXPECT_FALSE(action(kCmdShowDepthCells)->isChecked());
+    EXPECT_FALSE(dialog->Grid()->SelectGridCell({10, 7}));  // drawn, but beyond SUB1's depth: not selectable
+    action(kCmdHighlightEu)->trigger();
+    action(kCmdShowDepthCells)->trigger();
+    EXPECT_EQ(Ini("HLMesWEU"), "1");
+    EXPECT_EQ(Ini("ShowAllCells"), "0");
+    EXPECT_TRUE(action(kCmdHighlightEu)->isChecked());
+    EXPECT_FALSE(action(kCmdNoHighlightEu)->isChecked());
+    EXPECT_TRUE(dialog->Options().highlight);
+    EXPECT_FALSE(dialog->Changed());  // a display choice changes no data
+}
+
 TEST_F(PcmDisplayTest, AFormatOf2048WordsOpens)
 {
     MakeFormat(2048, 4);
