@@ -6,7 +6,12 @@
 #include <map>
 #include <numeric>
 
+#include "conversion/conversion_store.h"
+#include "pcm/measurement_location.h"
+#include "pcm/measurement_name_registry.h"
+#include "pcm/pcm_class_rules.h"
 #include "pcm/pcm_stream.h"
+#include "toolkit/text_conversions.h"
 
 namespace vexa {
 
@@ -48,6 +53,50 @@ void RenumberFwpReferences(const std::vector<int>& newPosition)
             moved[Renumbered(newPosition, fwp)] = std::move(triples);
         format->locations = std::move(moved);
     }
+}
+
+void DeleteMeasurementLocations(const std::string& name)
+{
+    for (FrameWordPosition& position : ThePcmStream().fwps)
+        for (MeasurementLocation& head : position.rows)
+            for (MeasurementLocation* record = &head; record; record = record->next.get())
+                if (record->asyncFormat == 0 && !record->name.empty() && EqualNoCase(record->name, name))
+                    record->ClearKeepLinks();
+}
+
+void ClearFwpLocations(UserInteraction* owner, int fwp)
+{
+    PcmStream& stream = ThePcmStream();
+    for (int frame = 1; frame <= stream.minorFrameCount; ++frame) {
+        // Each pass removes what the first occupied record holds, at most once per record.
+        for (int passes = CountLocations(fwp, frame, false); passes > 0; --passes) {
+            MeasurementLocation* record = GetNthLocation(fwp, frame, 1, false);
+            if (record == nullptr)
+                break;
+            if (record->asyncFormat > 0) {
+                if (!DeleteAsyncFormats(nullptr, nullptr, fwp, frame))
+                    break;
+                continue;
+            }
+            const std::string name = record->name;
+            if (ConfirmSharedNameChange(owner, name, true, stream.pGroupNumber))
+                DeleteConversion(name);
+            DeleteMeasurementLocations(name);
+        }
+    }
+}
+
+bool RemoveFwp(UserInteraction* owner, int fwp)
+{
+    PcmStream& stream = ThePcmStream();
+    const int words = static_cast<int>(stream.fwps.size());
+    if (fwp < 1 || fwp >= words || words != stream.wordsPerMinorFrame)
+        return false;
+    const auto reorder = [&](auto& items) { std::rotate(items.begin() + fwp, items.begin() + fwp + 1, items.end()); };
+    reorder(stream.fwps);
+    RenumberFwpReferences(NewPositions(words, reorder));
+    // The emptied position is now the last one, which the smaller count drops.
+    return ApplyWordsPerMinorFrame(owner, words - 1, true);
 }
 
 bool InsertBlankFwps(UserInteraction* owner, int after, int count)

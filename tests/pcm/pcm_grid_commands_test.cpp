@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pcm/measurement_location.h"
 #include "pcm/pcm_test_fixture.h"
 
 namespace vexa::test {
@@ -102,6 +103,26 @@ TEST_F(FwpCommandTest, MovedBlocksLandBehindTheirTargetWithTheirReferences)
     }
     EXPECT_EQ(Order(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_TRUE(CanMoveFwps(3, 5, 2));  // behind the word before the block: allowed, nothing moves
+}
+
+
+TEST_F(FwpCommandTest, ARemovedWordTakesItsMeasurementsAndTheLaterWordsMoveDown)
+{
+    MakeNumberedFormat();
+    PcmStream& s = ThePcmStream();
+    for (int fwp : {2, 6}) {  // one measurement in two words
+        GetCellByIndex(fwp, 1)->name = "TWICE";
+        GetCellByIndex(fwp, 1)->locationType = "MF";
+    }
+    ClearFwpLocations(nullptr, 2);
+    EXPECT_EQ(CountLocations(6, 1, true), 0);  // cleared from the whole grid
+    EXPECT_FALSE(RemoveFwp(nullptr, 0));        // the sync word stays
+    EXPECT_FALSE(RemoveFwp(nullptr, 10));
+    ASSERT_TRUE(RemoveFwp(nullptr, 2));
+    EXPECT_EQ(s.wordsPerMinorFrame, 9);
+    EXPECT_EQ(Order(), (std::vector<int>{0, 1, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(FragmentWord(), 2);
+    EXPECT_EQ(AsyncWord(), 8);
 }
 
 }  // namespace

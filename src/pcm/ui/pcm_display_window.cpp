@@ -27,6 +27,7 @@
 #include "document/app_globals.h"
 #include "document/irig_edition.h"
 #include "document/messages.h"
+#include "pcm/id_counters.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_class_rules.h"
 #include "pcm/pcm_grid_commands.h"
@@ -49,6 +50,8 @@ constexpr int kMsgSyncPatternCell = 230;
 constexpr int kMsgNumberBetween = 160;
 constexpr int kMsgNumberAbove = 161;
 constexpr int kMsgMoveOutsideBlock = 228;
+constexpr int kCaptionDeleteEntry = 83;
+constexpr MessageStyle kQuestionStyle = kButtonsYesNo | kIconQuestion;
 constexpr int kHelpContextDisplay = 7;
 constexpr const char* kKeyCellWidth = "PCMScroll";
 constexpr const char* kKeyHighlight = "HLMesWEU";
@@ -670,7 +673,7 @@ void PcmDisplayDialog::BuildMenu()
     add(edit, 249, "Measurement Section Comment Field", false);
     add(edit, 18, "Data Conversion Information", false);
     add(edit, kCmdInsertFwps, "I&nsert New FWPs", true);
-    add(edit, 251, "&Delete FWPs", false);
+    add(edit, kCmdDeleteFwps, "&Delete FWPs", true);
     add(edit, kCmdMoveFwps, "Move &FWPs", true);
     QMenu* search = bar->addMenu(QStringLiteral("&Search"));
     add(search, kCmdGoToFwpFn, "Go To &FWP/FN", true);
@@ -804,9 +807,10 @@ void PcmDisplayDialog::RunCommand(int command)
         break;
     }
     case kCmdInsertFwps:
+    case kCmdDeleteFwps:
     case kCmdMoveFwps:
         conversionCache_.clear();
-        if (command == kCmdInsertFwps ? AddFwps() : MoveFwps()) {
+        if (command == kCmdInsertFwps ? AddFwps() : command == kCmdDeleteFwps ? DeleteFwps() : MoveFwps()) {
             changed_ = true;
             grid_->UpdateRanges();
             RepaintAll();
@@ -859,6 +863,48 @@ bool PcmDisplayDialog::AddFwps()
         return false;
     }
     return ApplyWordsPerMinorFrame(&ui_, words + count, true) && InsertBlankFwps(&ui_, after, count);
+}
+
+bool PcmDisplayDialog::DeleteFwps()
+{
+    PcmStream& stream = ThePcmStream();
+    int first = 1;
+    if (!AskNumber("Delete FWPs Starting at:", first, 1, stream.wordsPerMinorFrame - 1))
+        return false;
+    int last = first;
+    if (!AskNumber("Last FWP to delete:", last, first, stream.wordsPerMinorFrame - 1))
+        return false;
+    bool deleted = false;
+    int at = first;
+    for (int step = first; step <= last && at < stream.wordsPerMinorFrame; ++step) {
+        bool remove = false;
+        switch (stream.GetFwpType(at)) {
+        case kFwpDataWord: {
+            const MeasurementLocation* record = GetNthLocation(at, 1, 1, false);
+            remove = record == nullptr ||
+                     (record->asyncFormat > 0
+                          ? DisplayMessage(&ui_, "Async format definition '%s'?", kCaptionDeleteEntry, kQuestionStyle,
+                                           stream.GetAsyncName(record->asyncFormat).c_str())
+                          : DisplayMessage(&ui_, "Measurement '%s'?", kCaptionDeleteEntry, kQuestionStyle,
+                                           record->name.c_str())) == Answer::Yes;
+            if (remove)
+                ClearFwpLocations(&ui_, at);
+            break;
+        }
+        case kFwpIdCounterWord: remove = DeleteIdCounter(&ui_, at); break;
+        case kFwpSubframeColumn:
+            remove = DeleteSubframeDefinition(&ui_, at, false);
+            if (remove)
+                ClearFwpLocations(&ui_, at);
+            break;
+        default: break;  // the sync pattern stays
+        }
+        if (remove && RemoveFwp(&ui_, at))
+            deleted = true;
+        else
+            ++at;
+    }
+    return deleted;
 }
 
 bool PcmDisplayDialog::MoveFwps()

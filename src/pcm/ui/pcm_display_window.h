@@ -45,6 +45,7 @@ inline constexpr int kHelpButtonId = 55;
 
 /// Menu command ids of the window (besides the zoom commands of pcm_grid.h).
 inline constexpr int kCmdInsertFwps = 250;
+inline constexpr int kCmdDeleteFwps = 251;
 inline constexpr int kCmdMoveFwps = 252;
 inline constexpr int kCmdGoToFwpFn = 253;
 inline constexpr int kCmdGoToMeasurementName = 254;
@@ -152,6 +153,7 @@ private:
     /// The Insert New FWPs and Move FWPs commands: true when the format changed.
     [[nodiscard]] bool AddFwps();
     [[nodiscard]] bool MoveFwps();
+    [[nodiscard]] bool DeleteFwps();
     void FindMeasurementName();
     void FindSubframeName();
     void SetOption(int command);

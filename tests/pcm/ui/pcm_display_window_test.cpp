@@ -392,6 +392,41 @@ TEST_F(PcmDisplayTest, HighlightAndShowAllChoicesAreKeptAndChecked)
     EXPECT_FALSE(dialog->Changed());  // a display choice changes no data
 }
 
+TEST_F(PcmDisplayTest, DeleteFwpsAsksPerMeasurementAndKeepsTheRefusedWord)
+{
+    auto dialog = Open(40);
+    ui_.Expect("Measurement 'TEMP'?", Answer::Yes);
+    ui_.Expect("Measurement 'PRES'?", Answer::No);
+    ui_.Expect("Measurement 'VOLT'?", Answer::Yes);
+    {
+        ModalScript script;  // words 4 to 6
+        for (const char* text : {"4", "6"})
+            script.On<EnterValueBox>(text, [text](EnterValueBox* box) {
+                QLineEdit* edit = box->findChild<QLineEdit*>();
+                edit->clear();
+                TypeAndEnter(edit, QString::fromLatin1(text));
+            });
+        dialog->RunCommand(kCmdDeleteFwps);
+    }
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+    EXPECT_TRUE(dialog->Changed());
+    EXPECT_EQ(ThePcmStream().wordsPerMinorFrame, 18);
+    GridCellLook look;
+    const auto text = [&look](int fwp) { return GetGridCell(fwp, 1, GridViewOptions(), look) ? look.text : "-"; };
+    EXPECT_EQ(text(3), "PRES");
+    EXPECT_EQ(text(4), "PRES");   // the refused word, formerly 5
+    EXPECT_EQ(text(5), "PRES");   // formerly 7
+    EXPECT_EQ(text(6), "");       // formerly 8: VOLT's second fragment, cleared with VOLT
+    EXPECT_EQ(text(7), "");       // formerly 9: TEMP's second location, cleared with TEMP
+    EXPECT_EQ(text(9), "CURR");   // formerly 11
+    EXPECT_EQ(text(13), "GPS");   // formerly 15
+    EXPECT_EQ(text(16), "Async: ASYNCLINK");
+    EXPECT_EQ(GetLabelCell(8).text, "SUB1");
+    for (const WordFrameDefinition& definition : ThePcmStream().wordFrameDefinitions)
+        for (const WordFrameFragment& fragment : definition.locations[0].fragments)
+            EXPECT_TRUE(fragment.startWord >= 13 && fragment.startWord <= 15) << fragment.startWord;
+}
+
 TEST_F(PcmDisplayTest, AFormatOf2048WordsOpens)
 {
     MakeFormat(2048, 4);
