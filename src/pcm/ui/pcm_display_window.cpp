@@ -606,11 +606,10 @@ void PcmDisplayDialog::BuildLayout()
     frameLegend_->setFixedWidth(40);
     layout->addWidget(wordLegend_, 1, 2);
     layout->addWidget(labelRow_, 2, 2);
-    layout->addWidget(frameLegend_, 3, 1, Qt::AlignTop);
+    layout->addWidget(frameLegend_, 3, 1);
     layout->addWidget(grid_, 3, 2);
     layout->setColumnStretch(2, 1);
     layout->setRowStretch(3, 1);
-    frameLegend_->setMinimumHeight(100);
     connect(grid_, &PcmGridView::scrolled, this, &PcmDisplayDialog::ShowScrollPositions);
 
     auto* controls = new QVBoxLayout;

@@ -80,6 +80,12 @@ TEST_F(PcmDisplayTest, CellsArePaintedWithTheirFills)
     EXPECT_EQ(dialog->findChild<QPushButton*>(ControlName(kGoToFwpButtonId))->text(), "15");
     EXPECT_EQ(dialog->findChild<QPushButton*>(ControlName(kGoToFrameButtonId))->text(), "1");
     EXPECT_EQ(dialog->windowTitle(), "PCM Format Display - Data Link: LINK");
+    // The legends run along the grid's rows and columns.
+    auto* frames = dialog->findChild<QWidget*>(ControlName(kFrameLegendId));
+    auto* words = dialog->findChild<QWidget*>(ControlName(kWordLegendId));
+    EXPECT_EQ(frames->y(), grid.y());
+    EXPECT_GE(frames->height(), grid.viewport()->height());
+    EXPECT_EQ(words->x(), grid.x());
 }
 
 TEST_F(PcmDisplayTest, KeysMoveTheSelectionAndTabGoesRoundTheControls)
