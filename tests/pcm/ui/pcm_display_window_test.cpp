@@ -236,6 +236,25 @@ TEST_F(PcmDisplayTest, GoToMeasurementAndSubframeNames)
     }
     EXPECT_EQ(grid.horizontalScrollBar()->value(), 2);
     EXPECT_EQ(grid.verticalScrollBar()->value(), 3);
+    const auto goTo = [&dialog](const char* fwp, const char* frame) {
+        ModalScript script;
+        for (const char* text : {fwp, frame})
+            if (text != nullptr)
+                script.On<EnterValueBox>(text, [text](EnterValueBox* box) {
+                    QLineEdit* edit = box->findChild<QLineEdit*>();
+                    edit->clear();
+                    TypeAndEnter(edit, QString::fromLatin1(text));
+                });
+        dialog->RunCommand(kCmdGoToFwpFn);
+    };
+    goTo("15", "3");
+    EXPECT_EQ(grid.horizontalScrollBar()->value(), 15);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), 2);
+    ui_.Expect("You must enter a number between 1 and 8.");
+    goTo("4", "9");  // frame beyond the 8 minor frames: nothing moves
+    ui_.Expect("You must enter a number between 0 and 20.");
+    goTo("21", nullptr);
+    EXPECT_EQ(grid.horizontalScrollBar()->value(), 15);
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
