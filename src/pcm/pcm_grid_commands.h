@@ -1,0 +1,36 @@
+// src/pcm/pcm_grid_commands.h: frame word position commands of the PCM grid: insert blank positions, move a block.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/user_interaction.h"
+
+namespace vexa {
+
+// Both work on ThePcmStream(). Cells, ID counters and subframes move with their positions; the word
+// numbers that other records keep (word/frame fragments, asynchronous format placements) follow too.
+
+/// Makes room for |count| new empty data words behind FWP |after|; the caller has already raised the
+/// words per minor frame by |count|. False when |after| or |count| does not fit the format.
+[[nodiscard]] bool InsertBlankFwps(UserInteraction* owner, int after, int count);
+/// True when FWPs |first|..|last| may be moved behind |insertAfter|: 1 <= first <= last <= words - 1
+/// and |insertAfter| in 1..words - 1 outside the block.
+[[nodiscard]] bool CanMoveFwps(int first, int last, int insertAfter);
+/// Moves FWPs |first|..|last| behind FWP |insertAfter| (see CanMoveFwps); false when it may not.
+[[nodiscard]] bool MoveFwpBlock(int first, int last, int insertAfter);
+/// Clears every record of measurement |name| (without regard to case) in the whole grid.
+void DeleteMeasurementLocations(const std::string& name);
+/// Empties every cell of |fwp|: each measurement found there is cleared from the whole grid, and its
+/// conversion deleted when a name shared with another link may be deleted (the owner is asked); the
+/// asynchronous formats placed there are deleted with all their placements, without asking.
+void ClearFwpLocations(UserInteraction* owner, int fwp);
+/// Removes FWP |fwp| (1..words - 1, emptied before): the later positions move one down with their
+/// references and the words per minor frame become one fewer. False when |fwp| is out of range or
+/// the count cannot change.
+[[nodiscard]] bool RemoveFwp(UserInteraction* owner, int fwp);
+/// Renumbers the word numbers of word/frame fragments and asynchronous placements: word p becomes
+/// |newPosition|[p] (a word beyond the table keeps its number).
+void RenumberFwpReferences(const std::vector<int>& newPosition);
+
+}  // namespace vexa

@@ -1,0 +1,226 @@
+// src/pcm/subframe_definition.cpp: the checks of an edited subframe definition and how it is applied.
+#include "pcm/subframe_definition.h"
+
+#include <algorithm>
+#include <string>
+
+#include "document/messages.h"
+#include "pcm/id_counters.h"
+#include "pcm/measurement_location.h"
+#include "toolkit/text_conversions.h"
+#include "resources/string_table.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr int kMsgNeedsMeasurementFreeWord = 341;
+constexpr int kMsgNoFirstSubframe = 342;
+constexpr int kMsgBeyondLastWord = 343;
+constexpr int kMsgOtherSubframe = 344;
+constexpr int kMsgEveryLocationRange = 346;
+constexpr int kMsgEveryLocationOtherSubframe = 347;
+constexpr int kMsgOwnWordNotListed = 348;
+constexpr int kMsgDepthBelowOne = 349;
+constexpr int kMsgDepthAboveFrames = 350;
+constexpr int kMsgDepthNotDivisor = 351;
+constexpr int kMsgNameMissing = 353;
+constexpr int kMsgNameInUse = 354;
+constexpr int kMsgNumberBetween = 160;
+constexpr int kCaptionAborted = 102;
+constexpr int kMaxSupercomLocations = 99;
+constexpr int kMaxLocationInterval = 9999;
+
+bool IsSupercommutated(const SubframeDefinition& record)
+{
+    return !record.supercommutation.empty() && !EqualNoCase(record.supercommutation, "NO");
+}
+
+bool HoldsMeasurementInRowOne(int fwp)
+{
+    for (const MeasurementLocation* record = GetCellByIndex(fwp, 1); record; record = record->next.get())
+        if (!record->name.empty() && record->asyncFormat == 0)
+            return true;
+    return false;
+}
+
+// A location of the new definition must be a word of the frame that is this subframe's column or a
+// plain word without measurements.
+bool CheckLocation(UserInteraction* owner, int f, const SubframeDefinition& current, int otherSubframeMessage)
+{
+    const PcmStream& stream = ThePcmStream();
+    if (stream.GetFwpType(f) == kFwpSubframeColumn) {
+        const SubframeDefinition* there = GetSubframeEntry(f);
+        if (there == nullptr || there->name != current.name) {
+            (void)DisplayErrorMessage(owner, otherSubframeMessage, kCaptionIllegalValueEntered, kIconExclamation, f);
+            return false;
+        }
+    } else if (stream.GetFwpType(f) == kFwpDataWord && HoldsMeasurementInRowOne(f)) {
+        (void)DisplayErrorMessage(owner, kMsgNeedsMeasurementFreeWord, kCaptionIllegalValueEntered, kIconStop, f);
+        return false;
+    }
+    return true;
+}
+
+// The positions of a supercommutated definition at |p|; empty after a refusal (told to |owner|).
+bool CollectLocations(UserInteraction* owner, int p, const SubframeDefinition& edited,
+                      const SubframeDefinition& current, const std::vector<int>* everyLocation,
+                      std::vector<int>& locations)
+{
+    const int last = ThePcmStream().wordsPerMinorFrame - 1;
+    if (!EqualNoCase(edited.locationDefinition, "FI")) {
+        if (everyLocation == nullptr)
+            return false;
+        for (int f : *everyLocation) {
+            if (f < 1 || f > last) {
+                (void)DisplayErrorMessage(owner, kMsgEveryLocationRange, kCaptionIllegalValueEntered, kIconExclamation,
+                                          last);
+                return false;
+            }
+            if (!CheckLocation(owner, f, current, kMsgEveryLocationOtherSubframe))
+                return false;
+        }
+        if (std::find(everyLocation->begin(), everyLocation->end(), p) == everyLocation->end()) {
+            (void)DisplayErrorMessage(owner, kMsgOwnWordNotListed, kCaptionIllegalValueEntered, kIconExclamation, p);
+            return false;
+        }
+        locations = *everyLocation;
+        return true;
+    }
+    const int count = TextToInt(edited.supercommutation);
+    if (count < 1 || count > kMaxSupercomLocations) {
+        (void)DisplayErrorMessage(owner, kMsgNumberBetween, kCaptionIllegalValueEntered, kIconInformation, 1,
+                                  kMaxSupercomLocations);
+        return false;
+    }
+    const int interval = TextToInt(edited.locationInterval);
+    if (interval < 1 || interval > kMaxLocationInterval) {
+        (void)DisplayErrorMessage(owner, kMsgNumberBetween, kCaptionIllegalValueEntered, kIconExclamation, 1,
+                                  kMaxLocationInterval);
+        return false;
+    }
+    if (FindSubframeFwp(current.name, 1) < 1) {
+        (void)DisplayErrorMessage(owner, kMsgNoFirstSubframe, kCaptionAborted, kIconStop);
+        return false;
+    }
+    for (int k = 0, f = p; k < count; ++k, f += interval) {
+        if (f > last) {
+            (void)DisplayErrorMessage(owner, kMsgBeyondLastWord, kCaptionIllegalValueEntered, kIconExclamation, f);
+            return false;
+        }
+        if (!CheckLocation(owner, f, current, kMsgOtherSubframe))
+            return false;
+        locations.push_back(f);
+    }
+    return true;
+}
+
+bool CheckDepth(UserInteraction* owner, int p, const SubframeDefinition& edited)
+{
+    const int depth = TextToInt(edited.depth);
+    const int frames = ThePcmStream().minorFrameCount;
+    if (depth < 1) {
+        (void)DisplayErrorMessage(owner, kMsgDepthBelowOne, kCaptionIllegalValueEntered, kIconExclamation);
+        return false;
+    }
+    if (depth > frames) {
+        (void)DisplayErrorMessage(owner, kMsgDepthAboveFrames, kCaptionIllegalValueEntered, kIconExclamation, frames);
+        return false;
+    }
+    if (const IdCounterDefinition* counter = GetIdCounterDefinition(p)) {
+        const int counterDepth = TextToInt(counter->endFrame) - TextToInt(counter->startFrame) + 1;
+        if (counterDepth < 1 || counterDepth % depth != 0) {
+            (void)DisplayErrorMessage(owner, kMsgDepthNotDivisor, kCaptionIllegalValueEntered, kIconExclamation,
+                                      counter->name.c_str(), counterDepth);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void CopySupercomCells(UserInteraction* owner, int source, int target, int locations)
+{
+    (void)owner;  // records are made with new, which reports no shortage here
+    const int depth = GetFwpDepth(target);
+    for (int row = 1; row <= depth; ++row) {
+        MeasurementLocation* from = GetCellByIndex(source, row);
+        MeasurementLocation* to = GetCellByIndex(target, row);
+        if (from == nullptr || to == nullptr)
+            continue;
+        if (EqualNoCase(from->locationType, "SF")) {
+            from->locationType = "SFSC";
+            from->locationDefinition = "E";
+            from->locationCount = locations;
+        }
+        from->CopyTo(*to);
+        if (to->next || !from->next)
+            continue;
+        MeasurementLocation* tail = to;
+        for (const MeasurementLocation* more = from->next.get(); more; more = more->next.get()) {
+            tail->next = std::make_unique<MeasurementLocation>();
+            more->CopyTo(*tail->next);
+            tail = tail->next.get();
+        }
+    }
+}
+
+bool ValidateAndSaveSubframe(UserInteraction* owner, int p, const SubframeDefinition& edited,
+                             const SubframeDefinition& current, const std::vector<int>* everyLocation)
+{
+    if (edited.name.empty()) {
+        (void)DisplayErrorMessage(owner, kMsgNameMissing, kCaptionIllegalValueEntered, kIconInformation);
+        return false;
+    }
+    if (edited.name != current.name && IsSubframeNameInUse(edited.name)) {
+        (void)DisplayErrorMessage(owner, kMsgNameInUse, kCaptionIllegalValueEntered, kIconInformation);
+        return false;
+    }
+    const bool supercom = IsSupercommutated(edited);
+    std::vector<int> locations;
+    if (supercom && !CollectLocations(owner, p, edited, current, everyLocation, locations))
+        return false;
+    if (!CheckDepth(owner, p, edited))
+        return false;
+
+    PcmStream& stream = ThePcmStream();
+    const int counterIndex = stream.GetFwpIdCounterIndex(p);
+    const int slot = stream.GetFwpSubframeIndex(p);
+    IdCounterDefinition* counter = stream.GetIdCounter(counterIndex);
+    if (counter == nullptr || slot < 0 || slot >= static_cast<int>(counter->subframes.size()))
+        return false;
+    for (int fwp = 1; fwp < stream.wordsPerMinorFrame; ++fwp)
+        if (fwp != p && stream.GetFwpType(fwp) == kFwpSubframeColumn && stream.GetFwpIdCounterIndex(fwp) == counterIndex &&
+            stream.GetFwpSubframeIndex(fwp) == slot && !ReleaseSubframeFwp(owner, fwp, true))
+            return false;
+    const int oldRows = static_cast<int>(stream.fwps[static_cast<size_t>(p)].rows.size());
+    counter->subframes[static_cast<size_t>(slot)] = edited;
+    if (!stream.AllocateFwpRows(owner, p))
+        return false;
+    std::vector<MeasurementLocation>& rows = stream.fwps[static_cast<size_t>(p)].rows;
+    for (size_t row = static_cast<size_t>(std::max(oldRows, 0)); row < rows.size(); ++row)
+        rows[row].locationType = supercom ? "MFSC" : "SF";
+    if (!supercom) {
+        for (MeasurementLocation& head : rows)
+            for (MeasurementLocation* record = &head; record; record = record->next.get())
+                if (EqualNoCase(record->locationType, "SFSC")) {
+                    record->locationType = "SF";
+                    record->locationCount = 0;
+                }
+        return true;
+    }
+    for (int f : locations) {
+        if (f == p)
+            continue;
+        stream.SetFwpType(f, kFwpSubframeColumn);
+        stream.SetFwpIdCounterIndex(f, counterIndex);
+        stream.SetFwpSubframeIndex(f, slot);
+        if (!stream.AllocateFwpRows(owner, f))
+            return false;
+        CopySupercomCells(owner, p, f, static_cast<int>(locations.size()));
+    }
+    return true;
+}
+
+}  // namespace vexa

@@ -1,0 +1,25 @@
+// src/pcm/subframe_definition.h: checking an edited subframe definition and applying it to the grid's columns.
+#pragma once
+
+#include <vector>
+
+#include "pcm/pcm_stream.h"
+#include "platform/user_interaction.h"
+
+namespace vexa {
+
+// Both work on ThePcmStream().
+
+/// Checks |edited| as the definition of the subframe at FWP |p| (whose record now is |current|) and,
+/// when it passes, applies it: the other columns of the old definition become plain words, the
+/// record is replaced, p's rows follow the depth, and a supercommutated definition spreads over its
+/// locations (first word and interval, or |everyLocation| for "EL"). Each refusal is told to |owner|
+/// (messages 353, 354, 346, 347, 341, 348, 160, 342, 343, 344, 349, 350, 351). True when applied.
+[[nodiscard]] bool ValidateAndSaveSubframe(UserInteraction* owner, int p, const SubframeDefinition& edited,
+                                           const SubframeDefinition& current, const std::vector<int>* everyLocation);
+/// Copies the rows of subframe column |source| onto column |target| for a supercommutated subframe of
+/// |locations| locations: a source "SF" head becomes "SFSC" (mode "E", |locations|) first; records
+/// behind the head are copied when the target cell has none.
+void CopySupercomCells(UserInteraction* owner, int source, int target, int locations);
+
+}  // namespace vexa

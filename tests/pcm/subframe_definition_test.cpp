@@ -1,0 +1,115 @@
+// tests/pcm/subframe_definition_test.cpp: the checks of an edited subframe definition and what applying it does.
+#include "pcm/subframe_definition.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pcm/pcm_grid_fixture.h"
+#include "support/fake_user_interaction.h"
+
+namespace vexa::test {
+namespace {
+
+using SubframeSaveTest = PcmGridFixture;
+
+SubframeDefinition Definition(const char* name, const char* supercom, const char* kind, const char* interval,
+                              const char* depth)
+{
+    SubframeDefinition record;
+    record.name = name;
+    record.supercommutation = supercom;
+    record.locationDefinition = kind;
+    record.locationInterval = interval;
+    record.depth = depth;
+    return record;
+}
+
+TEST_F(SubframeSaveTest, RefusedDefinitionsSayWhyAndChangeNothing)
+{
+    struct Case {
+        const char* what;
+        SubframeDefinition edited;
+        std::optional<std::vector<int>> everyLocation;
+        const char* message;  // null: refused without a message
+    };
+    const Case kCases[] = {
+        {"no name", Definition("", "NO", "NA", "0", "4"), {}, "You must enter a name for this subframe."},
+        {"name of another subframe", Definition("SUB2", "NO", "NA", "0", "4"), {}, "This name already exists."},
+        {"depth 0", Definition("SUB1", "NO", "NA", "0", "0"), {}, "You must specify a depth greater than zero."},
+        {"depth beyond the frames", Definition("SUB1", "NO", "NA", "0", "16"), {}, "number of minor frames (8)"},
+        {"depth not dividing the counter's 8", Definition("SUB1", "NO", "NA", "0", "3"), {}, "'SFID' (8) evenly"},
+        {"100 locations", Definition("SUB1", "100", "FI", "1", "4"), {}, "between 1 and 99."},
+        {"interval 0", Definition("SUB1", "2", "FI", "0", "4"), {}, "between 1 and 9999."},
+        {"second location in SUB2", Definition("SUB1", "2", "FI", "2", "4"), {}, "Position 12 belongs to another"},
+        {"second location holds CURR", Definition("SUB1", "2", "FI", "1", "4"), {}, "Position 11 already holds"},
+        {"third location beyond the frame", Definition("SUB1", "3", "FI", "9", "4"), {}, "Position 28 lies beyond"},
+        {"every location beyond the frame", Definition("SUB1", "2", "EL", "0", "4"), std::vector<int>{10, 25},
+         "Values must range from 1 to 19"},
+        {"every location in SUB2", Definition("SUB1", "2", "EL", "0", "4"), std::vector<int>{10, 14},
+         "Position 14 belongs to another"},
+        {"every location holding GPS", Definition("SUB1", "2", "EL", "0", "4"), std::vector<int>{15, 10},
+         "Position 15 already holds"},
+        {"own word not listed", Definition("SUB1", "1", "EL", "0", "4"), std::vector<int>{19},
+         "Position 10 must be one of the locations"},
+        {"every location without a list", Definition("SUB1", "2", "EL", "0", "4"), {}, nullptr},
+    };
+    LoadAllTypes();
+    const SubframeDefinition current = *GetSubframeEntry(10);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        FakeUserInteraction ui;
+        if (c.message != nullptr)
+            ui.Expect(c.message);
+        EXPECT_FALSE(ValidateAndSaveSubframe(&ui, 10, c.edited, current,
+                                             c.everyLocation ? &*c.everyLocation : nullptr));
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_EQ(GetSubframeEntry(10)->depth, "4");
+        EXPECT_EQ(ThePcmStream().GetFwpType(19), kFwpDataWord);
+    }
+}
+
+TEST_F(SubframeSaveTest, ASupercommutatedDefinitionSpreadsItsCellsOverItsLocations)
+{
+    LoadAllTypes();
+    const SubframeDefinition current = *GetSubframeEntry(10);
+    ASSERT_TRUE(ValidateAndSaveSubframe(nullptr, 10, Definition("SUB1", "2", "FI", "9", "4"), current, nullptr));
+    PcmStream& s = ThePcmStream();
+    EXPECT_EQ(s.GetFwpType(19), kFwpSubframeColumn);
+    EXPECT_EQ(GetSubframeEntry(19)->name, "SUB1");
+    for (int fwp : {10, 19}) {
+        SCOPED_TRACE(fwp);
+        const MeasurementLocation* rpm = GetCellByIndex(fwp, 2);
+        ASSERT_NE(rpm, nullptr);
+        EXPECT_EQ(rpm->name, "RPM");
+        EXPECT_EQ(rpm->locationType, "SFSC");
+        EXPECT_EQ(rpm->locationDefinition, "E");
+        EXPECT_EQ(rpm->locationCount, 2);
+    }
+    // Back to a single location: word 19 is a plain word again and RPM a plain subframe location.
+    ASSERT_TRUE(ValidateAndSaveSubframe(nullptr, 10, Definition("SUB1", "NO", "NA", "0", "8"), *GetSubframeEntry(10),
+                                        nullptr));
+    EXPECT_EQ(s.GetFwpType(19), kFwpDataWord);
+    EXPECT_EQ(GetCellByIndex(10, 2)->locationType, "SF");
+    EXPECT_EQ(GetCellByIndex(10, 2)->locationCount, 0);
+    ASSERT_EQ(s.fwps[10].rows.size(), 8u);  // the new depth: rows 5..8 added as subframe rows
+    EXPECT_EQ(GetCellByIndex(10, 7)->locationType, "SF");
+    EXPECT_TRUE(GetCellByIndex(10, 7)->name.empty());
+}
+
+TEST_F(SubframeSaveTest, ARenamedSubframeWithAListOfLocations)
+{
+    LoadAllTypes();
+    const SubframeDefinition current = *GetSubframeEntry(12);
+    const std::vector<int> every{12, 19};
+    ASSERT_TRUE(ValidateAndSaveSubframe(nullptr, 12, Definition("SUB2B", "2", "EL", "0", "4"), current, &every));
+    EXPECT_EQ(ThePcmStream().GetFwpType(14), kFwpDataWord);  // its old second location is released
+    EXPECT_EQ(GetSubframeEntry(19)->name, "SUB2B");
+    EXPECT_EQ(GetCellByIndex(19, 1)->name, "FLOW");
+    EXPECT_FALSE(IsSubframeNameInUse("SUB2"));
+}
+
+}  // namespace
+}  // namespace vexa::test
