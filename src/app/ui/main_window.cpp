@@ -69,7 +69,7 @@ constexpr MenuCommand kMenuCommands[] = {
     {14, "&Transmission Attributes", false},
     {15, "&Recorder/Reproducer Attributes", false},
     {16, "&Multiplexing/Modulation", false},
-    {17, "&Stream Format Information", false},
+    {17, "&Stream Format Information", true},
     {18, "&Data Conversion Information", false},
     {19, "Airborne &Hardware Information", false},
     {20, "&Vendor Specific Information", false},
@@ -122,7 +122,8 @@ QString HelpText(int id)
 
 // Items whose state follows the open document (the rest of the edit and tree items are among the
 // commands not available yet).
-constexpr int kDocumentCommands[] = {kCmdSaveFileAs, kCmdCloseFile, kCmdViewPlots, kCmdPrintCalibrationReports};
+constexpr int kDocumentCommands[] = {kCmdSaveFileAs, kCmdCloseFile, kCmdViewPlots, kCmdPrintCalibrationReports,
+                                     kCmdStreamFormat};
 
 IniFile UserIni()
 {
@@ -318,6 +319,7 @@ void MainWindow::RunCommand(int id)
     case kCmdCloseFile: CloseFile(); break;
     case kCmdExit: close(); break;
     case kCmdFloatPrecision: ChooseFloatPrecision(); break;
+    case kCmdStreamFormat: EditStreamFormatCommand(); break;
     case kCmdViewPlots: ViewMultiplePlots(this); break;
     case kCmdPrintCalibrationReports: PrintAllCalibrationReports(this); break;
     case kCmdIrigVersions: EditIrigVersions(); break;
@@ -462,6 +464,13 @@ void MainWindow::ShowTreeMenu(const QPoint& position)
         return;
     }
     if (chosen && RunTmatsTreeCommand(&ui_, item, chosen->data().toInt()))
+        AfterDocumentChange();
+}
+
+// The link is chosen in the data link picker first.
+void MainWindow::EditStreamFormatCommand()
+{
+    if (Globals().fileOpen && EditStreamFormat(this, ui_, ""))
         AfterDocumentChange();
 }
 

@@ -26,6 +26,7 @@ inline constexpr int kCmdOpenFile = 2;
 inline constexpr int kCmdSaveFile = 4;
 inline constexpr int kCmdSaveFileAs = 5;
 inline constexpr int kCmdCloseFile = 11;
+inline constexpr int kCmdStreamFormat = 17;
 inline constexpr int kCmdViewPlots = 22;
 inline constexpr int kCmdPrintCalibrationReports = 23;
 inline constexpr int kCmdExit = 12;
@@ -104,6 +105,7 @@ private:
     void BuildMenus();
     void ShowTreeMenu(const QPoint& position);
     void OnTreeDoubleClick(QTreeWidgetItem* item);
+    void EditStreamFormatCommand();
     QMenu* AddPopup(QMenu* parent, const char* title, std::initializer_list<int> ids);
     void AddCommand(QMenu* menu, int id);
     void CreateNewFile();

@@ -1,6 +1,7 @@
-// src/app/ui/stream_editing.cpp: opening the editor of a data link (stream) from the tree.
+// src/app/ui/stream_editing.cpp: opening the editor of a data link (stream) from the tree or the Edit menu.
 #include "app/ui/stream_editing.h"
 
+#include "app/ui/data_source_pickers.h"
 #include "app/ui/tmats_tree.h"
 #include "pcm/pcm_stream.h"
 #include "pcm/pcm_stream_load.h"
@@ -10,8 +11,11 @@ namespace vexa {
 
 bool EditStreamFormat(QWidget* owner, UserInteraction& ui, const std::string& name)
 {
+    std::string link = name;
+    if (link.empty() && !SelectDataLink(owner, link))
+        return false;
     bool changed = false;
-    if (LoadStream(&ui, name.c_str()) == kLoadPcm && EditPcmAttributes(owner, ui, ThePcmStream().changed) == 1 &&
+    if (LoadStream(&ui, link.c_str()) == kLoadPcm && EditPcmAttributes(owner, ui, ThePcmStream().changed) == 1 &&
         CommitChanges(&ui)) {
         RebuildTmatsTree();
         changed = true;

@@ -14,8 +14,10 @@
 #include <QVBoxLayout>
 
 #include "document/app_globals.h"
+#include "document/data_links.h"
 #include "document/irig_edition.h"
 #include "document/messages.h"
+#include "document/new_tmats_file.h"
 #include "document/semicolon_check.h"
 #include "pcm/async_format_edit.h"
 #include "pcm/measurement_location.h"
@@ -36,6 +38,7 @@ constexpr int kPageLink = 1;
 constexpr int kPageSupercom = 2;
 constexpr int kPageLocations = 3;
 constexpr int kIdLinks = 319;
+constexpr int kIdNewLink = 320;
 constexpr int kIdSupercom = 309;
 constexpr int kIdCount = 310;
 constexpr int kIdDefinition = 312;
@@ -54,6 +57,7 @@ constexpr int kIdDeleteFrame = 3226;
 constexpr int kIdPatternChoice = 3230;
 constexpr int kIdFirstPattern = 3231;  // 3231..3235: overhead mask, fresh data, overflow, stale, user defined
 constexpr int kCaptionIllegalValue = 87;
+constexpr int kMsgLinkNameExists = 374;
 
 struct AsyncSheet {
     UserInteraction* ui = nullptr;
@@ -95,6 +99,7 @@ void BuildLinkPage(QWidget* page)
 {
     auto* column = new QVBoxLayout(page);
     column->addWidget(WithId(new QListWidget(page), kIdLinks));
+    column->addWidget(WithId(new QPushButton("Create New DataLink", page), kIdNewLink), 0, Qt::AlignLeft);
 }
 
 void BuildSupercomPage(QWidget* page)
@@ -397,6 +402,54 @@ bool EditLocationRow(QWidget* page)
     }
 }
 
+// ---- Page 1 -------------------------------------------------------------------------------------------
+
+// The data links the format may carry; |selected| is chosen when listed, else the only entry.
+void FillLinkList(const std::string& selected)
+{
+    auto* links = Control<QListWidget>(kPageLink, kIdLinks);
+    links->clear();
+    for (const std::string& name : AsyncDataLinkChoices(g_sheet->ui, g_sheet->edit.number))
+        links->addItem(QString::fromStdString(name));
+    const auto own = links->findItems(QString::fromStdString(selected), Qt::MatchFixedString);
+    if (!own.isEmpty())
+        links->setCurrentItem(own.front());
+    else if (links->count() == 1)
+        links->setCurrentRow(0);
+}
+
+// Asks a name for a new PCM data link until it is usable, writes the link's default P group (and its
+// D group) at the first free number and selects it. An empty name or one holding ';' is asked again,
+// and so is a name that any link already uses (it would merge two links). True when a link was made.
+bool CreateDataLink(QWidget* page)
+{
+    UserInteraction* ui = g_sheet->ui;
+    int number = 0;
+    std::string name;
+    for (;;) {
+        name.clear();
+        if (InputBoxString(page, -kIdNewLink, name, kMaxLinkNameLength, "Enter New Data Link Name") != 1)
+            return false;
+        if (name.empty() || ReportSemicolon(ui, name))
+            continue;
+        const std::vector<std::string> used = DataLinkNamesInUse(ui);
+        const int found = FindDataLink(ui, 'P', name);
+        if (found >= 1 || std::any_of(used.begin(), used.end(), [&](const std::string& u) { return EqualNoCase(u, name); })) {
+            (void)DisplayErrorMessage(ui, kMsgLinkNameExists, kCaptionVexaError, kIconExclamation);
+            continue;
+        }
+        if (found == 0)
+            return false;  // every P group number is taken
+        number = -found;
+        break;
+    }
+    if (!WriteDefaultPcmGroup(ui, number, name, "ONE", 0, "", false))
+        return false;
+    Globals().changed = true;
+    FillLinkList(name);
+    return true;
+}
+
 // ---- Procedures -----------------------------------------------------------------------------------------
 
 bool InitPages(QWidget* /*sheet*/)
@@ -412,14 +465,7 @@ bool InitPages(QWidget* /*sheet*/)
                 QMetaObject::invokeMethod(dialog, [dialog] { dialog->done(1); }, Qt::QueuedConnection);
             return true;
         });
-    auto* links = Control<QListWidget>(kPageLink, kIdLinks);
-    for (const std::string& name : AsyncDataLinkChoices(g_sheet->ui, edit.number))
-        links->addItem(QString::fromStdString(name));
-    const auto own = links->findItems(QString::fromStdString(edit.dataLinkName), Qt::MatchFixedString);
-    if (!own.isEmpty())
-        links->setCurrentItem(own.front());
-    else if (links->count() == 1)
-        links->setCurrentRow(0);
+    FillLinkList(edit.dataLinkName);
 
     auto* supercom = Control<QComboBox>(kPageSupercom, kIdSupercom);
     supercom->addItems({"No", "Yes"});
@@ -478,8 +524,10 @@ bool InitPages(QWidget* /*sheet*/)
     return true;
 }
 
-bool LinkPageCommand(QWidget* /*page*/, const PageCommand& command)
+bool LinkPageCommand(QWidget* page, const PageCommand& command)
 {
+    if (command.controlId == kIdNewLink)
+        return command.code == PageNotification::Clicked && CreateDataLink(page);
     return command.controlId == kIdLinks &&
            (command.code == PageNotification::ListClick || command.code == PageNotification::ListDoubleClick);
 }

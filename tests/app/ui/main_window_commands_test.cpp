@@ -182,11 +182,13 @@ TEST_F(MainWindowCommandsTest, WithoutADocumentTheDocumentCommandsAreDisabled)
     window_.UpdateFileMenu();
     EXPECT_TRUE(Enabled(5));
     EXPECT_TRUE(Enabled(11));
+    EXPECT_TRUE(Enabled(17));
     EXPECT_TRUE(Enabled(22));
     EXPECT_TRUE(Enabled(23));
     Globals().fileOpen = false;
     window_.UpdateFileMenu();
     EXPECT_FALSE(Enabled(11));
+    EXPECT_FALSE(Enabled(17));
     EXPECT_FALSE(Enabled(22));
     EXPECT_FALSE(Enabled(23));
 }

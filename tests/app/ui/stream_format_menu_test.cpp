@@ -1,0 +1,113 @@
+// tests/app/ui/stream_format_menu_test.cpp: Edit > Stream Format Information: the data link picker, then
+// the link's editor.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/document_road.h"
+#include "app/ui/data_source_pickers.h"
+#include "app/ui/main_window.h"
+#include "document/app_globals.h"
+#include "pcm/ui/pcm_sheet_test_support.h"
+#include "toolkit/ui/sheet_driver.h"
+
+namespace vexa::test {
+namespace {
+
+// Work-file lines as TMATS text (CR LF).
+std::string AsTmatsText(const std::string& workFile)
+{
+    std::string text;
+    for (const char c : workFile)
+        text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return text;
+}
+
+QStringList PickerRows(SelectPickerDialog* picker)
+{
+    QStringList rows;
+    auto* list = picker->findChild<QListWidget*>(ControlName(kPickerListId));
+    for (int row = 0; list != nullptr && row < list->count(); ++row)
+        rows << list->item(row)->text();
+    return rows;
+}
+
+void ClickPickerButton(SelectPickerDialog* picker, int id)
+{
+    auto* button = picker->findChild<QPushButton*>(ControlName(id));
+    ASSERT_NE(button, nullptr) << id;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+class StreamFormatMenuTest : public PcmSheetTestBase {
+protected:
+    void TearDown() override
+    {
+        if (Globals().fileOpen) {
+            EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
+        }
+        PcmSheetTestBase::TearDown();
+    }
+    // A document with the PCM link LINK on the data source's multiplex group and the link OTHER on none.
+    void OpenTwoLinks()
+    {
+        const std::string source = settings_.File("links.tma");
+        WriteFileBytes(source, "G\\106:09;\r\nG\\DSI\\N:1;\r\nG\\DSI-1:AIRBORNE;\r\nG\\DST-1:RF;\r\nT-1\\ID:AIRBORNE;\r\n"
+                               "M-1\\ID:AIRBORNE;\r\nM-1\\BB\\DLN:LINK;\r\n" +
+                                   AsTmatsText(ReadFileBytes(FixturePath("pcm/sheet/class_one_2009.p"))) +
+                                   AsTmatsText(ReadFileBytes(FixturePath("pcm/sheet/class_one_2009.d"))) +
+                                   "P-2\\DLN:OTHER;\r\n");
+        ui_.Expect("unresolved data link name (OTHER)", Answer::No);  // OTHER stays on no data source
+        ASSERT_TRUE(ProcessTmatsFile(&ui_, source, false, false));
+        Globals().changed = false;
+    }
+};
+
+// The item is grayed without a document. With one, the picker lists every link; Cancel there opens
+// nothing and changes nothing; the chosen link's PCM sheet opens, and OK after an edit commits it and
+// marks the document changed.
+TEST_F(StreamFormatMenuTest, TheChosenLinksSheetOpensFromTheEditMenu)
+{
+    MainWindow window;
+    QAction* item = window.Command(kCmdStreamFormat);
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->isEnabled());
+    OpenTwoLinks();
+    window.UpdateFileMenu();
+    ASSERT_TRUE(item->isEnabled());
+
+    QStringList rows;
+    WhenShown<SelectPickerDialog>([&](SelectPickerDialog* picker) {
+        rows = PickerRows(picker);
+        ClickPickerButton(picker, kPickerCancelId);
+    });
+    item->trigger();
+    EXPECT_EQ(rows, (QStringList{"LINK", "OTHER"}));
+    EXPECT_FALSE(Globals().changed);
+
+    std::string caption;
+    WhenShown<SelectPickerDialog>([&](SelectPickerDialog* picker) {
+        auto* list = picker->findChild<QListWidget*>(ControlName(kPickerListId));
+        ASSERT_NE(list, nullptr);
+        const QList<QListWidgetItem*> found = list->findItems("LINK", Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(found.front()).center());
+        WhenSheetShown(1, [&](QDialog* sheet) {
+            caption = sheet->windowTitle().toStdString();
+            ClickTab(sheet, 7);
+            TypeInto(sheet, 356, " from the menu");
+            ClickText(sheet, "OK");
+        });
+        ClickPickerButton(picker, kPickerOkId);
+    });
+    item->trigger();
+    EXPECT_EQ(caption, "Edit PCM Attributes - Data Link: LINK");
+    EXPECT_TRUE(Globals().changed);
+    EXPECT_NE(Bytes(kSheetPFile).find("P-1\\COM:A comment from the menu;\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vexa::test
