@@ -173,5 +173,25 @@ TEST_F(ConversionPagesTest, TheCommentTagIsHeldApartAndStoredAgain)
     EXPECT_EQ(ReadConversionValue("X", kKeyVexaCmd, "", path), "RCal=9");
 }
 
+TEST_F(ConversionPagesTest, AnEditedCoefficientConversionGoesIntoTheUpdateFile)
+{
+    Write(ConversionFileName(0), "[X]\nDCT=COE\nCO\\N=2\nCO=1.0\nCO-1=2.0\nCO-2=0.5\n"
+                                 "[Y]\nDCT=COE\nCO\\N=1\nCO=3\nCO-1=4\n");
+    const std::string update = settings_.File("update.txt");
+    SetSetting("EnableUpd", "1");
+    SetSetting("UpdPath", update);
+    SetSetting("UpdAppend", "0");
+    Edit("X", 2011, [](ConversionPageValues& v) { v.mn3 = "volts"; });
+    (void)WrittenGroups();
+    FinishConversionSave(nullptr, true);
+    std::string text = ReadFileBytes(update);
+    const std::string mark = "Editor. Date: ";
+    const std::size_t at = text.find(mark);
+    ASSERT_NE(at, std::string::npos) << text;
+    text = text.substr(0, at + mark.size()) + "<stamp>" + text.substr(text.find("\r\n", at));
+    // Only the edited entry, coefficients from the highest power down to the offset.
+    EXPECT_EQ(text, "\r\n* These items added by Vexa-9 TMATS Editor. Date: <stamp>\r\nX, 0.5, 2.0, 1.0\r\n\r\n");
+}
+
 }  // namespace
 }  // namespace vexa::test
