@@ -33,6 +33,8 @@
 #include "document/app_settings.h"
 #include "conversion/ui/calibration_reports_dialog.h"
 #include "conversion/ui/view_plots_window.h"
+#include "conversion/ui/sample_rate_options_dialog.h"
+#include "conversion/ui/update_options_dialog.h"
 #include "document/error_log.h"
 #include "document/irig_edition.h"
 #include "document/messages.h"
@@ -88,10 +90,10 @@ constexpr MenuCommand kMenuCommands[] = {
     {35, "Do &Not Add 'Root Word' When Adding New Measurements", true},
     {36, "A&utomatically Add 'Children' When Adding New Measurement Root Words", true},
     {37, "D&o Not Add 'Children' When Adding New Measurement Root Words", true},
-    {38, "&Sample Rate Options", false},
+    {38, "&Sample Rate Options", true},
     {39, "&Comment Field Options", false},
     {40, "&Floating Point Precision", true},
-    {41, "&Vexa-Update Options", false},
+    {41, "&Vexa-Update Options", true},
     {42, "&IRIG TMATS File Version Numbers", true},
     {43, "&Do not allow the same measurement name in different streams", true},
     {44, "&Allow the same measurement name in different streams", true},
@@ -323,6 +325,8 @@ void MainWindow::RunCommand(int id)
     case kCmdViewPlots: ViewMultiplePlots(this); break;
     case kCmdPrintCalibrationReports: PrintAllCalibrationReports(this); break;
     case kCmdIrigVersions: EditIrigVersions(); break;
+    case kCmdSampleRateOptions: (void)ShowSampleRateOptions(this, ui_); break;
+    case kCmdUpdateOptions: (void)EditUpdateOptions(this, ui_); break;
     case kCmdExpandAll: case kCmdCollapseAll: TreeExpandAll(id == kCmdExpandAll); break;
     case kCmdExpandBranch: case kCmdExpandBranchAll: TreeExpandSelected(true, id == kCmdExpandBranchAll); break;
     case kCmdCollapseBranch: case kCmdCollapseBranchAll: TreeExpandSelected(false, id == kCmdCollapseBranchAll); break;

@@ -1,0 +1,101 @@
+// tests/conversion/ui/update_options_dialog_test.cpp: the update file options driven as a user would.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "conversion/ui/update_options_dialog.h"
+#include "document/app_globals.h"
+#include "platform/ini_file.h"
+#include "support/fake_user_interaction.h"
+#include "support/test_env.h"
+
+namespace vexa {
+namespace {
+
+class UpdateOptionsDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetGlobals();
+        test::WriteFileBytes(dir_.File("vexa.ini"), "[Vexa-9]\nEnableUpd=1\nUpdPath=/tmp/eu.txt\nUpdAppend=0\n");
+    }
+    void TearDown() override
+    {
+        DiscardAllProfiles();
+        ResetGlobals();
+    }
+    template <typename T>
+    T* Control(QDialog& dialog, int id)
+    {
+        T* control = dialog.findChild<T*>(QStringLiteral("id%1").arg(id));
+        EXPECT_NE(control, nullptr) << id;
+        return control;
+    }
+    [[nodiscard]] std::string Stored(const char* key) const { return ini_.GetText("Vexa-9", key, "absent"); }
+
+    test::TempDir dir_;
+    IniFile ini_{dir_.File("vexa.ini")};
+    test::FakeUserInteraction ui_;
+};
+
+TEST_F(UpdateOptionsDialogTest, ShowsTheStoredOptions)
+{
+    UpdateOptionsDialog dialog(ini_, ui_, nullptr);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("VEXA-Update Options"));
+    EXPECT_TRUE(Control<QRadioButton>(dialog, 488)->isChecked());
+    EXPECT_FALSE(Control<QRadioButton>(dialog, 489)->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(dialog, 490)->text(), QStringLiteral("/tmp/eu.txt"));
+    EXPECT_FALSE(Control<QRadioButton>(dialog, 492)->isChecked());
+    EXPECT_TRUE(Control<QRadioButton>(dialog, 493)->isChecked());
+}
+
+TEST_F(UpdateOptionsDialogTest, OkStoresEachChoiceAndAnEmptyPathRemovesTheKey)
+{
+    UpdateOptionsDialog dialog(ini_, ui_, nullptr);
+    dialog.show();
+    QTest::mouseClick(Control<QRadioButton>(dialog, 489), Qt::LeftButton);
+    QTest::mouseClick(Control<QRadioButton>(dialog, 492), Qt::LeftButton);
+    EXPECT_FALSE(Control<QRadioButton>(dialog, 488)->isChecked());
+    EXPECT_FALSE(Control<QRadioButton>(dialog, 493)->isChecked());
+    QLineEdit* path = Control<QLineEdit>(dialog, 490);
+    path->setFocus();
+    path->selectAll();
+    QTest::keyClick(path, Qt::Key_Delete);
+    QTest::mouseClick(Control<QPushButton>(dialog, 1), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_EQ(Stored("EnableUpd"), "0");
+    EXPECT_EQ(Stored("UpdAppend"), "1");
+    EXPECT_EQ(Stored("UpdPath"), "absent");
+}
+
+TEST_F(UpdateOptionsDialogTest, TypedPathIsAChange)
+{
+    UpdateOptionsDialog dialog(ini_, ui_, nullptr);
+    dialog.show();
+    QLineEdit* path = Control<QLineEdit>(dialog, 490);
+    path->setFocus();
+    path->selectAll();
+    QTest::keyClicks(path, "/data/updates.txt");
+    QTest::mouseClick(Control<QPushButton>(dialog, 1), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_EQ(Stored("UpdPath"), "/data/updates.txt");
+    EXPECT_EQ(Stored("EnableUpd"), "1");
+    EXPECT_EQ(Stored("UpdAppend"), "0");
+}
+
+TEST_F(UpdateOptionsDialogTest, OkWithoutChangeWritesNothing)
+{
+    const std::string before = test::ReadFileBytes(dir_.File("vexa.ini"));
+    UpdateOptionsDialog dialog(ini_, ui_, nullptr);
+    dialog.show();
+    QTest::mouseClick(Control<QPushButton>(dialog, 1), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), 0);
+    FlushAllProfiles();
+    EXPECT_EQ(test::ReadFileBytes(dir_.File("vexa.ini")), before);
+}
+
+}  // namespace
+}  // namespace vexa
