@@ -18,6 +18,7 @@
 #include "document/app_settings.h"
 #include "document/messages.h"
 #include "document/work_folder.h"
+#include "mdb/database_settings.h"
 #include "pcm/measurement_name_registry.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"
@@ -27,6 +28,13 @@
 namespace vexa {
 
 namespace {
+
+// Set when the settings had no database file and the default one was named (it is created, not checked).
+bool& DefaultDatabasePathSet()
+{
+    static bool set = false;
+    return set;
+}
 
 constexpr int kMinimumScreenWidth = 800;
 constexpr int kMinimumScreenHeight = 600;
@@ -116,6 +124,7 @@ bool LoadSettings(MainWindow& window)
     if (globals.startCount == 0 && !PlaceMainWindow(window))
         return false;
     IniFile ini(globals.iniPath);
+    DefaultDatabasePathSet() = ini.GetText(kSectionVexa, kKeyMdbPath, "").empty();
     LoadShellSettings(ini, globals);
     LoadCheckForDupMeasurements();
     window.UpdateCheckMarks();
@@ -144,6 +153,7 @@ bool InitApplication(MainWindow& window)
     }
     UpdateStatusFileInfo();
     ui.SetWaitCursor(false);
+    window.StartDatabase(DefaultDatabasePathSet());
     ShowWelcomeText(window);
     return true;
 }

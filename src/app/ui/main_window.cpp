@@ -39,6 +39,8 @@
 #include "document/irig_edition.h"
 #include "document/messages.h"
 #include "document/tmats_save.h"
+#include "mdb/database_settings.h"
+#include "mdb/ui/select_database_dialog.h"
 #include "pcm/measurement_name_registry.h"
 #include "platform/ini_file.h"
 #include "resources/string_table.h"
@@ -82,10 +84,10 @@ constexpr MenuCommand kMenuCommands[] = {
     {27, "Edit L-3Com &VTS Translator Defaults", false},
     {28, "&Report Options", false},
     {29, "&Edit Measurement Database", false},
-    {30, "&Change Measurement Database Version/Location", false},
+    {30, "&Change Measurement Database Version/Location", true},
     {31, "&Import External File Into Vexa Database", false},
-    {32, "E&nable Measurement Database", false},
-    {33, "&Disable Measurement Database", false},
+    {32, "E&nable Measurement Database", true},
+    {33, "&Disable Measurement Database", true},
     {34, "&Automatically Add 'Root Word' When Adding New Measurements", true},
     {35, "Do &Not Add 'Root Word' When Adding New Measurements", true},
     {36, "A&utomatically Add 'Children' When Adding New Measurement Root Words", true},
@@ -234,7 +236,7 @@ void MainWindow::BuildMenus()
         AddCommand(options, id);
     AddPopup(nullptr, "&View", {49, 50, 51, 52, 53, 54});
     AddPopup(nullptr, "&Help", {55, 56});
-    for (int id : {34, 35, 36, 37, 43, 44, 45, 46})
+    for (int id : {32, 33, 34, 35, 36, 37, 43, 44, 45, 46})
         commands_[id]->setCheckable(true);
 }
 
@@ -274,6 +276,10 @@ void MainWindow::UpdateViewMenu()
 void MainWindow::UpdateCheckMarks()
 {
     const AppGlobals& globals = Globals();
+    commands_[kCmdEnableDatabase]->setChecked(globals.databaseEnabled);
+    commands_[kCmdDisableDatabase]->setChecked(!globals.databaseEnabled);
+    // The editor item follows the database's state (and waits for the editor itself).
+    commands_[kCmdEditDatabase]->setEnabled(FindMenuCommand(kCmdEditDatabase)->available && globals.databaseEnabled);
     commands_[kCmdAddRoot]->setChecked(globals.databaseAddRoot);
     commands_[kCmdNoRoot]->setChecked(!globals.databaseAddRoot);
     commands_[kCmdAddChildren]->setChecked(globals.databaseAddChildren);
@@ -327,6 +333,8 @@ void MainWindow::RunCommand(int id)
     case kCmdIrigVersions: EditIrigVersions(); break;
     case kCmdSampleRateOptions: (void)ShowSampleRateOptions(this, ui_); break;
     case kCmdUpdateOptions: (void)EditUpdateOptions(this, ui_); break;
+    case kCmdSelectDatabase: SelectDatabase(); break;
+    case kCmdEnableDatabase: case kCmdDisableDatabase: EnableDatabase(id); break;
     case kCmdExpandAll: case kCmdCollapseAll: TreeExpandAll(id == kCmdExpandAll); break;
     case kCmdExpandBranch: case kCmdExpandBranchAll: TreeExpandSelected(true, id == kCmdExpandBranchAll); break;
     case kCmdCollapseBranch: case kCmdCollapseBranchAll: TreeExpandSelected(false, id == kCmdCollapseBranchAll); break;
@@ -432,6 +440,62 @@ void MainWindow::EditIrigVersions()
     }
     ShowErrorLog(&ui_, kErrorLogName, nullptr, Globals().currentFile);
     AfterDocumentChange();
+}
+
+namespace {
+
+// The cancellable busy popup over |owner| while the database file is checked.
+class CheckPopup {
+public:
+    explicit CheckPopup(QWidget* owner) : owner_(owner) {}
+    BusyPopupHook Hook()
+    {
+        return [this](bool open) {
+            busy_.reset();
+            if (!open)
+                return;
+            busy_ = std::make_unique<BusyScope>(owner_, 1, false);
+            SetCancelWindowTitle(owner_, Globals().sectionName);
+        };
+    }
+
+private:
+    QWidget* owner_;
+    std::unique_ptr<BusyScope> busy_;
+};
+
+}  // namespace
+
+void MainWindow::EnableDatabase(int command)
+{
+    AppGlobals& globals = Globals();
+    std::unique_ptr<IniFile> ini;
+    if (!globals.iniPath.empty())
+        ini = std::make_unique<IniFile>(globals.iniPath);
+    CheckPopup popup(this);
+    (void)EnableMeasurementDatabase(&ui_, globals, ini.get(), command, popup.Hook());
+    UpdateCheckMarks();
+}
+
+void MainWindow::StartDatabase(bool defaultPathSet)
+{
+    AppGlobals& globals = Globals();
+    if (defaultPathSet) {
+        (void)CreateDatabaseFile(globals.databasePath);
+    } else if (globals.databaseEnabled) {
+        CheckPopup popup(this);
+        if (ValidateMeasurementDatabase(&ui_, globals, popup.Hook()) == -1)
+            EnableDatabase(kCmdDisableDatabase);
+    }
+    UpdateCheckMarks();
+}
+
+void MainWindow::SelectDatabase()
+{
+    // A new file or version in use is checked at once, so that a missing file is found (and can be
+    // created) now rather than by the next database command.
+    if (SelectMeasurementDatabase(this, ui_) == 1 && Globals().databaseEnabled)
+        EnableDatabase(kCmdEnableDatabase);
 }
 
 void MainWindow::SetOption(int id)

@@ -91,6 +91,10 @@ public:
     /// The check marks from the settings (database options, duplicate names, backups).
     void UpdateCheckMarks();
 
+    /// The database at start-up: a default file just named is created; otherwise an enabled database
+    /// is checked and switched off when there is no usable file.
+    void StartDatabase(bool defaultPathSet);
+
     [[nodiscard]] QtUserInteraction& Interaction() { return ui_; }
     /// The dialogs the document code borrows (the Save As dialog).
     [[nodiscard]] DocumentHooks Hooks();
@@ -116,6 +120,8 @@ private:
     void CloseFile();
     void ChooseFloatPrecision();
     void EditIrigVersions();
+    void EnableDatabase(int command);
+    void SelectDatabase();
     void SetOption(int id);
     void AfterDocumentChange();
 

@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 
@@ -159,6 +163,52 @@ TEST_F(ApplicationTest, AnUnusableSupportFolderStopsTheStartUp)
     EXPECT_FALSE(InitApplication(window));
     EXPECT_TRUE(TheWorkFolder().path.empty());
     EXPECT_EQ(Globals().startCount, 0);
+}
+
+TEST_F(ApplicationTest, TheDatabaseAtStartUp)
+{
+    {
+        // No database named yet: the default file is named and created, without a check.
+        MainWindow window;
+        ASSERT_TRUE(InitApplication(window));
+        const std::string database = dir_.File("data") + "/VexaSupportFiles/vexa.mdb";
+        EXPECT_EQ(Globals().databasePath, database);
+        EXPECT_TRUE(std::filesystem::is_regular_file(database));
+        EXPECT_TRUE(window.close());
+    }
+    DiscardAllProfiles();
+    ResetGlobals();
+    // An enabled database whose file is missing: the user declines to create it, so it is switched off.
+    const std::string ini = dir_.File("data") + "/VexaSupportFiles/vexa.ini";
+    const std::string missing = dir_.File("missing.vxb");
+    test::WriteFileBytes(ini, "[Vexa-9]\nMDB=" + missing + "\nMDBEnabled=1\n");
+    QStringList texts;
+    std::function<void(QStringList)> answer = [&](QStringList buttons) {
+        test::WhenModalShown([&, buttons](QWidget* modal) mutable {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                texts << box->text();
+            const QString words = buttons.takeFirst();
+            if (!buttons.isEmpty())
+                answer(buttons);
+            for (QAbstractButton* button : modal->findChildren<QAbstractButton*>())
+                if (button->text().remove(QLatin1Char('&')) == words) {
+                    button->click();
+                    return;
+                }
+            modal->close();
+        });
+    };
+    answer({QStringLiteral("No"), QStringLiteral("OK")});
+    MainWindow window;
+    ASSERT_TRUE(InitApplication(window));
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("does not exist. Would you like to create it?")));
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("Unable to open measurement database")));
+    EXPECT_FALSE(Globals().databaseEnabled);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_TRUE(window.Command(33)->isChecked());
+    EXPECT_EQ(GetProfileText("Vexa-9", "MDBEnabled", "", ini), "0");
+    EXPECT_TRUE(window.close());
 }
 
 }  // namespace

@@ -5,13 +5,17 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QStatusTipEvent>
 
+#include <filesystem>
 #include <ostream>
 
 #include "app/ui/main_window.h"
 #include "app/ui/status_bar.h"
 #include "document/app_globals.h"
+#include "mdb/database_settings.h"
 #include "pcm/measurement_name_registry.h"
 #include "platform/ini_file.h"
 #include "support/test_env.h"
@@ -111,10 +115,10 @@ TEST_F(MainWindowCommandsTest, TheWholeMenuMatchesTheMenuTable)
         {0, 0, "&Vexa Options", true, "Change Vexa-9 Options"},
         {1, 0, "Measurement &Database Options", true, "Change Vexa-9 Options"},
         {2, 29, "&Edit Measurement Database", false, "Edit the contents of the Measurement Database"},
-        {2, 30, "&Change Measurement Database Version/Location", false, "Change Measurement Database Path Name"},
+        {2, 30, "&Change Measurement Database Version/Location", true, "Change Measurement Database Path Name"},
         {2, 31, "&Import External File Into Vexa Database", false, "Import External File Into Vexa Database"},
-        {2, 32, "E&nable Measurement Database", false, "Enable Measurement Database"},
-        {2, 33, "&Disable Measurement Database", false, "Disable Measurement Database"},
+        {2, 32, "E&nable Measurement Database", true, "Enable Measurement Database"},
+        {2, 33, "&Disable Measurement Database", true, "Disable Measurement Database"},
         {2, 34, "&Automatically Add 'Root Word' When Adding New Measurements", true,
          "When adding a new measurement to PCM stream, automatically add Root Word if not defined"},
         {2, 35, "Do &Not Add 'Root Word' When Adding New Measurements", true,
@@ -161,10 +165,10 @@ TEST_F(MainWindowCommandsTest, TheWholeMenuMatchesTheMenuTable)
     DumpMenu(window_.menuBar()->actions(), 0, lines);
     EXPECT_EQ(lines, std::vector<MenuLine>(std::begin(kMenu), std::end(kMenu)));
     // The option pairs are check marks; the defaults of a first start are checked.
-    for (int id : {34, 35, 36, 37, 43, 44, 45, 46}) {
+    for (int id : {32, 33, 34, 35, 36, 37, 43, 44, 45, 46}) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(window_.Command(id)->isCheckable());
-        EXPECT_EQ(window_.Command(id)->isChecked(), id == 35 || id == 37 || id == 43 || id == 45);
+        EXPECT_EQ(window_.Command(id)->isChecked(), id == 33 || id == 35 || id == 37 || id == 43 || id == 45);
     }
 }
 
@@ -207,6 +211,60 @@ TEST_F(MainWindowCommandsTest, OptionCommandsKeepTheirCheckMarksAndSettings)
     EXPECT_TRUE(window_.Command(kCmdAddRoot)->isChecked());
     EXPECT_FALSE(window_.Command(kCmdNoRoot)->isChecked());
     window_.RunCommand(kCmdAddRoot + 100);  // outside the menu: ignored
+}
+
+// Answers the message boxes as they come, one button text each, and keeps their texts.
+void AnswerBoxes(QStringList buttons, QStringList* texts)
+{
+    if (buttons.isEmpty())
+        return;
+    test::WhenModalShown([buttons, texts](QWidget* modal) mutable {
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            texts->append(box->text());
+        const QString words = buttons.takeFirst();
+        AnswerBoxes(buttons, texts);
+        for (QAbstractButton* button : modal->findChildren<QAbstractButton*>())
+            if (button->text().remove(QLatin1Char('&')) == words) {
+                button->click();
+                return;
+            }
+        modal->close();
+    });
+}
+
+TEST_F(MainWindowCommandsTest, EnablingAMissingDatabaseAnsweredNoLeavesItDisabled)
+{
+    Globals().databasePath = dir_.File("absent.vxb");
+    QStringList texts;
+    AnswerBoxes({QStringLiteral("No"), QStringLiteral("OK")}, &texts);
+    window_.Command(kCmdEnableDatabase)->trigger();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("does not exist. Would you like to create it?")));
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("Unable to open measurement database")));
+    EXPECT_FALSE(Globals().databaseEnabled);
+    EXPECT_EQ(Ini("MDBEnabled"), "0");
+    EXPECT_TRUE(window_.Command(kCmdDisableDatabase)->isChecked());
+    EXPECT_FALSE(window_.Command(kCmdEnableDatabase)->isChecked());
+    EXPECT_FALSE(Enabled(kCmdEditDatabase));
+}
+
+TEST_F(MainWindowCommandsTest, EnablingAndDisablingMoveTheCheckMark)
+{
+    Globals().databasePath = dir_.File("new.xml");
+    QStringList texts;
+    AnswerBoxes({QStringLiteral("Yes")}, &texts);
+    window_.RunCommand(kCmdEnableDatabase);
+    EXPECT_EQ(texts.size(), 1);
+    EXPECT_TRUE(std::filesystem::exists(dir_.File("new.xml")));
+    EXPECT_TRUE(Globals().databaseEnabled);
+    EXPECT_EQ(Ini("MDBEnabled"), "1");
+    EXPECT_TRUE(window_.Command(kCmdEnableDatabase)->isChecked());
+    EXPECT_FALSE(window_.Command(kCmdDisableDatabase)->isChecked());
+    window_.RunCommand(kCmdDisableDatabase);  // no check, no message
+    EXPECT_FALSE(Globals().databaseEnabled);
+    EXPECT_EQ(Ini("MDBEnabled"), "0");
+    EXPECT_TRUE(window_.Command(kCmdDisableDatabase)->isChecked());
+    EXPECT_FALSE(window_.Command(kCmdEnableDatabase)->isChecked());
 }
 
 // Message 456 turns the duplicate check off for the open document only: the menu keeps the user's

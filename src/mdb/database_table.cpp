@@ -1,0 +1,170 @@
+// src/mdb/database_table.cpp: the editor's table of database records.
+#include "mdb/database_table.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "document/app_globals.h"
+#include "document/messages.h"
+#include "document/work_folder.h"
+#include "mdb/database_settings.h"
+#include "platform/text_format.h"
+#include "resources/string_table.h"
+#include "toolkit/progress_pacing.h"
+#include "toolkit/text_conversions.h"
+
+namespace vexa {
+
+DatabaseRow RecordToRow(const MeasurementRecord& record, int version)
+{
+    const int columns = GetDatabaseFieldCount(version);
+    DatabaseRow row(static_cast<size_t>(columns));
+    for (int i = 0; i < columns; ++i)
+        row[static_cast<size_t>(i)] = record[GetRecordSlot(i, version)];
+    return row;
+}
+
+MeasurementRecord RowToRecord(const DatabaseRow& row, int version)
+{
+    MeasurementRecord record;
+    const int columns = std::min(GetDatabaseFieldCount(version), static_cast<int>(row.size()));
+    for (int i = 0; i < columns; ++i)
+        record[GetRecordSlot(i, version)] = row[static_cast<size_t>(i)];
+    return record;
+}
+
+bool IsDiscreteTextSound(const MeasurementRecord& record)
+{
+    const std::string& text = record[kSlotConversionData];
+    if (!EqualNoCase(record[kSlotEuType], "DIS") || text.empty())
+        return true;
+    const auto equals = std::count(text.begin(), text.end(), '=');
+    const auto quotes = std::count(text.begin(), text.end(), '"');
+    return quotes == 2 * equals;
+}
+
+MeasurementRecord SampleRecord(int k)
+{
+    MeasurementRecord record;
+    record[0] = FormatText("Measurement_%d", k);
+    record[1] = record[0];
+    record[3] = "FW";
+    record[4] = "D";
+    record[5] = "D";
+    record[6] = "DE";
+    record[18] = "U";
+    record[26] = "Sample";
+    record[28] = "0.0";
+    record[29] = "65535.0";
+    record[30] = "0.0";
+    record[31] = "65535.0";
+    record[32] = "UNS";
+    record[34] = "COE";
+    record[35] = "1.0 0.01 0.02";
+    return record;
+}
+
+bool ReadDatabaseRows(MeasurementDb& db, int version, UserInteraction* ui, std::vector<DatabaseRow>& rows)
+{
+    rows.clear();
+    if (!db.Restart())
+        return true;
+    MeasurementRecord record;
+    while (db.Get(nullptr, record)) {
+        rows.push_back(RecordToRow(record, version));
+        if (OncePerSecond())
+            SetBusyText(ui, FormatText("Reading Entry #%d", static_cast<int>(rows.size())));
+        PumpMessages(ui);
+        if (CancelRequested(ui))
+            return false;
+    }
+    return true;
+}
+
+int FindUnsoundRow(const std::vector<DatabaseRow>& rows, int version)
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (!IsDiscreteTextSound(RowToRecord(rows[i], version)))
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool WriteDatabaseRows(MeasurementDb& db, const std::vector<DatabaseRow>& rows, int version, UserInteraction* ui)
+{
+    if (!db.DeleteAll())
+        return false;
+    const size_t count = rows.size();
+    for (size_t i = 0; i < count; ++i) {
+        const int percent = static_cast<int>(i * 100 / count);
+        SetBusyText(ui, FormatText("Saving Database (Entry #%d: %d%% complete)", static_cast<int>(i), percent));
+        MeasurementRecord record = RowToRecord(rows[i], version);
+        if (!db.Put(record))
+            return false;
+    }
+    return db.Save();
+}
+
+bool CopyFileBytes(const std::string& from, const std::string& to)
+{
+    std::error_code error;
+    if (from.empty() || to.empty() || !std::filesystem::is_regular_file(from, error))
+        return false;
+    return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error) && !error;
+}
+
+void EditMeasurementDatabase(UserInteraction* ui, AppGlobals& globals, IniFile* ini,
+                             const std::function<void()>& runEditor)
+{
+    const std::string& path = globals.databasePath;
+    const std::string backup = WorkFilePath("%s", kDatabaseBackupName);
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
+        (void)EnableMeasurementDatabase(ui, globals, ini, kCmdDisableDatabase);
+        (void)DisplayErrorMessage(ui, 428, kCaptionVexaError, kIconInformation, path);
+        return;
+    }
+    // Without a backup the editor must not run: a failed save could not be undone.
+    if (backup.empty() || !CopyFileBytes(path, backup)) {
+        (void)DisplayErrorMessage(ui, 428, kCaptionVexaError, kIconInformation, path);
+        return;
+    }
+    if (runEditor)
+        runEditor();
+    if (std::filesystem::exists(backup, error)) {
+        (void)CopyFileBytes(backup, path);
+        std::filesystem::remove(backup, error);
+    }
+}
+
+TableSaveResult SaveDatabaseTable(UserInteraction* ui, const AppGlobals& globals, const std::vector<DatabaseRow>& rows,
+                                  int* unsoundRow)
+{
+    const int version = globals.databaseVersion;
+    // Every row is checked before the file is touched, so a refused save leaves the file as it was.
+    const int unsound = FindUnsoundRow(rows, version);
+    if (unsound >= 0) {
+        if (unsoundRow)
+            *unsoundRow = unsound;
+        const std::string text = FormatText(
+            "There appears to be an error in the EU conversion data string for measurement '%s'. Strings must be in "
+            "the form 0=\"Value0\" 1=\"Value1\" (etc). Each value must be placed inside double-quotes, and each pair "
+            "must be separated by a space.",
+            RowToRecord(rows[static_cast<size_t>(unsound)], version).Name().c_str());
+        (void)ShowMessage(ui, LoadResString(kCaptionVexaError), text, kIconExclamation);
+        return TableSaveResult::UnsoundRow;
+    }
+    {
+        MeasurementDb db(version);
+        if (db.Open(ui, globals.databasePath))
+            (void)WriteDatabaseRows(db, rows, version, ui);
+    }
+    if (ValidateMeasurementDatabase(ui, globals) != 1) {
+        (void)DisplayErrorMessage(ui, 427, kCaptionVexaError, kIconExclamation);
+        return TableSaveResult::NotValid;
+    }
+    std::error_code error;
+    std::filesystem::remove(WorkFilePath("%s", kDatabaseBackupName), error);
+    return TableSaveResult::Saved;
+}
+
+}  // namespace vexa

@@ -1,0 +1,73 @@
+// src/mdb/database_table.h: the database as the editor's table: rows of the version's fields, the
+// check of a row before saving, sample rows, writing the table back, and the file's backup copy.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mdb/measurement_db.h"
+#include "mdb/measurement_record.h"
+#include "platform/user_interaction.h"
+
+namespace vexa {
+
+/// One table row: the fields of a record in the line order of the database's version.
+using DatabaseRow = std::vector<std::string>;
+
+/// The work file that keeps the database's bytes while the editor runs.
+inline constexpr const char* kDatabaseBackupName = "VexaMDBBackup.tmp";
+/// The most sample entries made at once.
+inline constexpr int kMaxSampleEntries = 100000;
+/// The message when more sample entries are asked for.
+inline constexpr const char* kTooManySamplesText = "At most %d sample entries can be created at once.";
+
+/// The row of |record| for |version| (column i holds slot GetRecordSlot(i, version)).
+[[nodiscard]] DatabaseRow RecordToRow(const MeasurementRecord& record, int version);
+/// The record of |row| (slots not shown by |version| stay empty; extra columns are ignored).
+[[nodiscard]] MeasurementRecord RowToRecord(const DatabaseRow& row, int version);
+
+/// True unless |record| is a discrete conversion ("DIS", any case) whose text holds double quotes
+/// other than twice the number of equals signs.
+[[nodiscard]] bool IsDiscreteTextSound(const MeasurementRecord& record);
+
+/// Sample entry number |k|.
+[[nodiscard]] MeasurementRecord SampleRecord(int k);
+
+/// Every record of the open |db| in file order, as rows for |version|; false when |ui| cancelled.
+[[nodiscard]] bool ReadDatabaseRows(MeasurementDb& db, int version, UserInteraction* ui, std::vector<DatabaseRow>& rows);
+
+/// The index of the first row whose discrete conversion text is not sound, or -1.
+[[nodiscard]] int FindUnsoundRow(const std::vector<DatabaseRow>& rows, int version);
+
+/// Replaces every record of the open |db| by the records of |rows|, in order (busy texts through
+/// |ui|). False when a record could not be written.
+[[nodiscard]] bool WriteDatabaseRows(MeasurementDb& db, const std::vector<DatabaseRow>& rows, int version,
+                                     UserInteraction* ui);
+
+/// Copies |from| byte for byte over |to|; false when either file cannot be used.
+[[nodiscard]] bool CopyFileBytes(const std::string& from, const std::string& to);
+
+}  // namespace vexa
+
+namespace vexa {
+
+struct AppGlobals;
+class IniFile;
+
+/// The whole edit of the database: a file that cannot be read switches the database off (message
+/// 428); otherwise the file is copied to the backup work file, |runEditor| runs, and a backup still
+/// there afterwards (no completed save) is copied back over the database and deleted.
+void EditMeasurementDatabase(UserInteraction* ui, AppGlobals& globals, IniFile* ini,
+                             const std::function<void()>& runEditor);
+
+/// What saving the editor's table gave.
+enum class TableSaveResult { Saved, UnsoundRow, NotValid };
+
+/// The editor's OK on a changed table: every discrete text is checked first (the first unsound row
+/// is named in a message and |unsoundRow| receives it; nothing is written), then the file receives
+/// the rows and is validated (message 427 when that fails). Saved deletes the backup work file.
+[[nodiscard]] TableSaveResult SaveDatabaseTable(UserInteraction* ui, const AppGlobals& globals,
+                                                const std::vector<DatabaseRow>& rows, int* unsoundRow = nullptr);
+
+}  // namespace vexa
