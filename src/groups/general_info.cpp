@@ -82,13 +82,14 @@ GeneralInfo ReadGeneralInfo(const GroupWorkFile& group, int edition)
         (shown ? info.contacts : info.unshownContacts).push_back(std::move(contact));
     }
 
-    const int sources = std::min(BoundedCount(group, "DSI\\N"), kMaxDataSources);
+    const int sources = BoundedCount(group, "DSI\\N");
     for (int n = 1; n <= sources; ++n) {
         DataSourceEntry source;
-        source.name = group.Text(NumberedCode("DSI", n), kMaxDataSourceName);
-        source.code = group.Text(NumberedCode("DST", n), 3);
+        const bool shown = n <= kMaxDataSources;
+        source.name = group.Text(NumberedCode("DSI", n), shown ? kMaxDataSourceName : 0);
+        source.code = group.Text(NumberedCode("DST", n), shown ? 3 : 0);
         source.type = DataSourceTypeText(source.code, edition);
-        info.sources.push_back(std::move(source));
+        (shown ? info.sources : info.unshownSources).push_back(std::move(source));
     }
     info.comments = group.Text("COM");
     return info;
@@ -129,22 +130,29 @@ void WriteGeneralInfo(GroupWorkFile& group, const GeneralInfo& info, int edition
     WriteCount(group, "POC\\N", static_cast<int>(contacts.size()));
 
     const std::vector<CodedChoice> types = ChoicesFor(kDataSourceTypes, edition);
-    for (size_t i = 0; i < info.sources.size(); ++i) {
+    std::vector<const DataSourceEntry*> sources;
+    for (const DataSourceEntry& source : info.sources)
+        sources.push_back(&source);
+    for (const DataSourceEntry& source : info.unshownSources)
+        sources.push_back(&source);
+    for (size_t i = 0; i < sources.size(); ++i) {
         const int n = static_cast<int>(i) + 1;
-        const DataSourceEntry& source = info.sources[i];
-        group.SetText(NumberedCode("DSI", n), source.name, kMaxDataSourceName);
+        const DataSourceEntry& source = *sources[i];
+        const bool isShownRow = i < info.sources.size();
+        group.SetText(NumberedCode("DSI", n), source.name, isShownRow ? kMaxDataSourceName : 0);
         std::string code = source.code;
-        if (code.empty() || DataSourceTypeText(code, edition) != source.type) {
+        if (isShownRow && (code.empty() || DataSourceTypeText(code, edition) != source.type)) {
             const int index = SelectByPrefix(types, source.type);
             code = index < 0 ? "OTH" : std::string(types[static_cast<size_t>(index)].code);
         }
-        group.SetText(NumberedCode("DST", n), code, 3);
+        group.SetText(NumberedCode("DST", n), code, isShownRow ? 3 : 0);
     }
-    for (int n = static_cast<int>(info.sources.size()) + 1; n <= static_cast<int>(shown.sources.size()); ++n) {
+    const int oldSources = static_cast<int>(shown.sources.size() + shown.unshownSources.size());
+    for (int n = static_cast<int>(sources.size()) + 1; n <= oldSources; ++n) {
         group.Remove(NumberedCode("DSI", n));
         group.Remove(NumberedCode("DST", n));
     }
-    WriteCount(group, "DSI\\N", static_cast<int>(info.sources.size()));
+    WriteCount(group, "DSI\\N", static_cast<int>(sources.size()));
     group.SetText("COM", info.comments);
 }
 

@@ -55,8 +55,10 @@ struct GeneralInfo {
     std::vector<PointOfContact> contacts;
     std::vector<DataSourceEntry> sources;
     std::string comments;
-    /// Contacts beyond kMaxContacts that the group holds: not shown, written back after the rows.
+    /// Contacts beyond kMaxContacts and sources beyond kMaxDataSources that the group holds: not
+    /// shown, written back after the rows.
     std::vector<PointOfContact> unshownContacts;
+    std::vector<DataSourceEntry> unshownSources;
 };
 
 /// The type shown for a DST-n code in |edition|: its type when the edition has it, else "Other".

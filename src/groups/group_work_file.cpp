@@ -1,6 +1,7 @@
 // src/groups/group_work_file.cpp: the commands of one group's work file, edited in place.
 #include "groups/group_work_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -17,6 +18,7 @@ GroupWorkFile::GroupWorkFile(std::string prefix) : prefix_(std::move(prefix)) {}
 GroupWorkFile::Load GroupWorkFile::LoadFile(const std::string& path)
 {
     commands_.clear();
+    byCode_.clear();
     changed_ = false;
     if (!FileStream::Open(path, "rb"))
         return Load::Missing;
@@ -29,6 +31,11 @@ GroupWorkFile::Load GroupWorkFile::LoadFile(const std::string& path)
     if (result == TmatsReader::Rewrite::Failed)
         return Load::Failed;
     commands_ = std::move(read);
+    for (size_t i = 0; i < commands_.size(); ++i) {
+        std::string key = KeyOf(commands_[i]);
+        if (!key.empty())
+            byCode_[key].push_back(i);
+    }
     return Load::Loaded;
 }
 
@@ -36,32 +43,56 @@ bool GroupWorkFile::SaveFile(const std::string& path) const
 {
     std::string bytes;
     for (const std::string& command : commands_) {
+        if (command.empty())
+            continue;
         bytes += command;
         bytes += '\n';
     }
     return ReplaceProfileFile(path, bytes);
 }
 
-bool GroupWorkFile::IsCode(const std::string& command, std::string_view code) const
+std::vector<std::string> GroupWorkFile::Commands() const
+{
+    std::vector<std::string> commands;
+    std::copy_if(commands_.begin(), commands_.end(), std::back_inserter(commands),
+                 [](const std::string& command) { return !command.empty(); });
+    return commands;
+}
+
+std::string GroupWorkFile::KeyOfCode(std::string_view code) const
+{
+    std::string key(code);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');  // as EqualNoCase folds
+    return key;
+}
+
+std::string GroupWorkFile::KeyOf(const std::string& command) const
 {
     const size_t colon = command.find(':');
-    if (colon == std::string::npos || colon != prefix_.size() + code.size())
-        return false;
-    const std::string_view whole(command.data(), colon);
-    return EqualNoCase(whole.substr(0, prefix_.size()), prefix_) && EqualNoCase(whole.substr(prefix_.size()), code);
+    if (colon == std::string::npos || colon < prefix_.size() ||
+        !EqualNoCase(std::string_view(command).substr(0, prefix_.size()), prefix_))
+        return {};
+    return KeyOfCode(std::string_view(command).substr(prefix_.size(), colon - prefix_.size()));
+}
+
+const std::vector<size_t>* GroupWorkFile::Positions(std::string_view code) const
+{
+    const auto found = byCode_.find(KeyOfCode(code));
+    return found == byCode_.end() || found->second.empty() ? nullptr : &found->second;
 }
 
 std::optional<std::string> GroupWorkFile::StoredValue(std::string_view code) const
 {
-    for (const std::string& command : commands_) {
-        if (!IsCode(command, code))
-            continue;
-        std::string value = command.substr(prefix_.size() + code.size() + 1);
-        if (!value.empty() && value.back() == ';')
-            value.pop_back();
-        return value;
-    }
-    return std::nullopt;
+    const std::vector<size_t>* positions = Positions(code);
+    if (positions == nullptr)
+        return std::nullopt;
+    const std::string& command = commands_[positions->front()];
+    std::string value = command.substr(command.find(':') + 1);
+    if (!value.empty() && value.back() == ';')
+        value.pop_back();
+    return value;
 }
 
 std::string GroupWorkFile::Text(std::string_view code, int maxLength) const
@@ -99,22 +130,24 @@ void GroupWorkFile::SetText(std::string_view code, std::string_view text, int ma
     value.erase(value.find_last_not_of(' ') + 1);
     std::string command = prefix_;
     command.append(code).append(":").append(value).append(";");
-    for (std::string& existing : commands_) {
-        if (IsCode(existing, code)) {
-            existing = std::move(command);
-            changed_ = true;
-            return;
-        }
+    if (const std::vector<size_t>* positions = Positions(code)) {
+        commands_[positions->front()] = std::move(command);
+    } else {
+        byCode_[KeyOfCode(code)].push_back(commands_.size());
+        commands_.push_back(std::move(command));
     }
-    commands_.push_back(std::move(command));
     changed_ = true;
 }
 
 void GroupWorkFile::Remove(std::string_view code)
 {
-    const size_t before = commands_.size();
-    std::erase_if(commands_, [&](const std::string& command) { return IsCode(command, code); });
-    changed_ = changed_ || commands_.size() != before;
+    const auto found = byCode_.find(KeyOfCode(code));
+    if (found == byCode_.end() || found->second.empty())
+        return;
+    for (size_t position : found->second)
+        commands_[position].clear();
+    found->second.clear();
+    changed_ = true;
 }
 
 std::string NumberedCode(std::string_view stem, int n)

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vexa {
@@ -27,7 +28,8 @@ public:
     /// when the new one cannot be written completely. False on failure.
     [[nodiscard]] bool SaveFile(const std::string& path) const;
 
-    [[nodiscard]] const std::vector<std::string>& Commands() const { return commands_; }
+    /// The commands in their order.
+    [[nodiscard]] std::vector<std::string> Commands() const;
     [[nodiscard]] const std::string& Prefix() const { return prefix_; }
     /// True once a Set or Remove changed a command.
     [[nodiscard]] bool Changed() const { return changed_; }
@@ -55,10 +57,14 @@ public:
     void Remove(std::string_view code);
 
 private:
-    [[nodiscard]] bool IsCode(const std::string& command, std::string_view code) const;
+    // The folded code of a command of this group ("" for any other command).
+    [[nodiscard]] std::string KeyOf(const std::string& command) const;
+    [[nodiscard]] std::string KeyOfCode(std::string_view code) const;
+    [[nodiscard]] const std::vector<size_t>* Positions(std::string_view code) const;
 
     std::string prefix_;
-    std::vector<std::string> commands_;
+    std::vector<std::string> commands_;  // a removed command is left empty, so positions stay valid
+    std::unordered_map<std::string, std::vector<size_t>> byCode_;  // folded code: positions, in order
     bool changed_ = false;
 };
 

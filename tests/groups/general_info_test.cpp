@@ -109,5 +109,27 @@ TEST(GeneralInfo, DatesAreShorterIn1996)
     EXPECT_EQ(GeneralFieldLength(GeneralField::ProgramName, 1996), 16);
 }
 
+// Sources beyond the 99 shown stay when a shown row is deleted, numbered on after the rows.
+TEST(GeneralInfo, SourcesBeyondTheLimitAreKept)
+{
+    GroupWorkFile group("G\\");
+    group.SetText("DSI\\N", "101");
+    for (int n = 1; n <= 101; ++n) {
+        group.SetText(NumberedCode("DSI", n), "S" + std::to_string(n));
+        group.SetText(NumberedCode("DST", n), n == 101 ? "TAPE" : "RF");
+    }
+    GeneralInfo info = ReadGeneralInfo(group, 2011);
+    ASSERT_EQ(info.sources.size(), 99u);
+    ASSERT_EQ(info.unshownSources.size(), 2u);
+    info.sources.erase(info.sources.begin());
+    WriteGeneralInfo(group, info, 2011);
+    EXPECT_EQ(group.Text("DSI\\N"), "100");
+    EXPECT_EQ(group.Text("DSI-1"), "S2");
+    EXPECT_EQ(group.Text("DSI-100"), "S101");
+    EXPECT_EQ(group.Text("DST-100"), "TAPE");
+    EXPECT_FALSE(group.StoredValue("DSI-101").has_value());
+    EXPECT_FALSE(group.StoredValue("DST-101").has_value());
+}
+
 }  // namespace
 }  // namespace vexa
