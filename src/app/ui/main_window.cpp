@@ -20,6 +20,7 @@
 
 #include "app/ui/about_box.h"
 #include "app/ui/app_images.h"
+#include "app/ui/group_editing.h"
 #include "app/ui/application.h"
 #include "app/ui/edit_irig_version_dialog.h"
 #include "app/ui/splash_window.h"
@@ -75,8 +76,8 @@ constexpr MenuCommand kMenuCommands[] = {
     {16, "&Multiplexing/Modulation", false},
     {17, "&Stream Format Information", true},
     {18, "&Data Conversion Information", false},
-    {19, "Airborne &Hardware Information", false},
-    {20, "&Vendor Specific Information", false},
+    {19, "Airborne &Hardware Information", true},
+    {20, "&Vendor Specific Information", true},
     {22, "Display &Plots For Multiple Measurements", true},
     {23, "Print &All Calibration Reports", true},
     {25, "Edit &Wyle Translator Defaults", false},
@@ -259,6 +260,9 @@ void MainWindow::UpdateEditMenu()
     for (const MenuCommand& command : kMenuCommands)
         if (!command.available)
             commands_[command.id]->setEnabled(false);
+    const bool open = Globals().fileOpen;
+    commands_[kCmdEditHardware]->setEnabled(open);
+    commands_[kCmdEditVendor]->setEnabled(open && HasVendorGroups(Globals().documentEdition));
     RebuildTmatsTree();
     UpdateViewMenu();
     for (int id : {kCmdExpandAll, kCmdCollapseAll})
@@ -339,6 +343,8 @@ void MainWindow::RunCommand(int id)
     case kCmdExpandBranch: case kCmdExpandBranchAll: TreeExpandSelected(true, id == kCmdExpandBranchAll); break;
     case kCmdCollapseBranch: case kCmdCollapseBranchAll: TreeExpandSelected(false, id == kCmdCollapseBranchAll); break;
     case kCmdHelpIndex: ShowHelpTopic(&ui_, 0); break;
+    case kCmdEditHardware: EditHardware(); break;
+    case kCmdEditVendor: EditVendorAttributes(nullptr); break;
     case kCmdAbout:
         ShowBanner(this, windowIcon(), "", "Vexa-9", AboutText(), AboutFooter(), 0);
         break;
@@ -527,7 +533,9 @@ void MainWindow::ShowTreeMenu(const QPoint& position)
     tree->setCurrentItem(item);
     std::unique_ptr<QMenu> menu(BuildTmatsTreeMenu(item, this));
     const QAction* chosen = menu->exec(tree->viewport()->mapToGlobal(position));
-    if (chosen && chosen->data().toInt() == kTreeCmdEdit && ItemCode(item) == kTreeItemLink) {
+    const int code = ItemCode(item);
+    if (chosen && chosen->data().toInt() == kTreeCmdEdit &&
+        (code == kTreeItemLink || code == kItemHardware || code == kTreeItemVendor)) {
         OnTreeDoubleClick(item);
         return;
     }
@@ -545,9 +553,33 @@ void MainWindow::EditStreamFormatCommand()
 // A double click on a data link opens its editor.
 void MainWindow::OnTreeDoubleClick(QTreeWidgetItem* item)
 {
-    if (item == nullptr || ItemCode(item) != kTreeItemLink)
+    if (item == nullptr)
         return;
-    if (EditStreamFormat(this, ui_, FromQt(item->text(0))))
+    switch (ItemCode(item)) {
+    case kTreeItemLink:
+        if (EditStreamFormat(this, ui_, FromQt(item->text(0))))
+            AfterDocumentChange();
+        break;
+    case kItemHardware: RunCommand(kCmdEditHardware); break;
+    case kTreeItemVendor:
+        if (item->parent() != nullptr) {
+            const std::string source = FromQt(item->parent()->text(0));
+            EditVendorAttributes(&source);
+        }
+        break;
+    default: break;
+    }
+}
+
+void MainWindow::EditHardware()
+{
+    if (EditHardwareAttributes(this, ui_))
+        AfterDocumentChange();
+}
+
+void MainWindow::EditVendorAttributes(const std::string* sourceName)
+{
+    if (vexa::EditVendorAttributes(this, ui_, sourceName))
         AfterDocumentChange();
 }
 

@@ -50,6 +50,8 @@ inline constexpr int kCmdCollapseBranch = 53;
 inline constexpr int kCmdCollapseBranchAll = 54;
 inline constexpr int kCmdHelpIndex = 55;
 inline constexpr int kCmdAbout = 56;
+inline constexpr int kCmdEditHardware = 19;
+inline constexpr int kCmdEditVendor = 20;
 
 /// The open-file dialog's filter list and the save dialog's.
 inline constexpr const char* kOpenTmatsFilter =
@@ -124,6 +126,8 @@ private:
     void SelectDatabase();
     void SetOption(int id);
     void AfterDocumentChange();
+    void EditHardware();
+    void EditVendorAttributes(const std::string* sourceName);
 
     QtUserInteraction ui_;
     std::map<int, QAction*> commands_;

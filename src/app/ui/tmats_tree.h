@@ -98,6 +98,7 @@ inline constexpr int kTreeCmdCopySource = 800;
 inline constexpr int kTreeCmdEdit = 801;
 /// The item code of a data link (stream).
 inline constexpr int kTreeItemLink = 17;
+inline constexpr int kTreeItemVendor = 20;
 inline constexpr int kTreeCmdDelete = 802;
 inline constexpr int kTreeCmdRename = 803;
 inline constexpr int kTreeCmdImportSource = 145;

@@ -1,0 +1,46 @@
+// src/app/ui/group_editing.cpp: the menu and tree commands that open the group editors.
+#include "app/ui/group_editing.h"
+
+#include <cstdlib>
+
+#include "app/ui/data_source_pickers.h"
+#include "document/app_globals.h"
+#include "document/data_sources.h"
+#include "document/irig_edition.h"
+#include "document/messages.h"
+#include "groups/ui/section_text_dialog.h"
+#include "resources/string_table.h"
+
+namespace vexa {
+
+bool EditHardwareAttributes(QWidget* owner, UserInteraction& ui)
+{
+    if (!Globals().fileOpen || !EditTmatsSectionText(owner, ui, 'H', 1))
+        return false;
+    Globals().changed = true;
+    return true;
+}
+
+bool EditVendorAttributes(QWidget* owner, UserInteraction& ui, const std::string* sourceName)
+{
+    if (!Globals().fileOpen)
+        return false;
+    const int edition = Globals().documentEdition;
+    if (!HasVendorGroups(edition)) {
+        DisplayErrorMessage(&ui, -445, kCaptionVexa, kIconInformation, 4, YearToIrigRev(edition));
+        return false;
+    }
+    std::string name;
+    if (sourceName != nullptr)
+        name = *sourceName;
+    else if (SelectDataSource(owner, 0, true, &name) < 0)
+        return false;
+    // The source's V group, or the next free number for a new one.
+    const int group = std::abs(FindDataSource(&ui, name, 'V'));
+    if (group < 1 || !EditTmatsSectionText(owner, ui, 'V', group))
+        return false;
+    Globals().changed = true;
+    return true;
+}
+
+}  // namespace vexa

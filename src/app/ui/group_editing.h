@@ -1,0 +1,21 @@
+// src/app/ui/group_editing.h: the menu and tree commands that open the group editors.
+#pragma once
+
+#include <string>
+
+#include <QWidget>
+
+#include "platform/user_interaction.h"
+
+namespace vexa {
+
+/// The H group's raw text editor of the open document; true when it wrote the group (the document
+/// is then marked changed).
+bool EditHardwareAttributes(QWidget* owner, UserInteraction& ui);
+
+/// The V group of the data source |sourceName| (null: the user picks one), its existing group or a
+/// new one; refused with a message before the 2004 edition. True when the group was written (the
+/// document is then marked changed).
+bool EditVendorAttributes(QWidget* owner, UserInteraction& ui, const std::string* sourceName);
+
+}  // namespace vexa

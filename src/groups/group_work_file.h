@@ -1,0 +1,74 @@
+// src/groups/group_work_file.h: the commands of one group's work file, edited in place.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vexa {
+
+/// The commands of a group's work file in their order. Editors read values by code, replace them
+/// where they stand, append new ones and delete old ones; every other command (unknown codes,
+/// comments) stays as it was. Values are handed in and out as plain text: line breaks are escaped
+/// in the file and restored here.
+class GroupWorkFile {
+public:
+    /// |prefix| is the group's prefix with its '\' ("G\", "T-3\").
+    explicit GroupWorkFile(std::string prefix);
+
+    enum class Load { Loaded, Missing, Failed };
+
+    /// Reads every command of the file at |path| (trimmed of blanks and line breaks). Missing: the
+    /// file does not exist and the group starts empty. Failed: it could not be read.
+    Load LoadFile(const std::string& path);
+
+    /// Replaces the file at |path| by the commands, one a line ending LF; the old file stays whole
+    /// when the new one cannot be written completely. False on failure.
+    [[nodiscard]] bool SaveFile(const std::string& path) const;
+
+    /// The commands in their order.
+    [[nodiscard]] std::vector<std::string> Commands() const;
+    [[nodiscard]] const std::string& Prefix() const { return prefix_; }
+    /// True once a Set or Remove changed a command.
+    [[nodiscard]] bool Changed() const { return changed_; }
+
+    /// The stored value (escapes kept, without its ';') of the first command whose code is the
+    /// prefix and |code|, compared without regard to case; none when there is no such command.
+    [[nodiscard]] std::optional<std::string> StoredValue(std::string_view code) const;
+
+    /// The value as text: line breaks restored, cut to |maxLength| characters when that is above 0;
+    /// empty when missing.
+    [[nodiscard]] std::string Text(std::string_view code, int maxLength = 0) const;
+
+    /// The value read as a decimal count (0 when missing or not a number), at most |limit|.
+    [[nodiscard]] int Count(std::string_view code, int limit) const;
+
+    /// Gives the command |code| the value |text|, cut to |maxLength| when above 0. Nothing changes
+    /// when |text| equals what Text(code, maxLength) answers, so that a value the editor showed
+    /// cut and the user left alone keeps its whole text. Otherwise the first command of the code
+    /// takes the new value where it stands (a new command is appended when there is none), and an
+    /// empty text removes every command of the code. The value is stored with its line breaks
+    /// escaped and its trailing blanks removed.
+    void SetText(std::string_view code, std::string_view text, int maxLength = 0);
+
+    /// Removes every command of the code.
+    void Remove(std::string_view code);
+
+private:
+    // The folded code of a command of this group ("" for any other command).
+    [[nodiscard]] std::string KeyOf(const std::string& command) const;
+    [[nodiscard]] std::string KeyOfCode(std::string_view code) const;
+    [[nodiscard]] const std::vector<size_t>* Positions(std::string_view code) const;
+
+    std::string prefix_;
+    std::vector<std::string> commands_;  // a removed command is left empty, so positions stay valid
+    std::unordered_map<std::string, std::vector<size_t>> byCode_;  // folded code: positions, in order
+    bool changed_ = false;
+};
+
+/// A numbered code: |stem| followed by "-" and |n| ("POC1" and 3 give "POC1-3").
+[[nodiscard]] std::string NumberedCode(std::string_view stem, int n);
+
+}  // namespace vexa

@@ -1,0 +1,25 @@
+// src/groups/section_text.h: a group's work file edited as raw command text (H and V groups).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vexa {
+
+/// The work file name of the raw-text group: "[vexa]H.HHH" for 'H', "[vexa]V.V%2.2d" for 'V' with
+/// |number|; empty for another letter.
+[[nodiscard]] std::string SectionFileName(char letter, int number);
+
+enum class SectionLoad { Existing, New, Unreadable };
+
+/// The commands of the file at |path| as the raw editor shows them: each command (top-level
+/// comments left out) followed by a line end, line breaks inside a command as LF. New: the file
+/// does not exist; Unreadable: it exists but cannot be read. |text| is empty unless Existing.
+SectionLoad LoadSectionText(const std::string& path, std::string& text);
+
+/// Replaces the file at |path| by |text| as typed: CR LF and lone CR become LF, and a text that
+/// does not end with a line end gets one. False when the file could not be written (it is then as
+/// it was).
+[[nodiscard]] bool SaveSectionText(const std::string& path, std::string_view text);
+
+}  // namespace vexa

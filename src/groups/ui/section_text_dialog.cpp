@@ -1,0 +1,108 @@
+// src/groups/ui/section_text_dialog.cpp: the raw command text editor of the H and V groups.
+#include "groups/ui/section_text_dialog.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "document/app_globals.h"
+#include "document/irig_edition.h"
+#include "document/messages.h"
+#include "document/work_folder.h"
+#include "groups/section_text.h"
+#include "toolkit/ui/window_helpers.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr int kHelpTopic = 33;
+
+}  // namespace
+
+SectionTextDialog::SectionTextDialog(QWidget* owner, UserInteraction& ui, char letter, int number)
+    : QDialog(owner), ui_(ui), letter_(letter), path_(WorkFilePath("%s", SectionFileName(letter, number).c_str()))
+{
+    setObjectName(QStringLiteral("section_text"));
+    BuildLayout();
+    InitDialog();
+}
+
+std::string SectionTextDialog::SectionName() const
+{
+    return std::string("TMATS ") + letter_ + "-Section";
+}
+
+void SectionTextDialog::BuildLayout()
+{
+    auto* column = new QVBoxLayout(this);
+    auto* box = WithId(new QGroupBox(this), kSectionTextBoxId);
+    auto* boxColumn = new QVBoxLayout(box);
+    text_ = WithId(new QPlainTextEdit(box), kSectionTextEditId);
+    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text_->setMinimumSize(520, 300);
+    boxColumn->addWidget(text_);
+    column->addWidget(box);
+    auto* buttons = new QHBoxLayout();
+    auto* ok = WithId(new QPushButton("OK", this), 1);
+    auto* cancel = WithId(new QPushButton("Cancel", this), 2);
+    auto* help = WithId(new QPushButton("Help", this), kSectionTextHelpId);
+    buttons->addStretch();
+    for (QPushButton* button : {ok, cancel, help})
+        buttons->addWidget(button);
+    column->addLayout(buttons);
+
+    connect(ok, &QPushButton::clicked, this, &SectionTextDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &SectionTextDialog::reject);
+    connect(help, &QPushButton::clicked, this, [this] { ShowHelpTopic(&ui_, kHelpTopic); });
+}
+
+void SectionTextDialog::InitDialog()
+{
+    std::string text;
+    const SectionLoad load = LoadSectionText(path_, text);
+    if (load == SectionLoad::Unreadable)
+        DisplayErrorMessage(&ui_, 85, 81, kIconExclamation, SectionName() + " (File not found).");
+    const char* word = load == SectionLoad::New ? "Create New" : "Edit Existing";
+    setWindowTitle(QString::asprintf("%s TMATS '%c-Section' Information", word, letter_));
+    qobject_cast<QGroupBox*>(ControlById(this, kSectionTextBoxId))
+        ->setTitle(QStringLiteral("(Enter all commands in proper TMATS format)"));
+    text_->setPlainText(QString::fromStdString(text));
+    // Only changes after the load count as the user's.
+    connect(text_, &QPlainTextEdit::textChanged, this, [this] { changed_ = true; });
+    changed_ = false;
+}
+
+void SectionTextDialog::accept()
+{
+    if (!changed_) {
+        done(0);
+        return;
+    }
+    if (!SaveSectionText(path_, text_->toPlainText().toStdString())) {
+        // Nothing was written: the text stays in the dialog so that it is not lost.
+        DisplayErrorMessage(&ui_, 85, 81, kIconExclamation, SectionName());
+        return;
+    }
+    done(1);
+}
+
+void SectionTextDialog::reject() { (void)ConfirmDiscardChanges(this, &ui_, 1, changed_); }
+
+bool EditTmatsSectionText(QWidget* owner, UserInteraction& ui, char letter, int number)
+{
+    const int edition = Globals().documentEdition;
+    if (letter == 'V' && !HasVendorGroups(edition)) {
+        DisplayErrorMessage(&ui, 73, 78, kIconExclamation, YearToIrigRev(edition), 4);
+        return false;
+    }
+    if (SectionFileName(letter, number).empty())
+        return false;
+    SectionTextDialog dialog(owner, ui, letter, number);
+    CenterWindow(&dialog, owner);
+    return dialog.exec() == 1;
+}
+
+}  // namespace vexa

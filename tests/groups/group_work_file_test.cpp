@@ -1,0 +1,95 @@
+// Tests of the group work file: values by code, replace and delete in place, unknown commands kept.
+#include "groups/group_work_file.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_env.h"
+
+namespace vexa {
+namespace {
+
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
+
+TEST(GroupWorkFile, ReadsValuesByCodeWithoutRegardToCase)
+{
+    TempDir dir;
+    WriteFileBytes(dir.File("g"), "G\\106:07;\r\n  g\\pn:Alpha;\nG\\COM:one\x14\x15two;\nG\\PNX:no;\nG\\POC\\N:12;\n");
+    GroupWorkFile group("G\\");
+    ASSERT_EQ(group.LoadFile(dir.File("g")), GroupWorkFile::Load::Loaded);
+    EXPECT_EQ(group.Text("PN"), "Alpha");
+    EXPECT_EQ(group.Text("PN", 3), "Alp");
+    EXPECT_EQ(group.Text("COM"), "one\r\ntwo");
+    EXPECT_EQ(group.StoredValue("COM"), std::optional<std::string>("one\x14\x15two"));
+    EXPECT_FALSE(group.StoredValue("TA").has_value());
+    EXPECT_EQ(group.Count("POC\\N", 9), 9);
+    EXPECT_EQ(group.Count("106", 99), 7);
+    EXPECT_FALSE(group.Changed());
+}
+
+TEST(GroupWorkFile, MissingFileStartsEmpty)
+{
+    TempDir dir;
+    GroupWorkFile group("T-1\\");
+    EXPECT_EQ(group.LoadFile(dir.File("absent")), GroupWorkFile::Load::Missing);
+    EXPECT_TRUE(group.Commands().empty());
+}
+
+// Replace where the command stands, append what is new, remove what is emptied; the rest as it was.
+TEST(GroupWorkFile, EditsInPlaceAndKeepsUnknownCommands)
+{
+    TempDir dir;
+    WriteFileBytes(dir.File("g"), "G\\PN:Old;\nG\\ZZ:unknown;\nG\\TA:Item;\nCOMMENT:kept;\nG\\TN:5;\n");
+    GroupWorkFile group("G\\");
+    ASSERT_EQ(group.LoadFile(dir.File("g")), GroupWorkFile::Load::Loaded);
+    group.SetText("PN", "New");
+    group.SetText("TA", "");
+    group.SetText("COM", "a\nb  ");
+    group.SetText("TN", "5");
+    EXPECT_TRUE(group.Changed());
+    ASSERT_TRUE(group.SaveFile(dir.File("g")));
+    EXPECT_EQ(ReadFileBytes(dir.File("g")), "G\\PN:New;\nG\\ZZ:unknown;\nCOMMENT:kept;\nG\\TN:5;\nG\\COM:a\x15" "b;\n");
+}
+
+// A value longer than the editor shows is kept whole when the editor hands back the cut text.
+TEST(GroupWorkFile, UnchangedValuesLeaveTheCommandsAlone)
+{
+    TempDir dir;
+    const std::string bytes = "G\\PN:ABCDEFGHIJKLMNOPQRST;\nG\\COM:x\x16\x14y;\n";
+    WriteFileBytes(dir.File("g"), bytes);
+    GroupWorkFile group("G\\");
+    ASSERT_EQ(group.LoadFile(dir.File("g")), GroupWorkFile::Load::Loaded);
+    group.SetText("PN", group.Text("PN", 16), 16);
+    group.SetText("COM", group.Text("COM"));
+    group.SetText("TA", "");
+    EXPECT_FALSE(group.Changed());
+    group.SetText("PN", "ABCDEFGHIJKLMNOPQRST", 16);  // the same shown text: still unchanged
+    EXPECT_FALSE(group.Changed());
+    group.SetText("PN", "ABCDEFGHIJKLMNOx-cut", 16);
+    EXPECT_EQ(group.Text("PN"), "ABCDEFGHIJKLMNOx");
+    EXPECT_TRUE(group.Changed());
+}
+
+TEST(GroupWorkFile, CountsAreBoundedAndNeverNegative)
+{
+    struct Case {
+        const char* value;
+        int expected;
+    };
+    const Case cases[] = {{"3", 3}, {"12", 9}, {"-4", 0}, {"x", 0}, {"99999999999999", 9}, {"", 0}};
+    for (const Case& c : cases) {
+        GroupWorkFile group("G\\");
+        group.SetText("POC\\N", c.value);
+        EXPECT_EQ(group.Count("POC\\N", 9), c.expected) << c.value;
+    }
+}
+
+TEST(GroupWorkFile, NumberedCodes)
+{
+    EXPECT_EQ(NumberedCode("POC1", 3), "POC1-3");
+    EXPECT_EQ(NumberedCode("SI\\DLN", 12), "SI\\DLN-12");
+}
+
+}  // namespace
+}  // namespace vexa

@@ -1,0 +1,64 @@
+// Tests of the raw command text of the H and V groups: what the editor shows and what OK writes.
+#include "groups/section_text.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_env.h"
+
+namespace vexa {
+namespace {
+
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
+
+TEST(SectionText, FileNames)
+{
+    EXPECT_EQ(SectionFileName('H', 1), "[vexa]H.HHH");
+    EXPECT_EQ(SectionFileName('V', 7), "[vexa]V.V07");
+    EXPECT_EQ(SectionFileName('G', 1), "");
+}
+
+// One command a line, comments left out, line breaks inside a command shown as LF.
+TEST(SectionText, ShowsTheCommandsWithoutComments)
+{
+    TempDir dir;
+    WriteFileBytes(dir.File("h"), "H\\ID:Box;\r\nCOMMENT:not shown;\r\n  H\\COM:two\r\nlines;H\\N:1;");
+    std::string text;
+    ASSERT_EQ(LoadSectionText(dir.File("h"), text), SectionLoad::Existing);
+    EXPECT_EQ(text, "H\\ID:Box;\nH\\COM:two\nlines;\nH\\N:1;\n");
+}
+
+TEST(SectionText, EmptyAndMissingFiles)
+{
+    TempDir dir;
+    WriteFileBytes(dir.File("empty"), "");
+    std::string text = "old";
+    EXPECT_EQ(LoadSectionText(dir.File("empty"), text), SectionLoad::Existing);
+    EXPECT_EQ(text, "");
+    text = "old";
+    EXPECT_EQ(LoadSectionText(dir.File("missing"), text), SectionLoad::New);
+    EXPECT_EQ(text, "");
+}
+
+TEST(SectionText, WritesTheTextAsTypedWithLfLineEnds)
+{
+    TempDir dir;
+    struct Case {
+        const char* typed;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"V-1\\ID:A;\r\nV-1\\X:1;", "V-1\\ID:A;\nV-1\\X:1;\n"},
+        {"V-1\\ID:A;\rV-1\\X:1;\n", "V-1\\ID:A;\nV-1\\X:1;\n"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(SaveSectionText(dir.File("v"), c.typed));
+        EXPECT_EQ(ReadFileBytes(dir.File("v")), c.written) << c.typed;
+    }
+    EXPECT_FALSE(SaveSectionText(dir.File("no/such/folder/v"), "x;"));
+}
+
+}  // namespace
+}  // namespace vexa
