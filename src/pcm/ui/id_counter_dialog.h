@@ -1,6 +1,8 @@
 // src/pcm/ui/id_counter_dialog.h: the "ID Counter Definition" dialog over one ID counter of the loaded stream.
 #pragma once
 
+#include <string>
+
 #include <QDialog>
 
 #include "platform/user_interaction.h"
@@ -37,6 +39,8 @@ private:
     void InitDialog();
     void AskValue(int id);
     void ShowEndValue();
+    void FillSubframes();
+    void OpenSubframe(const std::string& name);
     void OnDelete();
 
     UserInteraction& ui_;
