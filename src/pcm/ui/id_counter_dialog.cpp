@@ -189,7 +189,11 @@ void IdCounterDialog::OpenSubframe(const std::string& name)
         return;
     FillSubframes();
     changed_ = true;
+    subframeSaved_ = true;
 }
+
+// A subframe saved from the list is in the format whatever becomes of the counter's own edit.
+void IdCounterDialog::done(int result) { QDialog::done(result == 0 && subframeSaved_ ? 1 : result); }
 
 void IdCounterDialog::ShowEndValue()
 {

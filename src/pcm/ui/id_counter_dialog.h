@@ -33,6 +33,7 @@ public:
 
     void accept() override;
     void reject() override;
+    void done(int result) override;
 
 private:
     void BuildLayout();
@@ -48,6 +49,7 @@ private:
     bool created_ = false;
     bool allowSubframes_ = false;
     bool changed_ = false;
+    bool subframeSaved_ = false;
     QLineEdit* name_ = nullptr;
     QPushButton* delete_ = nullptr;
 };

@@ -234,5 +234,35 @@ TEST_F(PcmFormatEditorsTest, FilterListAndDefinitionOptionsFromTheMenu)
     EXPECT_EQ(later->findChild<QAction*>(ControlName(kCmdDefinitionOptions)), nullptr);
 }
 
+// A subframe renamed from the ID counter's list stays renamed when the counter's own edit is then
+// dropped: the display counts it as a change.
+TEST_F(PcmFormatEditorsTest, ASubframeSavedFromTheIdCounterListIsAChange)
+{
+    auto dialog = Open();
+    ui_.Expect("Items have changed", Answer::No);
+    {
+        ModalScript script;
+        script.On<IdCounterDialog>("ID counter", [](IdCounterDialog* box) {
+            auto* list = box->findChild<QListWidget*>(ControlName(307));
+            const auto items = list->findItems("SUB2", Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1);
+            const QPoint at = list->visualItemRect(items.front()).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        });
+        script.On<SubframeDialog>("SUB2", [](SubframeDialog* box) {
+            auto* name = box->findChild<QLineEdit*>(ControlName(kSubframeNameId));
+            name->selectAll();
+            QTest::keyClicks(name, "SUB9");
+            ClickId(box, 1);
+        });
+        script.On<IdCounterDialog>("ID counter again", [](IdCounterDialog* box) { ClickId(box, 2); });
+        ClickLabel(*dialog, 1);
+    }
+    EXPECT_GE(FindSubframeFwp("SUB9", 1), 1);
+    EXPECT_TRUE(dialog->Changed());
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
 }  // namespace
 }  // namespace vexa::test
