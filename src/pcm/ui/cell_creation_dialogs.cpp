@@ -16,6 +16,7 @@
 #include "pcm/id_counters.h"
 #include "pcm/pcm_stream.h"
 #include "pcm/ui/id_counter_dialog.h"
+#include "pcm/ui/subframe_dialog.h"
 #include "platform/ini_file.h"
 #include "toolkit/ui/window_helpers.h"
 
@@ -86,8 +87,15 @@ int CreateSubcommutatedColumn(QWidget* owner, UserInteraction& ui, int fwp)
     const int kind = Globals().documentEdition < 2011 ? ChooseSubframeKind(owner, ui) : kNewSubframeIdCounter;
     if (kind == kNewSubframeIdCounter)
         return CreateIdCounter(owner, ui, fwp);
-    if (kind == kNewSubframeColumn)
-        return SelectIdCounter(&ui, fwp, nullptr, 0, 0, 1, 0) ? 1 : 0;
+    if (kind != kNewSubframeColumn || !SelectIdCounter(&ui, fwp, nullptr, 0, 0, 1, 0))
+        return 0;
+    // The new column's definition is edited at once; Cancel takes the column back.
+    const auto editCounter = [&ui](QWidget* dialog, int counterFwp) {
+        return ShowIdCounterDialog(dialog, ui, counterFwp, false) == 1;
+    };
+    if (EditSubframeDefinition(owner, ui, -fwp, 1, editCounter) == 1)
+        return 1;
+    (void)DeleteSubframeDefinition(nullptr, fwp, true);
     return 0;
 }
 

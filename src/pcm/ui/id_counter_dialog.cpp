@@ -18,6 +18,7 @@
 #include "pcm/id_counter_edit.h"
 #include "pcm/id_counters.h"
 #include "pcm/measurement_location.h"
+#include "pcm/ui/subframe_dialog.h"
 #include "platform/text_format.h"
 #include "toolkit/ui/enter_value_box.h"
 #include "toolkit/ui/qt_user_interaction.h"
@@ -101,6 +102,8 @@ void IdCounterDialog::BuildLayout()
         auto* subframes = WithId(new QListWidget(this), kIdSubframes);
         column->addWidget(new QLabel("Edit Subframes:", this));
         column->addWidget(subframes);
+        connect(subframes, &QListWidget::itemDoubleClicked, this,
+                [this](QListWidgetItem* item) { OpenSubframe(item->text().toStdString()); });
     }
     auto* buttons = new QHBoxLayout();
     delete_ = WithId(new QPushButton("Delete", this), kIdDelete);
@@ -158,16 +161,39 @@ void IdCounterDialog::InitDialog()
         (void)SetControlText(this, kIdEndFrame, counter->endFrame);
         SelectPrefix(qobject_cast<QComboBox*>(ControlById(this, kIdDirection)), counter->countDirection);
         ShowEndValue();
-        if (auto* list = qobject_cast<QListWidget*>(ControlById(this, kIdSubframes))) {
-            for (const SubframeDefinition& subframe : counter->subframes)
-                if (!subframe.name.empty() && subframe.hidden == 0)
-                    list->addItem(QString::fromStdString(subframe.name));
-            list->setEnabled(allowSubframes_);
-        }
+        FillSubframes();
     }
     delete_->setEnabled(!name_->text().isEmpty());
     changed_ = created_;
 }
+
+void IdCounterDialog::FillSubframes()
+{
+    auto* list = qobject_cast<QListWidget*>(ControlById(this, kIdSubframes));
+    if (list == nullptr)
+        return;
+    list->clear();
+    const PcmStream& s = ThePcmStream();
+    if (const IdCounterDefinition* counter = s.GetIdCounter(s.GetFwpIdCounterIndex(fwp_)))
+        for (const SubframeDefinition& subframe : counter->subframes)
+            if (!subframe.name.empty() && subframe.hidden == 0)
+                list->addItem(QString::fromStdString(subframe.name));
+    list->setEnabled(allowSubframes_);
+}
+
+// A double click on a subframe edits the definition of its first column.
+void IdCounterDialog::OpenSubframe(const std::string& name)
+{
+    const int column = FindSubframeFwp(name, 1);
+    if (column < 1 || EditSubframeDefinition(this, ui_, column, 0) == 0)
+        return;
+    FillSubframes();
+    changed_ = true;
+    subframeSaved_ = true;
+}
+
+// A subframe saved from the list is in the format whatever becomes of the counter's own edit.
+void IdCounterDialog::done(int result) { QDialog::done(result == 0 && subframeSaved_ ? 1 : result); }
 
 void IdCounterDialog::ShowEndValue()
 {

@@ -1,6 +1,8 @@
 // src/pcm/ui/id_counter_dialog.h: the "ID Counter Definition" dialog over one ID counter of the loaded stream.
 #pragma once
 
+#include <string>
+
 #include <QDialog>
 
 #include "platform/user_interaction.h"
@@ -31,12 +33,15 @@ public:
 
     void accept() override;
     void reject() override;
+    void done(int result) override;
 
 private:
     void BuildLayout();
     void InitDialog();
     void AskValue(int id);
     void ShowEndValue();
+    void FillSubframes();
+    void OpenSubframe(const std::string& name);
     void OnDelete();
 
     UserInteraction& ui_;
@@ -44,6 +49,7 @@ private:
     bool created_ = false;
     bool allowSubframes_ = false;
     bool changed_ = false;
+    bool subframeSaved_ = false;
     QLineEdit* name_ = nullptr;
     QPushButton* delete_ = nullptr;
 };

@@ -29,6 +29,8 @@
 #include "pcm/pcm_stream.h"
 #include "pcm/ui/bit_mask_entry.h"
 #include "pcm/ui/frame_sync_dialog.h"
+#include "pcm/ui/pcm_display_window.h"
+#include "pcm/ui/pcm_format_editors.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
 #include "toolkit/ui/enter_value_box.h"
@@ -421,6 +423,10 @@ void InitLinkAttributesPage()
                                    {kPageStream, 343}, {kPageSync, 350}, {kPageSync, 351}, {kPageSync, 349}})
         if (QWidget* control = Control(page, id))
             control->setEnabled(!bus);
+    // The bus and packet format editors are not part of this program yet: only a PCM format is shown.
+    if (QWidget* sheet = Page(0))
+        if (QWidget* button = ControlById(sheet, 357))
+            button->setEnabled(!bus && !packet);
     auto* code = Control<QComboBox>(kPageInput, 332);
     const std::string previous = ComboEntry(code);
     Fill(code, PcmCodeEntries(bus));
@@ -537,19 +543,32 @@ void LoadMinorFrameFilterPage()
 
 bool SaveMinorFrameFilterPage() { return Page(kPageFilter) == nullptr || SaveMinorFrameFilterFile(MinorFrameFilterFromPage()); }
 
+// The "View/Edit Stream" button: the format display; afterwards the pages show what it changed (the
+// words per minor frame too, which its FWP commands change).
+bool ViewEditStream(QWidget* sheet, int /*buttonId*/)
+{
+    const PcmStream& s = ThePcmStream();
+    if (Ui() == nullptr || s.is1553 || IsPacketTypeFormat(s.typeFormat, g_state->edition))
+        return false;
+    const bool changed = ShowPcmDisplay(sheet, *Ui(), PcmFormatEditorHooks(*Ui())) != 0;
+    if (auto* patterns = Control<QComboBox>(kPageSync, 351))
+        patterns->setCurrentIndex(-1);
+    ShowStreamModel();
+    return changed;
+}
+
 // ---- Page procedures ----------------------------------------------------------------------------------
 
 bool InitSheet(QWidget* /*sheet*/)
 {
     PcmStream& s = ThePcmStream();
     SetStatusText(Ui(), 2, "Initializing Stream Format Information...");
-    (void)AddPropertySheetButton(357, "View/Edit Stream", [](QWidget*, int) { return false; });
+    (void)AddPropertySheetButton(357, "View/Edit Stream", ViewEditStream);
     (void)AddPropertySheetButton(270, "Reports", [](QWidget*, int) { return false; });
-    // The format display, the bus and packet editors and the reports are not part of this program yet.
+    // The reports are not part of this program yet.
     if (QWidget* sheet = Page(0))
-        for (int id : {357, 270})
-            if (QWidget* button = ControlById(sheet, id))
-                button->setEnabled(false);
+        if (QWidget* button = ControlById(sheet, 270))
+            button->setEnabled(false);
     for (const ComboField& f : ComboFields())
         Fill(Control<QComboBox>(f.page, f.id), f.entries);
     Fill(Control<QComboBox>(kPageStream, 341), TypeFormatEntries(g_state->edition));

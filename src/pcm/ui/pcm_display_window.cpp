@@ -32,6 +32,9 @@
 #include "pcm/pcm_class_rules.h"
 #include "pcm/pcm_grid_commands.h"
 #include "pcm/pcm_stream.h"
+#include "pcm/ui/cell_creation_dialogs.h"
+#include "pcm/ui/id_counter_dialog.h"
+#include "pcm/ui/measurement_filter_dialog.h"
 #include "pcm/ui/subframe_dialog.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
@@ -670,6 +673,9 @@ void PcmDisplayDialog::BuildMenu()
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
     add(edit, 248, "&Initialize Undefined Measurements", false);
     add(edit, 249, "Measurement Section Comment Field", false);
+    const int edition = Globals().documentEdition;
+    if (edition >= 2009)
+        add(edit, kCmdFilterOverwriteList, "Measurement Selected Filter/Overwrite List", true);
     add(edit, 18, "Data Conversion Information", false);
     add(edit, kCmdInsertFwps, "I&nsert New FWPs", true);
     add(edit, kCmdDeleteFwps, "&Delete FWPs", true);
@@ -691,6 +697,8 @@ void PcmDisplayDialog::BuildMenu()
                                    std::pair{kCmdShowAllCells, "Show All Cells In Major Frame"},
                                    std::pair{kCmdShowDepthCells, "Only Show Cells To Depth Of Word Location"}})
         add(optionsMenu_, id, text, true)->setCheckable(true);
+    if (edition < 2011)
+        add(optionsMenu_, kCmdDefinitionOptions, "Measurement Definition Options", true);
     QMenu* close = bar->addMenu(QStringLiteral("&Close"));
     add(close, kCloseButtonId, "Close Window", true);
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
@@ -815,6 +823,11 @@ void PcmDisplayDialog::RunCommand(int command)
             RepaintAll();
         }
         break;
+    case kCmdFilterOverwriteList:
+        if (ShowMeasurementFilterList(this, ui_) != 0)
+            changed_ = true;
+        break;
+    case kCmdDefinitionOptions: (void)ShowMeasurementDefinitionOptions(this, ui_, true); break;
     case kCmdGoToMeasurementName: FindMeasurementName(); break;
     case kCmdGoToSubframeName: FindSubframeName(); break;
     case kCloseButtonId: ClosePcmDisplay(); break;
@@ -1013,7 +1026,10 @@ void PcmDisplayDialog::OpenLabelCell(int fwp)
     // goes to the caller's editors.
     if (ThePcmStream().GetFwpType(fwp) == kFwpSubframeColumn && !HasFrameTriples(Globals().documentEdition)) {
         const SubframeDefinition* subframe = GetSubframeEntry(fwp);
-        if (subframe != nullptr && subframe->hidden == 0 && EditSubframeDefinition(this, ui_, fwp, 1) != 0)
+        if (subframe != nullptr && subframe->hidden == 0 &&
+            EditSubframeDefinition(this, ui_, fwp, 1, [this](QWidget* dialog, int counterFwp) {
+                return ShowIdCounterDialog(dialog, ui_, counterFwp, false) == 1;
+            }) != 0)
             changed_ = true;
     } else if (hooks_.openLabel && hooks_.openLabel(this, fwp)) {
         changed_ = true;
@@ -1044,6 +1060,8 @@ int ShowPcmDisplay(QWidget* owner, UserInteraction& ui, const PcmDisplayHooks& h
     PcmDisplayDialog dialog(ui, hooks, owner);
     if (!dialog.InitDialog())
         return 0;
+    // How new measurements are placed is decided for as long as the window is open.
+    DecideWdfrCreation(&dialog, ui);
     return dialog.exec();
 }
 

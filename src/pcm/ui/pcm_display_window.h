@@ -44,6 +44,8 @@ inline constexpr int kCloseButtonId = 808;
 inline constexpr int kHelpButtonId = 55;
 
 /// Menu command ids of the window (besides the zoom commands of pcm_grid.h).
+inline constexpr int kCmdDefinitionOptions = 256;
+inline constexpr int kCmdFilterOverwriteList = 2491;
 inline constexpr int kCmdInsertFwps = 250;
 inline constexpr int kCmdDeleteFwps = 251;
 inline constexpr int kCmdMoveFwps = 252;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -22,11 +23,14 @@
 #include "document/work_folder.h"
 #include "platform/text_format.h"
 #include "pcm/pcm_p_group.h"
+#include "pcm/cell_creation.h"
 #include "pcm/ui/pcm_attributes_sheet.h"
+#include "pcm/ui/pcm_display_window.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
 #include "toolkit/ui/list_row_editor.h"
 #include "toolkit/ui/list_user_actions.h"
 #include "toolkit/ui/list_view_helpers.h"
+#include "toolkit/ui/modal_script.h"
 #include "toolkit/ui/sheet_driver.h"
 
 namespace vexa::test {
@@ -467,6 +471,60 @@ TEST_F(PcmSheetDocumentTest, RealFilesSurviveTheSheetWithoutChanges)
         EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
     }
     EXPECT_GT(sheets, 0);
+}
+
+// "View/Edit Stream" opens the format display; FWPs inserted there show on the sheet when the display
+// closes, count as a change, and OK commits them.
+TEST_F(PcmSheetTest, ViewEditStreamOpensTheFormatDisplay)
+{
+    LoadFixture("class_one_2009", 2009);
+    SetIni(kKeyWdFrCreation, "0");
+    const auto before = CommandLines(Bytes(kSheetPFile));
+    std::string displayTitle;
+    std::string wordsShown;
+    std::string bitsShown;
+    const int result = RunSheet([&](QDialog* sheet) {
+        {
+            ModalScript script;
+            script.On<PcmDisplayDialog>("format display", [&displayTitle](PcmDisplayDialog* display) {
+                displayTitle = display->windowTitle().toStdString();
+                display->findChild<QAction*>(ControlName(kCmdInsertFwps))->trigger();
+                QTest::mouseClick(display->findChild<QPushButton*>(ControlName(kCloseButtonId)), Qt::LeftButton);
+            });
+            for (const char* text : {"7", "2"})
+                script.On<EnterValueBox>(text, [text](EnterValueBox* box) {
+                    auto* edit = box->findChild<QLineEdit*>(ControlName(kValueFieldId));
+                    edit->clear();
+                    TypeAndEnter(edit, QString::fromLatin1(text));
+                });
+            ClickButton(sheet, 357);
+        }
+        wordsShown = ControlText(PropertySheetPage(2), 347);
+        bitsShown = ControlText(PropertySheetPage(2), 348);
+        ClickText(sheet, "OK");
+    });
+    EXPECT_EQ(displayTitle, "PCM Format Display - Data Link: LINK");
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(wordsShown, "10");
+    EXPECT_EQ(bitsShown, "124");  // 16 sync bits and 9 words of 12
+    ExpectCommittedChanges(before, {"P-1\\MF1:8;", "P-1\\MF2:100;"}, {"P-1\\MF1:10;", "P-1\\MF2:124;"});
+}
+
+// The bus and packet editors are not part of the program: "View/Edit Stream" is off for a 1553 format.
+TEST_F(PcmSheetTest, ViewEditStreamIsOffForABusFormat)
+{
+    LoadFixture("class_one_2009", 2009);
+    std::vector<bool> enabled;
+    (void)RunSheet([&enabled](QDialog* sheet) {
+        enabled.push_back(Control(sheet, 357)->isEnabled());
+        ClickTab(sheet, 2);
+        ChooseEntry(Control<QComboBox>(sheet, 341), "1553 Bus");
+        enabled.push_back(Control(sheet, 357)->isEnabled());
+        ChooseEntry(Control<QComboBox>(sheet, 341), "ONE - Class I");
+        enabled.push_back(Control(sheet, 357)->isEnabled());
+        ClickText(sheet, "OK");
+    });
+    EXPECT_EQ(enabled, (std::vector<bool>{true, false, true}));
 }
 
 }  // namespace

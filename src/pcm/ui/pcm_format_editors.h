@@ -1,0 +1,23 @@
+// src/pcm/ui/pcm_format_editors.h: the editors the PCM Format Display opens from its cells and labels.
+#pragma once
+
+#include "pcm/ui/pcm_display_window.h"
+#include "platform/user_interaction.h"
+
+namespace vexa {
+
+/// Opens the editor behind the label of column |fwp|: a data word becomes an ID counter word or a
+/// subframe column (from IRIG 106-11 a subframe column too), an ID counter word edits its counter,
+/// the sync word its pattern. 1 when the format changed.
+int OpenFormatLabel(QWidget* owner, UserInteraction& ui, int fwp);
+
+/// Opens the editor of cell (|fwp|, |row|): an empty cell offers a new measurement or a new
+/// asynchronous format; a cell that holds only asynchronous formats opens the first one's sheet.
+/// The data word editor is not part of the program yet: a new measurement or a cell holding one
+/// opens nothing. 1 when the format changed.
+int OpenFormatCell(QWidget* owner, UserInteraction& ui, int fwp, int row);
+
+/// The display's hooks wired to the editors above (the drop of a measurement name opens nothing yet).
+[[nodiscard]] PcmDisplayHooks PcmFormatEditorHooks(UserInteraction& ui);
+
+}  // namespace vexa
