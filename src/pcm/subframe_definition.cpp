@@ -166,6 +166,35 @@ void CopySupercomCells(UserInteraction* owner, int source, int target, int locat
     }
 }
 
+bool MoveSubframeToIdCounter(UserInteraction* owner, int p, const SubframeDefinition& record, int counterIndex)
+{
+    PcmStream& stream = ThePcmStream();
+    if (p < 1 || p >= stream.wordsPerMinorFrame || stream.GetFwpType(p) != kFwpSubframeColumn)
+        return false;
+    const int oldCounterIndex = stream.GetFwpIdCounterIndex(p);
+    const int oldSlot = stream.GetFwpSubframeIndex(p);
+    IdCounterDefinition* target = stream.GetIdCounter(counterIndex);
+    if (target == nullptr || target->name.empty() || counterIndex == oldCounterIndex)
+        return false;
+    const SubframeDefinition moved = record;  // |record| may live in the slot that is cleared below
+    const int slot = AllocateSubframeSlot(owner, *target);
+    if (slot < 0)
+        return false;
+    // The columns of this subframe are those that share p's slot; names are unique, so this is the
+    // same set as the columns carrying the record's name, and it holds for an unnamed record too.
+    for (int fwp = 1; fwp < stream.wordsPerMinorFrame; ++fwp)
+        if (stream.GetFwpType(fwp) == kFwpSubframeColumn && stream.GetFwpIdCounterIndex(fwp) == oldCounterIndex &&
+            stream.GetFwpSubframeIndex(fwp) == oldSlot) {
+            stream.SetFwpIdCounterIndex(fwp, counterIndex);
+            stream.SetFwpSubframeIndex(fwp, slot);
+        }
+    target->subframes[static_cast<size_t>(slot)] = moved;
+    if (IdCounterDefinition* old = stream.GetIdCounter(oldCounterIndex);
+        old != nullptr && oldSlot >= 0 && oldSlot < static_cast<int>(old->subframes.size()))
+        old->subframes[static_cast<size_t>(oldSlot)] = SubframeDefinition();
+    return true;
+}
+
 bool ValidateAndSaveSubframe(UserInteraction* owner, int p, const SubframeDefinition& edited,
                              const SubframeDefinition& current, const std::vector<int>* everyLocation)
 {

@@ -17,6 +17,12 @@ namespace vexa {
 /// (messages 353, 354, 346, 347, 341, 348, 160, 342, 343, 344, 349, 350, 351). True when applied.
 [[nodiscard]] bool ValidateAndSaveSubframe(UserInteraction* owner, int p, const SubframeDefinition& edited,
                                            const SubframeDefinition& current, const std::vector<int>* everyLocation);
+/// Moves the subframe of column |p| (its record |record|) into a new slot of ID counter |counterIndex|:
+/// every column of that subframe follows and the old slot becomes free. Messages of the slot
+/// allocation (352) go to |owner|. False when nothing was moved (no such ID counter, the same one,
+/// |p| is no subframe column, or no slot is left).
+[[nodiscard]] bool MoveSubframeToIdCounter(UserInteraction* owner, int p, const SubframeDefinition& record,
+                                           int counterIndex);
 /// Copies the rows of subframe column |source| onto column |target| for a supercommutated subframe of
 /// |locations| locations: a source "SF" head becomes "SFSC" (mode "E", |locations|) first; records
 /// behind the head are copied when the target cell has none.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pcm/id_counters.h"
 #include "pcm/pcm_grid_fixture.h"
 #include "support/fake_user_interaction.h"
 
@@ -109,6 +110,76 @@ TEST_F(SubframeSaveTest, ARenamedSubframeWithAListOfLocations)
     EXPECT_EQ(GetSubframeEntry(19)->name, "SUB2B");
     EXPECT_EQ(GetCellByIndex(19, 1)->name, "FLOW");
     EXPECT_FALSE(IsSubframeNameInUse("SUB2"));
+}
+
+}  // namespace
+}  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+// Moving a subframe to another ID counter takes every one of its columns along, frees its old slot
+// and reuses a free slot of the target; a move that cannot happen changes nothing.
+TEST_F(SubframeSaveTest, MovingASubframeToAnotherIdCounter)
+{
+    LoadAllTypes();
+    PcmStream& s = ThePcmStream();
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 19));
+    const int second = s.GetFwpIdCounterIndex(19);
+    ASSERT_EQ(second, 1);
+
+    ASSERT_TRUE(MoveSubframeToIdCounter(nullptr, 14, *GetSubframeEntry(14), second));
+    for (int fwp : {12, 14}) {
+        SCOPED_TRACE(fwp);
+        EXPECT_EQ(s.GetFwpIdCounterIndex(fwp), second);
+        EXPECT_EQ(s.GetFwpSubframeIndex(fwp), 0);
+        EXPECT_EQ(GetSubframeEntry(fwp)->name, "SUB2");
+        EXPECT_EQ(GetSubframeEntry(fwp)->supercommutation, "2");
+    }
+    EXPECT_TRUE(s.idCounters[0].subframes[1].name.empty());  // a free slot now
+    EXPECT_EQ(s.GetFwpIdCounterIndex(10), 0);                // SUB1 stays where it was
+    EXPECT_EQ(GetSubframeEntry(10)->name, "SUB1");
+
+    // Back again: the first free slot of the first counter is taken.
+    ASSERT_TRUE(MoveSubframeToIdCounter(nullptr, 12, *GetSubframeEntry(12), 0));
+    EXPECT_EQ(s.GetFwpSubframeIndex(12), 1);
+    EXPECT_EQ(s.GetFwpSubframeIndex(14), 1);
+    EXPECT_TRUE(s.idCounters[static_cast<size_t>(second)].subframes[0].name.empty());
+
+    struct Case {
+        const char* what;
+        int fwp;
+        int counter;
+    };
+    const Case kRefused[] = {
+        {"same ID counter", 10, 0}, {"no such ID counter", 10, 7}, {"negative index", 10, -1},
+        {"plain data word", 11, second}};
+    for (const Case& c : kRefused) {
+        SCOPED_TRACE(c.what);
+        const SubframeDefinition record = GetSubframeEntry(10) ? *GetSubframeEntry(10) : SubframeDefinition();
+        EXPECT_FALSE(MoveSubframeToIdCounter(nullptr, c.fwp, record, c.counter));
+        EXPECT_EQ(s.GetFwpIdCounterIndex(10), 0);
+        EXPECT_EQ(s.GetFwpSubframeIndex(10), 0);
+        EXPECT_EQ(s.GetFwpType(11), kFwpDataWord);
+    }
+}
+
+TEST_F(SubframeSaveTest, NoMoveIntoAFullIdCounter)
+{
+    LoadAllTypes();
+    PcmStream& s = ThePcmStream();
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 19));
+    IdCounterDefinition& full = s.idCounters[1];
+    full.subframes.resize(9999);
+    for (size_t i = 0; i < full.subframes.size(); ++i)
+        full.subframes[i].name = "F" + std::to_string(i);
+    FakeUserInteraction ui;
+    ui.Expect("PCM format too big");
+    EXPECT_FALSE(MoveSubframeToIdCounter(&ui, 10, *GetSubframeEntry(10), 1));
+    EXPECT_TRUE(ui.AllExpectationsMet());
+    EXPECT_EQ(s.GetFwpIdCounterIndex(10), 0);
+    EXPECT_EQ(GetSubframeEntry(10)->name, "SUB1");
+    EXPECT_EQ(full.subframes.size(), 9999u);
 }
 
 }  // namespace

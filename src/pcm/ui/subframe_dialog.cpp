@@ -175,11 +175,11 @@ void SubframeDialog::InitDialog()
     const int found = depth_->findText(ToQt(shown.depth));
     depth_->setCurrentIndex(found >= 0 ? found : 0);
     const PcmStream& stream = ThePcmStream();
-    for (const IdCounterDefinition& counter : stream.idCounters)
-        if (!counter.name.empty())
-            idCounter_->addItem(ToQt(counter.name));
-    if (const IdCounterDefinition* counter = GetIdCounterDefinition(position_))
-        idCounter_->setCurrentText(ToQt(counter->name));
+    for (size_t index = 0; index < stream.idCounters.size(); ++index)
+        if (!stream.idCounters[index].name.empty())
+            idCounter_->addItem(ToQt(stream.idCounters[index].name), static_cast<int>(index));
+    if (GetIdCounterDefinition(position_) != nullptr)
+        idCounter_->setCurrentIndex(idCounter_->findData(stream.GetFwpIdCounterIndex(position_)));
     else
         (void)DisplayErrorMessage(&ui_, kMsgNoIdCounter, kCaptionVexaError, kIconExclamation);
     changed_ = mode_ == 2 || mode_ == 3;
@@ -228,6 +228,25 @@ void SubframeDialog::OnSupercomChosen()
 }
 
 bool SubframeDialog::ApplyDialog()
+{
+    // Another ID counter chosen: the subframe moves first, so that the depth is checked against the
+    // counter it will run under; a refused definition moves it back.
+    const int fromCounter = ThePcmStream().GetFwpIdCounterIndex(position_);
+    const int toCounter = idCounter_->currentIndex() >= 0 ? idCounter_->currentData().toInt() : fromCounter;
+    if (toCounter != fromCounter) {
+        const SubframeDefinition* record = GetSubframeEntry(position_);
+        if (record == nullptr || !MoveSubframeToIdCounter(&ui_, position_, *record, toCounter))
+            return false;
+    }
+    if (SaveDefinition())
+        return true;
+    if (toCounter != fromCounter)
+        if (const SubframeDefinition* record = GetSubframeEntry(position_))
+            (void)MoveSubframeToIdCounter(&ui_, position_, *record, fromCounter);
+    return false;
+}
+
+bool SubframeDialog::SaveDefinition()
 {
     const SubframeDefinition* current = GetSubframeEntry(position_);
     if (current == nullptr)

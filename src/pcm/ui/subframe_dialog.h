@@ -74,6 +74,7 @@ private:
     void OpenSideWindow();
     void CloseSideWindow();
     [[nodiscard]] bool ApplyDialog();
+    [[nodiscard]] bool SaveDefinition();
 
     UserInteraction& ui_;
     int position_;

@@ -1,0 +1,75 @@
+// tests/pcm/ui/subframe_dialog_test.cpp: choosing another ID counter in the Subframe Definition dialog.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "pcm/id_counters.h"
+#include "pcm/pcm_grid_fixture.h"
+#include "pcm/ui/subframe_dialog.h"
+#include "support/fake_user_interaction.h"
+#include "toolkit/ui/window_helpers.h"
+
+namespace vexa::test {
+namespace {
+
+class SubframeDialogTest : public PcmGridFixture {
+protected:
+    void SetUp() override
+    {
+        PcmGridFixture::SetUp();
+        LoadAllTypes();
+        ASSERT_TRUE(AddIdCounterDefinition(nullptr, 19));  // "SFID2", index 1, depth 8
+    }
+    // Opens the dialog of SUB1 (word 10), picks the second ID counter as a user does and presses Ok.
+    int ChooseSecondCounterAndOk(SubframeDialog& dialog)
+    {
+        auto* counters = dialog.findChild<QComboBox*>(ControlName(kSubframeIdCounterId));
+        EXPECT_NE(counters, nullptr);
+        EXPECT_EQ(counters->currentText(), "SFID");
+        dialog.show();
+        QTest::keyClick(counters, Qt::Key_Down);
+        EXPECT_EQ(counters->currentText(), "SFID2");
+        QTest::mouseClick(dialog.findChild<QPushButton*>(ControlName(1)), Qt::LeftButton);
+        return dialog.result();
+    }
+
+    FakeUserInteraction ui_;
+};
+
+TEST_F(SubframeDialogTest, OkMovesTheSubframeToTheChosenIdCounter)
+{
+    SubframeDialog dialog(ui_, 10, 0, nullptr);
+    EXPECT_EQ(ChooseSecondCounterAndOk(dialog), 1);
+    EXPECT_FALSE(dialog.isVisible());
+    const PcmStream& s = ThePcmStream();
+    EXPECT_EQ(s.GetFwpIdCounterIndex(10), 1);
+    ASSERT_NE(GetSubframeEntry(10), nullptr);
+    EXPECT_EQ(GetSubframeEntry(10)->name, "SUB1");
+    EXPECT_EQ(GetSubframeEntry(10)->depth, "4");
+    EXPECT_TRUE(s.idCounters[0].subframes[0].name.empty());
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// The depth is checked against the chosen counter: 4 fits the first counter's 8 frames but not a
+// second counter of 6, so the definition is refused, the dialog stays open and the subframe stays
+// where it was.
+TEST_F(SubframeDialogTest, ARefusedDefinitionStaysUnderItsIdCounter)
+{
+    ThePcmStream().idCounters[1].endFrame = "6";
+    ui_.Expect("'SFID2' (6)");
+    SubframeDialog dialog(ui_, 10, 0, nullptr);
+    EXPECT_NE(ChooseSecondCounterAndOk(dialog), 1);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+    const PcmStream& s = ThePcmStream();
+    EXPECT_EQ(s.GetFwpIdCounterIndex(10), 0);
+    EXPECT_EQ(s.GetFwpSubframeIndex(10), 0);
+    EXPECT_EQ(GetSubframeEntry(10)->name, "SUB1");
+    for (const SubframeDefinition& slot : s.idCounters[1].subframes)
+        EXPECT_TRUE(slot.name.empty());
+}
+
+}  // namespace
+}  // namespace vexa::test
