@@ -36,6 +36,7 @@
 #include "conversion/ui/view_plots_window.h"
 #include "conversion/ui/sample_rate_options_dialog.h"
 #include "conversion/ui/update_options_dialog.h"
+#include "conversion/ui/eu_comment_options_dialog.h"
 #include "document/error_log.h"
 #include "document/irig_edition.h"
 #include "document/messages.h"
@@ -94,7 +95,7 @@ constexpr MenuCommand kMenuCommands[] = {
     {36, "A&utomatically Add 'Children' When Adding New Measurement Root Words", true},
     {37, "D&o Not Add 'Children' When Adding New Measurement Root Words", true},
     {38, "&Sample Rate Options", true},
-    {39, "&Comment Field Options", false},
+    {39, "&Comment Field Options", true},
     {40, "&Floating Point Precision", true},
     {41, "&Vexa-Update Options", true},
     {42, "&IRIG TMATS File Version Numbers", true},
@@ -336,6 +337,7 @@ void MainWindow::RunCommand(int id)
     case kCmdPrintCalibrationReports: PrintAllCalibrationReports(this); break;
     case kCmdIrigVersions: EditIrigVersions(); break;
     case kCmdSampleRateOptions: (void)ShowSampleRateOptions(this, ui_); break;
+    case kCmdCommentFieldOptions: (void)EditEuCommentOptions(this, ui_); break;
     case kCmdUpdateOptions: (void)EditUpdateOptions(this, ui_); break;
     case kCmdSelectDatabase: SelectDatabase(); break;
     case kCmdEnableDatabase: case kCmdDisableDatabase: EnableDatabase(id); break;

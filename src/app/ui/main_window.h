@@ -37,6 +37,7 @@ inline constexpr int kCmdNoChildren = 37;
 inline constexpr int kCmdFloatPrecision = 40;
 inline constexpr int kCmdIrigVersions = 42;
 inline constexpr int kCmdSampleRateOptions = 38;
+inline constexpr int kCmdCommentFieldOptions = 39;
 inline constexpr int kCmdUpdateOptions = 41;
 inline constexpr int kCmdNoDuplicateNames = 43;
 inline constexpr int kCmdAllowDuplicateNames = 44;

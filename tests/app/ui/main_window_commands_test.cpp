@@ -129,7 +129,7 @@ TEST_F(MainWindowCommandsTest, TheWholeMenuMatchesTheMenuTable)
          "Do NOT add Children when adding new measurements to PCM stream"},
         {1, 0, "&Measurement EU Options", true, "Control how/if measurement sample rates are automatically calculated."},
         {2, 38, "&Sample Rate Options", true, "Control how/if measurement sample rates are automatically calculated."},
-        {2, 39, "&Comment Field Options", false, "Define custom strings that will become part of the EU Comment field"},
+        {2, 39, "&Comment Field Options", true, "Define custom strings that will become part of the EU Comment field"},
         {2, 40, "&Floating Point Precision", true,
          "Select how many digits to display, when displaying floating point data"},
         {1, 0, "Du&plicate Measurement Name Options", true,
