@@ -69,7 +69,8 @@ std::vector<FilterListRow> LoadMeasurementFilterList(int edition)
         for (const auto& [code, value] : commands) {
             if (code.rfind("SMF\\SMN", 0) != 0 || value.empty())
                 continue;
-            const auto row = std::find_if(rows.begin(), rows.end(), [&](const FilterListRow& r) { return r.name == value; });
+            const std::string& name = value;  // clang 14 cannot capture a structured binding
+            const auto row = std::find_if(rows.begin(), rows.end(), [&](const FilterListRow& r) { return r.name == name; });
             if (row != rows.end())
                 row->value = "Yes";
             else

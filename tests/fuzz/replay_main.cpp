@@ -20,6 +20,7 @@ extern "C" int VexaFuzzDelimitedImport(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzFixedColumnImport(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzTextDatabase(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzXmlDatabase(const uint8_t* data, size_t size);
+extern "C" int VexaFuzzSourceImport(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -38,6 +39,7 @@ constexpr Target kTargets[] = {
     {"fixed_column_import", VexaFuzzFixedColumnImport},
     {"text_database", VexaFuzzTextDatabase},
     {"xml_database", VexaFuzzXmlDatabase},
+    {"source_import", VexaFuzzSourceImport},
 };
 
 }  // namespace
