@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "document/tmats_attributes.h"
 #include "document/tmats_reader.h"
 #include "document/work_folder.h"
 #include "platform/file_stream.h"
@@ -64,6 +65,36 @@ bool SaveSectionText(const std::string& path, std::string_view text)
     std::string bytes = WithLfLineEnds(text);
     if (!bytes.empty() && bytes.back() != '\n')
         bytes += '\n';
+    return ReplaceProfileFile(path, bytes);
+}
+
+SectionLoad LoadMeasurementComment(const std::string& path, std::string& text)
+{
+    text.clear();
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        return SectionLoad::New;
+    FileStream file = FileStream::Open(path, "rb");
+    if (!file)
+        return SectionLoad::Unreadable;
+    std::string stored;
+    char buffer[8192];
+    for (size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, file.Get())) > 0;)
+        stored.append(buffer, n);
+    UnescapeNewlines(stored);
+    text = WithLfLineEnds(stored);
+    return SectionLoad::Existing;
+}
+
+bool SaveMeasurementComment(const std::string& path, std::string_view text)
+{
+    std::string bytes;
+    for (const char c : WithLfLineEnds(text)) {
+        if (c == '\n')
+            bytes += '\r';
+        bytes += c;
+    }
+    EscapeForWorkFile(bytes);
     return ReplaceProfileFile(path, bytes);
 }
 

@@ -1,4 +1,5 @@
-// src/groups/section_text.h: a group's work file edited as raw command text (H and V groups).
+// src/groups/section_text.h: a group's work file edited as raw command text (H and V groups), and the PCM
+// measurement comment as plain text.
 #pragma once
 
 #include <string>
@@ -21,5 +22,14 @@ SectionLoad LoadSectionText(const std::string& path, std::string& text);
 /// does not end with a line end gets one. False when the file could not be written (it is then as
 /// it was).
 [[nodiscard]] bool SaveSectionText(const std::string& path, std::string_view text);
+
+/// The PCM measurement comment in its work file (the stored form of the D group's COM value) as the
+/// editor shows it: escaped line breaks and escaped bytes back, every line end as LF. New: there is no
+/// comment file; Unreadable: it cannot be read. |text| is empty unless Existing.
+SectionLoad LoadMeasurementComment(const std::string& path, std::string& text);
+
+/// Replaces the comment file at |path| by |text|: each line end written as CR LF, then escaped as the
+/// work files store line breaks. False when the file could not be written (it is then as it was).
+[[nodiscard]] bool SaveMeasurementComment(const std::string& path, std::string_view text);
 
 }  // namespace vexa

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "pcm/pcm_stream.h"
@@ -71,6 +72,10 @@ namespace vexa {
 /// True (after message 334, or from IRIG 106-11 message 339 for a tagged data name) when |name|
 /// is used in the stream; the messages only with an owner.
 [[nodiscard]] bool IsMeasurementNameInUse(UserInteraction* owner, const std::string& name);
+
+/// Every measurement name IsMeasurementNameInUse would find, folded with FoldMeasurementName, read
+/// in one pass: for passes that try many names.
+[[nodiscard]] std::unordered_set<std::string> CollectNamesInUse();
 
 /// The first asynchronous format number placed in the range (fwp -1: every FWP; frame -1: every
 /// row); with |number| above 0 only that one counts. 0 when none.

@@ -7,6 +7,7 @@
 #include "document/messages.h"
 #include "document/tmats_reader.h"
 #include "document/work_folder.h"
+#include "pcm/grid_name_index.h"
 #include "pcm/measurement_location.h"
 
 namespace vexa {
@@ -34,7 +35,10 @@ constexpr const char* kWorkFileTaggedData = "[vexa]DTAG0000.D%2.2d";
     return columns;
 }
 
-[[nodiscard]] bool TaggedDataHasName(const std::string& name)
+// Calls |visit| with each measurement name of the tagged data work file until it answers true;
+// true when it did.
+template <typename Visit>
+bool AnyTaggedDataName(Visit visit)
 {
     FileStream file = OpenWorkFile(kWorkFileTaggedData, "r", ThePcmStream().dGroupNumber);
     if (!file)
@@ -44,10 +48,15 @@ constexpr const char* kWorkFileTaggedData = "[vexa]DTAG0000.D%2.2d";
     std::string value;
     while (Reader().NextCommand(file, command)) {
         TmatsReader::SplitCommand(command, nullptr, &code, &value);
-        if (::strncasecmp(code.c_str(), "MN-", 3) == 0 && SameNoCase(value, name))
+        if (::strncasecmp(code.c_str(), "MN-", 3) == 0 && visit(value))
             return true;
     }
     return false;
+}
+
+[[nodiscard]] bool TaggedDataHasName(const std::string& name)
+{
+    return AnyTaggedDataName([&name](const std::string& value) { return SameNoCase(value, name); });
 }
 
 }  // namespace
@@ -197,6 +206,26 @@ bool IsMeasurementNameInUse(UserInteraction* owner, const std::string& name)
         return true;
     }
     return false;
+}
+
+std::unordered_set<std::string> CollectNamesInUse()
+{
+    std::unordered_set<std::string> names;
+    const PcmStream& stream = ThePcmStream();
+    for (int fwp = 1; fwp < stream.wordsPerMinorFrame; ++fwp) {
+        if (!stream.fwps[static_cast<size_t>(fwp)].hasRows)
+            continue;
+        for (const MeasurementLocation& head : stream.fwps[static_cast<size_t>(fwp)].rows)
+            for (const MeasurementLocation* record = &head; record; record = record->next.get())
+                if (!record->name.empty())
+                    names.insert(FoldMeasurementName(record->name));
+    }
+    if (HasFrameTriples(Globals().documentEdition))
+        (void)AnyTaggedDataName([&names](const std::string& value) {
+            names.insert(FoldMeasurementName(value));
+            return false;
+        });
+    return names;
 }
 
 }  // namespace vexa

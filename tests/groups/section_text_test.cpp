@@ -60,5 +60,35 @@ TEST(SectionText, WritesTheTextAsTypedWithLfLineEnds)
     EXPECT_FALSE(SaveSectionText(dir.File("no/such/folder/v"), "x;"));
 }
 
+// The measurement comment: stored line breaks (CR as 0x14, LF as 0x15) shown as lines, and written back
+// in that form; a stored byte 0x14 behind the 0x16 escape stays that byte.
+TEST(SectionText, MeasurementCommentKeepsItsLinesInStoredForm)
+{
+    TempDir dir;
+    const std::string path = dir.File("com");
+    struct Case {
+        std::string stored;
+        std::string shown;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"one\x14\x15two", "one\ntwo", "one\x14\x15two"},
+        {"lone\x15lf\x14" "cr", "lone\nlf\ncr", "lone\x14\x15lf\x14\x15" "cr"},
+        {"byte\x16\x14kept", "byte\x14kept", "byte\x16\x14kept"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        WriteFileBytes(path, c.stored);
+        std::string text;
+        ASSERT_EQ(LoadMeasurementComment(path, text), SectionLoad::Existing);
+        EXPECT_EQ(text, c.shown);
+        ASSERT_TRUE(SaveMeasurementComment(path, text));
+        EXPECT_EQ(ReadFileBytes(path), c.written);
+    }
+    std::string text = "old";
+    EXPECT_EQ(LoadMeasurementComment(dir.File("missing"), text), SectionLoad::New);
+    EXPECT_EQ(text, "");
+}
+
 }  // namespace
 }  // namespace vexa

@@ -229,6 +229,8 @@ void MainWindow::BuildMenus()
     AddPopup(nullptr, "&Reports", {22, 23});
     QMenu* options = AddPopup(nullptr, "&Vexa Options", {});
     options->menuAction()->setStatusTip(HelpText(PopupHelpId(29)));
+    // Other windows (the PCM format display) change some of these choices too.
+    connect(options, &QMenu::aboutToShow, this, &MainWindow::UpdateCheckMarks);
     AddPopup(options, "Measurement &Database Options", {29, 30, 31, 32, 33, 34, 35, 36, 37});
     AddPopup(options, "&Measurement EU Options", {38, 39, 40});
     AddPopup(options, "Du&plicate Measurement Name Options", {44, 43});

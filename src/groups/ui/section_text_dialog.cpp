@@ -1,4 +1,5 @@
-// src/groups/ui/section_text_dialog.cpp: the raw command text editor of the H and V groups.
+// src/groups/ui/section_text_dialog.cpp: the raw command text editor of the H and V groups, and the editor of
+// the PCM measurement comment.
 #include "groups/ui/section_text_dialog.h"
 
 #include <QGroupBox>
@@ -10,8 +11,10 @@
 #include "document/app_globals.h"
 #include "document/irig_edition.h"
 #include "document/messages.h"
+#include "document/ui/warn_semicolon_on_edit.h"
 #include "document/work_folder.h"
 #include "groups/section_text.h"
+#include "pcm/pcm_d_group.h"
 #include "toolkit/ui/window_helpers.h"
 
 namespace vexa {
@@ -19,11 +22,21 @@ namespace vexa {
 namespace {
 
 constexpr int kHelpTopic = 33;
+constexpr int kHelpTopicComment = 26;
+constexpr int kMsgCommentUnreadable = 325;
+constexpr int kCaptionMeasurementError = 116;
+
+[[nodiscard]] std::string EditedFilePath(char letter, int number)
+{
+    if (letter == SectionTextDialog::kMeasurementCommentLetter)
+        return WorkFilePath("%s", kWorkFileMeasurementComment);
+    return WorkFilePath("%s", SectionFileName(letter, number).c_str());
+}
 
 }  // namespace
 
 SectionTextDialog::SectionTextDialog(QWidget* owner, UserInteraction& ui, char letter, int number)
-    : QDialog(owner), ui_(ui), letter_(letter), path_(WorkFilePath("%s", SectionFileName(letter, number).c_str()))
+    : QDialog(owner), ui_(ui), letter_(letter), path_(EditedFilePath(letter, number))
 {
     setObjectName(QStringLiteral("section_text"));
     BuildLayout();
@@ -32,6 +45,8 @@ SectionTextDialog::SectionTextDialog(QWidget* owner, UserInteraction& ui, char l
 
 std::string SectionTextDialog::SectionName() const
 {
+    if (IsComment())
+        return "Measurement Section Comment Field";
     return std::string("TMATS ") + letter_ + "-Section";
 }
 
@@ -56,22 +71,33 @@ void SectionTextDialog::BuildLayout()
 
     connect(ok, &QPushButton::clicked, this, &SectionTextDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &SectionTextDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this] { ShowHelpTopic(&ui_, kHelpTopic); });
+    connect(help, &QPushButton::clicked, this,
+            [this] { ShowHelpTopic(&ui_, IsComment() ? kHelpTopicComment : kHelpTopic); });
 }
 
 void SectionTextDialog::InitDialog()
 {
     std::string text;
-    const SectionLoad load = LoadSectionText(path_, text);
-    if (load == SectionLoad::Unreadable)
-        DisplayErrorMessage(&ui_, 85, 81, kIconExclamation, SectionName() + " (File not found).");
-    const char* word = load == SectionLoad::New ? "Create New" : "Edit Existing";
-    setWindowTitle(QString::asprintf("%s TMATS '%c-Section' Information", word, letter_));
-    qobject_cast<QGroupBox*>(ControlById(this, kSectionTextBoxId))
-        ->setTitle(QStringLiteral("(Enter all commands in proper TMATS format)"));
+    if (IsComment()) {
+        if (LoadMeasurementComment(path_, text) == SectionLoad::Unreadable)
+            DisplayErrorMessage(&ui_, kMsgCommentUnreadable, kCaptionMeasurementError, kIconExclamation);
+        setWindowTitle(QStringLiteral("Edit Measurement Section Comment Field"));
+    } else {
+        const SectionLoad load = LoadSectionText(path_, text);
+        if (load == SectionLoad::Unreadable)
+            DisplayErrorMessage(&ui_, 85, 81, kIconExclamation, SectionName() + " (File not found).");
+        const char* word = load == SectionLoad::New ? "Create New" : "Edit Existing";
+        setWindowTitle(QString::asprintf("%s TMATS '%c-Section' Information", word, letter_));
+        qobject_cast<QGroupBox*>(ControlById(this, kSectionTextBoxId))
+            ->setTitle(QStringLiteral("(Enter all commands in proper TMATS format)"));
+    }
     text_->setPlainText(QString::fromStdString(text));
-    // Only changes after the load count as the user's.
-    connect(text_, &QPlainTextEdit::textChanged, this, [this] { changed_ = true; });
+    // Only changes after the load count as the user's; the comment warns about ';' as it is typed.
+    connect(text_, &QPlainTextEdit::textChanged, this, [this] {
+        if (IsComment())
+            (void)WarnSemicolonOnEdit(&ui_, text_);
+        changed_ = true;
+    });
     changed_ = false;
 }
 
@@ -81,7 +107,11 @@ void SectionTextDialog::accept()
         done(0);
         return;
     }
-    if (!SaveSectionText(path_, text_->toPlainText().toStdString())) {
+    const std::string text = text_->toPlainText().toStdString();
+    // A ';' would end the comment's command early and leave the rest as a stray command in the file.
+    if (IsComment() && CheckControlForSemicolon(&ui_, this, kSectionTextEditId))
+        return;
+    if (!(IsComment() ? SaveMeasurementComment(path_, text) : SaveSectionText(path_, text))) {
         // Nothing was written: the text stays in the dialog so that it is not lost.
         DisplayErrorMessage(&ui_, 85, 81, kIconExclamation, SectionName());
         return;
@@ -101,6 +131,13 @@ bool EditTmatsSectionText(QWidget* owner, UserInteraction& ui, char letter, int 
     if (SectionFileName(letter, number).empty())
         return false;
     SectionTextDialog dialog(owner, ui, letter, number);
+    CenterWindow(&dialog, owner);
+    return dialog.exec() == 1;
+}
+
+bool EditMeasurementComment(QWidget* owner, UserInteraction& ui)
+{
+    SectionTextDialog dialog(owner, ui, SectionTextDialog::kMeasurementCommentLetter, 0);
     CenterWindow(&dialog, owner);
     return dialog.exec() == 1;
 }

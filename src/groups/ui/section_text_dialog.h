@@ -1,4 +1,5 @@
-// src/groups/ui/section_text_dialog.h: the raw command text editor of the H and V groups.
+// src/groups/ui/section_text_dialog.h: the raw command text editor of the H and V groups, and the editor of the
+// PCM measurement comment.
 #pragma once
 
 #include <string>
@@ -21,10 +22,16 @@ inline constexpr int kSectionTextHelpId = 55;
 /// OK wrote the work file.
 bool EditTmatsSectionText(QWidget* owner, UserInteraction& ui, char letter, int number);
 
+/// Edits the comment of the PCM measurement group of the data link being edited (its work file) as
+/// plain text. True when OK wrote the comment.
+bool EditMeasurementComment(QWidget* owner, UserInteraction& ui);
+
 class SectionTextDialog : public QDialog {
     Q_OBJECT
 public:
+    /// |letter| 'H' or 'V' for a group's commands, kMeasurementCommentLetter for the comment.
     SectionTextDialog(QWidget* owner, UserInteraction& ui, char letter, int number);
+    static constexpr char kMeasurementCommentLetter = 'D';
 
     void accept() override;
     void reject() override;
@@ -33,6 +40,7 @@ private:
     void BuildLayout();
     void InitDialog();
     [[nodiscard]] std::string SectionName() const;
+    [[nodiscard]] bool IsComment() const { return letter_ == kMeasurementCommentLetter; }
 
     UserInteraction& ui_;
     char letter_;

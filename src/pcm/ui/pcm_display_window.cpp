@@ -2,6 +2,7 @@
 #include "pcm/ui/pcm_display_window.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,12 +24,16 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "conversion/conversion_edit.h"
 #include "conversion/conversion_store.h"
 #include "document/app_globals.h"
 #include "document/irig_edition.h"
 #include "document/messages.h"
+#include "groups/ui/section_text_dialog.h"
 #include "pcm/id_counters.h"
 #include "pcm/measurement_location.h"
+#include "pcm/measurement_name_registry.h"
+#include "pcm/generate_measurements.h"
 #include "pcm/pcm_class_rules.h"
 #include "pcm/pcm_grid_commands.h"
 #include "pcm/pcm_stream.h"
@@ -39,7 +44,9 @@
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
 #include "resources/string_table.h"
+#include "toolkit/ui/cancel_window.h"
 #include "toolkit/ui/enter_value_box.h"
+#include "toolkit/ui/list_row_editor.h"
 #include "toolkit/ui/qt_user_interaction.h"
 #include "toolkit/ui/window_helpers.h"
 
@@ -59,6 +66,37 @@ constexpr int kHelpContextDisplay = 7;
 constexpr const char* kKeyCellWidth = "PCMScroll";
 constexpr const char* kKeyHighlight = "HLMesWEU";
 constexpr const char* kKeyShowAll = "ShowAllCells";
+
+// The "Change Default Attributes?" editor of generated measurements: six free fields.
+EditGeneratedDefaults EditGeneratedDefaultsInDialog(QWidget* owner)
+{
+    return [owner](GeneratedMeasurementDefaults& defaults) {
+        const int count = static_cast<int>(std::size(kGeneratedDefaultsFields));
+        ListRowEditor editor(owner, -count);
+        editor.SetTitles("Change Default Attributes?", "", "");
+        const std::vector<std::string> values = GeneratedDefaultsToFields(defaults);
+        for (int field = 0; field < count; ++field) {
+            const GeneratedDefaultsField& f = kGeneratedDefaultsFields[field];
+            editor.SetFieldName(field, f.name);
+            if (f.choices != nullptr) {
+                editor.SetValueKind(field, kRowValueChoice);
+                editor.SetChoices(field, f.choices);
+            }
+            editor.SetValue(field, values[static_cast<size_t>(field)]);
+        }
+        constexpr int kBinaryFormatField = 4;
+        editor.SetValueKind(kBinaryFormatField, kRowValueChoice);
+        editor.SetChoiceArray(kBinaryFormatField, BinaryFormatList(Globals().documentEdition));
+        editor.SetForbiddenChars(-1, ";");
+        if (editor.Run() != 1)
+            return false;
+        std::vector<std::string> typed;
+        for (int field = 0; field < count; ++field)
+            typed.push_back(editor.GetValue(field));
+        defaults = GeneratedDefaultsFromFields(typed);
+        return true;
+    };
+}
 
 const QColor kLegendFill(0, 128, 0);
 const QColor kLegendText(255, 255, 0);
@@ -671,8 +709,8 @@ void PcmDisplayDialog::BuildMenu()
     };
     // Commands whose editors are not part of this window yet are shown disabled.
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-    add(edit, 248, "&Initialize Undefined Measurements", false);
-    add(edit, 249, "Measurement Section Comment Field", false);
+    add(edit, kCmdGenerateMeasurements, "&Initialize Undefined Measurements", true);
+    add(edit, kCmdMeasurementComment, "Measurement Section Comment Field", true);
     const int edition = Globals().documentEdition;
     if (edition >= 2009)
         add(edit, kCmdFilterOverwriteList, "Measurement Selected Filter/Overwrite List", true);
@@ -699,6 +737,11 @@ void PcmDisplayDialog::BuildMenu()
         add(optionsMenu_, id, text, true)->setCheckable(true);
     if (edition < 2011)
         add(optionsMenu_, kCmdDefinitionOptions, "Measurement Definition Options", true);
+    QMenu* duplicates = optionsMenu_->addMenu(QStringLiteral("D&uplicate Measurement Name Options"));
+    add(duplicates, kCmdAllowSharedNames, "&Allow the same measurement name in different streams", true)
+        ->setCheckable(true);
+    add(duplicates, kCmdNoSharedNames, "&Do not allow the same measurement name in different streams", true)
+        ->setCheckable(true);
     QMenu* close = bar->addMenu(QStringLiteral("&Close"));
     add(close, kCloseButtonId, "Close Window", true);
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
@@ -723,6 +766,7 @@ bool PcmDisplayDialog::InitDialog()
             found = conversionCache_.emplace(name, FindConversionFile(name, nullptr)).first;
         return found->second;
     };
+    ShowDuplicateNameChoice();
     for (const auto& [id, on] : {std::pair{kCmdHighlightEu, options_.highlight},
                                  std::pair{kCmdNoHighlightEu, !options_.highlight},
                                  std::pair{kCmdShowAllCells, options_.showAll},
@@ -823,6 +867,29 @@ void PcmDisplayDialog::RunCommand(int command)
             RepaintAll();
         }
         break;
+    case kCmdGenerateMeasurements: {
+        conversionCache_.clear();
+        std::optional<BusyScope> busy;
+        const auto showBusy = [this, &busy](bool open) {
+            if (open)
+                busy.emplace(this, 1, false);
+            else
+                busy.reset();
+        };
+        if (GenerateDataWordDefinitions(&ui_, EditGeneratedDefaultsInDialog(this), showBusy) != 0)
+            changed_ = true;
+        RepaintAll();
+        break;
+    }
+    case kCmdNoSharedNames:
+    case kCmdAllowSharedNames:
+        SetCheckForDupMeasurements(command == kCmdNoSharedNames, true);
+        ShowDuplicateNameChoice();
+        break;
+    case kCmdMeasurementComment:
+        if (EditMeasurementComment(this, ui_))
+            changed_ = true;
+        break;
     case kCmdFilterOverwriteList:
         if (ShowMeasurementFilterList(this, ui_) != 0)
             changed_ = true;
@@ -834,6 +901,17 @@ void PcmDisplayDialog::RunCommand(int command)
     case kHelpButtonId: ShowHelpTopic(&ui_, kHelpContextDisplay); break;
     default: break;
     }
+}
+
+// The marks show the user's stored choice: shared names found when the document was opened turn the
+// check off for that document only, and the choice stays.
+void PcmDisplayDialog::ShowDuplicateNameChoice()
+{
+    const bool check = Globals().iniPath.empty()
+                           ? CheckForDupMeasurements()
+                           : GetProfileInt(kSectionVexa, kKeyCheckForDupMeasurements, 1, Globals().iniPath) != 0;
+    findChild<QAction*>(ControlName(kCmdNoSharedNames))->setChecked(check);
+    findChild<QAction*>(ControlName(kCmdAllowSharedNames))->setChecked(!check);
 }
 
 void PcmDisplayDialog::SetOption(int command)

@@ -45,6 +45,10 @@ inline constexpr int kHelpButtonId = 55;
 
 /// Menu command ids of the window (besides the zoom commands of pcm_grid.h).
 inline constexpr int kCmdDefinitionOptions = 256;
+inline constexpr int kCmdGenerateMeasurements = 248;
+inline constexpr int kCmdMeasurementComment = 249;
+inline constexpr int kCmdNoSharedNames = 43;
+inline constexpr int kCmdAllowSharedNames = 44;
 inline constexpr int kCmdFilterOverwriteList = 2491;
 inline constexpr int kCmdInsertFwps = 250;
 inline constexpr int kCmdDeleteFwps = 251;
@@ -159,6 +163,7 @@ private:
     void FindMeasurementName();
     void FindSubframeName();
     void SetOption(int command);
+    void ShowDuplicateNameChoice();
     void RepaintAll();
 
     UserInteraction& ui_;

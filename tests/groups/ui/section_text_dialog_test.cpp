@@ -254,5 +254,41 @@ TEST_F(SectionTextDialogTest, MenuCommandsOpenTheEditors)
     }
 }
 
+// The comment of the PCM measurement group: its lines shown, typed lines written back in stored form, a
+// ';' refused at OK with the text kept in the dialog.
+TEST_F(SectionTextDialogTest, MeasurementCommentIsEditedAsLines)
+{
+    WriteWorkFile("[vexa]TmpPCMMEASCOM", "first\x14\x15second");
+    QString title;
+    QString shown;
+    WhenEditorShown([&](SectionTextDialog* dialog) {
+        title = dialog->windowTitle();
+        shown = TextOf(dialog)->toPlainText();
+        TypeAtEnd(dialog, "");
+        QTest::keyClick(TextOf(dialog), Qt::Key_Return);
+        QTest::keyClicks(TextOf(dialog), "third");
+        Click(dialog, 1);
+    });
+    EXPECT_TRUE(EditMeasurementComment(nullptr, ui_));
+    EXPECT_EQ(title, "Edit Measurement Section Comment Field");
+    EXPECT_EQ(shown, "first\nsecond");
+    EXPECT_EQ(ReadWorkFile("[vexa]TmpPCMMEASCOM"), "first\x14\x15second\x14\x15third");
+
+    ui_.Expect("semi-colon");  // as typed
+    ui_.Expect("semi-colon");  // at OK: refused, the dialog stays
+    ui_.Expect("Save changes", Answer::No);
+    bool stayed = false;
+    WhenEditorShown([&](SectionTextDialog* dialog) {
+        TypeAtEnd(dialog, ";");
+        Click(dialog, 1);
+        stayed = dialog->isVisible();
+        Click(dialog, 2);
+    });
+    EXPECT_FALSE(EditMeasurementComment(nullptr, ui_));
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(ReadWorkFile("[vexa]TmpPCMMEASCOM"), "first\x14\x15second\x14\x15third");
+}
+
 }  // namespace
 }  // namespace vexa::test

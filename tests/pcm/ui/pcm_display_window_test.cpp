@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_grid_fixture.h"
 #include "pcm/pcm_stream_load.h"
 #include "pcm/ui/pcm_display_window.h"
@@ -19,6 +20,7 @@
 #include "platform/ini_file.h"
 #include "support/fake_user_interaction.h"
 #include "toolkit/ui/enter_value_box.h"
+#include "toolkit/ui/list_row_editor.h"
 #include "toolkit/ui/modal_script.h"
 #include "toolkit/ui/window_helpers.h"
 
@@ -278,6 +280,54 @@ TEST_F(PcmDisplayTest, ACellAddedThroughTheGridIsCommittedToTheMeasurementGroup)
     ASSERT_TRUE(ThePcmStream().changed);
     ASSERT_TRUE(CommitChanges(nullptr));
     ExpectMatchesGolden(Bytes("[vexa]PCMMEAS.D01"), "pcm/grid/added_cell_2007.d");
+}
+
+TEST_F(PcmDisplayTest, InitializeUndefinedMeasurementsFillsTheFreeCellsThroughTheAttributesEditor)
+{
+    auto dialog = Open(60);
+    ui_.Expect("create basic measurement definitions", Answer::Yes);
+    ui_.Expect("new measurement definitions were created");
+    std::vector<std::string> shown;
+    {
+        ModalScript script;
+        script.On<RowEditorDialog>("attributes editor", [&shown](RowEditorDialog* editor) {
+            shown.push_back(editor->windowTitle().toStdString());
+            for (const RowEditorLine& line : editor->Form().Lines())
+                shown.push_back(line.name + "=" + line.value);
+            QTest::mouseClick(editor->findChild<QPushButton*>(ControlName(kRowEditorOkId)), Qt::LeftButton);
+        });
+        QAction* action = dialog->findChild<QAction*>(ControlName(kCmdGenerateMeasurements));
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+    }
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Change Default Attributes?", "Measurement Parity=Default",
+                                               "Parity Transfer Order=Default", "Measurement Transfer Order=Default",
+                                               "Bitmask=FW", "EU Binary Format=UNSigned Binary", "EU Type=None"}));
+    EXPECT_EQ(GetCellByIndex(19, 1)->name, "FWP0019_FN001");
+    EXPECT_EQ(Ini("DMN1"), "DE");
+    dialog->findChild<QPushButton*>(ControlName(kCloseButtonId))->click();
+    EXPECT_EQ(dialog->result(), 1);
+}
+
+// The duplicate-name choice from the window's Options menu: stored, marked, and in force.
+TEST_F(PcmDisplayTest, TheDuplicateNameChoiceIsStoredAndMarked)
+{
+    SetIni("CheckForDupMeasurements", "1");
+    auto dialog = Open(60);
+    const auto action = [&dialog](int id) { return dialog->findChild<QAction*>(ControlName(id)); };
+    EXPECT_TRUE(action(kCmdNoSharedNames)->isChecked());
+    EXPECT_FALSE(action(kCmdAllowSharedNames)->isChecked());
+    action(kCmdAllowSharedNames)->trigger();
+    EXPECT_EQ(Ini("CheckForDupMeasurements"), "0");
+    EXPECT_FALSE(CheckForDupMeasurements());
+    EXPECT_FALSE(action(kCmdNoSharedNames)->isChecked());
+    EXPECT_TRUE(action(kCmdAllowSharedNames)->isChecked());
+    action(kCmdNoSharedNames)->trigger();
+    EXPECT_EQ(Ini("CheckForDupMeasurements"), "1");
+    EXPECT_TRUE(CheckForDupMeasurements());
+    EXPECT_TRUE(action(kCmdNoSharedNames)->isChecked());
 }
 
 TEST_F(PcmDisplayTest, AMeasurementNameDroppedOnACellReachesTheDropHook)
