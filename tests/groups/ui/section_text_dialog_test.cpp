@@ -274,18 +274,25 @@ TEST_F(SectionTextDialogTest, MeasurementCommentIsEditedAsLines)
     EXPECT_EQ(shown, "first\nsecond");
     EXPECT_EQ(ReadWorkFile("[vexa]TmpPCMMEASCOM"), "first\x14\x15second\x14\x15third");
 
-    ui_.Expect("semi-colon");  // as typed
-    ui_.Expect("semi-colon");  // at OK: refused, the dialog stays
-    ui_.Expect("Save changes", Answer::No);
+    // Messages are answered No and checked afterwards, so that a missed one fails instead of blocking.
+    ui_.AllowAnyMessage(Answer::No);
     bool stayed = false;
     WhenEditorShown([&](SectionTextDialog* dialog) {
+        // The warning as typed is for the user's own typing: the text must have the focus.
+        QApplication::setActiveWindow(dialog);
         TypeAtEnd(dialog, ";");
         Click(dialog, 1);
         stayed = dialog->isVisible();
         Click(dialog, 2);
     });
     EXPECT_FALSE(EditMeasurementComment(nullptr, ui_));
-    EXPECT_TRUE(ui_.AllExpectationsMet());
+    std::vector<std::string> messages;
+    for (const FakeUserInteraction::Shown& message : ui_.Messages())
+        messages.push_back(message.text.find("semi-colon") != std::string::npos ? "semi-colon" : message.text);
+    ASSERT_EQ(messages.size(), 3U);
+    EXPECT_EQ(messages[0], "semi-colon");  // as typed
+    EXPECT_EQ(messages[1], "semi-colon");  // at OK: refused, the dialog stays
+    EXPECT_NE(messages[2].find("Save changes"), std::string::npos);  // Cancel asks; No discards
     EXPECT_TRUE(stayed);
     EXPECT_EQ(ReadWorkFile("[vexa]TmpPCMMEASCOM"), "first\x14\x15second\x14\x15third");
 }
