@@ -21,6 +21,7 @@
 #include "app/ui/about_box.h"
 #include "app/ui/app_images.h"
 #include "app/ui/group_editing.h"
+#include "groups/ui/general_info_sheet.h"
 #include "app/ui/application.h"
 #include "app/ui/edit_irig_version_dialog.h"
 #include "app/ui/splash_window.h"
@@ -71,7 +72,7 @@ constexpr MenuCommand kMenuCommands[] = {
     {10, "Convert TMATS file To L-3Com &VTS Format", false},
     {11, "&Close TMATS File", true},
     {12, "&Exit", true},
-    {13, "&General Information", false},
+    {13, "&General Information", true},
     {14, "&Transmission Attributes", false},
     {15, "&Recorder/Reproducer Attributes", false},
     {16, "&Multiplexing/Modulation", false},
@@ -262,6 +263,7 @@ void MainWindow::UpdateEditMenu()
         if (!command.available)
             commands_[command.id]->setEnabled(false);
     const bool open = Globals().fileOpen;
+    commands_[kCmdEditGeneral]->setEnabled(open);
     commands_[kCmdEditHardware]->setEnabled(open);
     commands_[kCmdEditVendor]->setEnabled(open && HasVendorGroups(Globals().documentEdition));
     RebuildTmatsTree();
@@ -345,6 +347,7 @@ void MainWindow::RunCommand(int id)
     case kCmdExpandBranch: case kCmdExpandBranchAll: TreeExpandSelected(true, id == kCmdExpandBranchAll); break;
     case kCmdCollapseBranch: case kCmdCollapseBranchAll: TreeExpandSelected(false, id == kCmdCollapseBranchAll); break;
     case kCmdHelpIndex: ShowHelpTopic(&ui_, 0); break;
+    case kCmdEditGeneral: EditGeneral(); break;
     case kCmdEditHardware: EditHardware(); break;
     case kCmdEditVendor: EditVendorAttributes(nullptr); break;
     case kCmdAbout:
@@ -537,7 +540,7 @@ void MainWindow::ShowTreeMenu(const QPoint& position)
     const QAction* chosen = menu->exec(tree->viewport()->mapToGlobal(position));
     const int code = ItemCode(item);
     if (chosen && chosen->data().toInt() == kTreeCmdEdit &&
-        (code == kTreeItemLink || code == kItemHardware || code == kTreeItemVendor)) {
+        (code == kTreeItemLink || code == kItemGeneral || code == kItemHardware || code == kTreeItemVendor)) {
         OnTreeDoubleClick(item);
         return;
     }
@@ -562,6 +565,7 @@ void MainWindow::OnTreeDoubleClick(QTreeWidgetItem* item)
         if (EditStreamFormat(this, ui_, FromQt(item->text(0))))
             AfterDocumentChange();
         break;
+    case kItemGeneral: RunCommand(kCmdEditGeneral); break;
     case kItemHardware: RunCommand(kCmdEditHardware); break;
     case kTreeItemVendor:
         if (item->parent() != nullptr) {
@@ -570,6 +574,15 @@ void MainWindow::OnTreeDoubleClick(QTreeWidgetItem* item)
         }
         break;
     default: break;
+    }
+}
+
+// The G sheet may rename a data source even when it is cancelled: the tree follows in any case.
+void MainWindow::EditGeneral()
+{
+    if (Globals().fileOpen) {
+        (void)EditGeneralInformation(this, ui_);
+        AfterDocumentChange();
     }
 }
 

@@ -218,8 +218,8 @@ std::vector<TreeMenuEntry> TreeMenuEntries(int code)
     case kItemConversionHead:
         return {{18, "View/Edit/Print Data Conversion Information For All Measurements", false},
                 {23, "Print All Calibration Reports", false}};
-    case kItemGeneral: case kItemMultiplex: return {{kTreeCmdEdit, "Edit", false}};
-    case kItemHardware: case kItemVendor: return {{kTreeCmdEdit, "Edit", true}};
+    case kItemMultiplex: return {{kTreeCmdEdit, "Edit", false}};
+    case kItemGeneral: case kItemHardware: case kItemVendor: return {{kTreeCmdEdit, "Edit", true}};
     case kItemLink: return {{kTreeCmdEdit, "Edit Stream", true}, {17, "Rename Stream", true}};
     case kItemMeasurement:
         return {{18, "Edit Data Conversion Information", false},
