@@ -52,6 +52,8 @@ inline constexpr int kCmdCollapseBranchAll = 54;
 inline constexpr int kCmdHelpIndex = 55;
 inline constexpr int kCmdAbout = 56;
 inline constexpr int kCmdEditGeneral = 13;
+inline constexpr int kCmdEditTransmission = 14;
+inline constexpr int kCmdEditMultiplex = 16;
 inline constexpr int kCmdEditHardware = 19;
 inline constexpr int kCmdEditVendor = 20;
 
@@ -131,6 +133,8 @@ private:
     void EditHardware();
     void EditVendorAttributes(const std::string* sourceName);
     void EditGeneral();
+    void EditTransmission(const std::string* sourceName);
+    void EditMultiplex(const std::string* sourceName);
 
     QtUserInteraction ui_;
     std::map<int, QAction*> commands_;

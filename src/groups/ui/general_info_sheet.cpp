@@ -17,6 +17,7 @@
 #include "document/ui/warn_semicolon_on_edit.h"
 #include "document/work_folder.h"
 #include "groups/general_info.h"
+#include "groups/ui/group_list_page.h"
 #include "groups/ui/source_definition.h"
 #include "platform/text_format.h"
 #include "resources/string_table.h"
@@ -117,37 +118,15 @@ void BuildProgramPage(QWidget* page)
 
 void UpdateSourceDefinitionButton();
 
-// A list with Add, Edit and Delete (and more buttons) beside it.
-void BuildListPage(QWidget* page, int listId, std::vector<std::pair<int, const char*>> buttons, int maximum)
-{
-    auto* grid = new QGridLayout(page);
-    auto* list = new ListViewControl(page, listId, kListSingleSelection);
-    grid->addWidget(list, 0, 0, static_cast<int>(buttons.size()) + 1, 1);
-    for (size_t i = 0; i < buttons.size(); ++i)
-        grid->addWidget(WithId(new QPushButton(buttons[i].second, page), buttons[i].first), static_cast<int>(i), 1);
-    const int add = buttons[0].first;
-    list->SetNotifyHandler([page, listId, add, maximum](ListNotification& note) {
-        (void)ListViewNotify(page, note, listId, add, add + 1, add + 2, maximum);
-        if (listId == kGeneralSourceListId)
-            UpdateSourceDefinitionButton();
-    });
-}
-
 void BuildContactsPage(QWidget* page)
 {
-    BuildListPage(page, kGeneralContactListId,
-                  {{kGeneralContactAddId, "Add"}, {kGeneralContactEditId, "Edit"}, {kGeneralContactDeleteId, "Delete"}},
-                  kMaxContacts);
+    BuildListPage(page, {kGeneralContactListId, kGeneralContactAddId, kMaxContacts}, {}, nullptr);
 }
 
 void BuildSourcesPage(QWidget* page)
 {
-    BuildListPage(page, kGeneralSourceListId,
-                  {{kGeneralSourceAddId, "Add"},
-                   {kGeneralSourceEditId, "Edit"},
-                   {kGeneralSourceDeleteId, "Delete"},
-                   {kGeneralSourceDefinitionId, "Edit Source Definition"}},
-                  kMaxDataSources);
+    BuildListPage(page, {kGeneralSourceListId, kGeneralSourceAddId, kMaxDataSources},
+                  {{kGeneralSourceDefinitionId, "Edit Source Definition"}}, UpdateSourceDefinitionButton);
 }
 
 void BuildCommentsPage(QWidget* page)
@@ -287,46 +266,6 @@ bool GeneralInfoPage1Command(QWidget* page, const PageCommand& command)
 
 // ---- List pages -------------------------------------------------------------------------------------
 
-bool ConfirmDelete()
-{
-    return DisplayErrorMessage(g_sheet->ui, -83, kCaptionVexa, kButtonsYesNo | kIconQuestion) == Answer::Yes;
-}
-
-// Add, Edit and Delete of a list page; |edit| runs the row editor on the selected row.
-bool ListPageCommand(QWidget* page, const PageCommand& command, int listId, int add, int maximum,
-                     const std::vector<const char*>& newRow, bool (*edit)(QWidget*))
-{
-    if (command.code != PageNotification::Clicked)
-        return false;
-    bool changed = false;
-    const int id = command.controlId;
-    if (id == add) {
-        if (ListViewCount(page, listId) >= maximum)
-            return false;
-        const int row = ListViewAddRow(page, listId, -1, 0, 0, 0, newRow[0],
-                                       std::vector<const char*>(newRow.begin() + 1, newRow.end()));
-        (void)ListViewSelect(page, listId, row);
-        changed = edit(page);
-        if (!changed) {
-            ListViewDeleteRow(page, listId, row);
-            (void)ListViewSelect(page, listId, row - 1);
-        }
-    } else if (id == add + 1) {
-        changed = ListViewSelection(page, listId) >= 0 && edit(page);
-    } else if (id == add + 2) {
-        const int row = ListViewSelection(page, listId);
-        if (row >= 0 && ConfirmDelete()) {
-            ListViewDeleteRow(page, listId, row);
-            (void)ListViewSelect(page, listId, std::min(row, ListViewCount(page, listId) - 1));
-            changed = true;
-        }
-    } else {
-        return false;
-    }
-    ListViewUpdateButtons(page, listId, add, add + 1, add + 2, maximum);
-    return changed;
-}
-
 bool EditPointOfContact(QWidget* page)
 {
     ListRowEditor editor(page, kGeneralContactListId);
@@ -340,8 +279,8 @@ bool EditPointOfContact(QWidget* page)
 
 bool PointsOfContactCommand(QWidget* page, const PageCommand& command)
 {
-    return ListPageCommand(page, command, kGeneralContactListId, kGeneralContactAddId, kMaxContacts, {"", "", "", ""},
-                           EditPointOfContact);
+    return ListPageCommand(page, command, g_sheet->ui, {kGeneralContactListId, kGeneralContactAddId, kMaxContacts},
+                           {"", "", "", ""}, EditPointOfContact);
 }
 
 // The group letter of the work file that defines a source of |type| ('T' for RF, 'R' for the recorder
@@ -406,8 +345,9 @@ bool DataSourcesPageCommand(QWidget* page, const PageCommand& command)
         (void)ListViewGetText(page, kGeneralSourceListId, row, 1, &name);
         changed = row >= 0 && EditSourceDefinition(page, *g_sheet->ui, type, name.substr(0, kMaxDataSourceName));
     } else {
-        changed = ListPageCommand(page, command, kGeneralSourceListId, kGeneralSourceAddId, kMaxDataSources,
-                                  {"RF", ""}, EditDataSourceEntry);
+        changed = ListPageCommand(page, command, g_sheet->ui,
+                                  {kGeneralSourceListId, kGeneralSourceAddId, kMaxDataSources}, {"RF", ""},
+                                  EditDataSourceEntry);
     }
     UpdateSourceDefinitionButton();
     return changed;
