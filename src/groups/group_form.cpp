@@ -90,13 +90,13 @@ void WriteFormRows(GroupWorkFile& group, const char* countCode, std::span<const 
     for (size_t i = 0; i < all.size(); ++i) {
         const int n = static_cast<int>(i) + 1;
         const bool shownRow = i < rows.size();
-        const FormRow* old = i < before.shown.size() ? &before.shown[i] : nullptr;
+        // A row as the group shows it at this number keeps its commands (values shown cut included).
+        if (shownRow && i < before.shown.size() && before.shown[i] == *all[i])
+            continue;
         for (size_t c = 0; c < columns.size(); ++c) {
             const RowColumn& column = columns[c];
             const std::string text = c < all[i]->size() ? (*all[i])[c] : std::string();
             const std::string code = NumberedCode(column.stem, n);
-            if (shownRow && old != nullptr && c < old->size() && (*old)[c] == text)
-                continue;  // as the group holds it at this number
             if (shownRow && column.missingStaysMissing && column.missing != nullptr && text == column.missing) {
                 group.Remove(code);
                 continue;

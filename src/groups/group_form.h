@@ -58,8 +58,9 @@ struct FormRows {
 [[nodiscard]] FormRows ReadFormRows(const GroupWorkFile& group, const char* countCode,
                                     std::span<const RowColumn> columns, int limit);
 
-/// Writes |rows| as rows 1..n and the unshown rows of |before| after them; a column whose text equals
-/// the text |before| showed at the same number keeps its command; numbered commands of rows no longer
+/// Writes |rows| as rows 1..n and the unshown rows of |before| after them; a row equal to the row
+/// |before| showed at the same number keeps its commands, any other row has each column written (a
+/// value equal to the one shown cut stays whole; see GroupWorkFile::SetText); numbered commands of rows no longer
 /// there are removed. The count is written when it changed (always when |alwaysCount|).
 void WriteFormRows(GroupWorkFile& group, const char* countCode, std::span<const RowColumn> columns,
                    const FormRows& before, const std::vector<FormRow>& rows, bool alwaysCount);

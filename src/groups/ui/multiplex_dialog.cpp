@@ -122,15 +122,14 @@ void MultiplexDialog::BuildLayout()
         (void)ListViewNotify(this, note, kMultiplexListId, kMultiplexAddId, kMultiplexEditId, kMultiplexDeleteId,
                              kMaxMultiplexSubcarriers);
     });
-    // Changes the user makes (the program's own fills come before these connections matter: they
-    // happen without the keyboard focus).
+    // Changes the user makes: textEdited and activated come from the user only.
     for (const FormField& field : fields_) {
         QWidget* control = ControlById(this, field.controlId);
         if (auto* edit = qobject_cast<QLineEdit*>(control)) {
             edit->setMaxLength(field.width);
-            connect(edit, &QLineEdit::textEdited, this, [this, edit] {
-                if (WarnSemicolonOnEdit(&ui_, edit))
-                    modified_ = true;
+            connect(edit, &QLineEdit::textEdited, this, [this, id = field.controlId] {
+                (void)CheckControlForSemicolon(&ui_, this, id);
+                modified_ = true;
             });
         } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
             std::vector<std::string> texts;
@@ -144,10 +143,6 @@ void MultiplexDialog::BuildLayout()
             });
         }
     }
-    connect(comments_, &QPlainTextEdit::textChanged, this, [this] {
-        if (WarnSemicolonOnEdit(&ui_, comments_))
-            modified_ = true;
-    });
 }
 
 std::string MultiplexDialog::FieldValue(const FormField& field) const
@@ -219,6 +214,11 @@ bool MultiplexDialog::InitDialog()
                              kCaptionVexaWarning, kIconInformation,
                              static_cast<int>(rows_.shown.size() + rows_.unshown.size()), kMaxMultiplexSubcarriers);
     UpdateBasebandNameControls();
+    // Only changes after the load count as the user's.
+    connect(comments_, &QPlainTextEdit::textChanged, this, [this] {
+        (void)CheckControlForSemicolon(&ui_, this, kMultiplexCommentsId);
+        modified_ = true;
+    });
     SetStatusText(&ui_, 2, "Edit Multiplex/Modulation Information");
     return true;
 }
