@@ -22,6 +22,7 @@
 #include "groups/ui/transmission_sheet.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
 #include "support/fake_user_interaction.h"
+#include "toolkit/ui/list_row_editor.h"
 #include "toolkit/ui/list_user_actions.h"
 #include "toolkit/ui/list_view_helpers.h"
 #include "toolkit/ui/sheet_driver.h"
@@ -55,6 +56,23 @@ void TypeInto(QWidget* dialog, int id, const QString& text)
     QWidget* control = In(dialog, id);
     QTest::mouseClick(control, Qt::LeftButton);
     QTest::keyClicks(control, text);
+}
+
+// Once a row editor other than |previous| is the visible modal window, |act| gets it.
+void WhenShownOtherThan(QPointer<RowEditorDialog> previous, std::function<void(RowEditorDialog*)> act,
+                        int triesLeft = 1000)
+{
+    QTimer::singleShot(1, [previous, act = std::move(act), triesLeft]() mutable {
+        auto* editor = qobject_cast<RowEditorDialog*>(QApplication::activeModalWidget());
+        if (editor != nullptr && editor->isVisible() && editor != previous.data()) {
+            act(editor);
+            return;
+        }
+        if (triesLeft > 0)
+            WhenShownOtherThan(previous, std::move(act), triesLeft - 1);
+        else
+            ADD_FAILURE() << "the row editor never opened again";
+    });
 }
 
 class MultiplexDialogTest : public DocumentTest {
@@ -203,6 +221,43 @@ TEST_F(MultiplexDialogTest, BasebandLinkNameRenamesTheLink)
     EXPECT_FALSE(cancelEnabled);
     EXPECT_EQ(ReadGroup(WorkFile(mFile)).Text("BB\\DLN"), "NEWLINK");
     EXPECT_NE(ReadWorkFile("[vexa]PCMFMT.P01").find("DLN:NEWLINK;"), std::string::npos);
+}
+
+// A subcarrier's data link name: a name a PCM link has is refused and the row editor opens again; a
+// new one renames the link in every group, disables Cancel and is written with the row.
+TEST_F(MultiplexDialogTest, SubcarrierLinkNameRenamesTheLink)
+{
+    Globals().documentEdition = 2004;
+    WriteWorkFile(kMFile, kGroup);
+    WriteWorkFile("[vexa]PCMFMT.P01", "P-1\\DLN:PLINK;\r\n");
+    WriteWorkFile("[vexa]MULT.M02", "M-2\\ID:OTHER;\r\nM-2\\BB\\DLN:LINK;\r\n");
+    ui_.Expect("This Data Link name already exists. Please choose another name.");
+    const auto typeName = [](const QString& name) {
+        return [name](RowEditorDialog* editor) {
+            AnswerValueBox(name);
+            DoubleClickRow(ListViewById(editor, kRowEditorListId), 5);
+            QTest::mouseClick(ControlById(editor, kRowEditorOkId), Qt::LeftButton);
+        };
+    };
+    bool cancelEnabled = true;
+    std::vector<std::string> names;
+    EXPECT_TRUE(Run("SRC", [&](MultiplexDialog* dialog) {
+        ClickRow(In<QTreeWidget>(dialog, kMultiplexListId), 0);
+        WhenShown<RowEditorDialog>([&, dialog](RowEditorDialog* first) {
+            QPointer<RowEditorDialog> refused(first);
+            WhenShownOtherThan(refused, typeName("LINK2"));
+            typeName("PLINK")(first);
+        });
+        QTest::mouseClick(In(dialog, kMultiplexEditId), Qt::LeftButton);
+        names = ColumnTexts(In<QTreeWidget>(dialog, kMultiplexListId), 5);
+        cancelEnabled = In(dialog, 2)->isEnabled();
+        QTest::mouseClick(In(dialog, 1), Qt::LeftButton);
+    }));
+    EXPECT_EQ(names, std::vector<std::string>{"LINK2"});
+    EXPECT_FALSE(cancelEnabled);
+    EXPECT_EQ(ReadGroup(WorkFile(kMFile)).Text("SI\\DLN-1"), "LINK2");
+    EXPECT_EQ(ReadGroup(WorkFile("[vexa]MULT.M02"), 2).Text("BB\\DLN"), "LINK2");
+    EXPECT_EQ(ReadWorkFile("[vexa]PCMFMT.P01"), "P-1\\DLN:PLINK;\r\n");
 }
 
 // Every M group of every real file keeps its commands when the dialog writes it back (a change taken
