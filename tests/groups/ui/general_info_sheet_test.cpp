@@ -112,6 +112,47 @@ TEST_F(GeneralInfoSheetTest, EditsOfEachPageReachTheirCommands)
     EXPECT_NE(ReadWorkFile(kGFile).find("COMMENT:kept;"), std::string::npos);
 }
 
+// The type choices of a data source row follow the document's edition; a row added and then cancelled
+// goes again.
+TEST_F(GeneralInfoSheetTest, SourceTypeChoicesFollowTheEdition)
+{
+    struct Case {
+        int edition;
+        QStringList types;
+    };
+    const Case cases[] = {
+        {2001, {"RF", "Tape", "Other"}},
+        {2004, {"RF", "Tape", "Storage", "Other"}},
+        {2009, {"RF", "Tape", "Storage", "Distributed Source", "Direct Source", "Reproducer", "Other"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edition);
+        Globals().documentEdition = c.edition;
+        WriteWorkFile(kGFile, kGroup);
+        QStringList offered;
+        int rows = -1;
+        EXPECT_FALSE(RunSheet([&](QDialog* sheet) {
+            ClickTab(sheet, 3);
+            WhenShown<RowEditorDialog>([&](RowEditorDialog* editor) {
+                WhenShown<EnterValueBox>([&](EnterValueBox* box) {
+                    auto* choices = box->findChild<QComboBox*>(ControlName(kValueFieldId));
+                    for (int i = 0; choices != nullptr && i < choices->count(); ++i)
+                        offered << choices->itemText(i);
+                    QTest::keyClick(choices, Qt::Key_Escape);
+                });
+                DoubleClickRow(ListViewById(editor, kRowEditorListId), 0);
+                QTest::mouseClick(ControlById(editor, kRowEditorCancelId), Qt::LeftButton);
+            });
+            ClickButton(sheet, kGeneralSourceAddId);
+            rows = ListViewCount(PropertySheetPage(3), kGeneralSourceListId);
+            ClickText(sheet, "OK");
+        }));
+        EXPECT_EQ(offered, c.types);
+        EXPECT_EQ(rows, 2);
+        EXPECT_EQ(ReadWorkFile(kGFile), kGroup);
+    }
+}
+
 // A contact added through the row editor is written after the others.
 TEST_F(GeneralInfoSheetTest, AddedContactIsWrittenAfterTheOthers)
 {
