@@ -140,6 +140,30 @@ TEST_F(TransmissionSheetTest, NewGroupTakesTheFirstFreeNumber)
     EXPECT_EQ(ReadWorkFile(kTFile), kGroup);
 }
 
+// A write that fails is reported and keeps the sheet open with its entries; a second OK saves them.
+TEST_F(TransmissionSheetTest, FailedWriteKeepsTheSheetOpen)
+{
+    Globals().documentEdition = 2004;
+    WriteWorkFile(kTFile, kGroup);
+    const std::string path = WorkFile(kTFile);
+    ui_.Expect("Unable To Edit RF Attributes (T)");
+    bool stillOpen = false;
+    EXPECT_TRUE(RunSheet("SRC", [&](QDialog* sheet) {
+        TypeInto(sheet, 142, "W");
+        std::filesystem::remove(path);
+        std::filesystem::create_directory(path);  // no file can be read or written under this name
+        ClickText(sheet, "OK");
+        stillOpen = sheet->isVisible();
+        std::filesystem::remove(path);
+        ClickText(sheet, "OK");
+    }));
+    EXPECT_TRUE(stillOpen);
+    // The file was gone at the second OK: the group is written anew, with the source's name first.
+    const GroupWorkFile group = ReadGroup(path);
+    EXPECT_EQ(group.Text("TID"), "TX1W");
+    EXPECT_EQ(group.Commands().front(), "T-1\\ID:SRC;");
+}
+
 // OK without a change and Cancel after one (not saved) leave the file's bytes alone.
 TEST_F(TransmissionSheetTest, UnchangedOkAndCancelLeaveTheFileAlone)
 {
