@@ -158,4 +158,40 @@ std::string NumberedCode(std::string_view stem, int n)
     return code;
 }
 
+namespace {
+
+// Every line break (CR LF, CR or LF) as LF.
+std::string WithLfBreaks(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string EditedLines(std::string_view edited, const std::string& loaded)
+{
+    const std::string lines = WithLfBreaks(edited);
+    if (lines == WithLfBreaks(loaded))
+        return loaded;
+    std::string out;
+    out.reserve(lines.size() + lines.size() / 16);
+    for (char c : lines) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 }  // namespace vexa

@@ -68,6 +68,11 @@ private:
     bool changed_ = false;
 };
 
+/// The text of a multi-line edit (lines ended by LF) as a group value: its line breaks as CR LF. When it
+/// differs from |loaded| only in the form of its line breaks (CR LF, CR or LF), |loaded| itself, so that
+/// a text the user left alone keeps its bytes.
+[[nodiscard]] std::string EditedLines(std::string_view edited, const std::string& loaded);
+
 /// A numbered code: |stem| followed by "-" and |n| ("POC1" and 3 give "POC1-3").
 [[nodiscard]] std::string NumberedCode(std::string_view stem, int n);
 

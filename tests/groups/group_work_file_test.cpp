@@ -93,3 +93,25 @@ TEST(GroupWorkFile, NumberedCodes)
 
 }  // namespace
 }  // namespace vexa
+
+// A multi-line edit's text keeps the loaded value when only the form of its line breaks differs, and
+// is otherwise written with CR LF breaks.
+TEST(EditedLinesTest, KeepsTheLoadedBreaksOfAnUnchangedText)
+{
+    struct Case {
+        const char* edited;
+        const char* loaded;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a\nb", "a\r\nb", "a\r\nb"},
+        {"a\nb", "a\nb", "a\nb"},
+        {"a\nb", "a\rb", "a\rb"},
+        {"a\nb\nc", "a\r\nb", "a\r\nb\r\nc"},
+        {"", "", ""},
+        {"x", "", "x"},
+        {"", "a\r\n", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vexa::EditedLines(c.edited, c.loaded), c.expected) << c.edited << " / " << c.loaded;
+}

@@ -8,10 +8,36 @@
 #include "document/data_sources.h"
 #include "document/irig_edition.h"
 #include "document/messages.h"
+#include "groups/ui/multiplex_dialog.h"
 #include "groups/ui/section_text_dialog.h"
+#include "groups/ui/transmission_sheet.h"
 #include "resources/string_table.h"
 
 namespace vexa {
+
+bool EditRfSourceAttributes(QWidget* owner, UserInteraction& ui, const std::string* sourceName)
+{
+    if (!Globals().fileOpen)
+        return false;
+    std::string name;
+    if (sourceName != nullptr)
+        name = *sourceName;
+    else if (SelectDataSource(owner, 'R', true, &name) < 0)
+        return false;
+    return EditTransmissionAttributes(owner, ui, name);
+}
+
+bool EditMultiplexAttributes(QWidget* owner, UserInteraction& ui, const std::string* sourceName)
+{
+    if (!Globals().fileOpen)
+        return false;
+    std::string name;
+    if (sourceName != nullptr)
+        name = *sourceName;
+    else if (SelectDataSource(owner, 0, true, &name) < 0)
+        return false;
+    return EditMultiplexModulation(owner, ui, name);
+}
 
 bool EditHardwareAttributes(QWidget* owner, UserInteraction& ui)
 {

@@ -9,6 +9,14 @@
 
 namespace vexa {
 
+/// The T group of the RF data source |sourceName| (null: the user picks one among the RF sources).
+/// True when the group was written.
+bool EditRfSourceAttributes(QWidget* owner, UserInteraction& ui, const std::string* sourceName);
+
+/// The M group of the data source |sourceName| (null: the user picks one among all sources). True
+/// when the group was written.
+bool EditMultiplexAttributes(QWidget* owner, UserInteraction& ui, const std::string* sourceName);
+
 /// The H group's raw text editor of the open document; true when it wrote the group (the document
 /// is then marked changed).
 bool EditHardwareAttributes(QWidget* owner, UserInteraction& ui);

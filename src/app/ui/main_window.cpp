@@ -21,6 +21,8 @@
 #include "app/ui/about_box.h"
 #include "app/ui/app_images.h"
 #include "app/ui/group_editing.h"
+#include "document/data_sources.h"
+#include "groups/ui/general_info_sheet.h"
 #include "app/ui/application.h"
 #include "app/ui/edit_irig_version_dialog.h"
 #include "app/ui/splash_window.h"
@@ -71,10 +73,10 @@ constexpr MenuCommand kMenuCommands[] = {
     {10, "Convert TMATS file To L-3Com &VTS Format", false},
     {11, "&Close TMATS File", true},
     {12, "&Exit", true},
-    {13, "&General Information", false},
-    {14, "&Transmission Attributes", false},
+    {13, "&General Information", true},
+    {14, "&Transmission Attributes", true},
     {15, "&Recorder/Reproducer Attributes", false},
-    {16, "&Multiplexing/Modulation", false},
+    {16, "&Multiplexing/Modulation", true},
     {17, "&Stream Format Information", true},
     {18, "&Data Conversion Information", false},
     {19, "Airborne &Hardware Information", true},
@@ -264,6 +266,9 @@ void MainWindow::UpdateEditMenu()
         if (!command.available)
             commands_[command.id]->setEnabled(false);
     const bool open = Globals().fileOpen;
+    commands_[kCmdEditGeneral]->setEnabled(open);
+    commands_[kCmdEditTransmission]->setEnabled(open && ListDataSources(nullptr, 'R', nullptr) > 0);
+    commands_[kCmdEditMultiplex]->setEnabled(open && ListDataSources(nullptr, 0, nullptr) > 0);
     commands_[kCmdEditHardware]->setEnabled(open);
     commands_[kCmdEditVendor]->setEnabled(open && HasVendorGroups(Globals().documentEdition));
     RebuildTmatsTree();
@@ -347,6 +352,9 @@ void MainWindow::RunCommand(int id)
     case kCmdExpandBranch: case kCmdExpandBranchAll: TreeExpandSelected(true, id == kCmdExpandBranchAll); break;
     case kCmdCollapseBranch: case kCmdCollapseBranchAll: TreeExpandSelected(false, id == kCmdCollapseBranchAll); break;
     case kCmdHelpIndex: ShowHelpTopic(&ui_, 0); break;
+    case kCmdEditGeneral: EditGeneral(); break;
+    case kCmdEditTransmission: EditTransmission(nullptr); break;
+    case kCmdEditMultiplex: EditMultiplex(nullptr); break;
     case kCmdEditHardware: EditHardware(); break;
     case kCmdEditVendor: EditVendorAttributes(nullptr); break;
     case kCmdAbout:
@@ -539,7 +547,8 @@ void MainWindow::ShowTreeMenu(const QPoint& position)
     const QAction* chosen = menu->exec(tree->viewport()->mapToGlobal(position));
     const int code = ItemCode(item);
     if (chosen && chosen->data().toInt() == kTreeCmdEdit &&
-        (code == kTreeItemLink || code == kItemHardware || code == kTreeItemVendor)) {
+        (code == kTreeItemLink || code == kItemGeneral || code == kItemHardware || code == kTreeItemVendor ||
+         code == kTreeItemRfSource || code == kTreeItemMultiplex)) {
         OnTreeDoubleClick(item);
         return;
     }
@@ -564,6 +573,18 @@ void MainWindow::OnTreeDoubleClick(QTreeWidgetItem* item)
         if (EditStreamFormat(this, ui_, FromQt(item->text(0))))
             AfterDocumentChange();
         break;
+    case kItemGeneral: RunCommand(kCmdEditGeneral); break;
+    case kTreeItemMultiplex:
+        if (item->parent() != nullptr) {
+            const std::string source = FromQt(item->parent()->text(0));
+            EditMultiplex(&source);
+        }
+        break;
+    case kTreeItemRfSource: {
+        const std::string source = FromQt(item->text(0));
+        EditTransmission(&source);
+        break;
+    }
     case kItemHardware: RunCommand(kCmdEditHardware); break;
     case kTreeItemVendor:
         if (item->parent() != nullptr) {
@@ -573,6 +594,27 @@ void MainWindow::OnTreeDoubleClick(QTreeWidgetItem* item)
         break;
     default: break;
     }
+}
+
+// The G sheet may rename a data source even when it is cancelled: the tree follows in any case.
+void MainWindow::EditGeneral()
+{
+    if (Globals().fileOpen) {
+        (void)EditGeneralInformation(this, ui_);
+        AfterDocumentChange();
+    }
+}
+
+void MainWindow::EditTransmission(const std::string* sourceName)
+{
+    if (EditRfSourceAttributes(this, ui_, sourceName))
+        AfterDocumentChange();
+}
+
+void MainWindow::EditMultiplex(const std::string* sourceName)
+{
+    if (EditMultiplexAttributes(this, ui_, sourceName))
+        AfterDocumentChange();
 }
 
 void MainWindow::EditHardware()

@@ -51,6 +51,9 @@ inline constexpr int kCmdCollapseBranch = 53;
 inline constexpr int kCmdCollapseBranchAll = 54;
 inline constexpr int kCmdHelpIndex = 55;
 inline constexpr int kCmdAbout = 56;
+inline constexpr int kCmdEditGeneral = 13;
+inline constexpr int kCmdEditTransmission = 14;
+inline constexpr int kCmdEditMultiplex = 16;
 inline constexpr int kCmdEditHardware = 19;
 inline constexpr int kCmdEditVendor = 20;
 
@@ -129,6 +132,9 @@ private:
     void AfterDocumentChange();
     void EditHardware();
     void EditVendorAttributes(const std::string* sourceName);
+    void EditGeneral();
+    void EditTransmission(const std::string* sourceName);
+    void EditMultiplex(const std::string* sourceName);
 
     QtUserInteraction ui_;
     std::map<int, QAction*> commands_;

@@ -36,10 +36,10 @@ namespace vexa {
 namespace {
 
 constexpr int kItemStreams = 0;
-constexpr int kItemMultiplex = 16;
+constexpr int kItemMultiplex = kTreeItemMultiplex;
 constexpr int kItemLink = kTreeItemLink;
 constexpr int kItemVendor = kTreeItemVendor;
-constexpr int kItemRfSource = 82;
+constexpr int kItemRfSource = kTreeItemRfSource;
 constexpr int kItemTapeSource = 84;
 // Embedded formats name further links; a chain deeper than the async formats of one stream, or one
 // that comes back to a link above it, is not followed further.
@@ -218,15 +218,14 @@ std::vector<TreeMenuEntry> TreeMenuEntries(int code)
     case kItemConversionHead:
         return {{18, "View/Edit/Print Data Conversion Information For All Measurements", false},
                 {23, "Print All Calibration Reports", false}};
-    case kItemGeneral: case kItemMultiplex: return {{kTreeCmdEdit, "Edit", false}};
-    case kItemHardware: case kItemVendor: return {{kTreeCmdEdit, "Edit", true}};
+    case kItemMultiplex: case kItemGeneral: case kItemHardware: case kItemVendor: return {{kTreeCmdEdit, "Edit", true}};
     case kItemLink: return {{kTreeCmdEdit, "Edit Stream", true}, {17, "Rename Stream", true}};
     case kItemMeasurement:
         return {{18, "Edit Data Conversion Information", false},
                 {kTreeCmdDelete, "Delete Data Conversion Information", true},
                 {kTreeCmdRenameMeasurement, "Rename Measurement", true}};
     case kItemRfSource: case kItemTapeSource:
-        return {{kTreeCmdEdit, "Edit", false}, {kTreeCmdRename, "Rename", true}, {kTreeCmdDelete, "Delete", true},
+        return {{kTreeCmdEdit, "Edit", code == kItemRfSource}, {kTreeCmdRename, "Rename", true}, {kTreeCmdDelete, "Delete", true},
                 {0, nullptr, false}, {kTreeCmdCopySource, "Make A Copy Of This Data Source", true}};
     default: return {};
     }

@@ -99,6 +99,8 @@ inline constexpr int kTreeCmdEdit = 801;
 /// The item code of a data link (stream).
 inline constexpr int kTreeItemLink = 17;
 inline constexpr int kTreeItemVendor = 20;
+inline constexpr int kTreeItemRfSource = 82;
+inline constexpr int kTreeItemMultiplex = 16;
 inline constexpr int kTreeCmdDelete = 802;
 inline constexpr int kTreeCmdRename = 803;
 inline constexpr int kTreeCmdImportSource = 145;

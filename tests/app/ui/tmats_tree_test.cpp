@@ -288,7 +288,7 @@ TEST_F(TmatsTreeTest, ContextMenusOfferTheItemsCommands)
     const Case kCases[] = {
         {"ALPHA", {{"id18", false}, {"id802", true}, {"id563", true}}},
         {"Transmission Attributes Sources", {{"id801", true}, {"id145", true}}},
-        {"General Information", {{"id801", false}, {"id50", true}, {"id51", true}, {"id53", true}, {"id54", true}}},
+        {"General Information", {{"id801", true}, {"id50", true}, {"id51", true}, {"id53", true}, {"id54", true}}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.item);
