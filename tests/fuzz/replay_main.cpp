@@ -22,6 +22,7 @@ extern "C" int VexaFuzzTextDatabase(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzXmlDatabase(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzSourceImport(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzTranslatorSettings(const uint8_t* data, size_t size);
+extern "C" int VexaFuzzMessageGroup(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -42,6 +43,7 @@ constexpr Target kTargets[] = {
     {"xml_database", VexaFuzzXmlDatabase},
     {"source_import", VexaFuzzSourceImport},
     {"translator_settings", VexaFuzzTranslatorSettings},
+    {"message_group", VexaFuzzMessageGroup},
 };
 
 }  // namespace
