@@ -23,6 +23,7 @@ extern "C" int VexaFuzzXmlDatabase(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzSourceImport(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzTranslatorSettings(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzMessageGroup(const uint8_t* data, size_t size);
+extern "C" int VexaFuzzPacketGroup(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -44,6 +45,7 @@ constexpr Target kTargets[] = {
     {"source_import", VexaFuzzSourceImport},
     {"translator_settings", VexaFuzzTranslatorSettings},
     {"message_group", VexaFuzzMessageGroup},
+    {"packet_group", VexaFuzzPacketGroup},
 };
 
 }  // namespace
