@@ -30,7 +30,8 @@ std::string TranslatorFilePath(const char* name)
     return folder.empty() ? std::string() : JoinPath(folder, name);
 }
 
-// The windows named "notepad" in settings copied from the Windows program have no meaning here.
+// "notepad", in settings brought from the Windows program, names no program here: the desktop handler
+// shows the log instead, as it does when nothing is set.
 std::string EditorProgram(const std::string& settingsPath)
 {
     std::string editor = ReadProfileCString(kSectionTranslator, kKeyEditorName, kDefaultEditorName, settingsPath);
