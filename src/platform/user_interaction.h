@@ -104,6 +104,17 @@ public:
         (void)title; (void)heading; (void)path;
         return false;
     }
+
+    /// Asks the user to tick lines of a list titled |title| under the two column headings: line i shows
+    /// |names|[i] and |values|[i]; |ticked| holds the starting marks and, when the answer is true (OK),
+    /// the marks chosen. False when the user cancelled or no one could be asked (the default).
+    virtual bool AskTicks(std::string_view title, std::string_view firstHeading, std::string_view secondHeading,
+                          const std::vector<std::string>& names, const std::vector<std::string>& values,
+                          std::vector<bool>& ticked)
+    {
+        (void)title; (void)firstHeading; (void)secondHeading; (void)names; (void)values; (void)ticked;
+        return false;
+    }
 };
 
 /// The program-wide interaction for boxes that the program shows without an owner window (the

@@ -21,6 +21,9 @@ extern "C" int VexaFuzzFixedColumnImport(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzTextDatabase(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzXmlDatabase(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzSourceImport(const uint8_t* data, size_t size);
+extern "C" int VexaFuzzTranslatorSettings(const uint8_t* data, size_t size);
+extern "C" int VexaFuzzMessageGroup(const uint8_t* data, size_t size);
+extern "C" int VexaFuzzPacketGroup(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -40,6 +43,9 @@ constexpr Target kTargets[] = {
     {"text_database", VexaFuzzTextDatabase},
     {"xml_database", VexaFuzzXmlDatabase},
     {"source_import", VexaFuzzSourceImport},
+    {"translator_settings", VexaFuzzTranslatorSettings},
+    {"message_group", VexaFuzzMessageGroup},
+    {"packet_group", VexaFuzzPacketGroup},
 };
 
 }  // namespace

@@ -13,6 +13,8 @@ FakeUserInteraction::~FakeUserInteraction()
         ADD_FAILURE() << "expected text prompt never shown: \"" << t.promptPart << "\"";
     for (const ChoiceAnswer& c : choiceAnswers_)
         ADD_FAILURE() << "expected choice never offered: \"" << c.promptPart << "\"";
+    for (const TickAnswer& t : tickAnswers_)
+        ADD_FAILURE() << "expected tick list never offered: \"" << t.titlePart << "\"";
 }
 
 void FakeUserInteraction::Expect(std::string textPart, vexa::Answer answer)
@@ -112,6 +114,38 @@ bool FakeUserInteraction::AskChoice(std::string_view prompt, const std::vector<s
         return false;
     }
     index = answer.index;
+    return true;
+}
+
+void FakeUserInteraction::ExpectTicks(std::string titlePart, std::vector<bool> ticks, bool ok)
+{
+    tickAnswers_.push_back({std::move(titlePart), std::move(ticks), ok});
+}
+
+bool FakeUserInteraction::AskTicks(std::string_view title, std::string_view firstHeading,
+                                   std::string_view secondHeading, const std::vector<std::string>& names,
+                                   const std::vector<std::string>& values, std::vector<bool>& ticked)
+{
+    (void)firstHeading;
+    (void)secondHeading;
+    std::vector<TickLine> lines;
+    for (size_t i = 0; i < names.size(); ++i)
+        lines.push_back({names[i], i < values.size() ? values[i] : std::string(), i < ticked.size() && ticked[i]});
+    ticksOffered_.push_back(std::move(lines));
+    if (tickAnswers_.empty() || (!tickAnswers_.front().titlePart.empty() &&
+                                 title.find(tickAnswers_.front().titlePart) == std::string_view::npos)) {
+        ADD_FAILURE() << "unexpected tick list \"" << title << "\"";
+        return false;
+    }
+    const TickAnswer answer = tickAnswers_.front();
+    tickAnswers_.pop_front();
+    if (!answer.ok)
+        return false;
+    if (answer.ticks.size() != ticked.size()) {
+        ADD_FAILURE() << answer.ticks.size() << " marks for " << ticked.size() << " lines";
+        return false;
+    }
+    ticked = answer.ticks;
     return true;
 }
 

@@ -37,12 +37,22 @@ public:
     /// The next AskChoice prompt must contain |promptPart| (empty: any); it answers OK with entry
     /// |index|, or Cancel when |ok| is false. The choices offered are kept (ChoicesOffered).
     void ExpectChoice(std::string promptPart, int index, bool ok = true);
+    /// The next AskTicks under |titlePart| (empty: any) answers OK with |ticks| as the marks (when
+    /// they are as many as the lines), or Cancel when |ok| is false. The lines offered are kept.
+    void ExpectTicks(std::string titlePart, std::vector<bool> ticks, bool ok = true);
+    /// The lines (name, value, starting mark) of every AskTicks, in order.
+    struct TickLine {
+        std::string name;
+        std::string value;
+        bool ticked = false;
+    };
+    [[nodiscard]] const std::vector<std::vector<TickLine>>& TicksOffered() const { return ticksOffered_; }
     /// CancelRequested() answers true from its |polls|-th call on (1: at once).
     void CancelAfterPolls(int polls) { cancelAfter_ = polls; }
 
     [[nodiscard]] bool AllExpectationsMet() const
     {
-        return expected_.empty() && textAnswers_.empty() && choiceAnswers_.empty();
+        return expected_.empty() && textAnswers_.empty() && choiceAnswers_.empty() && tickAnswers_.empty();
     }
     [[nodiscard]] const std::vector<Shown>& Messages() const { return shown_; }
     [[nodiscard]] const std::map<int, std::string>& StatusTexts() const { return status_; }
@@ -66,6 +76,9 @@ public:
     bool CancelRequested() override;
     bool AskText(std::string_view caption, std::string_view prompt, std::string& text) override;
     bool AskChoice(std::string_view prompt, const std::vector<std::string>& choices, int& index) override;
+    bool AskTicks(std::string_view title, std::string_view firstHeading, std::string_view secondHeading,
+                  const std::vector<std::string>& names, const std::vector<std::string>& values,
+                  std::vector<bool>& ticked) override;
 
 private:
     struct Expectation {
@@ -84,11 +97,18 @@ private:
         int index = 0;
         bool ok = true;
     };
+    struct TickAnswer {
+        std::string titlePart;
+        std::vector<bool> ticks;
+        bool ok = true;
+    };
     int Respond(const Shown& shown, bool withCaptions);
 
     std::deque<Expectation> expected_;
     std::deque<TextAnswer> textAnswers_;
     std::deque<ChoiceAnswer> choiceAnswers_;
+    std::deque<TickAnswer> tickAnswers_;
+    std::vector<std::vector<TickLine>> ticksOffered_;
     std::vector<std::pair<std::vector<std::string>, int>> choicesOffered_;
     std::vector<Shown> shown_;
     std::map<int, std::string> status_;

@@ -30,6 +30,8 @@
 #include "app/ui/stream_editing.h"
 #include "app/ui/tmats_tree.h"
 #include "app/ui/tree_view_helpers.h"
+#include "app/ui/translator_configuration_dialog.h"
+#include "tsdk/translator_registry.h"
 #include "pcm/id_counters.h"
 #include "pcm/ui/id_counter_dialog.h"
 #include "document/app_globals.h"
@@ -68,9 +70,9 @@ constexpr MenuCommand kMenuCommands[] = {
     {2, "&Open TMATS File", true},
     {4, "&Save TMATS File", true},
     {5, "S&ave TMATS File As...", true},
-    {8, "Convert TMATS file To &Wyle Export Format", false},
-    {9, "Convert TMATS file To &L-3Com 550 Format", false},
-    {10, "Convert TMATS file To L-3Com &VTS Format", false},
+    {8, "Convert TMATS file To &Wyle Export Format", true},
+    {9, "Convert TMATS file To &L-3Com 550 Format", true},
+    {10, "Convert TMATS file To L-3Com &VTS Format", true},
     {11, "&Close TMATS File", true},
     {12, "&Exit", true},
     {13, "&General Information", true},
@@ -83,9 +85,9 @@ constexpr MenuCommand kMenuCommands[] = {
     {20, "&Vendor Specific Information", true},
     {22, "Display &Plots For Multiple Measurements", true},
     {23, "Print &All Calibration Reports", true},
-    {25, "Edit &Wyle Translator Defaults", false},
-    {26, "Edit &L-3Com Translator Defaults", false},
-    {27, "Edit L-3Com &VTS Translator Defaults", false},
+    {25, "Edit &Wyle Translator Defaults", true},
+    {26, "Edit &L-3Com Translator Defaults", true},
+    {27, "Edit L-3Com &VTS Translator Defaults", true},
     {28, "&Report Options", false},
     {29, "&Edit Measurement Database", false},
     {30, "&Change Measurement Database Version/Location", true},
@@ -357,6 +359,12 @@ void MainWindow::RunCommand(int id)
     case kCmdEditMultiplex: EditMultiplex(nullptr); break;
     case kCmdEditHardware: EditHardware(); break;
     case kCmdEditVendor: EditVendorAttributes(nullptr); break;
+    case kCmdConvertWyle: ConvertTmatsFile(TranslatorTarget::WyleExport); break;
+    case kCmdConvertL3Com550: ConvertTmatsFile(TranslatorTarget::L3Com550); break;
+    case kCmdConvertL3ComVts: ConvertTmatsFile(TranslatorTarget::L3ComVts); break;
+    case kCmdWyleDefaults: EditTranslatorDefaults(TranslatorTarget::WyleExport); break;
+    case kCmdL3ComDefaults: EditTranslatorDefaults(TranslatorTarget::L3Com550); break;
+    case kCmdVtsDefaults: EditTranslatorDefaults(TranslatorTarget::L3ComVts); break;
     case kCmdAbout:
         ShowBanner(this, windowIcon(), "", "Vexa-9", AboutText(), AboutFooter(), 0);
         break;
@@ -438,6 +446,50 @@ void MainWindow::ChooseFloatPrecision()
     globals.floatPrecision = static_cast<int>(index) + 1;
     if (!globals.iniPath.empty())
         UserIni().WriteInt(kSectionVexa, kKeyFloatPrecision, globals.floatPrecision);
+}
+
+namespace {
+
+// The run's busy popup: the program's popup with its Cancel button.
+class TranslatorPopup : public TranslatorBusyPopup {
+public:
+    explicit TranslatorPopup(QWidget* owner) : owner_(owner) {}
+    void Open() override { ShowCancelWindow(owner_, 1, 0); }
+    void Close() override { ShowCancelWindow(owner_, 0, 0); }
+
+private:
+    QWidget* owner_;
+};
+
+}  // namespace
+
+void MainWindow::ConvertTmatsFile(TranslatorTarget target)
+{
+    const TranslatorEntry* entry = FindTranslator(target);
+    if (entry == nullptr) {
+        ui_.ShowMessage("Vexa Translator", kNoConverterInstalled, kButtonsOk | kIconInformation);
+        return;
+    }
+    // The file is chosen, starting at the open document: a converter reads a file as saved.
+    std::string path = Globals().currentFile;
+    if (ChooseOpenFile(this, path, "Open TMATS File", kOpenTmatsFilter, 1,
+                       kFileHideReadOnly | kFilePathMustExist | kFileMustExist) == 0 ||
+        path.empty())
+        return;
+    TranslatorPopup popup(this);
+    (void)TranslateTmatsFile(&ui_, entry->convert, entry->value1, TranslatorIniPath(), entry->value2, path, 0,
+                             entry->value3, entry->makeKit, &popup);
+}
+
+void MainWindow::EditTranslatorDefaults(TranslatorTarget target)
+{
+    const TranslatorEntry* entry = FindTranslator(target);
+    if (entry == nullptr) {
+        ui_.ShowMessage("Vexa Translator", kNoConverterInstalled, kButtonsOk | kIconInformation);
+        return;
+    }
+    (void)EditTranslatorConfiguration(this, ui_, entry->vendorSection, entry->description, entry->helpContext,
+                                      entry->helpFile, entry->writeDefaults);
 }
 
 void MainWindow::EditIrigVersions()

@@ -10,6 +10,7 @@
 
 #include "app/document_road.h"
 #include "toolkit/ui/qt_user_interaction.h"
+#include "tsdk/translator_registry.h"
 
 class QAction;
 class QTreeWidgetItem;
@@ -56,6 +57,12 @@ inline constexpr int kCmdEditTransmission = 14;
 inline constexpr int kCmdEditMultiplex = 16;
 inline constexpr int kCmdEditHardware = 19;
 inline constexpr int kCmdEditVendor = 20;
+inline constexpr int kCmdConvertWyle = 8;
+inline constexpr int kCmdConvertL3Com550 = 9;
+inline constexpr int kCmdConvertL3ComVts = 10;
+inline constexpr int kCmdWyleDefaults = 25;
+inline constexpr int kCmdL3ComDefaults = 26;
+inline constexpr int kCmdVtsDefaults = 27;
 
 /// The open-file dialog's filter list and the save dialog's.
 inline constexpr const char* kOpenTmatsFilter =
@@ -126,6 +133,10 @@ private:
     void CloseFile();
     void ChooseFloatPrecision();
     void EditIrigVersions();
+    /// Runs the installed converter of |target| over a chosen TMATS file; says when none is installed.
+    void ConvertTmatsFile(TranslatorTarget target);
+    /// The configuration dialog of the installed converter of |target|; says when none is installed.
+    void EditTranslatorDefaults(TranslatorTarget target);
     void EnableDatabase(int command);
     void SelectDatabase();
     void SetOption(int id);

@@ -14,6 +14,8 @@
 #include "platform/text_codec.h"
 #include "toolkit/ui/cancel_window.h"
 #include "toolkit/ui/enter_value_box.h"
+#include "toolkit/ui/list_row_editor.h"
+#include "toolkit/ui/list_view_helpers.h"
 #include "toolkit/ui/messages_window.h"
 
 namespace vexa {
@@ -255,6 +257,29 @@ bool QtUserInteraction::AskChoice(std::string_view prompt, const std::vector<std
 bool QtUserInteraction::ShowTextFile(std::string_view title, std::string_view heading, const std::string& path)
 {
     return ShowMessagesTextFile(owner_, std::string(title), std::string(heading), path) == 1;
+}
+
+bool QtUserInteraction::AskTicks(std::string_view title, std::string_view firstHeading,
+                                 std::string_view secondHeading, const std::vector<std::string>& names,
+                                 const std::vector<std::string>& values, std::vector<bool>& ticked)
+{
+    const int count = static_cast<int>(names.size());
+    if (count < 1 || values.size() != names.size() || ticked.size() != names.size())
+        return false;
+    ListRowEditor editor(owner_, -count);
+    editor.SetTitles(title, firstHeading, secondHeading);
+    editor.SetCheckMode(true, kBitmapCheckBoxes, 16, 16, 255);
+    for (int field = 0; field < count; ++field) {
+        const auto at = static_cast<size_t>(field);
+        editor.SetFieldName(field, names[at]);
+        editor.SetValue(field, values[at]);
+        editor.SetChecked(field, ticked[at]);
+    }
+    if (editor.Run() != 1)
+        return false;
+    for (int field = 0; field < count; ++field)
+        ticked[static_cast<size_t>(field)] = editor.IsChecked(field);
+    return true;
 }
 
 }  // namespace vexa

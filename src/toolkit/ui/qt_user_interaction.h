@@ -82,6 +82,10 @@ public:
     /// The choice box (EnterChoice) at the centre of the screen.
     bool AskChoice(std::string_view prompt, const std::vector<std::string>& choices, int& index) override;
     bool ShowTextFile(std::string_view title, std::string_view heading, const std::string& path) override;
+    /// The row editor in check mode, one free field per line.
+    bool AskTicks(std::string_view title, std::string_view firstHeading, std::string_view secondHeading,
+                  const std::vector<std::string>& names, const std::vector<std::string>& values,
+                  std::vector<bool>& ticked) override;
 
 private:
     // True, and the time remembered, when the last pump is kBusyPollMilliseconds or more ago.

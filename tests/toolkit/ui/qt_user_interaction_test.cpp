@@ -9,11 +9,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "toolkit/message_box_captions.h"
 #include "toolkit/ui/cancel_window.h"
+#include "toolkit/ui/list_row_editor.h"
+#include "toolkit/ui/list_user_actions.h"
+#include "toolkit/ui/list_view_helpers.h"
 #include "toolkit/ui/modal_helper.h"
 #include "toolkit/ui/qt_user_interaction.h"
+#include "toolkit/ui/window_helpers.h"
 
 namespace vexa {
 namespace {
@@ -222,6 +227,36 @@ TEST(QtUserInteraction, AskTextAnswersWhatTheUserTyped)
     test::ClickWhenShown(QStringLiteral("Cancel"));
     EXPECT_FALSE(ui.AskText("Enter New Name", "Name:", text));
     EXPECT_EQ(text, "NEW_NAME");  // unchanged on Cancel
+}
+
+TEST(QtUserInteraction, AskTicksShowsTheLinesTickedAndAnswersTheMarksChosen)
+{
+    QtUserInteraction ui(nullptr);
+    QString title;
+    std::vector<QString> names;
+    std::vector<QString> values;
+    test::WhenModalShown([&](QWidget* modal) {
+        title = modal->windowTitle();
+        auto* list = qobject_cast<QTreeWidget*>(ControlById(modal, kRowEditorListId));
+        ASSERT_NE(list, nullptr);
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            names.push_back(list->topLevelItem(row)->text(0));
+            values.push_back(list->topLevelItem(row)->text(1));
+        }
+        test::ClickRow(list, 1);  // untick the second line
+        qobject_cast<QPushButton*>(ControlById(modal, kRowEditorOkId))->click();
+    });
+    std::vector<bool> ticked = {true, true, true};
+    EXPECT_TRUE(ui.AskTicks("Select Streams To Convert", "Convert?", "Stream Name", {"Stream #1", "Stream #2", "Stream #3"},
+                            {"Link-A", "Link-B", "Link-C"}, ticked));
+    EXPECT_EQ(title, QStringLiteral("Select Streams To Convert"));
+    EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("Stream #1"), QStringLiteral("Stream #2"),
+                                           QStringLiteral("Stream #3")}));
+    EXPECT_EQ(values, (std::vector<QString>{QStringLiteral("Link-A"), QStringLiteral("Link-B"),
+                                            QStringLiteral("Link-C")}));
+    EXPECT_EQ(ticked, (std::vector<bool>{true, false, true}));
+    std::vector<bool> mismatched = {true};
+    EXPECT_FALSE(ui.AskTicks("t", "a", "b", {"x", "y"}, {"1", "2"}, mismatched));  // nothing shown
 }
 
 TEST(QtUserInteraction, WaitCursorIsRestoredEvenWhenLeftOn)
