@@ -1,0 +1,318 @@
+// tests/pcm/data_word_edit_test.cpp: measurements read from the grid into an edit, written back for every
+// location type (and read back through the D group reader to the same cells), renamed and deleted.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "conversion/conversion_store.h"
+#include "pcm/data_word_edit.h"
+#include "pcm/measurement_name_registry.h"
+#include "pcm/pcm_d_writer.h"
+#include "pcm/pcm_grid_fixture.h"
+#include "pcm/word_frame_lists.h"
+#include "platform/text_format.h"
+#include "support/fake_user_interaction.h"
+
+namespace vexa::test {
+namespace {
+
+// Every measurement record of the grid as text, in grid order; with |only| just that name's.
+std::vector<std::string> Cells(const std::string& only = "")
+{
+    std::vector<std::string> cells;
+    const PcmStream& s = ThePcmStream();
+    for (int fwp = 1; fwp < static_cast<int>(s.fwps.size()); ++fwp)
+        for (size_t row = 0; row < s.fwps[static_cast<size_t>(fwp)].rows.size(); ++row)
+            for (const MeasurementLocation* r = &s.fwps[static_cast<size_t>(fwp)].rows[row]; r; r = r->next.get()) {
+                if (r->name.empty() || (!only.empty() && r->name != only))
+                    continue;
+                std::string wordFrame;
+                if (const WordFrameDefinition* d = GetWordFrameDefinition(r->wordFrameIndex))
+                    for (const WordFrameLocation& l : d->locations) {
+                        wordFrame += FormatText("[%d:", l.wordLength);
+                        for (const WordFrameFragment& f : l.fragments)
+                            wordFrame += FormatText(" %d,%d,%d/%d,%d,%d %s %s #%d", f.startWord, f.wordInterval,
+                                                    f.endWord, f.startFrame, f.frameInterval, f.endFrame,
+                                                    f.bitMask.c_str(), f.transferOrder.c_str(), f.fragmentPosition);
+                        wordFrame += "]";
+                    }
+                cells.push_back(FormatText("%d/%zu %s %s %s %s %s mask=%s def=%s n=%d i=%d frag=%d %s wl=%d %s", fwp,
+                                           row + 1, r->name.c_str(), r->locationType.c_str(), r->parity.c_str(),
+                                           r->parityTransferOrder.c_str(), r->measurementTransferOrder.c_str(),
+                                           r->bitMask.c_str(), r->locationDefinition.c_str(), r->locationCount,
+                                           r->interval, r->fragmentPosition, r->fragmentTransferOrder.c_str(),
+                                           r->wordLength, wordFrame.c_str()));
+            }
+    return cells;
+}
+
+// The cells (fwp/row) holding |name|.
+std::vector<std::string> Positions(const std::string& name)
+{
+    std::vector<std::string> positions;
+    for (const std::string& cell : Cells(name))
+        positions.push_back(cell.substr(0, cell.find(' ')));
+    return positions;
+}
+
+class DataWordEditTest : public PcmGridFixture {
+protected:
+    // The format of every location type loaded from its P and D text.
+    void Load(const std::string& pText, const std::string& dText)
+    {
+        ResetPcmStream();
+        Globals().documentEdition = 2007;
+        ThePcmStream().dataLinkName = "LINK";
+        FileStream format = OpenWorkFile(kWorkFilePcmFormat, "w", 1);
+        ASSERT_TRUE(format.Write(pText) && format.Close());
+        FileStream group = OpenWorkFile(kWorkFilePcmMeasurement, "w", 1);
+        ASSERT_TRUE(group.Write(dText) && group.Close());
+        ASSERT_GE(ReadPcmFormat(nullptr), 0);
+        ASSERT_EQ(LoadMeasurementGroup(nullptr), 0);
+    }
+    void LoadFixture()
+    {
+        pText_ = ReadFileBytes(FixturePath("pcm/d_writer/all_types_2007.p").string());
+        Load(pText_, ReadFileBytes(FixturePath("pcm/d_writer/all_types_2007.d").string()));
+    }
+    // Writes the D group from the grid and loads the format again from it.
+    void WriteAndReload()
+    {
+        FakeUserInteraction ui;
+        ASSERT_TRUE(WriteMeasurementDescription(&ui));
+        const std::string dText = Bytes(FormatText(kWorkFilePcmMeasurement, 1));
+        Load(pText_, dText);
+    }
+    static MeasurementLocation* First(const std::string& name)
+    {
+        int fwp = 0;
+        int frame = 0;
+        return FindNextLocation(name.c_str(), nullptr, &fwp, &frame, 0);
+    }
+    static DataWordEdit EditOf(const std::string& name)
+    {
+        int fwp = 0;
+        int frame = 0;
+        const MeasurementLocation* record = FindNextLocation(name.c_str(), nullptr, &fwp, &frame, 0);
+        EXPECT_NE(record, nullptr) << name;
+        return ReadDataWord(fwp, frame, record);
+    }
+
+    std::string pText_;
+};
+
+TEST_F(DataWordEditTest, EveryMeasurementReadAndCommittedUnchangedKeepsItsCells)
+{
+    LoadFixture();
+    const std::vector<std::string> before = Cells();
+    for (const char* name : {"ALT", "PRES", "TEMP", "VOLT", "RPM", "CURR", "FLOW", "FUEL", "TORQ", "GPS", "ATT"}) {
+        DataWordEdit edit = EditOf(name);
+        FakeUserInteraction ui;
+        EXPECT_TRUE(CommitDataWord(&ui, edit)) << name;
+        EXPECT_EQ(Cells(), before) << name;
+    }
+}
+
+TEST_F(DataWordEditTest, EachLocationTypeWrittenReadsBackThroughTheGroupReaderToTheSameCells)
+{
+    struct Case {
+        const char* type;
+        int fwp;
+        int frame;
+        void (*fill)(DataWordEdit&);
+        std::vector<std::string> cells;
+    };
+    const std::vector<Case> cases = {
+        {"MF", 18, 1, [](DataWordEdit&) {}, {"18/1"}},
+        {"SF", 10, 3, [](DataWordEdit&) {}, {"10/3"}},
+        {"MFSC", 18, 1,
+         [](DataWordEdit& e) {
+             e.method = "I";
+             e.count = 2;
+             e.interval = 1;
+         },
+         {"18/1", "19/1"}},
+        {"MFSC", 19, 1,
+         [](DataWordEdit& e) {
+             e.method = "E";
+             e.everyLocation = {19, 18};
+         },
+         {"18/1", "19/1"}},
+        // Positions 4 (14/2) and 7 (12/4) of the supercommutated subframe.
+        {"SFSC", 14, 2,
+         [](DataWordEdit& e) {
+             e.method = "I";
+             e.count = 2;
+             e.interval = 3;
+         },
+         {"12/4", "14/2"}},
+        {"SFSC", 14, 2,
+         [](DataWordEdit& e) {
+             e.method = "E";
+             e.everyLocation = {7, 4};
+         },
+         {"12/4", "14/2"}},
+        {"MFFR", 18, 1,
+         [](DataWordEdit& e) {
+             e.method = "I";
+             e.count = 2;
+             e.interval = 1;
+             e.bitMask = "0000000011111111";
+         },
+         {"18/1", "19/1"}},
+        {"MFFR", 18, 1,
+         [](DataWordEdit& e) {
+             e.method = "E";
+             e.minorFragments = {{1, "M", 19, "1111111100000000"}, {2, "L", 18, "0000000011111111"}};
+         },
+         {"18/1", "19/1"}},
+        {"SFFR", 12, 4,
+         [](DataWordEdit& e) {
+             e.subframeFragments = {{1, "SUB2", 7, "M", "1111111100000000"}, {2, "SUB2", 8, "L", "0000000011111111"}};
+         },
+         {"12/4", "14/4"}},
+        {"WDFR", 18, 1,
+         [](DataWordEdit& e) {
+             e.wordFrame = {"", {{16, {{18, 0, 18, 1, 1, 8, "1111111100000000", "M", 1},
+                                       {19, 0, 19, 1, 1, 8, "0000000011111111", "L", 2}}}}};
+         },
+         {"18/1", "19/1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        LoadFixture();
+        DataWordEdit edit = ReadDataWord(c.fwp, c.frame, nullptr);
+        edit.name = "NEW";
+        edit.parity = "OD";
+        edit.parityTransferOrder = "T";
+        edit.measurementTransferOrder = "L";
+        edit.locationType = c.type;
+        c.fill(edit);
+        FakeUserInteraction ui;
+        ASSERT_TRUE(CommitDataWord(&ui, edit));
+        EXPECT_EQ(Positions("NEW"), c.cells);
+        const std::vector<std::string> written = Cells();
+        WriteAndReload();
+        EXPECT_EQ(Cells(), written);
+        // The edit read back from the reloaded grid commits to the same cells again.
+        DataWordEdit again = EditOf("NEW");
+        EXPECT_EQ(again.locationType, c.type);
+        ASSERT_TRUE(CommitDataWord(&ui, again));
+        EXPECT_EQ(Cells(), written);
+    }
+}
+
+TEST_F(DataWordEditTest, ANewSubframeColumnMeasurementStartsWithTheSubframesKindOfLocation)
+{
+    LoadFixture();
+    EXPECT_EQ(ReadDataWord(18, 1, nullptr).locationType, "MF");
+    EXPECT_EQ(ReadDataWord(1, 1, nullptr).locationType, "MF");
+    EXPECT_EQ(ReadDataWord(10, 1, nullptr).locationType, "SF");
+    EXPECT_EQ(ReadDataWord(12, 4, nullptr).locationType, "SFSC");
+}
+
+TEST_F(DataWordEditTest, RenameMovesEveryLocationTheRegistryAndTheConversion)
+{
+    LoadFixture();
+    ASSERT_TRUE(RegisterMeasurementName(nullptr, "PRES", 1));
+    ASSERT_TRUE(EnsureConversionEntry("PRES", nullptr));
+    const std::vector<std::string> others = Cells("ALT");
+    const std::vector<std::string> places = Positions("PRES");
+    ASSERT_EQ(places.size(), 3u);
+
+    DataWordEdit edit = EditOf("PRES");
+    edit.name = "PRESSURE";
+    FakeUserInteraction ui;
+    ASSERT_TRUE(CommitDataWord(&ui, edit));
+    EXPECT_EQ(edit.savedName, "PRESSURE");
+    EXPECT_TRUE(Positions("PRES").empty());
+    EXPECT_EQ(Positions("PRESSURE"), places);
+    EXPECT_EQ(Cells("ALT"), others);
+    EXPECT_EQ(MeasurementNameLinkNumber("PRESSURE"), 1);
+    EXPECT_EQ(MeasurementNameLinkNumber("PRES"), 0);
+    EXPECT_TRUE(FindConversionFile("PRESSURE", nullptr));
+    EXPECT_FALSE(FindConversionFile("PRES", nullptr));
+    EXPECT_TRUE(ThePcmStream().changed);
+
+    // The renamed measurement is written and read back under its new name.
+    WriteAndReload();
+    EXPECT_EQ(Positions("PRESSURE"), places);
+}
+
+TEST_F(DataWordEditTest, ANameHeldElsewhereOrEmptyIsRefusedAndTheGridStaysAsItWas)
+{
+    LoadFixture();
+    const std::vector<std::string> before = Cells();
+    struct Case {
+        const char* from;  // empty: a new measurement at word 18
+        const char* to;
+        const char* message;
+    };
+    for (const Case& c : {Case{"PRES", "alt", "already in use at Frame Word Position: 2 Frame Number: 1"},
+                          Case{"", "TEMP", "already in use at Frame Word Position: 4 Frame Number: 1"},
+                          Case{"PRES", "", "Please enter a measurement name first."}}) {
+        SCOPED_TRACE(c.to);
+        DataWordEdit edit = *c.from ? EditOf(c.from) : ReadDataWord(18, 1, nullptr);
+        edit.name = c.to;
+        FakeUserInteraction ui;
+        ui.Expect(c.message);
+        EXPECT_FALSE(CommitDataWord(&ui, edit));
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_EQ(Cells(), before);
+    }
+    // Another spelling of the measurement's own name is no conflict.
+    DataWordEdit edit = EditOf("PRES");
+    edit.name = "Pres";
+    FakeUserInteraction ui;
+    EXPECT_TRUE(CommitDataWord(&ui, edit));
+    EXPECT_EQ(Positions("Pres").size(), 3u);
+}
+
+TEST_F(DataWordEditTest, ALocationThatDoesNotFitTheFormatChangesNothing)
+{
+    LoadFixture();
+    const std::vector<std::string> before = Cells();
+    DataWordEdit edit = EditOf("PRES");
+    edit.interval = 9;  // 3, 12, 21: word 12 is a subframe column
+    FakeUserInteraction ui;
+    ui.AllowAnyMessage();
+    EXPECT_FALSE(CommitDataWord(&ui, edit));
+    EXPECT_EQ(Cells(), before);
+    edit = EditOf("TORQ");
+    edit.everyLocation = {2, 9};  // the subframe has 8 positions
+    EXPECT_FALSE(CommitDataWord(&ui, edit));
+    EXPECT_EQ(Cells(), before);
+}
+
+TEST_F(DataWordEditTest, DeleteClearsEveryLocationTheNameAndItsConversionAfterAYes)
+{
+    LoadFixture();
+    ASSERT_TRUE(RegisterMeasurementName(nullptr, "ATT", 1));
+    ASSERT_TRUE(EnsureConversionEntry("ATT", nullptr));
+    std::vector<std::string> rest;
+    for (const std::string& cell : Cells())
+        if (cell.find(" ATT ") == std::string::npos)
+            rest.push_back(cell);
+    const int index = First("ATT")->wordFrameIndex;
+
+    FakeUserInteraction no;
+    no.Expect("permanently delete the definition for measurement 'ATT'", Answer::No);
+    EXPECT_FALSE(DeleteDataWordMeasurement(&no, "ATT"));
+    EXPECT_EQ(Positions("ATT").size(), 2u);
+
+    FakeUserInteraction yes;
+    yes.Expect("permanently delete the definition for measurement 'ATT'", Answer::Yes);
+    EXPECT_TRUE(DeleteDataWordMeasurement(&yes, "ATT"));
+    EXPECT_TRUE(yes.AllExpectationsMet());
+    EXPECT_EQ(Cells(), rest);
+    EXPECT_EQ(MeasurementNameLinkNumber("ATT"), 0);
+    EXPECT_FALSE(FindConversionFile("ATT", nullptr));
+    ASSERT_NE(GetWordFrameDefinition(index), nullptr);
+    EXPECT_TRUE(GetWordFrameDefinition(index)->locations.empty());
+    WriteAndReload();
+    EXPECT_TRUE(Positions("ATT").empty());
+}
+
+}  // namespace
+}  // namespace vexa::test
