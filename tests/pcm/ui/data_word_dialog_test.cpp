@@ -1,0 +1,281 @@
+// tests/pcm/ui/data_word_dialog_test.cpp: the data word editor driven as a user drives it, from the grid and
+// on cells of a format of every location type.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "pcm/data_word_edit.h"
+#include "pcm/pcm_grid_fixture.h"
+#include "pcm/ui/data_word_dialog.h"
+#include "pcm/ui/pcm_display_window.h"
+#include "pcm/ui/pcm_format_editors.h"
+#include "support/fake_user_interaction.h"
+#include "toolkit/ui/modal_script.h"
+#include "toolkit/ui/window_helpers.h"
+
+namespace vexa::test {
+namespace {
+
+// "fwp/row fragment" of every record of |name|.
+std::vector<std::string> Places(const std::string& name)
+{
+    std::vector<std::string> places;
+    const PcmStream& s = ThePcmStream();
+    for (int fwp = 1; fwp < static_cast<int>(s.fwps.size()); ++fwp)
+        for (size_t row = 0; row < s.fwps[static_cast<size_t>(fwp)].rows.size(); ++row)
+            for (const MeasurementLocation* r = &s.fwps[static_cast<size_t>(fwp)].rows[row]; r; r = r->next.get())
+                if (r->name == name)
+                    places.push_back(std::to_string(fwp) + "/" + std::to_string(row + 1) +
+                                     (r->fragmentPosition > 0 ? " #" + std::to_string(r->fragmentPosition) : ""));
+    return places;
+}
+
+// Every record of the grid as text.
+std::vector<std::string> Grid()
+{
+    std::vector<std::string> all;
+    const PcmStream& s = ThePcmStream();
+    for (int fwp = 1; fwp < static_cast<int>(s.fwps.size()); ++fwp)
+        for (size_t row = 0; row < s.fwps[static_cast<size_t>(fwp)].rows.size(); ++row)
+            for (const MeasurementLocation* r = &s.fwps[static_cast<size_t>(fwp)].rows[row]; r; r = r->next.get())
+                all.push_back(std::to_string(fwp) + "/" + std::to_string(row + 1) + " " + r->name + " " +
+                              r->locationType + " " + r->bitMask + " " + r->locationDefinition + " " +
+                              std::to_string(r->locationCount) + " " + std::to_string(r->fragmentPosition));
+    return all;
+}
+
+class DataWordDialogTest : public PcmGridFixture {
+protected:
+    void SetUp() override
+    {
+        PcmGridFixture::SetUp();
+        LoadAllTypes();
+    }
+    // The editor on cell (fwp, row): the first measurement there, else a new one.
+    std::unique_ptr<DataWordDialog> Open(int fwp, int row)
+    {
+        auto dialog = std::make_unique<DataWordDialog>(ui_, ReadDataWord(fwp, row, GetNthLocation(fwp, row, 1, true)),
+                                                       nullptr);
+        dialog->show();
+        return dialog;
+    }
+    static void Click(QWidget* window, int id)
+    {
+        auto* button = window->findChild<QPushButton*>(ControlName(id));
+        ASSERT_NE(button, nullptr) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // The dialog's own button (the panels have buttons of the same ids).
+    static void ClickOwn(QWidget* dialog, int id)
+    {
+        auto* button = dialog->findChild<QPushButton*>(ControlName(id), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(button, nullptr) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    static void TypeName(QWidget* dialog, const char* name)
+    {
+        auto* edit = dialog->findChild<QLineEdit*>(ControlName(kDataWordNameId));
+        edit->selectAll();
+        QTest::keyClicks(edit, name);
+    }
+    // Chooses entry |index| of combo |id| of |window| as a user does.
+    static void Choose(QWidget* window, int id, int index)
+    {
+        auto* combo = window->findChild<QComboBox*>(ControlName(id));
+        ASSERT_NE(combo, nullptr) << id;
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    static void ChooseText(QWidget* window, int id, const char* text)
+    {
+        auto* combo = window->findChild<QComboBox*>(ControlName(id));
+        ASSERT_NE(combo, nullptr) << id;
+        const int index = combo->findText(QString::fromLatin1(text));
+        ASSERT_GE(index, 0) << text;
+        Choose(window, id, index);
+    }
+
+    FakeUserInteraction ui_;
+};
+
+// From the grid: an empty cell's "Create New Measurement" opens the editor, which defines the measurement
+// there; a click on a cell holding one opens the editor on it.
+TEST_F(DataWordDialogTest, TheGridOpensTheEditorForANewAndForAnExistingMeasurement)
+{
+    SetIni("PCMScroll", "40");
+    PcmDisplayDialog display(ui_, PcmFormatEditorHooks(ui_), nullptr);
+    ASSERT_TRUE(display.InitDialog());
+    display.resize(1100, 700);
+    display.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+    const auto clickCell = [&display](int fwp, int frame) {
+        const PcmGridView& grid = *display.Grid();
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                          QPoint(grid.GridXFromColumn(fwp) + grid.CellWidth() / 2,
+                                 grid.GridYFromRow(frame) + grid.CellHeight() / 2));
+    };
+    std::string caption;
+    {
+        ModalScript script;
+        script.On<QDialog>("new cell kind", [](QDialog* box) { Click(box, 285); });
+        script.On<DataWordDialog>("editor", [&caption](DataWordDialog* editor) {
+            caption = editor->windowTitle().toStdString();
+            TypeName(editor, "NEWM");
+            ClickOwn(editor, 1);
+        });
+        clickCell(19, 3);
+    }
+    EXPECT_NE(caption.find("(FWP: 19  FN: 3)"), std::string::npos) << caption;
+    EXPECT_EQ(Places("NEWM"), std::vector<std::string>{"19/1"});
+    EXPECT_TRUE(display.Changed());
+
+    std::string shown;
+    {
+        ModalScript script;
+        script.On<DataWordDialog>("editor on PRES", [&shown](DataWordDialog* editor) {
+            shown = editor->findChild<QLineEdit*>(ControlName(kDataWordNameId))->text().toStdString();
+            ClickOwn(editor, 2);  // nothing changed: closes at once
+        });
+        clickCell(5, 1);
+    }
+    EXPECT_EQ(shown, "PRES");
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// A minor-frame fragmented measurement of two fragments: the panel starts with the edited word, Add
+// gives the second fragment in the entry dialog.
+TEST_F(DataWordDialogTest, TwoMinorFrameFragmentsAreDefinedInThePanel)
+{
+    auto dialog = Open(19, 1);
+    TypeName(dialog.get(), "FRAG");
+    ChooseText(dialog.get(), kDataWordLocationTypeId, "MFFR  - Minor Frame Fragmented");
+    QGroupBox* panel = dialog->Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->objectName(), "MFFR");
+    Choose(panel, kLocationMethodId, 1);  // E - Every Location
+    auto* rows = panel->findChild<QTreeWidget*>(ControlName(kLocationListId));
+    ASSERT_EQ(rows->topLevelItemCount(), 1);
+    EXPECT_EQ(rows->topLevelItem(0)->text(2), "19");
+    {
+        ModalScript script;
+        script.On<QDialog>("fragment entry", [](QDialog* entry) {
+            EXPECT_EQ(entry->objectName(), "MFFREditEntry");
+            ChooseText(entry, 332, "2");
+            ChooseText(entry, 333, "LSB");
+            Click(entry, 1);
+        });
+        Click(panel, kLocationAddId);
+    }
+    ASSERT_EQ(rows->topLevelItemCount(), 2);
+    EXPECT_EQ(rows->topLevelItem(1)->text(0), "2");
+    EXPECT_EQ(rows->topLevelItem(1)->text(1), "LSB");
+    ClickOwn(dialog.get(), 1);
+    EXPECT_EQ(dialog->result(), 1);
+    EXPECT_EQ(Places("FRAG"), (std::vector<std::string>{"2/1 #2", "19/1 #1"}));
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// Supercommutation: an interval measurement becomes an every-location one, loses an entry and gains
+// one typed in.
+TEST_F(DataWordDialogTest, SupercomLocationsAreEditedInTheEveryLocationList)
+{
+    auto dialog = Open(3, 1);
+    QGroupBox* panel = dialog->Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->objectName(), "SuperComWindow");
+    Choose(panel, kLocationMethodId, 1);
+    auto* every = panel->findChild<QListWidget*>(ControlName(kLocationListId));
+    ASSERT_EQ(every->count(), 3);
+    every->setCurrentRow(0);  // word 3
+    Click(panel, kLocationDeleteId);
+    {
+        ModalScript script;
+        script.On<QDialog>("new location", [](QDialog* box) {
+            auto* edit = box->findChild<QLineEdit*>();
+            ASSERT_NE(edit, nullptr);
+            edit->selectAll();
+            QTest::keyClicks(edit, "19");
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        Click(panel, kLocationAddId);
+    }
+    ASSERT_EQ(every->count(), 3);
+    EXPECT_EQ(every->item(2)->text(), "19");
+    EXPECT_EQ(panel->findChild<QLineEdit*>(ControlName(kLocationCountId))->text(), "3");
+    ClickOwn(dialog.get(), 1);
+    EXPECT_EQ(Places("PRES"), (std::vector<std::string>{"5/1", "7/1", "19/1"}));
+    EXPECT_EQ(GetNthLocation(19, 1, 1, true)->locationDefinition, "E");
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// A new measurement in a subframe column starts as a subframe location of that cell.
+TEST_F(DataWordDialogTest, ANewSubframeMeasurementIsPlacedInItsRow)
+{
+    auto dialog = Open(10, 3);
+    auto* type = dialog->findChild<QComboBox*>(ControlName(kDataWordLocationTypeId));
+    EXPECT_EQ(type->currentText(), "SF    - Sub Frame");
+    EXPECT_EQ(type->count(), 4);  // SF, SFSC, SFFR and, in 2007, WDFR
+    TypeName(dialog.get(), "SUBM");
+    ClickOwn(dialog.get(), 1);
+    EXPECT_EQ(Places("SUBM"), std::vector<std::string>{"10/3"});
+}
+
+// A name: renamed everywhere, refused when taken (the dialog stays open), deleted after a Yes.
+TEST_F(DataWordDialogTest, RenameRefuseAndDelete)
+{
+    {
+        auto dialog = Open(12, 1);  // FLOW, at 12/1 and 12/2
+        TypeName(dialog.get(), "RPM");
+        ui_.Expect("already in use at Frame Word Position: 10 Frame Number: 2");
+        ClickOwn(dialog.get(), 1);
+        EXPECT_TRUE(dialog->isVisible());
+        TypeName(dialog.get(), "FLOW2");
+        ClickOwn(dialog.get(), 1);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), 1);
+    }
+    EXPECT_TRUE(Places("FLOW").empty());
+    EXPECT_EQ(Places("FLOW2"), (std::vector<std::string>{"12/1", "12/2"}));
+
+    auto dialog = Open(4, 1);  // TEMP
+    ui_.Expect("permanently delete the definition for measurement 'TEMP'", Answer::Yes);
+    ClickOwn(dialog.get(), kDataWordDeleteId);
+    EXPECT_EQ(dialog->result(), 1);
+    EXPECT_TRUE(Places("TEMP").empty());
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// Cancel after changes asks; No leaves the stream as it was, panels and fragments included.
+TEST_F(DataWordDialogTest, CancelLeavesTheStreamUnchanged)
+{
+    const std::vector<std::string> before = Grid();
+    auto dialog = Open(11, 1);  // CURR, two fragments
+    TypeName(dialog.get(), "CURRENT");
+    QGroupBox* panel = dialog->Panel();
+    ASSERT_NE(panel, nullptr);
+    panel->findChild<QTreeWidget*>(ControlName(kLocationListId))->setCurrentItem(
+        panel->findChild<QTreeWidget*>(ControlName(kLocationListId))->topLevelItem(0));
+    Click(panel, kLocationDeleteId);
+    ChooseText(dialog.get(), kDataWordLocationTypeId, "MF    - Minor Frame");
+    EXPECT_EQ(dialog->Panel(), nullptr);
+    ui_.Expect("Items have changed", Answer::No);
+    ClickOwn(dialog.get(), 2);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), 0);
+    EXPECT_EQ(Grid(), before);
+    EXPECT_FALSE(ThePcmStream().changed);
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+}  // namespace
+}  // namespace vexa::test
