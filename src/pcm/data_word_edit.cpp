@@ -15,6 +15,7 @@
 #include "pcm/pcm_d_group.h"
 #include "pcm/pcm_grid_commands.h"
 #include "pcm/word_frame_lists.h"
+#include "platform/text_format.h"
 #include "resources/string_table.h"
 #include "toolkit/text_conversions.h"
 
@@ -455,6 +456,85 @@ bool CommitDataWord(UserInteraction* owner, DataWordEdit& edit)
     stream.changed = true;
     edit.savedName = edit.name;
     return true;
+}
+
+std::string GetWordFrameBitMask(const MeasurementLocation& record)
+{
+    const WordFrameDefinition* definition = GetWordFrameDefinition(record.wordFrameIndex);
+    if (definition == nullptr)
+        return {};
+    std::string mask;
+    for (const WordFrameLocation& location : definition->locations)
+        for (const WordFrameFragment& fragment : location.fragments) {
+            if (mask.empty())
+                mask = fragment.bitMask;
+            else if (!fragment.bitMask.empty() && !EqualNoCase(fragment.bitMask, mask))
+                return "(multiple)";
+        }
+    return mask;
+}
+
+std::vector<CellContentRow> ListCellContents(int fwp, int frame)
+{
+    std::vector<CellContentRow> rows;
+    const auto pick = [](const std::string& code, std::initializer_list<std::pair<char, const char*>> texts) {
+        const char c = code.empty() ? '\0' : static_cast<char>(code[0] >= 'a' && code[0] <= 'z' ? code[0] - 32 : code[0]);
+        for (const auto& [letter, text] : texts)
+            if (c == letter)
+                return std::string(text);
+        return std::string();
+    };
+    bool allWordFrame = true;
+    for (MeasurementLocation* r = GetCell(fwp, frame); r != nullptr; r = r->next.get()) {
+        if (r->name.empty() || r->asyncFormat != 0)
+            continue;
+        CellContentRow row;
+        row.name = r->name;
+        const std::string type = TypeCode(CutText(r->locationType, 4));
+        allWordFrame = allWordFrame && type == "WDFR";
+        if (type == "MFFR" || type == "SFFR")
+            row.locationType = FormatText(type == "MFFR" ? "Minor Frame Fragmented (Frag #%d)"
+                                                         : "Sub Frame Fragmented (Frag #%d)",
+                                          r->fragmentPosition);
+        else
+            row.locationType = type == "MF"     ? "Minor Frame"
+                               : type == "MFSC" ? "Minor Frame Supercom"
+                               : type == "SF"   ? "Sub Frame"
+                               : type == "SFSC" ? "Sub Frame Supercom"
+                               : type == "WDFR" ? "Word/Frame"
+                                                : r->locationType;
+        row.bitMask = r->bitMask.empty() ? "FW" : r->bitMask;
+        if (type == "WDFR")
+            if (const WordFrameDefinition* d = GetWordFrameDefinition(r->wordFrameIndex))
+                if (!d->locations.empty() && !d->locations.front().fragments.empty())
+                    row.bitMask = GetWordFrameBitMask(*r);
+        row.parity = pick(r->parity, {{'D', "Default"}, {'E', "Even"}, {'N', "None"}, {'O', "Odd"}});
+        row.parityTransferOrder = pick(r->parityTransferOrder, {{'D', "Default"}, {'L', "Leads Word"}, {'T', "Trails Word"}});
+        row.measurementTransferOrder = pick(r->measurementTransferOrder, {{'D', "Default"}, {'L', "LSB"}, {'M', "MSB"}});
+        rows.push_back(std::move(row));
+    }
+    if (allWordFrame && rows.size() >= 2) {
+        std::vector<CellContentRow> last;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            bool later = false;
+            for (size_t j = i + 1; j < rows.size() && !later; ++j)
+                later = EqualNoCase(rows[i].name, rows[j].name);
+            if (!later)
+                last.push_back(std::move(rows[i]));
+        }
+        rows = std::move(last);
+    }
+    std::vector<int> formats;
+    (void)CollectAsyncFormatsInRange(fwp, frame, formats);
+    const PcmStream& stream = ThePcmStream();
+    for (const int n : formats) {
+        CellContentRow row;
+        row.name = stream.GetAsyncName(n);
+        row.locationType = stream.GetAsyncKind(n) == kAsyncEmbedded ? "Async Stream" : "Async Data Merge";
+        row.async = true;
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 bool DeleteDataWordMeasurement(UserInteraction* owner, const std::string& name)

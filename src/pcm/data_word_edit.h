@@ -83,4 +83,23 @@ struct DataWordEdit {
 /// the user answered No.
 [[nodiscard]] bool DeleteDataWordMeasurement(UserInteraction* owner, const std::string& name);
 
+/// One row of the list of what a cell holds: a measurement record, or an asynchronous format.
+struct CellContentRow {
+    std::string name;
+    std::string locationType;  // "Minor Frame", ..., "Async Stream" or "Async Data Merge"
+    std::string bitMask;
+    std::string parity;
+    std::string parityTransferOrder;
+    std::string measurementTransferOrder;
+    bool async = false;
+};
+
+/// The rows of cell (fwp, frame): its measurement records in chain order (when every one is a
+/// word/frame record, a name keeps only its last row), then each asynchronous format placed there.
+[[nodiscard]] std::vector<CellContentRow> ListCellContents(int fwp, int frame);
+
+/// The bit mask of a word/frame measurement: its fragments' common mask, "(multiple)" when they
+/// differ (without regard to case); empty without a word/frame definition.
+[[nodiscard]] std::string GetWordFrameBitMask(const MeasurementLocation& record);
+
 }  // namespace vexa

@@ -314,5 +314,38 @@ TEST_F(DataWordEditTest, DeleteClearsEveryLocationTheNameAndItsConversionAfterAY
     EXPECT_TRUE(Positions("ATT").empty());
 }
 
+TEST_F(DataWordEditTest, ACellListsItsMeasurementsThenItsAsynchronousFormats)
+{
+    LoadAllTypes();
+    const auto rows = [](int fwp, int frame) {
+        std::vector<std::string> texts;
+        for (const CellContentRow& r : ListCellContents(fwp, frame))
+            texts.push_back(r.name + "|" + r.locationType + "|" + r.bitMask + "|" + r.parity + "|" +
+                            r.parityTransferOrder + "|" + r.measurementTransferOrder + (r.async ? "|async" : ""));
+        return texts;
+    };
+    EXPECT_EQ(rows(2, 1), (std::vector<std::string>{"ALT|Minor Frame|FW|Even|Leads Word|MSB", "ALT2|Minor Frame|FW|||"}));
+    EXPECT_EQ(rows(13, 1),
+              std::vector<std::string>{"CURR|Minor Frame Fragmented (Frag #2)|0000000011111111|Default|Default|Default"});
+    EXPECT_EQ(rows(14, 3),
+              std::vector<std::string>{"FUEL|Sub Frame Fragmented (Frag #2)|0000000011111111|Default|Default|Default"});
+    EXPECT_EQ(rows(12, 2), std::vector<std::string>{"FLOW|Sub Frame Supercom|FW|Default|Default|Default"});
+    EXPECT_EQ(rows(16, 1), std::vector<std::string>{"ATT|Word/Frame|(multiple)|Default|Default|Default"});
+    EXPECT_EQ(rows(15, 1), std::vector<std::string>{"GPS|Word/Frame|FW|Default|Default|Default"});
+    EXPECT_EQ(rows(18, 3), std::vector<std::string>{"ASYNCLINK|Async Stream|||||async"});
+    EXPECT_TRUE(rows(19, 1).empty());
+
+    // Two word/frame locations in one cell list the name once.
+    DataWordEdit edit = ReadDataWord(19, 1, nullptr);
+    edit.name = "TWICE";
+    edit.locationType = "WDFR";
+    edit.wordFrame = {"", {{8, {{19, 0, 19, 1, 1, 8, "1111111100000000", "M", 1}}},
+                           {8, {{19, 0, 19, 1, 1, 8, "1111111100000000", "M", 1}}}}};
+    FakeUserInteraction ui;
+    ASSERT_TRUE(CommitDataWord(&ui, edit));
+    ASSERT_EQ(Positions("TWICE").size(), 2u);
+    EXPECT_EQ(rows(19, 1), std::vector<std::string>{"TWICE|Word/Frame|1111111100000000|Default|Default|Default"});
+}
+
 }  // namespace
 }  // namespace vexa::test

@@ -11,6 +11,7 @@
 #include "pcm/ui/async_format_sheet.h"
 #include "pcm/ui/cell_creation_dialogs.h"
 #include "pcm/ui/data_word_dialog.h"
+#include "pcm/ui/measurement_picker.h"
 #include "pcm/ui/frame_sync_dialog.h"
 #include "pcm/ui/id_counter_dialog.h"
 
@@ -38,8 +39,8 @@ int OpenFormatCell(QWidget* owner, UserInteraction& ui, int fwp, int row)
         default: return 0;
         }
     }
-    if (const MeasurementLocation* record = GetNthLocation(fwp, row, 1, true))
-        return ShowEditDataWordDialog(owner, ui, fwp, row, record);
+    if (CountLocations(fwp, row, true) != 0)
+        return SelectMeasurementAtLocation(owner, ui, fwp, row);
     std::vector<int> formats;
     if (CollectAsyncFormatsInRange(fwp, row, formats) == 0)
         return 0;

@@ -12,9 +12,9 @@ namespace vexa {
 int OpenFormatLabel(QWidget* owner, UserInteraction& ui, int fwp);
 
 /// Opens the editor of cell (|fwp|, |row|): an empty cell offers a new measurement (the data word
-/// editor) or a new asynchronous format; a cell holding a measurement opens the data word editor on
-/// it; a cell that holds only asynchronous formats opens the first one's sheet. 1 when the format
-/// changed.
+/// editor) or a new asynchronous format; a cell holding a measurement opens the picker of what the
+/// cell holds; a cell that holds only asynchronous formats opens the first one's sheet. 1 when the
+/// format changed.
 int OpenFormatCell(QWidget* owner, UserInteraction& ui, int fwp, int row);
 
 /// The display's hooks wired to the editors above (the drop of a measurement name opens nothing yet).

@@ -17,6 +17,7 @@
 #include "pcm/data_word_edit.h"
 #include "pcm/pcm_grid_fixture.h"
 #include "pcm/ui/data_word_dialog.h"
+#include "pcm/ui/measurement_picker.h"
 #include "pcm/ui/pcm_display_window.h"
 #include "pcm/ui/pcm_format_editors.h"
 #include "support/fake_user_interaction.h"
@@ -140,14 +141,22 @@ TEST_F(DataWordDialogTest, TheGridOpensTheEditorForANewAndForAnExistingMeasureme
     EXPECT_TRUE(display.Changed());
 
     std::string shown;
+    int listed = 0;
     {
         ModalScript script;
+        script.On<QDialog>("picker", [&listed](QDialog* picker) {
+            EXPECT_EQ(picker->objectName(), "SELECTMeasurement");
+            listed = picker->findChild<QTreeWidget*>(ControlName(kPickerListId))->topLevelItemCount();
+            Click(picker, 1);
+        });
         script.On<DataWordDialog>("editor on PRES", [&shown](DataWordDialog* editor) {
             shown = editor->findChild<QLineEdit*>(ControlName(kDataWordNameId))->text().toStdString();
             ClickOwn(editor, 2);  // nothing changed: closes at once
         });
+        script.On<QDialog>("picker closed", [](QDialog* picker) { Click(picker, 2); });
         clickCell(5, 1);
     }
+    EXPECT_EQ(listed, 1);
     EXPECT_EQ(shown, "PRES");
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
@@ -274,6 +283,43 @@ TEST_F(DataWordDialogTest, CancelLeavesTheStreamUnchanged)
     EXPECT_EQ(dialog->result(), 0);
     EXPECT_EQ(Grid(), before);
     EXPECT_FALSE(ThePcmStream().changed);
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// The picker of a cell with two measurements: Edit opens the chosen one, Delete removes the chosen one
+// after a Yes and the list follows; Close answers whether anything was edited.
+TEST_F(DataWordDialogTest, ThePickerEditsAndDeletesTheCellsMeasurements)
+{
+    std::vector<std::string> names;
+    int result = -1;
+    {
+        ModalScript script;
+        script.On<QDialog>("picker", [&names](QDialog* picker) {
+            auto* list = picker->findChild<QTreeWidget*>(ControlName(kPickerListId));
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                names.push_back(list->topLevelItem(i)->text(0).toStdString());
+            list->setCurrentItem(list->topLevelItem(1));
+            Click(picker, 1);
+        });
+        script.On<DataWordDialog>("editor on ALT2", [](DataWordDialog* editor) {
+            EXPECT_EQ(editor->Edit().savedName, "ALT2");
+            ClickOwn(editor, 2);
+        });
+        script.On<QDialog>("delete ALT2", [](QDialog* picker) {
+            auto* list = picker->findChild<QTreeWidget*>(ControlName(kPickerListId));
+            list->setCurrentItem(list->topLevelItem(1));
+            Click(picker, kPickerDeleteId);
+            EXPECT_EQ(list->topLevelItemCount(), 1);
+            Click(picker, 2);
+        });
+        ui_.Expect("measurement 'ALT2'", Answer::Yes);
+        result = SelectMeasurementAtLocation(nullptr, ui_, 2, 1);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"ALT", "ALT2"}));
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(Places("ALT2").empty());
+    EXPECT_EQ(Places("ALT"), std::vector<std::string>{"2/1"});
+    EXPECT_EQ(SelectMeasurementAtLocation(nullptr, ui_, 0, 1), 0);  // the sync word has no cell
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
