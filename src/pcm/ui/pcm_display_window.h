@@ -46,6 +46,7 @@ inline constexpr int kHelpButtonId = 55;
 /// Menu command ids of the window (besides the zoom commands of pcm_grid.h).
 inline constexpr int kCmdDefinitionOptions = 256;
 inline constexpr int kCmdFilterOverwriteList = 2491;
+inline constexpr int kCmdTaggedDataDefinitions = 2492;
 inline constexpr int kCmdInsertFwps = 250;
 inline constexpr int kCmdDeleteFwps = 251;
 inline constexpr int kCmdMoveFwps = 252;
