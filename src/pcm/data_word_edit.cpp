@@ -9,6 +9,7 @@
 #include "conversion/conversion_store.h"
 #include "document/error_log.h"
 #include "document/messages.h"
+#include "document/semicolon_check.h"
 #include "pcm/bit_mask_text.h"
 #include "pcm/measurement_location.h"
 #include "pcm/measurement_name_registry.h"
@@ -401,7 +402,8 @@ bool CommitDataWord(UserInteraction* owner, DataWordEdit& edit)
         (void)DisplayErrorMessage(owner, kMsgEnterNameFirst, kCaptionVexaError, kIconInformation);
         return false;
     }
-    if (!CheckMeasurementNameChange(owner, edit.savedName, edit.name))
+    // A ';' would end the saved command early.
+    if (ReportSemicolon(owner, edit.name) || !CheckMeasurementNameChange(owner, edit.savedName, edit.name))
         return false;
     const std::string type = TypeCode(edit.locationType);
     std::vector<Target> targets;

@@ -251,7 +251,8 @@ TEST_F(DataWordEditTest, ANameHeldElsewhereOrEmptyIsRefusedAndTheGridStaysAsItWa
     };
     for (const Case& c : {Case{"PRES", "alt", "already in use at Frame Word Position: 2 Frame Number: 1"},
                           Case{"", "TEMP", "already in use at Frame Word Position: 4 Frame Number: 1"},
-                          Case{"PRES", "", "Please enter a measurement name first."}}) {
+                          Case{"PRES", "", "Please enter a measurement name first."},
+                          Case{"PRES", "PRES;X", "semi-colon"}}) {
         SCOPED_TRACE(c.to);
         DataWordEdit edit = *c.from ? EditOf(c.from) : ReadDataWord(18, 1, nullptr);
         edit.name = c.to;

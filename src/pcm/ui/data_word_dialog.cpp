@@ -18,6 +18,7 @@
 
 #include "document/app_globals.h"
 #include "document/messages.h"
+#include "document/ui/warn_semicolon_on_edit.h"
 #include "pcm/bit_mask_text.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_limits.h"
@@ -259,6 +260,7 @@ void DataWordDialog::BuildLayout()
     connect(help, &QPushButton::clicked, this, [this] { ShowHelpTopic(&ui_, kHelpDataWord); });
     connect(delete_, &QPushButton::clicked, this, &DataWordDialog::DeleteMeasurement);
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        (void)WarnSemicolonOnEdit(&ui_, name_);
         delete_->setEnabled(!text.isEmpty());
         SetChanged();
     });

@@ -234,8 +234,8 @@ void TaggedDataDialog::DeleteSelected()
         // The first row stands for the measurement: its name, conversion and every definition go.
         if (!t.name.empty()) {
             if (ConfirmSharedNameChange(&ui_, t.name, true, ThePcmStream().pGroupNumber))
-                DeleteConversion(t.name);
-            (void)UnregisterMeasurementName(t.name.c_str());
+                conversionChanges_.push_back([name = t.name] { DeleteConversion(name); });
+            UnregisterName(t.name);
         }
         measurements_.erase(measurements_.begin() + m);
     } else {
@@ -328,15 +328,18 @@ bool TaggedDataDialog::EditEntry(int m, int d, bool withMeasurement, bool isNew)
             if (newName != former) {
                 if (!EqualNoCase(newName, former) && IsMeasurementNameInUse(&ui_, newName))
                     return false;
-                if (!RegisterMeasurementName(&ui_, newName, ThePcmStream().pGroupNumber))
+                if (!RegisterName(newName))
                     return false;
                 if (!former.empty()) {
                     if (!EqualNoCase(newName, former))
-                        (void)UnregisterMeasurementName(former.c_str());
-                    (void)RenameConversion(&ui_, newName, former);
+                        UnregisterName(former);
+                    conversionChanges_.push_back(
+                        [this, newName, former] { (void)RenameConversion(&ui_, newName, former); });
                 }
-                if (!FindConversionFile(newName, nullptr))
-                    (void)CreateConversionFromDefaults(newName, true);
+                conversionChanges_.push_back([newName] {
+                    if (!FindConversionFile(newName, nullptr))
+                        (void)CreateConversionFromDefaults(newName, true);
+                });
             }
         }
         tag.bitMask = maskText;
@@ -362,11 +365,53 @@ bool TaggedDataDialog::EditEntry(int m, int d, bool withMeasurement, bool isNew)
     return true;
 }
 
+bool TaggedDataDialog::RegisterName(const std::string& name)
+{
+    const int link = ThePcmStream().pGroupNumber;
+    const bool known = MeasurementNameLinkNumber(name) != 0;
+    if (!RegisterMeasurementName(&ui_, name, link))
+        return false;
+    if (!known)
+        registryUndo_.push_back([name] { (void)UnregisterMeasurementName(name.c_str()); });
+    return true;
+}
+
+void TaggedDataDialog::UnregisterName(const std::string& name)
+{
+    const int link = MeasurementNameLinkNumber(name);
+    if (!UnregisterMeasurementName(name.c_str()) || link == 0)
+        return;
+    registryUndo_.push_back([name, link] { (void)RegisterMeasurementName(nullptr, name, link); });
+}
+
 void TaggedDataDialog::accept()
 {
-    if (changed_ && !WriteTaggedMeasurements(measurements_))
+    if (!changed_) {
+        done(0);
         return;
-    done(changed_ ? 1 : 0);
+    }
+    // A file that cannot be written keeps the dialog open with the changes.
+    if (!WriteTaggedMeasurements(measurements_)) {
+        (void)DisplayMessage(&ui_, "Unable to write the tagged data file. Changes not saved.", kCaptionVexaError,
+                             kIconStop);
+        return;
+    }
+    for (const auto& change : conversionChanges_)
+        change();
+    conversionChanges_.clear();
+    registryUndo_.clear();
+    done(1);
+}
+
+void TaggedDataDialog::done(int result)
+{
+    if (result != 1) {
+        for (auto undo = registryUndo_.rbegin(); undo != registryUndo_.rend(); ++undo)
+            (*undo)();
+        registryUndo_.clear();
+        conversionChanges_.clear();
+    }
+    QDialog::done(result);
 }
 
 void TaggedDataDialog::reject()

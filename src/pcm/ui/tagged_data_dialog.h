@@ -1,6 +1,7 @@
 // src/pcm/ui/tagged_data_dialog.h: the "Tagged Data Definitions" dialog over the tagged data file of the loaded link.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QDialog>
@@ -21,8 +22,8 @@ inline constexpr int kTaggedEditId = 801;
 inline constexpr int kTaggedDeleteId = 802;
 
 /// One row per tag definition (a measurement without any gives one row); the first row of a
-/// measurement carries its columns 0 to 4. The file changes only on OK with changes; the name registry
-/// and the conversions change at once on a delete or a new name.
+/// measurement carries its columns 0 to 4. The file and the conversions change only on OK with changes;
+/// the name registry changes at once on a delete or a new name and is put back on Cancel.
 class TaggedDataDialog : public QDialog {
     Q_OBJECT
 public:
@@ -32,6 +33,7 @@ public:
 
     void accept() override;
     void reject() override;
+    void done(int result) override;
 
 private:
     void BuildLayout();
@@ -48,8 +50,16 @@ private:
     /// cancelled. A refused entry is edited again.
     [[nodiscard]] bool EditEntry(int m, int d, bool withMeasurement, bool isNew);
 
+    /// Registers |name| for the link now, to be unregistered when the dialog is cancelled.
+    [[nodiscard]] bool RegisterName(const std::string& name);
+    /// Unregisters |name| now, to be registered again when the dialog is cancelled.
+    void UnregisterName(const std::string& name);
+
     UserInteraction& ui_;
     std::vector<TaggedMeasurement> measurements_;
+    // Conversion changes wait for the file to be saved; registry changes are undone on Cancel.
+    std::vector<std::function<void()>> conversionChanges_;
+    std::vector<std::function<void()>> registryUndo_;
     bool changed_ = false;
     QTreeWidget* list_ = nullptr;
     QPushButton* addDefinition_ = nullptr;

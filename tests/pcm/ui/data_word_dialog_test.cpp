@@ -20,6 +20,7 @@
 #include "pcm/ui/measurement_picker.h"
 #include "pcm/ui/pcm_display_window.h"
 #include "pcm/ui/pcm_format_editors.h"
+#include "pcm/word_frame_lists.h"
 #include "support/fake_user_interaction.h"
 #include "toolkit/ui/modal_script.h"
 #include "toolkit/ui/window_helpers.h"
@@ -191,6 +192,53 @@ TEST_F(DataWordDialogTest, TwoMinorFrameFragmentsAreDefinedInThePanel)
     ClickOwn(dialog.get(), 1);
     EXPECT_EQ(dialog->result(), 1);
     EXPECT_EQ(Places("FRAG"), (std::vector<std::string>{"2/1 #2", "19/1 #1"}));
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// A word/frame location of two fragments: the entry of the location's first row raises its number of
+// fragments, the second row's entry moves that fragment to another word.
+TEST_F(DataWordDialogTest, AWordFrameLocationGetsTwoFragments)
+{
+    auto dialog = Open(19, 1);
+    TypeName(dialog.get(), "WF");
+    ChooseText(dialog.get(), kDataWordLocationTypeId, "WDFR  - Word/Frame");
+    QGroupBox* panel = dialog->Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->objectName(), "WORD_FRAME_LOCATIONS");
+    auto* rows = panel->findChild<QTreeWidget*>(ControlName(kLocationListId));
+    ASSERT_EQ(rows->topLevelItemCount(), 1);
+    EXPECT_EQ(rows->columnCount(), 10);  // before 106-09: no end word or end frame
+    {
+        ModalScript script;
+        script.On<QDialog>("location entry", [](QDialog* entry) {
+            EXPECT_EQ(entry->objectName(), "WDFREditEntry");
+            ChooseText(entry, 580, "2");
+            Click(entry, 1);
+        });
+        script.On<QDialog>("second fragment", [](QDialog* entry) {
+            EXPECT_FALSE(entry->findChild<QComboBox*>(ControlName(580))->isEnabled());
+            ChooseText(entry, 581, "17");
+            Click(entry, 1);
+        });
+        rows->setCurrentItem(rows->topLevelItem(0));
+        Click(panel, kWordFrameEditId);
+        ASSERT_EQ(rows->topLevelItemCount(), 2);
+        EXPECT_EQ(rows->topLevelItem(1)->text(0), "");
+        EXPECT_EQ(rows->topLevelItem(1)->text(3), "2");
+        rows->setCurrentItem(rows->topLevelItem(1));
+        Click(panel, kWordFrameEditId);
+    }
+    ClickOwn(dialog.get(), 1);
+    EXPECT_EQ(dialog->result(), 1);
+    EXPECT_EQ(Places("WF"), (std::vector<std::string>{"17/1", "19/1"}));
+    const WordFrameDefinition* definition = GetWordFrameDefinition(GetNthLocation(19, 1, 1, true)->wordFrameIndex);
+    ASSERT_NE(definition, nullptr);
+    ASSERT_EQ(definition->locations.size(), 1u);
+    ASSERT_EQ(definition->locations[0].fragments.size(), 2u);
+    EXPECT_EQ(definition->locations[0].fragments[0].startWord, 19);
+    EXPECT_EQ(definition->locations[0].fragments[1].startWord, 17);
+    EXPECT_EQ(definition->locations[0].fragments[1].endWord, 17);
+    EXPECT_EQ(definition->locations[0].fragments[1].fragmentPosition, 2);
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 

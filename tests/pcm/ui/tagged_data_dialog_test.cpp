@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "conversion/conversion_store.h"
 #include "pcm/measurement_location.h"
 #include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_test_fixture.h"
@@ -42,6 +43,7 @@ protected:
                      "D-1\\TD2-1-1-1:1;\nD-1\\TD3-1-1-1:FW;\nD-1\\TD2-1-1-2:2;\nD-1\\TD2-1-1-3:3;\n"
                      "D-1\\MN-1-2:HEAT;\nD-1\\TD\\N-1-2:1;\nD-1\\TD2-1-2-1:4;\n");
         ASSERT_TRUE(RegisterMeasurementName(nullptr, "SPEED", 1));
+        ASSERT_TRUE(EnsureConversionEntry("SPEED", nullptr));
     }
     static std::vector<std::string> Column(const TaggedDataDialog& dialog, int column)
     {
@@ -98,8 +100,10 @@ TEST_F(TaggedDataDialogTest, RowsPerDefinitionAndDeletingADefinitionOrAMeasureme
     Click(&dialog, kTaggedDeleteId);
     EXPECT_EQ(Column(dialog, 0), std::vector<std::string>{"HEAT"});
     EXPECT_EQ(MeasurementNameLinkNumber("SPEED"), 0);
+    EXPECT_TRUE(FindConversionFile("SPEED", nullptr));  // goes with the saved file
     const std::string before = Bytes(kFile);
     Click(&dialog, 1);
+    EXPECT_FALSE(FindConversionFile("SPEED", nullptr));
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_NE(Bytes(kFile), before);
     ASSERT_EQ(ReadTaggedMeasurements().size(), 1u);
@@ -160,18 +164,22 @@ TEST_F(TaggedDataDialogTest, AddMeasurementChecksNameAndTagAndSavesTheCodes)
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
-TEST_F(TaggedDataDialogTest, CancelWithChangesAsksAndKeepsTheFile)
+// Cancel after changes asks; No keeps the file, the measurement's name and its conversion.
+TEST_F(TaggedDataDialogTest, CancelWithChangesAsksAndKeepsTheFileTheNameAndTheConversion)
 {
     const std::string before = Bytes(kFile);
     TaggedDataDialog dialog(ui_, nullptr);
     dialog.show();
-    Select(dialog, 1);
+    Select(dialog, 0);
     ui_.Expect("Delete This Entry?", Answer::Yes);
     Click(&dialog, kTaggedDeleteId);
+    EXPECT_EQ(MeasurementNameLinkNumber("SPEED"), 0);
     ui_.Expect("Items have changed", Answer::No);
     Click(&dialog, 2);
     EXPECT_EQ(dialog.result(), 0);
     EXPECT_EQ(Bytes(kFile), before);
+    EXPECT_EQ(MeasurementNameLinkNumber("SPEED"), 1);
+    EXPECT_TRUE(FindConversionFile("SPEED", nullptr));
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
