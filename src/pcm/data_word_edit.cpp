@@ -29,6 +29,7 @@ constexpr int kCaptionDeleteEntry = 83;
 constexpr int kMsgNumberTooSmall = 161;
 constexpr int kMsgNoSubframeInformation = 323;
 constexpr int kMsgEnterNameFirst = 326;
+constexpr int kMsgSplitFragments = 335;
 constexpr int kMsgEveryLocationNoPosition = 272;
 constexpr int kCaptionUnableToInitializeMeasurement = 96;
 constexpr int kCaptionMeasurementError = 116;
@@ -168,6 +169,23 @@ std::vector<int> Distinct(const std::vector<int>& values)
     return out;
 }
 
+// True after message 335 when two fragments of a subframe that is not supercommutated carry different
+// fragment numbers: the fragments of one sample are to lie in one minor frame.
+bool HasSplitSubframeFragments(UserInteraction* owner, const DataWordEdit& edit)
+{
+    const SubframeDefinition* own = GetSubframeEntry(edit.fwp);
+    if (own == nullptr || (!own->supercommutation.empty() && !EqualNoCase(own->supercommutation, "NO")))
+        return false;
+    const auto& rows = edit.subframeFragments;
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (size_t j = i + 1; j < rows.size(); ++j)
+            if (EqualNoCase(rows[i].subframe, rows[j].subframe) && rows[i].fragment != rows[j].fragment) {
+                (void)DisplayErrorMessage(owner, kMsgSplitFragments, kCaptionMeasurementError, kIconExclamation);
+                return true;
+            }
+    return false;
+}
+
 // The cells of every location type but WDFR; false (after its message) when one does not fit.
 bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::string& type,
                   std::vector<Target>& targets)
@@ -258,6 +276,8 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
         return true;
     }
     if (type == "SFFR") {
+        if (HasSplitSubframeFragments(owner, edit))
+            return false;
         record.locationDefinition = "E";
         record.locationCount = static_cast<int>(edit.subframeFragments.size());
         // Each fragment number counts its bits once.

@@ -284,6 +284,17 @@ TEST_F(DataWordEditTest, ALocationThatDoesNotFitTheFormatChangesNothing)
     edit.everyLocation = {2, 9};  // the subframe has 8 positions
     EXPECT_FALSE(CommitDataWord(&ui, edit));
     EXPECT_EQ(Cells(), before);
+
+    // Two fragments of one sample in different frames of a subframe that is not supercommutated.
+    FakeUserInteraction split;
+    split.Expect("Invalid Fragment definition.");
+    edit = ReadDataWord(10, 1, nullptr);
+    edit.name = "SPLIT";
+    edit.locationType = "SFFR";
+    edit.subframeFragments = {{1, "SUB1", 1, "M", "FW"}, {2, "SUB1", 3, "L", "FW"}};
+    EXPECT_FALSE(CommitDataWord(&split, edit));
+    EXPECT_TRUE(split.AllExpectationsMet());
+    EXPECT_EQ(Cells(), before);
 }
 
 TEST_F(DataWordEditTest, DeleteClearsEveryLocationTheNameAndItsConversionAfterAYes)

@@ -586,6 +586,27 @@ void DataWordDialog::BuildWordFramePanel()
     if (edition_ >= 2009)
         titles.push_back("End Frame");
     titles.insert(titles.end(), {"Bit Mask", "Fragment Transfer Order"});
+    // From 106-11 a stream of several ID counters names the one that counts the measurement's frames.
+    std::vector<std::string> counters;
+    for (const IdCounterDefinition& counter : ThePcmStream().idCounters)
+        if (!counter.name.empty())
+            counters.push_back(counter.name);
+    if (edition_ >= 2011 && counters.size() > 1) {
+        auto* row = new QHBoxLayout();
+        row->addWidget(WithId(new QLabel(QStringLiteral("ID Counter:"), panel_), kWordFrameIdCounterLabelId));
+        auto* counter = WithId(new QComboBox(panel_), kWordFrameIdCounterId);
+        for (const std::string& name : counters)
+            counter->addItem(Text(name));
+        if (edit_.wordFrame.idCounterName.empty())
+            edit_.wordFrame.idCounterName = counters.front();
+        counter->setCurrentIndex(std::max(0, counter->findText(Text(edit_.wordFrame.idCounterName))));
+        connect(counter, &QComboBox::activated, this, [this, counter] {
+            edit_.wordFrame.idCounterName = Std(counter->currentText());
+            SetChanged();
+        });
+        row->addWidget(counter);
+        column->addLayout(row);
+    }
     rows_ = MakeRowList(panel_, titles);
     column->addWidget(rows_);
     auto* buttons = new QHBoxLayout();
@@ -657,6 +678,14 @@ void DataWordDialog::FillPanelList()
     }
     if (rows_->topLevelItemCount() > 0)
         rows_->setCurrentItem(rows_->topLevelItem(std::clamp(selected, 0, rows_->topLevelItemCount() - 1)));
+    // A subframe that is not supercommutated takes at most nine fragments.
+    if (shownType_ == "SFFR")
+        if (auto* add = panel_->findChild<QPushButton*>(ControlName(kLocationAddId))) {
+            const SubframeDefinition* subframe = GetSubframeEntry(edit_.fwp);
+            const bool limited = subframe != nullptr && (subframe->supercommutation.empty() ||
+                                                         EqualNoCase(subframe->supercommutation, "NO"));
+            add->setEnabled(!limited || rows_->topLevelItemCount() < kMaxFragments);
+        }
 }
 
 // The (location, fragment) of list row |row| of the word/frame list; false beyond it.

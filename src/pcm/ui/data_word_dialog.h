@@ -38,6 +38,8 @@ inline constexpr int kWordFrameAddId = 540;
 inline constexpr int kWordFrameEditId = 541;
 inline constexpr int kWordFrameDeleteId = 542;
 inline constexpr int kFragmentMaskId = 334;
+inline constexpr int kWordFrameIdCounterLabelId = 805;
+inline constexpr int kWordFrameIdCounterId = 815;
 
 /// The panel names (objectName) of the location types: "SuperComWindow" (MFSC, SFSC), "MFFR", "SFFR" and
 /// "WORD_FRAME_LOCATIONS" (WDFR).

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include "pcm/data_word_edit.h"
+#include "pcm/id_counters.h"
 #include "pcm/pcm_grid_fixture.h"
 #include "pcm/ui/data_word_dialog.h"
 #include "pcm/ui/measurement_picker.h"
@@ -369,6 +370,41 @@ TEST_F(DataWordDialogTest, ThePickerEditsAndDeletesTheCellsMeasurements)
     EXPECT_EQ(Places("ALT"), std::vector<std::string>{"2/1"});
     EXPECT_EQ(SelectMeasurementAtLocation(nullptr, ui_, 0, 1), 0);  // the sync word has no cell
     EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// From 106-11 every measurement is placed by word and frame; with two ID counters the location list
+// names the counter, and the choice is stored with the measurement.
+class DataWordDialog2011Test : public PcmTest {};
+
+TEST_F(DataWordDialog2011Test, TheWordFrameListChoosesTheIdCounter)
+{
+    MakeFormat(20, 8, 2011);
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 1));
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 2));
+    FakeUserInteraction ui;
+    DataWordDialog dialog(ui, ReadDataWord(5, 1, nullptr), nullptr);
+    dialog.show();
+    EXPECT_FALSE(dialog.findChild<QComboBox*>(ControlName(kDataWordLocationTypeId))->isVisible());
+    QGroupBox* panel = dialog.Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->objectName(), "WORD_FRAME_LOCATIONS");
+    EXPECT_EQ(panel->findChild<QTreeWidget*>(ControlName(kLocationListId))->columnCount(), 12);
+    auto* counter = panel->findChild<QComboBox*>(ControlName(kWordFrameIdCounterId));
+    ASSERT_NE(counter, nullptr);
+    ASSERT_EQ(counter->count(), 2);
+    const std::string second = counter->itemText(1).toStdString();
+    counter->setCurrentIndex(1);
+    emit counter->activated(1);
+    auto* name = dialog.findChild<QLineEdit*>(ControlName(kDataWordNameId));
+    QTest::keyClicks(name, "TIME");
+    QTest::mouseClick(dialog.findChild<QPushButton*>(ControlName(1), Qt::FindDirectChildrenOnly), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), 1);
+    const MeasurementLocation* record = GetNthLocation(5, 1, 1, true);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->name, "TIME");
+    ASSERT_NE(GetWordFrameDefinition(record->wordFrameIndex), nullptr);
+    EXPECT_EQ(GetWordFrameDefinition(record->wordFrameIndex)->idCounterName, second);
+    EXPECT_TRUE(ui.AllExpectationsMet());
 }
 
 }  // namespace
