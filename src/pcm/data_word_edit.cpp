@@ -480,6 +480,42 @@ bool CommitDataWord(UserInteraction* owner, DataWordEdit& edit)
     return true;
 }
 
+std::vector<MoveTarget> ListMoveTargets()
+{
+    std::vector<MoveTarget> targets;
+    const PcmStream& stream = ThePcmStream();
+    for (int fwp = 1; fwp < stream.wordsPerMinorFrame; ++fwp) {
+        const int type = stream.GetFwpType(fwp);
+        if (type == kFwpDataWord) {
+            targets.push_back({FormatText("Word #%d (every frame)", fwp), fwp, 1});
+            continue;
+        }
+        const SubframeDefinition* subframe = GetSubframeEntry(fwp);
+        if (type != kFwpSubframeColumn || subframe == nullptr || !EqualNoCase(subframe->supercommutation, "NO"))
+            continue;
+        for (int frame = 1; frame <= TextToInt(subframe->depth); ++frame)
+            targets.push_back({FormatText("Word #%d Frame #%d", fwp, frame), fwp, frame});
+    }
+    return targets;
+}
+
+bool MoveDataWord(UserInteraction* owner, const DataWordEdit& edit, const MoveTarget& target)
+{
+    const bool everyFrame = ThePcmStream().GetFwpType(target.fwp) != kFwpSubframeColumn;
+    MeasurementLocation record = Attributes(edit, everyFrame ? "MF" : "SF");
+    bool problems = false;
+    bool abort = false;
+    if (!PlaceLocationInCell(owner, target.fwp, target.frame, record, &problems, &abort,
+                             everyFrame ? kPlaceMinorFrame : kPlaceSubframe, nullptr) ||
+        problems || abort)
+        return false;
+    if (MeasurementLocation* old = FindLocationInCell(edit.fwp, edit.frame, edit.savedName))
+        old->ClearKeepLinks();
+    SortCellChains();
+    ThePcmStream().changed = true;
+    return true;
+}
+
 std::string GetWordFrameBitMask(const MeasurementLocation& record)
 {
     const WordFrameDefinition* definition = GetWordFrameDefinition(record.wordFrameIndex);

@@ -83,6 +83,22 @@ struct DataWordEdit {
 /// the user answered No.
 [[nodiscard]] bool DeleteDataWordMeasurement(UserInteraction* owner, const std::string& name);
 
+/// A place a minor-frame or subframe measurement may move to.
+struct MoveTarget {
+    std::string text;  // "Word #%d (every frame)" or "Word #%d Frame #%d"
+    int fwp = 0;
+    int frame = 0;
+};
+
+/// Every data word (once, for every frame) and every row of a subframe column whose subframe is not
+/// supercommutated, in word order.
+[[nodiscard]] std::vector<MoveTarget> ListMoveTargets();
+
+/// Places the measurement |edit| describes (its attributes; type MF for a data word, SF for a subframe
+/// column) at |target| by the group reader's placement rule (its messages), then removes the edited
+/// cell's record of the measurement. False when the target refused it (nothing changed).
+[[nodiscard]] bool MoveDataWord(UserInteraction* owner, const DataWordEdit& edit, const MoveTarget& target);
+
 /// One row of the list of what a cell holds: a measurement record, or an asynchronous format.
 struct CellContentRow {
     std::string name;

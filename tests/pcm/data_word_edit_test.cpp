@@ -359,5 +359,34 @@ TEST_F(DataWordEditTest, ACellListsItsMeasurementsThenItsAsynchronousFormats)
     EXPECT_EQ(rows(19, 1), std::vector<std::string>{"TWICE|Word/Frame|1111111100000000|Default|Default|Default"});
 }
 
+TEST_F(DataWordEditTest, MoveOffersDataWordsAndPlainSubframeRowsAndPlacesTheMeasurementThere)
+{
+    LoadFixture();
+    std::vector<std::string> texts;
+    for (const MoveTarget& t : ListMoveTargets())
+        texts.push_back(t.text);
+    // Data words 2-9, 11, 13, 15-19; the rows of SUB1 (word 10); not the ID counter word 1 nor the
+    // supercommutated SUB2 (words 12 and 14).
+    ASSERT_EQ(texts.size(), 19u);
+    EXPECT_EQ(texts.front(), "Word #2 (every frame)");
+    EXPECT_EQ(texts[8], "Word #10 Frame #1");
+    EXPECT_EQ(texts[11], "Word #10 Frame #4");
+    EXPECT_EQ(texts[12], "Word #11 (every frame)");
+    EXPECT_EQ(texts.back(), "Word #19 (every frame)");
+
+    const std::vector<std::string> alt = Cells("ALT");
+    FakeUserInteraction ui;
+    ui.AllowAnyMessage();
+    EXPECT_FALSE(MoveDataWord(&ui, EditOf("ALT"), {"", 2, 1}));  // where it is already
+    EXPECT_EQ(Cells("ALT"), alt);
+    ASSERT_TRUE(MoveDataWord(&ui, EditOf("ALT"), {"", 19, 1}));
+    ASSERT_EQ(Cells("ALT").size(), 1u);
+    EXPECT_EQ(Cells("ALT")[0], "19/1 ALT MF EV L M mask=FW def= n=0 i=0 frag=0  wl=0 ");
+    ASSERT_TRUE(MoveDataWord(&ui, EditOf("RPM"), {"", 10, 4}));
+    EXPECT_EQ(Positions("RPM"), std::vector<std::string>{"10/4"});
+    ASSERT_TRUE(MoveDataWord(&ui, EditOf("RPM"), {"", 18, 1}));
+    EXPECT_EQ(Cells("RPM"), std::vector<std::string>{"18/1 RPM MF DE D D mask=FW def= n=0 i=0 frag=0  wl=0 "});
+}
+
 }  // namespace
 }  // namespace vexa::test

@@ -248,10 +248,11 @@ void DataWordDialog::BuildLayout()
 
     auto* buttons = new QHBoxLayout();
     delete_ = WithId(new QPushButton(QStringLiteral("Delete"), this), kDataWordDeleteId);
+    move_ = WithId(new QPushButton(QStringLiteral("Move"), this), kDataWordMoveId);
     auto* ok = WithId(new QPushButton(QStringLiteral("OK"), this), 1);
     auto* cancel = WithId(new QPushButton(QStringLiteral("Cancel"), this), 2);
     auto* help = WithId(new QPushButton(QStringLiteral("Help"), this), kIdHelp);
-    for (QPushButton* button : {delete_, ok, cancel, help})
+    for (QPushButton* button : {delete_, move_, ok, cancel, help})
         buttons->addWidget(button);
     column->addLayout(buttons);
 
@@ -259,9 +260,12 @@ void DataWordDialog::BuildLayout()
     connect(cancel, &QPushButton::clicked, this, &DataWordDialog::reject);
     connect(help, &QPushButton::clicked, this, [this] { ShowHelpTopic(&ui_, kHelpDataWord); });
     connect(delete_, &QPushButton::clicked, this, &DataWordDialog::DeleteMeasurement);
+    connect(move_, &QPushButton::clicked, this, &DataWordDialog::MoveMeasurement);
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
         (void)WarnSemicolonOnEdit(&ui_, name_);
         delete_->setEnabled(!text.isEmpty());
+        // Only the measurement as it stands in the grid can move.
+        move_->setEnabled(!edit_.savedName.empty() && EqualNoCase(Std(text), edit_.savedName));
         SetChanged();
     });
     // The last choice becomes the default of the next new data word.
@@ -364,6 +368,8 @@ void DataWordDialog::OpenPanel()
     rows_ = nullptr;
     every_ = nullptr;
     // While fragments carry their own masks the measurement's mask is not shown.
+    move_->setVisible(edition_ < 2011 && (type == "MF" || type == "SF"));
+    move_->setEnabled(!edit_.savedName.empty() && EqualNoCase(Std(name_->text()), edit_.savedName));
     const bool ownMask = type != "MFFR" && type != "SFFR" && type != "WDFR";
     mask_->setVisible(ownMask);
     for (const int radio : {kMaskBinaryRadioId, kMaskHexRadioId})
@@ -905,6 +911,21 @@ void DataWordDialog::DeleteMeasurement()
         return;
     }
     if (DeleteDataWordMeasurement(&ui_, edit_.savedName))
+        done(1);
+}
+
+void DataWordDialog::MoveMeasurement()
+{
+    const std::vector<MoveTarget> targets = ListMoveTargets();
+    std::vector<std::string> texts;
+    for (const MoveTarget& target : targets)
+        texts.push_back(target.text);
+    int index = 0;
+    if (texts.empty() || !ui_.AskChoice("Move This Measurement To:", texts, index) || index < 0 ||
+        index >= static_cast<int>(targets.size()))
+        return;
+    CollectFields();
+    if (MoveDataWord(&ui_, edit_, targets[static_cast<size_t>(index)]))
         done(1);
 }
 

@@ -26,6 +26,7 @@ inline constexpr int kDataWordLocationTypeId = 327;
 inline constexpr int kDataWordLengthId = 329;
 inline constexpr int kDataWordMaskId = 340;
 inline constexpr int kDataWordDeleteId = 802;
+inline constexpr int kDataWordMoveId = 804;
 inline constexpr int kDataWordFilterId = 3302;
 inline constexpr int kLocationMethodId = 312;
 inline constexpr int kLocationCountId = 310;
@@ -72,6 +73,7 @@ private:
     [[nodiscard]] bool EditSubframeFragment(SubframeFragmentRow& row, bool added);
     [[nodiscard]] bool EditWordFrameRow(int location, int fragment, bool added);
     void DeleteMeasurement();
+    void MoveMeasurement();
     void CollectFields();
     void SetChanged() { changed_ = true; }
     [[nodiscard]] std::string LocationType() const;
@@ -88,6 +90,7 @@ private:
     QComboBox* locationType_ = nullptr;
     QPushButton* mask_ = nullptr;
     QPushButton* delete_ = nullptr;
+    QPushButton* move_ = nullptr;
     QVBoxLayout* panelArea_ = nullptr;
     QGroupBox* panel_ = nullptr;
     QTreeWidget* rows_ = nullptr;

@@ -372,6 +372,32 @@ TEST_F(DataWordDialogTest, ThePickerEditsAndDeletesTheCellsMeasurements)
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
+// Move is offered for a minor-frame or subframe measurement while its name is the one in the grid, and
+// moves it to the word chosen.
+TEST_F(DataWordDialogTest, MoveTakesTheMeasurementToTheChosenWord)
+{
+    {
+        auto dialog = Open(3, 1);  // PRES, supercommutated: no Move
+        EXPECT_FALSE(dialog->findChild<QPushButton*>(ControlName(kDataWordMoveId))->isVisible());
+    }
+    auto dialog = Open(2, 1);  // ALT
+    auto* move = dialog->findChild<QPushButton*>(ControlName(kDataWordMoveId));
+    EXPECT_TRUE(move->isVisible());
+    EXPECT_TRUE(move->isEnabled());
+    TypeName(dialog.get(), "ALTX");
+    EXPECT_FALSE(move->isEnabled());
+    TypeName(dialog.get(), "alt");
+    EXPECT_TRUE(move->isEnabled());
+    ui_.ExpectChoice("Move This Measurement To:", 18);  // the last: word 19
+    ClickOwn(dialog.get(), kDataWordMoveId);
+    EXPECT_EQ(dialog->result(), 1);
+    ASSERT_EQ(ui_.ChoicesOffered().size(), 1u);
+    EXPECT_EQ(ui_.ChoicesOffered()[0].first.back(), "Word #19 (every frame)");
+    EXPECT_TRUE(Places("ALT").empty());
+    EXPECT_EQ(Places("alt"), std::vector<std::string>{"19/1"});
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
 // From 106-11 every measurement is placed by word and frame; with two ID counters the location list
 // names the counter, and the choice is stored with the measurement.
 class DataWordDialog2011Test : public PcmTest {};
