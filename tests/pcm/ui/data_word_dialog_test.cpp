@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "document/app_globals.h"
 #include "pcm/data_word_edit.h"
 #include "pcm/id_counters.h"
 #include "pcm/pcm_grid_fixture.h"
@@ -370,6 +371,74 @@ TEST_F(DataWordDialogTest, ThePickerEditsAndDeletesTheCellsMeasurements)
     EXPECT_EQ(Places("ALT"), std::vector<std::string>{"2/1"});
     EXPECT_EQ(SelectMeasurementAtLocation(nullptr, ui_, 0, 1), 0);  // the sync word has no cell
     EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// The location types a cell offers; word/frame is refused in a supercommutated subframe column and the
+// type chosen before comes back.
+TEST_F(DataWordDialogTest, LocationTypesOfACellAndWordFrameRefusedInASupercomSubframe)
+{
+    const auto types = [](QWidget* dialog) {
+        std::vector<std::string> texts;
+        auto* combo = dialog->findChild<QComboBox*>(ControlName(kDataWordLocationTypeId));
+        for (int i = 0; i < combo->count(); ++i)
+            texts.push_back(combo->itemText(i).toStdString().substr(0, 4));
+        return texts;
+    };
+    EXPECT_EQ(types(Open(1, 1).get()), (std::vector<std::string>{"MF  ", "WDFR"}));  // the ID counter word
+    Globals().documentEdition = 2001;
+    EXPECT_EQ(types(Open(19, 1).get()), (std::vector<std::string>{"MF  ", "MFSC", "MFFR"}));
+    Globals().documentEdition = 2007;
+
+    auto dialog = Open(12, 4);  // SUB2 is supercommutated
+    auto* combo = dialog->findChild<QComboBox*>(ControlName(kDataWordLocationTypeId));
+    EXPECT_EQ(combo->currentText().toStdString().substr(0, 4), "SFSC");
+    ui_.Expect("using the 'Word/Frame' method");
+    ChooseText(dialog.get(), kDataWordLocationTypeId, "WDFR  - Word/Frame");
+    EXPECT_EQ(combo->currentText().toStdString().substr(0, 4), "SFSC");
+    ASSERT_NE(dialog->Panel(), nullptr);
+    EXPECT_EQ(dialog->Panel()->objectName(), "SuperComWindow");
+    // A new subframe supercom measurement starts its list with the edited cell's position (7).
+    Choose(dialog->Panel(), kLocationMethodId, 1);
+    auto* every = dialog->Panel()->findChild<QListWidget*>(ControlName(kLocationListId));
+    ASSERT_EQ(every->count(), 1);
+    EXPECT_EQ(every->item(0)->text(), "7");
+    // A location below 1 is refused and the list stays.
+    {
+        ModalScript script;
+        script.On<QDialog>("location 0", [](QDialog* box) {
+            auto* edit = box->findChild<QLineEdit*>();
+            edit->selectAll();
+            QTest::keyClicks(edit, "0");
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        ui_.Expect("You must enter a number greater than 0.");
+        Click(dialog->Panel(), kLocationAddId);
+    }
+    EXPECT_EQ(every->count(), 1);
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// The parity chosen becomes the default of the next new data word.
+TEST_F(DataWordDialogTest, TheLastParityChosenIsTheNextDefault)
+{
+    {
+        auto dialog = Open(19, 1);
+        EXPECT_EQ(dialog->findChild<QComboBox*>(ControlName(kDataWordParityId))->currentText(), "DEFAULT");
+        ChooseText(dialog.get(), kDataWordParityId, "ODD");
+        ChooseText(dialog.get(), kDataWordMeasurementOrderId, "LSB");
+    }
+    auto dialog = Open(19, 1);
+    EXPECT_EQ(dialog->findChild<QComboBox*>(ControlName(kDataWordParityId))->currentText(), "ODD");
+    EXPECT_EQ(dialog->findChild<QComboBox*>(ControlName(kDataWordMeasurementOrderId))->currentText(), "LSB");
+    TypeName(dialog.get(), "NEXT");
+    ClickOwn(dialog.get(), 1);
+    const MeasurementLocation* record = GetNthLocation(19, 1, 1, true);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->parity, "OD");
+    EXPECT_EQ(record->measurementTransferOrder, "L");
+    // An existing measurement shows its own values.
+    auto alt = Open(2, 1);
+    EXPECT_EQ(alt->findChild<QComboBox*>(ControlName(kDataWordParityId))->currentText(), "EVEN");
 }
 
 // Move is offered for a minor-frame or subframe measurement while its name is the one in the grid, and
