@@ -112,6 +112,15 @@ std::vector<TaggedMeasurement> ReadTaggedMeasurements()
         // The values of measurement m (1..count) by code; definitions by their number.
         std::vector<TaggedMeasurement> byNumber(static_cast<size_t>(list.count));
         std::vector<int> counts(static_cast<size_t>(list.count), 0);
+        // A measurement describes no more definitions than it has commands: the rows made stay within
+        // what the file holds.
+        std::vector<int> limits(static_cast<size_t>(list.count), 0);
+        for (const std::string& command : list.commands) {
+            int l = 0;
+            int m = 0;
+            if (TmatsReader::ParseCode(command, nullptr, nullptr, &l, &m) >= 2 && m >= 1 && m <= list.count)
+                ++limits[static_cast<size_t>(m - 1)];
+        }
         std::string code;
         std::string value;
         for (const std::string& command : list.commands) {
@@ -136,11 +145,11 @@ std::vector<TaggedMeasurement> ReadTaggedMeasurements()
                 else if (base == "TD1")
                     t.wordLength = value;
                 else if (base == "TD\\N")
-                    counts[static_cast<size_t>(m - 1)] = std::clamp(TextToInt(value), 0, static_cast<int>(list.commands.size()));
+                    counts[static_cast<size_t>(m - 1)] = std::clamp(TextToInt(value), 0, limits[static_cast<size_t>(m - 1)]);
                 continue;
             }
-            // A definition number beyond what the file can describe is left out.
-            if (f < 1 || f > static_cast<int>(list.commands.size()))
+            // A definition number beyond what the measurement can describe is left out.
+            if (f < 1 || f > limits[static_cast<size_t>(m - 1)])
                 continue;
             if (t.tags.size() < static_cast<size_t>(f))
                 t.tags.resize(static_cast<size_t>(f));

@@ -68,5 +68,28 @@ TEST_F(TaggedDataTest, MeasurementsAreReadByListAndWrittenBackUnderEveryList)
     EXPECT_EQ(CountTaggedDataMeasurements(), 2);
 }
 
+// Counts far beyond what the measurements hold make no more rows than the file has commands, however many
+// measurements there are.
+TEST_F(TaggedDataTest, CountsBeyondTheFileMakeNoMoreRowsThanCommands)
+{
+    std::string text;
+    int commands = 0;
+    for (int m = 1; m <= 50; ++m) {
+        text += "D-3\\MN-1-" + std::to_string(m) + ":M" + std::to_string(m) + ";\nD-3\\TD\\N-1-" + std::to_string(m) +
+                ":1000000;\nD-3\\TD2-1-" + std::to_string(m) + "-500000:5;\n";
+        commands += 3;
+    }
+    text += "D-3\\TD2-1-1-2:6;\n";
+    Write("[vexa]DTAG0000.D03", text);
+    const std::vector<TaggedMeasurement> read = ReadTaggedMeasurements();
+    ASSERT_EQ(read.size(), 50u);
+    size_t rows = 0;
+    for (const TaggedMeasurement& t : read)
+        rows += t.tags.size();
+    EXPECT_LE(rows, static_cast<size_t>(commands + 1));
+    ASSERT_GE(read[0].tags.size(), 2u);
+    EXPECT_EQ(read[0].tags[1].tagNumber, "6");
+}
+
 }  // namespace
 }  // namespace vexa::test
