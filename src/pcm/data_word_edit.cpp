@@ -457,8 +457,13 @@ bool CommitDataWord(UserInteraction* owner, DataWordEdit& edit)
         DeleteMeasurementLocations(edit.savedName);
     if (type == "WDFR") {
         const int index = AllocWordFrameDefinition(wordFrameIndex, static_cast<int>(edit.wordFrame.locations.size()));
-        if (WordFrameDefinition* definition = GetWordFrameDefinition(index))
+        if (WordFrameDefinition* definition = GetWordFrameDefinition(index)) {
             *definition = edit.wordFrame;
+            // The group holds a location's word length only for two fragments or more.
+            for (WordFrameLocation& location : definition->locations)
+                if (location.fragments.size() < 2)
+                    location.wordLength = 0;
+        }
         MeasurementLocation record = Attributes(edit, type);
         record.wordFrameIndex = index;
         bool problems = false;

@@ -7,6 +7,8 @@
 
 #include "conversion/conversion_store.h"
 #include "pcm/data_word_edit.h"
+#include "pcm/id_counters.h"
+#include "pcm/pcm_p_group.h"
 #include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_d_writer.h"
 #include "pcm/pcm_grid_fixture.h"
@@ -201,6 +203,52 @@ TEST_F(DataWordEditTest, EachLocationTypeWrittenReadsBackThroughTheGroupReaderTo
         ASSERT_TRUE(CommitDataWord(&ui, again));
         EXPECT_EQ(Cells(), written);
     }
+}
+
+// From 106-11, with two ID counters, the word/frame measurement's ID counter is written and read back.
+TEST_F(DataWordEditTest, AWordFrameMeasurementOf2011KeepsItsIdCounterThroughTheGroupReader)
+{
+    MakeFormat(20, 8, 2011);
+    PcmStream& s = ThePcmStream();
+    ASSERT_TRUE(s.SetFrameSyncPattern(nullptr, "1110 1011 1001 0000"));
+    s.dGroupNumber = 1;
+    s.measurementListCount = 1;
+    s.SetMeasurementListName(0, "LIST");
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 1));
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 2));
+    const std::string second = s.idCounters[1].name;
+    ASSERT_FALSE(second.empty());
+    DataWordEdit edit = ReadDataWord(5, 1, nullptr);
+    edit.name = "TIME";
+    edit.locationType = "WDFR";
+    edit.wordFrame = {second, {{16, {{5, 0, 5, 1, 1, 8, "FW", "M", 1}}}}};
+    FakeUserInteraction ui;
+    ASSERT_TRUE(CommitDataWord(&ui, edit));
+    const std::vector<std::string> written = Cells();
+    ASSERT_EQ(Positions("TIME"), std::vector<std::string>{"5/1"});
+    ASSERT_TRUE(WritePcmFormat(&ui));
+    ASSERT_TRUE(WriteMeasurementDescription(&ui));
+    pText_ = Bytes(FormatText(kWorkFilePcmFormat, 1));
+    const std::string dText = Bytes(FormatText(kWorkFilePcmMeasurement, 1));
+    EXPECT_NE(dText.find("IDCN-1-1:" + second + ";"), std::string::npos) << dText;
+    ResetPcmStream();
+    Globals().documentEdition = 2011;
+    ThePcmStream().dataLinkName = "LINK";
+    FileStream format = OpenWorkFile(kWorkFilePcmFormat, "w", 1);
+    ASSERT_TRUE(format.Write(pText_) && format.Close());
+    FileStream group = OpenWorkFile(kWorkFilePcmMeasurement, "w", 1);
+    ASSERT_TRUE(group.Write(dText) && group.Close());
+    ASSERT_GE(ReadPcmFormat(nullptr), 0);
+    ASSERT_GE(LoadMeasurementGroup(nullptr), 0);
+    // The format reader of 106-11 puts the words behind the ID counters under them: the cells differ in
+    // form, the measurement's definition does not.
+    const MeasurementLocation* record = First("TIME");
+    ASSERT_NE(record, nullptr);
+    const WordFrameDefinition* definition = GetWordFrameDefinition(record->wordFrameIndex);
+    ASSERT_NE(definition, nullptr);
+    EXPECT_EQ(definition->idCounterName, second);
+    const std::string shown = written.front();
+    EXPECT_EQ(Cells().front(), shown);
 }
 
 TEST_F(DataWordEditTest, ANewSubframeColumnMeasurementStartsWithTheSubframesKindOfLocation)
