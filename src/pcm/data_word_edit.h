@@ -72,9 +72,10 @@ struct DataWordEdit {
 [[nodiscard]] bool CheckMeasurementNameChange(UserInteraction* owner, const std::string& oldName,
                                               const std::string& newName);
 
-/// Writes |edit| into the grid: the name checked (not empty, no ';', not another measurement's) and registered (a renamed measurement's conversion
-/// follows it), every record of the old name replaced by the locations the edit describes. The grid
-/// is changed only when every location fits (else the placement's message, nothing changed). True
+/// Writes |edit| into the grid: the name checked (not empty, no ';', not another measurement's) and
+/// registered (a renamed measurement's conversion follows it), every record of the old name replaced
+/// by the locations the edit describes. The grid is changed only when every location fits (else the
+/// placement's message, nothing changed). True
 /// when committed; |edit|'s saved name then becomes its name.
 [[nodiscard]] bool CommitDataWord(UserInteraction* owner, DataWordEdit& edit);
 
