@@ -497,6 +497,9 @@ void DataWordDialog::BuildMinorFragmentPanel()
     form->addRow(QStringLiteral("Interval:"), interval);
     auto* mask = WithId(new QPushButton(Text(MaskShown(edit_.bitMask)), panel_), kFragmentMaskId);
     form->addRow(QStringLiteral("Bit Mask:"), mask);
+    auto* length = WithId(new QLineEdit(panel_), kDataWordLengthId);
+    length->setReadOnly(true);
+    form->addRow(QStringLiteral("Reconstructed Word Length:"), length);
     rows_ = MakeRowList(panel_, {"Fragment #", "Xfer Order", "FWP", "BitMask"});
     form->addRow(rows_);
     auto* buttons = new QHBoxLayout();
@@ -532,6 +535,7 @@ void DataWordDialog::BuildMinorFragmentPanel()
     connect(count, &QLineEdit::textEdited, this, [this](const QString& text) {
         edit_.count = TextToInt(Std(text));
         SetChanged();
+        ShowReconstructedLength();
     });
     connect(interval, &QLineEdit::textEdited, this, [this](const QString& text) {
         edit_.interval = TextToInt(Std(text));
@@ -541,6 +545,7 @@ void DataWordDialog::BuildMinorFragmentPanel()
         if (EnterMaskValue(panel_, kFragmentMaskId, kKeyFragmentMask, ThePcmStream().GetFwpWordLength(edit_.fwp))) {
             edit_.bitMask = GetMaskFromControl(panel_, kFragmentMaskId, false);
             SetChanged();
+            ShowReconstructedLength();
         }
     });
     connect(add, &QPushButton::clicked, this, [this, showMethod] {
@@ -560,6 +565,11 @@ void DataWordDialog::BuildSubframeFragmentPanel()
     panel_ = new QGroupBox(QStringLiteral("Subframe Fragment Location Definition"), this);
     panel_->setObjectName(QStringLiteral("SFFR"));
     auto* column = new QVBoxLayout(panel_);
+    auto* lengthRow = new QFormLayout();
+    auto* length = WithId(new QLineEdit(panel_), kDataWordLengthId);
+    length->setReadOnly(true);
+    lengthRow->addRow(QStringLiteral("Reconstructed Word Length:"), length);
+    column->addLayout(lengthRow);
     rows_ = MakeRowList(panel_, {"Fragment #", "Subframe", "Loc In SF", "Xfer Order", "BitMask"});
     column->addWidget(rows_);
     auto* buttons = new QHBoxLayout();
@@ -684,6 +694,7 @@ void DataWordDialog::FillPanelList()
     }
     if (rows_->topLevelItemCount() > 0)
         rows_->setCurrentItem(rows_->topLevelItem(std::clamp(selected, 0, rows_->topLevelItemCount() - 1)));
+    ShowReconstructedLength();
     // A subframe that is not supercommutated takes at most nine fragments.
     if (shownType_ == "SFFR")
         if (auto* add = panel_->findChild<QPushButton*>(ControlName(kLocationAddId))) {
@@ -692,6 +703,29 @@ void DataWordDialog::FillPanelList()
                                                          EqualNoCase(subframe->supercommutation, "NO"));
             add->setEnabled(!limited || rows_->topLevelItemCount() < kMaxFragments);
         }
+}
+
+void DataWordDialog::ShowReconstructedLength()
+{
+    auto* field = panel_ != nullptr ? panel_->findChild<QLineEdit*>(ControlName(kDataWordLengthId)) : nullptr;
+    if (field == nullptr)
+        return;
+    int bits = 0;
+    if (shownType_ == "MFFR" && edit_.method == "E") {
+        for (const MinorFrameFragmentRow& r : edit_.minorFragments)
+            bits += MaskBitCount(r.fwp, r.mask, false);
+    } else if (shownType_ == "MFFR") {
+        bits = MaskBitCount(edit_.fwp, edit_.bitMask, false) * std::max(1, edit_.count);
+    } else if (shownType_ == "SFFR") {
+        // Each fragment number counts once, by its first row.
+        std::vector<int> seen;
+        for (const SubframeFragmentRow& r : edit_.subframeFragments)
+            if (std::find(seen.begin(), seen.end(), r.fragment) == seen.end()) {
+                seen.push_back(r.fragment);
+                bits += MaskBitCount(edit_.fwp, r.mask, false);
+            }
+    }
+    field->setText(Text(FormatText("%d", bits)));
 }
 
 // The (location, fragment) of list row |row| of the word/frame list; false beyond it.

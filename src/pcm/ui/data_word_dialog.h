@@ -67,6 +67,8 @@ private:
     void BuildSubframeFragmentPanel();
     void BuildWordFramePanel();
     void FillPanelList();
+    /// The fragments' data bits in the panel's "Reconstructed Word Length:" field.
+    void ShowReconstructedLength();
     void EditPanelRow(bool added);
     void DeletePanelRow();
     [[nodiscard]] bool EditMinorFragment(MinorFrameFragmentRow& row, bool added);

@@ -191,6 +191,7 @@ TEST_F(DataWordDialogTest, TwoMinorFrameFragmentsAreDefinedInThePanel)
     ASSERT_EQ(rows->topLevelItemCount(), 2);
     EXPECT_EQ(rows->topLevelItem(1)->text(0), "2");
     EXPECT_EQ(rows->topLevelItem(1)->text(1), "LSB");
+    EXPECT_EQ(panel->findChild<QLineEdit*>(ControlName(kDataWordLengthId))->text(), "32");  // two whole words
     ClickOwn(dialog.get(), 1);
     EXPECT_EQ(dialog->result(), 1);
     EXPECT_EQ(Places("FRAG"), (std::vector<std::string>{"2/1 #2", "19/1 #1"}));
