@@ -11,6 +11,7 @@
 #include "document/work_folder.h"
 #include "pcm/pcm_d_group.h"
 #include "pcm/pcm_stream.h"
+#include "platform/text_format.h"
 
 namespace vexa {
 
@@ -88,6 +89,111 @@ int CountTaggedDataMeasurements()
         for (int m = 1; named.count({list, m}) != 0; ++m)
             ++total;
     return total;
+}
+
+namespace {
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+}  // namespace
+
+std::vector<TaggedMeasurement> ReadTaggedMeasurements()
+{
+    const int lists = std::max(1, ThePcmStream().measurementListCount);
+    std::vector<TaggedMeasurement> measurements;
+    std::set<std::string> seen;
+    for (const TaggedDataOfList& list : ReadTaggedDataByList(lists)) {
+        // The values of measurement m (1..count) by code; definitions by their number.
+        std::vector<TaggedMeasurement> byNumber(static_cast<size_t>(list.count));
+        std::vector<int> counts(static_cast<size_t>(list.count), 0);
+        // A measurement describes no more definitions than it has commands: the rows made stay within
+        // what the file holds.
+        std::vector<int> limits(static_cast<size_t>(list.count), 0);
+        for (const std::string& command : list.commands) {
+            int l = 0;
+            int m = 0;
+            if (TmatsReader::ParseCode(command, nullptr, nullptr, &l, &m) >= 2 && m >= 1 && m <= list.count)
+                ++limits[static_cast<size_t>(m - 1)];
+        }
+        std::string code;
+        std::string value;
+        for (const std::string& command : list.commands) {
+            int l = 0;
+            int m = 0;
+            int f = 0;
+            const int indices = TmatsReader::ParseCode(command, nullptr, nullptr, &l, &m, &f);
+            if (indices < 2 || m < 1 || m > list.count)
+                continue;
+            TmatsReader::SplitCommand(command, nullptr, &code, &value);
+            const std::string base = Upper(code.substr(0, code.find('-')));
+            TaggedMeasurement& t = byNumber[static_cast<size_t>(m - 1)];
+            if (indices == 2) {
+                if (base == "MN")
+                    t.name = value;
+                else if (base == "MN1")
+                    t.parity = value;
+                else if (base == "MN2")
+                    t.parityTransferOrder = value;
+                else if (base == "MN3")
+                    t.measurementTransferOrder = value;
+                else if (base == "TD1")
+                    t.wordLength = value;
+                else if (base == "TD\\N")
+                    counts[static_cast<size_t>(m - 1)] = std::clamp(TextToInt(value), 0, limits[static_cast<size_t>(m - 1)]);
+                continue;
+            }
+            // A definition number beyond what the measurement can describe is left out.
+            if (f < 1 || f > limits[static_cast<size_t>(m - 1)])
+                continue;
+            if (t.tags.size() < static_cast<size_t>(f))
+                t.tags.resize(static_cast<size_t>(f));
+            TagDefinition& d = t.tags[static_cast<size_t>(f - 1)];
+            if (base == "TD2")
+                d.tagNumber = value;
+            else if (base == "TD3")
+                d.bitMask = value;
+            else if (base == "TD4")
+                d.transferOrder = value;
+            else if (base == "TD5")
+                d.fragment = value;
+        }
+        for (size_t i = 0; i < byNumber.size(); ++i) {
+            TaggedMeasurement& t = byNumber[i];
+            t.tags.resize(static_cast<size_t>(counts[i]));
+            if (seen.insert(Upper(t.name)).second)
+                measurements.push_back(std::move(t));
+        }
+    }
+    return measurements;
+}
+
+bool WriteTaggedMeasurements(const std::vector<TaggedMeasurement>& measurements)
+{
+    const PcmStream& stream = ThePcmStream();
+    FileStream file = OpenWorkFile(kWorkFileTaggedData, "w", stream.dGroupNumber);
+    if (!file)
+        return false;
+    const std::string prefix = FormatText("D-%d\\", stream.dGroupNumber);
+    const int lists = std::max(1, stream.measurementListCount);
+    for (int l = 1; l <= lists; ++l) {
+        int m = 0;
+        for (const TaggedMeasurement& t : measurements) {
+            ++m;
+            (void)WriteTaggedDataKeys(file, prefix.c_str(), t.name, t.parity, t.parityTransferOrder,
+                                      t.measurementTransferOrder, static_cast<int>(t.tags.size()), t.wordLength, l, m);
+            int f = 0;
+            for (const TagDefinition& d : t.tags)
+                (void)WriteTagFragmentKeys(file, prefix.c_str(), d.tagNumber, d.bitMask, d.transferOrder, d.fragment,
+                                           l, m, ++f);
+        }
+    }
+    return file.Close();
 }
 
 }  // namespace vexa

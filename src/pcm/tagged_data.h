@@ -36,4 +36,32 @@ struct TaggedDataOfList {
 /// first missing one, summed over the lists. 0 when the file does not exist. Reads the file once.
 [[nodiscard]] int CountTaggedDataMeasurements();
 
+/// One tag definition of a tagged measurement (TD2..TD5), as stored.
+struct TagDefinition {
+    std::string tagNumber;
+    std::string bitMask;
+    std::string transferOrder;  // "M", "L" or "D"
+    std::string fragment;
+};
+
+/// One tagged measurement (MN, MN1..MN3, TD1 and its definitions), as stored.
+struct TaggedMeasurement {
+    std::string name;
+    std::string parity;
+    std::string parityTransferOrder;
+    std::string measurementTransferOrder;
+    std::string wordLength;
+    std::vector<TagDefinition> tags;
+};
+
+/// The tagged measurements of the loaded stream's tagged data file: per list l (1..the stream's list
+/// count, at least 1) its measurements 1..the list's count, each definition f from 1 to TD\N. A name
+/// met again in a later list is taken once (the first). Empty when the file does not exist.
+[[nodiscard]] std::vector<TaggedMeasurement> ReadTaggedMeasurements();
+
+/// Rewrites the tagged data file of the loaded stream with |measurements| under every list (1..the
+/// stream's list count, at least 1), numbered from 1 in order, with prefix "D-n\". False when the
+/// file cannot be written.
+[[nodiscard]] bool WriteTaggedMeasurements(const std::vector<TaggedMeasurement>& measurements);
+
 }  // namespace vexa

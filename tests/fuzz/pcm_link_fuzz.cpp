@@ -1,5 +1,5 @@
-// tests/fuzz/pcm_link_fuzz.cpp: any bytes opened as a TMATS file, every PCM link loaded, marked changed
-// and committed, the document saved under another name and closed.
+// tests/fuzz/pcm_link_fuzz.cpp: any bytes opened as a TMATS file, every PCM link loaded, its tagged data
+// read and written back, marked changed and committed, the document saved under another name and closed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "fuzz/fuzz_env.h"
 #include "pcm/pcm_stream.h"
 #include "pcm/pcm_stream_load.h"
+#include "pcm/tagged_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -30,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const std::string link = GetPcmLinkName(n);
             if (link.empty() || LoadStream(&user, link.c_str()) != kLoadPcm)
                 continue;
+            // The tagged data read into the dialog's list and written back.
+            (void)WriteTaggedMeasurements(ReadTaggedMeasurements());
             ThePcmStream().changed = true;
             (void)CommitChanges(&user);
         }

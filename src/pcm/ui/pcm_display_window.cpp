@@ -40,6 +40,7 @@
 #include "pcm/ui/cell_creation_dialogs.h"
 #include "pcm/ui/id_counter_dialog.h"
 #include "pcm/ui/measurement_filter_dialog.h"
+#include "pcm/ui/tagged_data_dialog.h"
 #include "pcm/ui/subframe_dialog.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
@@ -714,6 +715,8 @@ void PcmDisplayDialog::BuildMenu()
     const int edition = Globals().documentEdition;
     if (edition >= 2009)
         add(edit, kCmdFilterOverwriteList, "Measurement Selected Filter/Overwrite List", true);
+    if (edition >= 2011)
+        add(edit, kCmdTaggedDataDefinitions, "&Tagged Data Definitions", true);
     add(edit, 18, "Data Conversion Information", false);
     add(edit, kCmdInsertFwps, "I&nsert New FWPs", true);
     add(edit, kCmdDeleteFwps, "&Delete FWPs", true);
@@ -892,6 +895,10 @@ void PcmDisplayDialog::RunCommand(int command)
         break;
     case kCmdFilterOverwriteList:
         if (ShowMeasurementFilterList(this, ui_) != 0)
+            changed_ = true;
+        break;
+    case kCmdTaggedDataDefinitions:
+        if (EditTaggedDataDialog(this, ui_) != 0)
             changed_ = true;
         break;
     case kCmdDefinitionOptions: (void)ShowMeasurementDefinitionOptions(this, ui_, true); break;

@@ -10,6 +10,8 @@
 #include "pcm/pcm_stream.h"
 #include "pcm/ui/async_format_sheet.h"
 #include "pcm/ui/cell_creation_dialogs.h"
+#include "pcm/ui/data_word_dialog.h"
+#include "pcm/ui/measurement_picker.h"
 #include "pcm/ui/frame_sync_dialog.h"
 #include "pcm/ui/id_counter_dialog.h"
 
@@ -31,12 +33,14 @@ int OpenFormatLabel(QWidget* owner, UserInteraction& ui, int fwp)
 int OpenFormatCell(QWidget* owner, UserInteraction& ui, int fwp, int row)
 {
     if (CountLocations(fwp, row, false) == 0) {
-        // A new measurement would open the data word editor, which the program does not have yet.
-        return ChooseNewCellKind(owner, ui, fwp) == kNewCellAsyncFormat ? EditAsyncFormatSheet(owner, ui, nullptr, fwp, row) : 0;
+        switch (ChooseNewCellKind(owner, ui, fwp)) {
+        case kNewCellAsyncFormat: return EditAsyncFormatSheet(owner, ui, nullptr, fwp, row);
+        case kNewCellMeasurement: return ShowEditDataWordDialog(owner, ui, fwp, row, nullptr);
+        default: return 0;
+        }
     }
-    // Measurements are edited in the data word editor, which the program does not have yet.
     if (CountLocations(fwp, row, true) != 0)
-        return 0;
+        return SelectMeasurementAtLocation(owner, ui, fwp, row);
     std::vector<int> formats;
     if (CollectAsyncFormatsInRange(fwp, row, formats) == 0)
         return 0;

@@ -11,10 +11,10 @@ namespace vexa {
 /// the sync word its pattern. 1 when the format changed.
 int OpenFormatLabel(QWidget* owner, UserInteraction& ui, int fwp);
 
-/// Opens the editor of cell (|fwp|, |row|): an empty cell offers a new measurement or a new
-/// asynchronous format; a cell that holds only asynchronous formats opens the first one's sheet.
-/// The data word editor is not part of the program yet: a new measurement or a cell holding one
-/// opens nothing. 1 when the format changed.
+/// Opens the editor of cell (|fwp|, |row|): an empty cell offers a new measurement (the data word
+/// editor) or a new asynchronous format; a cell holding a measurement opens the picker of what the
+/// cell holds; a cell that holds only asynchronous formats opens the first one's sheet. 1 when the
+/// format changed.
 int OpenFormatCell(QWidget* owner, UserInteraction& ui, int fwp, int row);
 
 /// The display's hooks wired to the editors above (the drop of a measurement name opens nothing yet).

@@ -170,8 +170,8 @@ TEST_F(PcmFormatEditorsTest, LabelsOpenTheEditorOfTheirColumn)
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
-// An empty cell offers the new-cell choice (a new measurement opens nothing yet); a cell holding an
-// asynchronous format opens that format's sheet.
+// An empty cell offers the new-cell choice (a new measurement opens the data word editor, closed here
+// without a change); a cell holding an asynchronous format opens that format's sheet.
 TEST_F(PcmFormatEditorsTest, CellsOpenTheNewCellChoiceAndTheAsyncFormatSheet)
 {
     const std::vector<int> empty = EmptyDataWords();
@@ -183,6 +183,10 @@ TEST_F(PcmFormatEditorsTest, CellsOpenTheNewCellChoiceAndTheAsyncFormatSheet)
         script.On<QDialog>("new cell kind", [&choice](QDialog* box) {
             choice = box->windowTitle().toStdString();
             ClickId(box, 285);
+        });
+        script.On<QDialog>("data word editor", [](QDialog* editor) {
+            EXPECT_EQ(editor->objectName(), "Pre_106_11_EditDataWord");
+            editor->reject();
         });
         ClickCell(*dialog, empty[0], 1);
     }

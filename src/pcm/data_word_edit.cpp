@@ -1,0 +1,622 @@
+// src/pcm/data_word_edit.cpp: one measurement of the loaded PCM format read from the grid, written back,
+// renamed and deleted.
+#include "pcm/data_word_edit.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "conversion/conversion_store.h"
+#include "document/error_log.h"
+#include "document/messages.h"
+#include "document/semicolon_check.h"
+#include "pcm/bit_mask_text.h"
+#include "pcm/measurement_location.h"
+#include "pcm/measurement_name_registry.h"
+#include "pcm/pcm_d_group.h"
+#include "pcm/pcm_grid_commands.h"
+#include "pcm/word_frame_lists.h"
+#include "platform/text_format.h"
+#include "resources/string_table.h"
+#include "toolkit/text_conversions.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr int kMsgDeleteMeasurement = -117;
+constexpr int kCaptionDeleteEntry = 83;
+constexpr int kMsgNumberTooSmall = 161;
+constexpr int kMsgNoSubframeInformation = 323;
+constexpr int kMsgEnterNameFirst = 326;
+constexpr int kMsgSplitFragments = 335;
+constexpr int kMsgEveryLocationNoPosition = 272;
+constexpr int kCaptionUnableToInitializeMeasurement = 96;
+constexpr int kCaptionMeasurementError = 116;
+
+// One record of a measurement in the grid.
+struct Found {
+    int fwp = 0;
+    int row = 0;
+    const MeasurementLocation* record = nullptr;
+};
+
+// Every record holding measurement |name| (without regard to case): FWPs ascending, rows ascending,
+// chain order.
+std::vector<Found> RecordsOf(const std::string& name)
+{
+    std::vector<Found> found;
+    const PcmStream& stream = ThePcmStream();
+    for (int fwp = 1; fwp < static_cast<int>(stream.fwps.size()); ++fwp) {
+        const FrameWordPosition& position = stream.fwps[static_cast<size_t>(fwp)];
+        for (size_t row = 0; row < position.rows.size(); ++row)
+            for (const MeasurementLocation* r = &position.rows[row]; r != nullptr; r = r->next.get())
+                if (r->asyncFormat == 0 && !r->name.empty() && EqualNoCase(r->name, name))
+                    found.push_back({fwp, static_cast<int>(row) + 1, r});
+    }
+    return found;
+}
+
+// The location type without blanks, upper case.
+std::string TypeCode(const std::string& text)
+{
+    std::string code;
+    for (const char c : text)
+        if (c != ' ' && c != '\t')
+            code += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return code;
+}
+
+std::string OrderLetter(const std::string& text)
+{
+    const char c = text.empty() ? 'D' : text[0];
+    return c == 'M' || c == 'm' ? "M" : c == 'L' || c == 'l' ? "L" : "D";
+}
+
+std::string SubframeName(int fwp)
+{
+    const SubframeDefinition* subframe = GetSubframeEntry(fwp);
+    return subframe != nullptr ? subframe->name : std::string();
+}
+
+// The record every location of the edit starts from: the measurement's attributes.
+MeasurementLocation Attributes(const DataWordEdit& edit, const std::string& type)
+{
+    MeasurementLocation record;
+    record.name = edit.name;
+    record.parity = edit.parity;
+    record.parityTransferOrder = edit.parityTransferOrder;
+    record.measurementTransferOrder = edit.measurementTransferOrder;
+    record.filterOverwrite = edit.filterOverwrite;
+    record.locationType = type;
+    // A word/frame measurement keeps its masks in its fragments.
+    record.bitMask = type == "WDFR" ? std::string() : edit.bitMask.empty() ? "FW" : edit.bitMask;
+    return record;
+}
+
+MeasurementLocation Copy(const MeasurementLocation& record)
+{
+    MeasurementLocation copy;
+    record.CopyTo(copy);
+    return copy;
+}
+
+// A cell the edit will place a record in.
+struct Target {
+    int fwp = 0;
+    int row = 0;
+    MeasurementLocation record;
+};
+
+bool RefuseInterval(UserInteraction* owner, int interval, int count)
+{
+    if (count > 1 && interval < 1) {
+        (void)DisplayErrorMessage(owner, kMsgNumberTooSmall, kCaptionIllegalValueEntered, kIconInformation, 0);
+        return true;
+    }
+    return false;
+}
+
+// Minor-frame targets at |words| in row 1; false after the message of the first that does not fit.
+bool MinorFrameTargets(UserInteraction* owner, const std::vector<int>& words, const MeasurementLocation& record,
+                       std::vector<Target>& targets)
+{
+    for (const int word : words) {
+        if (CheckFwpTypeForLocation(owner, record, word, 1, kPlaceMinorFrame, nullptr))
+            return false;
+        targets.push_back({word, 1, Copy(record)});
+    }
+    return true;
+}
+
+// The cell of position |position| of |subframe|; false after message 272.
+bool SubframeCell(UserInteraction* owner, const std::string& subframe, int position, const std::string& name,
+                  int& fwp, int& row)
+{
+    if (GetSubframeOccurrence(subframe, position, &fwp, &row) == 1 && GetCellByIndex(fwp, row) != nullptr)
+        return true;
+    const int positions = CountSubframeOccurrences(subframe);
+    (void)DisplayErrorMessage(owner, kMsgEveryLocationNoPosition, kCaptionUnableToInitializeMeasurement, kIconStop,
+                              position, subframe, positions, positions, name);
+    return false;
+}
+
+// The mask of every-location entry |location|: the edited one's is the edit's mask.
+std::string EntryMask(const DataWordEdit& edit, int location, int edited)
+{
+    const auto kept = edit.locationMasks.find(location);
+    if (location == edited || kept == edit.locationMasks.end() || kept->second.empty())
+        return edit.bitMask.empty() ? "FW" : edit.bitMask;
+    return kept->second;
+}
+
+// Words first, first + interval, ... (count of them).
+std::vector<int> Stepped(int first, int count, int interval)
+{
+    std::vector<int> values;
+    for (int i = 0; i < count; ++i)
+        values.push_back(first + i * interval);
+    return values;
+}
+
+std::vector<int> Distinct(const std::vector<int>& values)
+{
+    std::vector<int> out;
+    std::set<int> seen;
+    for (const int v : values)
+        if (seen.insert(v).second)
+            out.push_back(v);
+    return out;
+}
+
+// True after message 335 when two fragments of a subframe that is not supercommutated carry different
+// fragment numbers: the fragments of one sample are to lie in one minor frame.
+bool HasSplitSubframeFragments(UserInteraction* owner, const DataWordEdit& edit)
+{
+    const SubframeDefinition* own = GetSubframeEntry(edit.fwp);
+    if (own == nullptr || (!own->supercommutation.empty() && !EqualNoCase(own->supercommutation, "NO")))
+        return false;
+    const auto& rows = edit.subframeFragments;
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (size_t j = i + 1; j < rows.size(); ++j)
+            if (EqualNoCase(rows[i].subframe, rows[j].subframe) && rows[i].fragment != rows[j].fragment) {
+                (void)DisplayErrorMessage(owner, kMsgSplitFragments, kCaptionMeasurementError, kIconExclamation);
+                return true;
+            }
+    return false;
+}
+
+// The cells of every location type but WDFR; false (after its message) when one does not fit.
+bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::string& type,
+                  std::vector<Target>& targets)
+{
+    MeasurementLocation record = Attributes(edit, type);
+    const int count = std::max(1, edit.count);
+    if (type == "MF")
+        return MinorFrameTargets(owner, {edit.fwp}, record, targets);
+    if (type == "SF" || type == "SFSC" || type == "SFFR") {
+        if (type != "SFFR" && GetSubframeEntry(edit.fwp) == nullptr) {
+            (void)DisplayErrorMessage(owner, kMsgNoSubframeInformation, kCaptionMeasurementError, kIconStop);
+            return false;
+        }
+    }
+    if (type == "SF") {
+        if (CheckFwpTypeForLocation(owner, record, edit.fwp, edit.frame, kPlaceSubframe, nullptr))
+            return false;
+        targets.push_back({edit.fwp, edit.frame, Copy(record)});
+        return true;
+    }
+    if (type == "MFSC") {
+        record.locationDefinition = edit.method == "E" ? "E" : "I";
+        const bool every = record.locationDefinition == "E";
+        if (!every && RefuseInterval(owner, edit.interval, count))
+            return false;
+        const std::vector<int> words =
+            Distinct(every ? edit.everyLocation : Stepped(edit.first > 0 ? edit.first : edit.fwp, count, edit.interval));
+        record.locationCount = static_cast<int>(words.size());
+        record.interval = every ? 0 : edit.interval;
+        for (const int word : words) {
+            record.bitMask = EntryMask(edit, word, edit.fwp);
+            if (!MinorFrameTargets(owner, {word}, record, targets))
+                return false;
+        }
+        return true;
+    }
+    if (type == "SFSC") {
+        const std::string subframe = SubframeName(edit.fwp);
+        record.locationDefinition = edit.method == "E" ? "E" : "I";
+        const bool every = record.locationDefinition == "E";
+        if (!every && RefuseInterval(owner, edit.interval, count))
+            return false;
+        const int first = edit.first > 0 ? edit.first : FindOccurrenceByPosition(subframe, edit.fwp, edit.frame);
+        const std::vector<int> positions = Distinct(every ? edit.everyLocation : Stepped(first, count, edit.interval));
+        record.locationCount = static_cast<int>(positions.size());
+        record.interval = every ? 0 : edit.interval;
+        for (const int position : positions) {
+            int fwp = 0;
+            int row = 0;
+            if (!SubframeCell(owner, subframe, position, edit.name, fwp, row))
+                return false;
+            record.bitMask = EntryMask(edit, position, FindOccurrenceByPosition(subframe, edit.fwp, edit.frame));
+            targets.push_back({fwp, row, Copy(record)});
+        }
+        return true;
+    }
+    if (type == "MFFR") {
+        record.locationDefinition = edit.method == "E" ? "E" : "I";
+        if (record.locationDefinition == "I") {
+            if (RefuseInterval(owner, edit.interval, count))
+                return false;
+            record.locationCount = std::min(count, kMaxFragments);
+            record.interval = edit.interval;
+            const std::vector<int> words =
+                Stepped(edit.first > 0 ? edit.first : edit.fwp, record.locationCount, edit.interval);
+            for (const int word : words)
+                record.wordLength += MaskBitCount(word, record.bitMask, false);
+            for (size_t k = 0; k < words.size(); ++k) {
+                record.fragmentPosition = static_cast<int>(k) + 1;
+                if (!MinorFrameTargets(owner, {words[k]}, record, targets))
+                    return false;
+            }
+            return true;
+        }
+        record.locationCount = static_cast<int>(edit.minorFragments.size());
+        int bits = 0;
+        for (const MinorFrameFragmentRow& row : edit.minorFragments)
+            bits += MaskBitCount(row.fwp, row.mask, false);
+        for (const MinorFrameFragmentRow& row : edit.minorFragments) {
+            MeasurementLocation fragment = Copy(record);
+            fragment.wordLength = bits;
+            fragment.fragmentPosition = row.fragment;
+            fragment.fragmentTransferOrder = OrderLetter(row.transferOrder);
+            fragment.bitMask = row.mask.empty() ? "FW" : row.mask;
+            if (!MinorFrameTargets(owner, {row.fwp}, fragment, targets))
+                return false;
+        }
+        return true;
+    }
+    if (type == "SFFR") {
+        if (HasSplitSubframeFragments(owner, edit))
+            return false;
+        record.locationDefinition = "E";
+        record.locationCount = static_cast<int>(edit.subframeFragments.size());
+        // Each fragment number counts its bits once.
+        std::set<int> counted;
+        int bits = 0;
+        for (const SubframeFragmentRow& row : edit.subframeFragments) {
+            int fwp = 0;
+            int cellRow = 0;
+            if (!SubframeCell(owner, row.subframe, row.position, edit.name, fwp, cellRow))
+                return false;
+            if (counted.insert(row.fragment).second)
+                bits += MaskBitCount(fwp, row.mask, false);
+            MeasurementLocation fragment = Copy(record);
+            fragment.fragmentPosition = row.fragment;
+            fragment.fragmentTransferOrder = OrderLetter(row.transferOrder);
+            fragment.bitMask = row.mask.empty() ? "FW" : row.mask;
+            targets.push_back({fwp, cellRow, std::move(fragment)});
+        }
+        for (Target& target : targets)
+            target.record.wordLength = bits;
+        return true;
+    }
+    return false;
+}
+
+// The word/frame entry of the measurement's records; 0 when none.
+int WordFrameIndexOf(const std::string& name)
+{
+    if (name.empty())
+        return 0;
+    for (const Found& f : RecordsOf(name))
+        if (f.record->wordFrameIndex > 0)
+            return f.record->wordFrameIndex;
+    return 0;
+}
+
+}  // namespace
+
+std::string DefaultLocationType(UserInteraction* owner, int fwp)
+{
+    switch (ThePcmStream().GetFwpType(fwp)) {
+    case kFwpDataWord:
+    case kFwpIdCounterWord: return "MF";
+    case kFwpSubframeColumn: {
+        const SubframeDefinition* subframe = GetSubframeEntry(fwp);
+        if (subframe == nullptr) {
+            (void)DisplayErrorMessage(owner, kMsgNoSubframeInformation, kCaptionMeasurementError, kIconStop);
+            return {};
+        }
+        return subframe->supercommutation.empty() || EqualNoCase(subframe->supercommutation, "NO") ? "SF" : "SFSC";
+    }
+    default: return {};
+    }
+}
+
+DataWordEdit ReadDataWord(int fwp, int frame, const MeasurementLocation* record)
+{
+    DataWordEdit edit;
+    edit.fwp = fwp;
+    edit.frame = frame;
+    const bool subframeColumn = ThePcmStream().GetFwpType(fwp) == kFwpSubframeColumn;
+    edit.first = subframeColumn ? FindOccurrenceByPosition(SubframeName(fwp), fwp, frame) : fwp;
+    if (record == nullptr || record->name.empty() || record->asyncFormat != 0) {
+        edit.locationType = DefaultLocationType(nullptr, fwp);
+        return edit;
+    }
+    edit.savedName = record->name;
+    edit.name = record->name;
+    edit.parity = record->parity;
+    edit.parityTransferOrder = record->parityTransferOrder;
+    edit.measurementTransferOrder = record->measurementTransferOrder;
+    edit.filterOverwrite = record->filterOverwrite;
+    edit.locationType = TypeCode(record->locationType);
+    edit.bitMask = record->bitMask.empty() ? "FW" : record->bitMask;
+    edit.method = TypeCode(record->locationDefinition) == "E" ? "E" : "I";
+    edit.interval = std::max(1, record->interval);
+    const std::vector<Found> found = RecordsOf(record->name);
+    const std::string& type = edit.locationType;
+    if (type == "MFSC" || type == "MFFR") {
+        for (const Found& f : found)
+            if (f.row == 1 && ThePcmStream().GetFwpType(f.fwp) != kFwpSubframeColumn) {
+                edit.everyLocation.push_back(f.fwp);
+                edit.locationMasks.emplace(f.fwp, f.record->bitMask);
+            }
+        edit.everyLocation = Distinct(edit.everyLocation);
+        if (!edit.everyLocation.empty())
+            edit.first = edit.everyLocation.front();
+        edit.count = std::max(1, record->locationCount > 0 ? record->locationCount
+                                                           : static_cast<int>(edit.everyLocation.size()));
+        if (type == "MFFR") {
+            for (const Found& f : found)
+                if (f.row == 1)
+                    edit.minorFragments.push_back({f.record->fragmentPosition, OrderLetter(f.record->fragmentTransferOrder),
+                                                   f.fwp, f.record->bitMask.empty() ? "FW" : f.record->bitMask});
+            edit.everyLocation.clear();
+        }
+    } else if (type == "SFSC") {
+        const std::string subframe = SubframeName(fwp);
+        for (const Found& f : found)
+            if (EqualNoCase(SubframeName(f.fwp), subframe))
+                if (const int position = FindOccurrenceByPosition(subframe, f.fwp, f.row); position > 0) {
+                    edit.everyLocation.push_back(position);
+                    edit.locationMasks.emplace(position, f.record->bitMask);
+                }
+        std::sort(edit.everyLocation.begin(), edit.everyLocation.end());
+        edit.everyLocation = Distinct(edit.everyLocation);
+        edit.first = edit.everyLocation.empty() ? FindOccurrenceByPosition(subframe, fwp, frame)
+                                                : edit.everyLocation.front();
+        edit.count = std::max(1, record->locationCount > 0 ? record->locationCount
+                                                           : static_cast<int>(edit.everyLocation.size()));
+    } else if (type == "SFFR") {
+        for (const Found& f : found) {
+            const std::string subframe = SubframeName(f.fwp);
+            const int position = FindOccurrenceByPosition(subframe, f.fwp, f.row);
+            edit.subframeFragments.push_back({f.record->fragmentPosition, subframe, position > 0 ? position : f.row,
+                                              OrderLetter(f.record->fragmentTransferOrder),
+                                              f.record->bitMask.empty() ? "FW" : f.record->bitMask});
+        }
+        std::stable_sort(edit.subframeFragments.begin(), edit.subframeFragments.end(),
+                         [](const SubframeFragmentRow& a, const SubframeFragmentRow& b) {
+                             return a.fragment != b.fragment ? a.fragment < b.fragment : a.position < b.position;
+                         });
+    } else if (type == "WDFR") {
+        if (const WordFrameDefinition* definition = GetWordFrameDefinition(record->wordFrameIndex))
+            edit.wordFrame = *definition;
+    }
+    return edit;
+}
+
+bool CheckMeasurementNameChange(UserInteraction* owner, const std::string& oldName, const std::string& newName)
+{
+    // The measurement's own records hold its old name: a new spelling of that name is no conflict.
+    if (!oldName.empty() && EqualNoCase(oldName, newName))
+        return true;
+    return !IsMeasurementNameInUse(owner, newName);
+}
+
+bool CommitDataWord(UserInteraction* owner, DataWordEdit& edit)
+{
+    edit.name = CutText(edit.name, kMaxNameLength);
+    if (edit.name.empty()) {
+        (void)DisplayErrorMessage(owner, kMsgEnterNameFirst, kCaptionVexaError, kIconInformation);
+        return false;
+    }
+    // A ';' would end the saved command early.
+    if (ReportSemicolon(owner, edit.name) || !CheckMeasurementNameChange(owner, edit.savedName, edit.name))
+        return false;
+    const std::string type = TypeCode(edit.locationType);
+    std::vector<Target> targets;
+    if (type == "WDFR") {
+        if (edit.wordFrame.locations.empty()) {
+            (void)DisplayErrorMessage(owner, kMsgNumberTooSmall, kCaptionIllegalValueEntered, kIconInformation, 0);
+            return false;
+        }
+        for (const WordFrameLocation& location : edit.wordFrame.locations)
+            for (const WordFrameFragment& fragment : location.fragments)
+                if (!ValidateWordFrameLocation(owner, nullptr, edit.name, fragment))
+                    return false;
+    } else if (!BuildTargets(owner, edit, type, targets)) {
+        return false;
+    }
+
+    PcmStream& stream = ThePcmStream();
+    const bool renamed = !edit.savedName.empty() && edit.savedName != edit.name;
+    if (renamed && !ConfirmSharedNameChange(owner, edit.savedName, false, stream.pGroupNumber))
+        return false;
+    if (!RegisterMeasurementName(owner, edit.name, stream.pGroupNumber))
+        return false;
+    if (renamed) {
+        if (!EqualNoCase(edit.savedName, edit.name))
+            (void)UnregisterMeasurementName(edit.savedName.c_str());
+        (void)RenameConversion(owner, edit.name, edit.savedName);
+    }
+
+    const int wordFrameIndex = WordFrameIndexOf(edit.savedName);
+    if (!edit.savedName.empty())
+        DeleteMeasurementLocations(edit.savedName);
+    if (type == "WDFR") {
+        const int index = AllocWordFrameDefinition(wordFrameIndex, static_cast<int>(edit.wordFrame.locations.size()));
+        if (WordFrameDefinition* definition = GetWordFrameDefinition(index)) {
+            *definition = edit.wordFrame;
+            // The group holds a location's word length only for two fragments or more.
+            for (WordFrameLocation& location : definition->locations)
+                if (location.fragments.size() < 2)
+                    location.wordLength = 0;
+        }
+        MeasurementLocation record = Attributes(edit, type);
+        record.wordFrameIndex = index;
+        bool problems = false;
+        bool abort = false;
+        for (const WordFrameLocation& location : edit.wordFrame.locations)
+            for (const WordFrameFragment& fragment : location.fragments)
+                if (!abort)
+                    (void)PlaceWordFrameFragment(owner, fragment, &problems, &abort, nullptr, record);
+    } else {
+        if (wordFrameIndex > 0)
+            FreeWordFrameDefinition(wordFrameIndex);
+        for (const Target& target : targets)
+            if (MeasurementLocation* cell = AddLocationToCell(owner, target.fwp, target.row))
+                target.record.CopyTo(*cell);
+    }
+    SortCellChains();
+    stream.changed = true;
+    edit.savedName = edit.name;
+    return true;
+}
+
+std::vector<MoveTarget> ListMoveTargets()
+{
+    std::vector<MoveTarget> targets;
+    const PcmStream& stream = ThePcmStream();
+    for (int fwp = 1; fwp < stream.wordsPerMinorFrame; ++fwp) {
+        const int type = stream.GetFwpType(fwp);
+        if (type == kFwpDataWord) {
+            targets.push_back({FormatText("Word #%d (every frame)", fwp), fwp, 1});
+            continue;
+        }
+        const SubframeDefinition* subframe = GetSubframeEntry(fwp);
+        if (type != kFwpSubframeColumn || subframe == nullptr || !EqualNoCase(subframe->supercommutation, "NO"))
+            continue;
+        for (int frame = 1; frame <= TextToInt(subframe->depth); ++frame)
+            targets.push_back({FormatText("Word #%d Frame #%d", fwp, frame), fwp, frame});
+    }
+    return targets;
+}
+
+bool MoveDataWord(UserInteraction* owner, const DataWordEdit& edit, const MoveTarget& target)
+{
+    const bool everyFrame = ThePcmStream().GetFwpType(target.fwp) != kFwpSubframeColumn;
+    MeasurementLocation record = Attributes(edit, everyFrame ? "MF" : "SF");
+    bool problems = false;
+    bool abort = false;
+    if (!PlaceLocationInCell(owner, target.fwp, target.frame, record, &problems, &abort,
+                             everyFrame ? kPlaceMinorFrame : kPlaceSubframe, nullptr) ||
+        problems || abort)
+        return false;
+    if (MeasurementLocation* old = FindLocationInCell(edit.fwp, edit.frame, edit.savedName))
+        old->ClearKeepLinks();
+    SortCellChains();
+    ThePcmStream().changed = true;
+    return true;
+}
+
+std::string GetWordFrameBitMask(const MeasurementLocation& record)
+{
+    const WordFrameDefinition* definition = GetWordFrameDefinition(record.wordFrameIndex);
+    if (definition == nullptr)
+        return {};
+    std::string mask;
+    for (const WordFrameLocation& location : definition->locations)
+        for (const WordFrameFragment& fragment : location.fragments) {
+            if (mask.empty())
+                mask = fragment.bitMask;
+            else if (!fragment.bitMask.empty() && !EqualNoCase(fragment.bitMask, mask))
+                return "(multiple)";
+        }
+    return mask;
+}
+
+std::vector<CellContentRow> ListCellContents(int fwp, int frame)
+{
+    std::vector<CellContentRow> rows;
+    const auto pick = [](const std::string& code, std::initializer_list<std::pair<char, const char*>> texts) {
+        const char c = code.empty() ? '\0' : static_cast<char>(code[0] >= 'a' && code[0] <= 'z' ? code[0] - 32 : code[0]);
+        for (const auto& [letter, text] : texts)
+            if (c == letter)
+                return std::string(text);
+        return std::string();
+    };
+    bool allWordFrame = true;
+    for (MeasurementLocation* r = GetCell(fwp, frame); r != nullptr; r = r->next.get()) {
+        if (r->name.empty() || r->asyncFormat != 0)
+            continue;
+        CellContentRow row;
+        row.name = r->name;
+        const std::string type = TypeCode(CutText(r->locationType, 4));
+        allWordFrame = allWordFrame && type == "WDFR";
+        if (type == "MFFR" || type == "SFFR")
+            row.locationType = FormatText(type == "MFFR" ? "Minor Frame Fragmented (Frag #%d)"
+                                                         : "Sub Frame Fragmented (Frag #%d)",
+                                          r->fragmentPosition);
+        else
+            row.locationType = type == "MF"     ? "Minor Frame"
+                               : type == "MFSC" ? "Minor Frame Supercom"
+                               : type == "SF"   ? "Sub Frame"
+                               : type == "SFSC" ? "Sub Frame Supercom"
+                               : type == "WDFR" ? "Word/Frame"
+                                                : r->locationType;
+        row.bitMask = r->bitMask.empty() ? "FW" : r->bitMask;
+        if (type == "WDFR")
+            if (const WordFrameDefinition* d = GetWordFrameDefinition(r->wordFrameIndex))
+                if (!d->locations.empty() && !d->locations.front().fragments.empty())
+                    row.bitMask = GetWordFrameBitMask(*r);
+        row.parity = pick(r->parity, {{'D', "Default"}, {'E', "Even"}, {'N', "None"}, {'O', "Odd"}});
+        row.parityTransferOrder = pick(r->parityTransferOrder, {{'D', "Default"}, {'L', "Leads Word"}, {'T', "Trails Word"}});
+        row.measurementTransferOrder = pick(r->measurementTransferOrder, {{'D', "Default"}, {'L', "LSB"}, {'M', "MSB"}});
+        rows.push_back(std::move(row));
+    }
+    if (allWordFrame && rows.size() >= 2) {
+        std::vector<CellContentRow> last;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            bool later = false;
+            for (size_t j = i + 1; j < rows.size() && !later; ++j)
+                later = EqualNoCase(rows[i].name, rows[j].name);
+            if (!later)
+                last.push_back(std::move(rows[i]));
+        }
+        rows = std::move(last);
+    }
+    std::vector<int> formats;
+    (void)CollectAsyncFormatsInRange(fwp, frame, formats);
+    const PcmStream& stream = ThePcmStream();
+    for (const int n : formats) {
+        CellContentRow row;
+        row.name = stream.GetAsyncName(n);
+        row.locationType = stream.GetAsyncKind(n) == kAsyncEmbedded ? "Async Stream" : "Async Data Merge";
+        row.async = true;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool DeleteDataWordMeasurement(UserInteraction* owner, const std::string& name)
+{
+    if (name.empty())
+        return false;
+    if (owner != nullptr && DisplayErrorMessage(owner, kMsgDeleteMeasurement, kCaptionDeleteEntry,
+                                                kButtonsYesNo | kIconQuestion, name) != Answer::Yes)
+        return false;
+    PcmStream& stream = ThePcmStream();
+    const int wordFrameIndex = WordFrameIndexOf(name);
+    DeleteMeasurementLocations(name);
+    if (wordFrameIndex > 0)
+        FreeWordFrameDefinition(wordFrameIndex);
+    if (ConfirmSharedNameChange(owner, name, true, stream.pGroupNumber))
+        DeleteConversion(name);
+    (void)UnregisterMeasurementName(name.c_str());
+    stream.changed = true;
+    return true;
+}
+
+}  // namespace vexa

@@ -1,0 +1,21 @@
+// src/pcm/ui/measurement_picker.h: the picker of the measurements and asynchronous formats of one grid cell.
+#pragma once
+
+#include "platform/user_interaction.h"
+
+class QWidget;
+
+namespace vexa {
+
+/// Control ids of the picker.
+inline constexpr int kPickerListId = 806;
+inline constexpr int kPickerNewMeasurementId = 800;
+inline constexpr int kPickerDeleteId = 802;
+inline constexpr int kPickerNewAsyncId = 286;
+
+/// Cell (fwp, frame) of the loaded format: 0 when there is no such cell; a cell holding anything runs
+/// "Select Measurement" over what it holds (1 when anything was edited, else 0); an empty cell goes
+/// straight to the data word editor for a new measurement and answers its result.
+int SelectMeasurementAtLocation(QWidget* owner, UserInteraction& ui, int fwp, int frame);
+
+}  // namespace vexa

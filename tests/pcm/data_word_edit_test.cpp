@@ -1,0 +1,440 @@
+// tests/pcm/data_word_edit_test.cpp: measurements read from the grid into an edit, written back for every
+// location type (and read back through the D group reader to the same cells), renamed and deleted.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "conversion/conversion_store.h"
+#include "pcm/data_word_edit.h"
+#include "pcm/id_counters.h"
+#include "pcm/pcm_p_group.h"
+#include "pcm/measurement_name_registry.h"
+#include "pcm/pcm_d_writer.h"
+#include "pcm/pcm_grid_fixture.h"
+#include "pcm/word_frame_lists.h"
+#include "platform/text_format.h"
+#include "support/fake_user_interaction.h"
+
+namespace vexa::test {
+namespace {
+
+// Every measurement record of the grid as text, in grid order; with |only| just that name's.
+std::vector<std::string> Cells(const std::string& only = "")
+{
+    std::vector<std::string> cells;
+    const PcmStream& s = ThePcmStream();
+    for (int fwp = 1; fwp < static_cast<int>(s.fwps.size()); ++fwp)
+        for (size_t row = 0; row < s.fwps[static_cast<size_t>(fwp)].rows.size(); ++row)
+            for (const MeasurementLocation* r = &s.fwps[static_cast<size_t>(fwp)].rows[row]; r; r = r->next.get()) {
+                if (r->name.empty() || (!only.empty() && r->name != only))
+                    continue;
+                std::string wordFrame;
+                if (const WordFrameDefinition* d = GetWordFrameDefinition(r->wordFrameIndex))
+                    for (const WordFrameLocation& l : d->locations) {
+                        wordFrame += FormatText("[%d:", l.wordLength);
+                        for (const WordFrameFragment& f : l.fragments)
+                            wordFrame += FormatText(" %d,%d,%d/%d,%d,%d %s %s #%d", f.startWord, f.wordInterval,
+                                                    f.endWord, f.startFrame, f.frameInterval, f.endFrame,
+                                                    f.bitMask.c_str(), f.transferOrder.c_str(), f.fragmentPosition);
+                        wordFrame += "]";
+                    }
+                cells.push_back(FormatText("%d/%zu %s %s %s %s %s mask=%s def=%s n=%d i=%d frag=%d %s wl=%d %s", fwp,
+                                           row + 1, r->name.c_str(), r->locationType.c_str(), r->parity.c_str(),
+                                           r->parityTransferOrder.c_str(), r->measurementTransferOrder.c_str(),
+                                           r->bitMask.c_str(), r->locationDefinition.c_str(), r->locationCount,
+                                           r->interval, r->fragmentPosition, r->fragmentTransferOrder.c_str(),
+                                           r->wordLength, wordFrame.c_str()));
+            }
+    return cells;
+}
+
+// The cells (fwp/row) holding |name|.
+std::vector<std::string> Positions(const std::string& name)
+{
+    std::vector<std::string> positions;
+    for (const std::string& cell : Cells(name))
+        positions.push_back(cell.substr(0, cell.find(' ')));
+    return positions;
+}
+
+class DataWordEditTest : public PcmGridFixture {
+protected:
+    // The format of every location type loaded from its P and D text.
+    void Load(const std::string& pText, const std::string& dText)
+    {
+        ResetPcmStream();
+        Globals().documentEdition = 2007;
+        ThePcmStream().dataLinkName = "LINK";
+        FileStream format = OpenWorkFile(kWorkFilePcmFormat, "w", 1);
+        ASSERT_TRUE(format.Write(pText) && format.Close());
+        FileStream group = OpenWorkFile(kWorkFilePcmMeasurement, "w", 1);
+        ASSERT_TRUE(group.Write(dText) && group.Close());
+        ASSERT_GE(ReadPcmFormat(nullptr), 0);
+        ASSERT_EQ(LoadMeasurementGroup(nullptr), 0);
+    }
+    void LoadFixture()
+    {
+        pText_ = ReadFileBytes(FixturePath("pcm/d_writer/all_types_2007.p").string());
+        Load(pText_, ReadFileBytes(FixturePath("pcm/d_writer/all_types_2007.d").string()));
+    }
+    // Writes the D group from the grid and loads the format again from it.
+    void WriteAndReload()
+    {
+        FakeUserInteraction ui;
+        ASSERT_TRUE(WriteMeasurementDescription(&ui));
+        const std::string dText = Bytes(FormatText(kWorkFilePcmMeasurement, 1));
+        Load(pText_, dText);
+    }
+    static MeasurementLocation* First(const std::string& name)
+    {
+        int fwp = 0;
+        int frame = 0;
+        return FindNextLocation(name.c_str(), nullptr, &fwp, &frame, 0);
+    }
+    static DataWordEdit EditOf(const std::string& name)
+    {
+        int fwp = 0;
+        int frame = 0;
+        const MeasurementLocation* record = FindNextLocation(name.c_str(), nullptr, &fwp, &frame, 0);
+        EXPECT_NE(record, nullptr) << name;
+        return ReadDataWord(fwp, frame, record);
+    }
+
+    std::string pText_;
+};
+
+TEST_F(DataWordEditTest, EveryMeasurementReadAndCommittedUnchangedKeepsItsCells)
+{
+    LoadFixture();
+    const std::vector<std::string> before = Cells();
+    for (const char* name : {"ALT", "PRES", "TEMP", "VOLT", "RPM", "CURR", "FLOW", "FUEL", "TORQ", "GPS", "ATT"}) {
+        DataWordEdit edit = EditOf(name);
+        FakeUserInteraction ui;
+        EXPECT_TRUE(CommitDataWord(&ui, edit)) << name;
+        EXPECT_EQ(Cells(), before) << name;
+    }
+}
+
+TEST_F(DataWordEditTest, EachLocationTypeWrittenReadsBackThroughTheGroupReaderToTheSameCells)
+{
+    struct Case {
+        const char* type;
+        int fwp;
+        int frame;
+        void (*fill)(DataWordEdit&);
+        std::vector<std::string> cells;
+    };
+    const std::vector<Case> cases = {
+        {"MF", 18, 1, [](DataWordEdit&) {}, {"18/1"}},
+        {"SF", 10, 3, [](DataWordEdit&) {}, {"10/3"}},
+        {"MFSC", 18, 1,
+         [](DataWordEdit& e) {
+             e.method = "I";
+             e.count = 2;
+             e.interval = 1;
+         },
+         {"18/1", "19/1"}},
+        {"MFSC", 19, 1,
+         [](DataWordEdit& e) {
+             e.method = "E";
+             e.everyLocation = {19, 18};
+         },
+         {"18/1", "19/1"}},
+        // Positions 4 (14/2) and 7 (12/4) of the supercommutated subframe.
+        {"SFSC", 14, 2,
+         [](DataWordEdit& e) {
+             e.method = "I";
+             e.count = 2;
+             e.interval = 3;
+         },
+         {"12/4", "14/2"}},
+        {"SFSC", 14, 2,
+         [](DataWordEdit& e) {
+             e.method = "E";
+             e.everyLocation = {7, 4};
+         },
+         {"12/4", "14/2"}},
+        {"MFFR", 18, 1,
+         [](DataWordEdit& e) {
+             e.method = "I";
+             e.count = 2;
+             e.interval = 1;
+             e.bitMask = "0000000011111111";
+         },
+         {"18/1", "19/1"}},
+        {"MFFR", 18, 1,
+         [](DataWordEdit& e) {
+             e.method = "E";
+             e.minorFragments = {{1, "M", 19, "1111111100000000"}, {2, "L", 18, "0000000011111111"}};
+         },
+         {"18/1", "19/1"}},
+        {"SFFR", 12, 4,
+         [](DataWordEdit& e) {
+             e.subframeFragments = {{1, "SUB2", 7, "M", "1111111100000000"}, {2, "SUB2", 8, "L", "0000000011111111"}};
+         },
+         {"12/4", "14/4"}},
+        {"WDFR", 18, 1,
+         [](DataWordEdit& e) {
+             e.wordFrame = {"", {{16, {{18, 0, 18, 1, 1, 8, "1111111100000000", "M", 1},
+                                       {19, 0, 19, 1, 1, 8, "0000000011111111", "L", 2}}}}};
+         },
+         {"18/1", "19/1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        LoadFixture();
+        DataWordEdit edit = ReadDataWord(c.fwp, c.frame, nullptr);
+        edit.name = "NEW";
+        edit.parity = "OD";
+        edit.parityTransferOrder = "T";
+        edit.measurementTransferOrder = "L";
+        edit.locationType = c.type;
+        c.fill(edit);
+        FakeUserInteraction ui;
+        ASSERT_TRUE(CommitDataWord(&ui, edit));
+        EXPECT_EQ(Positions("NEW"), c.cells);
+        const std::vector<std::string> written = Cells();
+        WriteAndReload();
+        EXPECT_EQ(Cells(), written);
+        // The edit read back from the reloaded grid commits to the same cells again.
+        DataWordEdit again = EditOf("NEW");
+        EXPECT_EQ(again.locationType, c.type);
+        ASSERT_TRUE(CommitDataWord(&ui, again));
+        EXPECT_EQ(Cells(), written);
+    }
+}
+
+// From 106-11, with two ID counters, the word/frame measurement's ID counter is written and read back.
+TEST_F(DataWordEditTest, AWordFrameMeasurementOf2011KeepsItsIdCounterThroughTheGroupReader)
+{
+    MakeFormat(20, 8, 2011);
+    PcmStream& s = ThePcmStream();
+    ASSERT_TRUE(s.SetFrameSyncPattern(nullptr, "1110 1011 1001 0000"));
+    s.dGroupNumber = 1;
+    s.measurementListCount = 1;
+    s.SetMeasurementListName(0, "LIST");
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 1));
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 2));
+    const std::string second = s.idCounters[1].name;
+    ASSERT_FALSE(second.empty());
+    DataWordEdit edit = ReadDataWord(5, 1, nullptr);
+    edit.name = "TIME";
+    edit.locationType = "WDFR";
+    edit.wordFrame = {second, {{16, {{5, 0, 5, 1, 1, 8, "FW", "M", 1}}}}};
+    FakeUserInteraction ui;
+    ASSERT_TRUE(CommitDataWord(&ui, edit));
+    const std::vector<std::string> written = Cells();
+    ASSERT_EQ(Positions("TIME"), std::vector<std::string>{"5/1"});
+    ASSERT_TRUE(WritePcmFormat(&ui));
+    ASSERT_TRUE(WriteMeasurementDescription(&ui));
+    pText_ = Bytes(FormatText(kWorkFilePcmFormat, 1));
+    const std::string dText = Bytes(FormatText(kWorkFilePcmMeasurement, 1));
+    EXPECT_NE(dText.find("IDCN-1-1:" + second + ";"), std::string::npos) << dText;
+    ResetPcmStream();
+    Globals().documentEdition = 2011;
+    ThePcmStream().dataLinkName = "LINK";
+    FileStream format = OpenWorkFile(kWorkFilePcmFormat, "w", 1);
+    ASSERT_TRUE(format.Write(pText_) && format.Close());
+    FileStream group = OpenWorkFile(kWorkFilePcmMeasurement, "w", 1);
+    ASSERT_TRUE(group.Write(dText) && group.Close());
+    ASSERT_GE(ReadPcmFormat(nullptr), 0);
+    ASSERT_GE(LoadMeasurementGroup(nullptr), 0);
+    // The format reader of 106-11 puts the words behind the ID counters under them: the cells differ in
+    // form, the measurement's definition does not.
+    const MeasurementLocation* record = First("TIME");
+    ASSERT_NE(record, nullptr);
+    const WordFrameDefinition* definition = GetWordFrameDefinition(record->wordFrameIndex);
+    ASSERT_NE(definition, nullptr);
+    EXPECT_EQ(definition->idCounterName, second);
+    const std::string shown = written.front();
+    EXPECT_EQ(Cells().front(), shown);
+}
+
+TEST_F(DataWordEditTest, ANewSubframeColumnMeasurementStartsWithTheSubframesKindOfLocation)
+{
+    LoadFixture();
+    EXPECT_EQ(ReadDataWord(18, 1, nullptr).locationType, "MF");
+    EXPECT_EQ(ReadDataWord(1, 1, nullptr).locationType, "MF");
+    EXPECT_EQ(ReadDataWord(10, 1, nullptr).locationType, "SF");
+    EXPECT_EQ(ReadDataWord(12, 4, nullptr).locationType, "SFSC");
+}
+
+TEST_F(DataWordEditTest, RenameMovesEveryLocationTheRegistryAndTheConversion)
+{
+    LoadFixture();
+    ASSERT_TRUE(RegisterMeasurementName(nullptr, "PRES", 1));
+    ASSERT_TRUE(EnsureConversionEntry("PRES", nullptr));
+    const std::vector<std::string> others = Cells("ALT");
+    const std::vector<std::string> places = Positions("PRES");
+    ASSERT_EQ(places.size(), 3u);
+
+    DataWordEdit edit = EditOf("PRES");
+    edit.name = "PRESSURE";
+    FakeUserInteraction ui;
+    ASSERT_TRUE(CommitDataWord(&ui, edit));
+    EXPECT_EQ(edit.savedName, "PRESSURE");
+    EXPECT_TRUE(Positions("PRES").empty());
+    EXPECT_EQ(Positions("PRESSURE"), places);
+    EXPECT_EQ(Cells("ALT"), others);
+    EXPECT_EQ(MeasurementNameLinkNumber("PRESSURE"), 1);
+    EXPECT_EQ(MeasurementNameLinkNumber("PRES"), 0);
+    EXPECT_TRUE(FindConversionFile("PRESSURE", nullptr));
+    EXPECT_FALSE(FindConversionFile("PRES", nullptr));
+    EXPECT_TRUE(ThePcmStream().changed);
+
+    // The renamed measurement is written and read back under its new name.
+    WriteAndReload();
+    EXPECT_EQ(Positions("PRESSURE"), places);
+}
+
+TEST_F(DataWordEditTest, ANameHeldElsewhereOrEmptyIsRefusedAndTheGridStaysAsItWas)
+{
+    LoadFixture();
+    const std::vector<std::string> before = Cells();
+    struct Case {
+        const char* from;  // empty: a new measurement at word 18
+        const char* to;
+        const char* message;
+    };
+    for (const Case& c : {Case{"PRES", "alt", "already in use at Frame Word Position: 2 Frame Number: 1"},
+                          Case{"", "TEMP", "already in use at Frame Word Position: 4 Frame Number: 1"},
+                          Case{"PRES", "", "Please enter a measurement name first."},
+                          Case{"PRES", "PRES;X", "semi-colon"}}) {
+        SCOPED_TRACE(c.to);
+        DataWordEdit edit = *c.from ? EditOf(c.from) : ReadDataWord(18, 1, nullptr);
+        edit.name = c.to;
+        FakeUserInteraction ui;
+        ui.Expect(c.message);
+        EXPECT_FALSE(CommitDataWord(&ui, edit));
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_EQ(Cells(), before);
+    }
+    // Another spelling of the measurement's own name is no conflict.
+    DataWordEdit edit = EditOf("PRES");
+    edit.name = "Pres";
+    FakeUserInteraction ui;
+    EXPECT_TRUE(CommitDataWord(&ui, edit));
+    EXPECT_EQ(Positions("Pres").size(), 3u);
+}
+
+TEST_F(DataWordEditTest, ALocationThatDoesNotFitTheFormatChangesNothing)
+{
+    LoadFixture();
+    const std::vector<std::string> before = Cells();
+    DataWordEdit edit = EditOf("PRES");
+    edit.interval = 9;  // 3, 12, 21: word 12 is a subframe column
+    FakeUserInteraction ui;
+    ui.AllowAnyMessage();
+    EXPECT_FALSE(CommitDataWord(&ui, edit));
+    EXPECT_EQ(Cells(), before);
+    edit = EditOf("TORQ");
+    edit.everyLocation = {2, 9};  // the subframe has 8 positions
+    EXPECT_FALSE(CommitDataWord(&ui, edit));
+    EXPECT_EQ(Cells(), before);
+
+    // Two fragments of one sample in different frames of a subframe that is not supercommutated.
+    FakeUserInteraction split;
+    split.Expect("Invalid Fragment definition.");
+    edit = ReadDataWord(10, 1, nullptr);
+    edit.name = "SPLIT";
+    edit.locationType = "SFFR";
+    edit.subframeFragments = {{1, "SUB1", 1, "M", "FW"}, {2, "SUB1", 3, "L", "FW"}};
+    EXPECT_FALSE(CommitDataWord(&split, edit));
+    EXPECT_TRUE(split.AllExpectationsMet());
+    EXPECT_EQ(Cells(), before);
+}
+
+TEST_F(DataWordEditTest, DeleteClearsEveryLocationTheNameAndItsConversionAfterAYes)
+{
+    LoadFixture();
+    ASSERT_TRUE(RegisterMeasurementName(nullptr, "ATT", 1));
+    ASSERT_TRUE(EnsureConversionEntry("ATT", nullptr));
+    std::vector<std::string> rest;
+    for (const std::string& cell : Cells())
+        if (cell.find(" ATT ") == std::string::npos)
+            rest.push_back(cell);
+    const int index = First("ATT")->wordFrameIndex;
+
+    FakeUserInteraction no;
+    no.Expect("permanently delete the definition for measurement 'ATT'", Answer::No);
+    EXPECT_FALSE(DeleteDataWordMeasurement(&no, "ATT"));
+    EXPECT_EQ(Positions("ATT").size(), 2u);
+
+    FakeUserInteraction yes;
+    yes.Expect("permanently delete the definition for measurement 'ATT'", Answer::Yes);
+    EXPECT_TRUE(DeleteDataWordMeasurement(&yes, "ATT"));
+    EXPECT_TRUE(yes.AllExpectationsMet());
+    EXPECT_EQ(Cells(), rest);
+    EXPECT_EQ(MeasurementNameLinkNumber("ATT"), 0);
+    EXPECT_FALSE(FindConversionFile("ATT", nullptr));
+    ASSERT_NE(GetWordFrameDefinition(index), nullptr);
+    EXPECT_TRUE(GetWordFrameDefinition(index)->locations.empty());
+    WriteAndReload();
+    EXPECT_TRUE(Positions("ATT").empty());
+}
+
+TEST_F(DataWordEditTest, ACellListsItsMeasurementsThenItsAsynchronousFormats)
+{
+    LoadAllTypes();
+    const auto rows = [](int fwp, int frame) {
+        std::vector<std::string> texts;
+        for (const CellContentRow& r : ListCellContents(fwp, frame))
+            texts.push_back(r.name + "|" + r.locationType + "|" + r.bitMask + "|" + r.parity + "|" +
+                            r.parityTransferOrder + "|" + r.measurementTransferOrder + (r.async ? "|async" : ""));
+        return texts;
+    };
+    EXPECT_EQ(rows(2, 1), (std::vector<std::string>{"ALT|Minor Frame|FW|Even|Leads Word|MSB", "ALT2|Minor Frame|FW|||"}));
+    EXPECT_EQ(rows(13, 1),
+              std::vector<std::string>{"CURR|Minor Frame Fragmented (Frag #2)|0000000011111111|Default|Default|Default"});
+    EXPECT_EQ(rows(14, 3),
+              std::vector<std::string>{"FUEL|Sub Frame Fragmented (Frag #2)|0000000011111111|Default|Default|Default"});
+    EXPECT_EQ(rows(12, 2), std::vector<std::string>{"FLOW|Sub Frame Supercom|FW|Default|Default|Default"});
+    EXPECT_EQ(rows(16, 1), std::vector<std::string>{"ATT|Word/Frame|(multiple)|Default|Default|Default"});
+    EXPECT_EQ(rows(15, 1), std::vector<std::string>{"GPS|Word/Frame|FW|Default|Default|Default"});
+    EXPECT_EQ(rows(18, 3), std::vector<std::string>{"ASYNCLINK|Async Stream|||||async"});
+    EXPECT_TRUE(rows(19, 1).empty());
+
+    // Two word/frame locations in one cell list the name once.
+    DataWordEdit edit = ReadDataWord(19, 1, nullptr);
+    edit.name = "TWICE";
+    edit.locationType = "WDFR";
+    edit.wordFrame = {"", {{8, {{19, 0, 19, 1, 1, 8, "1111111100000000", "M", 1}}},
+                           {8, {{19, 0, 19, 1, 1, 8, "1111111100000000", "M", 1}}}}};
+    FakeUserInteraction ui;
+    ASSERT_TRUE(CommitDataWord(&ui, edit));
+    ASSERT_EQ(Positions("TWICE").size(), 2u);
+    EXPECT_EQ(rows(19, 1), std::vector<std::string>{"TWICE|Word/Frame|1111111100000000|Default|Default|Default"});
+}
+
+TEST_F(DataWordEditTest, MoveOffersDataWordsAndPlainSubframeRowsAndPlacesTheMeasurementThere)
+{
+    LoadFixture();
+    std::vector<std::string> texts;
+    for (const MoveTarget& t : ListMoveTargets())
+        texts.push_back(t.text);
+    // Data words 2-9, 11, 13, 15-19; the rows of SUB1 (word 10); not the ID counter word 1 nor the
+    // supercommutated SUB2 (words 12 and 14).
+    ASSERT_EQ(texts.size(), 19u);
+    EXPECT_EQ(texts.front(), "Word #2 (every frame)");
+    EXPECT_EQ(texts[8], "Word #10 Frame #1");
+    EXPECT_EQ(texts[11], "Word #10 Frame #4");
+    EXPECT_EQ(texts[12], "Word #11 (every frame)");
+    EXPECT_EQ(texts.back(), "Word #19 (every frame)");
+
+    const std::vector<std::string> alt = Cells("ALT");
+    FakeUserInteraction ui;
+    ui.AllowAnyMessage();
+    EXPECT_FALSE(MoveDataWord(&ui, EditOf("ALT"), {"", 2, 1}));  // where it is already
+    EXPECT_EQ(Cells("ALT"), alt);
+    ASSERT_TRUE(MoveDataWord(&ui, EditOf("ALT"), {"", 19, 1}));
+    ASSERT_EQ(Cells("ALT").size(), 1u);
+    EXPECT_EQ(Cells("ALT")[0], "19/1 ALT MF EV L M mask=FW def= n=0 i=0 frag=0  wl=0 ");
+    ASSERT_TRUE(MoveDataWord(&ui, EditOf("RPM"), {"", 10, 4}));
+    EXPECT_EQ(Positions("RPM"), std::vector<std::string>{"10/4"});
+    ASSERT_TRUE(MoveDataWord(&ui, EditOf("RPM"), {"", 18, 1}));
+    EXPECT_EQ(Cells("RPM"), std::vector<std::string>{"18/1 RPM MF DE D D mask=FW def= n=0 i=0 frag=0  wl=0 "});
+}
+
+}  // namespace
+}  // namespace vexa::test

@@ -1,0 +1,507 @@
+// tests/pcm/ui/data_word_dialog_test.cpp: the data word editor driven as a user drives it, from the grid and
+// on cells of a format of every location type.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "document/app_globals.h"
+#include "pcm/data_word_edit.h"
+#include "pcm/id_counters.h"
+#include "pcm/pcm_grid_fixture.h"
+#include "pcm/ui/data_word_dialog.h"
+#include "pcm/ui/measurement_picker.h"
+#include "pcm/ui/pcm_display_window.h"
+#include "pcm/ui/pcm_format_editors.h"
+#include "pcm/word_frame_lists.h"
+#include "support/fake_user_interaction.h"
+#include "toolkit/ui/modal_script.h"
+#include "toolkit/ui/window_helpers.h"
+
+namespace vexa::test {
+namespace {
+
+// "fwp/row fragment" of every record of |name|.
+std::vector<std::string> Places(const std::string& name)
+{
+    std::vector<std::string> places;
+    const PcmStream& s = ThePcmStream();
+    for (int fwp = 1; fwp < static_cast<int>(s.fwps.size()); ++fwp)
+        for (size_t row = 0; row < s.fwps[static_cast<size_t>(fwp)].rows.size(); ++row)
+            for (const MeasurementLocation* r = &s.fwps[static_cast<size_t>(fwp)].rows[row]; r; r = r->next.get())
+                if (r->name == name)
+                    places.push_back(std::to_string(fwp) + "/" + std::to_string(row + 1) +
+                                     (r->fragmentPosition > 0 ? " #" + std::to_string(r->fragmentPosition) : ""));
+    return places;
+}
+
+// Every record of the grid as text.
+std::vector<std::string> Grid()
+{
+    std::vector<std::string> all;
+    const PcmStream& s = ThePcmStream();
+    for (int fwp = 1; fwp < static_cast<int>(s.fwps.size()); ++fwp)
+        for (size_t row = 0; row < s.fwps[static_cast<size_t>(fwp)].rows.size(); ++row)
+            for (const MeasurementLocation* r = &s.fwps[static_cast<size_t>(fwp)].rows[row]; r; r = r->next.get())
+                all.push_back(std::to_string(fwp) + "/" + std::to_string(row + 1) + " " + r->name + " " +
+                              r->locationType + " " + r->bitMask + " " + r->locationDefinition + " " +
+                              std::to_string(r->locationCount) + " " + std::to_string(r->fragmentPosition));
+    return all;
+}
+
+class DataWordDialogTest : public PcmGridFixture {
+protected:
+    void SetUp() override
+    {
+        PcmGridFixture::SetUp();
+        LoadAllTypes();
+    }
+    // The editor on cell (fwp, row): the first measurement there, else a new one.
+    std::unique_ptr<DataWordDialog> Open(int fwp, int row)
+    {
+        auto dialog = std::make_unique<DataWordDialog>(ui_, ReadDataWord(fwp, row, GetNthLocation(fwp, row, 1, true)),
+                                                       nullptr);
+        dialog->show();
+        return dialog;
+    }
+    static void Click(QWidget* window, int id)
+    {
+        auto* button = window->findChild<QPushButton*>(ControlName(id));
+        ASSERT_NE(button, nullptr) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // The dialog's own button (the panels have buttons of the same ids).
+    static void ClickOwn(QWidget* dialog, int id)
+    {
+        auto* button = dialog->findChild<QPushButton*>(ControlName(id), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(button, nullptr) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    static void TypeName(QWidget* dialog, const char* name)
+    {
+        auto* edit = dialog->findChild<QLineEdit*>(ControlName(kDataWordNameId));
+        edit->selectAll();
+        QTest::keyClicks(edit, name);
+    }
+    // Chooses entry |index| of combo |id| of |window| as a user does.
+    static void Choose(QWidget* window, int id, int index)
+    {
+        auto* combo = window->findChild<QComboBox*>(ControlName(id));
+        ASSERT_NE(combo, nullptr) << id;
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    static void ChooseText(QWidget* window, int id, const char* text)
+    {
+        auto* combo = window->findChild<QComboBox*>(ControlName(id));
+        ASSERT_NE(combo, nullptr) << id;
+        const int index = combo->findText(QString::fromLatin1(text));
+        ASSERT_GE(index, 0) << text;
+        Choose(window, id, index);
+    }
+
+    FakeUserInteraction ui_;
+};
+
+// From the grid: an empty cell's "Create New Measurement" opens the editor, which defines the measurement
+// there; a click on a cell holding one opens the editor on it.
+TEST_F(DataWordDialogTest, TheGridOpensTheEditorForANewAndForAnExistingMeasurement)
+{
+    SetIni("PCMScroll", "40");
+    PcmDisplayDialog display(ui_, PcmFormatEditorHooks(ui_), nullptr);
+    ASSERT_TRUE(display.InitDialog());
+    display.resize(1100, 700);
+    display.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+    const auto clickCell = [&display](int fwp, int frame) {
+        const PcmGridView& grid = *display.Grid();
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                          QPoint(grid.GridXFromColumn(fwp) + grid.CellWidth() / 2,
+                                 grid.GridYFromRow(frame) + grid.CellHeight() / 2));
+    };
+    std::string caption;
+    {
+        ModalScript script;
+        script.On<QDialog>("new cell kind", [](QDialog* box) { Click(box, 285); });
+        script.On<DataWordDialog>("editor", [&caption](DataWordDialog* editor) {
+            caption = editor->windowTitle().toStdString();
+            TypeName(editor, "NEWM");
+            ClickOwn(editor, 1);
+        });
+        clickCell(19, 3);
+    }
+    EXPECT_NE(caption.find("(FWP: 19  FN: 3)"), std::string::npos) << caption;
+    EXPECT_EQ(Places("NEWM"), std::vector<std::string>{"19/1"});
+    EXPECT_TRUE(display.Changed());
+
+    std::string shown;
+    int listed = 0;
+    {
+        ModalScript script;
+        script.On<QDialog>("picker", [&listed](QDialog* picker) {
+            EXPECT_EQ(picker->objectName(), "SELECTMeasurement");
+            listed = picker->findChild<QTreeWidget*>(ControlName(kPickerListId))->topLevelItemCount();
+            Click(picker, 1);
+        });
+        script.On<DataWordDialog>("editor on PRES", [&shown](DataWordDialog* editor) {
+            shown = editor->findChild<QLineEdit*>(ControlName(kDataWordNameId))->text().toStdString();
+            ClickOwn(editor, 2);  // nothing changed: closes at once
+        });
+        script.On<QDialog>("picker closed", [](QDialog* picker) { Click(picker, 2); });
+        clickCell(5, 1);
+    }
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(shown, "PRES");
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// A minor-frame fragmented measurement of two fragments: the panel starts with the edited word, Add
+// gives the second fragment in the entry dialog.
+TEST_F(DataWordDialogTest, TwoMinorFrameFragmentsAreDefinedInThePanel)
+{
+    auto dialog = Open(19, 1);
+    TypeName(dialog.get(), "FRAG");
+    ChooseText(dialog.get(), kDataWordLocationTypeId, "MFFR  - Minor Frame Fragmented");
+    QGroupBox* panel = dialog->Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->objectName(), "MFFR");
+    Choose(panel, kLocationMethodId, 1);  // E - Every Location
+    auto* rows = panel->findChild<QTreeWidget*>(ControlName(kLocationListId));
+    ASSERT_EQ(rows->topLevelItemCount(), 1);
+    EXPECT_EQ(rows->topLevelItem(0)->text(2), "19");
+    {
+        ModalScript script;
+        script.On<QDialog>("fragment entry", [](QDialog* entry) {
+            EXPECT_EQ(entry->objectName(), "MFFREditEntry");
+            ChooseText(entry, 332, "2");
+            ChooseText(entry, 333, "LSB");
+            Click(entry, 1);
+        });
+        Click(panel, kLocationAddId);
+    }
+    ASSERT_EQ(rows->topLevelItemCount(), 2);
+    EXPECT_EQ(rows->topLevelItem(1)->text(0), "2");
+    EXPECT_EQ(rows->topLevelItem(1)->text(1), "LSB");
+    EXPECT_EQ(panel->findChild<QLineEdit*>(ControlName(kDataWordLengthId))->text(), "32");  // two whole words
+    ClickOwn(dialog.get(), 1);
+    EXPECT_EQ(dialog->result(), 1);
+    EXPECT_EQ(Places("FRAG"), (std::vector<std::string>{"2/1 #2", "19/1 #1"}));
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// A word/frame location of two fragments: the entry of the location's first row raises its number of
+// fragments, the second row's entry moves that fragment to another word.
+TEST_F(DataWordDialogTest, AWordFrameLocationGetsTwoFragments)
+{
+    auto dialog = Open(19, 1);
+    TypeName(dialog.get(), "WF");
+    ChooseText(dialog.get(), kDataWordLocationTypeId, "WDFR  - Word/Frame");
+    QGroupBox* panel = dialog->Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->objectName(), "WORD_FRAME_LOCATIONS");
+    auto* rows = panel->findChild<QTreeWidget*>(ControlName(kLocationListId));
+    ASSERT_EQ(rows->topLevelItemCount(), 1);
+    EXPECT_EQ(rows->columnCount(), 10);  // before 106-09: no end word or end frame
+    {
+        ModalScript script;
+        script.On<QDialog>("location entry", [](QDialog* entry) {
+            EXPECT_EQ(entry->objectName(), "WDFREditEntry");
+            ChooseText(entry, 580, "2");
+            Click(entry, 1);
+        });
+        script.On<QDialog>("second fragment", [](QDialog* entry) {
+            EXPECT_FALSE(entry->findChild<QComboBox*>(ControlName(580))->isEnabled());
+            ChooseText(entry, 581, "17");
+            Click(entry, 1);
+        });
+        rows->setCurrentItem(rows->topLevelItem(0));
+        Click(panel, kWordFrameEditId);
+        ASSERT_EQ(rows->topLevelItemCount(), 2);
+        EXPECT_EQ(rows->topLevelItem(1)->text(0), "");
+        EXPECT_EQ(rows->topLevelItem(1)->text(3), "2");
+        rows->setCurrentItem(rows->topLevelItem(1));
+        Click(panel, kWordFrameEditId);
+    }
+    ClickOwn(dialog.get(), 1);
+    EXPECT_EQ(dialog->result(), 1);
+    EXPECT_EQ(Places("WF"), (std::vector<std::string>{"17/1", "19/1"}));
+    const WordFrameDefinition* definition = GetWordFrameDefinition(GetNthLocation(19, 1, 1, true)->wordFrameIndex);
+    ASSERT_NE(definition, nullptr);
+    ASSERT_EQ(definition->locations.size(), 1u);
+    ASSERT_EQ(definition->locations[0].fragments.size(), 2u);
+    EXPECT_EQ(definition->locations[0].fragments[0].startWord, 19);
+    EXPECT_EQ(definition->locations[0].fragments[1].startWord, 17);
+    EXPECT_EQ(definition->locations[0].fragments[1].endWord, 17);
+    EXPECT_EQ(definition->locations[0].fragments[1].fragmentPosition, 2);
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// Supercommutation: an interval measurement becomes an every-location one, loses an entry and gains
+// one typed in.
+TEST_F(DataWordDialogTest, SupercomLocationsAreEditedInTheEveryLocationList)
+{
+    auto dialog = Open(3, 1);
+    QGroupBox* panel = dialog->Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->objectName(), "SuperComWindow");
+    Choose(panel, kLocationMethodId, 1);
+    auto* every = panel->findChild<QListWidget*>(ControlName(kLocationListId));
+    ASSERT_EQ(every->count(), 3);
+    every->setCurrentRow(0);  // word 3
+    Click(panel, kLocationDeleteId);
+    {
+        ModalScript script;
+        script.On<QDialog>("new location", [](QDialog* box) {
+            auto* edit = box->findChild<QLineEdit*>();
+            ASSERT_NE(edit, nullptr);
+            edit->selectAll();
+            QTest::keyClicks(edit, "19");
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        Click(panel, kLocationAddId);
+    }
+    ASSERT_EQ(every->count(), 3);
+    EXPECT_EQ(every->item(2)->text(), "19");
+    EXPECT_EQ(panel->findChild<QLineEdit*>(ControlName(kLocationCountId))->text(), "3");
+    ClickOwn(dialog.get(), 1);
+    EXPECT_EQ(Places("PRES"), (std::vector<std::string>{"5/1", "7/1", "19/1"}));
+    EXPECT_EQ(GetNthLocation(19, 1, 1, true)->locationDefinition, "E");
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// A new measurement in a subframe column starts as a subframe location of that cell.
+TEST_F(DataWordDialogTest, ANewSubframeMeasurementIsPlacedInItsRow)
+{
+    auto dialog = Open(10, 3);
+    auto* type = dialog->findChild<QComboBox*>(ControlName(kDataWordLocationTypeId));
+    EXPECT_EQ(type->currentText(), "SF    - Sub Frame");
+    EXPECT_EQ(type->count(), 4);  // SF, SFSC, SFFR and, in 2007, WDFR
+    TypeName(dialog.get(), "SUBM");
+    ClickOwn(dialog.get(), 1);
+    EXPECT_EQ(Places("SUBM"), std::vector<std::string>{"10/3"});
+}
+
+// A name: renamed everywhere, refused when taken (the dialog stays open), deleted after a Yes.
+TEST_F(DataWordDialogTest, RenameRefuseAndDelete)
+{
+    {
+        auto dialog = Open(12, 1);  // FLOW, at 12/1 and 12/2
+        TypeName(dialog.get(), "RPM");
+        ui_.Expect("already in use at Frame Word Position: 10 Frame Number: 2");
+        ClickOwn(dialog.get(), 1);
+        EXPECT_TRUE(dialog->isVisible());
+        TypeName(dialog.get(), "FLOW2");
+        ClickOwn(dialog.get(), 1);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), 1);
+    }
+    EXPECT_TRUE(Places("FLOW").empty());
+    EXPECT_EQ(Places("FLOW2"), (std::vector<std::string>{"12/1", "12/2"}));
+
+    auto dialog = Open(4, 1);  // TEMP
+    ui_.Expect("permanently delete the definition for measurement 'TEMP'", Answer::Yes);
+    ClickOwn(dialog.get(), kDataWordDeleteId);
+    EXPECT_EQ(dialog->result(), 1);
+    EXPECT_TRUE(Places("TEMP").empty());
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// Cancel after changes asks; No leaves the stream as it was, panels and fragments included.
+TEST_F(DataWordDialogTest, CancelLeavesTheStreamUnchanged)
+{
+    const std::vector<std::string> before = Grid();
+    auto dialog = Open(11, 1);  // CURR, two fragments
+    TypeName(dialog.get(), "CURRENT");
+    QGroupBox* panel = dialog->Panel();
+    ASSERT_NE(panel, nullptr);
+    panel->findChild<QTreeWidget*>(ControlName(kLocationListId))->setCurrentItem(
+        panel->findChild<QTreeWidget*>(ControlName(kLocationListId))->topLevelItem(0));
+    Click(panel, kLocationDeleteId);
+    ChooseText(dialog.get(), kDataWordLocationTypeId, "MF    - Minor Frame");
+    EXPECT_EQ(dialog->Panel(), nullptr);
+    ui_.Expect("Items have changed", Answer::No);
+    ClickOwn(dialog.get(), 2);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), 0);
+    EXPECT_EQ(Grid(), before);
+    EXPECT_FALSE(ThePcmStream().changed);
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// The picker of a cell with two measurements: Edit opens the chosen one, Delete removes the chosen one
+// after a Yes and the list follows; Close answers whether anything was edited.
+TEST_F(DataWordDialogTest, ThePickerEditsAndDeletesTheCellsMeasurements)
+{
+    std::vector<std::string> names;
+    int result = -1;
+    {
+        ModalScript script;
+        script.On<QDialog>("picker", [&names](QDialog* picker) {
+            auto* list = picker->findChild<QTreeWidget*>(ControlName(kPickerListId));
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                names.push_back(list->topLevelItem(i)->text(0).toStdString());
+            list->setCurrentItem(list->topLevelItem(1));
+            Click(picker, 1);
+        });
+        script.On<DataWordDialog>("editor on ALT2", [](DataWordDialog* editor) {
+            EXPECT_EQ(editor->Edit().savedName, "ALT2");
+            ClickOwn(editor, 2);
+        });
+        script.On<QDialog>("delete ALT2", [](QDialog* picker) {
+            auto* list = picker->findChild<QTreeWidget*>(ControlName(kPickerListId));
+            list->setCurrentItem(list->topLevelItem(1));
+            Click(picker, kPickerDeleteId);
+            EXPECT_EQ(list->topLevelItemCount(), 1);
+            Click(picker, 2);
+        });
+        ui_.Expect("measurement 'ALT2'", Answer::Yes);
+        result = SelectMeasurementAtLocation(nullptr, ui_, 2, 1);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"ALT", "ALT2"}));
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(Places("ALT2").empty());
+    EXPECT_EQ(Places("ALT"), std::vector<std::string>{"2/1"});
+    EXPECT_EQ(SelectMeasurementAtLocation(nullptr, ui_, 0, 1), 0);  // the sync word has no cell
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// The location types a cell offers; word/frame is refused in a supercommutated subframe column and the
+// type chosen before comes back.
+TEST_F(DataWordDialogTest, LocationTypesOfACellAndWordFrameRefusedInASupercomSubframe)
+{
+    const auto types = [](QWidget* dialog) {
+        std::vector<std::string> texts;
+        auto* combo = dialog->findChild<QComboBox*>(ControlName(kDataWordLocationTypeId));
+        for (int i = 0; i < combo->count(); ++i)
+            texts.push_back(combo->itemText(i).toStdString().substr(0, 4));
+        return texts;
+    };
+    EXPECT_EQ(types(Open(1, 1).get()), (std::vector<std::string>{"MF  ", "WDFR"}));  // the ID counter word
+    Globals().documentEdition = 2001;
+    EXPECT_EQ(types(Open(19, 1).get()), (std::vector<std::string>{"MF  ", "MFSC", "MFFR"}));
+    Globals().documentEdition = 2007;
+
+    auto dialog = Open(12, 4);  // SUB2 is supercommutated
+    auto* combo = dialog->findChild<QComboBox*>(ControlName(kDataWordLocationTypeId));
+    EXPECT_EQ(combo->currentText().toStdString().substr(0, 4), "SFSC");
+    ui_.Expect("using the 'Word/Frame' method");
+    ChooseText(dialog.get(), kDataWordLocationTypeId, "WDFR  - Word/Frame");
+    EXPECT_EQ(combo->currentText().toStdString().substr(0, 4), "SFSC");
+    ASSERT_NE(dialog->Panel(), nullptr);
+    EXPECT_EQ(dialog->Panel()->objectName(), "SuperComWindow");
+    // A new subframe supercom measurement starts its list with the edited cell's position (7).
+    Choose(dialog->Panel(), kLocationMethodId, 1);
+    auto* every = dialog->Panel()->findChild<QListWidget*>(ControlName(kLocationListId));
+    ASSERT_EQ(every->count(), 1);
+    EXPECT_EQ(every->item(0)->text(), "7");
+    // A location below 1 is refused and the list stays.
+    {
+        ModalScript script;
+        script.On<QDialog>("location 0", [](QDialog* box) {
+            auto* edit = box->findChild<QLineEdit*>();
+            edit->selectAll();
+            QTest::keyClicks(edit, "0");
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        ui_.Expect("You must enter a number greater than 0.");
+        Click(dialog->Panel(), kLocationAddId);
+    }
+    EXPECT_EQ(every->count(), 1);
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// The parity chosen becomes the default of the next new data word.
+TEST_F(DataWordDialogTest, TheLastParityChosenIsTheNextDefault)
+{
+    {
+        auto dialog = Open(19, 1);
+        EXPECT_EQ(dialog->findChild<QComboBox*>(ControlName(kDataWordParityId))->currentText(), "DEFAULT");
+        ChooseText(dialog.get(), kDataWordParityId, "ODD");
+        ChooseText(dialog.get(), kDataWordMeasurementOrderId, "LSB");
+    }
+    auto dialog = Open(19, 1);
+    EXPECT_EQ(dialog->findChild<QComboBox*>(ControlName(kDataWordParityId))->currentText(), "ODD");
+    EXPECT_EQ(dialog->findChild<QComboBox*>(ControlName(kDataWordMeasurementOrderId))->currentText(), "LSB");
+    TypeName(dialog.get(), "NEXT");
+    ClickOwn(dialog.get(), 1);
+    const MeasurementLocation* record = GetNthLocation(19, 1, 1, true);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->parity, "OD");
+    EXPECT_EQ(record->measurementTransferOrder, "L");
+    // An existing measurement shows its own values.
+    auto alt = Open(2, 1);
+    EXPECT_EQ(alt->findChild<QComboBox*>(ControlName(kDataWordParityId))->currentText(), "EVEN");
+}
+
+// Move is offered for a minor-frame or subframe measurement while its name is the one in the grid, and
+// moves it to the word chosen.
+TEST_F(DataWordDialogTest, MoveTakesTheMeasurementToTheChosenWord)
+{
+    {
+        auto dialog = Open(3, 1);  // PRES, supercommutated: no Move
+        EXPECT_FALSE(dialog->findChild<QPushButton*>(ControlName(kDataWordMoveId))->isVisible());
+    }
+    auto dialog = Open(2, 1);  // ALT
+    auto* move = dialog->findChild<QPushButton*>(ControlName(kDataWordMoveId));
+    EXPECT_TRUE(move->isVisible());
+    EXPECT_TRUE(move->isEnabled());
+    TypeName(dialog.get(), "ALTX");
+    EXPECT_FALSE(move->isEnabled());
+    TypeName(dialog.get(), "alt");
+    EXPECT_TRUE(move->isEnabled());
+    ui_.ExpectChoice("Move This Measurement To:", 18);  // the last: word 19
+    ClickOwn(dialog.get(), kDataWordMoveId);
+    EXPECT_EQ(dialog->result(), 1);
+    ASSERT_EQ(ui_.ChoicesOffered().size(), 1u);
+    EXPECT_EQ(ui_.ChoicesOffered()[0].first.back(), "Word #19 (every frame)");
+    EXPECT_TRUE(Places("ALT").empty());
+    EXPECT_EQ(Places("alt"), std::vector<std::string>{"19/1"});
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// From 106-11 every measurement is placed by word and frame; with two ID counters the location list
+// names the counter, and the choice is stored with the measurement.
+class DataWordDialog2011Test : public PcmTest {};
+
+TEST_F(DataWordDialog2011Test, TheWordFrameListChoosesTheIdCounter)
+{
+    MakeFormat(20, 8, 2011);
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 1));
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 2));
+    FakeUserInteraction ui;
+    DataWordDialog dialog(ui, ReadDataWord(5, 1, nullptr), nullptr);
+    dialog.show();
+    EXPECT_FALSE(dialog.findChild<QComboBox*>(ControlName(kDataWordLocationTypeId))->isVisible());
+    QGroupBox* panel = dialog.Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->objectName(), "WORD_FRAME_LOCATIONS");
+    EXPECT_EQ(panel->findChild<QTreeWidget*>(ControlName(kLocationListId))->columnCount(), 12);
+    auto* counter = panel->findChild<QComboBox*>(ControlName(kWordFrameIdCounterId));
+    ASSERT_NE(counter, nullptr);
+    ASSERT_EQ(counter->count(), 2);
+    const std::string second = counter->itemText(1).toStdString();
+    counter->setCurrentIndex(1);
+    emit counter->activated(1);
+    auto* name = dialog.findChild<QLineEdit*>(ControlName(kDataWordNameId));
+    QTest::keyClicks(name, "TIME");
+    QTest::mouseClick(dialog.findChild<QPushButton*>(ControlName(1), Qt::FindDirectChildrenOnly), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), 1);
+    const MeasurementLocation* record = GetNthLocation(5, 1, 1, true);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->name, "TIME");
+    ASSERT_NE(GetWordFrameDefinition(record->wordFrameIndex), nullptr);
+    EXPECT_EQ(GetWordFrameDefinition(record->wordFrameIndex)->idCounterName, second);
+    EXPECT_TRUE(ui.AllExpectationsMet());
+}
+
+}  // namespace
+}  // namespace vexa::test
