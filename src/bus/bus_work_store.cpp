@@ -287,6 +287,144 @@ int BuildTerminalNamesFile(UserInteraction* owner, int edition)
     return 1;
 }
 
+namespace {
+
+// A key split into its stem and its trailing numbers ("MN-1-2-3": "MN", 1, 2, 3).
+struct SplitKey {
+    std::string stem;
+    std::vector<int> numbers;
+};
+
+SplitKey SplitStoreKey(std::string_view key)
+{
+    SplitKey split;
+    std::string_view stem = key;
+    for (size_t dash; split.numbers.size() < 4 && (dash = stem.rfind('-')) != std::string_view::npos;) {
+        int n = 0;
+        if (!ReadIndex(stem.substr(dash + 1), &n))
+            break;
+        split.numbers.insert(split.numbers.begin(), n);
+        stem = stem.substr(0, dash);
+    }
+    split.stem = stem;
+    return split;
+}
+
+std::string JoinKey(const SplitKey& split)
+{
+    std::string key = split.stem;
+    for (const int n : split.numbers)
+        key += "-" + std::to_string(n);
+    return key;
+}
+
+// The user-defined word of a stem ("UMN2", "U2PT": 2), 0 for other stems.
+int UserWordOfStem(const std::string& stem)
+{
+    const std::string folded = Folded(stem);
+    for (int k = 1; k <= 3; ++k) {
+        const std::string digit = std::to_string(k);
+        for (const std::string& known : {"umn" + digit, "u" + digit + "p", "u" + digit + "pt", "u" + digit + "m",
+                                         "u" + digit + "t"})
+            if (folded == known)
+                return k;
+    }
+    return 0;
+}
+
+// How deep the numbers of |kind| go, and whether a key of that depth and stem belongs to the kind's list.
+size_t Depth(BusEntry kind)
+{
+    switch (kind) {
+    case BusEntry::Bus: return 1;
+    case BusEntry::UserWord:
+    case BusEntry::Track:
+    case BusEntry::Message: return 2;
+    case BusEntry::Receive:
+    case BusEntry::Measurement: return 3;
+    case BusEntry::Location: return 4;
+    }
+    return 0;
+}
+
+bool InList(BusEntry kind, const SplitKey& key)
+{
+    const size_t depth = Depth(kind);
+    const BusStoreKeys::Family family = FamilyOfStem(key.stem);
+    switch (kind) {
+    case BusEntry::Bus: return !key.numbers.empty();
+    case BusEntry::Track: return key.numbers.size() == 2 && family == BusStoreKeys::Family::Track;
+    case BusEntry::Message:
+        return key.numbers.size() > 2 || (key.numbers.size() == 2 && family != BusStoreKeys::Family::Track);
+    case BusEntry::Receive: return key.numbers.size() == 3 && family == BusStoreKeys::Family::Receive;
+    case BusEntry::Measurement:
+        return key.numbers.size() > 3 || (key.numbers.size() == 3 && family != BusStoreKeys::Family::Receive);
+    case BusEntry::Location: return key.numbers.size() == depth;
+    case BusEntry::UserWord: return false;
+    }
+    return false;
+}
+
+std::string CountKey(BusEntry kind, const std::vector<int>& numbers)
+{
+    std::string parent;
+    for (size_t i = 0; i + 1 < numbers.size(); ++i)
+        parent += "-" + std::to_string(numbers[i]);
+    switch (kind) {
+    case BusEntry::Bus: return "NBS\\N";
+    case BusEntry::Track: return "TK\\N" + parent;
+    case BusEntry::Message: return "NMS\\N" + parent;
+    case BusEntry::Receive: return "RNRT\\N" + parent;
+    case BusEntry::Measurement: return "MN\\N" + parent;
+    case BusEntry::Location: return "NML\\N" + parent;
+    case BusEntry::UserWord: break;
+    }
+    return {};
+}
+
+}  // namespace
+
+bool DeleteBusStoreEntry(BusEntry kind, const std::vector<int>& numbers)
+{
+    if (numbers.size() != Depth(kind) || std::any_of(numbers.begin(), numbers.end(), [](int n) { return n < 1; }))
+        return false;
+    if (kind == BusEntry::UserWord && numbers[1] > 3)
+        return false;
+    const std::string path = WorkFilePath("%s", kBusStoreFile);
+    BusStoreKeys keys = BusStoreKeys::Load(path);
+    const std::string countKey = CountKey(kind, numbers);
+    const size_t last = numbers.size() - 1;
+    std::string text = FormatText("[%s]\n", kBusStoreSection);
+    for (const auto& [key, value] : keys.Entries()) {
+        SplitKey split = SplitStoreKey(key);
+        std::string newValue = value;
+        if (kind == BusEntry::UserWord) {
+            const int k = UserWordOfStem(split.stem);
+            if (k != 0 && split.numbers.size() == 1 && split.numbers[0] == numbers[0]) {
+                if (k == numbers[1])
+                    continue;
+                if (k > numbers[1]) {
+                    // "U3PT" becomes "U2PT", "UMN3" "UMN2": the word number is the stem's only digit.
+                    std::string& stem = split.stem;
+                    stem[stem.find_first_of("123")] = static_cast<char>('0' + k - 1);
+                }
+            }
+        } else if (InList(kind, split) && std::equal(numbers.begin(), numbers.begin() + static_cast<long>(last),
+                                                     split.numbers.begin())) {
+            if (split.numbers[last] == numbers[last])
+                continue;
+            if (split.numbers[last] > numbers[last])
+                --split.numbers[last];
+        } else if (!countKey.empty() && Folded(key) == Folded(countKey)) {
+            const int count = ReadBusCount(value);
+            if (count >= numbers[last])
+                newValue = std::to_string(count - 1);
+        }
+        text += JoinKey(split) + "=" + newValue + "\n";
+    }
+    return ReplaceProfileFile(path, text);
+}
+
 int CollectMessageMeasurementNames(int bus, int message, std::vector<std::string>& names)
 {
     BusStoreKeys keys = BusStoreKeys::Load(WorkFilePath("%s", kBusStoreFile));

@@ -84,6 +84,23 @@ private:
 /// terminal file is then deleted).
 [[nodiscard]] int BuildTerminalNamesFile(UserInteraction* owner, int edition);
 
+/// What a list of the bus editor holds: the numbers that address one entry of each.
+enum class BusEntry {
+    Bus,          // b
+    UserWord,     // b, k (1 to 3)
+    Track,        // b, t
+    Message,      // b, m
+    Receive,      // b, m, r (the receive command lists before 2011)
+    Measurement,  // b, m, n
+    Location,     // b, m, n, l
+};
+
+/// Deletes entry |numbers| of its list from the store: every key of the entry and of what it holds
+/// goes, the entries after it move one number down (keys keep their place in the file), and the
+/// count of the list, when stored and not below the number, goes one down, so that the numbers stay
+/// 1 to the count. False when the numbers do not fit the kind or the store cannot be written.
+bool DeleteBusStoreEntry(BusEntry kind, const std::vector<int>& numbers);
+
 /// Appends the non-empty measurement names of message |message| of bus |bus| to |names| in order;
 /// answers how many names the list holds.
 int CollectMessageMeasurementNames(int bus, int message, std::vector<std::string>& names);

@@ -124,6 +124,53 @@ TEST_F(BusWorkStore, MeasurementNamesOfAMessageInOrderUpToTheCount)
     EXPECT_EQ(CollectMessageMeasurementNames(3, 1, names), 1);  // no such message: nothing added
 }
 
+// Deleting an entry renumbers what follows it in its own list only, and counts the list one down.
+TEST_F(BusWorkStore, DeletingAnEntryRenumbersTheEntriesAfterIt)
+{
+    const std::string group =
+        "B-1\\NBS\\N:3;B-1\\BNA-1:One;B-1\\BNA-2:Two;B-1\\NMS\\N-2:1;B-1\\BNA-3:Three;"
+        "B-1\\NMS\\N-3:3;B-1\\MID-3-1:a;B-1\\MID-3-2:b;B-1\\MID-3-3:c;B-1\\TK\\N-3:3;B-1\\TS-3-1:t1;"
+        "B-1\\TS-3-2:t2;B-1\\TS-3-3:t3;B-1\\RTRN-3-2-1:r1;B-1\\RTRN-3-2-2:r2;B-1\\MN\\N-3-2:2;"
+        "B-1\\MN-3-2-1:m1;B-1\\MN-3-2-2:m2;B-1\\NML\\N-3-2-2:2;B-1\\MWN-3-2-2-1:w1;B-1\\MWN-3-2-2-2:w2;"
+        "B-1\\UMN1-3:u1;B-1\\U1P-3:EV;B-1\\UMN2-3:u2;B-1\\UMN3-3:u3;B-1\\U3PT-3:T;B-1\\XYZ-9:kept;";
+    struct Case {
+        const char* name;
+        BusEntry kind;
+        std::vector<int> numbers;
+        std::vector<std::pair<const char*, const char*>> expected;
+    };
+    const Case cases[] = {
+        {"bus 2 of 3", BusEntry::Bus, {2},
+         {{"NBS\\N", "2"}, {"BNA-2", "Three"}, {"BNA-3", "<missing>"}, {"NMS\\N-2", "3"}, {"MID-2-3", "c"},
+          {"MN-2-2-2", "m2"}, {"UMN3-2", "u3"}, {"XYZ-8", "kept"}}},
+        {"message 1 of bus 3: tracks stay", BusEntry::Message, {3, 1},
+         {{"NMS\\N-3", "2"}, {"MID-3-1", "b"}, {"MID-3-2", "c"}, {"MID-3-3", "<missing>"}, {"RTRN-3-1-2", "r2"},
+          {"MWN-3-1-2-2", "w2"}, {"TS-3-1", "t1"}, {"TS-3-3", "t3"}, {"NMS\\N-2", "1"}}},
+        {"track 1 of bus 3: messages stay", BusEntry::Track, {3, 1},
+         {{"TK\\N-3", "2"}, {"TS-3-1", "t2"}, {"TS-3-3", "<missing>"}, {"MID-3-1", "a"}, {"MID-3-3", "c"}}},
+        {"measurement 1: receive commands stay", BusEntry::Measurement, {3, 2, 1},
+         {{"MN\\N-3-2", "1"}, {"MN-3-2-1", "m2"}, {"MWN-3-2-1-2", "w2"}, {"RTRN-3-2-1", "r1"},
+          {"RTRN-3-2-2", "r2"}}},
+        {"receive command 1: measurements stay", BusEntry::Receive, {3, 2, 1},
+         {{"RTRN-3-2-1", "r2"}, {"RTRN-3-2-2", "<missing>"}, {"MN-3-2-1", "m1"}, {"MN-3-2-2", "m2"}}},
+        {"location 1", BusEntry::Location, {3, 2, 2, 1},
+         {{"NML\\N-3-2-2", "1"}, {"MWN-3-2-2-1", "w2"}, {"MWN-3-2-2-2", "<missing>"}}},
+        {"user word 1 of bus 3", BusEntry::UserWord, {3, 1},
+         {{"UMN1-3", "u2"}, {"U1P-3", "<missing>"}, {"UMN2-3", "u3"}, {"U2PT-3", "T"}, {"UMN3-3", "<missing>"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteGroup(group);
+        ASSERT_EQ(LoadBusWorkStore(&ui, 2009), 1);
+        ASSERT_TRUE(DeleteBusStoreEntry(c.kind, c.numbers));
+        for (const auto& [key, value] : c.expected)
+            EXPECT_EQ(Stored(key), value) << key;
+    }
+    EXPECT_FALSE(DeleteBusStoreEntry(BusEntry::Message, {1}));
+    EXPECT_FALSE(DeleteBusStoreEntry(BusEntry::UserWord, {1, 4}));
+    EXPECT_FALSE(DeleteBusStoreEntry(BusEntry::Bus, {0}));
+}
+
 TEST(BusStoreKeys, IndexesListTheNumbersPresentPerFamily)
 {
     BusStoreKeys keys;
