@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bus/bus_group_writer.h"
 #include "bus/bus_set.h"
@@ -59,6 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         BusSet1553 copy;
         copy.Assign(set);
         fuzz::Check(copy.CountMeasurements() == count, "the copy counts otherwise");
+    }
+
+    // An entry deleted as the bus editor deletes one (the kind chosen by the first byte).
+    if (size > 0) {
+        static constexpr BusEntry kKinds[] = {BusEntry::Bus, BusEntry::UserWord, BusEntry::Track, BusEntry::Message,
+                                              BusEntry::Receive, BusEntry::Measurement, BusEntry::Location};
+        const BusEntry kind = kKinds[data[0] % 7];
+        const size_t depth = kind == BusEntry::Bus ? 1 : kind == BusEntry::Location ? 4
+                           : kind == BusEntry::Receive || kind == BusEntry::Measurement ? 3 : 2;
+        fuzz::Check(DeleteBusStoreEntry(kind, std::vector<int>(depth, 1)), "an entry could not be deleted");
     }
 
     BusListValues values;
