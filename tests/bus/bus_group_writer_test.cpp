@@ -186,6 +186,38 @@ void AddCommand(CommandMap& map, std::string_view command)
     map[folded] = {code, value};
 }
 
+// Loads |text| (the commands of one group, one a line) into the store, writes it back and reports every
+// command lost or changed, and every command added other than a count line of 0.
+void ExpectWrittenBackWhole(const std::string& text, const std::string& prefix, int edition,
+                            test::FakeUserInteraction& ui, const test::TempDir& dir)
+{
+    test::WriteFileBytes(dir.File(kBusGroupCopy), text);
+    ASSERT_EQ(LoadBusWorkStore(&ui, edition), 1);
+    BusStoreKeys keys = BusStoreKeys::Load(dir.File(kBusStoreFile));
+    const std::string written = RenderBusGroup(keys, prefix, {}, edition, nullptr);
+    CommandMap before;
+    CommandMap after;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        AddCommand(before, std::string_view(text).substr(start, end - start));
+    for (size_t start = 0, end; (end = written.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string_view line = std::string_view(written).substr(start, end - start);
+        EXPECT_EQ(line.substr(0, prefix.size()), prefix);
+        AddCommand(after, line);
+    }
+    for (const auto& [folded, codeValue] : before) {
+        const auto found = after.find(folded);
+        if (found == after.end())
+            ADD_FAILURE() << "lost: " << codeValue.first << ":" << codeValue.second;
+        else if (found->second.second != codeValue.second)
+            ADD_FAILURE() << "changed: " << codeValue.first << ":" << codeValue.second << " -> "
+                          << found->second.second;
+    }
+    for (const auto& [folded, codeValue] : after)
+        if (before.count(folded) == 0 &&
+            (codeValue.first.find("\\N") == std::string::npos || codeValue.second != "0"))
+            ADD_FAILURE() << "added: " << codeValue.first << ":" << codeValue.second;
+}
+
 // Every B group of every sample loads into the store and is written back with every command kept:
 // the same codes with the same values; the writer may add only count lines of 0.
 TEST_F(BusGroupFile, EverySampleBusGroupIsWrittenBackWhole)
@@ -208,34 +240,86 @@ TEST_F(BusGroupFile, EverySampleBusGroupIsWrittenBackWhole)
         for (const auto& [prefix, text] : texts) {
             SCOPED_TRACE(file + " " + prefix);
             ++groups;
-            WriteGroup(text);
-            ASSERT_EQ(LoadBusWorkStore(&ui, edition), 1);
-            BusStoreKeys keys = BusStoreKeys::Load(dir.File(kBusStoreFile));
-            const std::string written = RenderBusGroup(keys, prefix, {}, edition, nullptr);
-            CommandMap before;
-            CommandMap after;
-            for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-                AddCommand(before, std::string_view(text).substr(start, end - start));
-            for (size_t start = 0, end; (end = written.find('\n', start)) != std::string::npos; start = end + 1) {
-                const std::string_view line = std::string_view(written).substr(start, end - start);
-                EXPECT_EQ(line.substr(0, prefix.size()), prefix);
-                AddCommand(after, line);
-            }
-            for (const auto& [folded, codeValue] : before) {
-                const auto found = after.find(folded);
-                if (found == after.end())
-                    ADD_FAILURE() << "lost: " << codeValue.first << ":" << codeValue.second;
-                else if (found->second.second != codeValue.second)
-                    ADD_FAILURE() << "changed: " << codeValue.first << ":" << codeValue.second << " -> "
-                                  << found->second.second;
-            }
-            for (const auto& [folded, codeValue] : after)
-                if (before.count(folded) == 0 && (codeValue.first.find("\\N") == std::string::npos ||
-                                                  codeValue.second != "0"))
-                    ADD_FAILURE() << "added: " << codeValue.first << ":" << codeValue.second;
+            ExpectWrittenBackWhole(text, prefix, edition, ui, dir);
         }
     }
     EXPECT_GT(groups, 0);
+}
+
+// For each edition, a group with every code of that edition (two buses, one of them ARINC 429, two
+// messages, receive commands, measurements with two locations) is written back whole.
+TEST_F(BusGroupFile, EveryCodeOfEachEditionIsWrittenBackWhole)
+{
+    struct Code {
+        const char* format;  // %s: the bus (and message, measurement, location) numbers
+        int from;
+        int until;  // the last edition with the code (9999: still there)
+        bool a429Only;
+    };
+    const Code bus[] = {{"BID-%s", 0, 9999, false}, {"BNA-%s", 0, 9999, false}, {"BT-%s", 2004, 9999, false},
+                        {"UMN1-%s", 2007, 9999, false}, {"U1P-%s", 2009, 9999, false}, {"U1PT-%s", 2009, 9999, false},
+                        {"U1M-%s", 2009, 9999, false}, {"U1T-%s", 2009, 9999, false}, {"UMN3-%s", 2007, 9999, false},
+                        {"TK\\N-%s", 0, 9999, false}, {"TS-%s-1", 0, 9999, false}, {"NMS\\N-%s", 0, 9999, false}};
+    const Code message[] = {
+        {"MID-%s", 0, 9999, false},       {"MNA-%s", 0, 9999, false},     {"CWE-%s", 2011, 9999, false},
+        {"CMD-%s", 2011, 9999, false},    {"TRN-%s", 0, 9999, false},     {"TRA-%s", 0, 9999, false},
+        {"STN-%s", 0, 9999, false},       {"STA-%s", 0, 9999, false},     {"TRM-%s", 0, 9999, false},
+        {"DWC-%s", 0, 9999, false},       {"SPR-%s", 0, 9999, false},     {"BMG\\FOT-%s", 2009, 9999, false},
+        {"LBL-%s", 2004, 9999, true},     {"SDI-%s", 2004, 9999, true},   {"RCWE-%s", 2011, 9999, false},
+        {"RCMD-%s", 2011, 9999, false},   {"RNRT\\N-%s", 0, 1998, false}, {"RTRN-%s-1", 0, 2010, false},
+        {"RTRA-%s-1", 0, 2010, false},    {"RSTN-%s-1", 0, 2010, false},  {"RSTA-%s-1", 0, 2010, false},
+        {"RDWC-%s-1", 0, 2010, false},    {"RTRN-%s-2", 0, 1998, false},  {"RTRN-%s", 2011, 9999, false},
+        {"RTRA-%s", 2011, 9999, false},   {"RSTN-%s", 2011, 9999, false}, {"RSTA-%s", 2011, 9999, false},
+        {"RDWC-%s", 2011, 9999, false},   {"MCD-%s", 0, 9999, false},     {"MCW-%s", 0, 9999, false},
+        {"MN\\N-%s", 0, 9999, false}};
+    const Code measurement[] = {{"MN-%s", 0, 9999, false},  {"MT-%s", 2007, 9999, false},
+                                {"MN1-%s", 0, 9999, false}, {"MN2-%s", 0, 9999, false},
+                                {"BME\\FOT-%s", 2009, 9999, false}, {"NML\\N-%s", 0, 9999, false}};
+    const Code location[] = {{"MWN-%s", 0, 9999, false}, {"MBM-%s", 0, 9999, false}, {"MTO-%s", 0, 9999, false},
+                             {"MFP-%s", 0, 9999, false}};
+    for (const EditionInfo& info : kEditions) {
+        const int edition = info.year;
+        SCOPED_TRACE(edition);
+        std::string text = "B-2\\DLN:Link;\nB-2\\TA:Article;\n";
+        if (edition >= 2007)
+            text += "B-2\\BP:OD;\n";
+        text += "B-2\\NBS\\N:2;\n";
+        auto add = [&](const Code& code, const std::string& numbers, bool a429, const char* value) {
+            if (edition < code.from || edition > code.until || (code.a429Only && !a429))
+                return;
+            std::string command = code.format;
+            command.replace(command.find("%s"), 2, numbers);
+            text += "B-2\\" + command + ":" + value + ";\n";
+        };
+        for (int b = 1; b <= 2; ++b) {
+            const bool a429 = b == 2 && edition >= 2004;
+            const std::string bs = std::to_string(b);
+            for (const Code& code : bus) {
+                const std::string format = code.format;
+                const char* value = format.rfind("BT", 0) == 0 ? (a429 ? "A429" : "1553")
+                                  : format.find("\\N") != std::string::npos ? (format[0] == 'T' ? "1" : "2")
+                                                                            : "v";
+                add(code, bs, a429, value);
+            }
+            for (int m = 1; m <= 2; ++m) {
+                const std::string bm = bs + "-" + std::to_string(m);
+                for (const Code& code : message) {
+                    const std::string format = code.format;
+                    add(code, bm, a429, format.find("\\N") != std::string::npos ? "2" : "x");
+                }
+                for (int n = 1; n <= 2; ++n) {
+                    const std::string bmn = bm + "-" + std::to_string(n);
+                    for (const Code& code : measurement)
+                        add(code, bmn, a429, std::string(code.format).find("\\N") != std::string::npos ? "2" : "y");
+                    for (int l = 1; l <= 2; ++l)
+                        for (const Code& code : location)
+                            add(code, bmn + "-" + std::to_string(l), a429, "z");
+                }
+            }
+        }
+        text += "B-2\\COM:Comment;\n";
+        ExpectWrittenBackWhole(text, "B-2\\", edition, ui, dir);
+    }
 }
 
 }  // namespace
