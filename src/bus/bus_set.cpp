@@ -174,11 +174,11 @@ std::optional<BusMeasurement1553> BusSet1553::GetMeasurement(int i)
     return std::nullopt;
 }
 
-int BusSet1553::AddMeasurement(const BusMeasurement1553& measurement)
+bool BusSet1553::AddMeasurement(const BusMeasurement1553& measurement)
 {
     BusRecord1553* bus = FindOrAddBus(measurement.busNumber, nullptr);
     if (bus == nullptr)
-        return 0;
+        return false;
     RowTable& messages = *bus->messages;
     int k = 0;
     bool found = false;
@@ -212,7 +212,7 @@ int BusSet1553::AddMeasurement(const BusMeasurement1553& measurement)
     RowTable& table = *bus->measurementTables[static_cast<size_t>(k)];
     if (!table.FindRow(measurement.name.c_str())) {
         if (!table.AddRow(measurement.name.c_str()))
-            return 0;
+            return false;
         (void)table.SetCell(1, measurement.wordType.c_str());
         (void)table.SetCell(2, measurement.parity.c_str());
         (void)table.SetCell(3, measurement.parityTransferOrder.c_str());
@@ -222,12 +222,69 @@ int BusSet1553::AddMeasurement(const BusMeasurement1553& measurement)
     for (int j = 0; j < adding && present < kMaxBusLocations; ++j, ++present)
         SetLocation(table, present, measurement.locations[static_cast<size_t>(j)]);
     (void)table.SetCellF(5, "%d", present);
-    return 1;
+    return true;
 }
+
+namespace {
+
+using Family = BusStoreKeys::Family;
+
+// The measurements of message b-m, with at most kMaxBusLocations locations each.
+std::unique_ptr<RowTable> ReadMeasurements(BusStoreKeys& keys, const std::string& bm)
+{
+    auto table = std::make_unique<RowTable>(kBusMeasurementColumns);
+    for (const int n : keys.Indexes(Family::Main, bm, keys.Count("MN\\N-" + bm))) {
+        const std::string bmn = bm + "-" + std::to_string(n);
+        const std::string& name = keys.Value("MN-" + bmn);
+        if (name.empty() || !table->AddRow(name.c_str()))
+            continue;  // a measurement needs a name of its own
+        (void)table->SetCell(1, keys.Value("MT-" + bmn).c_str());
+        (void)table->SetCell(2, keys.Value("MN1-" + bmn).c_str());
+        (void)table->SetCell(3, keys.Value("MN2-" + bmn).c_str());
+        (void)table->SetCell(4, keys.Value("BME\\FOT-" + bmn).c_str());
+        int count = 0;
+        for (const int l : keys.Indexes(Family::Main, bmn, keys.Count("NML\\N-" + bmn))) {
+            if (count == kMaxBusLocations)
+                break;
+            const std::string bmnl = bmn + "-" + std::to_string(l);
+            const int base = 6 + 5 * count++;
+            (void)table->SetCell(base, keys.Value("MWN-" + bmnl).c_str());
+            (void)table->SetCell(base + 1, keys.Value("MWT-" + bmnl).c_str());
+            (void)table->SetCell(base + 2, keys.Value("MBM-" + bmnl).c_str());
+            (void)table->SetCell(base + 3, keys.Value("MTO-" + bmnl).c_str());
+            (void)table->SetCell(base + 4, keys.Value("MFP-" + bmnl).c_str());
+        }
+        (void)table->SetCellF(5, "%d", count);
+    }
+    return table;
+}
+
+// The messages of bus b, each with its measurement table.
+void ReadMessages(BusStoreKeys& keys, const std::string& b, BusRecord1553& bus)
+{
+    const bool a429 = bus.type == "A429" || bus.type == "a429";
+    for (const int m : keys.Indexes(Family::Main, b, keys.Count("NMS\\N-" + b))) {
+        const std::string bm = b + "-" + std::to_string(m);
+        const std::string& id = keys.Value("MID-" + bm);
+        if (id.empty() || !bus.messages->AddRow(id.c_str()))
+            continue;  // a message needs its own number
+        for (int column = 1; column < kBusMessageColumns; ++column) {
+            if ((column == kLbl || column == kSdi) && !a429)
+                continue;
+            const std::string code = std::string(kMessageCodes[column - 1]) + "-" + bm;
+            std::string value = keys.Value(code);
+            if (value.empty() && column >= kFirstReceive)
+                value = keys.Value(code + "-1");  // the receive command before 2011
+            (void)bus.messages->SetCell(column, value.c_str());
+        }
+        bus.measurementTables.push_back(ReadMeasurements(keys, bm));
+    }
+}
+
+}  // namespace
 
 void FillBusSet(BusStoreKeys& keys, BusSet1553& set)
 {
-    using Family = BusStoreKeys::Family;
     auto text = [&keys](const char* code) -> std::optional<std::string> {
         return keys.Has(code) ? std::optional<std::string>(keys.Value(code)) : std::nullopt;
     };
@@ -255,47 +312,7 @@ void FillBusSet(BusStoreKeys& keys, BusSet1553& set)
         }
         for (const int t : keys.Indexes(Family::Track, b, keys.Count("TK\\N-" + b)))
             (void)bus->tracks->AddRow(keys.Value("TS-" + b + "-" + std::to_string(t)).c_str());
-        const bool a429 = bus->type == "A429" || bus->type == "a429";
-        for (const int m : keys.Indexes(Family::Main, b, keys.Count("NMS\\N-" + b))) {
-            const std::string bm = b + "-" + std::to_string(m);
-            const std::string& id = keys.Value("MID-" + bm);
-            if (id.empty() || !bus->messages->AddRow(id.c_str()))
-                continue;  // a message needs its own number
-            for (int column = 1; column < kBusMessageColumns; ++column) {
-                if ((column == kLbl || column == kSdi) && !a429)
-                    continue;
-                const std::string code = std::string(kMessageCodes[column - 1]) + "-" + bm;
-                std::string value = keys.Value(code);
-                if (value.empty() && column >= kFirstReceive)
-                    value = keys.Value(code + "-1");  // the receive command before 2011
-                (void)bus->messages->SetCell(column, value.c_str());
-            }
-            auto table = std::make_unique<RowTable>(kBusMeasurementColumns);
-            for (const int n : keys.Indexes(Family::Main, bm, keys.Count("MN\\N-" + bm))) {
-                const std::string bmn = bm + "-" + std::to_string(n);
-                const std::string& name = keys.Value("MN-" + bmn);
-                if (name.empty() || !table->AddRow(name.c_str()))
-                    continue;  // a measurement needs a name of its own
-                (void)table->SetCell(1, keys.Value("MT-" + bmn).c_str());
-                (void)table->SetCell(2, keys.Value("MN1-" + bmn).c_str());
-                (void)table->SetCell(3, keys.Value("MN2-" + bmn).c_str());
-                (void)table->SetCell(4, keys.Value("BME\\FOT-" + bmn).c_str());
-                int count = 0;
-                for (const int l : keys.Indexes(Family::Main, bmn, keys.Count("NML\\N-" + bmn))) {
-                    if (count == kMaxBusLocations)
-                        break;
-                    const std::string bmnl = bmn + "-" + std::to_string(l);
-                    const int base = 6 + 5 * count++;
-                    (void)table->SetCell(base, keys.Value("MWN-" + bmnl).c_str());
-                    (void)table->SetCell(base + 1, keys.Value("MWT-" + bmnl).c_str());
-                    (void)table->SetCell(base + 2, keys.Value("MBM-" + bmnl).c_str());
-                    (void)table->SetCell(base + 3, keys.Value("MTO-" + bmnl).c_str());
-                    (void)table->SetCell(base + 4, keys.Value("MFP-" + bmnl).c_str());
-                }
-                (void)table->SetCellF(5, "%d", count);
-            }
-            bus->measurementTables.push_back(std::move(table));
-        }
+        ReadMessages(keys, b, *bus);
     }
 }
 

@@ -98,8 +98,8 @@ public:
     [[nodiscard]] std::optional<BusMeasurement1553> GetMeasurement(int i);
     /// Adds the measurement under its bus and under the message of its terminals and direction (a new
     /// message when none matches); its locations follow those the name has, up to kMaxBusLocations.
-    /// 1 when added, 0 for a negative bus number.
-    int AddMeasurement(const BusMeasurement1553& measurement);
+    /// False for a negative bus number.
+    bool AddMeasurement(const BusMeasurement1553& measurement);
 
     [[nodiscard]] const std::vector<std::unique_ptr<BusRecord1553>>& Buses() const { return buses_; }
 

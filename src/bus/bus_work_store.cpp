@@ -192,11 +192,43 @@ std::vector<std::pair<std::string, std::string>> BusStoreKeys::Unused() const
     return unused;
 }
 
-int LoadBusWorkStore(UserInteraction* owner, int edition)
+namespace {
+
+// Steps of the load: every command of |text| into the store file; false when the user cancelled.
+bool ReadCommandsIntoStore(UserInteraction* owner, FileStream& text, long length)
+{
+    const ErrorLogSession logSession(kErrorLogName);
+    IniFile store(WorkFilePath("%s", kBusStoreFile));
+    std::string command;
+    std::string prefix;
+    std::string code;
+    std::string value;
+    long line = 0;
+    while (Reader().NextCommand(text, command, &line, nullptr, owner)) {
+        if (CancelRequested(owner))
+            return false;
+        TmatsReader::SplitCommand(command, &prefix, &code, &value);
+        if (command.find('\\') == std::string::npos || !UsableKey(code)) {
+            AppendLogNote(kErrorLogName, "Bus definition: the command '" + command.substr(0, 200) +
+                                             "' cannot be edited and is left out.");
+            continue;
+        }
+        EscapeNewlines(value);
+        (void)store.WriteText(kBusStoreSection, code.c_str(), value);
+        SetStatusText(owner, 2, FormatText("Initializing Bus Info. Parsing TMATS file line #%ld.", line));
+        if (length > 0)
+            SetProgress(owner, static_cast<int>(std::ftell(text.Get()) * 100.0 / static_cast<double>(length)));
+    }
+    return store.Flush();
+}
+
+}  // namespace
+
+bool LoadBusWorkStore(UserInteraction* owner, int edition)
 {
     SetProgress(owner, 0);
     SetStatusText(owner, 2, "Initializing Bus Information...");
-    int result = 1;
+    bool result = true;
     FileStream text = OpenWorkFile("%s", "rb", kBusGroupCopy);
     if (!text) {
         // Nothing to load: no store of an earlier link may stand in for this one.
@@ -207,34 +239,11 @@ int LoadBusWorkStore(UserInteraction* owner, int edition)
         const long length = std::ftell(text.Get());
         std::rewind(text.Get());
         DeleteStoreFile(owner, kBusStoreFile);
-        const ErrorLogSession logSession(kErrorLogName);
-        IniFile store(WorkFilePath("%s", kBusStoreFile));
-        std::string command;
-        std::string prefix;
-        std::string code;
-        std::string value;
-        long line = 0;
-        while (Reader().NextCommand(text, command, &line, nullptr, owner)) {
-            if (CancelRequested(owner)) {
-                DeleteStoreFile(owner, kBusStoreFile);
-                result = 0;
-                break;
-            }
-            TmatsReader::SplitCommand(command, &prefix, &code, &value);
-            if (command.find('\\') == std::string::npos || !UsableKey(code)) {
-                AppendLogNote(kErrorLogName, "Bus definition: the command '" + command.substr(0, 200) +
-                                                 "' cannot be edited and is left out.");
-                continue;
-            }
-            EscapeNewlines(value);
-            (void)store.WriteText(kBusStoreSection, code.c_str(), value);
-            SetStatusText(owner, 2, FormatText("Initializing Bus Info. Parsing TMATS file line #%ld.", line));
-            if (length > 0)
-                SetProgress(owner, static_cast<int>(std::ftell(text.Get()) * 100.0 / static_cast<double>(length)));
-        }
-        if (result == 1) {
-            (void)store.Flush();
+        if (ReadCommandsIntoStore(owner, text, length)) {
             result = BuildTerminalNamesFile(owner, edition);
+        } else {
+            DeleteStoreFile(owner, kBusStoreFile);
+            result = false;
         }
     }
     SetProgress(owner, -1);
@@ -242,7 +251,7 @@ int LoadBusWorkStore(UserInteraction* owner, int edition)
     return result;
 }
 
-int BuildTerminalNamesFile(UserInteraction* owner, int edition)
+bool BuildTerminalNamesFile(UserInteraction* owner, int edition)
 {
     BusStoreKeys keys = BusStoreKeys::Load(WorkFilePath("%s", kBusStoreFile));
     DeleteStoreFile(owner, kBusTerminalFile);
@@ -250,7 +259,7 @@ int BuildTerminalNamesFile(UserInteraction* owner, int edition)
     for (int bus = 1; bus <= kMaxTerminalBuses; ++bus) {
         if (CancelRequested(owner)) {
             DeleteStoreFile(owner, kBusTerminalFile);
-            return 0;
+            return false;
         }
         SetStatusText(owner, 2, "Initializing 1553 Info. Initalizing Remote/Sub Terminal Addresses");
         SetProgress(owner, bus * 100 / kMaxTerminalBuses);
@@ -284,7 +293,7 @@ int BuildTerminalNamesFile(UserInteraction* owner, int edition)
         }
     }
     (void)terminals.Flush();
-    return 1;
+    return true;
 }
 
 namespace {

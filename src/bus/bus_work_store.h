@@ -72,17 +72,17 @@ private:
 
 /// Builds the store from the B group text: every command of kBusGroupCopy becomes the key of its
 /// code (after the group prefix) with its value; then the terminal file is built. Status texts and
-/// progress through |owner|, which may cancel. Answers 1 when the store was built, 0 when the user
-/// cancelled (the store file is then deleted) or the terminal file failed. Without a group text
+/// progress through |owner|, which may cancel. Answers true when the store was built, false when the
+/// user cancelled (the store file is then deleted) or the terminal file failed. Without a group text
 /// both INI files are deleted, so the editor starts empty and never shows another link's buses.
 /// A command the store cannot hold as a key (no group prefix, an empty code, a code with '=' or a
 /// line break) is noted in the error log.
-[[nodiscard]] int LoadBusWorkStore(UserInteraction* owner, int edition);
+[[nodiscard]] bool LoadBusWorkStore(UserInteraction* owner, int edition);
 
 /// Builds the terminal file from the store: for buses 1 to 16, the remote terminals and subterminals
-/// named or addressed by their messages and receive commands. 1, or 0 when the user cancelled (the
+/// named or addressed by their messages and receive commands. False when the user cancelled (the
 /// terminal file is then deleted).
-[[nodiscard]] int BuildTerminalNamesFile(UserInteraction* owner, int edition);
+[[nodiscard]] bool BuildTerminalNamesFile(UserInteraction* owner, int edition);
 
 /// What a list of the bus editor holds: the numbers that address one entry of each.
 enum class BusEntry {
@@ -99,7 +99,7 @@ enum class BusEntry {
 /// goes, the entries after it move one number down (keys keep their place in the file), and the
 /// count of the list, when stored and not below the number, goes one down, so that the numbers stay
 /// 1 to the count. False when the numbers do not fit the kind or the store cannot be written.
-bool DeleteBusStoreEntry(BusEntry kind, const std::vector<int>& numbers);
+[[nodiscard]] bool DeleteBusStoreEntry(BusEntry kind, const std::vector<int>& numbers);
 
 /// Appends the non-empty measurement names of message |message| of bus |bus| to |names| in order;
 /// answers how many names the list holds.

@@ -140,7 +140,7 @@ TEST_F(BusGroupFile, WritesUnderTheLinksGroupNumberAndDeletesTheStore)
     test::WriteFileBytes(dir.File("[vexa]PCM1553.B02"), "B-2\\DLN:Links;\n");
     test::WriteFileBytes(dir.File("[vexa]PCM1553.B03"), "B-3\\DLN:Link;\nB-3\\NBS\\N:0;\n");
     WriteGroup("B-3\\DLN:Link;\nB-3\\NBS\\N:1;\nB-3\\BNA-1:Main;\nB-3\\XYZ:kept;\n");
-    ASSERT_EQ(LoadBusWorkStore(&ui, 2009), 1);
+    ASSERT_TRUE(LoadBusWorkStore(&ui, 2009));
     BusListValues values;
     values.linkName = "link";
     ASSERT_TRUE(WriteBusGroup(&ui, values, 2009));
@@ -155,7 +155,7 @@ TEST_F(BusGroupFile, AFailedWriteKeepsTheStoreAndAnswersFalse)
 {
     test::WriteFileBytes(dir.File("[vexa]PCM1553.B01"), "B-1\\DLN:Link;\n");
     WriteGroup("B-1\\DLN:Link;\nB-1\\BNA-1:Main;\n");
-    ASSERT_EQ(LoadBusWorkStore(&ui, 2009), 1);
+    ASSERT_TRUE(LoadBusWorkStore(&ui, 2009));
     std::filesystem::remove(dir.File(kBusGroupCopy));
     std::filesystem::create_directory(dir.File(kBusGroupCopy));
     std::filesystem::create_directory(dir.File(std::string(kBusGroupCopy) + "/x"));  // not replaceable
@@ -192,7 +192,7 @@ void ExpectWrittenBackWhole(const std::string& text, const std::string& prefix, 
                             test::FakeUserInteraction& ui, const test::TempDir& dir)
 {
     test::WriteFileBytes(dir.File(kBusGroupCopy), text);
-    ASSERT_EQ(LoadBusWorkStore(&ui, edition), 1);
+    ASSERT_TRUE(LoadBusWorkStore(&ui, edition));
     BusStoreKeys keys = BusStoreKeys::Load(dir.File(kBusStoreFile));
     const std::string written = RenderBusGroup(keys, prefix, {}, edition, nullptr);
     CommandMap before;

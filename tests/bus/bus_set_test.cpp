@@ -94,15 +94,15 @@ TEST(BusSet, AddMeasurementMergesByTerminalsAndNameUpToNineLocations)
     m.locationCount = 5;
     for (int j = 0; j < 5; ++j)
         m.locations[static_cast<size_t>(j)].wordNumber = j + 1;
-    EXPECT_EQ(set.AddMeasurement(m), 1);
-    EXPECT_EQ(set.AddMeasurement(m), 1);  // same terminals and name: five more locations, nine kept
+    EXPECT_TRUE(set.AddMeasurement(m));
+    EXPECT_TRUE(set.AddMeasurement(m));  // same terminals and name: five more locations, nine kept
     m.name = "Other";
     m.locationCount = 1;
-    EXPECT_EQ(set.AddMeasurement(m), 1);
+    EXPECT_TRUE(set.AddMeasurement(m));
     m.transmitReceive = "0";  // another direction: another message
-    EXPECT_EQ(set.AddMeasurement(m), 1);
+    EXPECT_TRUE(set.AddMeasurement(m));
     m.busNumber = -1;
-    EXPECT_EQ(set.AddMeasurement(m), 0);
+    EXPECT_FALSE(set.AddMeasurement(m));
     ASSERT_EQ(set.Buses().size(), 1u);
     EXPECT_EQ(set.Buses()[0]->name, "Bus #3");
     RowTable& messages = *set.Buses()[0]->messages;
@@ -131,7 +131,7 @@ TEST(BusSet, AddedMessagesNeverTakeANumberInUse)
     m.busNumber = 1;
     m.name = "New";
     m.remoteTerminalAddress = "00111";
-    ASSERT_EQ(set.AddMeasurement(m), 1);
+    ASSERT_TRUE(set.AddMeasurement(m));
     const auto added = set.GetMeasurement(1);
     ASSERT_TRUE(added);
     EXPECT_EQ(added->messageNumber, 3);
@@ -147,7 +147,7 @@ TEST(BusSet, AssignCopiesDeeply)
     BusMeasurement1553 m;
     m.busNumber = 0;
     m.name = "Late";
-    ASSERT_EQ(set.AddMeasurement(m), 1);
+    ASSERT_TRUE(set.AddMeasurement(m));
     EXPECT_EQ(set.CountMeasurements(), 6);
     EXPECT_EQ(copy.CountMeasurements(), 5);
     EXPECT_EQ(copy.linkName, std::optional<std::string>("Link"));
@@ -207,7 +207,7 @@ TEST_F(BusWorkFolder, SampleBusGroupsFillTheSetWithEveryBusMessageAndMeasurement
             SCOPED_TRACE(file + " " + prefix);
             ++groups;
             WriteGroup(text);
-            ASSERT_EQ(LoadBusWorkStore(&ui, 2011), 1);
+            ASSERT_TRUE(LoadBusWorkStore(&ui, 2011));
             BusStoreKeys keys = BusStoreKeys::Load(dir.File(kBusStoreFile));
             BusSet1553 set;
             FillBusSet(keys, set);

@@ -15,7 +15,7 @@ TEST_F(BusWorkStore, EveryCommandBecomesTheKeyOfItsCodeAndTheLastValueWins)
 {
     WriteGroup("B-1\\DLN:Link;\r\nB-1\\TA:a:b:c;\r\nCOMMENT:skipped;\r\n"
                "B-1\\BNA-1:A;\r\nB-1\\bna-1:B;\r\nB-1\\BMG\\FOT-1-1:T;\r\nB-1\\COM:line one\r\nline two;\r\n");
-    ASSERT_EQ(LoadBusWorkStore(&ui, 2009), 1);
+    ASSERT_TRUE(LoadBusWorkStore(&ui, 2009));
     EXPECT_EQ(Stored("DLN"), "Link");
     EXPECT_EQ(Stored("TA"), "a:b:c");  // everything after the first ':'
     EXPECT_EQ(Stored("BNA-1"), "B");
@@ -31,7 +31,7 @@ TEST_F(BusWorkStore, EveryCommandBecomesTheKeyOfItsCodeAndTheLastValueWins)
 TEST_F(BusWorkStore, CommandsThatCannotBeKeysAreLoggedAndLeftOut)
 {
     WriteGroup("B-1\\A=B:1;\nNOPREFIX:2;\nB-1\\:3;\nB-1\\#X:4;\nB-1\\TA:kept;\n");
-    ASSERT_EQ(LoadBusWorkStore(&ui, 2009), 1);
+    ASSERT_TRUE(LoadBusWorkStore(&ui, 2009));
     EXPECT_EQ(ProfileKeyNames(kBusStoreSection, dir.File(kBusStoreFile)), std::vector<std::string>{"TA"});
     const std::string log = test::ReadFileBytes(dir.File(kErrorLogName));
     for (const char* command : {"A=B:1;", "NOPREFIX:2;", "B-1\\:3;", "#X:4;"})
@@ -72,7 +72,7 @@ TEST_F(BusWorkStore, TerminalsAreCollectedOncePerAddressAndName)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteGroup(c.group);
-        ASSERT_EQ(LoadBusWorkStore(&ui, c.edition), 1);
+        ASSERT_TRUE(LoadBusWorkStore(&ui, c.edition));
         for (const auto& [key, value] : c.expected)
             EXPECT_EQ(Terminal("1", key), value) << key;
     }
@@ -82,7 +82,7 @@ TEST_F(BusWorkStore, TerminalsAreCollectedOncePerAddressAndName)
 TEST_F(BusWorkStore, OnlyBusesOneToSixteenGetATerminalSection)
 {
     WriteGroup("B-1\\NMS\\N-16:1;B-1\\TRN-16-1:Last;B-1\\NMS\\N-17:1;B-1\\TRN-17-1:Beyond;");
-    ASSERT_EQ(LoadBusWorkStore(&ui, 2009), 1);
+    ASSERT_TRUE(LoadBusWorkStore(&ui, 2009));
     EXPECT_EQ(ProfileSectionNames(dir.File(kBusTerminalFile)), std::vector<std::string>{"16"});
 }
 
@@ -90,9 +90,9 @@ TEST_F(BusWorkStore, OnlyBusesOneToSixteenGetATerminalSection)
 TEST_F(BusWorkStore, WithoutGroupTextTheOldStoreIsDeleted)
 {
     WriteGroup("B-1\\NMS\\N-1:1;B-1\\TRN-1-1:Old;");
-    ASSERT_EQ(LoadBusWorkStore(&ui, 2009), 1);
+    ASSERT_TRUE(LoadBusWorkStore(&ui, 2009));
     std::filesystem::remove(dir.File(kBusGroupCopy));
-    EXPECT_EQ(LoadBusWorkStore(&ui, 2009), 1);
+    EXPECT_TRUE(LoadBusWorkStore(&ui, 2009));
     EXPECT_FALSE(std::filesystem::exists(dir.File(kBusStoreFile)));
     EXPECT_FALSE(std::filesystem::exists(dir.File(kBusTerminalFile)));
     EXPECT_EQ(Stored("NMS\\N-1"), "<missing>");
@@ -102,11 +102,11 @@ TEST_F(BusWorkStore, CancelDeletesWhatWasBuilt)
 {
     WriteGroup("B-1\\TA:x;B-1\\NMS\\N-1:1;B-1\\TRN-1-1:Nav;");
     ui.CancelAfterPolls(2);  // during the commands
-    EXPECT_EQ(LoadBusWorkStore(&ui, 2009), 0);
+    EXPECT_FALSE(LoadBusWorkStore(&ui, 2009));
     EXPECT_FALSE(std::filesystem::exists(dir.File(kBusStoreFile)));
     test::FakeUserInteraction late;
     late.CancelAfterPolls(4 + 2);  // after the three commands, during the terminal buses
-    EXPECT_EQ(LoadBusWorkStore(&late, 2009), 0);
+    EXPECT_FALSE(LoadBusWorkStore(&late, 2009));
     EXPECT_EQ(Stored("TRN-1-1"), "Nav");
     EXPECT_FALSE(std::filesystem::exists(dir.File(kBusTerminalFile)));
 }
@@ -115,7 +115,7 @@ TEST_F(BusWorkStore, MeasurementNamesOfAMessageInOrderUpToTheCount)
 {
     WriteGroup("B-1\\MN\\N-1-2:4;B-1\\MN-1-2-1:A;B-1\\MN-1-2-3:C;B-1\\MN-1-2-2:B;B-1\\MN-1-2-5:Beyond;"
                "B-1\\MN-1-1-1:OtherMessage;B-1\\MN\\N-2-1:2000000000;B-1\\MN-2-1-9:Far;");
-    ASSERT_EQ(LoadBusWorkStore(&ui, 2009), 1);
+    ASSERT_TRUE(LoadBusWorkStore(&ui, 2009));
     std::vector<std::string> names{"kept"};
     EXPECT_EQ(CollectMessageMeasurementNames(1, 2, names), 4);
     EXPECT_EQ(names, (std::vector<std::string>{"kept", "A", "B", "C"}));
@@ -161,7 +161,7 @@ TEST_F(BusWorkStore, DeletingAnEntryRenumbersTheEntriesAfterIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteGroup(group);
-        ASSERT_EQ(LoadBusWorkStore(&ui, 2009), 1);
+        ASSERT_TRUE(LoadBusWorkStore(&ui, 2009));
         ASSERT_TRUE(DeleteBusStoreEntry(c.kind, c.numbers));
         for (const auto& [key, value] : c.expected)
             EXPECT_EQ(Stored(key), value) << key;

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::WriteInput(WorkFilePath("%s", linkFile), reinterpret_cast<const uint8_t*>("B-1\\DLN:Fuzz;\n"), 14);
     fuzz::WriteInput(WorkFilePath("%s", kBusGroupCopy), data, size);
 
-    fuzz::Check(LoadBusWorkStore(&user, edition) == 1, "the store was not built");
+    fuzz::Check(LoadBusWorkStore(&user, edition), "the store was not built");
     const std::string storePath = WorkFilePath("%s", kBusStoreFile);
     {
         BusStoreKeys keys = BusStoreKeys::Load(storePath);
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Check(ReadWhole(WorkFilePath("%s", kBusGroupCopy)) == first, "the file differs from the text rendered");
 
     // What was written loads and writes back unchanged.
-    fuzz::Check(LoadBusWorkStore(&user, edition) == 1, "the written group was not loaded");
+    fuzz::Check(LoadBusWorkStore(&user, edition), "the written group was not loaded");
     BusStoreKeys again = BusStoreKeys::Load(storePath);
     fuzz::Check(RenderBusGroup(again, "B-1\\", values, edition, nullptr) == first, "a second round trip changed the group");
     fuzz::Check(WriteBusGroup(&user, values, edition), "the group was not written again");
