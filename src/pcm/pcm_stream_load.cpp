@@ -279,7 +279,12 @@ bool CommitChanges(UserInteraction* owner)
 bool CopyStreamToWorkFile(UserInteraction* owner, const char* workFile, char letter, const std::string& name)
 {
     std::string group;
-    if (workFile == nullptr || !DataLinkFileName(letter, std::abs(FindDataLink(owner, letter, name)), &group))
+    if (workFile == nullptr)
+        return false;
+    // A copy of an earlier link must never stand in for this one when this copy fails.
+    std::error_code error;
+    std::filesystem::remove(WorkFilePath("%s", workFile), error);
+    if (!DataLinkFileName(letter, std::abs(FindDataLink(owner, letter, name)), &group))
         return false;
     FileStream in = OpenWorkFile("%s", "r", group.c_str());
     if (!in)

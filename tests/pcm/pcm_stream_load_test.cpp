@@ -352,6 +352,9 @@ TEST_F(StreamLoadTest, GroupCopiesGoBothWays)
     EXPECT_EQ(Bytes("[vexa]PCMS.S02"), "S-2\\DLN:MSG;\nS-2\\X:2;\n");
     EXPECT_EQ(Bytes("[vexa]PCMS.S01"), "S-1\\DLN:OTHER;\n");
     EXPECT_FALSE(CopyWorkFileToStream(nullptr, "MISSING.TMP", 'S', "MSG"));
+    // A failed copy leaves no copy of the link before behind.
+    EXPECT_FALSE(CopyStreamToWorkFile(nullptr, "SGROUP.TMP", 'S', "NONE"));
+    EXPECT_FALSE(Exists("SGROUP.TMP"));
 }
 
 }  // namespace
