@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vexa {
@@ -149,6 +150,9 @@ struct SdkMeasurementInfo {
     std::vector<uint16_t> tagNumbers;                // "TD"
     std::vector<std::string> tagMasks;
     std::vector<std::string> tagTransferOrders;
+    // Supercommutated measurements given location by location ("E"): each location's own mask, by
+    // the location number of its cells (the record's mask is the first location's).
+    std::vector<std::pair<int, uint64_t>> locationMasks;
     int userValue1 = 0;
     int userValue2 = 0;
 };

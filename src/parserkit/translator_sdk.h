@@ -166,6 +166,54 @@ public:
     /// Releases the frame model, subframes and measurement records of the current stream.
     void FreeStreamModel();
 
+    // ---- Measurements of the current stream ----
+    /// Builds the measurements of the current stream once: the chosen measurement list's records and
+    /// their places in the cell map. -1 when refused (already built) or failed, 1 when built, 0 when
+    /// placing the last measurement failed. |prefixOut| gets the D-group prefix, |comment| its COM,
+    /// |countOut| the number of measurements.
+    int InitMeasurements(const std::string& dataLinkName, std::string* prefixOut, std::string* comment, int* countOut);
+    /// Places measurement |n| of list |list|: 1 placed (or nothing to do), 0 dropped, -1 the stream
+    /// cannot be completed.
+    int InitMeasurementLocationsFromTmats(const std::string& dataLinkName, const std::string& prefix, int list, int n,
+                                          int reference);
+    [[nodiscard]] int GetNumberOfMeasurements() const { return measurementCount_; }
+    /// The record of measurement |m| (from 1); null when out of range.
+    [[nodiscard]] const SdkMeasurementInfo* GetMeasurementRecord(int m) const;
+    [[nodiscard]] int GetCellMeasurementCount(int w, int f) const;
+    /// The |k|-th (from 0) measurement of cell (w, f); -1 when out of range.
+    [[nodiscard]] int GetCellMeasurement(int w, int f, int k) const;
+    /// True when cell (w, f) holds |m| with |fragment| (0: any fragment).
+    [[nodiscard]] bool CellHasMeasurement(int m, int w, int f, int fragment) const;
+    /// The cells holding |m|, frames ascending and words ascending within a frame; the count.
+    int ListMeasurementCells(int m, std::vector<int>* words, std::vector<int>* frames) const;
+    /// The number of the first record named |name| exactly; false (number 1) when none.
+    bool FindMeasurementByName(std::string_view name, int& number) const;
+    [[nodiscard]] std::string GetMeasurementNameByNumber(int m) const;
+    /// Bits of |m| (for a word/frame measurement the longest of its locations); 0 when out of range.
+    [[nodiscard]] int GetMeasurementWordLength(int m) const;
+    [[nodiscard]] const std::string& GetMeasurementListName() const { return measurementListName_; }
+    [[nodiscard]] const std::vector<std::string>& GetFilteredMeasurementNames() const
+    {
+        return filteredMeasurementNames_;
+    }
+    /// The 64-bit mask of |m| in cell (w, f): the fragment's for a fragmented measurement, the reaching
+    /// fragment's for a word/frame one, the location's for one given location by location, else the
+    /// record's. False when the cell does not hold |m|.
+    bool GetCellBitMask(int m, int w, int f, uint64_t& mask) const;
+    /// Reads the bit mask of |code| for measurement |n|: the word length of word position
+    /// |wordPositionOrLength| when that is valid, else minus the value given; "FW" when missing.
+    /// Answers the number of mask bits set (0 and outputs untouched for an invalid measurement).
+    int ReadBitMask(const SdkCommandFile* file, const std::string& prefix, const std::string& code, int n,
+                    int wordPositionOrLength, int& wordLength, uint32_t& maskHigh, uint32_t& maskLow);
+
+    // ---- Subframes of the current stream ----
+    [[nodiscard]] int FindSubframeWordPosition(std::string_view name, int first) const;
+    [[nodiscard]] bool IsSubframeSupercommutated(std::string_view name) const;
+    bool GetSubframeNameOfWord(std::string& name, int w) const;
+    [[nodiscard]] int GetSubframeDepth(std::string_view name) const;
+    [[nodiscard]] int GetSubframeLocationCount(std::string_view name) const;
+    bool FindSubframeCell(std::string_view name, int location, int firstFrame, int& wordOut, int& frameOut) const;
+
     // ---- Conversion index ----
     /// Adds one C-n\DCN command to the index; false when its value is empty (true without a ':').
     bool AddConversionIndexEntry(std::string_view command);
@@ -224,6 +272,67 @@ private:
     int ReadSubframeDepth(const SdkCommandFile& file, const std::string& prefix, const std::string& name, int q,
                           int m, int counterDepth);
     void NumberSubframeCells(int number, int locations, int depth);
+
+    // The measurement records.
+    bool AllocateMeasurements(int count);
+    void SetParityCode(const std::string* text, int index);
+    void ReadFilterOverwriteTag(const SdkCommandFile* file, int index, const std::string& prefix,
+                                const std::string& code);
+    void ReadFilteredNames(const std::string& prefix, int list);
+    uint8_t ReadLocationType(const SdkCommandFile* file, const std::string& prefix, int list, int n);
+    bool ReadMeasurementRecord(const std::string& prefix, int list, int n);
+    bool InitMeasurementNamesFromTmats(const std::string& dataLinkName, std::string& prefix, int& list,
+                                       std::string* comment, int& count);
+
+    // The placement of one measurement.
+    struct Placement {
+        const std::string& dataLinkName;
+        const std::string& prefix;
+        int list;
+        int n;
+        int reference;
+        const SdkCommandFile* file;
+    };
+    bool AddCellLocation(int w, int f, int reference, int fragment);
+    void AddLocationAllFrames(int w, int reference, int locationNumber, int fragment);
+    void SetLocationFields(int n, int startWord, int wordInterval, int endWord, int startFrame, int frameInterval,
+                           int endFrame);
+    bool IsMinorFrameWord(const std::string& dataLinkName, int w, bool idCounterAllowed, const std::string& message);
+    bool CheckFragmentNumber(const std::string& name, const std::string& prefix, const std::string& code, int fragments,
+                             int position);
+    void DeriveWordInterval(int n);
+    int MissingCommand(const std::string& prefix, const std::string& code, const std::string& name, int result);
+    int PlaceMainFrame(const Placement& p);
+    int PlaceSupercommutated(const Placement& p);
+    int PlaceSupercommutatedByInterval(const Placement& p, int count);
+    int PlaceSupercommutatedEvery(const Placement& p, int count);
+    int PlaceWordFrame(const Placement& p);
+    int ReadWordFrameFragment(const Placement& p, int m, int e, int fragments, SdkWordFrameLocation& location);
+    bool ApplyWordFrameLocations(int index, int reference);
+    int PlaceTaggedData(const Placement& p);
+    int SubframeNumber(std::string_view name) const;
+    int SubframeNotDefined(const Placement& p, const std::string& subframe);
+    void SetSubframeLocationFields(int n, int w, int location, int depth);
+    bool CheckSubframeFrameNumber(const std::string& name, const std::string& prefix, const std::string& code,
+                                  const std::string& subframe, int depth, int location);
+    bool AddAtSubframeLocation(int subframe, int location, int reference, int fragment, int& wordOut, int& frameOut);
+    std::string MeasurementLabel(int n) const;
+    bool AddSubframeIntervalLocations(const std::string& subframe, int n, int count, int firstWord, int firstLocation,
+                                      int interval, int reference);
+    bool AddSubframeEveryLocation(const std::string& subframe, int w, int location, int reference, int fragment, int n,
+                                  int k, int count);
+    bool AddSubframeMeasurement(const std::string& prefix, const std::string& code, const std::string& name,
+                                const std::string& subframe, int location, int n, int reference);
+    int PlaceSubframe(const Placement& p);
+    int PlaceSubframeSupercommutated(const Placement& p);
+    bool DefineFragment(const std::string& prefix, const std::string& code, int k, int n, const SdkFragmentInfo& entry,
+                        const std::string& subframe);
+    int ReadFragmentCount(const Placement& p, const char* group, int& count);
+    int PlaceMainFrameFragments(const Placement& p);
+    int PlaceMainFrameFragmentsEvery(const Placement& p, int count, std::vector<bool>& defined);
+    int PlaceMainFrameFragmentsByInterval(const Placement& p, int count, std::vector<bool>& defined);
+    int PlaceSubframeFragments(const Placement& p);
+    int PlaceSubframeFragmentLocations(const Placement& p, int s, int count, const std::string& subframe, int& word);
 
     int instance_ = 1;
     std::string generalComment_;
