@@ -345,7 +345,9 @@ int TranslatorSdk::PlaceWordFrame(const Placement& p)
         SdkWordFrameLocation& location = record.locations[static_cast<size_t>(m - 1)];
         const std::string fragmentsCode = FormatText("MNF\\N-%d-%d-%d", p.list, p.n, m);
         int fragments = 1;
-        if (FindInt(p.file, p.prefix, fragmentsCode, fragments) && fragments < 1) {
+        if (int stated = 0; FindInt(p.file, p.prefix, fragmentsCode, stated))
+            fragments = stated;
+        if (fragments < 1) {
             Log("ERROR: An invalid '%s%s' field was found in the TMATS file for measurement '%s'\nValue found: %d\n"
                 "This value must be a number greater than or equal to 1.\n\n",
                 p.prefix.c_str(), fragmentsCode.c_str(), record.name.c_str(), fragments);
