@@ -21,6 +21,7 @@ extern "C" int VexaFuzzFixedColumnImport(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzTextDatabase(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzXmlDatabase(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzSourceImport(const uint8_t* data, size_t size);
+extern "C" int VexaFuzzParserKit(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -40,6 +41,7 @@ constexpr Target kTargets[] = {
     {"text_database", VexaFuzzTextDatabase},
     {"xml_database", VexaFuzzXmlDatabase},
     {"source_import", VexaFuzzSourceImport},
+    {"parser_kit", VexaFuzzParserKit},
 };
 
 }  // namespace
