@@ -213,6 +213,9 @@ void TranslatorSdk::FreeStreamModel()
     wordPositions_.clear();
     subframes_.clear();
     measurements_.clear();
+    measurementByName_.clear();
+    cellsByMeasurement_.clear();
+    cellsByMeasurementValid_ = false;
     measurementCount_ = 0;
 }
 

@@ -13,6 +13,7 @@ bool TranslatorSdk::AddCellLocation(int w, int f, int reference, int fragment)
     if (cell == nullptr)
         return false;
     cell->entries.push_back({static_cast<uint32_t>(reference), static_cast<uint32_t>(fragment)});
+    cellsByMeasurementValid_ = false;
     return true;
 }
 

@@ -8,9 +8,20 @@
 
 namespace vexa {
 
+void TranslatorSdk::SetMeasurementName(int index, const std::string& name)
+{
+    std::string& stored = measurements_[static_cast<size_t>(index)].name;
+    if (!stored.empty())
+        measurementByName_.erase(stored);
+    stored = name;
+    if (!name.empty())
+        measurementByName_.try_emplace(name, index + 1);
+}
+
 bool TranslatorSdk::AllocateMeasurements(int count)
 {
     measurements_.clear();
+    measurementByName_.clear();
     measurementCount_ = 0;
     if (count <= 0)
         return true;
@@ -107,8 +118,8 @@ bool TranslatorSdk::ReadMeasurementRecord(const std::string& prefix, int list, i
             prefix.c_str(), code.c_str(), name->c_str());
         return false;
     }
+    SetMeasurementName(n - 1, *name);
     SdkMeasurementInfo& record = measurements_[static_cast<size_t>(n - 1)];
-    record.name = *name;
     SetParityCode(FindText(file, prefix, FormatText("MN1-%d-%d", list, n), 2), n - 1);
     const std::string* parityOrder = FindText(file, prefix, FormatText("MN2-%d-%d", list, n), 1);
     record.parityTransferOrder = parityOrder != nullptr ? (*parityOrder)[0] : 'D';
@@ -186,7 +197,7 @@ int TranslatorSdk::InitMeasurements(const std::string& dataLinkName, std::string
                              static_cast<double>(n) / count * 100.0);
                 result = InitMeasurementLocationsFromTmats(dataLinkName, prefix, list, n, n);
                 if (result == 0)
-                    measurements_[static_cast<size_t>(n - 1)].name.clear();
+                    SetMeasurementName(n - 1, "");
             }
             if (prefixOut != nullptr)
                 *prefixOut = prefix;
@@ -227,6 +238,26 @@ bool TranslatorSdk::CellHasMeasurement(int m, int w, int f, int fragment) const
     });
 }
 
+// One pass over the cell map lists the cells of every measurement, so that asking for the cells of
+// each measurement in turn costs the map once, not once per measurement.
+const std::vector<uint32_t>& TranslatorSdk::CellsOfMeasurement(int m) const
+{
+    if (!cellsByMeasurementValid_) {
+        cellsByMeasurement_.assign(static_cast<size_t>(measurementCount_) + 1, {});
+        for (size_t i = 0; i < cells_.size(); ++i) {
+            for (const SdkFrameCell::Entry& entry : cells_[i].entries) {
+                if (entry.measurement < 1 || entry.measurement > static_cast<uint32_t>(measurementCount_))
+                    continue;
+                std::vector<uint32_t>& list = cellsByMeasurement_[entry.measurement];
+                if (list.empty() || list.back() != i)
+                    list.push_back(static_cast<uint32_t>(i));
+            }
+        }
+        cellsByMeasurementValid_ = true;
+    }
+    return cellsByMeasurement_[static_cast<size_t>(m)];
+}
+
 int TranslatorSdk::ListMeasurementCells(int m, std::vector<int>* words, std::vector<int>* frames) const
 {
     if (!IsValidMeasurementNumber(m))
@@ -235,33 +266,25 @@ int TranslatorSdk::ListMeasurementCells(int m, std::vector<int>* words, std::vec
         words->clear();
     if (frames != nullptr)
         frames->clear();
-    int count = 0;
-    for (int f = 1; f <= minorFramesPerMajorFrame_; ++f) {
-        for (int w = 1; w <= wordsPerMinorFrame_; ++w) {
-            if (!CellHasMeasurement(m, w, f, 0))
-                continue;
-            ++count;
-            if (words != nullptr)
-                words->push_back(w);
-            if (frames != nullptr)
-                frames->push_back(f);
-        }
+    const std::vector<uint32_t>& cells = CellsOfMeasurement(m);
+    const auto w = static_cast<uint32_t>(wordsPerMinorFrame_);
+    for (const uint32_t cell : cells) {
+        if (words != nullptr)
+            words->push_back(static_cast<int>(cell % w) + 1);
+        if (frames != nullptr)
+            frames->push_back(static_cast<int>(cell / w) + 1);
     }
-    return count;
+    return static_cast<int>(cells.size());
 }
 
 bool TranslatorSdk::FindMeasurementByName(std::string_view name, int& number) const
 {
     number = 1;
-    if (name.empty())
+    const auto found = measurementByName_.find(std::string(name));
+    if (name.empty() || found == measurementByName_.end())
         return false;
-    for (size_t i = 0; i < measurements_.size(); ++i) {
-        if (!measurements_[i].name.empty() && measurements_[i].name == name) {
-            number = static_cast<int>(i + 1);
-            return true;
-        }
-    }
-    return false;
+    number = found->second;
+    return true;
 }
 
 std::string TranslatorSdk::GetMeasurementNameByNumber(int m) const

@@ -93,8 +93,7 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
     conversionIndexCursor_ = 0;
     irigYear_ = kSdkDefaultIrigYear;
     highestMeasurementFile_ = -1;
-    openMeasurementFileNumber_ = -1;
-    openMeasurementFile_.reset();
+    measurementFiles_.clear();
     CloseConversionBucket();
     ClearConversionIndex();
 

@@ -61,8 +61,7 @@ void TranslatorSdk::Init(int instance)
     irigYear_ = kSdkDefaultIrigYear;
     active_ = false;
     dataLinkNames_.clear();
-    openMeasurementFileNumber_ = -1;
-    openMeasurementFile_.reset();
+    measurementFiles_.clear();
     highestMeasurementFile_ = -1;
     highestConversionGroup_ = 0;
     conversionIndex_.clear();
@@ -92,8 +91,7 @@ void TranslatorSdk::Reset()
     conversionIndexCursor_ = 0;
     CloseConversionBucket();
     streamComment_.clear();
-    openMeasurementFileNumber_ = -1;
-    openMeasurementFile_.reset();
+    measurementFiles_.clear();
     highestMeasurementFile_ = -1;
     stream1553_ = false;
     busGroupNumber_ = 0;
@@ -228,14 +226,13 @@ std::unique_ptr<SdkCommandFile> TranslatorSdk::OpenMultiplexGroupFile(std::strin
 const SdkCommandFile* TranslatorSdk::SelectMeasurementBucket(long measurement)
 {
     const long bucket = BucketOf(measurement);
-    if (bucket == openMeasurementFileNumber_)
-        return openMeasurementFile_.get();
-    openMeasurementFile_.reset();
-    openMeasurementFileNumber_ = bucket;
-    const std::string path = WorkFilePath("%s", MeasurementFileName(bucket).c_str());
-    if (!path.empty())
-        openMeasurementFile_ = SdkCommandFile::Read(reader_, path);
-    return openMeasurementFile_.get();
+    const auto [held, added] = measurementFiles_.try_emplace(bucket);
+    if (added) {
+        const std::string path = WorkFilePath("%s", MeasurementFileName(bucket).c_str());
+        if (!path.empty())
+            held->second = SdkCommandFile::Read(reader_, path);
+    }
+    return held->second.get();
 }
 
 bool TranslatorSdk::SelectConversionBucket(long group)

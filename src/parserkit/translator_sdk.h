@@ -91,8 +91,8 @@ public:
                                                                         std::string_view code, std::string_view value);
     /// The M group whose BB\DLN or one of whose SI\DLN-k equals |dataLinkName| without regard to case.
     [[nodiscard]] std::unique_ptr<SdkCommandFile> OpenMultiplexGroupFile(std::string_view dataLinkName);
-    /// The measurement file of measurement number |measurement| (held by the kit until another is
-    /// selected); null when that file does not exist.
+    /// The measurement file of measurement number |measurement| (read once, held by the kit until the
+    /// reset); null when that file does not exist.
     [[nodiscard]] const SdkCommandFile* SelectMeasurementBucket(long measurement);
     /// The name of a temporary file of this kit (no folder): "%dVexaTSDK_%c.%d" and the others.
     [[nodiscard]] std::string GroupFileName(char letter, int group) const;
@@ -275,6 +275,8 @@ private:
 
     // The measurement records.
     bool AllocateMeasurements(int count);
+    void SetMeasurementName(int index, const std::string& name);
+    const std::vector<uint32_t>& CellsOfMeasurement(int m) const;
     void SetParityCode(const std::string* text, int index);
     void ReadFilterOverwriteTag(const SdkCommandFile* file, int index, const std::string& prefix,
                                 const std::string& code);
@@ -348,8 +350,9 @@ private:
     std::vector<std::string> dataLinkNames_;
 
     // The measurement files: the one held open and the highest file number the split wrote.
-    long openMeasurementFileNumber_ = -1;
-    std::unique_ptr<SdkCommandFile> openMeasurementFile_;
+    // Each measurement file is read once and kept until the reset: every stream's D group is spread
+    // over all of them, so reading them again for each stream would cost the whole D group per stream.
+    std::unordered_map<long, std::unique_ptr<SdkCommandFile>> measurementFiles_;
     long highestMeasurementFile_ = -1;
 
     // The conversion index.
@@ -371,6 +374,10 @@ private:
     std::vector<uint16_t> cellAsyncFormats_;           // parallel to cells_
     std::vector<SdkSubframeInfo> subframes_;
     std::vector<SdkMeasurementInfo> measurements_;
+    std::unordered_map<std::string, int> measurementByName_;  // named records: name -> number
+    // The cells of each measurement (cell indexes, frame by frame), made on the first cell query.
+    mutable std::vector<std::vector<uint32_t>> cellsByMeasurement_;
+    mutable bool cellsByMeasurementValid_ = false;
     int frameSyncWords_ = 0;
     char streamTransferOrder_ = 0;
     std::string streamComment_;
