@@ -206,6 +206,41 @@ public:
     int ReadBitMask(const SdkCommandFile* file, const std::string& prefix, const std::string& code, int n,
                     int wordPositionOrLength, int& wordLength, uint32_t& maskHigh, uint32_t& maskLow);
 
+    // ---- Measurement queries (numbers from 1; fragment 0 the whole measurement, 1..9 a fragment) ----
+    /// False (with a log message naming |operation|) for a measurement out of range, a fragment out of
+    /// range, or fragment 0 of a fragmented measurement; a measurement without fragments gets fragment 0.
+    bool CheckMeasurementArguments(int m, int& fragment, const char* operation);
+    /// The mask as '0'/'1' digits of the word length (all 64 outside 1..64), or upper-case hexadecimal
+    /// digits of the word length rounded up to 4 bits ("" for 0 or less, all 16 above 64).
+    [[nodiscard]] static std::string FormatBitMask(int wordLength, uint32_t maskHigh, uint32_t maskLow,
+                                                   bool hexadecimal);
+    [[nodiscard]] int GetNumberOfFragments(int m) const;
+    /// The fragment of |m| in cell (w, f); 0 when none.
+    [[nodiscard]] int GetFragmentAtCell(int w, int f, int m) const;
+    /// The mask text of |m| (or its fragment); false when the arguments are refused.
+    bool GetMeasurementBitMask(int m, int fragment, std::string& text, bool hexadecimal);
+    bool IsMeasurementBitMaskAFullWord(int m, int fragment, bool report);
+    /// The number of mask bits set; |high| and |low| the ends of the mask (see the numbering flag).
+    int GetMeasurementBitMaskBitLocations(int m, int fragment, int& high, int& low, bool fromMostSignificant);
+    /// The cells of one fragment of |m| counted in major-frame order with their serial word positions;
+    /// with a cell (w, f) given its ordinal and position; the interval between occurrences (0 uneven).
+    int CountMeasurementOccurrences(int m, int w, int f, int* ordinal, int* interval, int* position) const;
+    /// Turns word-major cells into rows (word, first frame, frame interval, last frame).
+    void CompressCellRuns(std::vector<int>& words, std::vector<int>& frames, std::vector<int>& intervals,
+                          std::vector<int>& lastFrames) const;
+    /// The cells of an unfragmented |m| as rows; with no list the number of cells. 0 when fragmented.
+    int GetMeasurementCells(int m, std::vector<int>* words, std::vector<int>* firstFrames, std::vector<int>* intervals,
+                            std::vector<int>* lastFrames) const;
+    [[nodiscard]] int GetCellUserValue(int w, int f) const;
+    int SetCellUserValue(int w, int f, int value);
+    [[nodiscard]] int GetMeasurementParity(int m) const;
+    [[nodiscard]] char GetMeasurementFilterTag(int m) const;
+    [[nodiscard]] int GetMeasurementUserValue(int m, int k) const;
+    int SetMeasurementUserValue(int m, int k, int value);
+    [[nodiscard]] int GetMeasurementLocationType(int m) const;
+    [[nodiscard]] char GetMeasurementTransferOrder(int m) const;
+    [[nodiscard]] char GetParityTransferOrder(int m) const;
+
     // ---- Subframes of the current stream ----
     [[nodiscard]] int FindSubframeWordPosition(std::string_view name, int first) const;
     [[nodiscard]] bool IsSubframeSupercommutated(std::string_view name) const;
