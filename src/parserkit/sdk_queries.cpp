@@ -362,4 +362,37 @@ char TranslatorSdk::GetParityTransferOrder(int m) const
     return record != nullptr ? record->parityTransferOrder : 0;
 }
 
+bool TranslatorSdk::AreFragmentsAdjacent(int m) const
+{
+    const SdkMeasurementInfo* record = GetMeasurementRecord(m);
+    if (record == nullptr || GetNumberOfFragments(m) == 0)
+        return false;
+    const SdkFragmentInfo* previous = nullptr;
+    for (const SdkFragmentInfo& fragment : record->fragments) {
+        if (fragment.wordPosition == -1)
+            continue;
+        if (previous != nullptr &&
+            (fragment.frame != record->fragments.front().frame || fragment.wordPosition != previous->wordPosition + 1))
+            return false;
+        previous = &fragment;
+    }
+    return true;
+}
+
+std::string TranslatorSdk::GetMeasurementIdCounterName(int m) const
+{
+    const SdkMeasurementInfo* record = GetMeasurementRecord(m);
+    return record != nullptr ? record->idCounterName : std::string();
+}
+
+std::vector<int> TranslatorSdk::GetTaggedDataMeasurements() const
+{
+    std::vector<int> numbers;
+    for (size_t i = 0; i < measurements_.size(); ++i) {
+        if (measurements_[i].locationType == kSdkLocationTD)
+            numbers.push_back(static_cast<int>(i + 1));
+    }
+    return numbers;
+}
+
 }  // namespace vexa

@@ -240,6 +240,11 @@ public:
     [[nodiscard]] int GetMeasurementLocationType(int m) const;
     [[nodiscard]] char GetMeasurementTransferOrder(int m) const;
     [[nodiscard]] char GetParityTransferOrder(int m) const;
+    /// True when the used fragments lie in consecutive word positions of the first one's frame.
+    [[nodiscard]] bool AreFragmentsAdjacent(int m) const;
+    [[nodiscard]] std::string GetMeasurementIdCounterName(int m) const;
+    /// The numbers of the tagged-data measurements, in order (their tags: GetMeasurementRecord).
+    [[nodiscard]] std::vector<int> GetTaggedDataMeasurements() const;
 
     // ---- Subframes of the current stream ----
     [[nodiscard]] int FindSubframeWordPosition(std::string_view name, int first) const;

@@ -134,6 +134,8 @@ TEST_F(ParserKitQueryTest, MaskQueriesCheckTheirArguments)
     EXPECT_NE(log.find("Measurement B is a fragment."), std::string::npos);
     EXPECT_NE(log.find("ERROR: Invalid Fragment Number (10) passed to GetMeasurementBitMask()"), std::string::npos);
     EXPECT_NE(log.find("ERROR: Invalid measurement index (4) passed to GetMeasurementBitMask()"), std::string::npos);
+    EXPECT_TRUE(kit_.AreFragmentsAdjacent(2));   // words 3 and 4 of frame 1
+    EXPECT_FALSE(kit_.AreFragmentsAdjacent(1));  // no fragments
     EXPECT_EQ(kit_.GetFragmentAtCell(4, 2, 2), 2);
     EXPECT_EQ(kit_.GetFragmentAtCell(2, 2, 2), 0);
 }
