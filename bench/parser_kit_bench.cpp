@@ -1,5 +1,5 @@
 // bench/parser_kit_bench.cpp: the parser kit over a large TMATS file (split, every stream made current,
-// its measurements built and every measurement's cells listed) against a plain read of the bytes.
+// its measurements built, every measurement's cells and locations asked for) against a plain read.
 //
 // The input comes from ../shared/tools/gen_tmats.py (--size 50M --out /tmp/k50.tma); another path can
 // be given in VEXA_BENCH_TMATS. The kit's temporary files go to a working folder made here.
@@ -59,8 +59,8 @@ void BM_PlainRead(benchmark::State& state)
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
-// The kit's parse of the file, then for every stream its format, its measurements and the cells of
-// every measurement; the reset deletes the temporary files.
+// The kit's parse of the file, then for every stream its format, its measurements and, for every
+// measurement, its cells and its location rows; the reset deletes the temporary files.
 void BM_KitParseAndLocateEveryMeasurement(benchmark::State& state)
 {
     const std::string path = LargeFilePath();
@@ -81,20 +81,26 @@ void BM_KitParseAndLocateEveryMeasurement(benchmark::State& state)
         }
         long long measurements = 0;
         long long cells = 0;
+        long long locations = 0;
         std::vector<int> words;
         std::vector<int> frames;
         for (int s = 1; s <= kit.GetNumberOfPcmStreams(); ++s) {
             if (!kit.ParseTmatsPcmFormatInfo(s, nullptr))
                 continue;
             (void)kit.InitMeasurements(kit.GetDataLinkName(s), nullptr, nullptr, nullptr);
-            for (int m = 1; m <= kit.GetNumberOfMeasurements(); ++m)
+            std::vector<vexa::SdkIntervals> rows;
+            for (int m = 1; m <= kit.GetNumberOfMeasurements(); ++m) {
                 cells += kit.ListMeasurementCells(m, &words, &frames);
+                (void)kit.GetPcmMeasurementLocations(false, m, 0, rows);
+                locations += static_cast<long long>(rows.size());
+            }
             measurements += kit.GetNumberOfMeasurements();
         }
         kit.Reset();
         state.counters["streams"] = kit.GetNumberOfPcmStreams();
         state.counters["measurements"] = static_cast<double>(measurements);
         state.counters["cells"] = static_cast<double>(cells);
+        state.counters["locations"] = static_cast<double>(locations);
     }
     vexa::RemoveWorkFolder();
     state.SetBytesProcessed(state.iterations() * size);

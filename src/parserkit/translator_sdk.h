@@ -30,6 +30,12 @@ inline constexpr int kSdkMaxLogMessagesPerKind = 20;
 /// Receives the kit's progress texts (finished plain text, never a format) with the owner of the parse.
 using SdkProgressCallback = std::function<void(UserInteraction* owner, const std::string& text)>;
 
+/// Where a measurement lies: start, interval and end of its word positions and of its frames (-1 unknown).
+struct SdkIntervals {
+    int startWord = -1, wordInterval = -1, endWord = -1;
+    int startFrame = -1, frameInterval = -1, endFrame = -1;
+};
+
 /// atoi kept inside the int range.
 [[nodiscard]] int SdkDecimal(const std::string& text);
 
@@ -246,6 +252,15 @@ public:
     /// The numbers of the tagged-data measurements, in order (their tags: GetMeasurementRecord).
     [[nodiscard]] std::vector<int> GetTaggedDataMeasurements() const;
 
+    /// The intervals of |m| (or its fragment); false when refused or not to be worked out. With
+    /// |report| false nothing reaches the log.
+    bool GetPcmMeasurementIntervals(bool report, int m, int fragment, SdkIntervals& out);
+    /// The locations of |m| as rows (one when all six are known; else per word or per cell).
+    bool GetPcmMeasurementLocations(bool report, int m, int fragment, std::vector<SdkIntervals>& rows);
+    /// Works out the word and frame interval of a measurement in |subframe| from its cells.
+    bool ComputeSubframeIntervals(const std::string& subframe, int index, int* wordIntervalOut, int* frameIntervalOut,
+                                  int fragment);
+
     // ---- Subframes of the current stream ----
     [[nodiscard]] int FindSubframeWordPosition(std::string_view name, int first) const;
     [[nodiscard]] bool IsSubframeSupercommutated(std::string_view name) const;
@@ -314,6 +329,7 @@ private:
     void NumberSubframeCells(int number, int locations, int depth);
 
     // The measurement records.
+    bool ComputeMeasurementIntervals(int m, int fragment, SdkIntervals& out);
     bool AllocateMeasurements(int count);
     void SetMeasurementName(int index, const std::string& name);
     const std::vector<uint32_t>& CellsOfMeasurement(int m) const;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "parserkit/parser_kit_fixture.h"
+#include "platform/text_format.h"
 
 namespace vexa::test {
 namespace {
@@ -173,6 +174,92 @@ TEST_F(ParserKitQueryTest, CellAndRecordQueriesRefuseWhatIsOutOfRange)
     EXPECT_EQ(kit_.SetMeasurementUserValue(2, 3, 9), 0);
     EXPECT_EQ(kit_.GetMeasurementUserValue(2, 1), 9);
     EXPECT_EQ(kit_.GetMeasurementUserValue(2, 3), 0);
+}
+
+// One measurement X of the given location commands in stream "L" of |words| words and |frames| frames
+// with subframe SUB (depth |depth|) at word 9 behind an ID counter at word 1.
+std::string SubframeStream(int words, int frames, int depth, const std::string& commands)
+{
+    return FormatText("G\\106:09;P-1\\DLN:L;P-1\\F1:16;P-1\\MF\\N:%d;P-1\\MF1:%d;", frames, words + 1) +
+           FormatText("P-1\\ISF\\N:1;P-1\\ISF1-1:C;P-1\\ISF2-1:ID;P-1\\IDC1-1:1;P-1\\IDC6-1:0;P-1\\IDC7-1:1;"
+                      "P-1\\IDC8-1:%d;P-1\\IDC9-1:%d;P-1\\SF\\N-1:1;P-1\\SF1-1-1:SUB;P-1\\SF2-1-1:NO;"
+                      "P-1\\SF4-1-1-1:9;P-1\\SF6-1-1:%d;",
+                      frames - 1, frames, depth) +
+           "D-1\\DLN:L;D-1\\MN\\N-1:1;D-1\\MN-1-1:X;" + commands;
+}
+
+TEST_F(ParserKitTest, IntervalsOfEachKindOfMeasurement)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        int fragment;
+        bool result;
+        const char* intervals;  // "start interval end / start interval end"
+    };
+    const Case kCases[] = {
+        {"WDFR words 3, 7 and 11", SubframeStream(16, 4, 4,
+             "D-1\\LT-1-1:WDFR;D-1\\MML\\N-1-1:2;D-1\\WP-1-1-1-1:3;D-1\\WI-1-1-1-1:4;D-1\\EWP-1-1-1-1:7;"
+             "D-1\\FP-1-1-1-1:1;D-1\\FI-1-1-1-1:1;D-1\\WP-1-1-2-1:11;D-1\\FP-1-1-2-1:1;D-1\\FI-1-1-2-1:1;"),
+         0, true, "3 4 11 / 1 1 4"},
+        {"WDFR words 3, 7 and 12", SubframeStream(16, 4, 4,
+             "D-1\\LT-1-1:WDFR;D-1\\MML\\N-1-1:2;D-1\\WP-1-1-1-1:3;D-1\\WI-1-1-1-1:4;D-1\\EWP-1-1-1-1:7;"
+             "D-1\\FP-1-1-1-1:1;D-1\\FI-1-1-1-1:1;D-1\\WP-1-1-2-1:12;D-1\\FP-1-1-2-1:1;D-1\\FI-1-1-2-1:1;"),
+         0, true, "3 -1 12 / 1 1 4"},
+        {"SFSC at locations 2 and 4", SubframeStream(12, 16, 4,
+             "D-1\\LT-1-1:SFSC;D-1\\SFS1-1-1:SUB;D-1\\SFS\\N-1-1:2;D-1\\SFS2-1-1:E;D-1\\SFS6-1-1-1:2;"
+             "D-1\\SFS6-1-1-2:4;"),
+         0, true, "9 0 9 / 2 2 16"},
+        {"SFFR every 4th frame", SubframeStream(12, 64, 16,
+             "D-1\\LT-1-1:SFFR;D-1\\FSF\\N-1-1:1;D-1\\FSF1-1-1:16;D-1\\FSF2\\N-1-1:1;D-1\\FSF3-1-1-1:SUB;"
+             "D-1\\FSF4-1-1-1:E;D-1\\FSF8-1-1-1-1:1;D-1\\FSF11-1-1-1-1:1;D-1\\FSF8-1-1-1-2:5;"
+             "D-1\\FSF11-1-1-1-2:1;D-1\\FSF8-1-1-1-3:9;D-1\\FSF11-1-1-1-3:1;D-1\\FSF8-1-1-1-4:13;"
+             "D-1\\FSF11-1-1-1-4:1;"),
+         1, true, "9 0 9 / 1 4 61"},
+        {"SFFR every 16th frame", SubframeStream(12, 64, 16,
+             "D-1\\LT-1-1:SFFR;D-1\\FSF\\N-1-1:1;D-1\\FSF1-1-1:16;D-1\\FSF2\\N-1-1:1;D-1\\FSF3-1-1-1:SUB;"
+             "D-1\\FSF4-1-1-1:E;D-1\\FSF8-1-1-1-1:1;D-1\\FSF11-1-1-1-1:1;"),
+         1, true, "9 0 9 / 1 16 49"},
+        {"MFFR fragment", SubframeStream(12, 4, 4,
+             "D-1\\LT-1-1:MFFR;D-1\\FMF\\N-1-1:1;D-1\\FMF1-1-1:16;D-1\\FMF2-1-1:E;D-1\\FMF6-1-1-1:3;"
+             "D-1\\FMF9-1-1-1:1;"),
+         1, true, "3 0 3 / 1 1 4"},
+        {"MFFR without a fragment number", SubframeStream(12, 4, 4,
+             "D-1\\LT-1-1:MFFR;D-1\\FMF\\N-1-1:1;D-1\\FMF1-1-1:16;D-1\\FMF2-1-1:E;D-1\\FMF6-1-1-1:3;"
+             "D-1\\FMF9-1-1-1:1;"),
+         0, false, "-1 -1 -1 / -1 -1 -1"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TranslatorSdk kit;
+        ASSERT_TRUE(Parse(kit, c.text));
+        ASSERT_TRUE(kit.ParseTmatsPcmFormatInfo(1, nullptr));
+        ASSERT_EQ(kit.InitMeasurements("L", nullptr, nullptr, nullptr), 1);
+        SdkIntervals i;
+        EXPECT_EQ(kit.GetPcmMeasurementIntervals(true, 1, c.fragment, i), c.result);
+        EXPECT_EQ(FormatText("%d %d %d / %d %d %d", i.startWord, i.wordInterval, i.endWord, i.startFrame,
+                             i.frameInterval, i.endFrame),
+                  c.intervals);
+    }
+}
+
+TEST_F(ParserKitTest, LocationRowsFollowWhatIsKnownOfTheIntervals)
+{
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, SubframeStream(16, 4, 4,
+                                          "D-1\\LT-1-1:WDFR;D-1\\MML\\N-1-1:2;D-1\\WP-1-1-1-1:3;D-1\\FP-1-1-1-1:1;"
+                                          "D-1\\FI-1-1-1-1:1;D-1\\WP-1-1-2-1:7;D-1\\WI-1-1-2-1:5;"
+                                          "D-1\\EWP-1-1-2-1:12;D-1\\FP-1-1-2-1:1;D-1\\FI-1-1-2-1:1;")));
+    ASSERT_TRUE(kit.ParseTmatsPcmFormatInfo(1, nullptr));
+    ASSERT_EQ(kit.InitMeasurements("L", nullptr, nullptr, nullptr), 1);
+    // Words 3, 7 and 12 (no common interval) in every frame: one row per word.
+    std::vector<SdkIntervals> rows;
+    ASSERT_TRUE(kit.GetPcmMeasurementLocations(false, 1, 0, rows));
+    std::string text;
+    for (const SdkIntervals& r : rows)
+        text += FormatText("(%d %d %d %d %d %d)", r.startWord, r.wordInterval, r.endWord, r.startFrame,
+                           r.frameInterval, r.endFrame);
+    EXPECT_EQ(text, "(3 0 3 1 1 4)(7 0 7 1 1 4)(12 0 12 1 1 4)");
 }
 
 }  // namespace
