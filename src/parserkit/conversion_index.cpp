@@ -86,11 +86,11 @@ void TranslatorSdk::MarkUsedNames(const SdkCommandFile& file)
     }
 }
 
-// Every measurement file the split wrote is visited (also past a file number no measurement used),
+// Every measurement file the split wrote is visited (also past file numbers no measurement used),
 // then the B group files from B-1 up to the first missing one.
 void TranslatorSdk::ValidateEuAssignments()
 {
-    for (long file = 0; file <= highestMeasurementFile_; ++file) {
+    for (const long file : measurementFileNumbers_) {
         Progress("Validating PCM EU definition assignments (%ld)", file + 1);
         if (const SdkCommandFile* measurements = SelectMeasurementBucket(-file))
             MarkUsedNames(*measurements);

@@ -147,8 +147,8 @@ bool TranslatorSdk::InitMeasurementNamesFromTmats(const std::string& dataLinkNam
     list = SelectMeasurementList(dataLinkName, prefix, measurements);
     if (list == 0)
         return false;
-    // Every measurement needs its MN command: the measurement files bound the count.
-    measurements = std::min<long>(measurements, (highestMeasurementFile_ + 1) * kSdkBucketSize);
+    // Every measurement needs its MN command: the D-group commands bound the count.
+    measurements = std::min<long>(measurements, dCommandCount_);
     if (!AllocateMeasurements(measurements))
         return false;
     ReadFilteredNames(prefix, list);

@@ -68,19 +68,29 @@ int TranslatorSdk::GetSubframeLocationCount(std::string_view name) const
     return words * GetSubframeDepth(name);
 }
 
+std::vector<int> TranslatorSdk::WordsOfSubframe(int number) const
+{
+    std::vector<int> words;
+    for (int w = 1; w <= wordsPerMinorFrame_; ++w) {
+        if (wordPositions_[static_cast<size_t>(w)].subframe == number)
+            words.push_back(w);
+    }
+    return words;
+}
+
 bool TranslatorSdk::FindSubframeCell(std::string_view name, int location, int firstFrame, int& wordOut,
                                      int& frameOut) const
 {
     const int first = FindSubframeWordPosition(name, 1);
     if (first < 1)
         return false;
-    const int number = wordPositions_[static_cast<size_t>(first)].subframe;
+    const std::vector<int> words = WordsOfSubframe(wordPositions_[static_cast<size_t>(first)].subframe);
     int start = 1;
     if (GetSubframeDepth(name) != minorFramesPerMajorFrame_ && firstFrame >= 1)
         start = std::min(firstFrame, minorFramesPerMajorFrame_);
     for (int f = start; f <= minorFramesPerMajorFrame_; ++f) {
-        for (int w = 1; w <= wordsPerMinorFrame_; ++w) {
-            if (wordPositions_[static_cast<size_t>(w)].subframe == number && GetFrameCell(w, f)->locationNumber == location) {
+        for (const int w : words) {
+            if (GetFrameCell(w, f)->locationNumber == location) {
                 wordOut = w;
                 frameOut = f;
                 return true;
@@ -139,10 +149,10 @@ bool TranslatorSdk::AddAtSubframeLocation(int subframe, int location, int refere
                                           int& frameOut)
 {
     bool any = false;
+    const std::vector<int> words = WordsOfSubframe(subframe);
     for (int f = 1; f <= minorFramesPerMajorFrame_; ++f) {
-        for (int w = 1; w <= wordsPerMinorFrame_; ++w) {
-            if (wordPositions_[static_cast<size_t>(w)].subframe != subframe ||
-                GetFrameCell(w, f)->locationNumber != location)
+        for (const int w : words) {
+            if (GetFrameCell(w, f)->locationNumber != location)
                 continue;
             if (AddCellLocation(w, f, reference, fragment)) {
                 any = true;
@@ -287,8 +297,8 @@ int TranslatorSdk::PlaceSubframeSupercommutated(const Placement& p)
     int count = 0;
     if (!FindInt(p.file, p.prefix, code("SFS\\N"), count))
         return MissingCommand(p.prefix, code("SFS\\N"), record.name, -1);
-    // Each location is a cell of the subframe: there cannot be more than the major frame has cells.
-    count = std::min<long>(count, static_cast<long>(cells_.size()));
+    // Each location is one of the subframe's: there cannot be more than it has.
+    count = std::min(count, GetSubframeLocationCount(subframeName));
     const std::string* methodText = FindText(p.file, p.prefix, code("SFS2"), 1);
     if (methodText == nullptr)
         return MissingCommand(p.prefix, code("SFS2"), record.name, -1);

@@ -92,7 +92,8 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
     stream1553_ = false;
     conversionIndexCursor_ = 0;
     irigYear_ = kSdkDefaultIrigYear;
-    highestMeasurementFile_ = -1;
+    measurementFileNumbers_.clear();
+    dCommandCount_ = 0;
     measurementFiles_.clear();
     CloseConversionBucket();
     ClearConversionIndex();
@@ -300,10 +301,11 @@ bool TranslatorSdk::SplitMeasurementFiles()
                 result = false;
                 break;
             }
-            highestMeasurementFile_ = std::max(highestMeasurementFile_, fileNumber);
+            measurementFileNumbers_.insert(fileNumber);
         }
         if (!target.WriteLine(command))
             result = false;
+        ++dCommandCount_;
     }
     if (target && !target.Close())
         result = false;

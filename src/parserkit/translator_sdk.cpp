@@ -62,7 +62,8 @@ void TranslatorSdk::Init(int instance)
     active_ = false;
     dataLinkNames_.clear();
     measurementFiles_.clear();
-    highestMeasurementFile_ = -1;
+    measurementFileNumbers_.clear();
+    dCommandCount_ = 0;
     highestConversionGroup_ = 0;
     conversionIndex_.clear();
     conversionNumberTable_.clear();
@@ -92,7 +93,8 @@ void TranslatorSdk::Reset()
     CloseConversionBucket();
     streamComment_.clear();
     measurementFiles_.clear();
-    highestMeasurementFile_ = -1;
+    measurementFileNumbers_.clear();
+    dCommandCount_ = 0;
     stream1553_ = false;
     busGroupNumber_ = 0;
     wordsPerMinorFrame_ = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -369,6 +370,7 @@ private:
     bool ApplyWordFrameLocations(int index, int reference);
     int PlaceTaggedData(const Placement& p);
     int SubframeNumber(std::string_view name) const;
+    std::vector<int> WordsOfSubframe(int number) const;
     int SubframeNotDefined(const Placement& p, const std::string& subframe);
     void SetSubframeLocationFields(int n, int w, int location, int depth);
     bool CheckSubframeFrameNumber(const std::string& name, const std::string& prefix, const std::string& code,
@@ -409,7 +411,8 @@ private:
     // Each measurement file is read once and kept until the reset: every stream's D group is spread
     // over all of them, so reading them again for each stream would cost the whole D group per stream.
     std::unordered_map<long, std::unique_ptr<SdkCommandFile>> measurementFiles_;
-    long highestMeasurementFile_ = -1;
+    std::set<long> measurementFileNumbers_;  // the measurement files the split wrote
+    long dCommandCount_ = 0;                 // the D-group commands the split spread over them
 
     // The conversion index.
     unsigned highestConversionGroup_ = 0;
