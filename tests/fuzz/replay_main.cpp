@@ -25,6 +25,7 @@ extern "C" int VexaFuzzTranslatorSettings(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzMessageGroup(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzPacketGroup(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzBusWorkStore(const uint8_t* data, size_t size);
+extern "C" int VexaFuzzParserKit(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -48,6 +49,7 @@ constexpr Target kTargets[] = {
     {"message_group", VexaFuzzMessageGroup},
     {"packet_group", VexaFuzzPacketGroup},
     {"bus_work_store", VexaFuzzBusWorkStore},
+    {"parser_kit", VexaFuzzParserKit},
 };
 
 }  // namespace

@@ -1,0 +1,355 @@
+// src/parserkit/sdk_measurements.cpp: the measurement records of the current stream: names, attributes,
+// the set-up of a stream's measurements and the cell and record queries.
+#include <algorithm>
+
+#include "parserkit/translator_sdk.h"
+#include "platform/text_format.h"
+#include "toolkit/progress_pacing.h"
+
+namespace vexa {
+
+void TranslatorSdk::SetMeasurementName(int index, const std::string& name)
+{
+    std::string& stored = measurements_[static_cast<size_t>(index)].name;
+    if (!stored.empty())
+        measurementByName_.erase(stored);
+    stored = name;
+    if (!name.empty())
+        measurementByName_.try_emplace(name, index + 1);
+}
+
+bool TranslatorSdk::AllocateMeasurements(int count)
+{
+    measurements_.clear();
+    measurementByName_.clear();
+    measurementCount_ = 0;
+    if (count <= 0)
+        return true;
+    measurements_.assign(static_cast<size_t>(count), SdkMeasurementInfo{});
+    measurementCount_ = count;
+    return true;
+}
+
+void TranslatorSdk::SetParityCode(const std::string* text, int index)
+{
+    SdkMeasurementInfo& record = measurements_[static_cast<size_t>(index)];
+    record.parityCode = 4;
+    if (text == nullptr)
+        return;
+    const std::string upper = UpperAscii(*text);
+    if (upper == "EV")
+        record.parityCode = 2;
+    else if (upper == "OD")
+        record.parityCode = 3;
+    else if (upper == "NO")
+        record.parityCode = 1;
+}
+
+void TranslatorSdk::ReadFilterOverwriteTag(const SdkCommandFile* file, int index, const std::string& prefix,
+                                           const std::string& code)
+{
+    SdkMeasurementInfo& record = measurements_[static_cast<size_t>(index)];
+    record.filterTag = 'N';
+    const std::string* value = FindText(file, prefix, code, 0);
+    if (value != nullptr && (*value == "O" || *value == "F"))
+        record.filterTag = (*value)[0];
+}
+
+void TranslatorSdk::ReadFilteredNames(const std::string& prefix, int list)
+{
+    filteredMeasurementNames_.clear();
+    if (irigYear_ < 2009)
+        return;
+    const SdkCommandFile* file = SelectMeasurementBucket(1);
+    const bool newest = irigYear_ >= 2011;
+    int count = 0;
+    (void)FindInt(file, prefix, newest ? std::string("SMF\\N") : FormatText("SMF\\N-%d", list), count);
+    // Each name needs its own command: the file's size bounds the count.
+    count = std::min(count, file != nullptr ? static_cast<int>(file->Commands().size()) : 0);
+    for (int i = 1; i <= count; ++i) {
+        const std::string code = newest ? FormatText("SMF\\SMN-%d", i) : FormatText("SMF\\SMN-%d-%d", list, i);
+        if (const std::string* name = FindText(file, prefix, code, 0))
+            filteredMeasurementNames_.push_back(*name);
+        if (newest && i <= measurementCount_)
+            ReadFilterOverwriteTag(file, i - 1, prefix, FormatText("SMF\\MFOT-%d", i));
+    }
+}
+
+uint8_t TranslatorSdk::ReadLocationType(const SdkCommandFile* file, const std::string& prefix, int list, int n)
+{
+    const std::string* text = FindText(file, prefix, FormatText("LT-%d-%d", list, n), 4);
+    if (text == nullptr)
+        return kSdkLocationNone;
+    const std::string type = UpperAscii(*text);
+    static const char* const kTypes[] = {"MF", "SF", "MFSC", "SFSC", "MFFR", "SFFR"};
+    for (uint8_t i = 0; i < 6; ++i) {
+        if (type == kTypes[i])
+            return static_cast<uint8_t>(i + 1);
+    }
+    if (type == "WDFR") {
+        if (irigYear_ >= 2004)
+            return kSdkLocationWDFR;
+        Log("ERROR: Unable to convert measurement %s.\nInvalid measurement location type found. Measurements can "
+            "not\nbe defined using the \"Word/Frame\" definition in the TMATS D section.\nThe \"WDFR\" measurement "
+            "location type was introduced in IRIG 106-04.\nThis TMATS file is being processed as an IRIG %s "
+            "file.\n\n",
+            measurements_[static_cast<size_t>(n - 1)].name.c_str(), FormatIrigVersion().c_str());
+    }
+    if (type == "TD" && irigYear_ >= 2011)
+        return kSdkLocationTD;
+    return kSdkLocationNone;
+}
+
+// Reads the attributes of measurement |n| of list |list|; false when the measurement has no usable name.
+bool TranslatorSdk::ReadMeasurementRecord(const std::string& prefix, int list, int n)
+{
+    const SdkCommandFile* file = SelectMeasurementBucket(n);
+    const std::string code = FormatText("MN-%d-%d", list, n);
+    const std::string* name = FindText(file, prefix, code, kSdkMaxNameLength);
+    if (name == nullptr) {
+        Log("ERROR: Unable to locate TMATS record '%s%s'.\nUnable to find measurement name.\n\n", prefix.c_str(),
+            code.c_str());
+        return false;
+    }
+    int existing = 0;
+    if (FindMeasurementByName(*name, existing)) {
+        Log("WARNING:  Error reading TMATS file line: '%s%s'\nMeasurement '%s' was previously defined.\nThis "
+            "definition will be ignored.\n\n",
+            prefix.c_str(), code.c_str(), name->c_str());
+        return false;
+    }
+    SetMeasurementName(n - 1, *name);
+    SdkMeasurementInfo& record = measurements_[static_cast<size_t>(n - 1)];
+    SetParityCode(FindText(file, prefix, FormatText("MN1-%d-%d", list, n), 2), n - 1);
+    const std::string* parityOrder = FindText(file, prefix, FormatText("MN2-%d-%d", list, n), 1);
+    record.parityTransferOrder = parityOrder != nullptr ? (*parityOrder)[0] : 'D';
+    const std::string* order = FindText(file, prefix, FormatText("MN3-%d-%d", list, n), 1);
+    const char upper = order != nullptr ? UpperAscii(*order)[0] : 'D';
+    if (upper == 'M' || upper == 'L')
+        record.measurementTransferOrder = upper;
+    else if (streamTransferOrder_ != 0)
+        record.measurementTransferOrder = streamTransferOrder_;
+    if (irigYear_ >= 2009 && irigYear_ < 2011)
+        ReadFilterOverwriteTag(file, n - 1, prefix, FormatText("MFOT-%d-%d", list, n));
+    record.locationType = ReadLocationType(file, prefix, list, n);
+    return true;
+}
+
+bool TranslatorSdk::InitMeasurementNamesFromTmats(const std::string& dataLinkName, std::string& prefix, int& list,
+                                                  std::string* comment, int& count)
+{
+    count = 0;
+    if (comment != nullptr)
+        comment->clear();
+    if (measurementsInitialised_)
+        return false;
+    int measurements = 0;
+    list = SelectMeasurementList(dataLinkName, prefix, measurements);
+    if (list == 0)
+        return false;
+    // Every measurement needs its MN command: the D-group commands bound the count.
+    measurements = std::min<long>(measurements, dCommandCount_);
+    if (!AllocateMeasurements(measurements))
+        return false;
+    ReadFilteredNames(prefix, list);
+    for (int n = 1; n <= measurementCount_; ++n) {
+        if (CancelRequested(owner_))
+            return false;
+        if (OncePerSecond())
+            Progress("Initializing measurements in TMATS file. (%.0f%%)",
+                     static_cast<double>(n) / measurementCount_ * 100.0);
+        (void)ReadMeasurementRecord(prefix, list, n);
+    }
+    count = measurementCount_;
+    if (comment != nullptr) {
+        if (const std::string* text = FindText(SelectMeasurementBucket(0), prefix, "COM", 0))
+            *comment = *text;
+    }
+    return true;
+}
+
+int TranslatorSdk::InitMeasurements(const std::string& dataLinkName, std::string* prefixOut, std::string* comment,
+                                    int* countOut)
+{
+    if (comment != nullptr)
+        comment->clear();
+    int result = 1;
+    int count = 0;
+    if (measurementsInitialised_) {
+        result = -1;
+    } else {
+        CopyParseMessagesToLog(nullptr);
+        if (stream1553_) {
+            // The bus set of a 1553 stream comes with the bus loader; until then such a stream has no measurements.
+            result = -1;
+        } else {
+            std::string prefix;
+            int list = 0;
+            if (!InitMeasurementNamesFromTmats(dataLinkName, prefix, list, comment, count))
+                result = -1;
+            for (int n = 1; result != -1 && n <= count; ++n) {
+                if (CancelRequested(owner_)) {
+                    result = -1;
+                    break;
+                }
+                if (OncePerSecond())
+                    Progress("Converting measurement #%d of %d (%.0f%%)", n, count,
+                             static_cast<double>(n) / count * 100.0);
+                result = InitMeasurementLocationsFromTmats(dataLinkName, prefix, list, n, n);
+                if (result == 0)
+                    SetMeasurementName(n - 1, "");
+            }
+            if (prefixOut != nullptr)
+                *prefixOut = prefix;
+        }
+        CopyParseMessagesToLog(log_);
+    }
+    measurementsInitialised_ = true;
+    if (countOut != nullptr)
+        *countOut = result == -1 && count == 0 ? 0 : count;
+    if (result == -1 && comment != nullptr)
+        comment->clear();
+    return result;
+}
+
+// ---- Queries over cells and records ----
+
+int TranslatorSdk::GetCellMeasurementCount(int w, int f) const
+{
+    const SdkFrameCell* cell = GetFrameCell(w, f);
+    return cell != nullptr ? static_cast<int>(cell->entries.size()) : 0;
+}
+
+int TranslatorSdk::GetCellMeasurement(int w, int f, int k) const
+{
+    const SdkFrameCell* cell = GetFrameCell(w, f);
+    if (cell == nullptr || k < 0 || k >= static_cast<int>(cell->entries.size()))
+        return -1;
+    return static_cast<int>(cell->entries[static_cast<size_t>(k)].measurement);
+}
+
+bool TranslatorSdk::CellHasMeasurement(int m, int w, int f, int fragment) const
+{
+    const SdkFrameCell* cell = GetFrameCell(w, f);
+    if (cell == nullptr)
+        return false;
+    return std::any_of(cell->entries.begin(), cell->entries.end(), [&](const SdkFrameCell::Entry& e) {
+        return static_cast<int>(e.measurement) == m && (fragment == 0 || static_cast<int>(e.fragment) == fragment);
+    });
+}
+
+// One pass over the cell map lists the cells of every measurement, so that asking for the cells of
+// each measurement in turn costs the map once, not once per measurement.
+const std::vector<uint32_t>& TranslatorSdk::CellsOfMeasurement(int m) const
+{
+    if (!cellsByMeasurementValid_) {
+        cellsByMeasurement_.assign(static_cast<size_t>(measurementCount_) + 1, {});
+        for (size_t i = 0; i < cells_.size(); ++i) {
+            for (const SdkFrameCell::Entry& entry : cells_[i].entries) {
+                if (entry.measurement < 1 || entry.measurement > static_cast<uint32_t>(measurementCount_))
+                    continue;
+                std::vector<uint32_t>& list = cellsByMeasurement_[entry.measurement];
+                if (list.empty() || list.back() != i)
+                    list.push_back(static_cast<uint32_t>(i));
+            }
+        }
+        cellsByMeasurementValid_ = true;
+    }
+    return cellsByMeasurement_[static_cast<size_t>(m)];
+}
+
+int TranslatorSdk::ListMeasurementCells(int m, std::vector<int>* words, std::vector<int>* frames) const
+{
+    if (!IsValidMeasurementNumber(m))
+        return 0;
+    if (words != nullptr)
+        words->clear();
+    if (frames != nullptr)
+        frames->clear();
+    const std::vector<uint32_t>& cells = CellsOfMeasurement(m);
+    const auto w = static_cast<uint32_t>(wordsPerMinorFrame_);
+    for (const uint32_t cell : cells) {
+        if (words != nullptr)
+            words->push_back(static_cast<int>(cell % w) + 1);
+        if (frames != nullptr)
+            frames->push_back(static_cast<int>(cell / w) + 1);
+    }
+    return static_cast<int>(cells.size());
+}
+
+bool TranslatorSdk::FindMeasurementByName(std::string_view name, int& number) const
+{
+    number = 1;
+    const auto found = measurementByName_.find(std::string(name));
+    if (name.empty() || found == measurementByName_.end())
+        return false;
+    number = found->second;
+    return true;
+}
+
+std::string TranslatorSdk::GetMeasurementNameByNumber(int m) const
+{
+    return IsValidMeasurementNumber(m) ? measurements_[static_cast<size_t>(m - 1)].name : std::string();
+}
+
+const SdkMeasurementInfo* TranslatorSdk::GetMeasurementRecord(int m) const
+{
+    return IsValidMeasurementNumber(m) ? &measurements_[static_cast<size_t>(m - 1)] : nullptr;
+}
+
+int TranslatorSdk::GetMeasurementWordLength(int m) const
+{
+    const SdkMeasurementInfo* record = GetMeasurementRecord(m);
+    if (record == nullptr)
+        return 0;
+    if (record->locationType != kSdkLocationWDFR)
+        return record->wordLength;
+    int longest = 0;
+    for (const SdkWordFrameLocation& location : record->locations)
+        longest = std::max(longest, location.wordLength);
+    return longest;
+}
+
+bool TranslatorSdk::GetCellBitMask(int m, int w, int f, uint64_t& mask) const
+{
+    const SdkMeasurementInfo* record = GetMeasurementRecord(m);
+    const SdkFrameCell* cell = GetFrameCell(w, f);
+    if (record == nullptr || cell == nullptr)
+        return false;
+    const auto entry = std::find_if(cell->entries.begin(), cell->entries.end(),
+                                    [m](const SdkFrameCell::Entry& e) { return static_cast<int>(e.measurement) == m; });
+    if (entry == cell->entries.end())
+        return false;
+    const auto join = [](uint32_t high, uint32_t low) { return (uint64_t{high} << 32) | low; };
+    if ((record->locationType == kSdkLocationMFFR || record->locationType == kSdkLocationSFFR) && entry->fragment >= 1 &&
+        entry->fragment <= record->fragments.size()) {
+        const SdkFragmentInfo& fragment = record->fragments[entry->fragment - 1];
+        mask = join(fragment.maskHigh, fragment.maskLow);
+        return true;
+    }
+    if (record->locationType == kSdkLocationWDFR) {
+        const auto reaches = [](int value, int start, int interval, int end) {
+            return value >= start && value <= end && (interval < 1 ? value == start : (value - start) % interval == 0);
+        };
+        for (const SdkWordFrameLocation& location : record->locations) {
+            for (const SdkWordFrameFragment& fragment : location.fragments) {
+                if (reaches(w, fragment.startWord, fragment.wordInterval, fragment.endWord) &&
+                    reaches(f, fragment.startFrame, fragment.frameInterval, fragment.endFrame)) {
+                    mask = join(fragment.maskHigh, fragment.maskLow);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    for (const auto& [locationNumber, locationMask] : record->locationMasks) {
+        if (locationNumber == cell->locationNumber) {
+            mask = locationMask;
+            return true;
+        }
+    }
+    mask = join(record->maskHigh, record->maskLow);
+    return true;
+}
+
+}  // namespace vexa

@@ -1,0 +1,326 @@
+// src/parserkit/translator_sdk.cpp: the parser kit's life, its temporary files, range checks, progress and log.
+#include "parserkit/translator_sdk.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "document/work_folder.h"
+#include "platform/text_format.h"
+#include "toolkit/file_helpers.h"
+
+namespace vexa {
+
+namespace {
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<char>(y - 'a' + 'A');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// The bucket of a number: number / 20 above 0, else the number's absolute value (callers walk the
+// files 0, 1, 2 ... by passing 0, -1, -2 ...).
+long BucketOf(long number)
+{
+    return number > 0 ? number / kSdkBucketSize : -number;
+}
+
+}  // namespace
+
+TranslatorSdk::TranslatorSdk(int instance)
+{
+    Init(instance);
+}
+
+TranslatorSdk::~TranslatorSdk()
+{
+    Reset();
+}
+
+void TranslatorSdk::Init(int instance)
+{
+    instance_ = instance;
+    generalComment_.clear();
+    owner_ = nullptr;
+    log_ = nullptr;
+    suspendedLog_ = nullptr;
+    logCounts_.clear();
+    progress_ = nullptr;
+    dropConversionComments_ = false;
+    irigYear_ = kSdkDefaultIrigYear;
+    active_ = false;
+    dataLinkNames_.clear();
+    measurementFiles_.clear();
+    measurementFileNumbers_.clear();
+    dCommandCount_ = 0;
+    highestConversionGroup_ = 0;
+    conversionIndex_.clear();
+    conversionNumberTable_.clear();
+    conversionIndexCursor_ = 0;
+    openConversionBucket_.reset();
+    openConversionBucketNumber_ = 0;
+    conversionBucketTried_ = false;
+    stream1553_ = false;
+    wordsPerMinorFrame_ = 0;
+    minorFramesPerMajorFrame_ = 0;
+    measurementCount_ = 0;
+    FreeStreamModel();
+    frameSyncWords_ = 0;
+    streamTransferOrder_ = 0;
+    streamComment_.clear();
+    measurementsInitialised_ = false;
+    busGroupNumber_ = 0;
+    measurementListName_.clear();
+    filteredMeasurementNames_.clear();
+}
+
+void TranslatorSdk::Reset()
+{
+    FreeStreamModel();
+    ClearConversionIndex();
+    conversionIndexCursor_ = 0;
+    CloseConversionBucket();
+    streamComment_.clear();
+    measurementFiles_.clear();
+    measurementFileNumbers_.clear();
+    dCommandCount_ = 0;
+    stream1553_ = false;
+    busGroupNumber_ = 0;
+    wordsPerMinorFrame_ = 0;
+    minorFramesPerMajorFrame_ = 0;
+    measurementCount_ = 0;
+    reader_.SetLog("");
+    // A failure to delete is ignored: the working folder goes with everything in it at the end.
+    DeleteWorkFiles(owner_, "%s", AllFilesPattern().c_str());
+    progress_ = nullptr;
+    owner_ = nullptr;
+    log_ = nullptr;
+    suspendedLog_ = nullptr;
+    active_ = false;
+}
+
+std::string TranslatorSdk::GetDataLinkName(int stream) const
+{
+    if (stream < 1 || stream > GetNumberOfPcmStreams())
+        return {};
+    return dataLinkNames_[static_cast<size_t>(stream - 1)];
+}
+
+int TranslatorSdk::GetDataLinkNumber(std::string_view name) const
+{
+    for (size_t i = 0; i < dataLinkNames_.size(); ++i) {
+        if (EqualsNoCase(dataLinkNames_[i], name))
+            return static_cast<int>(i + 1);
+    }
+    return 0;
+}
+
+std::string TranslatorSdk::FormatIrigVersion() const
+{
+    const std::string year = FormatText("%4.4d", irigYear_);
+    return "106-" + year.substr(year.size() - 2);
+}
+
+// ---- Temporary files ----
+
+std::string TranslatorSdk::GroupFileName(char letter, int group) const
+{
+    return FormatText("%dVexaTSDK_%c.%d", instance_, letter, group);
+}
+
+std::string TranslatorSdk::MeasurementFileName(long bucket) const
+{
+    return FormatText("%dVexaTSDK_%ld.M_T", instance_, bucket);
+}
+
+std::string TranslatorSdk::ConversionBucketFileName(long bucket) const
+{
+    return FormatText("%dVexaTSDK_%ld.C_T", instance_, bucket);
+}
+
+std::string TranslatorSdk::BGroupFileName() const
+{
+    return FormatText("%dVexaTSDK_.CH8", instance_);
+}
+
+std::string TranslatorSdk::DGroupFileName() const
+{
+    return FormatText("%dVexaTSDK_.DDD", instance_);
+}
+
+std::string TranslatorSdk::WarningFileName() const
+{
+    return FormatText("%dVexaTSDK_.ERR", instance_);
+}
+
+std::string TranslatorSdk::AllFilesPattern() const
+{
+    return FormatText("%dVexaTSDK_*.*", instance_);
+}
+
+std::unique_ptr<SdkCommandFile> TranslatorSdk::OpenGroupFile(char letter, int group)
+{
+    if (letter == 'C' || letter == 'c' || letter == 'D' || letter == 'd')
+        return nullptr;
+    if (letter == 'G' || letter == 'H')
+        group = 1;
+    const std::string path = WorkFilePath("%s", GroupFileName(letter, group).c_str());
+    if (path.empty())
+        return nullptr;
+    return SdkCommandFile::Read(reader_, path);
+}
+
+std::unique_ptr<SdkCommandFile> TranslatorSdk::OpenDataLinkGroupFile(char letter, std::string* prefixOut,
+                                                                     std::string_view code, std::string_view value)
+{
+    if (code.empty() || value.empty() || letter == 'C' || letter == 'c' || letter == 'D' || letter == 'd')
+        return nullptr;
+    if (letter == 'G' || letter == 'H')
+        return OpenGroupFile(letter, 1);
+    for (int group = 1;; ++group) {
+        std::unique_ptr<SdkCommandFile> file = OpenGroupFile(letter, group);
+        if (!file)
+            return nullptr;
+        const std::string prefix = FormatText("%c-%d\\", letter, group);
+        const std::string* found = file->Find(prefix + std::string(code));
+        if (found != nullptr && *found == value) {
+            if (prefixOut != nullptr)
+                *prefixOut = prefix;
+            return file;
+        }
+    }
+}
+
+std::unique_ptr<SdkCommandFile> TranslatorSdk::OpenMultiplexGroupFile(std::string_view dataLinkName)
+{
+    const auto matches = [&](const std::string* value) {
+        return value != nullptr && EqualsNoCase(std::string_view(*value).substr(0, kSdkMaxNameLength), dataLinkName);
+    };
+    for (int group = 1;; ++group) {
+        std::unique_ptr<SdkCommandFile> file = OpenGroupFile('M', group);
+        if (!file)
+            return nullptr;
+        if (matches(file->Find(FormatText("M-%d\\BB\\DLN", group))))
+            return file;
+        // The sub-channels are numbered 1, 2, ... up to the first one missing; each needs a command,
+        // so the walk ends within the file's command count.
+        for (int k = 1; k <= static_cast<int>(file->Commands().size()); ++k) {
+            const std::string* name = file->Find(FormatText("M-%d\\SI\\DLN-%d", group, k));
+            if (name == nullptr)
+                break;
+            if (matches(name))
+                return file;
+        }
+    }
+}
+
+const SdkCommandFile* TranslatorSdk::SelectMeasurementBucket(long measurement)
+{
+    const long bucket = BucketOf(measurement);
+    const auto [held, added] = measurementFiles_.try_emplace(bucket);
+    if (added) {
+        const std::string path = WorkFilePath("%s", MeasurementFileName(bucket).c_str());
+        if (!path.empty())
+            held->second = SdkCommandFile::Read(reader_, path);
+    }
+    return held->second.get();
+}
+
+bool TranslatorSdk::SelectConversionBucket(long group)
+{
+    const long bucket = BucketOf(group);
+    if (conversionBucketTried_ && bucket == openConversionBucketNumber_ && openConversionBucket_)
+        return true;
+    openConversionBucket_.reset();
+    openConversionBucketNumber_ = bucket;
+    conversionBucketTried_ = true;
+    const std::string path = WorkFilePath("%s", ConversionBucketFileName(bucket).c_str());
+    if (!path.empty())
+        openConversionBucket_ = SdkCommandFile::Read(reader_, path);
+    return openConversionBucket_ != nullptr;
+}
+
+void TranslatorSdk::CloseConversionBucket()
+{
+    openConversionBucket_.reset();
+    openConversionBucketNumber_ = 0;
+    conversionBucketTried_ = false;
+}
+
+// ---- Progress and messages ----
+
+void TranslatorSdk::Progress(const char* format, ...)
+{
+    if (!progress_ || format == nullptr)
+        return;
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatTextV(format, args);
+    va_end(args);
+    progress_(owner_, text);
+}
+
+void TranslatorSdk::WriteLog(const std::string& text)
+{
+    if (log_ != nullptr && *log_)
+        log_->Write(text);
+}
+
+void TranslatorSdk::Log(const char* format, ...)
+{
+    if (log_ == nullptr || format == nullptr)
+        return;
+    const int met = ++logCounts_[format];
+    if (met > kSdkMaxLogMessagesPerKind) {
+        if (met == kSdkMaxLogMessagesPerKind + 1)
+            WriteLog("NOTE: Further messages of the kind above are left out.\n\n");
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatTextV(format, args);
+    va_end(args);
+    WriteLog(text);
+}
+
+void TranslatorSdk::CopyParseMessagesToLog(FileStream* log)
+{
+    const std::string path = WorkFilePath("%s", WarningFileName().c_str());
+    if (log == nullptr) {
+        reader_.SetLog(path);
+        return;
+    }
+    FileStream warnings = FileStream::Open(path, "rb");
+    if (warnings) {
+        std::fseek(warnings.Get(), 0, SEEK_END);
+        if (std::ftell(warnings.Get()) > 0)
+            (void)CopyStream(warnings, *log);
+        warnings.Close();
+        DeleteWorkFiles(owner_, "%s", WarningFileName().c_str());
+    }
+    reader_.SetLog("");
+}
+
+void TranslatorSdk::SuspendLog(bool restore)
+{
+    if (!restore) {
+        if (log_ != nullptr)
+            suspendedLog_ = log_;
+        log_ = nullptr;
+    } else {
+        log_ = suspendedLog_;
+    }
+}
+
+}  // namespace vexa

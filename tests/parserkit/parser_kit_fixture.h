@@ -1,0 +1,79 @@
+// tests/parserkit/parser_kit_fixture.h: a fresh working folder per test and helpers to parse a TMATS text.
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "document/progress_pacing.h"
+#include "document/work_folder.h"
+#include "parserkit/translator_sdk.h"
+#include "platform/file_stream.h"
+#include "support/test_env.h"
+
+namespace vexa::test {
+
+class ParserKitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetWorkFolder();
+        ResetOncePerSecond();
+        ASSERT_TRUE(CreateWorkFolder(nullptr, "KitTest"));
+        folder_ = WorkFolderPath();
+    }
+    void TearDown() override { RemoveWorkFolder(); }
+
+    /// Writes |text| as a TMATS file (outside the working folder) and answers its path.
+    [[nodiscard]] std::string WriteTmats(const std::string& text, const std::string& name = "input.tmt")
+    {
+        const std::string path = files_.File(name);
+        WriteFileBytes(path, text);
+        return path;
+    }
+    /// Parses |text| into |kit| with a log kept in the test's folder.
+    bool Parse(TranslatorSdk& kit, const std::string& text)
+    {
+        log_ = FileStream::Open(files_.File("kit.log"), "w");
+        return kit.ParseTmatsFile(nullptr, &log_, WriteTmats(text));
+    }
+    /// What the kit has logged so far.
+    std::string LogText()
+    {
+        std::fflush(log_.Get());
+        return ReadFileBytes(files_.File("kit.log"));
+    }
+    /// The names of the files in the working folder, sorted.
+    [[nodiscard]] std::vector<std::string> FolderFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    /// The lines of a work file ("" entries never appear: every line holds one command).
+    [[nodiscard]] std::vector<std::string> Lines(const std::string& name) const
+    {
+        std::vector<std::string> lines;
+        const std::string bytes = ReadFileBytes(folder_ + name);
+        size_t start = 0;
+        while (start < bytes.size()) {
+            const size_t end = bytes.find('\n', start);
+            lines.push_back(bytes.substr(start, end - start));
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+        return lines;
+    }
+
+    std::string folder_;
+    TempDir files_;
+    FileStream log_;
+};
+
+}  // namespace vexa::test

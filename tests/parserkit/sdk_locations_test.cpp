@@ -1,0 +1,275 @@
+// tests/parserkit/sdk_locations_test.cpp: the parser kit places a measurement of each location type in
+// the right cells, with the right location fields, and drops or refuses the faulty ones.
+#include <gtest/gtest.h>
+
+#include "parserkit/parser_kit_fixture.h"
+#include "platform/text_format.h"
+
+namespace vexa::test {
+namespace {
+
+// A stream "L" of |words| data words and |frames| minor frames, 16 bits each, with an ID counter at
+// word 1 over 16 frames and subframe SUB (depth 4) at word 9 (SUB16: depth 16 at word 11).
+std::string Format(int words, int frames, const std::string& edition = "07")
+{
+    return "G\\106:" + edition + ";P-1\\DLN:L;P-1\\TF:ONE;P-1\\F1:16;" +
+           FormatText("P-1\\MF\\N:%d;P-1\\MF1:%d;", frames, words + 1) +
+           "P-1\\ISF\\N:1;P-1\\ISF1-1:IDC;P-1\\ISF2-1:ID;P-1\\IDC1-1:1;P-1\\IDC6-1:0;P-1\\IDC7-1:1;P-1\\IDC8-1:15;"
+           "P-1\\IDC9-1:16;P-1\\SF\\N-1:2;P-1\\SF1-1-1:SUB;P-1\\SF2-1-1:NO;P-1\\SF4-1-1-1:9;P-1\\SF6-1-1:4;"
+           "P-1\\SF1-1-2:SUB16;P-1\\SF2-1-2:NO;P-1\\SF4-1-2-1:11;P-1\\SF6-1-2:16;"
+           "D-1\\DLN:L;D-1\\ML\\N:1;D-1\\MLN-1:LIST;D-1\\MN\\N-1:1;D-1\\MN-1-1:X;";
+}
+
+// The cells of measurement 1 as "w,f,fragment" items, frames ascending, words ascending within.
+std::string Cells(const TranslatorSdk& kit)
+{
+    std::string cells;
+    for (int f = 1; f <= kit.GetMinorFramesPerMajorFrame(); ++f) {
+        for (int w = 1; w <= kit.GetWordsPerMinorFrame(); ++w) {
+            const SdkFrameCell* cell = kit.GetFrameCell(w, f);
+            for (const SdkFrameCell::Entry& entry : cell->entries) {
+                if (entry.measurement == 1)
+                    cells += FormatText("%d,%d,%u ", w, f, entry.fragment);
+            }
+        }
+    }
+    return cells;
+}
+
+std::string Fields(const SdkMeasurementInfo& r)
+{
+    return FormatText("%d %d %d / %d %d %d", r.startWord, r.wordInterval, r.endWord, r.startFrame, r.frameInterval,
+                      r.endFrame);
+}
+
+TEST_F(ParserKitTest, EachLocationTypeIsPlacedInItsCells)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        int result;          // of InitMeasurements
+        const char* cells;   // measurement 1
+        const char* fields;  // location fields of record 1; null: not checked
+    };
+    const Case kCases[] = {
+        {"MF", Format(8, 2) + "D-1\\LT-1-1:MF;D-1\\MF-1-1:5;", 1, "5,1,0 5,2,0 ", "5 0 5 / 1 1 2"},
+        {"MF at the ID counter word", Format(8, 1) + "D-1\\LT-1-1:MF;D-1\\MF-1-1:1;", 1, "1,1,0 ", nullptr},
+        {"MF at a subframe word", Format(10, 1) + "D-1\\LT-1-1:MF;D-1\\MF-1-1:9;", -1, "", nullptr},
+        {"MF without a position", Format(8, 1) + "D-1\\LT-1-1:MF;", -1, "", nullptr},
+        {"MFSC I", Format(40, 1) + "D-1\\LT-1-1:MFSC;D-1\\MFS\\N-1-1:4;D-1\\MFS1-1-1:I;D-1\\MFS2-1-1:2;D-1\\MFS4-1-1:10;",
+         1, "2,1,0 12,1,0 22,1,0 32,1,0 ", "2 10 32 / 1 1 1"},
+        {"MFSC I beyond the frame", Format(40, 1) + "D-1\\LT-1-1:MFSC;D-1\\MFS\\N-1-1:4;D-1\\MFS1-1-1:I;"
+                                                     "D-1\\MFS2-1-1:12;D-1\\MFS4-1-1:10;",
+         0, "", nullptr},
+        {"MFSC lower-case method", Format(40, 1) + "D-1\\LT-1-1:MFSC;D-1\\MFS\\N-1-1:2;D-1\\MFS1-1-1:i;", 1, "", nullptr},
+        {"MFSC E", Format(20, 1) + "D-1\\LT-1-1:MFSC;D-1\\MFS\\N-1-1:3;D-1\\MFS1-1-1:E;D-1\\MFSW-1-1-1:3;"
+                                    "D-1\\MFSW-1-1-2:10;D-1\\MFSW-1-1-3:17;",
+         1, "3,1,0 10,1,0 17,1,0 ", "3 7 17 / 1 1 1"},
+        {"MFSC E uneven", Format(20, 1) + "D-1\\LT-1-1:MFSC;D-1\\MFS\\N-1-1:3;D-1\\MFS1-1-1:E;D-1\\MFSW-1-1-1:3;"
+                                           "D-1\\MFSW-1-1-2:10;D-1\\MFSW-1-1-3:18;",
+         1, "3,1,0 10,1,0 18,1,0 ", "3 -1 18 / 1 1 1"},
+        {"MFSC E with a subframe word", Format(20, 1) + "D-1\\LT-1-1:MFSC;D-1\\MFS\\N-1-1:3;D-1\\MFS1-1-1:E;"
+                                                         "D-1\\MFSW-1-1-1:3;D-1\\MFSW-1-1-2:9;D-1\\MFSW-1-1-3:15;",
+         1, "3,1,0 15,1,0 ", "3 12 -1 / 1 1 1"},
+        {"SF", Format(12, 16) + "D-1\\LT-1-1:SF;D-1\\SF1-1-1:SUB;D-1\\SF2-1-1:3;", 1, "9,3,0 9,7,0 9,11,0 9,15,0 ",
+         "9 0 9 / 3 4 15"},
+        {"SF of depth 16", Format(12, 16) + "D-1\\LT-1-1:SF;D-1\\SF1-1-1:SUB16;D-1\\SF2-1-1:3;", 1, "11,3,0 ",
+         "11 0 11 / 3 0 3"},
+        {"SF beyond the depth", Format(12, 16) + "D-1\\LT-1-1:SF;D-1\\SF1-1-1:SUB;D-1\\SF2-1-1:5;", -1, "", nullptr},
+        {"SF of an unknown subframe", Format(12, 16) + "D-1\\LT-1-1:SF;D-1\\SF1-1-1:NONE;D-1\\SF2-1-1:1;", 0, "",
+         nullptr},
+        {"SFSC I", Format(12, 16) + "D-1\\LT-1-1:SFSC;D-1\\SFS1-1-1:SUB16;D-1\\SFS\\N-1-1:4;D-1\\SFS2-1-1:I;"
+                                     "D-1\\SFS3-1-1:2;D-1\\SFS5-1-1:4;",
+         1, "11,2,0 11,6,0 11,10,0 11,14,0 ", "11 0 11 / 2 -1 14"},
+        {"SFSC E", Format(12, 16) + "D-1\\LT-1-1:SFSC;D-1\\SFS1-1-1:SUB16;D-1\\SFS\\N-1-1:2;D-1\\SFS2-1-1:E;"
+                                     "D-1\\SFS6-1-1-1:2;D-1\\SFS6-1-1-2:8;",
+         1, "11,2,0 11,8,0 ", "11 0 11 / 2 -1 8"},
+        {"MFFR E", Format(8, 2) + "D-1\\LT-1-1:MFFR;D-1\\FMF\\N-1-1:2;D-1\\FMF1-1-1:32;D-1\\FMF2-1-1:E;"
+                                   "D-1\\FMF6-1-1-1:3;D-1\\FMF9-1-1-1:1;D-1\\FMF6-1-1-2:5;D-1\\FMF9-1-1-2:2;",
+         1, "3,1,1 5,1,2 3,2,1 5,2,2 ", nullptr},
+        {"MFFR I", Format(8, 1) + "D-1\\LT-1-1:MFFR;D-1\\FMF\\N-1-1:3;D-1\\FMF1-1-1:48;D-1\\FMF2-1-1:I;"
+                                   "D-1\\FMF3-1-1:2;D-1\\FMF5-1-1:2;",
+         1, "2,1,1 4,1,2 6,1,3 ", nullptr},
+        {"MFFR twice in one word", Format(8, 1) + "D-1\\LT-1-1:MFFR;D-1\\FMF\\N-1-1:2;D-1\\FMF1-1-1:32;"
+                                                   "D-1\\FMF2-1-1:E;D-1\\FMF6-1-1-1:7;D-1\\FMF9-1-1-1:1;"
+                                                   "D-1\\FMF6-1-1-2:7;D-1\\FMF9-1-1-2:2;",
+         0, "7,1,1 ", nullptr},
+        {"SFFR E", Format(12, 8) + "D-1\\LT-1-1:SFFR;D-1\\FSF\\N-1-1:2;D-1\\FSF1-1-1:32;D-1\\FSF2\\N-1-1:2;"
+                                    "D-1\\FSF3-1-1-1:SUB;D-1\\FSF4-1-1-1:E;D-1\\FSF8-1-1-1-1:1;D-1\\FSF11-1-1-1-1:1;"
+                                    "D-1\\FSF3-1-1-2:SUB16;D-1\\FSF4-1-1-2:e;D-1\\FSF8-1-1-2-1:3;"
+                                    "D-1\\FSF11-1-1-2-1:2;",
+         1, "9,1,1 11,3,2 9,5,1 ", nullptr},
+        {"SFFR twice in one subframe word", Format(12, 8) + "D-1\\LT-1-1:SFFR;D-1\\FSF\\N-1-1:2;D-1\\FSF1-1-1:32;"
+                                                             "D-1\\FSF2\\N-1-1:1;D-1\\FSF3-1-1-1:SUB;D-1\\FSF4-1-1-1:E;"
+                                                             "D-1\\FSF8-1-1-1-1:1;D-1\\FSF11-1-1-1-1:1;"
+                                                             "D-1\\FSF8-1-1-1-2:3;D-1\\FSF11-1-1-1-2:2;",
+         0, "9,1,1 9,5,1 ", nullptr},
+        {"SFFR I", Format(12, 8) + "D-1\\LT-1-1:SFFR;D-1\\FSF\\N-1-1:2;D-1\\FSF1-1-1:32;D-1\\FSF2\\N-1-1:1;"
+                                    "D-1\\FSF3-1-1-1:SUB;D-1\\FSF4-1-1-1:I;",
+         -1, "", nullptr},
+        {"WDFR", Format(8, 16) + "D-1\\LT-1-1:WDFR;D-1\\MML\\N-1-1:1;D-1\\WP-1-1-1-1:7;D-1\\WI-1-1-1-1:0;"
+                                  "D-1\\FP-1-1-1-1:2;D-1\\FI-1-1-1-1:4;",
+         1, "7,2,0 7,6,0 7,10,0 7,14,0 ", nullptr},
+        {"WDFR in a single frame", Format(8, 4) + "D-1\\LT-1-1:WDFR;D-1\\MML\\N-1-1:1;D-1\\WP-1-1-1-1:3;"
+                                                   "D-1\\FP-1-1-1-1:3;D-1\\FI-1-1-1-1:0;",
+         1, "3,3,0 ", nullptr},
+        {"WDFR before 106-04", Format(8, 4, "99") + "D-1\\LT-1-1:WDFR;D-1\\MML\\N-1-1:1;D-1\\WP-1-1-1-1:3;"
+                                                     "D-1\\FP-1-1-1-1:3;",
+         -1, "", nullptr},
+        {"TD", Format(8, 2, "11") + "D-1\\LT-1-1:TD;D-1\\TD\\N-1-1:1;D-1\\TD2-1-1-1:7;D-1\\TD5-1-1-1:1;", 1, "",
+         nullptr},
+        {"no location type", Format(8, 2), -1, "", nullptr},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TranslatorSdk kit;
+        ASSERT_TRUE(Parse(kit, c.text));
+        PcmFormatInfo info;
+        ASSERT_TRUE(kit.ParseTmatsPcmFormatInfo(1, &info));
+        int count = 0;
+        EXPECT_EQ(kit.InitMeasurements("L", nullptr, nullptr, &count), c.result);
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(Cells(kit), c.cells);
+        if (c.fields != nullptr) {
+            EXPECT_EQ(Fields(*kit.GetMeasurementRecord(1)), c.fields);
+        }
+    }
+}
+
+TEST_F(ParserKitTest, WordFrameFragmentOutsideEveryFrameGetsItsOwnSubframe)
+{
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, Format(8, 16) + "D-1\\LT-1-1:WDFR;D-1\\MML\\N-1-1:1;D-1\\WP-1-1-1-1:7;D-1\\FP-1-1-1-1:2;"
+                                           "D-1\\FI-1-1-1-1:4;"));
+    ASSERT_TRUE(kit.ParseTmatsPcmFormatInfo(1, nullptr));
+    ASSERT_EQ(kit.InitMeasurements("L", nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(kit.GetWordPositionSubframe(7), 3);
+    ASSERT_EQ(kit.Subframes().size(), 3u);
+    EXPECT_EQ(kit.Subframes()[2].name, "SF_3");
+    EXPECT_EQ(kit.Subframes()[2].depth, 16);
+}
+
+TEST_F(ParserKitTest, BitMasksAreReadFromEveryForm)
+{
+    struct Case {
+        const char* value;  // MFM value; null: no MFM command
+        uint32_t low;
+        int bits;
+    };
+    const Case kCases[] = {{"0x0F0", 0x0F0, 4}, {nullptr, 0xFFF, 12}, {"FW", 0xFFF, 12}, {"101", 5, 2},
+                           {"0xg1", 1, 1}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.value != nullptr ? c.value : "missing");
+        TranslatorSdk kit;
+        std::string text = "P-1\\DLN:L;P-1\\F1:12;P-1\\MF\\N:1;P-1\\MF1:4;D-1\\DLN:L;D-1\\MN\\N-1:1;D-1\\MN-1-1:X;"
+                           "D-1\\LT-1-1:MF;D-1\\MF-1-1:2;";
+        if (c.value != nullptr)
+            text += std::string("D-1\\MFM-1-1:") + c.value + ";";
+        ASSERT_TRUE(Parse(kit, text));
+        ASSERT_TRUE(kit.ParseTmatsPcmFormatInfo(1, nullptr));
+        ASSERT_EQ(kit.InitMeasurements("L", nullptr, nullptr, nullptr), 1);
+        const SdkMeasurementInfo* record = kit.GetMeasurementRecord(1);
+        EXPECT_EQ(record->maskLow, c.low);
+        EXPECT_EQ(record->maskHigh, 0u);
+        EXPECT_EQ(record->wordLength, 12);
+        EXPECT_EQ(__builtin_popcount(record->maskLow), c.bits);
+    }
+}
+
+TEST_F(ParserKitTest, MeasurementsAreBuiltOncePerStream)
+{
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, Format(8, 2) + "D-1\\LT-1-1:MF;D-1\\MF-1-1:5;D-1\\COM:the list;"));
+    ASSERT_TRUE(kit.ParseTmatsPcmFormatInfo(1, nullptr));
+    std::string prefix;
+    std::string comment;
+    int count = 0;
+    EXPECT_EQ(kit.InitMeasurements("L", &prefix, &comment, &count), 1);
+    EXPECT_EQ(prefix, "D-1\\");
+    EXPECT_EQ(comment, "the list");
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(kit.InitMeasurements("L", &prefix, &comment, &count), -1);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(kit.GetMeasurementNameByNumber(1), "X");
+    EXPECT_EQ(Cells(kit), "5,1,0 5,2,0 ");
+    // Making the stream current again starts over.
+    ASSERT_TRUE(kit.ParseTmatsPcmFormatInfo(1, nullptr));
+    EXPECT_EQ(kit.InitMeasurements("L", nullptr, nullptr, &count), 1);
+    EXPECT_EQ(Cells(kit), "5,1,0 5,2,0 ");
+}
+
+TEST_F(ParserKitTest, FormatAttributesAndFrameModel)
+{
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, "P-1\\DLN:L;P-1\\D1:OTHER;P-1\\D2:5.5E6;P-1\\TF:ONE;P-1\\F1:12;P-1\\F2:l;P-1\\MF\\N:4;"
+                           "P-1\\MF1:5;P-1\\MF2:64;P-1\\MF4:16;P-1\\MF5:1110101110010000;P-1\\MFW1-1:3;"
+                           "P-1\\MFW2-1:8;P-1\\MFW1-2:9;P-1\\MFW2-2:16;P-1\\COM:Fast [VEXA: D1=NRZ-S];"
+                           "P-2\\DLN:BUS;P-2\\TF:1553;P-2\\F1:16;P-2\\MF\\N:1;P-2\\MF1:3;B-1\\DLN:RECORDED;"));
+    PcmFormatInfo info;
+    ASSERT_TRUE(kit.ParseTmatsPcmFormatInfo(1, &info));
+    EXPECT_EQ(info.pcmCode, "NRZ-S");
+    EXPECT_EQ(info.statedPcmCode, "OTHER");
+    EXPECT_EQ(info.comment, "Fast ");
+    EXPECT_DOUBLE_EQ(info.bitRate, 5.5e6);
+    EXPECT_EQ(info.wordsPerMinorFrame, 4);
+    EXPECT_EQ(info.syncWords, 1);
+    EXPECT_EQ(info.syncPatternHex, "EB90");
+    EXPECT_EQ(info.syncMaskHex, "FFFF");
+    EXPECT_EQ(kit.GetFrameSyncWords(), 1);
+    EXPECT_EQ(kit.GetStreamTransferOrder(), 'L');
+    EXPECT_EQ(kit.GetWordLength(3), 8);
+    EXPECT_EQ(kit.GetWordLength(2), 12);
+    EXPECT_EQ(kit.GetWordPositionSubframe(0), -2);
+    EXPECT_NE(LogText().find("Invalid variable word length definition (P-1\\MFW2-2)"), std::string::npos);
+    // Words 1, 2 and 4 of 12 bits, word 3 of 8, the 16 sync bits: 60, not the 64 stated.
+    EXPECT_NE(LogText().find("Should be: 60."), std::string::npos);
+
+    ASSERT_TRUE(kit.ParseTmatsPcmFormatInfo(2, &info));
+    EXPECT_EQ(info.commonWordLength, 24);
+    EXPECT_TRUE(kit.IsCurrentStream1553());
+    EXPECT_EQ(kit.GetStreamTransferOrder(), 0);  // P-2 has no F2: it does not inherit P-1's
+    EXPECT_FALSE(kit.ParseTmatsPcmFormatInfo(3, &info));
+    EXPECT_NE(LogText().find("There are only 2 streams in this TMATS file."), std::string::npos);
+}
+
+TEST_F(ParserKitTest, FramesTooLargeToHoldAreRefused)
+{
+    for (const char* frame : {"P-1\\MF\\N:65536;P-1\\MF1:3;", "P-1\\MF\\N:2000;P-1\\MF1:2000;",
+                              "P-1\\MF\\N:0;P-1\\MF1:3;", "P-1\\MF\\N:2;P-1\\MF1:1;"}) {
+        SCOPED_TRACE(frame);
+        TranslatorSdk kit;
+        ASSERT_TRUE(Parse(kit, std::string("P-1\\DLN:L;P-1\\F1:16;") + frame));
+        EXPECT_FALSE(kit.ParseTmatsPcmFormatInfo(1, nullptr));
+        EXPECT_EQ(kit.GetFrameCell(1, 1), nullptr);
+    }
+}
+
+TEST_F(ParserKitTest, SubframesNumberTheirCells)
+{
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, "P-1\\DLN:L;P-1\\F1:16;P-1\\MF\\N:32;P-1\\MF1:21;P-1\\ISF\\N:1;P-1\\ISF1-1:C;"
+                           "P-1\\ISF2-1:ID;P-1\\IDC1-1:1;P-1\\IDC6-1:0;P-1\\IDC7-1:1;P-1\\IDC8-1:15;P-1\\IDC9-1:16;"
+                           "P-1\\SF\\N-1:3;P-1\\SF1-1-1:A;P-1\\SF2-1-1:NO;P-1\\SF4-1-1-1:12;P-1\\SF6-1-1:20;"
+                           "P-1\\SF1-1-2:B;P-1\\SF2-1-2:2;P-1\\SF3-1-2:FI;P-1\\SF4-1-2-1:5;P-1\\SF5-1-2:10;"
+                           "P-1\\SF6-1-2:4;P-1\\SF1-1-3:C3;P-1\\SF4-1-3-1:1;"));
+    ASSERT_TRUE(kit.ParseTmatsPcmFormatInfo(1, nullptr));
+    // A: depth 20 cut to the ID counter's 16; frames 1..32 carry 1..16 twice.
+    EXPECT_EQ(kit.GetSubframeDepth("A"), 16);
+    EXPECT_NE(LogText().find("truncated to the ID Counter depth"), std::string::npos);
+    EXPECT_EQ(kit.GetFrameCell(12, 17)->locationNumber, 1);
+    EXPECT_EQ(kit.GetFrameCell(12, 16)->locationNumber, 16);
+    // B: words 5 and 15, two locations a frame, 8 in all, then again from 1.
+    EXPECT_TRUE(kit.IsSubframeSupercommutated("B"));
+    const int expected[][3] = {{1, 1, 2}, {2, 3, 4}, {4, 7, 8}, {5, 1, 2}};
+    for (const auto& row : expected) {
+        EXPECT_EQ(kit.GetFrameCell(5, row[0])->locationNumber, row[1]) << row[0];
+        EXPECT_EQ(kit.GetFrameCell(15, row[0])->locationNumber, row[2]) << row[0];
+    }
+    // C3 names the ID counter word: refused, the word stays the counter's.
+    EXPECT_EQ(kit.GetWordPositionSubframe(1), -1);
+    EXPECT_EQ(kit.FindSubframeWordPosition("C3", 1), -1);
+    EXPECT_NE(LogText().find("is already defined as a SUBFRAME or ID COUNTER"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vexa::test

@@ -1,0 +1,341 @@
+// tests/parserkit/translator_sdk_test.cpp: the parser kit's temporary files, the split and the parsed-file queries.
+#include "parserkit/translator_sdk.h"
+
+#include <map>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "parserkit/parser_kit_fixture.h"
+#include "platform/text_format.h"
+#include "support/fake_user_interaction.h"
+
+namespace vexa::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::Not;
+
+const char kSmallFile[] =
+    "G\\106:07;\r\nG\\COM:general note;\r\n"
+    "P-1\\DLN:LINK1;\r\nP-1\\MF1:5;\r\n"
+    "p-1\\DLN:LOWER;\r\n1-2\\X:Y;\r\n"
+    "D-1\\DLN:LINK1;\r\nD-1\\MN-1-1:TEMP1;\r\nD-1\\MN-1-25:PRESS1;\r\nD-1\\MFS\\N-1-5:2;\r\n"
+    "C-3\\DCN:TEMP1;\r\nC-3\\COM:note;\r\nC-19\\DCN:A19;\r\nC-0\\DCN:A0;\r\nC-20\\DCN:A20;\r\nC-45\\DCN:A45;\r\n"
+    "B-1\\DLN:BUS;\r\nB-1\\MN-1-1-1:BUSM;\r\n"
+    "H\\COM:text;\r\n"
+    "P-1\\F1:16;\r\n";
+
+TEST_F(ParserKitTest, ResetDeletesEveryTemporaryFileOfItsOwnInstanceOnly)
+{
+    TranslatorSdk first;
+    TranslatorSdk third(3);
+    ASSERT_TRUE(Parse(first, kSmallFile));
+    FileStream otherLog = FileStream::Open(files_.File("third.log"), "w");
+    ASSERT_TRUE(third.ParseTmatsFile(nullptr, &otherLog, WriteTmats(kSmallFile, "third.tmt")));
+    WriteFileBytes(folder_ + "unrelated.txt", "kept");
+
+    const std::vector<std::string> all = FolderFiles();
+    EXPECT_THAT(all, Contains("1VexaTSDK_P.1"));
+    EXPECT_THAT(all, Contains("3VexaTSDK_P.1"));
+    EXPECT_THAT(all, Contains("1VexaTSDK_.DDD"));
+    EXPECT_THAT(all, Contains("1VexaTSDK_.CH8"));
+    EXPECT_THAT(all, Contains("1VexaTSDK_2.C_T"));
+    EXPECT_THAT(all, Contains("1VexaTSDK_1.M_T"));
+
+    first.Reset();
+    for (const std::string& name : FolderFiles()) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(name.rfind("1VexaTSDK_", 0), 0u);
+    }
+    EXPECT_THAT(FolderFiles(), Contains("3VexaTSDK_G.1"));
+    third.Reset();
+    EXPECT_THAT(FolderFiles(), ElementsAre("unrelated.txt"));
+}
+
+TEST_F(ParserKitTest, DestroyingTheKitDeletesItsFiles)
+{
+    {
+        TranslatorSdk kit;
+        ASSERT_TRUE(Parse(kit, kSmallFile));
+        EXPECT_GT(FolderFiles().size(), 5u);
+    }
+    EXPECT_TRUE(FolderFiles().empty());
+}
+
+TEST_F(ParserKitTest, SplitPutsEachCommandInItsFile)
+{
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, kSmallFile));
+    struct Case {
+        const char* file;
+        const char* line;
+    };
+    const Case kCases[] = {
+        {"1VexaTSDK_G.1", "G\\106:07;"},
+        {"1VexaTSDK_H.1", "H\\COM:text;"},
+        {"1VexaTSDK_P.1", "P-1\\DLN:LINK1;"},
+        {"1VexaTSDK_P.1", "P-1\\F1:16;"},           // not adjacent to the rest of P-1
+        {"1VexaTSDK_0.C_T", "C-19\\DCN:A19;"},
+        {"1VexaTSDK_0.C_T", "C-0\\DCN:A0;"},
+        {"1VexaTSDK_0.C_T", "C-3\\COM:note;"},
+        {"1VexaTSDK_1.C_T", "C-20\\DCN:A20;"},
+        {"1VexaTSDK_2.C_T", "C-45\\DCN:A45;"},
+        {"1VexaTSDK_.CH8", "B-1\\DLN:BUS;"},
+        {"1VexaTSDK_B.1", "B-1\\DLN:BUS;"},
+        {"1VexaTSDK_.DDD", "D-1\\MN-1-25:PRESS1;"},
+        {"1VexaTSDK_1.M_T", "D-1\\MN-1-25:PRESS1;"},
+        {"1VexaTSDK_0.M_T", "D-1\\MFS\\N-1-5:2;"},
+        {"1VexaTSDK_0.M_T", "D-1\\DLN:LINK1;"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.line);
+        EXPECT_THAT(Lines(c.file), Contains(c.line));
+    }
+    // Commands that are not group commands go nowhere; C and D have no group files.
+    for (const std::string& name : FolderFiles()) {
+        SCOPED_TRACE(name);
+        EXPECT_THAT(Lines(name), Not(Contains("p-1\\DLN:LOWER;")));
+        EXPECT_THAT(Lines(name), Not(Contains("1-2\\X:Y;")));
+        EXPECT_NE(name, "1VexaTSDK_C.3");
+        EXPECT_NE(name, "1VexaTSDK_D.1");
+    }
+    EXPECT_EQ(kit.GetNumberOfConversionGroups(), 45u);
+    EXPECT_EQ(kit.GeneralComment(), "general note");
+}
+
+TEST_F(ParserKitTest, DroppedConversionCommentsStayOutOfTheBucketWhileTheNameIsIndexed)
+{
+    TranslatorSdk kit;
+    kit.SetDropConversionComments(true);
+    ASSERT_TRUE(Parse(kit, "C-3\\COM:note;\nC-3\\DCN:TEMP1;\nc-3\\com:x;\n"));
+    EXPECT_THAT(Lines("1VexaTSDK_0.C_T"), ElementsAre("C-3\\DCN:TEMP1;"));
+    EXPECT_EQ(kit.FindConversionGroup("TEMP1"), 3u);
+}
+
+TEST_F(ParserKitTest, EditionComesFromTheGeneralGroup)
+{
+    struct Case {
+        const char* commands;
+        int year;
+        const char* text;
+    };
+    const Case kCases[] = {
+        {"G\\106:93;", 1993, "106-93"}, {"G\\106:96;", 1996, "106-96"}, {"G\\106:99;", 1999, "106-99"},
+        {"G\\106:5;", 2005, "106-05"},  {"G\\106:05;", 2005, "106-05"}, {"G\\106:07;", 2007, "106-07"},
+        {"G\\COM:x;", 2011, "106-11"},  {"G\\106:-4;", 2011, "106-11"}, {"", 2011, "106-11"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.commands);
+        TranslatorSdk kit;
+        ASSERT_TRUE(Parse(kit, c.commands));
+        EXPECT_EQ(kit.IrigYear(), c.year);
+        EXPECT_EQ(kit.FormatIrigVersion(), c.text);
+    }
+}
+
+TEST_F(ParserKitTest, StreamsArePcmFormatsUpToTheFirstGapThenRecorderBusChannels)
+{
+    const std::string recorder =
+        "R-1\\N:3;R-1\\CDT-1:1553IN;R-1\\BDLN-1:BUS5;R-1\\CDLN-1:BUS7;R-1\\CDT-2:PCMIN;R-1\\CDLN-2:PCM;"
+        "R-1\\CDT-3:429in;R-1\\CDLN-3:ARINC;";
+    struct Case {
+        std::string commands;
+        std::vector<std::string> names;
+    };
+    const Case kCases[] = {
+        {"P-1\\DLN:ONE;P-2\\DLN:TWO;P-4\\DLN:FOUR;", {"ONE", "TWO"}},
+        {"P-1\\MF1:4;P-2\\DLN:TWO;", {}},
+        {"G\\106:05;" + recorder, {"BUS5"}},
+        {"G\\106:01;" + recorder, {}},
+        {"G\\106:07;P-1\\DLN:ONE;" + recorder, {"ONE", "BUS7", "ARINC"}},
+        {"G\\106:07;R-1\\N:99999999;R-1\\CDT-1:1553IN;R-1\\CDLN-1:B;", {"B"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.commands);
+        TranslatorSdk kit;
+        ASSERT_TRUE(Parse(kit, c.commands));
+        std::vector<std::string> names;
+        for (int s = 1; s <= kit.GetNumberOfPcmStreams(); ++s)
+            names.push_back(kit.GetDataLinkName(s));
+        EXPECT_EQ(names, c.names);
+    }
+}
+
+TEST_F(ParserKitTest, DataLinkQueriesRefuseNumbersOutOfRangeAndIgnoreCaseOfNames)
+{
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, "P-1\\DLN:Alpha;P-2\\DLN:Beta;"));
+    for (int bad : {0, -1, 3})
+        EXPECT_EQ(kit.GetDataLinkName(bad), "") << bad;
+    EXPECT_EQ(kit.GetDataLinkName(2), "Beta");
+    EXPECT_EQ(kit.GetDataLinkNumber("BETA"), 2);
+    EXPECT_EQ(kit.GetDataLinkNumber("Gamma"), 0);
+    EXPECT_EQ(kit.GetDataLinkNumber(""), 0);
+}
+
+TEST_F(ParserKitTest, ASecondParseIsRefusedUntilReset)
+{
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, "P-1\\DLN:ONE;"));
+    EXPECT_FALSE(kit.ParseTmatsFile(nullptr, &log_, WriteTmats("P-1\\DLN:TWO;", "other.tmt")));
+    EXPECT_NE(LogText().find("ERROR: SDK already active.\n\n"), std::string::npos);
+    EXPECT_EQ(kit.GetDataLinkName(1), "ONE");
+    kit.Reset();
+    EXPECT_TRUE(kit.ParseTmatsFile(nullptr, nullptr, WriteTmats("P-1\\DLN:TWO;", "other.tmt")));
+    EXPECT_EQ(kit.GetDataLinkName(1), "TWO");
+}
+
+TEST_F(ParserKitTest, AFileThatCannotBeOpenedIsToldToTheOwnerAndFailsTheParse)
+{
+    FakeUserInteraction ui;
+    ui.Expect("Please check TMATS pathname.");
+    std::vector<std::string> progress;
+    TranslatorSdk kit;
+    EXPECT_FALSE(kit.ParseTmatsFile(&ui, nullptr, files_.File("missing.tmt"),
+                                    [&](UserInteraction*, const std::string& text) { progress.push_back(text); }));
+    EXPECT_TRUE(ui.AllExpectationsMet());
+    EXPECT_THAT(progress, ElementsAre("Parsing TMATS file", "Unable to parse TMATS file"));
+    // Silent without an owner.
+    TranslatorSdk silent;
+    EXPECT_FALSE(silent.ParseTmatsFile(nullptr, nullptr, files_.File("missing.tmt")));
+}
+
+TEST_F(ParserKitTest, CancellingThePassFailsTheParse)
+{
+    FakeUserInteraction ui;
+    ui.CancelAfterPolls(3);
+    TranslatorSdk kit;
+    EXPECT_FALSE(kit.ParseTmatsFile(&ui, nullptr, WriteTmats("P-1\\DLN:A;P-1\\X:1;P-1\\Y:2;P-1\\Z:3;P-1\\W:4;")));
+    EXPECT_EQ(kit.GetNumberOfPcmStreams(), 0);
+}
+
+TEST_F(ParserKitTest, GroupOpenersFollowTheLetterRules)
+{
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, "G\\106:07;P-1\\DLN:ONE;P-3\\DLN:THREE;M-1\\BB\\DLN:X;M-2\\SI\\DLN-1:Y;M-2\\SI\\DLN-2:two;"
+                           "C-1\\DCN:Q;D-1\\DLN:ONE;"));
+    const auto general = kit.OpenGroupFile('G', 7);
+    ASSERT_TRUE(general);
+    EXPECT_NE(general->Find("G\\106"), nullptr);
+    EXPECT_FALSE(kit.OpenGroupFile('c', 1));
+    EXPECT_FALSE(kit.OpenGroupFile('D', 1));
+    EXPECT_FALSE(kit.OpenGroupFile('P', 2));
+
+    std::string prefix = "unchanged";
+    EXPECT_TRUE(kit.OpenDataLinkGroupFile('P', &prefix, "DLN", "ONE"));
+    EXPECT_EQ(prefix, "P-1\\");
+    EXPECT_FALSE(kit.OpenDataLinkGroupFile('P', &prefix, "DLN", "one"));    // exact comparison
+    EXPECT_FALSE(kit.OpenDataLinkGroupFile('P', &prefix, "DLN", "THREE"));  // P-2 is missing: the walk stops
+    EXPECT_FALSE(kit.OpenDataLinkGroupFile('P', &prefix, "", "ONE"));
+    EXPECT_FALSE(kit.OpenDataLinkGroupFile('D', &prefix, "DLN", "ONE"));
+    prefix = "unchanged";
+    EXPECT_TRUE(kit.OpenDataLinkGroupFile('G', &prefix, "106", "whatever"));
+    EXPECT_EQ(prefix, "unchanged");
+
+    const auto second = kit.OpenMultiplexGroupFile("TWO");
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->Find("M-2\\SI\\DLN-1"), nullptr);
+    EXPECT_TRUE(kit.OpenMultiplexGroupFile("x"));
+    EXPECT_FALSE(kit.OpenMultiplexGroupFile("Z"));
+}
+
+TEST_F(ParserKitTest, MeasurementFilesHoldTwentyNumbersAndStayOpenBetweenLookups)
+{
+    std::string text = "D-1\\DLN:L;D-1\\MN\\N-1:45;";
+    for (int m = 1; m <= 45; ++m)
+        text += FormatText("D-1\\MN-1-%d:M%d;D-1\\MN1-1-%d:EV;", m, m, m);
+    text += "D-1\\MN4-1-:odd;";  // no number after the second '-': stays with measurement 45
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, text));
+    struct Case {
+        const char* file;
+        size_t names;
+    };
+    for (const Case& c : {Case{"1VexaTSDK_0.M_T", 19}, Case{"1VexaTSDK_1.M_T", 20}, Case{"1VexaTSDK_2.M_T", 6}}) {
+        SCOPED_TRACE(c.file);
+        size_t names = 0;
+        for (const std::string& line : Lines(c.file))
+            names += line.rfind("D-1\\MN-1-", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(names, c.names);
+    }
+    EXPECT_THAT(Lines("1VexaTSDK_2.M_T"), Contains("D-1\\MN4-1-:odd;"));
+
+    const SdkCommandFile* five = kit.SelectMeasurementBucket(5);
+    ASSERT_NE(five, nullptr);
+    EXPECT_EQ(kit.SelectMeasurementBucket(19), five);
+    const SdkCommandFile* twenty = kit.SelectMeasurementBucket(20);
+    ASSERT_NE(twenty, nullptr);
+    EXPECT_NE(twenty->Find("D-1\\MN-1-20"), nullptr);
+    EXPECT_EQ(twenty->Find("D-1\\MN-1-19"), nullptr);
+    const SdkCommandFile* third = kit.SelectMeasurementBucket(-2);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(*third->Find("d-1\\mn-1-45"), "M45");
+    EXPECT_EQ(kit.SelectMeasurementBucket(-3), nullptr);
+}
+
+TEST_F(ParserKitTest, ConversionIndexFindsNamesReportsTwiceDefinedOnesAndMarksUsedOnes)
+{
+    std::string text =
+        "C-1\\DCN:B;C-2\\DCN:A;C-3\\DCN:B;C-4\\DCN:;C-5\\DCN:UNUSED;C-6\\DCN:BUSM;"
+        "D-1\\DLN:L;D-1\\MN-1-1:A;D-1\\MN-1-70:B;B-1\\DLN:BUS;B-1\\MN-1-1-1:BUSM;";
+    for (int i = 0; i < 30; ++i)
+        text += FormatText("C-%d\\DCN:TWICE;", 100 + i);
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, text));
+    EXPECT_EQ(kit.FindConversionGroup("A"), 2u);
+    EXPECT_EQ(kit.FindConversionGroup("B"), 1u);  // of two equal names the first defined
+    EXPECT_EQ(kit.FindConversionGroup("a"), 0u);
+    std::string name;
+    ASSERT_TRUE(kit.GetConversionName(3, name));
+    EXPECT_EQ(name, "B");
+    EXPECT_FALSE(kit.GetConversionName(4, name));  // an empty DCN is not indexed
+    // Named by a measurement: A (measurement file 0), B (file 3, past files 1 and 2 that no
+    // measurement filled) and BUSM (a B group); of the two B entries the one found by name.
+    std::map<std::string, int> used;
+    for (const ConversionIndexEntry& entry : kit.ConversionIndex())
+        used[entry.name] += entry.used ? 1 : 0;
+    EXPECT_EQ(used, (std::map<std::string, int>{{"A", 1}, {"B", 1}, {"BUSM", 1}, {"TWICE", 0}, {"UNUSED", 0}}));
+    const std::string log = LogText();
+    EXPECT_NE(log.find("Warning: Measurement 'B'\nis defined in the TMATS 'C' section more than once."),
+              std::string::npos);
+    EXPECT_NE(log.find("C-4\\DCN:;"), std::string::npos);
+    // 29 warnings about TWICE, at most 20 written, then one note.
+    size_t twice = 0;
+    for (size_t at = log.find("'TWICE'"); at != std::string::npos; at = log.find("'TWICE'", at + 1))
+        ++twice;
+    EXPECT_EQ(twice, static_cast<size_t>(kSdkMaxLogMessagesPerKind) - 1);  // one slot went to 'B'
+    EXPECT_NE(log.find("Further messages of the kind above are left out."), std::string::npos);
+}
+
+TEST_F(ParserKitTest, ProgressTextsArePlainTextWithOnePercentSign)
+{
+    std::vector<std::string> texts;
+    TranslatorSdk kit;
+    ASSERT_TRUE(kit.ParseTmatsFile(nullptr, nullptr, WriteTmats("P-1\\DLN:A;D-1\\DLN:A;D-1\\MN-1-1:%s%n;"),
+                                   [&](UserInteraction*, const std::string& text) { texts.push_back(text); }));
+    const auto gathering = std::find_if(texts.begin(), texts.end(), [](const std::string& text) {
+        return text.rfind("...Gathering Measurement Information (", 0) == 0;
+    });
+    ASSERT_NE(gathering, texts.end());
+    EXPECT_EQ(gathering->substr(gathering->size() - 2), "%)");
+    EXPECT_EQ(gathering->find("%%"), std::string::npos);
+    EXPECT_THAT(texts, Contains("...Gathering PCM Stream Info (Stream 1)"));
+    EXPECT_EQ(texts.back(), "TMATS file parsed");
+}
+
+TEST_F(ParserKitTest, ReaderWarningsAreCapturedAndHandedToTheLog)
+{
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, "P-1\\DLN:A;"));
+    kit.CopyParseMessagesToLog(nullptr);
+    const std::string warnings = folder_ + kit.WarningFileName();
+    WriteFileBytes(warnings, "captured warning\n");
+    kit.CopyParseMessagesToLog(&log_);
+    EXPECT_NE(LogText().find("captured warning"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(warnings));
+}
+
+}  // namespace
+}  // namespace vexa::test
