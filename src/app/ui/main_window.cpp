@@ -42,6 +42,7 @@
 #include "document/messages.h"
 #include "document/tmats_save.h"
 #include "mdb/database_settings.h"
+#include "mdb/ui/database_editor_dialog.h"
 #include "mdb/ui/select_database_dialog.h"
 #include "pcm/measurement_name_registry.h"
 #include "platform/ini_file.h"
@@ -85,7 +86,7 @@ constexpr MenuCommand kMenuCommands[] = {
     {26, "Edit &L-3Com Translator Defaults", false},
     {27, "Edit L-3Com &VTS Translator Defaults", false},
     {28, "&Report Options", false},
-    {29, "&Edit Measurement Database", false},
+    {29, "&Edit Measurement Database", true},
     {30, "&Change Measurement Database Version/Location", true},
     {31, "&Import External File Into Vexa Database", false},
     {32, "E&nable Measurement Database", true},
@@ -339,6 +340,7 @@ void MainWindow::RunCommand(int id)
     case kCmdSampleRateOptions: (void)ShowSampleRateOptions(this, ui_); break;
     case kCmdCommentFieldOptions: (void)EditEuCommentOptions(this, ui_); break;
     case kCmdUpdateOptions: (void)EditUpdateOptions(this, ui_); break;
+    case kCmdEditDatabase: RunDatabaseEditor(this, ui_); UpdateCheckMarks(); break;
     case kCmdSelectDatabase: SelectDatabase(); break;
     case kCmdEnableDatabase: case kCmdDisableDatabase: EnableDatabase(id); break;
     case kCmdExpandAll: case kCmdCollapseAll: TreeExpandAll(id == kCmdExpandAll); break;

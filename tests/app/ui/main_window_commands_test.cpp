@@ -260,11 +260,13 @@ TEST_F(MainWindowCommandsTest, EnablingAndDisablingMoveTheCheckMark)
     EXPECT_EQ(Ini("MDBEnabled"), "1");
     EXPECT_TRUE(window_.Command(kCmdEnableDatabase)->isChecked());
     EXPECT_FALSE(window_.Command(kCmdDisableDatabase)->isChecked());
+    EXPECT_TRUE(Enabled(kCmdEditDatabase));
     window_.RunCommand(kCmdDisableDatabase);  // no check, no message
     EXPECT_FALSE(Globals().databaseEnabled);
     EXPECT_EQ(Ini("MDBEnabled"), "0");
     EXPECT_TRUE(window_.Command(kCmdDisableDatabase)->isChecked());
     EXPECT_FALSE(window_.Command(kCmdEnableDatabase)->isChecked());
+    EXPECT_FALSE(Enabled(kCmdEditDatabase));
 }
 
 // Message 456 turns the duplicate check off for the open document only: the menu keeps the user's
