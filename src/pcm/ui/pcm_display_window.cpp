@@ -27,6 +27,8 @@
 #include "document/app_globals.h"
 #include "document/irig_edition.h"
 #include "document/messages.h"
+#include "mdb/database_viewer.h"
+#include "mdb/ui/database_viewer_window.h"
 #include "pcm/id_counters.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_class_rules.h"
@@ -699,6 +701,8 @@ void PcmDisplayDialog::BuildMenu()
         add(optionsMenu_, id, text, true)->setCheckable(true);
     if (edition < 2011)
         add(optionsMenu_, kCmdDefinitionOptions, "Measurement Definition Options", true);
+    QMenu* database = bar->addMenu(QStringLiteral("&Measurement Database"));
+    add(database, kCmdViewDatabase, "&View Measurement Database", Globals().databaseEnabled);
     QMenu* close = bar->addMenu(QStringLiteral("&Close"));
     add(close, kCloseButtonId, "Close Window", true);
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
@@ -749,7 +753,39 @@ bool PcmDisplayDialog::InitDialog()
     }
     grid_->setFocus(Qt::OtherFocusReason);
     changed_ = false;
+    // The viewer comes back when it was open at the last close.
+    if (Globals().databaseEnabled && !Globals().iniPath.empty() &&
+        IniFile(Globals().iniPath).GetText(kSectionViewMdb, kKeyViewMdbEnabled, "0") == "1")
+        ShowDatabaseViewer(true);
     return true;
+}
+
+DatabaseViewerWindow* PcmDisplayDialog::DatabaseViewer() const
+{
+    return viewer_.data();
+}
+
+void PcmDisplayDialog::ShowDatabaseViewer(bool show)
+{
+    QAction* command = findChild<QAction*>(ControlName(kCmdViewDatabase));
+    if (!show) {
+        if (viewer_)
+            viewer_->close();  // stores its placement and state, then the menu follows through Hidden
+        return;
+    }
+    if (viewer_)
+        return;
+    viewer_ = new DatabaseViewerWindow(ui_, this);
+    connect(viewer_, &DatabaseViewerWindow::Hidden, this, [command] {
+        if (command)
+            command->setText(QStringLiteral("&View Measurement Database"));
+    });
+    viewer_->show();
+    viewer_->Fill();
+    if (command)
+        command->setText(QStringLiteral("&Hide Measurement Database"));
+    if (!Globals().iniPath.empty())
+        IniFile(Globals().iniPath).WriteText(kSectionViewMdb, kKeyViewMdbEnabled, "1");
 }
 
 void PcmDisplayDialog::SetGridZoom(int width)
@@ -782,6 +818,7 @@ void PcmDisplayDialog::ShowScrollPositions()
 void PcmDisplayDialog::RunCommand(int command)
 {
     switch (command) {
+    case kCmdViewDatabase: ShowDatabaseViewer(!viewer_); break;
     case kCmdZoom25:
     case kCmdZoom50:
     case kCmdZoom75:
