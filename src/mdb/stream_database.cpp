@@ -110,8 +110,10 @@ void SaveUpdateChoices(IniFile& ini, const UpdateChoices& choices)
 }
 
 StreamUpdateCounts ApplyDatabaseToStream(UserInteraction* ui, const UpdateChoices& choices, int version,
-                                         const std::string& databasePath)
+                                         const std::string& databasePath, const std::function<void(bool open)>& busyPopup)
 {
+    if (busyPopup)
+        busyPopup(true);
     StreamUpdateCounts counts;
     bool locationChosen = false;
     bool conversionChosen = false;
@@ -162,6 +164,8 @@ StreamUpdateCounts ApplyDatabaseToStream(UserInteraction* ui, const UpdateChoice
             PumpMessages(ui);
         }
     }
+    if (busyPopup)
+        busyPopup(false);
     SetStatusText(ui, 2, "");
     (void)DisplayErrorMessage(ui, -415, kCaptionVexa, MessageStyle(kButtonsOk | kIconInformation), databasePath,
                               counts.updated, "updated", counts.newConversions);

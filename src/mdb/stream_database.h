@@ -36,9 +36,10 @@ struct StreamUpdateCounts {
 /// Copies the chosen fields of every database record into the stream's locations of that name and
 /// into its conversion. A record applies when its name occurs in the stream; the location fields and
 /// the conversion fields are applied independently, and an empty database field never overwrites
-/// anything. Ends with message 415 (the counts).
+/// anything. Ends with message 415 (the counts). |busyPopup| is open while the records are read.
 StreamUpdateCounts ApplyDatabaseToStream(UserInteraction* ui, const UpdateChoices& choices, int version,
-                                         const std::string& databasePath);
+                                         const std::string& databasePath,
+                                         const std::function<void(bool open)>& busyPopup = {});
 
 /// How the stream's measurements go into the database.
 enum class DatabaseSaveMode { Overwrite, Append };

@@ -28,6 +28,7 @@
 #include "document/irig_edition.h"
 #include "document/messages.h"
 #include "mdb/database_viewer.h"
+#include "mdb/ui/database_update_dialog.h"
 #include "mdb/ui/database_viewer_window.h"
 #include "pcm/id_counters.h"
 #include "pcm/measurement_location.h"
@@ -703,6 +704,9 @@ void PcmDisplayDialog::BuildMenu()
         add(optionsMenu_, kCmdDefinitionOptions, "Measurement Definition Options", true);
     QMenu* database = bar->addMenu(QStringLiteral("&Measurement Database"));
     add(database, kCmdViewDatabase, "&View Measurement Database", Globals().databaseEnabled);
+    add(database, kCmdUpdateFromDatabase, "&Update All Measurements In Stream From Measurement Database",
+        Globals().databaseEnabled);
+    add(database, kCmdSaveToDatabase, "&Add Measurements From Stream To Measurement Database", Globals().databaseEnabled);
     QMenu* close = bar->addMenu(QStringLiteral("&Close"));
     add(close, kCloseButtonId, "Close Window", true);
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
@@ -767,7 +771,6 @@ DatabaseViewerWindow* PcmDisplayDialog::DatabaseViewer() const
 
 void PcmDisplayDialog::ShowDatabaseViewer(bool show)
 {
-    QAction* command = findChild<QAction*>(ControlName(kCmdViewDatabase));
     if (!show) {
         if (viewer_)
             viewer_->close();  // stores its placement and state, then the menu follows through Hidden
@@ -776,16 +779,21 @@ void PcmDisplayDialog::ShowDatabaseViewer(bool show)
     if (viewer_)
         return;
     viewer_ = new DatabaseViewerWindow(ui_, this);
-    connect(viewer_, &DatabaseViewerWindow::Hidden, this, [command] {
-        if (command)
-            command->setText(QStringLiteral("&View Measurement Database"));
-    });
+    connect(viewer_, &DatabaseViewerWindow::Hidden, this, [this] { SetViewerMenuState(false); });
     viewer_->show();
     viewer_->Fill();
-    if (command)
-        command->setText(QStringLiteral("&Hide Measurement Database"));
+    SetViewerMenuState(true);
     if (!Globals().iniPath.empty())
         IniFile(Globals().iniPath).WriteText(kSectionViewMdb, kKeyViewMdbEnabled, "1");
+}
+
+void PcmDisplayDialog::SetViewerMenuState(bool shown)
+{
+    if (QAction* view = findChild<QAction*>(ControlName(kCmdViewDatabase)))
+        view->setText(shown ? QStringLiteral("&Hide Measurement Database") : QStringLiteral("&View Measurement Database"));
+    for (int id : {kCmdUpdateFromDatabase, kCmdSaveToDatabase})
+        if (QAction* command = findChild<QAction*>(ControlName(id)))
+            command->setEnabled(!shown && Globals().databaseEnabled);
 }
 
 void PcmDisplayDialog::SetGridZoom(int width)
@@ -819,6 +827,15 @@ void PcmDisplayDialog::RunCommand(int command)
 {
     switch (command) {
     case kCmdViewDatabase: ShowDatabaseViewer(!viewer_); break;
+    case kCmdUpdateFromDatabase:
+        if (UpdateMeasurementsFromDatabase(this, ui_) == 1) {
+            changed_ = true;
+            ThePcmStream().changed = true;
+        }
+        conversionCache_.clear();
+        RepaintAll();
+        break;
+    case kCmdSaveToDatabase: SaveStreamMeasurementsToDatabase(this, ui_); break;
     case kCmdZoom25:
     case kCmdZoom50:
     case kCmdZoom75:

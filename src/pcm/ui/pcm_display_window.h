@@ -58,6 +58,8 @@ inline constexpr int kCmdNoHighlightEu = 264;
 inline constexpr int kCmdShowAllCells = 265;
 inline constexpr int kCmdShowDepthCells = 266;
 inline constexpr int kCmdViewDatabase = 267;
+inline constexpr int kCmdUpdateFromDatabase = 268;
+inline constexpr int kCmdSaveToDatabase = 269;
 
 class PcmDisplayDialog;
 class DatabaseViewerWindow;
@@ -146,6 +148,9 @@ public:
     /// reads "&Hide Measurement Database" while it is shown.
     void ShowDatabaseViewer(bool show);
     [[nodiscard]] DatabaseViewerWindow* DatabaseViewer() const;
+    /// The database commands follow the viewer: 267 reads Hide while it is shown, 268 and 269 are
+    /// greyed meanwhile (and whenever the database is off).
+    void SetViewerMenuState(bool shown);
     /// Saves placement and zoom, marks the stream changed when the format changed, and ends with the changed flag.
     void ClosePcmDisplay();
     /// Scrolls the grid to (fwp, frame) and shows the position on the go-to buttons.

@@ -345,6 +345,9 @@ TEST_F(PcmDisplayTest, TheDatabaseViewerOpensFromTheMenuAndItsNamesDropOnCells)
     ASSERT_EQ(viewer->Model().rowCount(), 1);
     EXPECT_EQ(view->text(), QStringLiteral("&Hide Measurement Database"));
     EXPECT_EQ(GetProfileText(kSectionViewMdb, kKeyViewMdbEnabled, "", Globals().iniPath), "1");
+    const auto enabled = [&dialog](int id) { return dialog->findChild<QAction*>(ControlName(id))->isEnabled(); };
+    EXPECT_FALSE(enabled(kCmdUpdateFromDatabase));  // greyed while the viewer is shown
+    EXPECT_FALSE(enabled(kCmdSaveToDatabase));
 
     // The viewer's drag payload dropped on row 2 of the subframe column 10.
     std::unique_ptr<QMimeData> data(viewer->Model().mimeData({viewer->Model().index(0, 0)}));
@@ -370,6 +373,8 @@ TEST_F(PcmDisplayTest, TheDatabaseViewerOpensFromTheMenuAndItsNamesDropOnCells)
     EXPECT_EQ(dialog->DatabaseViewer(), nullptr);
     EXPECT_EQ(view->text(), QStringLiteral("&View Measurement Database"));
     EXPECT_EQ(GetProfileText(kSectionViewMdb, kKeyViewMdbEnabled, "", Globals().iniPath), "0");
+    EXPECT_TRUE(enabled(kCmdUpdateFromDatabase));
+    EXPECT_TRUE(enabled(kCmdSaveToDatabase));
 
     // Open at the last close: it comes back with the display; with the database off it does not.
     ASSERT_TRUE(WriteProfileText(kSectionViewMdb, kKeyViewMdbEnabled, "1", Globals().iniPath));
