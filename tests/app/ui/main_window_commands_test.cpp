@@ -116,7 +116,7 @@ TEST_F(MainWindowCommandsTest, TheWholeMenuMatchesTheMenuTable)
         {1, 0, "Measurement &Database Options", true, "Change Vexa-9 Options"},
         {2, 29, "&Edit Measurement Database", false, "Edit the contents of the Measurement Database"},
         {2, 30, "&Change Measurement Database Version/Location", true, "Change Measurement Database Path Name"},
-        {2, 31, "&Import External File Into Vexa Database", false, "Import External File Into Vexa Database"},
+        {2, 31, "&Import External File Into Vexa Database", true, "Import External File Into Vexa Database"},
         {2, 32, "E&nable Measurement Database", true, "Enable Measurement Database"},
         {2, 33, "&Disable Measurement Database", true, "Disable Measurement Database"},
         {2, 34, "&Automatically Add 'Root Word' When Adding New Measurements", true,
