@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "document/app_globals.h"
@@ -88,7 +89,7 @@ DatabaseImportDialog::DatabaseImportDialog(UserInteraction& ui, QWidget* parent)
     FillCombo(delimiter_, kDelimiters, std::size(kDelimiters));
     FillCombo(mode_, kModes, std::size(kModes));
     FillDatabaseVersionCombo(version_, Globals().databaseVersion);
-    LoadSettings();
+    LoadSettings(UserIni(), kSectionDbfImport);
     FillFieldList();
     FollowFileType();
     connect(type_, &QComboBox::currentIndexChanged, this, [this] {
@@ -188,6 +189,19 @@ void DatabaseImportDialog::BuildLayout()
     QMenu* convertMenu = bar->addMenu(QStringLiteral("&Convert"));
     connect(convertMenu->addAction(QStringLiteral("&Convert Database")), &QAction::triggered, convert,
             &QPushButton::click);
+    QMenu* profiles = bar->addMenu(QStringLiteral("&Profiles"));
+    QAction* loadProfile = profiles->addAction(QStringLiteral("Load Previous Saved Database Settings"));
+    loadProfile->setObjectName(ControlName(kCmdImportLoadProfile));
+    connect(loadProfile, &QAction::triggered, this, [this] {
+        LoadImportProfileDialog dialog(*this, ui_);
+        (void)dialog.exec();
+    });
+    QAction* saveProfile = profiles->addAction(QStringLiteral("Save Database Settings"));
+    saveProfile->setObjectName(ControlName(kCmdImportSaveProfile));
+    connect(saveProfile, &QAction::triggered, this, [this] {
+        SaveImportProfileDialog dialog(*this, ui_);
+        (void)dialog.exec();
+    });
     QMenu* helpMenu = bar->addMenu(QStringLiteral("&Help"));
     connect(helpMenu->addAction(QStringLiteral("&Help")), &QAction::triggered, help, &QPushButton::click);
     layout->addWidget(inputGroup);
@@ -354,10 +368,9 @@ void DatabaseImportDialog::ShowDbaseFields()
     std::filesystem::remove(path, error);
 }
 
-void DatabaseImportDialog::LoadSettings()
+void DatabaseImportDialog::LoadSettings(const IniFile& ini, const char* section)
 {
-    const IniFile ini = UserIni();
-    const auto text = [&ini](const char* key) { return ini.GetText(kSectionDbfImport, key, ""); };
+    const auto text = [&ini, section](const char* key) { return ini.GetText(section, key, ""); };
     input_->setText(QString::fromStdString(text("ImpFileIn")));
     output_->setText(QString::fromStdString(text("ImpFileOut")));
     SelectBeginning(type_, text("ImpFileInType"));
@@ -366,29 +379,217 @@ void DatabaseImportDialog::LoadSettings()
     SelectBeginning(mode_, text("ImpFileOutOverwrite"));
 }
 
-void DatabaseImportDialog::SaveSettings() const
+void DatabaseImportDialog::SaveSettings(IniFile& ini, const char* section) const
 {
-    if (Globals().iniPath.empty())
-        return;
-    IniFile ini = UserIni();
-    const auto path = [&ini](const char* key, const QString& value) {
+    const auto path = [&ini, section](const char* key, const QString& value) {
         if (value.isEmpty())
-            (void)ini.DeleteKey(kSectionDbfImport, key);
+            (void)ini.DeleteKey(section, key);
         else
-            (void)ini.WriteText(kSectionDbfImport, key, value.toStdString());
+            (void)ini.WriteText(section, key, value.toStdString());
     };
     path("ImpFileIn", input_->text());
     path("ImpFileOut", output_->text());
     for (const auto& [key, combo] : {std::pair{"ImpFileInType", type_}, std::pair{"ImpFileDelim", delimiter_},
                                      std::pair{"ImpFileOutType", version_}, std::pair{"ImpFileOutOverwrite", mode_}})
         if (!combo->currentText().isEmpty())
-            (void)ini.WriteText(kSectionDbfImport, key, combo->currentText().toStdString());
+            (void)ini.WriteText(section, key, combo->currentText().toStdString());
     (void)ini.Flush();
 }
 
 void DatabaseImportDialog::reject()
 {
-    SaveSettings();
+    if (!Globals().iniPath.empty()) {
+        IniFile ini = UserIni();
+        SaveSettings(ini, kSectionDbfImport);
+    }
+    done(1);
+}
+
+std::string ImportProfilesPath()
+{
+    const std::filesystem::path ini(Globals().iniPath);
+    return (ini.parent_path() / "DbImportProfiles.db").string();
+}
+
+void DatabaseImportDialog::LoadProfile(const std::string& title)
+{
+    const IniFile profiles(ImportProfilesPath());
+    LoadSettings(profiles, title.c_str());
+    FollowFileType();
+    FillFieldList();
+    const int rows = ListViewCount(this, kIdImportFieldList);
+    for (int row = 0; row < rows; ++row) {
+        const std::string n = std::to_string(row + 1);
+        ListViewSetText(this, kIdImportFieldList, row, kColumnSource, profiles.GetText(title.c_str(), ("D1_" + n).c_str(), ""));
+        if (FileType() == ImportFileType::FixedColumn)
+            ListViewSetText(this, kIdImportFieldList, row, kColumnSize,
+                            profiles.GetText(title.c_str(), ("D2_" + n).c_str(), ""));
+    }
+    ListViewAutoSize(this, kIdImportFieldList);
+}
+
+void DatabaseImportDialog::SaveProfile(const std::string& title) const
+{
+    IniFile profiles(ImportProfilesPath());
+    (void)profiles.DeleteSection(title.c_str());
+    SaveSettings(profiles, title.c_str());
+    const int rows = ListViewCount(this, kIdImportFieldList);
+    for (int row = 0; row < rows; ++row) {
+        const std::string n = std::to_string(row + 1);
+        std::string source;
+        std::string size;
+        (void)ListViewGetText(this, kIdImportFieldList, row, kColumnSource, &source);
+        (void)ListViewGetText(this, kIdImportFieldList, row, kColumnSize, &size);
+        (void)profiles.WriteText(title.c_str(), ("D1_" + n).c_str(), source);
+        (void)profiles.WriteText(title.c_str(), ("D2_" + n).c_str(), size);
+    }
+    (void)profiles.Flush();
+}
+
+LoadImportProfileDialog::LoadImportProfileDialog(DatabaseImportDialog& importer, UserInteraction& ui)
+    : QDialog(&importer), importer_(importer), ui_(ui)
+{
+    setWindowTitle(QStringLiteral("Load Database Profile"));
+    auto* group = new QGroupBox(QStringLiteral("Select wish profile you wish to load"), this);
+    auto* list = new ListViewControl(group, kIdProfileList, kListSingleSelection);
+    // A double click clicks Load.
+    list->SetNotifyHandler(
+        [this](ListNotification& note) { (void)ListViewNotify(this, note, kIdProfileList, 0, 1, kIdProfileDelete, 0); });
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(list);
+    auto* load = WithId(new QPushButton(QStringLiteral("Load"), this), 1);
+    auto* close = WithId(new QPushButton(QStringLiteral("Close"), this), 2);
+    auto* remove = WithId(new QPushButton(QStringLiteral("Delete"), this), kIdProfileDelete);
+    load->setDefault(true);
+    connect(load, &QPushButton::clicked, this, &LoadImportProfileDialog::accept);
+    connect(close, &QPushButton::clicked, this, &LoadImportProfileDialog::reject);
+    connect(remove, &QPushButton::clicked, this, &LoadImportProfileDialog::DeleteProfile);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {load, close, remove})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+    ListViewAddColumn(this, kIdProfileList, 0, "Title");
+    ListViewAddColumn(this, kIdProfileList, 1, "Type");
+    Fill();
+    CenterWindow(this, &importer);
+}
+
+void LoadImportProfileDialog::Fill()
+{
+    ListViewById(this, kIdProfileList)->clear();
+    const IniFile profiles(ImportProfilesPath());
+    for (const std::string& section : profiles.SectionNames()) {
+        const std::string type = profiles.GetText(section.c_str(), "ImpFileInType", "");
+        if (!type.empty())
+            (void)ListViewAddRow(this, kIdProfileList, -1, 0, 0, 0, section.c_str(), {type.c_str()});
+    }
+    ListViewAutoSize(this, kIdProfileList);
+    ListViewUpdateButtons(this, kIdProfileList, 0, 1, kIdProfileDelete, 0);
+}
+
+void LoadImportProfileDialog::accept()
+{
+    std::string title;
+    if (ListViewGetText(this, kIdProfileList, -1, 0, &title) == 0)
+        return;
+    importer_.LoadProfile(title);
+    done(1);
+}
+
+void LoadImportProfileDialog::DeleteProfile()
+{
+    std::string title;
+    if (ListViewGetText(this, kIdProfileList, -1, 0, &title) == 0)
+        return;
+    if (DisplayErrorMessageCaption(&ui_, -83, "Delete Profile", MessageStyle(kButtonsYesNo | kIconQuestion)) !=
+        Answer::Yes)
+        return;
+    IniFile profiles(ImportProfilesPath());
+    (void)profiles.DeleteSection(title.c_str());
+    (void)profiles.Flush();
+    Fill();
+}
+
+SaveImportProfileDialog::SaveImportProfileDialog(DatabaseImportDialog& importer, UserInteraction& ui)
+    : QDialog(&importer), importer_(importer), ui_(ui)
+{
+    setWindowTitle(QStringLiteral("Save Database Profile"));
+    replace_ = WithId(new QRadioButton(QStringLiteral("Replace Existing Profile"), this), kIdProfileReplace);
+    auto* create = WithId(new QRadioButton(QStringLiteral("Save As New Profile"), this), kIdProfileNew);
+    titles_ = WithId(new QComboBox(this), kIdProfileTitles);
+    title_ = WithId(new QLineEdit(this), kIdProfileTitle);
+    auto* save = WithId(new QPushButton(QStringLiteral("Save"), this), 1);
+    auto* close = WithId(new QPushButton(QStringLiteral("Close"), this), 2);
+    auto* remove = WithId(new QPushButton(QStringLiteral("Delete"), this), kIdProfileDelete);
+    save->setDefault(true);
+    connect(replace_, &QRadioButton::toggled, this, &SaveImportProfileDialog::FollowMode);
+    connect(save, &QPushButton::clicked, this, &SaveImportProfileDialog::accept);
+    connect(close, &QPushButton::clicked, this, &SaveImportProfileDialog::reject);
+    connect(remove, &QPushButton::clicked, this, &SaveImportProfileDialog::DeleteProfile);
+    auto* grid = new QGridLayout;
+    grid->addWidget(replace_, 0, 0);
+    grid->addWidget(titles_, 0, 1);
+    grid->addWidget(create, 1, 0);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(new QLabel(QStringLiteral("Title:"), this));
+    titleRow->addWidget(title_);
+    grid->addLayout(titleRow, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {save, close, remove})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    FillTitles();
+    replace_->setChecked(true);
+    FollowMode();
+    CenterWindow(this, &importer);
+}
+
+void SaveImportProfileDialog::FillTitles()
+{
+    titles_->clear();
+    for (const std::string& section : IniFile(ImportProfilesPath()).SectionNames())
+        titles_->addItem(QString::fromStdString(section));
+    titles_->setCurrentIndex(titles_->count() > 0 ? 0 : -1);
+}
+
+void SaveImportProfileDialog::FollowMode()
+{
+    titles_->setEnabled(replace_->isChecked());
+    title_->setEnabled(!replace_->isChecked());
+}
+
+void SaveImportProfileDialog::DeleteProfile()
+{
+    const std::string title = titles_->currentText().toStdString();
+    if (title.empty())
+        return;
+    if (ui_.ShowMessage("Delete Profile", FormatText("Delete the profile, \"%s\"?", title.c_str()),
+                        MessageStyle(kButtonsYesNo | kIconQuestion)) != Answer::Yes)
+        return;
+    IniFile profiles(ImportProfilesPath());
+    (void)profiles.DeleteSection(title.c_str());
+    (void)profiles.Flush();
+    FillTitles();
+}
+
+void SaveImportProfileDialog::accept()
+{
+    const bool replacing = replace_->isChecked();
+    const std::string title = (replacing ? titles_->currentText() : title_->text()).toStdString();
+    if (title.empty())
+        return;
+    const bool exists = !IniFile(ImportProfilesPath()).KeyNames(title.c_str()).empty();
+    if ((replacing || exists) &&
+        ui_.ShowMessage("Overwrite Existing Entry?", FormatText("Overwrite the profile, \"%s\"?", title.c_str()),
+                        MessageStyle(kButtonsYesNo | kIconQuestion)) != Answer::Yes)
+        return;
+    importer_.SaveProfile(title);
     done(1);
 }
 

@@ -12,6 +12,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 
 namespace vexa {
 
@@ -32,6 +33,21 @@ inline constexpr int kImportHelpTopic = 31;
 
 /// The settings section of the import in the user INI file.
 inline constexpr const char* kSectionDbfImport = "Vexa9DbfImport";
+/// Menu commands of the saved profiles.
+inline constexpr int kCmdImportLoadProfile = 556;
+inline constexpr int kCmdImportSaveProfile = 557;
+// Control ids of the profile dialogs.
+inline constexpr int kIdProfileList = 806;
+inline constexpr int kIdProfileDelete = 802;
+inline constexpr int kIdProfileReplace = 558;
+inline constexpr int kIdProfileTitles = 559;
+inline constexpr int kIdProfileNew = 560;
+inline constexpr int kIdProfileTitle = 561;
+
+class IniFile;
+
+/// The file of the saved import profiles, "DbImportProfiles.db" beside the user INI file.
+[[nodiscard]] std::string ImportProfilesPath();
 
 /// The dialog; its choices reach the user INI file when it is closed, the field sources when they are
 /// edited.
@@ -54,12 +70,18 @@ public:
     /// "Show Fields In Dbase File".
     void ShowDbaseFields();
 
+    /// Profile |title| of the profiles file: its six settings and its field layout.
+    void LoadProfile(const std::string& title);
+    /// Writes the six settings and the field layout as profile |title| (a profile of that title is
+    /// replaced).
+    void SaveProfile(const std::string& title) const;
+
     void reject() override;
 
 private:
     void BuildLayout();
-    void LoadSettings();
-    void SaveSettings() const;
+    void LoadSettings(const IniFile& ini, const char* section);
+    void SaveSettings(IniFile& ini, const char* section) const;
     void FollowFileType();
     [[nodiscard]] std::string FieldKey(const char* prefix, int row) const;
 
@@ -71,6 +93,38 @@ private:
     QLineEdit* output_ = nullptr;
     QComboBox* version_ = nullptr;
     QComboBox* mode_ = nullptr;
+};
+
+/// "Load Database Profile": the saved profiles, one loaded into |importer| or deleted.
+class LoadImportProfileDialog : public QDialog {
+    Q_OBJECT
+public:
+    LoadImportProfileDialog(DatabaseImportDialog& importer, UserInteraction& ui);
+    void accept() override;
+
+private:
+    void Fill();
+    void DeleteProfile();
+    DatabaseImportDialog& importer_;
+    UserInteraction& ui_;
+};
+
+/// "Save Database Profile": |importer|'s choices saved under a title, new or replacing one.
+class SaveImportProfileDialog : public QDialog {
+    Q_OBJECT
+public:
+    SaveImportProfileDialog(DatabaseImportDialog& importer, UserInteraction& ui);
+    void accept() override;
+
+private:
+    void FillTitles();
+    void FollowMode();
+    void DeleteProfile();
+    DatabaseImportDialog& importer_;
+    UserInteraction& ui_;
+    QComboBox* titles_ = nullptr;
+    QLineEdit* title_ = nullptr;
+    QRadioButton* replace_ = nullptr;
 };
 
 /// Menu command "Import External File Into VEXA Database".

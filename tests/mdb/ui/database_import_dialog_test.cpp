@@ -8,7 +8,9 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QAction>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include "document/app_globals.h"
@@ -184,6 +186,78 @@ TEST_F(DatabaseImportDialogTest, ADelimitedFileIsImportedAndTheSettingsKept)
     EXPECT_EQ(Control<QLineEdit>(&again, kIdImportOutput)->text().toStdString(), output);
     EXPECT_EQ(Control<QComboBox>(&again, kIdImportFileType)->currentText(), QStringLiteral("Delimited File"));
     EXPECT_EQ(Control<QComboBox>(&again, kIdImportDelimiter)->currentText(), QStringLiteral(", (Comma)"));
+}
+
+TEST_F(DatabaseImportDialogTest, AProfileKeepsTheSettingsAndTheFieldLayout)
+{
+    DatabaseImportDialog dialog(ui_, nullptr);
+    dialog.show();
+    Control<QComboBox>(&dialog, kIdImportFileType)->setCurrentIndex(1);
+    Control<QComboBox>(&dialog, kIdImportDelimiter)->setCurrentIndex(2);
+    Control<QLineEdit>(&dialog, kIdImportInput)->setText(QStringLiteral("a.csv"));
+    ListViewSetText(&dialog, kIdImportFieldList, 2, 2, "7");
+    ListViewSetText(&dialog, kIdImportFieldList, 3, 2, "");
+    const auto saveAs = [](ModalScript& script, const QString& title) {
+        script.On<SaveImportProfileDialog>("save as " + title.toStdString(), [title](SaveImportProfileDialog* box) {
+            QTest::mouseClick(box->findChild<QRadioButton*>(ControlName(kIdProfileNew)), Qt::LeftButton);
+            box->findChild<QLineEdit*>(ControlName(kIdProfileTitle))->setText(title);
+            QTest::mouseClick(box->findChild<QPushButton*>(ControlName(1)), Qt::LeftButton);
+        });
+    };
+    {
+        ModalScript script;
+        saveAs(script, QStringLiteral("Mine"));
+        dialog.findChild<QAction*>(ControlName(kCmdImportSaveProfile))->trigger();
+        EXPECT_TRUE(script.Done());
+    }
+    // The same title again asks first; No keeps the profile dialog open.
+    {
+        ModalScript script;
+        script.On<SaveImportProfileDialog>("save as Mine, refused, closed", [](SaveImportProfileDialog* box) {
+            QTest::mouseClick(box->findChild<QRadioButton*>(ControlName(kIdProfileNew)), Qt::LeftButton);
+            box->findChild<QLineEdit*>(ControlName(kIdProfileTitle))->setText(QStringLiteral("Mine"));
+            QTest::mouseClick(box->findChild<QPushButton*>(ControlName(1)), Qt::LeftButton);
+            EXPECT_TRUE(box->isVisible());
+            QTest::mouseClick(box->findChild<QPushButton*>(ControlName(2)), Qt::LeftButton);
+        });
+        ui_.Expect("Overwrite the profile, \"Mine\"?", Answer::No);
+        dialog.findChild<QAction*>(ControlName(kCmdImportSaveProfile))->trigger();
+        EXPECT_TRUE(script.Done());
+    }
+    EXPECT_EQ(IniFile(ImportProfilesPath()).GetText("Mine", "D1_3", "none"), "7");
+    Control<QComboBox>(&dialog, kIdImportFileType)->setCurrentIndex(0);
+    Control<QLineEdit>(&dialog, kIdImportInput)->setText(QStringLiteral("other.dbf"));
+    {
+        ModalScript script;
+        script.On<LoadImportProfileDialog>("load Mine", [](LoadImportProfileDialog* box) {
+            auto* list = ListViewById(box, kIdProfileList);
+            ASSERT_EQ(ListViewCount(box, kIdProfileList), 1);
+            test::ClickRow(list, 0);
+            QTest::mouseClick(box->findChild<QPushButton*>(ControlName(1)), Qt::LeftButton);
+        });
+        dialog.findChild<QAction*>(ControlName(kCmdImportLoadProfile))->trigger();
+        EXPECT_TRUE(script.Done());
+    }
+    EXPECT_EQ(dialog.FileType(), ImportFileType::Delimited);
+    EXPECT_EQ(dialog.Delimiter(), ';');
+    EXPECT_EQ(Control<QLineEdit>(&dialog, kIdImportInput)->text(), QStringLiteral("a.csv"));
+    EXPECT_EQ((std::vector<std::string>{Cell(&dialog, 0, 2), Cell(&dialog, 2, 2), Cell(&dialog, 3, 2)}),
+              (std::vector<std::string>{"1", "7", ""}));
+    // Deleted from the load dialog.
+    {
+        ModalScript script;
+        script.On<LoadImportProfileDialog>("delete Mine", [](LoadImportProfileDialog* box) {
+            test::ClickRow(ListViewById(box, kIdProfileList), 0);
+            QTest::mouseClick(box->findChild<QPushButton*>(ControlName(kIdProfileDelete)), Qt::LeftButton);
+            EXPECT_EQ(ListViewCount(box, kIdProfileList), 0);
+            QTest::mouseClick(box->findChild<QPushButton*>(ControlName(2)), Qt::LeftButton);
+        });
+        ui_.Expect("Delete This Entry?", Answer::Yes);
+        dialog.findChild<QAction*>(ControlName(kCmdImportLoadProfile))->trigger();
+        EXPECT_TRUE(script.Done());
+    }
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+    EXPECT_TRUE(IniFile(ImportProfilesPath()).SectionNames().empty());
 }
 
 // Every real table the reader opens is listed by "Show Fields In Dbase File" and imported with its first
