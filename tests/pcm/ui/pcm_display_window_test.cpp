@@ -378,9 +378,13 @@ TEST_F(PcmDisplayTest, TheDatabaseViewerOpensFromTheMenuAndItsNamesDropOnCells)
 
     // Open at the last close: it comes back with the display; with the database off it does not.
     ASSERT_TRUE(WriteProfileText(kSectionViewMdb, kKeyViewMdbEnabled, "1", Globals().iniPath));
+    ASSERT_TRUE(WriteProfileText(kSectionViewMdb, "DX", "", Globals().iniPath));
     dialog = Open(40);
-    EXPECT_NE(dialog->DatabaseViewer(), nullptr);
-    dialog.reset();
+    ASSERT_NE(dialog->DatabaseViewer(), nullptr);
+    dialog->DatabaseViewer()->resize(230, 310);
+    dialog.reset();  // the viewer goes with the display: its placement is kept, and it stays "open"
+    EXPECT_FALSE(GetProfileText(kSectionViewMdb, "DX", "", Globals().iniPath).empty());
+    EXPECT_EQ(GetProfileText(kSectionViewMdb, kKeyViewMdbEnabled, "", Globals().iniPath), "1");
     Globals().databaseEnabled = false;
     dialog = Open(40);
     EXPECT_EQ(dialog->DatabaseViewer(), nullptr);
