@@ -10,6 +10,7 @@
 #include "mdb/database_table.h"
 #include "mdb/measurement_db.h"
 #include "mdb/record_conversions.h"
+#include "pcm/grid_name_index.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_stream.h"
 #include "platform/ini_file.h"
@@ -121,19 +122,20 @@ StreamUpdateCounts ApplyDatabaseToStream(UserInteraction* ui, const UpdateChoice
         (position < kLocationChoices ? locationChosen : conversionChosen) |= choices[static_cast<size_t>(position)];
     MeasurementDb db(version);
     if ((locationChosen || conversionChosen) && db.Open(ui, databasePath) && db.Restart()) {
+        // The grid is read once: a search of the whole grid per record would not scale.
+        GridIndex grid;
+        grid.Build(ThePcmStream());
         MeasurementRecord record;
         for (int read = 1; db.Get(nullptr, record); ++read) {
             if (OncePerSecond())
                 SetStatusText(ui, 2, FormatText("Updating Measurements #%d", read));
             const std::string& name = record.Name();
-            int fwp = 0;
-            int frame = 0;
-            MeasurementLocation* location = name.empty() ? nullptr : FindNextLocation(name.c_str(), nullptr, &fwp, &frame, 0);
-            if (location == nullptr)
+            const std::vector<NameRecord>& locations = grid.Records(name);
+            if (name.empty() || locations.empty())
                 continue;  // not in the stream
             bool updated = false;
-            for (; location != nullptr; location = FindNextLocation(nullptr, nullptr, &fwp, &frame, 0))
-                if (locationChosen && UpdateLocation(*location, record, choices))
+            for (const NameRecord& location : locations)
+                if (locationChosen && UpdateLocation(*location.record, record, choices))
                     updated = true;
             if (conversionChosen) {
                 std::string path;

@@ -171,6 +171,7 @@ bool DatabaseEditorDialog::EditSelectedRow()
         choiceColumns.push_back(column);
     }
     editor.SetUnique(0);
+    editor.SetRequired(0, true);  // a record without a name is no record (the file check refuses it)
     editor.IgnoreDefaultChanges();
     const bool confirmed = editor.Run() == 1;
     // A field left at the empty choice stays a field not given.

@@ -235,10 +235,15 @@ TEST_P(DatabaseEditorDialogTest, CancelledAddAndSampleCountZeroAddNothing)
         ASSERT_TRUE(dialog.Fill());
         dialog.show();
         {
+            // OK without a name is refused (the name is required); Cancel then removes the new row.
             ModalScript script;
+            EditorButton(script, kRowEditorOkId);
+            QString refusal;
+            script.AnswerMessage(QStringLiteral("OK"), &refusal);
             EditorButton(script, kRowEditorCancelId);
             Click(&dialog, kIdEditorAdd);
             EXPECT_TRUE(script.Done());
+            EXPECT_TRUE(refusal.contains(QStringLiteral("is a required field"))) << refusal.toStdString();
         }
         EXPECT_EQ(Names(&dialog), (std::vector<std::string>{"Mid"}));
         EXPECT_FALSE(dialog.Changed());
