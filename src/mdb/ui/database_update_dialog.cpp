@@ -34,7 +34,7 @@ DatabaseUpdateDialog::DatabaseUpdateDialog(UserInteraction& ui, QWidget* parent)
     }
     auto* current = new QGroupBox(QStringLiteral("Current Database In Use"), this);
     auto* currentLayout = new QVBoxLayout(current);
-    path_ = WithId(new QPushButton(QString::fromLocal8Bit(Globals().databasePath.c_str()), current), kIdUpdateDatabasePath);
+    path_ = WithId(new QPushButton(QString::fromStdString(Globals().databasePath), current), kIdUpdateDatabasePath);
     currentLayout->addWidget(path_);
     auto* selectAll = WithId(new QPushButton(QStringLiteral("Select All"), this), kIdUpdateSelectAll);
     auto* clearAll = WithId(new QPushButton(QStringLiteral("Clear All"), this), kIdUpdateClearAll);
@@ -49,7 +49,7 @@ DatabaseUpdateDialog::DatabaseUpdateDialog(UserInteraction& ui, QWidget* parent)
     connect(help, &QPushButton::clicked, this, [this] { ShowHelpTopic(&ui_, kUpdateHelpTopic); });
     connect(path_, &QPushButton::clicked, this, [this] {
         if (SelectMeasurementDatabase(this, ui_) == 1)
-            path_->setText(QString::fromLocal8Bit(Globals().databasePath.c_str()));
+            path_->setText(QString::fromStdString(Globals().databasePath));
     });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(selectAll);
