@@ -118,24 +118,11 @@ bool DatabaseEditorDialog::Fill()
                 return false;
         }
     }
-    auto* list = ListViewById(this, kIdEditorList);
-    list->setUpdatesEnabled(false);
-    for (const DatabaseRow& row : rows)
-        AppendRow(row);
-    list->setUpdatesEnabled(true);
+    (void)ListViewAppendRows(this, kIdEditorList, rows);
     ListViewAutoSize(this, kIdEditorList);
     ListViewSortByColumn(this, kIdEditorList, 0);
     UpdateButtons();
     return true;
-}
-
-void DatabaseEditorDialog::AppendRow(const DatabaseRow& row)
-{
-    std::vector<const char*> further;
-    further.reserve(row.size());
-    for (size_t i = 1; i < row.size(); ++i)
-        further.push_back(row[i].c_str());
-    (void)ListViewAddRow(this, kIdEditorList, -1, 0, 0, 0, row.empty() ? "" : row[0].c_str(), further);
 }
 
 std::vector<DatabaseRow> DatabaseEditorDialog::Rows() const
@@ -260,11 +247,10 @@ void DatabaseEditorDialog::CreateSampleRows()
         if (count > kMaxSampleEntries) {
             (void)ui_.ShowMessage(kSampleCaption, FormatText(kTooManySamplesText, kMaxSampleEntries), kIconExclamation);
         } else {
-            auto* list = ListViewById(this, kIdEditorList);
-            list->setUpdatesEnabled(false);
+            std::vector<DatabaseRow> samples;
             for (int k = 1; k <= count; ++k)
-                AppendRow(RecordToRow(SampleRecord(k), version_));
-            list->setUpdatesEnabled(true);
+                samples.push_back(RecordToRow(SampleRecord(k), version_));
+            (void)ListViewAppendRows(this, kIdEditorList, samples);
             ListViewAutoSize(this, kIdEditorList);
         }
     }

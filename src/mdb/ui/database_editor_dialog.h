@@ -53,7 +53,6 @@ public:
 private:
     void BuildLayout();
     [[nodiscard]] bool EditSelectedRow();
-    void AppendRow(const DatabaseRow& row);
     void UpdateButtons();
 
     const AppGlobals& globals_;
