@@ -137,7 +137,7 @@ void EditMeasurementDatabase(UserInteraction* ui, AppGlobals& globals, IniFile* 
 }
 
 TableSaveResult SaveDatabaseTable(UserInteraction* ui, const AppGlobals& globals, const std::vector<DatabaseRow>& rows,
-                                  int* unsoundRow)
+                                  int* unsoundRow, const std::function<void(bool open)>& busyPopup)
 {
     const int version = globals.databaseVersion;
     // Every row is checked before the file is touched, so a refused save leaves the file as it was.
@@ -155,8 +155,13 @@ TableSaveResult SaveDatabaseTable(UserInteraction* ui, const AppGlobals& globals
     }
     {
         MeasurementDb db(version);
-        if (db.Open(ui, globals.databasePath))
+        if (db.Open(ui, globals.databasePath)) {
+            if (busyPopup)
+                busyPopup(true);
             (void)WriteDatabaseRows(db, rows, version, ui);
+            if (busyPopup)
+                busyPopup(false);
+        }
     }
     if (ValidateMeasurementDatabase(ui, globals) != 1) {
         (void)DisplayErrorMessage(ui, 427, kCaptionVexaError, kIconExclamation);

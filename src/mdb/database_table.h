@@ -67,7 +67,9 @@ enum class TableSaveResult { Saved, UnsoundRow, NotValid };
 /// The editor's OK on a changed table: every discrete text is checked first (the first unsound row
 /// is named in a message and |unsoundRow| receives it; nothing is written), then the file receives
 /// the rows and is validated (message 427 when that fails). Saved deletes the backup work file.
+/// |busyPopup| is opened while the rows are written.
 [[nodiscard]] TableSaveResult SaveDatabaseTable(UserInteraction* ui, const AppGlobals& globals,
-                                                const std::vector<DatabaseRow>& rows, int* unsoundRow = nullptr);
+                                                const std::vector<DatabaseRow>& rows, int* unsoundRow = nullptr,
+                                                const std::function<void(bool open)>& busyPopup = {});
 
 }  // namespace vexa

@@ -46,6 +46,8 @@
 #include "document/messages.h"
 #include "document/tmats_save.h"
 #include "mdb/database_settings.h"
+#include "mdb/ui/database_editor_dialog.h"
+#include "mdb/ui/database_import_dialog.h"
 #include "mdb/ui/select_database_dialog.h"
 #include "pcm/measurement_name_registry.h"
 #include "platform/ini_file.h"
@@ -89,9 +91,9 @@ constexpr MenuCommand kMenuCommands[] = {
     {26, "Edit &L-3Com Translator Defaults", true},
     {27, "Edit L-3Com &VTS Translator Defaults", true},
     {28, "&Report Options", false},
-    {29, "&Edit Measurement Database", false},
+    {29, "&Edit Measurement Database", true},
     {30, "&Change Measurement Database Version/Location", true},
-    {31, "&Import External File Into Vexa Database", false},
+    {31, "&Import External File Into Vexa Database", true},
     {32, "E&nable Measurement Database", true},
     {33, "&Disable Measurement Database", true},
     {34, "&Automatically Add 'Root Word' When Adding New Measurements", true},
@@ -348,7 +350,9 @@ void MainWindow::RunCommand(int id)
     case kCmdSampleRateOptions: (void)ShowSampleRateOptions(this, ui_); break;
     case kCmdCommentFieldOptions: (void)EditEuCommentOptions(this, ui_); break;
     case kCmdUpdateOptions: (void)EditUpdateOptions(this, ui_); break;
+    case kCmdEditDatabase: RunDatabaseEditor(this, ui_); UpdateCheckMarks(); break;
     case kCmdSelectDatabase: SelectDatabase(); break;
+    case kCmdImportIntoDatabase: ImportExternalDatabase(this, ui_); break;
     case kCmdEnableDatabase: case kCmdDisableDatabase: EnableDatabase(id); break;
     case kCmdExpandAll: case kCmdCollapseAll: TreeExpandAll(id == kCmdExpandAll); break;
     case kCmdExpandBranch: case kCmdExpandBranchAll: TreeExpandSelected(true, id == kCmdExpandBranchAll); break;

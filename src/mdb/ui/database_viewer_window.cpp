@@ -93,6 +93,11 @@ DatabaseViewerWindow::DatabaseViewerWindow(UserInteraction& ui, QWidget* owner)
         resize(260, 400);
 }
 
+DatabaseViewerWindow::~DatabaseViewerWindow()
+{
+    SavePlacement();
+}
+
 void DatabaseViewerWindow::Fill()
 {
     const AppGlobals& globals = Globals();

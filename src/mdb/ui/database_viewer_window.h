@@ -50,6 +50,9 @@ class DatabaseViewerWindow : public QWidget {
     Q_OBJECT
 public:
     DatabaseViewerWindow(UserInteraction& ui, QWidget* owner);
+    /// Stores the placement also when the window goes with its owner (the owner closed while the
+    /// viewer was shown; the viewer then comes back with the owner's next start).
+    ~DatabaseViewerWindow() override;
 
     /// (Re)reads the names of the database in use.
     void Fill();

@@ -30,18 +30,21 @@
 #include "document/irig_edition.h"
 #include "document/messages.h"
 #include "groups/ui/section_text_dialog.h"
+#include "mdb/database_viewer.h"
+#include "mdb/ui/database_update_dialog.h"
+#include "mdb/ui/database_viewer_window.h"
+#include "pcm/generate_measurements.h"
 #include "pcm/id_counters.h"
 #include "pcm/measurement_location.h"
 #include "pcm/measurement_name_registry.h"
-#include "pcm/generate_measurements.h"
 #include "pcm/pcm_class_rules.h"
 #include "pcm/pcm_grid_commands.h"
 #include "pcm/pcm_stream.h"
 #include "pcm/ui/cell_creation_dialogs.h"
 #include "pcm/ui/id_counter_dialog.h"
 #include "pcm/ui/measurement_filter_dialog.h"
-#include "pcm/ui/tagged_data_dialog.h"
 #include "pcm/ui/subframe_dialog.h"
+#include "pcm/ui/tagged_data_dialog.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
 #include "resources/string_table.h"
@@ -745,6 +748,11 @@ void PcmDisplayDialog::BuildMenu()
         ->setCheckable(true);
     add(duplicates, kCmdNoSharedNames, "&Do not allow the same measurement name in different streams", true)
         ->setCheckable(true);
+    QMenu* database = bar->addMenu(QStringLiteral("&Measurement Database"));
+    add(database, kCmdViewDatabase, "&View Measurement Database", Globals().databaseEnabled);
+    add(database, kCmdUpdateFromDatabase, "&Update All Measurements In Stream From Measurement Database",
+        Globals().databaseEnabled);
+    add(database, kCmdSaveToDatabase, "&Add Measurements From Stream To Measurement Database", Globals().databaseEnabled);
     QMenu* close = bar->addMenu(QStringLiteral("&Close"));
     add(close, kCloseButtonId, "Close Window", true);
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
@@ -796,7 +804,43 @@ bool PcmDisplayDialog::InitDialog()
     }
     grid_->setFocus(Qt::OtherFocusReason);
     changed_ = false;
+    // The viewer comes back when it was open at the last close.
+    if (Globals().databaseEnabled && !Globals().iniPath.empty() &&
+        IniFile(Globals().iniPath).GetText(kSectionViewMdb, kKeyViewMdbEnabled, "0") == "1")
+        ShowDatabaseViewer(true);
     return true;
+}
+
+DatabaseViewerWindow* PcmDisplayDialog::DatabaseViewer() const
+{
+    return viewer_.data();
+}
+
+void PcmDisplayDialog::ShowDatabaseViewer(bool show)
+{
+    if (!show) {
+        if (viewer_)
+            viewer_->close();  // stores its placement and state, then the menu follows through Hidden
+        return;
+    }
+    if (viewer_)
+        return;
+    viewer_ = new DatabaseViewerWindow(ui_, this);
+    connect(viewer_, &DatabaseViewerWindow::Hidden, this, [this] { SetViewerMenuState(false); });
+    viewer_->show();
+    viewer_->Fill();
+    SetViewerMenuState(true);
+    if (!Globals().iniPath.empty())
+        IniFile(Globals().iniPath).WriteText(kSectionViewMdb, kKeyViewMdbEnabled, "1");
+}
+
+void PcmDisplayDialog::SetViewerMenuState(bool shown)
+{
+    if (QAction* view = findChild<QAction*>(ControlName(kCmdViewDatabase)))
+        view->setText(shown ? QStringLiteral("&Hide Measurement Database") : QStringLiteral("&View Measurement Database"));
+    for (int id : {kCmdUpdateFromDatabase, kCmdSaveToDatabase})
+        if (QAction* command = findChild<QAction*>(ControlName(id)))
+            command->setEnabled(!shown && Globals().databaseEnabled);
 }
 
 void PcmDisplayDialog::SetGridZoom(int width)
@@ -829,6 +873,16 @@ void PcmDisplayDialog::ShowScrollPositions()
 void PcmDisplayDialog::RunCommand(int command)
 {
     switch (command) {
+    case kCmdViewDatabase: ShowDatabaseViewer(!viewer_); break;
+    case kCmdUpdateFromDatabase:
+        if (UpdateMeasurementsFromDatabase(this, ui_) == 1) {
+            changed_ = true;
+            ThePcmStream().changed = true;
+        }
+        conversionCache_.clear();
+        RepaintAll();
+        break;
+    case kCmdSaveToDatabase: SaveStreamMeasurementsToDatabase(this, ui_); break;
     case kCmdZoom25:
     case kCmdZoom50:
     case kCmdZoom75:

@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QDialog>
+#include <QPointer>
 
 #include "pcm/pcm_grid.h"
 #include "platform/user_interaction.h"
@@ -61,8 +62,12 @@ inline constexpr int kCmdHighlightEu = 263;
 inline constexpr int kCmdNoHighlightEu = 264;
 inline constexpr int kCmdShowAllCells = 265;
 inline constexpr int kCmdShowDepthCells = 266;
+inline constexpr int kCmdViewDatabase = 267;
+inline constexpr int kCmdUpdateFromDatabase = 268;
+inline constexpr int kCmdSaveToDatabase = 269;
 
 class PcmDisplayDialog;
+class DatabaseViewerWindow;
 
 /// The grid: one cell per frame word position (column) and minor frame (row), painted from the
 /// stream for the visible part only. Scroll positions count columns and rows.
@@ -144,6 +149,13 @@ public:
     void DropOnCell(int fwp, int frame, const std::string& name);
     /// Opens the editor behind the label of |fwp|.
     void OpenLabelCell(int fwp);
+    /// Opens (|show|) or closes the measurement database viewer beside the grid; menu command 267
+    /// reads "&Hide Measurement Database" while it is shown.
+    void ShowDatabaseViewer(bool show);
+    [[nodiscard]] DatabaseViewerWindow* DatabaseViewer() const;
+    /// The database commands follow the viewer: 267 reads Hide while it is shown, 268 and 269 are
+    /// greyed meanwhile (and whenever the database is off).
+    void SetViewerMenuState(bool shown);
     /// Saves placement and zoom, marks the stream changed when the format changed, and ends with the changed flag.
     void ClosePcmDisplay();
     /// Scrolls the grid to (fwp, frame) and shows the position on the go-to buttons.
@@ -181,6 +193,7 @@ private:
     QPushButton* fwpButton_ = nullptr;
     QPushButton* frameButton_ = nullptr;
     QMenu* optionsMenu_ = nullptr;
+    QPointer<DatabaseViewerWindow> viewer_;
 };
 
 /// Runs the display over the loaded stream: 1 when the format changed, else 0.

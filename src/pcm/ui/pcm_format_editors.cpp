@@ -5,6 +5,7 @@
 
 #include "document/app_globals.h"
 #include "document/irig_edition.h"
+#include "mdb/database_drop.h"
 #include "pcm/cell_creation.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_stream.h"
@@ -53,6 +54,10 @@ PcmDisplayHooks PcmFormatEditorHooks(UserInteraction& ui)
     PcmDisplayHooks hooks;
     hooks.openCell = [&ui](QWidget* owner, int fwp, int row) { return OpenFormatCell(owner, ui, fwp, row) != 0; };
     hooks.openLabel = [&ui](QWidget* owner, int fwp) { return OpenFormatLabel(owner, ui, fwp) != 0; };
+    hooks.dropOnCell = [&ui](QWidget*, int fwp, int row, const std::string& name) {
+        const AppGlobals& globals = Globals();
+        return PlaceDatabaseMeasurement(&ui, name, fwp, row, globals.databaseVersion, globals.databasePath);
+    };
     return hooks;
 }
 

@@ -396,6 +396,24 @@ int ListViewAddRow(QWidget* dialog, int listId, int row, std::uint32_t itemData,
     return count;
 }
 
+int ListViewAppendRows(QWidget* dialog, int listId, const std::vector<std::vector<std::string>>& rows)
+{
+    QTreeWidget* list = ListViewById(dialog, listId);
+    if (list == nullptr)
+        return 0;
+    UseFullRowSelection(list);
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    for (const std::vector<std::string>& texts : rows) {
+        QTreeWidgetItem* item = NewRow(list, 0, 0, 0);
+        for (size_t column = 0; column < texts.size(); ++column)
+            SetCell(list, item, static_cast<int>(column), texts[column]);
+        items.append(item);
+    }
+    list->addTopLevelItems(items);
+    return static_cast<int>(items.size());
+}
+
 bool ListViewInsertRow(QWidget* dialog, int listId, int position, std::uint32_t itemData, unsigned state,
                        unsigned stateMask, const char* first, const std::vector<const char*>& further)
 {

@@ -129,6 +129,11 @@ bool ListViewAddColumn(QWidget* dialog, int listId, int column, std::string_view
 int ListViewAddRow(QWidget* dialog, int listId, int row, std::uint32_t itemData, unsigned state, unsigned stateMask,
                    const char* first, const std::vector<const char*>& further = {});
 
+/// Appends |rows| at once (each as ListViewAddRow appends a row with item data 0 and no state; texts
+/// beyond the columns are dropped); answers how many were appended, 0 without the control. For large
+/// tables: one insertion instead of one per row.
+int ListViewAppendRows(QWidget* dialog, int listId, const std::vector<std::vector<std::string>>& rows);
+
 /// Inserts a new row at |position| (-1: at the end) with |itemData|, the state as ListViewAddRow
 /// takes it and the texts as ListViewAddRow writes them; the rows from |position| on move down with
 /// their item data and states. Then the new row is selected (ListViewSelect). False without the

@@ -116,7 +116,7 @@ TEST_F(MainWindowCommandsTest, TheWholeMenuMatchesTheMenuTable)
         {1, 0, "Measurement &Database Options", true, "Change Vexa-9 Options"},
         {2, 29, "&Edit Measurement Database", false, "Edit the contents of the Measurement Database"},
         {2, 30, "&Change Measurement Database Version/Location", true, "Change Measurement Database Path Name"},
-        {2, 31, "&Import External File Into Vexa Database", false, "Import External File Into Vexa Database"},
+        {2, 31, "&Import External File Into Vexa Database", true, "Import External File Into Vexa Database"},
         {2, 32, "E&nable Measurement Database", true, "Enable Measurement Database"},
         {2, 33, "&Disable Measurement Database", true, "Disable Measurement Database"},
         {2, 34, "&Automatically Add 'Root Word' When Adding New Measurements", true,
@@ -260,11 +260,13 @@ TEST_F(MainWindowCommandsTest, EnablingAndDisablingMoveTheCheckMark)
     EXPECT_EQ(Ini("MDBEnabled"), "1");
     EXPECT_TRUE(window_.Command(kCmdEnableDatabase)->isChecked());
     EXPECT_FALSE(window_.Command(kCmdDisableDatabase)->isChecked());
+    EXPECT_TRUE(Enabled(kCmdEditDatabase));
     window_.RunCommand(kCmdDisableDatabase);  // no check, no message
     EXPECT_FALSE(Globals().databaseEnabled);
     EXPECT_EQ(Ini("MDBEnabled"), "0");
     EXPECT_TRUE(window_.Command(kCmdDisableDatabase)->isChecked());
     EXPECT_FALSE(window_.Command(kCmdEnableDatabase)->isChecked());
+    EXPECT_FALSE(Enabled(kCmdEditDatabase));
 }
 
 // Message 456 turns the duplicate check off for the open document only: the menu keeps the user's

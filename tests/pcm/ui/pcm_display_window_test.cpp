@@ -12,10 +12,15 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "mdb/database_viewer.h"
+#include "mdb/measurement_db.h"
+#include "mdb/ui/database_viewer_window.h"
+#include "pcm/measurement_location.h"
 #include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_grid_fixture.h"
 #include "pcm/pcm_stream_load.h"
 #include "pcm/ui/pcm_display_window.h"
+#include "pcm/ui/pcm_format_editors.h"
 #include "pcm/ui/subframe_dialog.h"
 #include "platform/ini_file.h"
 #include "support/fake_user_interaction.h"
@@ -358,6 +363,82 @@ TEST_F(PcmDisplayTest, AMeasurementNameDroppedOnACellReachesTheDropHook)
     EXPECT_TRUE(drop(10, 2, kMeasurementNameMimeType));
     EXPECT_EQ(dropped, (std::vector<std::string>{"1/1 TEMP2", "10/2 TEMP2"}));
     EXPECT_TRUE(dialog->Changed());
+}
+
+// The viewer opened from the display's menu; a name dragged from it onto a cell is placed there with
+// its database definition.
+TEST_F(PcmDisplayTest, TheDatabaseViewerOpensFromTheMenuAndItsNamesDropOnCells)
+{
+    TempDir dir;
+    Globals().databasePath = dir.File("db.xml");
+    Globals().databaseVersion = kDatabaseXml;
+    Globals().databaseEnabled = true;
+    {
+        MeasurementDb db(kDatabaseXml);
+        ASSERT_TRUE(db.Open(nullptr, Globals().databasePath));
+        MeasurementRecord record;
+        record[kSlotName] = "TEMP9";
+        record[kSlotBitMask] = "FW";
+        record[kSlotParity] = "EV";
+        ASSERT_TRUE(db.Put(record));
+        ASSERT_TRUE(db.Save());
+    }
+    hooks_ = PcmFormatEditorHooks(ui_);
+    auto dialog = Open(40);
+    QAction* view = dialog->findChild<QAction*>(ControlName(kCmdViewDatabase));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isEnabled());
+    EXPECT_EQ(view->text(), QStringLiteral("&View Measurement Database"));
+    view->trigger();
+    DatabaseViewerWindow* viewer = dialog->DatabaseViewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(viewer->Model().rowCount(), 1);
+    EXPECT_EQ(view->text(), QStringLiteral("&Hide Measurement Database"));
+    EXPECT_EQ(GetProfileText(kSectionViewMdb, kKeyViewMdbEnabled, "", Globals().iniPath), "1");
+    const auto enabled = [&dialog](int id) { return dialog->findChild<QAction*>(ControlName(id))->isEnabled(); };
+    EXPECT_FALSE(enabled(kCmdUpdateFromDatabase));  // greyed while the viewer is shown
+    EXPECT_FALSE(enabled(kCmdSaveToDatabase));
+
+    // The viewer's drag payload dropped on row 2 of the subframe column 10.
+    std::unique_ptr<QMimeData> data(viewer->Model().mimeData({viewer->Model().index(0, 0)}));
+    ASSERT_NE(data, nullptr);
+    PcmGridView& grid = *dialog->Grid();
+    const QPointF at = CellCentre(grid, 10, 2);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(grid.viewport(), &enter);
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(grid.viewport(), &move);
+    ASSERT_TRUE(move.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(grid.viewport(), &drop);
+    const MeasurementLocation* placed = FindLocationInCell(10, 2, "TEMP9");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->locationType, "SF");
+    EXPECT_EQ(placed->bitMask, "FW");
+    EXPECT_EQ(placed->parity, "EV");
+    EXPECT_TRUE(dialog->Changed());
+
+    view->trigger();  // hides it again
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->DatabaseViewer(), nullptr);
+    EXPECT_EQ(view->text(), QStringLiteral("&View Measurement Database"));
+    EXPECT_EQ(GetProfileText(kSectionViewMdb, kKeyViewMdbEnabled, "", Globals().iniPath), "0");
+    EXPECT_TRUE(enabled(kCmdUpdateFromDatabase));
+    EXPECT_TRUE(enabled(kCmdSaveToDatabase));
+
+    // Open at the last close: it comes back with the display; with the database off it does not.
+    ASSERT_TRUE(WriteProfileText(kSectionViewMdb, kKeyViewMdbEnabled, "1", Globals().iniPath));
+    ASSERT_TRUE(WriteProfileText(kSectionViewMdb, "DX", "", Globals().iniPath));
+    dialog = Open(40);
+    ASSERT_NE(dialog->DatabaseViewer(), nullptr);
+    dialog->DatabaseViewer()->resize(230, 310);
+    dialog.reset();  // the viewer goes with the display: its placement is kept, and it stays "open"
+    EXPECT_FALSE(GetProfileText(kSectionViewMdb, "DX", "", Globals().iniPath).empty());
+    EXPECT_EQ(GetProfileText(kSectionViewMdb, kKeyViewMdbEnabled, "", Globals().iniPath), "1");
+    Globals().databaseEnabled = false;
+    dialog = Open(40);
+    EXPECT_EQ(dialog->DatabaseViewer(), nullptr);
+    EXPECT_FALSE(dialog->findChild<QAction*>(ControlName(kCmdViewDatabase))->isEnabled());
 }
 
 TEST_F(PcmDisplayTest, InsertAndMoveFwpsThroughTheirBoxes)

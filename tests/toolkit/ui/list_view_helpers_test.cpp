@@ -152,6 +152,23 @@ TEST(ListViewAddRow, AppendsOrOverwritesFromColumnZero)
     EXPECT_EQ(ListViewAddRow(&dialog, 999, -1, 0, 0, 0, "A"), -1);
 }
 
+TEST(ListViewAppendRows, AppendsEveryRowAfterTheOthers)
+{
+    ListDialog dialog;
+    dialog.Fill({});
+    ListViewAddRow(&dialog, kList, -1, 5, 0, 0, "first", {"x", "x"});
+    // Short rows leave their later cells empty; texts beyond the three columns are dropped.
+    EXPECT_EQ(ListViewAppendRows(&dialog, kList, {{"A", "B", "C", "D"}, {"E"}, {}}), 3);
+    EXPECT_EQ(ListViewCount(&dialog, kList), 4);
+    EXPECT_EQ(Row(&dialog, 0), (Texts{"first", "x", "x"}));
+    EXPECT_EQ(Row(&dialog, 1), (Texts{"A", "B", "C"}));
+    EXPECT_EQ(Row(&dialog, 2), (Texts{"E", "", ""}));
+    EXPECT_EQ(Row(&dialog, 3), (Texts{"", "", ""}));
+    EXPECT_EQ(ListViewItemData(dialog.list, 1), 0u);
+    EXPECT_EQ(ListViewSelection(&dialog, kList), -1);  // nothing selected by the appending
+    EXPECT_EQ(ListViewAppendRows(&dialog, 999, {{"A"}}), 0);
+}
+
 TEST(ListViewAddRow, TakesTheStateUnderItsMask)
 {
     ListDialog dialog;

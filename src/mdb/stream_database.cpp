@@ -1,0 +1,301 @@
+// src/mdb/stream_database.cpp: the stream's measurements and the database, in both directions.
+#include "mdb/stream_database.h"
+
+#include <filesystem>
+
+#include "conversion/conversion_store.h"
+#include "document/app_globals.h"
+#include "document/messages.h"
+#include "document/work_folder.h"
+#include "mdb/database_table.h"
+#include "mdb/measurement_db.h"
+#include "mdb/record_conversions.h"
+#include "pcm/grid_name_index.h"
+#include "pcm/measurement_location.h"
+#include "pcm/pcm_stream.h"
+#include "platform/ini_file.h"
+#include "platform/text_format.h"
+#include "resources/string_table.h"
+#include "toolkit/progress_pacing.h"
+
+namespace vexa {
+
+namespace {
+
+struct Choice {
+    int boxId;
+    const char* caption;
+    int field;
+    const char* key;  // conversion key; null for the location fields and the conversion data
+};
+
+constexpr std::array<Choice, kUpdateChoiceCount> kChoices{{
+    {104, "Bit Mask", 3, nullptr},
+    {105, "Measurement Transfer Order", 4, nullptr},
+    {106, "Parity Transfer Order", 5, nullptr},
+    {107, "Parity", 6, nullptr},
+    {108, "Transducer Type", 15, "TRD1"},
+    {109, "Transducer Model Number", 16, "TRD2"},
+    {110, "Transducer Serial Number", 17, "TRD3"},
+    {111, "Transducer Security Classification", 18, "TRD4"},
+    {112, "Transducer Origination Date", 19, "TRD5"},
+    {113, "Transducer Revision Number", 20, "TRD6"},
+    {114, "Transducer Orientation", 21, "TRD7"},
+    {115, "Point Of Contact Name", 22, "POC1"},
+    {116, "Point Of Contact Agency", 23, "POC2"},
+    {117, "Point Of Contact Address", 24, "POC3"},
+    {118, "Point Of Contact Telephone", 25, "POC4"},
+    {119, "Measurement Description", 26, "MN1"},
+    {120, "Engineering Units", 27, "MN3"},
+    {121, "Low Value", 28, "MOT2"},
+    {122, "High Value", 29, "MOT1"},
+    {123, "Low Warning", 30, "MOT4"},
+    {124, "High Warning", 31, "MOT3"},
+    {125, "Input Format", 32, "BFM"},
+    {126, "Sample Rate", 33, "SR"},
+    {128, "Data Conversion Information", 34, nullptr},
+}};
+constexpr int kLocationChoices = 4;
+constexpr int kConversionDataChoice = 23;
+
+std::string Cut(const std::string& text, size_t length)
+{
+    return text.size() > length ? text.substr(0, length) : text;
+}
+
+// Copies the chosen location fields of |record| into |location|; true when any was copied.
+bool UpdateLocation(MeasurementLocation& location, const MeasurementRecord& record, const UpdateChoices& choices)
+{
+    bool copied = false;
+    for (int position = 0; position < kLocationChoices; ++position) {
+        const std::string& value = record[kChoices[static_cast<size_t>(position)].field];
+        if (!choices[static_cast<size_t>(position)] || value.empty())
+            continue;
+        switch (position) {
+        case 0: location.bitMask = Cut(value, 64); break;
+        case 1: location.measurementTransferOrder = Cut(value, 1); break;
+        case 2: location.parityTransferOrder = Cut(value, 1); break;
+        default: location.parity = Cut(value, 2); break;
+        }
+        copied = true;
+    }
+    return copied;
+}
+
+}  // namespace
+
+int MdbUpdateBoxId(int position)
+{
+    return position >= 0 && position < kUpdateChoiceCount ? kChoices[static_cast<size_t>(position)].boxId : 0;
+}
+
+const char* MdbUpdateBoxCaption(int position)
+{
+    return position >= 0 && position < kUpdateChoiceCount ? kChoices[static_cast<size_t>(position)].caption : "";
+}
+
+UpdateChoices LoadUpdateChoices(const IniFile& ini)
+{
+    UpdateChoices choices{};
+    for (int position = 0; MdbUpdateBoxId(position) != 0; ++position)
+        choices[static_cast<size_t>(position)] =
+            ini.GetInt(kSectionVexa, FormatText("MDBU%d", MdbUpdateBoxId(position)).c_str(), 0) == 1;
+    return choices;
+}
+
+void SaveUpdateChoices(IniFile& ini, const UpdateChoices& choices)
+{
+    for (int position = 0; MdbUpdateBoxId(position) != 0; ++position)
+        (void)ini.WriteText(kSectionVexa, FormatText("MDBU%d", MdbUpdateBoxId(position)).c_str(),
+                            choices[static_cast<size_t>(position)] ? "1" : "0");
+}
+
+StreamUpdateCounts ApplyDatabaseToStream(UserInteraction* ui, const UpdateChoices& choices, int version,
+                                         const std::string& databasePath, const std::function<void(bool open)>& busyPopup)
+{
+    if (busyPopup)
+        busyPopup(true);
+    StreamUpdateCounts counts;
+    bool locationChosen = false;
+    bool conversionChosen = false;
+    for (int position = 0; position < kUpdateChoiceCount; ++position)
+        (position < kLocationChoices ? locationChosen : conversionChosen) |= choices[static_cast<size_t>(position)];
+    MeasurementDb db(version);
+    if ((locationChosen || conversionChosen) && db.Open(ui, databasePath) && db.Restart()) {
+        // The grid is read once: a search of the whole grid per record would not scale.
+        GridIndex grid;
+        grid.Build(ThePcmStream());
+        MeasurementRecord record;
+        for (int read = 1; db.Get(nullptr, record); ++read) {
+            if (OncePerSecond())
+                SetStatusText(ui, 2, FormatText("Updating Measurements #%d", read));
+            const std::string& name = record.Name();
+            const std::vector<NameRecord>& locations = grid.Records(name);
+            if (name.empty() || locations.empty())
+                continue;  // not in the stream
+            bool updated = false;
+            for (const NameRecord& location : locations)
+                if (locationChosen && UpdateLocation(*location.record, record, choices))
+                    updated = true;
+            if (conversionChosen) {
+                std::string path;
+                const bool existed = FindConversionFile(name, &path);
+                bool written = false;
+                for (int position = kLocationChoices; position < kConversionDataChoice; ++position) {
+                    const Choice& choice = kChoices[static_cast<size_t>(position)];
+                    if (choices[static_cast<size_t>(position)] && !record[choice.field].empty())
+                        written = WriteConversionValue(name, choice.key, record[choice.field], path) || written;
+                }
+                if (choices[kConversionDataChoice]) {
+                    const bool typed = !record[kSlotEuType].empty();
+                    written = ApplyConversionDataString(ui, name, typed ? record[kSlotEuType] : "NON",
+                                                        typed ? record[kSlotConversionData] : "", path) ||
+                              written;
+                }
+                if (written) {
+                    (void)WriteConversionValue(name, "Chg", "1", path);
+                    (void)FlushProfile(path);
+                    counts.newConversions += existed ? 0 : 1;
+                    updated = true;
+                }
+            }
+            if (updated) {
+                ++counts.updated;
+                counts.changed = true;
+            }
+            PumpMessages(ui);
+        }
+    }
+    if (busyPopup)
+        busyPopup(false);
+    SetStatusText(ui, 2, "");
+    (void)DisplayErrorMessage(ui, -415, kCaptionVexa, MessageStyle(kButtonsOk | kIconInformation), databasePath,
+                              counts.updated, "updated", counts.newConversions);
+    return counts;
+}
+
+namespace {
+
+// The record of the measurement in |location| at |fwp|, with its conversion when it has one.
+MeasurementRecord StreamRecord(const MeasurementLocation& location, int fwp)
+{
+    MeasurementRecord record;
+    record[kSlotName] = location.name;
+    record[kSlotWordLength] = FormatText("%d", ThePcmStream().GetFwpWordLength(fwp));
+    record[kSlotBitMask] = location.bitMask;
+    record[kSlotTransferOrder] = location.measurementTransferOrder;
+    record[kSlotParityTransferOrder] = location.parityTransferOrder;
+    record[kSlotParity] = location.parity;
+    std::string path;
+    if (!FindConversionFile(location.name, &path))
+        return record;
+    for (int position = kLocationChoices; position < kConversionDataChoice; ++position) {
+        const Choice& choice = kChoices[static_cast<size_t>(position)];
+        record[choice.field] = ReadConversionValue(location.name, choice.key, "", path);
+    }
+    record[kSlotEuType] = ReadConversionValue(location.name, "DCT", "", path);
+    if (record[kSlotEuType].empty())
+        record[kSlotEuType] = "NON";
+    record[kSlotConversionData] = BuildConversionDataString(location.name, record[kSlotEuType], path);
+    return record;
+}
+
+}  // namespace
+
+int SaveStreamToDatabase(UserInteraction* ui, DatabaseSaveMode mode, int version, const std::string& databasePath,
+                         bool* cancelled)
+{
+    if (cancelled)
+        *cancelled = false;
+    // An Overwrite works on the file itself: its bytes are kept until the saving is complete.
+    const std::string backup = WorkFilePath("%s", kDatabaseBackupName);
+    if (mode == DatabaseSaveMode::Overwrite && !CopyFileBytes(databasePath, backup))
+        return 0;
+    int added = 0;
+    bool stopped = false;
+    {
+        MeasurementDb db(version);
+        if (!db.Open(ui, databasePath))
+            return 0;
+        if (mode == DatabaseSaveMode::Overwrite)
+            (void)db.DeleteAll();
+        stopped = !db.BuildIndex(ui);
+        const PcmStream& stream = ThePcmStream();
+        for (int fwp = 1; !stopped && fwp < stream.wordsPerMinorFrame; ++fwp) {
+            SetBusyText(ui, FormatText("Saving Measurements at FWP:%d", fwp));
+            if (CancelRequested(ui)) {
+                stopped = true;
+                break;
+            }
+            // Every minor frame of a column maps onto one of its rows: the rows hold its measurements.
+            const int depth = GetFwpDepth(fwp);
+            for (int row = 1; row <= depth; ++row)
+                for (const MeasurementLocation* location = GetCellByIndex(fwp, row); location != nullptr;
+                     location = location->next.get()) {
+                    if (location->asyncFormat != 0 || location->name.empty() || db.Contains(location->name))
+                        continue;
+                    MeasurementRecord record = StreamRecord(*location, fwp);
+                    if (db.Put(record))
+                        ++added;
+                }
+        }
+        if (!stopped || mode == DatabaseSaveMode::Append)
+            (void)db.Save();
+    }
+    std::error_code error;
+    if (mode == DatabaseSaveMode::Overwrite) {
+        if (stopped) {
+            (void)CopyFileBytes(backup, databasePath);
+            added = 0;
+        }
+        std::filesystem::remove(backup, error);
+    }
+    if (cancelled)
+        *cancelled = stopped;
+    return added;
+}
+
+void SaveMeasurementsToDatabase(UserInteraction* ui, int version, const std::string& databasePath,
+                                const std::function<void(bool open)>& busyPopup)
+{
+    {
+        MeasurementDb db(version);
+        if (!db.Open(ui, databasePath))
+            return;
+    }
+    DatabaseSaveMode mode = DatabaseSaveMode::Append;
+    for (;;) {
+        const int choice = ui ? ui->ShowMessageWithCaptions(
+                                    "Save Measurements To DataBase",
+                                    "This function will save all measurements defined in this TMATS stream, to the "
+                                    "measurement database. If you select Append, only measurements that did not "
+                                    "previously exist in the measurement database will be saved.\n\nDo you wish to "
+                                    "Overwrite, or Append to the existing database?",
+                                    kIconInformation, {"Overwrite", "Append", "Cancel"})
+                              : 0;
+        if (choice == 2)
+            break;
+        if (choice != 1)
+            return;
+        if (ShowMessage(ui, "Delete Measurement Database",
+                        "If you continue, you will permanently erase the previous contents of the measurement "
+                        "database.\n\nAre you sure?",
+                        MessageStyle(kButtonsYesNo | kIconQuestion)) == Answer::Yes) {
+            mode = DatabaseSaveMode::Overwrite;
+            break;
+        }
+    }
+    if (ui)
+        ui->SetWaitCursor(true);
+    if (busyPopup)
+        busyPopup(true);
+    const int added = SaveStreamToDatabase(ui, mode, version, databasePath);
+    if (busyPopup)
+        busyPopup(false);
+    if (ui)
+        ui->SetWaitCursor(false);
+    (void)ShowMessage(ui, "Done", FormatText("%d measurements were added to the database.", added),
+                      MessageStyle(kButtonsOk | kIconInformation));
+}
+
+}  // namespace vexa

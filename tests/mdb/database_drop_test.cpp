@@ -1,0 +1,155 @@
+// tests/mdb/database_drop_test.cpp: a database measurement dropped on a cell of the loaded PCM format.
+#include "mdb/database_drop.h"
+
+#include <gtest/gtest.h>
+
+#include "conversion/conversion_store.h"
+#include "mdb/measurement_db.h"
+#include "pcm/measurement_location.h"
+#include "pcm/measurement_name_registry.h"
+#include "pcm/pcm_test_fixture.h"
+#include "pcm/word_frame_lists.h"
+#include "support/fake_user_interaction.h"
+
+namespace vexa::test {
+namespace {
+
+class DatabaseDropTest : public PcmTest {
+protected:
+    void SetUp() override
+    {
+        PcmTest::SetUp();
+        ResetConversionStore();
+        ResetMeasurementNameRegistry();
+        MakeFormat(8, 4);
+        database_ = dir_.File("db.xml");
+        MeasurementDb db(kDatabaseXml);
+        ASSERT_TRUE(db.Open(nullptr, database_));
+        MeasurementRecord record;
+        record[kSlotName] = "TEMP1";
+        record[kSlotWordLength] = "12";
+        record[kSlotBitMask] = "111111111111";
+        record[kSlotTransferOrder] = "M";
+        record[kSlotParityTransferOrder] = "L";
+        record[kSlotParity] = "OD";
+        record[27] = "DEG C";
+        record[kSlotEuType] = "COE";
+        record[kSlotConversionData] = "1.5 2.5";
+        ASSERT_TRUE(db.Put(record));
+        record[kSlotName] = "PRESS";
+        record[kSlotEuType] = "";
+        record[kSlotConversionData] = "";
+        ASSERT_TRUE(db.Put(record));
+        ASSERT_TRUE(db.Save());
+    }
+    void TearDown() override
+    {
+        ResetMeasurementNameRegistry();
+        PcmTest::TearDown();
+    }
+    bool Drop(UserInteraction* ui, const char* name, int fwp, int row)
+    {
+        return PlaceDatabaseMeasurement(ui, name, fwp, row, kDatabaseXml, database_);
+    }
+    [[nodiscard]] static std::vector<std::string> CellNames(int fwp, int frame)
+    {
+        std::vector<std::string> names;
+        for (const MeasurementLocation* location = GetCell(fwp, frame); location; location = location->next.get())
+            if (!location->name.empty())
+                names.push_back(location->name);
+        return names;
+    }
+    TempDir dir_;
+    std::string database_;
+};
+
+TEST_F(DatabaseDropTest, TheLocationTakesTheRecordAndTheConversionIsMade)
+{
+    FakeUserInteraction ui;
+    ASSERT_TRUE(Drop(&ui, "temp1", 3, 1));  // the name as the viewer shows it; the record found without case
+    const MeasurementLocation* placed = FindLocationInCell(3, 1, "TEMP1");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->name, "temp1");
+    EXPECT_EQ(placed->locationType, "MF");
+    EXPECT_EQ(placed->bitMask, "111111111111");
+    EXPECT_EQ(placed->measurementTransferOrder, "M");
+    EXPECT_EQ(placed->parityTransferOrder, "L");
+    EXPECT_EQ(placed->parity, "OD");
+    EXPECT_TRUE(ThePcmStream().changed);
+    EXPECT_EQ(MeasurementNameLinkNumber("TEMP1"), 1);
+    std::string path;
+    ASSERT_TRUE(FindConversionFile("temp1", &path));
+    EXPECT_EQ(ReadConversionValue("temp1", "CO-1", "", path), "2.5");
+    EXPECT_EQ(ReadConversionValue("temp1", "MN3", "", path), "DEG C");
+    // A second measurement on the same cell goes behind the first in its chain.
+    ASSERT_TRUE(Drop(&ui, "PRESS", 3, 1));
+    EXPECT_EQ(CellNames(3, 1), (std::vector<std::string>{"temp1", "PRESS"}));
+}
+
+TEST_F(DatabaseDropTest, RefusedDropsChangeNothing)
+{
+    ASSERT_TRUE(Drop(nullptr, "PRESS", 5, 1));
+    ThePcmStream().changed = false;
+    struct Case {
+        const char* what;
+        const char* name;
+        int fwp;
+        int row;
+        const char* message;  // expected message part, or null for none
+    };
+    const Case cases[] = {
+        {"the sync word", "TEMP1", 0, 1, nullptr},
+        {"past the last word", "TEMP1", 8, 1, nullptr},
+        {"row 0", "TEMP1", 3, 0, nullptr},
+        {"below the depth of a data word (one row)", "TEMP1", 3, 2, nullptr},
+        {"a name the database does not hold", "GONE", 3, 1, "could not be read from the measurement database"},
+        {"a name the stream already uses", "press", 3, 1, "already in use at Frame Word Position: 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeUserInteraction ui;
+        if (c.message)
+            ui.Expect(c.message);
+        EXPECT_FALSE(Drop(&ui, c.name, c.fwp, c.row));
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_TRUE(CellNames(3, 1).empty());
+        EXPECT_FALSE(ThePcmStream().changed);
+    }
+    EXPECT_EQ(MeasurementNameLinkNumber("GONE"), 0);
+    EXPECT_FALSE(FindConversionFile("TEMP1", nullptr));
+}
+
+TEST_F(DatabaseDropTest, ANameOfAnotherDataLinkIsRefused)
+{
+    SetCheckForDupMeasurements(true, false);
+    ASSERT_TRUE(RegisterMeasurementName(nullptr, "TEMP1", 2));
+    FakeUserInteraction ui;
+    ui.Expect("already being used in stream");
+    EXPECT_FALSE(Drop(&ui, "TEMP1", 3, 1));
+    EXPECT_TRUE(CellNames(3, 1).empty());
+    EXPECT_FALSE(FindConversionFile("TEMP1", nullptr));
+}
+
+TEST_F(DatabaseDropTest, WordFrameOptionDefinesExactlyTheCell)
+{
+    ThePcmStream().createWdfrEntries = true;
+    ASSERT_TRUE(Drop(nullptr, "TEMP1", 4, 1));
+    const MeasurementLocation* placed = FindLocationInCell(4, 1, "TEMP1");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->locationType, "WDFR");
+    EXPECT_TRUE(placed->bitMask.empty());
+    const WordFrameDefinition* definition = GetWordFrameDefinition(placed->wordFrameIndex);
+    ASSERT_NE(definition, nullptr);
+    ASSERT_EQ(definition->locations.size(), 1u);
+    EXPECT_EQ(definition->locations[0].wordLength, 12);
+    ASSERT_EQ(definition->locations[0].fragments.size(), 1u);
+    const WordFrameFragment& fragment = definition->locations[0].fragments[0];
+    EXPECT_EQ((std::vector<int>{fragment.startWord, fragment.wordInterval, fragment.endWord, fragment.startFrame,
+                                fragment.frameInterval, fragment.endFrame, fragment.fragmentPosition}),
+              (std::vector<int>{4, 0, 4, 1, 0, 1, 1}));
+    EXPECT_EQ(fragment.bitMask, "111111111111");
+    EXPECT_EQ(fragment.transferOrder, "D");
+}
+
+}  // namespace
+}  // namespace vexa::test
