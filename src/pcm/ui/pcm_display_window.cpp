@@ -2,6 +2,7 @@
 #include "pcm/ui/pcm_display_window.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -31,8 +32,11 @@
 #include "document/messages.h"
 #include "groups/ui/section_text_dialog.h"
 #include "mdb/database_viewer.h"
+#include "mdb/database_settings.h"
+#include "mdb/ui/database_editor_dialog.h"
 #include "mdb/ui/database_update_dialog.h"
 #include "mdb/ui/database_viewer_window.h"
+#include "mdb/ui/select_database_dialog.h"
 #include "pcm/generate_measurements.h"
 #include "pcm/id_counters.h"
 #include "pcm/measurement_location.h"
@@ -753,6 +757,11 @@ void PcmDisplayDialog::BuildMenu()
     add(database, kCmdUpdateFromDatabase, "&Update All Measurements In Stream From Measurement Database",
         Globals().databaseEnabled);
     add(database, kCmdSaveToDatabase, "&Add Measurements From Stream To Measurement Database", Globals().databaseEnabled);
+    database->addSeparator();
+    add(database, kCmdDbEdit, "&Edit Measurement Database", Globals().databaseEnabled);
+    add(database, kCmdDbSelect, "&Change Measurement Database Version/Location", true);
+    add(database, kCmdDbEnable, "E&nable Measurement Database", true)->setCheckable(true);
+    add(database, kCmdDbDisable, "&Disable Measurement Database", true)->setCheckable(true);
     QMenu* close = bar->addMenu(QStringLiteral("&Close"));
     add(close, kCloseButtonId, "Close Window", true);
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
@@ -778,6 +787,7 @@ bool PcmDisplayDialog::InitDialog()
         return found->second;
     };
     ShowDuplicateNameChoice();
+    ShowDatabaseState();
     for (const auto& [id, on] : {std::pair{kCmdHighlightEu, options_.highlight},
                                  std::pair{kCmdNoHighlightEu, !options_.highlight},
                                  std::pair{kCmdShowAllCells, options_.showAll},
@@ -834,6 +844,35 @@ void PcmDisplayDialog::ShowDatabaseViewer(bool show)
         IniFile(Globals().iniPath).WriteText(kSectionViewMdb, kKeyViewMdbEnabled, "1");
 }
 
+void PcmDisplayDialog::EnableDatabase(int command)
+{
+    AppGlobals& globals = Globals();
+    std::unique_ptr<IniFile> ini;
+    if (!globals.iniPath.empty())
+        ini = std::make_unique<IniFile>(globals.iniPath);
+    std::optional<BusyScope> busy;
+    (void)EnableMeasurementDatabase(&ui_, globals, ini.get(), command == kCmdDbEnable ? 32 : 33, [this, &busy](bool open) {
+        busy.reset();
+        if (open)
+            busy.emplace(this, 1, false);
+    });
+    busy.reset();
+    ShowDatabaseState();
+}
+
+// Items 267 to 269 and the editor follow the database's state; switched off, the viewer closes.
+void PcmDisplayDialog::ShowDatabaseState()
+{
+    const bool enabled = Globals().databaseEnabled;
+    if (!enabled)
+        ShowDatabaseViewer(false);
+    for (const auto& [id, on] : {std::pair{kCmdDbEnable, enabled}, std::pair{kCmdDbDisable, !enabled}})
+        findChild<QAction*>(ControlName(id))->setChecked(on);
+    for (int id : {kCmdViewDatabase, kCmdDbEdit})
+        findChild<QAction*>(ControlName(id))->setEnabled(enabled);
+    SetViewerMenuState(viewer_ != nullptr);
+}
+
 void PcmDisplayDialog::SetViewerMenuState(bool shown)
 {
     if (QAction* view = findChild<QAction*>(ControlName(kCmdViewDatabase)))
@@ -883,6 +922,19 @@ void PcmDisplayDialog::RunCommand(int command)
         RepaintAll();
         break;
     case kCmdSaveToDatabase: SaveStreamMeasurementsToDatabase(this, ui_); break;
+    case kCmdDbEdit:
+        RunDatabaseEditor(this, ui_);
+        conversionCache_.clear();
+        RepaintAll();
+        break;
+    case kCmdDbSelect:
+        // A newly chosen file is checked at once while the database is on.
+        if (SelectMeasurementDatabase(this, ui_) == 1 && Globals().databaseEnabled)
+            EnableDatabase(kCmdDbEnable);
+        ShowDatabaseState();
+        break;
+    case kCmdDbEnable:
+    case kCmdDbDisable: EnableDatabase(command); break;
     case kCmdZoom25:
     case kCmdZoom50:
     case kCmdZoom75:

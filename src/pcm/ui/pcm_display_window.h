@@ -65,6 +65,11 @@ inline constexpr int kCmdShowDepthCells = 266;
 inline constexpr int kCmdViewDatabase = 267;
 inline constexpr int kCmdUpdateFromDatabase = 268;
 inline constexpr int kCmdSaveToDatabase = 269;
+// The display's copies of the main menu's database commands.
+inline constexpr int kCmdDbEdit = 29;
+inline constexpr int kCmdDbSelect = 30;
+inline constexpr int kCmdDbEnable = 32;
+inline constexpr int kCmdDbDisable = 33;
 
 class PcmDisplayDialog;
 class DatabaseViewerWindow;
@@ -177,6 +182,8 @@ private:
     void FindSubframeName();
     void SetOption(int command);
     void ShowDuplicateNameChoice();
+    void EnableDatabase(int command);
+    void ShowDatabaseState();
     void RepaintAll();
 
     UserInteraction& ui_;

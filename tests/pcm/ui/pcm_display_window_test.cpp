@@ -367,6 +367,46 @@ TEST_F(PcmDisplayTest, AMeasurementNameDroppedOnACellReachesTheDropHook)
 
 // The viewer opened from the display's menu; a name dragged from it onto a cell is placed there with
 // its database definition.
+// The display's own Disable/Enable commands switch the database and the items that need it; the viewer
+// closes when it goes off.
+TEST_F(PcmDisplayTest, TheDatabaseIsSwitchedFromTheDisplay)
+{
+    TempDir dir;
+    Globals().databasePath = dir.File("db.xml");
+    Globals().databaseVersion = kDatabaseXml;
+    Globals().databaseEnabled = true;
+    {
+        MeasurementDb db(kDatabaseXml);
+        ASSERT_TRUE(db.Open(nullptr, Globals().databasePath));
+        MeasurementRecord record;
+        record[kSlotName] = "TEMP9";
+        ASSERT_TRUE(db.Put(record));
+        ASSERT_TRUE(db.Save());
+    }
+    auto dialog = Open(40);
+    const auto action = [&dialog](int id) { return dialog->findChild<QAction*>(ControlName(id)); };
+    EXPECT_TRUE(action(kCmdDbEnable)->isChecked());
+    action(kCmdViewDatabase)->trigger();
+    ASSERT_NE(dialog->DatabaseViewer(), nullptr);
+
+    action(kCmdDbDisable)->trigger();
+    EXPECT_FALSE(Globals().databaseEnabled);
+    EXPECT_EQ(Ini("MDBEnabled"), "0");
+    EXPECT_TRUE(action(kCmdDbDisable)->isChecked());
+    EXPECT_FALSE(action(kCmdDbEnable)->isChecked());
+    QApplication::processEvents();
+    EXPECT_FALSE(dialog->DatabaseViewer() != nullptr && dialog->DatabaseViewer()->isVisible());
+    for (int id : {kCmdViewDatabase, kCmdUpdateFromDatabase, kCmdSaveToDatabase, kCmdDbEdit})
+        EXPECT_FALSE(action(id)->isEnabled()) << id;
+
+    action(kCmdDbEnable)->trigger();  // the file is checked and found sound
+    EXPECT_TRUE(Globals().databaseEnabled);
+    EXPECT_TRUE(action(kCmdDbEnable)->isChecked());
+    for (int id : {kCmdViewDatabase, kCmdUpdateFromDatabase, kCmdSaveToDatabase, kCmdDbEdit})
+        EXPECT_TRUE(action(id)->isEnabled()) << id;
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
 TEST_F(PcmDisplayTest, TheDatabaseViewerOpensFromTheMenuAndItsNamesDropOnCells)
 {
     TempDir dir;
