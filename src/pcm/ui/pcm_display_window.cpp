@@ -24,6 +24,7 @@
 #include <QWheelEvent>
 
 #include "conversion/conversion_store.h"
+#include "conversion/ui/data_conversion_sheet.h"
 #include "document/app_globals.h"
 #include "document/irig_edition.h"
 #include "document/messages.h"
@@ -676,7 +677,7 @@ void PcmDisplayDialog::BuildMenu()
     const int edition = Globals().documentEdition;
     if (edition >= 2009)
         add(edit, kCmdFilterOverwriteList, "Measurement Selected Filter/Overwrite List", true);
-    add(edit, 18, "Data Conversion Information", false);
+    add(edit, kCmdPcmDataConversion, "Data Conversion Information", true);
     add(edit, kCmdInsertFwps, "I&nsert New FWPs", true);
     add(edit, kCmdDeleteFwps, "&Delete FWPs", true);
     add(edit, kCmdMoveFwps, "Move &FWPs", true);
@@ -822,6 +823,12 @@ void PcmDisplayDialog::RunCommand(int command)
             grid_->UpdateRanges();
             RepaintAll();
         }
+        break;
+    case kCmdPcmDataConversion:
+        conversionCache_.clear();
+        if (SelectDataConversionToEdit(this, ui_) == 1)
+            changed_ = true;
+        RepaintAll();
         break;
     case kCmdFilterOverwriteList:
         if (ShowMeasurementFilterList(this, ui_) != 0)

@@ -47,6 +47,7 @@ inline constexpr int kHelpButtonId = 55;
 inline constexpr int kCmdDefinitionOptions = 256;
 inline constexpr int kCmdFilterOverwriteList = 2491;
 inline constexpr int kCmdInsertFwps = 250;
+inline constexpr int kCmdPcmDataConversion = 18;
 inline constexpr int kCmdDeleteFwps = 251;
 inline constexpr int kCmdMoveFwps = 252;
 inline constexpr int kCmdGoToFwpFn = 253;

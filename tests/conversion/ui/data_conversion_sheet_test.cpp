@@ -1,0 +1,314 @@
+// tests/conversion/ui/data_conversion_sheet_test.cpp: the data conversion sheet driven as a user drives it, and
+// what the C groups say afterwards.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDate>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+
+#include "conversion/conversion_edit.h"
+#include "conversion/conversion_fixture.h"
+#include "conversion/ui/data_conversion_sheet.h"
+#include "pcm/ui/pcm_sheet_test_support.h"
+#include "toolkit/ui/list_row_editor.h"
+#include "toolkit/ui/list_user_actions.h"
+#include "toolkit/ui/list_view_helpers.h"
+#include "toolkit/ui/sheet_driver.h"
+
+namespace vexa::test {
+namespace {
+
+using Script = std::function<void(QDialog*)>;
+
+class DataConversionSheetTest : public ConversionTest {
+protected:
+    void SetUp() override
+    {
+        ConversionTest::SetUp();
+        Globals().documentEdition = 2011;
+        WriteScratch(ReadFileBytes(FixturePath("conversion/many_groups.scratch")));
+        ASSERT_TRUE(LoadConversionStore(nullptr, 2011));
+    }
+    void TearDown() override
+    {
+        ++StepGeneration();
+        ConversionTest::TearDown();
+    }
+    int RunSheet(const std::string& name, Script script)
+    {
+        WhenSheetShown(1, std::move(script));
+        return EditDataConversion(nullptr, ui_, name);
+    }
+    // Every file of the working folder with its bytes.
+    [[nodiscard]] std::map<std::string, std::string> FolderBytes() const
+    {
+        FlushAllProfiles();
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+            if (entry.is_regular_file())
+                files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+        return files;
+    }
+
+    FakeUserInteraction ui_;
+};
+
+// Replaces the text of line edit |id| on |page| as the user does: click, select all, type.
+void ReplaceText(int page, int id, const QString& text)
+{
+    auto* edit = qobject_cast<QLineEdit*>(ControlById(PropertySheetPage(page), id));
+    ASSERT_NE(edit, nullptr) << id;
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+void Choose(int page, int id, const QString& prefix)
+{
+    auto* combo = qobject_cast<QComboBox*>(ControlById(PropertySheetPage(page), id));
+    ASSERT_NE(combo, nullptr) << id;
+    int found = -1;
+    for (int i = 0; i < combo->count() && found < 0; ++i)
+        if (combo->itemText(i).startsWith(prefix))
+            found = i;
+    ASSERT_GE(found, 0) << prefix.toStdString();
+    ChooseEntry(combo, combo->itemText(found));
+}
+
+// The command lines of the written group whose DCN is |name|, without their "C-n\" prefix; the other
+// groups' lines go to |others|.
+std::multiset<std::string> GroupLines(const std::string& written, const std::string& name,
+                                      std::multiset<std::string>* others)
+{
+    std::map<std::string, std::multiset<std::string>> groups;
+    std::string owner;
+    for (std::string line : CommandLines(written)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t slash = line.find('\\');
+        if (line.rfind("C-", 0) != 0 || slash == std::string::npos) {
+            others->insert(line);
+            continue;
+        }
+        groups[line.substr(0, slash)].insert(line.substr(slash + 1));
+        if (line.substr(slash + 1) == "DCN:" + name + ";")
+            owner = line.substr(0, slash);
+    }
+    std::multiset<std::string> mine;
+    for (const auto& [group, lines] : groups) {
+        if (group == owner)
+            mine = lines;
+        else
+            for (const std::string& l : lines)
+                others->insert(group + "\\" + l);
+    }
+    return mine;
+}
+
+// Every conversion of the fixture, its pages all looked at and OK without a change: the sheet answers
+// 0, every file of the working folder is as it was and the scratch is gone.
+TEST_F(DataConversionSheetTest, OkWithoutAChangeLeavesEveryFileAsItWas)
+{
+    const auto before = FolderBytes();
+    const std::vector<std::string> names = AllNames();
+    ASSERT_GE(names.size(), 15u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::string caption;
+        const int result = RunSheet(name, [&](QDialog* sheet) {
+            caption = sheet->windowTitle().toStdString();
+            for (int page = 1; page <= 8; ++page)
+                ClickTab(sheet, page);
+            ClickText(sheet, "OK");
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(caption, "Data Conversion Attributes: " + name);
+    }
+    EXPECT_EQ(FolderBytes(), before);
+    EXPECT_EQ(CurrentConversionName(), "");
+}
+
+// Edits on several pages, then Cancel answered No: nothing reaches any file and the scratch is gone.
+TEST_F(DataConversionSheetTest, CancelAfterEditsLeavesEveryFileAsItWas)
+{
+    const auto before = FolderBytes();
+    ui_.Expect("Delete This Entry?", Answer::Yes);
+    ui_.Expect("", Answer::No);  // the sheet's question on Cancel
+    const int result = RunSheet("ENG_TEMP_01", [](QDialog* sheet) {
+        ReplaceText(1, 373, "CHANGED");
+        ClickTab(sheet, 2);
+        Choose(2, 353, "PRS");
+        ClickTab(sheet, 4);
+        ClickButton(sheet, 380);
+        EXPECT_EQ(ListViewCount(PropertySheetPage(4), 377), 0);
+        ClickTab(sheet, 8);
+        TypeInto(sheet, 807, "more");
+        ClickText(sheet, "Cancel");
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(FolderBytes(), before);
+}
+
+// One change per conversion type, made on a page, and the C group the save then writes: exactly that
+// change (each expected line written from the page's key and the code it stores), every other group
+// as it was. A user edit on the telemetry or transducer page dates an empty release or origination
+// date (checked apart, as today's date).
+TEST_F(DataConversionSheetTest, TheWrittenGroupHoldsExactlyTheChange)
+{
+    struct Case {
+        const char* name;
+        Script act;
+        std::set<std::string> removed;
+        std::set<std::string> added;
+        const char* datedKey;  // a key dated by the edit, or null
+    };
+    const std::vector<Case> cases = {
+        {"ENG_TEMP_01", [](QDialog*) { ReplaceText(1, 373, "ENGINE TEMP"); }, {"MN1:ENGINE TEMPERATURE;"},
+         {"MN1:ENGINE TEMP;"}, nullptr},
+        {"HYD_PRESS",
+         [](QDialog* sheet) {
+             ClickTab(sheet, 3);
+             ReplaceText(3, 366, "300");
+         },
+         {}, {"MOT1:300;"}, nullptr},
+        {"ENG_COE",
+         [](QDialog* sheet) {
+             ClickTab(sheet, 2);
+             Choose(2, 347, "FPT");
+             EXPECT_TRUE(ControlById(PropertySheetPage(2), 348)->isEnabled());
+             ReplaceText(2, 348, "IEEE_32");
+         },
+         {"BFM:UNS;"}, {"BFM:FPT;", "FPF:IEEE_32;"}, "CRT"},
+        {"NEG_POWERS",
+         [](QDialog* sheet) {
+             ClickTab(sheet, 6);
+             Choose(6, 123, "S    - Secret");
+         },
+         {}, {"TRD4:S;"}, nullptr},
+        {"DERIVED_SUM",
+         [](QDialog* sheet) {
+             ClickTab(sheet, 7);
+             ReplaceText(7, 362, "A PERSON");
+         },
+         {}, {"POC1:A PERSON;"}, nullptr},
+        {"GEAR_STATE",
+         [](QDialog* sheet) {
+             ClickTab(sheet, 8);
+             TypeInto(sheet, 807, "note");
+         },
+         {}, {"COM:note;"}, nullptr},
+        {"PCM_TIME",
+         [](QDialog* sheet) {
+             ClickTab(sheet, 5);
+             WhenShown<RowEditorDialog>([](RowEditorDialog* editor) {
+                 AnswerValueBoxes({"1.0", "100", "2.5"});
+                 for (int row = 0; row < 3; ++row)
+                     DoubleClickRow(ListViewById(editor, kRowEditorListId), row);
+                 QTest::mouseClick(ControlById(editor, kRowEditorOkId), Qt::LeftButton);
+             });
+             ClickButton(sheet, 800);
+         },
+         {"MC\\N:N;"}, {"MC\\N:1;", "MC1-1:1.0;", "MC2-1:100;", "MC3-1:2.5;"}, nullptr},
+        {"COCKPIT_VOICE",
+         [](QDialog* sheet) {
+             ClickTab(sheet, 3);
+             AnswerValueBox("250.5000");
+             ClickButton(sheet, 372);
+         },
+         {}, {"SR:250.5000;"}, nullptr},
+        {"HUD_VIDEO", [](QDialog*) { Choose(1, 355, "PCM"); }, {}, {"MN4:PCM;"}, nullptr},
+        {"OTHER_1", [](QDialog*) { ReplaceText(1, 374, "5 V"); }, {}, {"MN2:5 V;"}, nullptr},
+        {"ODD_COUNTS",
+         [](QDialog* sheet) {
+             ClickTab(sheet, 6);
+             ReplaceText(6, 360, "B");
+         },
+         {}, {"TRD6:B;"}, "TRD5"},
+        {"BUS_TIME",
+         [](QDialog* sheet) {
+             ClickTab(sheet, 3);
+             ReplaceText(3, 370, "9");
+         },
+         {}, {"MOT5:9;"}, nullptr},
+    };
+    const std::string today = QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")).toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::multiset<std::string> othersBefore;
+        const auto before = GroupLines(WrittenGroups(), c.name, &othersBefore);
+        ASSERT_FALSE(before.empty());
+        const int result = RunSheet(c.name, [&](QDialog* sheet) {
+            c.act(sheet);
+            ClickText(sheet, "OK");
+        });
+        EXPECT_EQ(result, 1);
+        std::multiset<std::string> othersAfter;
+        const auto after = GroupLines(WrittenGroups(), c.name, &othersAfter);
+        EXPECT_EQ(othersAfter, othersBefore);
+        EXPECT_EQ(Added(after, before), c.removed);
+        std::set<std::string> added = Added(before, after);
+        if (c.datedKey != nullptr) {
+            const std::string prefix = std::string(c.datedKey) + ":" + today;
+            const auto dated = std::find_if(added.begin(), added.end(),
+                                            [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+            ASSERT_NE(dated, added.end()) << prefix;
+            added.erase(dated);
+        }
+        EXPECT_EQ(added, c.added);
+    }
+    EXPECT_EQ(GetProfileText(kSectionVexa, "CMN4", "", Globals().iniPath), "PCM");
+}
+
+// A measurement without a conversion: the entry is made from the defaults and OK stores it with no
+// further edit; an empty name is refused with the internal error message.
+TEST_F(DataConversionSheetTest, NewEntryIsStoredByOkAndAnEmptyNameIsRefused)
+{
+    SetSetting("CDCT", "COE");
+    EXPECT_EQ(RunSheet("NEW_ONE", [](QDialog* sheet) { ClickText(sheet, "OK"); }), 1);
+    std::multiset<std::string> others;
+    const auto lines = GroupLines(WrittenGroups(), "NEW_ONE", &others);
+    EXPECT_EQ(lines.count("DCT:COE;"), 1u) << ::testing::PrintToString(lines);
+
+    ui_.Expect("ERROR: No measurement name");
+    EXPECT_EQ(EditDataConversion(nullptr, ui_, ""), 0);
+}
+
+// The list of conversions: the Display filter keeps the conversions of one type and those without a
+// type; Delete asks and removes the entry from the store.
+TEST_F(DataConversionSheetTest, ListFiltersByTypeAndDeletes)
+{
+    std::vector<std::string> shown;
+    WhenShown<QDialog>([&](QDialog* dialog) {
+        auto* display = qobject_cast<QComboBox*>(ControlById(dialog, 353));
+        ASSERT_NE(display, nullptr);
+        EXPECT_EQ(display->itemText(0), QStringLiteral("All Measurements"));
+        int coe = -1;
+        for (int i = 0; i < display->count(); ++i)
+            if (display->itemText(i).startsWith(QStringLiteral("COE")))
+                coe = i;
+        ChooseEntry(display, display->itemText(coe));
+        for (int row = 0; row < ListViewCount(dialog, 806); ++row) {
+            std::string name;
+            (void)ListViewGetText(dialog, 806, row, 0, &name);
+            shown.push_back(name);
+        }
+        ClickListRow(ListViewById(dialog, 806), 0);
+        ClickText(dialog, "Delete");
+        ClickText(dialog, "Close Window");
+    });
+    ui_.Expect("Are You Sure?", Answer::Yes);
+    EXPECT_EQ(SelectDataConversionToEdit(nullptr, ui_), 1);
+    EXPECT_EQ(shown, (std::vector<std::string>{"ENG_COE"}));
+    EXPECT_FALSE(FindConversionFile("ENG_COE", nullptr));
+}
+
+}  // namespace
+}  // namespace vexa::test
