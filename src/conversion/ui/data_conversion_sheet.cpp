@@ -25,6 +25,7 @@
 #include "conversion/sample_rates.h"
 #include "conversion/calibration_sheet.h"
 #include "conversion/ui/calibration_reports_dialog.h"
+#include "conversion/ui/conversion_detail_window.h"
 #include "conversion/ui/eu_comment_options_dialog.h"
 #include "conversion/ui/sample_rate_options_dialog.h"
 #include "document/app_globals.h"
@@ -383,6 +384,7 @@ bool InitConversionSheet(QWidget* sheet)
 {
     if (sheet != nullptr)
         sheet->setWindowTitle(ToQt(FormatText("Data Conversion Attributes: %s", g_sheet->name.c_str())));
+    ResetConversionDetails(Ui());
     bool needsSaving = false;
     if (!BeginConversionEdit(Ui(), g_sheet->name, &needsSaving))
         return false;
@@ -393,9 +395,9 @@ bool InitConversionSheet(QWidget* sheet)
     // A new entry, or EU comment entries added to the comment: OK stores it without further edits.
     if (needsSaving || g_sheet->read.euCommentsAdded)
         MarkPageChanged(kConversionPageMeasurand);
-    // The detail windows, bit weights and the import from another measurement are not part of the
-    // sheet yet.
-    for (int id : {kIdShowDetails, kIdBitWeights, kIdImportValues})
+    ToggleConversionDetails(false, false);
+    // The bit weights and the import from another measurement are not part of the sheet yet.
+    for (int id : {kIdBitWeights, kIdImportValues})
         if (QWidget* button = Control(kConversionPageTelemetry, id))
             button->setEnabled(false);
     UpdateTelemetryFormatControls();
@@ -405,7 +407,7 @@ bool InitConversionSheet(QWidget* sheet)
 bool ApplyConversionSheet(QWidget* /*sheet*/)
 {
     const std::string& name = g_sheet->name;
-    if (!SaveDataConversionPages(Ui(), name, g_sheet->edition, ValuesShown()) ||
+    if (!SaveConversionDetailWindow() || !SaveDataConversionPages(Ui(), name, g_sheet->edition, ValuesShown()) ||
         !CommitConversionEdit(name)) {
         (void)DisplayErrorMessage(Ui(), 158, 100, kIconStop, kConversionScratch);
         return false;
@@ -452,7 +454,11 @@ bool TelemetryCommand(QWidget* page, const PageCommand& command)
             UpdateTelemetryFormatControls();
             return true;
         }
-        return id == kIdType;
+        if (id == kIdType) {
+            (void)OpenConversionDetailWindow(true);
+            return true;
+        }
+        return false;
     }
     if (command.code != PageNotification::Clicked)
         return false;
@@ -471,6 +477,7 @@ bool TelemetryCommand(QWidget* page, const PageCommand& command)
         return true;
     }
     case kIdReleased: return EditDateTimeField(page, kIdReleased, true);
+    case kIdShowDetails: ToggleConversionDetails(true, true); return false;
     case kIdSaveDefaults:
         if (AskSaveDefaults("Telemetry Value Definition, and Data Conversion Type",
                             "Note: If you select \"Coefficients\" as the default conversion type, coefficients with "
@@ -640,7 +647,7 @@ void EnableConversionPages(QWidget* window, bool enable)
         EnableOwnerButtons(window, enable);
     const std::pair<int, std::vector<int>> controls[] = {
         {kConversionPageMeasurand, {kIdDescription, kIdExcitation, kIdUnits, kIdLinkType}},
-        {kConversionPageTelemetry, {kIdBinaryFormat, kIdFloatFormat, kIdType}},
+        {kConversionPageTelemetry, {kIdBinaryFormat, kIdFloatFormat, kIdType, kIdShowDetails}},
         {kConversionPageLimits, {366, 367, 368, 369, 370, 371, 372}},
         {kConversionPageAmbient, {377, 378, 379, 380}},
         {kConversionPageInFlight, {376, 800, 801, 802}},
@@ -689,6 +696,7 @@ int EditDataConversion(QWidget* owner, UserInteraction& ui, const std::string& n
     const SheetResult result =
         ShowPropertySheet(owner, ui, FormatText("Data Conversion Attributes: %s", name.c_str()), flags, &page, nullptr,
                           [&ui](QWidget*) { ShowHelpTopic(&ui, kHelpTopic); }, pages);
+    DestroyConversionDetailWindow();
     (void)WriteProfileText("PropSheet", "LastEuPage", FormatText("%d", page).c_str(), Globals().iniPath);
     EndConversionEdit(name);
     g_sheet = outer;

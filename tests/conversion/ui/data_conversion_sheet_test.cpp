@@ -16,11 +16,13 @@
 
 #include "conversion/conversion_edit.h"
 #include "conversion/conversion_fixture.h"
+#include "conversion/ui/conversion_detail_window.h"
 #include "conversion/ui/data_conversion_sheet.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
 #include "toolkit/ui/list_row_editor.h"
 #include "toolkit/ui/list_user_actions.h"
 #include "toolkit/ui/list_view_helpers.h"
+#include "toolkit/ui/modal_script.h"
 #include "toolkit/ui/sheet_driver.h"
 
 namespace vexa::test {
@@ -308,6 +310,142 @@ TEST_F(DataConversionSheetTest, ListFiltersByTypeAndDeletes)
     EXPECT_EQ(SelectDataConversionToEdit(nullptr, ui_), 1);
     EXPECT_EQ(shown, (std::vector<std::string>{"ENG_COE"}));
     EXPECT_FALSE(FindConversionFile("ENG_COE", nullptr));
+}
+
+// The value boxes a detail window asks, answered in order: a text typed and Enter, or (null) Cancel.
+void AnswerBoxes(ModalScript& script, std::vector<const char*> answers)
+{
+    for (const char* answer : answers)
+        script.On<EnterValueBox>(answer ? answer : "cancel", [answer](EnterValueBox* box) {
+            if (answer == nullptr)
+                box->reject();
+            else
+                TypeAndEnter(box->findChild<QLineEdit*>(ControlName(kValueFieldId)), QString::fromLatin1(answer));
+        });
+}
+
+QWidget* DetailControl(int id)
+{
+    ConversionDetailWindow* window = TheConversionDetailWindow();
+    EXPECT_NE(window, nullptr);
+    return window ? ControlById(window, id) : nullptr;
+}
+
+void ClickDetail(int id)
+{
+    QWidget* control = DetailControl(id);
+    ASSERT_NE(control, nullptr) << id;
+    QTest::mouseClick(control, Qt::LeftButton);
+}
+
+// The detail window of each type, opened with "Show Conversion Details": one change in it and the C
+// group then written holds exactly that change.
+TEST_F(DataConversionSheetTest, DetailWindowChangesReachTheGroup)
+{
+    struct Case {
+        const char* name;
+        const char* templateName;
+        Script act;
+        std::set<std::string> removed;
+        std::set<std::string> added;
+    };
+    const std::vector<Case> cases = {
+        // A pair added (the repeated Add cancelled at the next pair), the second pair deleted: the rows
+        // move up and keep their numbers in order.
+        {"HYD_PRESS", "PairSets",
+         [this](QDialog*) {
+             {
+                 ModalScript script;
+                 AnswerBoxes(script, {"1000", "50.0", nullptr});
+                 ClickDetail(392);
+             }
+             EXPECT_EQ(ListViewCount(TheConversionDetailWindow(), 388), 4);
+             ClickListRow(ListViewById(TheConversionDetailWindow(), 388), 1);
+             ui_.Expect("Are You Sure?", Answer::Yes);
+             ClickDetail(393);
+         },
+         {"PS3-2:2048;", "PS4-2:100.0;", "PS3-3:4095;", "PS4-3:215.0;"},
+         {"PS3-2:4095;", "PS4-2:215.0;", "PS3-3:1000;", "PS4-3:50.0;"}},
+        {"ENG_COE", "coefficients",
+         [](QDialog*) {
+             ClickListRow(ListViewById(TheConversionDetailWindow(), 412), 1);
+             ModalScript script;
+             AnswerBoxes(script, {"0.75"});
+             ClickDetail(415);
+         },
+         {"CO-2:0.5;"}, {"CO-2:0.75;"}},
+        // Three indicators allow seven rows: Add stays enabled with two.
+        {"GEAR_STATE", "discrete",
+         [](QDialog*) {
+             ModalScript script;
+             AnswerBoxes(script, {"3"});
+             ClickDetail(395);
+             EXPECT_TRUE(DetailControl(397)->isEnabled());
+         },
+         {"DICI\\N:1;"}, {"DICI\\N:3;"}},
+        {"BUS_TIME", "Time1553",
+         [](QDialog*) { ChooseEntry(qobject_cast<QComboBox*>(DetailControl(386)), "Low Order Time"); }, {"BTM:M;"},
+         {"BTM:L;"}},
+        {"OTHER_1", "other",
+         [](QDialog*) {
+             auto* edit = qobject_cast<QPlainTextEdit*>(DetailControl(381));
+             ASSERT_NE(edit, nullptr);
+             QTest::mouseClick(edit->viewport(), Qt::LeftButton);
+             edit->selectAll();
+             QTest::keyClicks(edit, "by table");
+         },
+         {"OTH:lookup in table 7;"}, {"OTH:by table;"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::multiset<std::string> othersBefore;
+        const auto before = GroupLines(WrittenGroups(), c.name, &othersBefore);
+        std::string shownTemplate;
+        const int result = RunSheet(c.name, [&](QDialog* sheet) {
+            ClickTab(sheet, 2);
+            ClickButton(sheet, 384);
+            ASSERT_NE(TheConversionDetailWindow(), nullptr);
+            shownTemplate = TheConversionDetailWindow()->TemplateName();
+            EXPECT_EQ(ControlText(PropertySheetPage(2), 384), "Hide Conversion Details");
+            c.act(sheet);
+            ClickText(sheet, "OK");
+        });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(shownTemplate, c.templateName);
+        EXPECT_EQ(TheConversionDetailWindow(), nullptr);
+        std::multiset<std::string> othersAfter;
+        const auto after = GroupLines(WrittenGroups(), c.name, &othersAfter);
+        EXPECT_EQ(othersAfter, othersBefore);
+        EXPECT_EQ(Added(after, before), c.removed);
+        EXPECT_EQ(Added(before, after), c.added);
+    }
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// A type without a detail window disables the button; choosing a type that has one enables it, and
+// the window then shown follows further type changes; Close hides it and the button says so.
+TEST_F(DataConversionSheetTest, DetailButtonFollowsTheType)
+{
+    std::vector<bool> enabled;
+    std::vector<std::string> templates;
+    ui_.Expect("", Answer::No);  // the sheet's question on Cancel
+    RunSheet("SPECIAL_1", [&](QDialog* sheet) {
+        ClickTab(sheet, 2);
+        QWidget* button = ControlById(PropertySheetPage(2), 384);
+        enabled.push_back(button->isEnabled());
+        Choose(2, 353, "DIS");
+        enabled.push_back(button->isEnabled());
+        ClickButton(sheet, 384);
+        templates.push_back(TheConversionDetailWindow() ? TheConversionDetailWindow()->TemplateName() : "");
+        Choose(2, 353, "VOI");
+        templates.push_back(TheConversionDetailWindow() ? TheConversionDetailWindow()->TemplateName() : "");
+        ClickDetail(1);
+        EXPECT_FALSE(TheConversionDetailWindow()->isVisible());
+        EXPECT_EQ(ControlText(PropertySheetPage(2), 384), "Show Conversion Details");
+        ClickText(sheet, "Cancel");
+    });
+    EXPECT_EQ(enabled, (std::vector<bool>{false, true}));
+    EXPECT_EQ(templates, (std::vector<std::string>{"discrete", "DigitalVoice"}));
 }
 
 }  // namespace
