@@ -6,6 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -13,12 +14,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QMoveEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 
 #include "conversion/conversion_codes.h"
+#include "conversion/ui/curve_options_dialog.h"
 #include "conversion/ui/data_conversion_sheet.h"
 #include "conversion/ui/pair_set_options_dialog.h"
 #include "document/app_globals.h"
@@ -209,6 +212,19 @@ void ConversionDetailWindow::BuildPairSets()
     grid->addLayout(buttons, 3, 0, 1, 2);
     // Pairs are entered one by one here; the import of pasted columns is not part of this window yet.
     ControlById(this, 391)->setEnabled(false);
+    if (template_ != "PairSetsPlot")
+        return;
+    // The form of a pair set that defines a curve fit: its options menu.
+    auto* bar = new QMenuBar(this);
+    grid->setMenuBar(bar);
+    QMenu* options = bar->addMenu(QStringLiteral("&Options"));
+    for (const auto& [text, id] : {std::pair{"&Pair Set Sorting", 345}, std::pair{"&Curve Fitting Options", 344}}) {
+        QAction* action = options->addAction(QString::fromLatin1(text));
+        action->setObjectName(ControlName(id));
+        connect(action, &QAction::triggered, this, [this, id = id] { OnCommand(id); });
+    }
+    ControlById(this, 345)->setVisible(false);
+    ControlById(this, 389)->setEnabled(Globals().useLsbfSolution == 0);
 }
 
 void ConversionDetailWindow::BuildCoefficients(bool negative)
@@ -345,9 +361,19 @@ void ConversionDetailWindow::Hook()
         });
     for (QComboBox* combo : findChildren<QComboBox*>())
         connect(combo, &QComboBox::activated, this, [this, combo] {
-            if (combo->objectName() == ControlName(390))
-                State().plot = combo->currentText().startsWith(QLatin1Char('Y'));
             Changed();
+            if (combo->objectName() != ControlName(390))
+                return;
+            // The other form of the window: hidden, saved and opened again once this command is done.
+            State().plot = combo->currentText().startsWith(QLatin1Char('Y'));
+            State().currentTemplate.clear();
+            QMetaObject::invokeMethod(
+                qApp,
+                [] {
+                    ToggleConversionDetails(true, true);
+                    ToggleConversionDetails(true, true);
+                },
+                Qt::QueuedConnection);
         });
     for (QPushButton* button : findChildren<QPushButton*>()) {
         const int id = button->objectName().mid(2).toInt();
@@ -643,6 +669,11 @@ void ConversionDetailWindow::OnCommand(int id)
     case 345:
         if (EditPairSetOptions(this, ui_) == 1)
             SortPairSets();
+        return;
+    case 344:
+        if (EditCurveOptions(this, ui_) == 1)
+            if (QWidget* order = ControlById(this, 389))
+                order->setEnabled(template_ != "PairSetsPlot" || Globals().useLsbfSolution == 0);
         return;
     case 413: {
         const int row = ListViewAddRow(this, 412, -1, 0, 0, 0,

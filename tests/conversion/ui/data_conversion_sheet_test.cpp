@@ -448,5 +448,41 @@ TEST_F(DataConversionSheetTest, DetailButtonFollowsTheType)
     EXPECT_EQ(templates, (std::vector<std::string>{"discrete", "DigitalVoice"}));
 }
 
+// A pair set that starts without a curve fit: a pair entered, then "Yes" for a curve fit: the window is
+// replaced by the curve fit form holding the pairs entered so far, and OK stores them with the fit.
+TEST_F(DataConversionSheetTest, ChoosingACurveFitKeepsThePairsEnteredSoFar)
+{
+    const char* name = "THIS_NAME_IS_MUCH_LONGER_THAN_TH";
+    std::multiset<std::string> othersBefore;
+    const auto before = GroupLines(WrittenGroups(), name, &othersBefore);
+    ASSERT_FALSE(before.empty());
+    std::vector<std::string> templates;
+    int pairsShown = -1;
+    const int result = RunSheet(name, [&](QDialog* sheet) {
+        ClickTab(sheet, 2);
+        ClickButton(sheet, 384);
+        templates.push_back(TheConversionDetailWindow()->TemplateName());
+        {
+            ModalScript script;
+            AnswerBoxes(script, {"7", "3.5", nullptr});
+            ClickDetail(392);
+        }
+        ChooseEntry(qobject_cast<QComboBox*>(DetailControl(390)), "Yes");
+        QCoreApplication::processEvents();  // the queued replacement of the window
+        ASSERT_NE(TheConversionDetailWindow(), nullptr);
+        templates.push_back(TheConversionDetailWindow()->TemplateName());
+        pairsShown = ListViewCount(TheConversionDetailWindow(), 388);
+        ClickText(sheet, "OK");
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(templates, (std::vector<std::string>{"PairSets", "PairSetsPlot"}));
+    EXPECT_EQ(pairsShown, 2);
+    std::multiset<std::string> othersAfter;
+    const auto after = GroupLines(WrittenGroups(), name, &othersAfter);
+    EXPECT_EQ(othersAfter, othersBefore);
+    EXPECT_EQ(Added(after, before), (std::set<std::string>{"PS\\N:1;", "PS1:N;"}));
+    EXPECT_EQ(Added(before, after), (std::set<std::string>{"PS\\N:2;", "PS1:Y;", "PS3-2:7;", "PS4-2:3.5;"}));
+}
+
 }  // namespace
 }  // namespace vexa::test
