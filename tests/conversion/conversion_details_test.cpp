@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "conversion/conversion_edit.h"
+#include "conversion/conversion_pages.h"
 #include "conversion_fixture.h"
 
 namespace vexa::test {
@@ -174,6 +175,101 @@ TEST_F(ConversionDetailsTest, TheWrittenGroupHoldsExactlyTheChange)
         EXPECT_EQ(removed, split(c.removed));
         EXPECT_EQ(added, split(c.added));
     }
+}
+
+// The update file written by the save after one edit (pages and type values, as the sheet's OK saves
+// them) of each type: pair sets and coefficients give their entry (golden files written from the
+// update-file rules: the pairs as a table, the coefficients from the highest power down to the offset);
+// the other types give none, so the file stays empty.
+TEST_F(ConversionDetailsTest, TheUpdateFileAfterAnEditOfEachType)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ConversionDetails&)> change;
+        const char* golden;  // null: an empty update file
+    };
+    const Case cases[] = {
+        {"HYD_PRESS", [](ConversionDetails& d) { d.pairs[1][1] = "101.5"; }, "conversion/update_after_pair_set_edit.golden"},
+        {"ENG_COE", [](ConversionDetails& d) { d.coefficients[0] = "2.5"; }, "conversion/update_after_coefficient_edit.golden"},
+        {"NEG_POWERS", [](ConversionDetails& d) { d.coefficients[0] = "4.5"; }, nullptr},
+        {"DERIVED_SUM", [](ConversionDetails& d) { d.algorithm = "X-Y"; }, nullptr},
+        {"GEAR_STATE", [](ConversionDetails& d) { d.indicators = "2"; }, nullptr},
+        {"BUS_TIME", [](ConversionDetails& d) { d.timeWord = "H"; }, nullptr},
+        {"PCM_TIME", [](ConversionDetails& d) { d.timeWord = "H"; }, nullptr},
+        {"COCKPIT_VOICE", [](ConversionDetails& d) { d.description = "crew"; }, nullptr},
+        {"HUD_VIDEO", [](ConversionDetails& d) { d.description = "hud"; }, nullptr},
+        {"OTHER_1", [](ConversionDetails& d) { d.other = "x"; }, nullptr},
+    };
+    Load(2011);
+    const std::string update = settings_.File("update.txt");
+    SetSetting("EnableUpd", "1");
+    SetSetting("UpdPath", update);
+    SetSetting("UpdAppend", "0");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(BeginConversionEdit(nullptr, c.name, nullptr));
+        ConversionPageValues pages;
+        ASSERT_TRUE(ReadConversionPageValues(c.name, 2011, true, &pages));
+        ConversionDetails details;
+        std::string path;
+        ASSERT_TRUE(FindConversionFile(c.name, &path));
+        ASSERT_TRUE(ReadConversionDetails(c.name, ReadConversionValue(c.name, "DCT", "", path), 2011, false, &details));
+        c.change(details);
+        ASSERT_TRUE(SaveConversionDetails(c.name, 2011, details));
+        ASSERT_TRUE(SaveDataConversionPages(nullptr, c.name, 2011, pages));
+        ASSERT_TRUE(CommitConversionEdit(c.name));
+        EndConversionEdit(c.name);
+        (void)WrittenGroups();
+        FinishConversionSave(nullptr, true);
+        std::string text = ReadFileBytes(update);
+        const std::string mark = "Editor. Date: ";
+        const std::size_t at = text.find(mark);
+        if (at != std::string::npos)
+            text = text.substr(0, at + mark.size()) + "<stamp>" + text.substr(text.find("\r\n", at));
+        if (c.golden != nullptr)
+            ExpectMatchesGolden(text, c.golden);
+        else
+            EXPECT_EQ(text, "");
+    }
+}
+
+// 20,000 conversions in the form of the generated test files (one first-order coefficient conversion per
+// measurement): every one saved as the sheet's OK saves it without a change gives back the same C groups.
+TEST_F(ConversionDetailsTest, TwentyThousandConversionsSavedUnchangedWriteTheSameGroups)
+{
+    constexpr int kCount = 20000;
+    std::string text;
+    text.reserve(kCount * 200);
+    for (int j = 1; j <= kCount; ++j) {
+        const std::string p = "C-" + std::to_string(j) + "\\";
+        text += p + "DCN:ENG1_M" + std::to_string(j) + ";\n";
+        text += p + "MN1:ENGINE 1 SENSOR " + std::to_string(j) + ";\n";
+        text += p + "MN2:" + std::to_string(j % 3 * 5) + ";\n";
+        text += p + "MN3:" + (j % 2 ? "PSI" : "DEG C") + ";\n";
+        text += p + "BFM:UNS;\n";
+        text += p + "DCT:COE;\n";
+        text += p + "CO\\N:1;\n";
+        text += p + "CO:" + std::to_string(j % 100) + ".25;\n";
+        text += p + "CO-1:0.00" + std::to_string(j % 10 + 1) + ";\n";
+    }
+    Globals().documentEdition = 2011;
+    WriteScratch(text);
+    ASSERT_TRUE(LoadConversionStore(nullptr, 2011));
+    const std::string before = WrittenGroups();
+    const std::vector<std::string> names = AllNames();
+    ASSERT_EQ(names.size(), static_cast<size_t>(kCount));
+    for (const std::string& name : names) {
+        ASSERT_TRUE(BeginConversionEdit(nullptr, name, nullptr)) << name;
+        ConversionPageValues pages;
+        ASSERT_TRUE(ReadConversionPageValues(name, 2011, true, &pages)) << name;
+        ConversionDetails details;
+        ASSERT_TRUE(ReadConversionDetails(name, "COE", 2011, false, &details)) << name;
+        ASSERT_TRUE(SaveConversionDetails(name, 2011, details)) << name;
+        ASSERT_TRUE(SaveDataConversionPages(nullptr, name, 2011, pages)) << name;
+        ASSERT_TRUE(CommitConversionEdit(name)) << name;
+        EndConversionEdit(name);
+    }
+    EXPECT_EQ(WrittenGroups(), before);
 }
 
 }  // namespace
