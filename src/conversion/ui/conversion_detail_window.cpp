@@ -16,15 +16,24 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMoveEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
+#include <QHBoxLayout>
 
+#include "conversion/calibration_sheet.h"
 #include "conversion/conversion_codes.h"
+#include "conversion/graph_settings.h"
+#include "conversion/pair_set_curves.h"
+#include "conversion/ui/graph_painter.h"
 #include "conversion/ui/curve_options_dialog.h"
 #include "conversion/ui/data_conversion_sheet.h"
 #include "conversion/ui/pair_set_options_dialog.h"
+#include "conversion/conversion_store.h"
 #include "document/app_globals.h"
+#include "document/work_folder.h"
 #include "document/messages.h"
 #include "document/ui/warn_semicolon_on_edit.h"
 #include "platform/ini_file.h"
@@ -214,7 +223,26 @@ void ConversionDetailWindow::BuildPairSets()
     ControlById(this, 391)->setEnabled(false);
     if (template_ != "PairSetsPlot")
         return;
-    // The form of a pair set that defines a curve fit: its options menu.
+    // The form of a pair set that defines a curve fit: the fitted values beside the pairs, the
+    // calibration plot, the statistics and coefficients of the fit, and its options menu.
+    for (const char* title : {"Corrected EU Value", "Error"})
+        (void)ListViewAddColumn(this, 388, ListViewColumnCount(this, 388), title);
+    auto* graph = new GraphArea(this, 494);
+    graph->setMinimumSize(400, 300);
+    graph->SetPainter([this](QPainter& painter, const QRect& client) { DrawCalibration(painter, client); });
+    grid->addWidget(graph, 0, 2, 4, 1);
+    auto* statistics = new QGridLayout;
+    statistics->addWidget(new QLabel(QStringLiteral("Correlation:"), this), 0, 0);
+    statistics->addWidget(WithId(new QLineEdit(this), 501), 0, 1);
+    statistics->addWidget(new QLabel(QStringLiteral("RMS:"), this), 1, 0);
+    statistics->addWidget(WithId(new QLineEdit(this), 502), 1, 1);
+    statistics->addWidget(WithId(new QLabel(QStringLiteral("Best Fit: Unknown"), this), 503), 2, 0, 1, 2);
+    auto* coefficients = new QGroupBox(QStringLiteral("Coefficients"), this);
+    (new QVBoxLayout(coefficients))->addWidget(WithId(new QListWidget(coefficients), 412));
+    statistics->addWidget(coefficients, 3, 0, 1, 2);
+    for (int id : {501, 502})
+        qobject_cast<QLineEdit*>(ControlById(this, id))->setReadOnly(true);
+    grid->addLayout(statistics, 4, 2);
     auto* bar = new QMenuBar(this);
     grid->setMenuBar(bar);
     QMenu* options = bar->addMenu(QStringLiteral("&Options"));
@@ -362,6 +390,8 @@ void ConversionDetailWindow::Hook()
     for (QComboBox* combo : findChildren<QComboBox*>())
         connect(combo, &QComboBox::activated, this, [this, combo] {
             Changed();
+            if (combo->objectName() == ControlName(389))
+                RecalculateFit();
             if (combo->objectName() != ControlName(390))
                 return;
             // The other form of the window: hidden, saved and opened again once this command is done.
@@ -481,6 +511,7 @@ void ConversionDetailWindow::Fill(const ConversionDetails& d)
         }
     UpdateButtons();
     filling_ = false;
+    RecalculateFit();
 }
 
 ConversionDetails ConversionDetailWindow::Collect() const
@@ -491,7 +522,7 @@ ConversionDetails ConversionDetailWindow::Collect() const
         std::vector<DetailRow> result;
         for (int row = 0; row < ListViewCount(this, id); ++row) {
             DetailRow values;
-            const int first = id == 388 ? 1 : 0;
+            const int first = id == 388 ? 1 : 0;  // the pair number and fitted columns are not stored
             (void)ListViewGetText(this, id, row, first, &values[0]);
             (void)ListViewGetText(this, id, row, first + 1, &values[1]);
             result.push_back(std::move(values));
@@ -532,6 +563,108 @@ ConversionDetails ConversionDetailWindow::Collect() const
         d.other = ControlText(this, 381);
     }
     return d;
+}
+
+// The fit of the pairs at the order of fit (or the best order when that is always used): the corrected
+// values and errors beside the pairs, the statistics, the coefficients and the limits of the plot.
+void ConversionDetailWindow::RecalculateFit()
+{
+    if (template_ != "PairSetsPlot")
+        return;
+    const int n = ListViewCount(this, 388);
+    tm_.assign(static_cast<std::size_t>(n), 0.0);
+    eu_.assign(static_cast<std::size_t>(n), 0.0);
+    for (int row = 0; row < n; ++row) {
+        std::string text;
+        (void)ListViewGetText(this, 388, row, 1, &text);
+        tm_[static_cast<std::size_t>(row)] = CTextToDouble(text.c_str());
+        (void)ListViewGetText(this, 388, row, 2, &text);
+        eu_[static_cast<std::size_t>(row)] = CTextToDouble(text.c_str());
+    }
+    order_ = std::max(1, LeadingInteger(ComboText(this, 389, 2)));
+    const int precision = std::clamp(Globals().floatPrecision, 1, 8);
+    std::vector<double> x = tm_;
+    const int best = n > 0 ? BestFitOrder(x, eu_, true, std::clamp(Globals().lsbfMaxOrder, 1, kMaxFitOrder), nullptr) : 0;
+    (void)SetControlText(this, 503, best > 0 ? FormatText("Best Fit: %d", best) : std::string("Best Fit: Unknown"));
+    auto* orderCombo = qobject_cast<QComboBox*>(ControlById(this, 389));
+    if (Globals().useLsbfSolution != 0 && best >= 1 && orderCombo != nullptr) {
+        order_ = best;
+        orderCombo->setCurrentIndex(best - 1);
+        orderCombo->setEnabled(false);
+    } else if (orderCombo != nullptr) {
+        orderCombo->setEnabled(true);
+    }
+    auto* coefficients = qobject_cast<QListWidget*>(ControlById(this, 412));
+    if (coefficients != nullptr)
+        coefficients->clear();
+    x = tm_;
+    fitted_ = n >= 2 && order_ < n && PolyFit(x, eu_, order_, c_);
+    fittedValues_.assign(static_cast<std::size_t>(n), 0.0);
+    std::vector<double> residuals(static_cast<std::size_t>(n), 0.0);
+    if (fitted_) {
+        for (int i = 0; i <= order_ && coefficients != nullptr; ++i)
+            coefficients->addItem(ToQt(FormatText("c(%d) = ", i) + CoefficientText(c_[static_cast<std::size_t>(i)], precision)));
+        for (std::size_t i = 0; i < tm_.size(); ++i) {
+            fittedValues_[i] = PolyValue(tm_[i], c_, order_);
+            residuals[i] = fittedValues_[i] - eu_[i];
+        }
+        (void)SetControlText(this, 501, FormatText("%.*f", precision, CorrelationCoefficient(eu_, residuals)));
+        (void)SetControlText(this, 502, FormatText("%.*f", precision, RmsError(eu_, fittedValues_)));
+    } else {
+        (void)SetControlText(this, 501, "");
+        (void)SetControlText(this, 502, "");
+    }
+    // The EU range: the value and limit texts of the limits page and every EU value.
+    const auto pageValue = [](int id) {
+        return CTextToDouble(ControlText(PropertySheetPage(3), id).c_str());
+    };
+    double euMax = std::max(pageValue(366), pageValue(368));
+    double euMin = std::min(pageValue(367), pageValue(369));
+    for (double value : eu_) {
+        euMax = std::max(euMax, value);
+        euMin = std::min(euMin, value);
+    }
+    const double fullScale = euMax - euMin;
+    int method = 0;
+    GetGraphLimits(&method, nullptr, nullptr, nullptr, nullptr);
+    if (method == kScaleUseMinMax || method == kScaleAutoX)
+        SetFixedGraphLimits(method, 0.0, 0.0, euMin, euMax);
+    for (int row = 0; row < n; ++row) {
+        const std::size_t i = static_cast<std::size_t>(row);
+        if (!fitted_) {
+            ListViewSetText(this, 388, row, 3, "");
+            ListViewSetText(this, 388, row, 4, "");
+            continue;
+        }
+        ListViewSetText(this, 388, row, 3, FormatText("%f", fittedValues_[i]));
+        ListViewSetText(this, 388, row, 4,
+                        FormatText("%f", residuals[i]) + (IsOffCurve(eu_[i], fittedValues_[i], fullScale) ? "*" : ""));
+    }
+    if (QWidget* graph = ControlById(this, 494))
+        graph->update();
+}
+
+void ConversionDetailWindow::DrawCalibration(QPainter& painter, const QRect& client)
+{
+    std::string units = ControlText(PropertySheetPage(1), 375);
+    if (units.empty())
+        units = "EU Value";
+    const bool sorted = Globals().prsSort != 0;
+    if (DrawGraph(&painter, client, 0.75, 0.75, "TM Value", units.c_str(), kGraphPlaceCentre, false, tm_, eu_)) {
+        const int n = static_cast<int>(tm_.size());
+        if (order_ < n)
+            (void)DrawPlot(1, tm_, eu_, sorted);
+        if (fitted_)
+            (void)DrawPlot(2, tm_, fittedValues_, sorted);
+        if (!fitted_ && n < 2)
+            DrawGraphText(painter, client, "ERROR: Unable to calculate coefficients\nThere must be at least 2 pair sets defined");
+        else if (!fitted_)
+            DrawGraphText(painter, client,
+                          FormatText("ERROR: Unable to calculate coefficients\nThere are only %d pair set points defined. "
+                                     "'Order Of Fit' cannot be any larger than %d",
+                                     n, n - 1));
+    }
+    ReleaseGraphDevice();
 }
 
 void ConversionDetailWindow::SortPairSets()
@@ -592,6 +725,7 @@ int ConversionDetailWindow::EditPairSetRow(bool add)
         }
     }
     EnableConversionPages(PropertySheetPage(0), true);
+    RecalculateFit();
     ListViewAutoSize(this, 388);
     UpdateButtons();
     return result;
@@ -663,6 +797,7 @@ void ConversionDetailWindow::OnCommand(int id)
     case 393:
         if (DeleteSelectedRow(388)) {
             RenumberRows(388, false);
+            RecalculateFit();
             Changed();
         }
         return;
@@ -671,9 +806,11 @@ void ConversionDetailWindow::OnCommand(int id)
             SortPairSets();
         return;
     case 344:
-        if (EditCurveOptions(this, ui_) == 1)
+        if (EditCurveOptions(this, ui_) == 1) {
             if (QWidget* order = ControlById(this, 389))
                 order->setEnabled(template_ != "PairSetsPlot" || Globals().useLsbfSolution == 0);
+            RecalculateFit();
+        }
         return;
     case 413: {
         const int row = ListViewAddRow(this, 412, -1, 0, 0, 0,
@@ -780,6 +917,13 @@ void ResetConversionDetails(UserInteraction* ui)
     s.shown = s.toggled = false;
     s.ui = ui;
     s.plot = GetProfileInt(kSectionVexa, "WantsPlot", 0, Globals().iniPath) != 0;
+}
+
+void LoadPairSetFitFlag(const std::string& name)
+{
+    const std::string fit = ReadConversionValue(name, "PS1", "", WorkFolderPath() + kConversionScratch);
+    if (!fit.empty() && (fit[0] == 'Y' || fit[0] == 'N'))
+        State().plot = fit[0] == 'Y';
 }
 
 void ToggleConversionDetails(bool toggle, bool create)

@@ -9,9 +9,11 @@
 #include <QPoint>
 
 #include "conversion/conversion_details.h"
+#include "conversion/curve_fit.h"
 #include "platform/user_interaction.h"
 
 class QCloseEvent;
+class QPainter;
 
 namespace vexa {
 
@@ -56,6 +58,8 @@ private:
     int EditDiscreteRow();
     void EditListBoxEntry(int listId);
     void SortPairSets();
+    void RecalculateFit();
+    void DrawCalibration(QPainter& painter, const QRect& client);
     void RenumberRows(int listId, bool terms);
     bool DeleteSelectedRow(int listId);
 
@@ -63,11 +67,20 @@ private:
     std::string type_;
     UserInteraction& ui_;
     bool filling_ = false;
+    // The curve fit form: the pairs as numbers, the order and the fit drawn.
+    std::vector<double> tm_, eu_, fittedValues_;
+    FitCoefficients c_{};
+    int order_ = 1;
+    bool fitted_ = false;
 };
 
 /// The detail window state for a sheet being filled: no window, no template, details hidden; the plot
 /// flag from the user's WantsPlot setting.
 void ResetConversionDetails(UserInteraction* ui);
+
+/// The pair set's PS1 in the scratch decides the form of its window: "Y" the curve fit form, "N" the
+/// plain one; anything else leaves the choice as it is.
+void LoadPairSetFitFlag(const std::string& name);
 
 /// Shows, hides or resets the detail window as the telemetry page's button 384 asks: with neither flag
 /// the details are hidden and the button enabled when the type has a window; |toggle| switches between

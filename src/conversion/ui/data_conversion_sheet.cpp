@@ -390,6 +390,7 @@ bool InitConversionSheet(QWidget* sheet)
         return false;
     if (!ReadConversionPageValues(g_sheet->name, g_sheet->edition, true, &g_sheet->read))
         return false;
+    LoadPairSetFitFlag(g_sheet->name);
     ShowValues(g_sheet->read);
     ApplyEditionRules();
     // A new entry, or EU comment entries added to the comment: OK stores it without further edits.

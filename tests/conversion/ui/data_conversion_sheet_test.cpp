@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
@@ -352,7 +353,8 @@ TEST_F(DataConversionSheetTest, DetailWindowChangesReachTheGroup)
     const std::vector<Case> cases = {
         // A pair added (the repeated Add cancelled at the next pair), the second pair deleted: the rows
         // move up and keep their numbers in order.
-        {"HYD_PRESS", "PairSets",
+        // A pair set that defines a curve fit: its window shows the fit of the pairs.
+        {"HYD_PRESS", "PairSetsPlot",
          [this](QDialog*) {
              {
                  ModalScript script;
@@ -363,6 +365,19 @@ TEST_F(DataConversionSheetTest, DetailWindowChangesReachTheGroup)
              ClickListRow(ListViewById(TheConversionDetailWindow(), 388), 1);
              ui_.Expect("Are You Sure?", Answer::Yes);
              ClickDetail(393);
+             // Order 2 through three pairs: an exact fit, every error 0 and no mark.
+             ConversionDetailWindow* window = TheConversionDetailWindow();
+             EXPECT_EQ(qobject_cast<QListWidget*>(ControlById(window, 412))->count(), 3);
+             EXPECT_EQ(ControlText(window, 502), "0.00000000");
+             for (int row = 0; row < 3; ++row) {
+                 std::string error;
+                 (void)ListViewGetText(window, 388, row, 4, &error);
+                 EXPECT_TRUE(error == "0.000000" || error == "-0.000000") << error;
+             }
+             std::string corrected;
+             (void)ListViewGetText(window, 388, 2, 3, &corrected);
+             EXPECT_EQ(corrected, "50.000000");
+             EXPECT_FALSE(window->grab().isNull());
          },
          {"PS3-2:2048;", "PS4-2:100.0;", "PS3-3:4095;", "PS4-3:215.0;"},
          {"PS3-2:4095;", "PS4-2:215.0;", "PS3-3:1000;", "PS4-3:50.0;"}},
@@ -482,6 +497,31 @@ TEST_F(DataConversionSheetTest, ChoosingACurveFitKeepsThePairsEnteredSoFar)
     EXPECT_EQ(othersAfter, othersBefore);
     EXPECT_EQ(Added(after, before), (std::set<std::string>{"PS\\N:1;", "PS1:N;"}));
     EXPECT_EQ(Added(before, after), (std::set<std::string>{"PS\\N:2;", "PS1:Y;", "PS3-2:7;", "PS4-2:3.5;"}));
+}
+
+// Three pairs cannot take an order of fit of 3: no coefficients, statistics or corrected values; the
+// best order is still found and shown.
+TEST_F(DataConversionSheetTest, AnOrderNotBelowThePairCountGivesNoFit)
+{
+    int coefficients = -1;
+    std::string rms = "unset", corrected = "unset", best;
+    ui_.Expect("", Answer::No);  // the sheet's question on Cancel
+    RunSheet("HYD_PRESS", [&](QDialog* sheet) {
+        ClickTab(sheet, 2);
+        ClickButton(sheet, 384);
+        ChooseEntry(qobject_cast<QComboBox*>(DetailControl(389)), "3");
+        ConversionDetailWindow* window = TheConversionDetailWindow();
+        coefficients = qobject_cast<QListWidget*>(ControlById(window, 412))->count();
+        rms = ControlText(window, 502);
+        (void)ListViewGetText(window, 388, 0, 3, &corrected);
+        best = ControlText(window, 503);
+        ClickText(sheet, "Cancel");
+    });
+    EXPECT_EQ(coefficients, 0);
+    EXPECT_EQ(rms, "");
+    EXPECT_EQ(corrected, "");
+    EXPECT_EQ(best.rfind("Best Fit: ", 0), 0u);
+    EXPECT_NE(best, "Best Fit: Unknown");
 }
 
 }  // namespace
