@@ -32,6 +32,7 @@
 #include "conversion/ui/data_conversion_sheet.h"
 #include "conversion/ui/pair_set_options_dialog.h"
 #include "conversion/conversion_store.h"
+#include "conversion/conversion_writer.h"
 #include "document/app_globals.h"
 #include "document/work_folder.h"
 #include "document/messages.h"
@@ -644,6 +645,15 @@ void ConversionDetailWindow::RecalculateFit()
         graph->update();
 }
 
+bool ConversionDetailWindow::FittedCoefficients(int* order, FitCoefficients* c) const
+{
+    if (template_ != "PairSetsPlot" || !fitted_)
+        return false;
+    *order = order_;
+    *c = c_;
+    return true;
+}
+
 void ConversionDetailWindow::DrawCalibration(QPainter& painter, const QRect& client)
 {
     std::string units = ControlText(PropertySheetPage(1), 375);
@@ -986,7 +996,13 @@ bool SaveConversionDetailWindow()
     DetailState& s = State();
     if (!s.window)
         return true;
-    return SaveConversionDetails(CurrentConversionName(), Edition(), s.window->Collect());
+    const std::string& name = CurrentConversionName();
+    if (!SaveConversionDetails(name, Edition(), s.window->Collect()))
+        return false;
+    // The curve fit form keeps the fitted polynomial with the pairs.
+    int order = 0;
+    FitCoefficients c{};
+    return !s.window->FittedCoefficients(&order, &c) || SaveCoefficients(name, order, c);
 }
 
 void DestroyConversionDetailWindow()

@@ -32,6 +32,8 @@ public:
     void Fill(const ConversionDetails& details);
     /// The values the controls hold.
     [[nodiscard]] ConversionDetails Collect() const;
+    /// The curve fit form's fitted polynomial; false in the plain form or without a fit.
+    [[nodiscard]] bool FittedCoefficients(int* order, FitCoefficients* c) const;
 
 public slots:
     void reject() override;

@@ -160,6 +160,20 @@ TEST_F(DataConversionSheetTest, CancelAfterEditsLeavesEveryFileAsItWas)
     EXPECT_EQ(FolderBytes(), before);
 }
 
+// The lines of |lines| that hold the fitted polynomial (CO...), taken out of it.
+std::set<std::string> TakeCoefficientLines(std::set<std::string>& lines)
+{
+    std::set<std::string> taken;
+    for (auto it = lines.begin(); it != lines.end();)
+        if (it->rfind("CO", 0) == 0 && it->rfind("COM", 0) != 0) {
+            taken.insert(*it);
+            it = lines.erase(it);
+        } else {
+            ++it;
+        }
+    return taken;
+}
+
 // One change per conversion type, made on a page, and the C group the save then writes: exactly that
 // change (each expected line written from the page's key and the code it stores), every other group
 // as it was. A user edit on the telemetry or transducer page dates an empty release or origination
@@ -431,8 +445,18 @@ TEST_F(DataConversionSheetTest, DetailWindowChangesReachTheGroup)
         std::multiset<std::string> othersAfter;
         const auto after = GroupLines(WrittenGroups(), c.name, &othersAfter);
         EXPECT_EQ(othersAfter, othersBefore);
-        EXPECT_EQ(Added(after, before), c.removed);
-        EXPECT_EQ(Added(before, after), c.added);
+        std::set<std::string> removed = Added(after, before);
+        std::set<std::string> added = Added(before, after);
+        // The curve fit form stores the fitted polynomial with the pairs: order 2, through (0, -15).
+        if (std::string(c.templateName) == "PairSetsPlot") {
+            const std::set<std::string> fit = TakeCoefficientLines(added);
+            EXPECT_EQ(fit.count("CO1:Y;"), 1u);
+            EXPECT_EQ(fit.count("CO\\N:2;"), 1u);
+            EXPECT_EQ(fit.count("CO:-1.50000000E+001;"), 1u) << ::testing::PrintToString(fit);
+            (void)TakeCoefficientLines(removed);
+        }
+        EXPECT_EQ(removed, c.removed);
+        EXPECT_EQ(added, c.added);
     }
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
@@ -495,8 +519,14 @@ TEST_F(DataConversionSheetTest, ChoosingACurveFitKeepsThePairsEnteredSoFar)
     std::multiset<std::string> othersAfter;
     const auto after = GroupLines(WrittenGroups(), name, &othersAfter);
     EXPECT_EQ(othersAfter, othersBefore);
-    EXPECT_EQ(Added(after, before), (std::set<std::string>{"PS\\N:1;", "PS1:N;"}));
-    EXPECT_EQ(Added(before, after), (std::set<std::string>{"PS\\N:2;", "PS1:Y;", "PS3-2:7;", "PS4-2:3.5;"}));
+    std::set<std::string> removed = Added(after, before);
+    std::set<std::string> added = Added(before, after);
+    (void)TakeCoefficientLines(removed);
+    const std::set<std::string> fit = TakeCoefficientLines(added);
+    EXPECT_EQ(fit.count("CO1:Y;"), 1u);
+    EXPECT_EQ(fit.count("CO\\N:1;"), 1u);
+    EXPECT_EQ(removed, (std::set<std::string>{"PS\\N:1;", "PS1:N;"}));
+    EXPECT_EQ(added, (std::set<std::string>{"PS\\N:2;", "PS1:Y;", "PS3-2:7;", "PS4-2:3.5;"}));
 }
 
 // Three pairs cannot take an order of fit of 3: no coefficients, statistics or corrected values; the
