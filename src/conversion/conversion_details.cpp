@@ -219,6 +219,33 @@ bool SaveConversionDetails(const std::string& name, int edition, const Conversio
     return s.Ok();
 }
 
+std::vector<DetailRow> ReadBitWeights(const std::string& name)
+{
+    const ScratchSection s(name);
+    std::vector<DetailRow> rows;
+    const int n = s.Exists() ? s.Count("BWT\\N") : 0;
+    for (int i = 1; i <= n; ++i) {
+        DetailRow row{s.Get(Indexed("BWTB", i), "", 2), s.Get(Indexed("BWTV", i), "", kValueLength)};
+        if (!row[0].empty() || !row[1].empty())
+            rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool SaveBitWeights(const std::string& name, const std::vector<DetailRow>& rows)
+{
+    ScratchSection s(name);
+    if (!s.Exists())
+        return false;
+    s.PutCount("BWT\\N", rows.size());
+    for (std::size_t i = 1; i <= rows.size(); ++i) {
+        s.Put(Indexed("BWTB", i), rows[i - 1][0], 2);
+        s.Put(Indexed("BWTV", i), rows[i - 1][1], kValueLength);
+    }
+    s.RemoveAbove({"BWTB", "BWTV"}, rows.size());
+    return s.Ok();
+}
+
 bool SetScratchConversionType(const std::string& name, const std::string& type)
 {
     ScratchSection s(name);

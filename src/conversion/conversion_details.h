@@ -50,6 +50,13 @@ struct ConversionDetails {
 /// without values. False when the scratch could not be written.
 [[nodiscard]] bool SaveConversionDetails(const std::string& name, int edition, const ConversionDetails& details);
 
+/// The bit weight table of the measurement in the scratch: rows of bit number (BWTB-n) and value (BWTV-n)
+/// for n = 1 to BWT\N (bounded by the keys present); a row with both empty is left out.
+[[nodiscard]] std::vector<DetailRow> ReadBitWeights(const std::string& name);
+
+/// Writes the table as BWT\N and BWTB-n, BWTV-n in row order; keys of rows beyond it are removed.
+[[nodiscard]] bool SaveBitWeights(const std::string& name, const std::vector<DetailRow>& rows);
+
 /// Writes |type| (its first three characters) as DCT into the measurement's section of the scratch.
 bool SetScratchConversionType(const std::string& name, const std::string& type);
 

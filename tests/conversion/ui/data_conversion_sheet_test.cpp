@@ -554,5 +554,46 @@ TEST_F(DataConversionSheetTest, AnOrderNotBelowThePairCountGivesNoFit)
     EXPECT_NE(best, "Best Fit: Unknown");
 }
 
+// The bit weights of a "BWT" format: the button is enabled for that format only; the first weight deleted
+// (asked with its caption) and Ok: the group keeps the second weight as the first, and nothing else changes.
+TEST_F(DataConversionSheetTest, BitWeightDeletedReachesTheGroup)
+{
+    const char* name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+    std::multiset<std::string> othersBefore;
+    const auto before = GroupLines(WrittenGroups(), name, &othersBefore);
+    std::vector<bool> enabled;
+    int rowsShown = -1;
+    ui_.Expect("Delete This Entry?", Answer::Yes);
+    const int result = RunSheet(name, [&](QDialog* sheet) {
+        ClickTab(sheet, 2);
+        QWidget* button = ControlById(PropertySheetPage(2), 350);
+        enabled.push_back(button->isEnabled());
+        WhenShown<QDialog>([&](QDialog* dialog) {
+            rowsShown = ListViewCount(dialog, 806);
+            ClickListRow(ListViewById(dialog, 806), 0);
+            ClickButton(dialog, 802);
+            ClickButton(dialog, 1);
+        });
+        ClickButton(sheet, 350);
+        Choose(2, 347, "UNS");
+        enabled.push_back(button->isEnabled());
+        Choose(2, 347, "BWT");
+        ClickText(sheet, "OK");
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(enabled, (std::vector<bool>{true, false}));
+    EXPECT_EQ(rowsShown, 2);
+    std::multiset<std::string> othersAfter;
+    const auto after = GroupLines(WrittenGroups(), name, &othersAfter);
+    EXPECT_EQ(othersAfter, othersBefore);
+    std::set<std::string> added = Added(before, after);
+    for (auto it = added.begin(); it != added.end();)
+        it = it->rfind("CRT:", 0) == 0 ? added.erase(it) : std::next(it);  // dated by the page's first user action
+    EXPECT_EQ(Added(after, before),
+              (std::set<std::string>{"BWT\\N:2;", "BWTB-1:0;", "BWTV-1:1.0;", "BWTB-2:1;", "BWTV-2:2.0;"}));
+    EXPECT_EQ(added, (std::set<std::string>{"BWT\\N:1;", "BWTB-1:1;", "BWTV-1:2.0;"}));
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
 }  // namespace
 }  // namespace vexa::test
