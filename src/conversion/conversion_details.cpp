@@ -9,6 +9,7 @@
 #include "conversion/conversion_codes.h"
 #include "conversion/conversion_store.h"
 #include "document/tmats_attributes.h"
+#include "toolkit/text_conversions.h"
 #include "document/work_folder.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
@@ -217,6 +218,50 @@ bool SaveConversionDetails(const std::string& name, int edition, const Conversio
         s.Put(d.type, FirstCharacter(d.timeWord));
     }
     return s.Ok();
+}
+
+bool ParseImportedPairSets(const std::string& tmText, const std::string& euText, ImportedPairSets* out)
+{
+    *out = {};
+    if (tmText.empty() || euText.empty())
+        return false;
+    const auto trim = [](std::string_view text) {
+        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+        while (!text.empty() && blank(text.front()))
+            text.remove_prefix(1);
+        while (!text.empty() && blank(text.back()))
+            text.remove_suffix(1);
+        return std::string(text);
+    };
+    std::string_view tm = tmText;
+    std::string_view eu = euText;
+    // Both texts end with a line feed of their own, so that the last lines count.
+    const std::string tmAll = std::string(tm) + "\n";
+    const std::string euAll = std::string(eu) + "\n";
+    tm = tmAll;
+    eu = euAll;
+    while (tm.find('\n') != std::string_view::npos && eu.find('\n') != std::string_view::npos) {
+        const std::size_t tmEnd = tm.find('\n');
+        const std::size_t euEnd = eu.find('\n');
+        std::string x = trim(tm.substr(0, tmEnd));
+        std::string y = trim(eu.substr(0, euEnd));
+        tm.remove_prefix(tmEnd + 1);
+        eu.remove_prefix(euEnd + 1);
+        if (!x.empty() && !y.empty())
+            out->pairs.push_back({std::move(x), std::move(y)});
+    }
+    if (out->pairs.empty())
+        return false;
+    for (std::size_t i = 0; i < out->pairs.size(); ++i) {
+        const bool xOk = IsFloatText(out->pairs[i][0]);
+        if (xOk && IsFloatText(out->pairs[i][1]))
+            continue;
+        out->badRow = static_cast<int>(i + 1);
+        out->badColumn = xOk ? 'Y' : 'X';
+        out->pairs.clear();
+        return false;
+    }
+    return true;
 }
 
 std::vector<DetailRow> ReadBitWeights(const std::string& name)

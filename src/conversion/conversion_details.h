@@ -50,6 +50,19 @@ struct ConversionDetails {
 /// without values. False when the scratch could not be written.
 [[nodiscard]] bool SaveConversionDetails(const std::string& name, int edition, const ConversionDetails& details);
 
+/// What the pair-set import took from two pasted columns.
+struct ImportedPairSets {
+    std::vector<DetailRow> pairs;  // telemetry value, EU value
+    int badRow = 0;                // 1-based row of the first value that is no number; 0 when none
+    char badColumn = 0;            // 'X' for the telemetry value, 'Y' for the EU value
+};
+
+/// Pairs the lines of |tmText| and |euText| one by one (as many as the shorter text has; blanks, tabs and
+/// carriage returns around a value dropped; a line empty on either side dropped with its partner) and
+/// checks every value is a floating-point number. False with no pairs when a text is empty, no pair
+/// remains, or a value is no number (badRow and badColumn then say which).
+[[nodiscard]] bool ParseImportedPairSets(const std::string& tmText, const std::string& euText, ImportedPairSets* out);
+
 /// The bit weight table of the measurement in the scratch: rows of bit number (BWTB-n) and value (BWTV-n)
 /// for n = 1 to BWT\N (bounded by the keys present); a row with both empty is left out.
 [[nodiscard]] std::vector<DetailRow> ReadBitWeights(const std::string& name);

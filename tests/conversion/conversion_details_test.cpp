@@ -272,5 +272,35 @@ TEST_F(ConversionDetailsTest, TwentyThousandConversionsSavedUnchangedWriteTheSam
     EXPECT_EQ(WrittenGroups(), before);
 }
 
+// Pasted columns: lines paired up to the shorter column, blank lines dropped with their partner, the first
+// value that is no number named by its row and column.
+TEST(ParseImportedPairSetsTest, PairsLinesAndNamesTheFirstBadValue)
+{
+    struct Case {
+        const char* tm;
+        const char* eu;
+        bool ok;
+        std::vector<DetailRow> pairs;
+        int badRow;
+        char badColumn;
+    };
+    const Case cases[] = {
+        {"0\r\n10\r\n20", "1.5\n2.5\n3.5\n4.5", true, {{"0", "1.5"}, {"10", "2.5"}, {"20", "3.5"}}, 0, 0},
+        {" 1 \n\n3\t", "7\n8\n9", true, {{"1", "7"}, {"3", "9"}}, 0, 0},
+        {"0\nten\n20", "1\n2\n3", false, {}, 2, 'X'},
+        {"0\n1", "1\nx", false, {}, 2, 'Y'},
+        {"", "1", false, {}, 0, 0},
+        {"\n\n", "1\n2", false, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tm);
+        ImportedPairSets out;
+        EXPECT_EQ(ParseImportedPairSets(c.tm, c.eu, &out), c.ok);
+        EXPECT_EQ(out.pairs, c.pairs);
+        EXPECT_EQ(out.badRow, c.badRow);
+        EXPECT_EQ(out.badColumn, c.badColumn);
+    }
+}
+
 }  // namespace
 }  // namespace vexa::test

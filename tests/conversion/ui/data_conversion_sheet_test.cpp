@@ -595,5 +595,53 @@ TEST_F(DataConversionSheetTest, BitWeightDeletedReachesTheGroup)
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
+// Import: the pairs shown as two columns; a TM value that is no number is named by its row and refused;
+// corrected, 3 TM lines against 4 EU lines give 3 pairs, which replace the list.
+TEST_F(DataConversionSheetTest, ImportedColumnsReplaceThePairs)
+{
+    const char* name = "THIS_NAME_IS_MUCH_LONGER_THAN_TH";
+    std::multiset<std::string> othersBefore;
+    const auto before = GroupLines(WrittenGroups(), name, &othersBefore);
+    std::string shownTm;
+    ui_.Expect("Error in row #2. X Value found is not a valid floating point number");
+    const int result = RunSheet(name, [&](QDialog* sheet) {
+        ClickTab(sheet, 2);
+        ClickButton(sheet, 384);
+        // Typed over the selected text, one line after the other.
+        const auto typeLines = [](QPlainTextEdit* edit, const QStringList& lines) {
+            edit->setFocus();
+            edit->selectAll();
+            for (int i = 0; i < lines.size(); ++i) {
+                if (i > 0)
+                    QTest::keyClick(edit, Qt::Key_Return);
+                QTest::keyClicks(edit, lines[i]);
+            }
+        };
+        WhenShown<QDialog>([&](QDialog* dialog) {
+            auto* tm = qobject_cast<QPlainTextEdit*>(ControlById(dialog, 813));
+            auto* eu = qobject_cast<QPlainTextEdit*>(ControlById(dialog, 814));
+            shownTm = tm->toPlainText().toStdString();
+            typeLines(tm, {"0", "ten", "20"});
+            typeLines(eu, {"1", "2", "3", "4"});
+            ClickButton(dialog, 1);
+            EXPECT_TRUE(dialog->isVisible());
+            typeLines(tm, {"0", "10", "20"});
+            ClickButton(dialog, 1);
+        });
+        ClickDetail(391);
+        EXPECT_EQ(ListViewCount(TheConversionDetailWindow(), 388), 3);
+        ClickText(sheet, "OK");
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(shownTm, "1234567890123456\n");
+    std::multiset<std::string> othersAfter;
+    const auto after = GroupLines(WrittenGroups(), name, &othersAfter);
+    EXPECT_EQ(othersAfter, othersBefore);
+    EXPECT_EQ(Added(after, before), (std::set<std::string>{"PS\\N:1;", "PS3-1:1234567890123456;", "PS4-1:1.0;"}));
+    EXPECT_EQ(Added(before, after), (std::set<std::string>{"PS\\N:3;", "PS3-1:0;", "PS4-1:1;", "PS3-2:10;",
+                                                           "PS4-2:2;", "PS3-3:20;", "PS4-3:3;"}));
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
 }  // namespace
 }  // namespace vexa::test
