@@ -1071,6 +1071,14 @@ int OpenConversionDetailWindow(bool save)
     return result;
 }
 
+void RefillConversionDetailWindow()
+{
+    DetailState& s = State();
+    ConversionDetails details;
+    if (s.window && ReadConversionDetails(CurrentConversionName(), SelectedType(), Edition(), s.plot, &details))
+        s.window->Fill(details);
+}
+
 bool SaveConversionDetailWindow()
 {
     DetailState& s = State();

@@ -93,6 +93,9 @@ void ToggleConversionDetails(bool toggle, bool create);
 /// |save|) and opens it when details are shown. 1 when the template changed.
 int OpenConversionDetailWindow(bool save);
 
+/// Fills the open window again from the scratch.
+void RefillConversionDetailWindow();
+
 /// Writes the open window's values into the scratch; true without a window.
 [[nodiscard]] bool SaveConversionDetailWindow();
 

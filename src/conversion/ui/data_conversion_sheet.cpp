@@ -44,6 +44,7 @@
 #include "toolkit/ui/list_view_helpers.h"
 #include "toolkit/ui/print_job.h"
 #include "toolkit/ui/property_sheet.h"
+#include "toolkit/ui/selection_dialog.h"
 #include "toolkit/ui/qt_user_interaction.h"
 #include "toolkit/ui/window_helpers.h"
 
@@ -304,6 +305,10 @@ std::vector<CalibrationRow> RowsOf(int page, int listId)
 
 void ShowValues(const ConversionPageValues& v)
 {
+    for (const auto& [page, list] : {std::pair{kConversionPageAmbient, kIdAmbientList},
+                                     std::pair{kConversionPageInFlight, kIdInFlightList}})
+        while (ListViewCount(Page(page), list) > 0)
+            ListViewDeleteRow(Page(page), list, 0);
     const int edition = Edition();
     SetText(kConversionPageMeasurand, kIdDescription, v.mn1);
     SetText(kConversionPageMeasurand, kIdExcitation, v.mn2);
@@ -398,10 +403,6 @@ bool InitConversionSheet(QWidget* sheet)
     if (needsSaving || g_sheet->read.euCommentsAdded)
         MarkPageChanged(kConversionPageMeasurand);
     ToggleConversionDetails(false, false);
-    // The import from another measurement is not part of the sheet yet.
-    for (int id : {kIdImportValues})
-        if (QWidget* button = Control(kConversionPageTelemetry, id))
-            button->setEnabled(false);
     UpdateTelemetryFormatControls();
     return true;
 }
@@ -537,6 +538,51 @@ int EditBitWeights(QWidget* owner, UserInteraction* ui)
     return dialog.exec() == 1 ? 1 : 0;
 }
 
+// ---- Import from another measurement ----------------------------------------------------------------------
+
+// Replaces the pages and the scratch with the conversion of another measurement the user picks.
+int ImportEuValuesFromMeasurement(QWidget* page)
+{
+    const std::string& name = g_sheet->name;
+    std::vector<std::string> names;
+    (void)ListConversionNames(-1, &names);
+    names.erase(std::remove(names.begin(), names.end(), name), names.end());
+    if (names.empty()) {
+        (void)DisplayErrorMessage(Ui(), -435, kCaptionVexa, kIconInformation);
+        return 0;
+    }
+    SelectionDialog dialog(page, 1, true);
+    dialog.SetTitle("Import EU Values");
+    dialog.SetPrompt("Replace this measurement's EU values, with the values from existing measurement:");
+    dialog.SetColumnTitle(0, "Measurement");
+    const std::string last = GetProfileText(kSectionVexa, "CopyEUDefsFrom", "", Globals().iniPath);
+    int start = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        dialog.AddRow(names[i].c_str());
+        if (names[i] == last)
+            start = static_cast<int>(i);
+    }
+    const int chosen = dialog.RunSingle(start);
+    if (chosen < 0)
+        return 0;
+    const std::string source = names[static_cast<std::size_t>(chosen)];
+    WriteDefault("CopyEUDefsFrom", source);
+    if (!FindConversionFile(source, nullptr))
+        return 0;
+    const std::string typeBefore = ComboEntry(kConversionPageTelemetry, kIdType);
+    if (!CopyConversionToScratch(source, name) ||
+        !ReadConversionPageValues(name, g_sheet->edition, true, &g_sheet->read))
+        return 0;
+    ShowValues(g_sheet->read);
+    UpdateTelemetryFormatControls();
+    LoadPairSetFitFlag(name);
+    if (ComboEntry(kConversionPageTelemetry, kIdType) == typeBefore)
+        RefillConversionDetailWindow();
+    else
+        (void)OpenConversionDetailWindow(false);
+    return 1;
+}
+
 // ---- Commands -------------------------------------------------------------------------------------------
 
 bool AskSaveDefaults(const char* what, const char* note)
@@ -601,6 +647,7 @@ bool TelemetryCommand(QWidget* page, const PageCommand& command)
     case kIdBitWeights: return EditBitWeights(page, Ui()) == 1;
     case kIdReleased: return EditDateTimeField(page, kIdReleased, true);
     case kIdShowDetails: ToggleConversionDetails(true, true); return false;
+    case kIdImportValues: return ImportEuValuesFromMeasurement(page) != 0;
     case kIdSaveDefaults:
         if (AskSaveDefaults("Telemetry Value Definition, and Data Conversion Type",
                             "Note: If you select \"Coefficients\" as the default conversion type, coefficients with "

@@ -24,6 +24,7 @@
 #include "toolkit/ui/list_user_actions.h"
 #include "toolkit/ui/list_view_helpers.h"
 #include "toolkit/ui/modal_script.h"
+#include "toolkit/ui/selection_dialog.h"
 #include "toolkit/ui/sheet_driver.h"
 
 namespace vexa::test {
@@ -63,6 +64,12 @@ protected:
 
     FakeUserInteraction ui_;
 };
+
+std::string ComboEntryText(int page, int id)
+{
+    auto* combo = qobject_cast<QComboBox*>(ControlById(PropertySheetPage(page), id));
+    return combo ? combo->currentText().toStdString() : std::string();
+}
 
 // Replaces the text of line edit |id| on |page| as the user does: click, select all, type.
 void ReplaceText(int page, int id, const QString& text)
@@ -641,6 +648,40 @@ TEST_F(DataConversionSheetTest, ImportedColumnsReplaceThePairs)
     EXPECT_EQ(Added(before, after), (std::set<std::string>{"PS\\N:3;", "PS3-1:0;", "PS4-1:1;", "PS3-2:10;",
                                                            "PS4-2:2;", "PS3-3:20;", "PS4-3:3;"}));
     EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// "Import EU Values From Other Measurement": the chosen measurement's conversion replaces the pages and,
+// at OK, the group of the measurement being edited; the choice is remembered; the source is unchanged.
+TEST_F(DataConversionSheetTest, ValuesImportedFromAnotherMeasurementReplaceTheGroup)
+{
+    std::multiset<std::string> othersBefore;
+    const auto source = GroupLines(WrittenGroups(), "ENG_COE", &othersBefore);
+    std::string typeShown;
+    const int result = RunSheet("ENG_TEMP_01", [&](QDialog* sheet) {
+        ClickTab(sheet, 2);
+        WhenShown<SelectionDialogWindow>([](SelectionDialogWindow* dialog) {
+            QTreeWidget* list = ListViewById(dialog, kSelectionListId);
+            for (int row = 0; row < list->topLevelItemCount(); ++row)
+                if (list->topLevelItem(row)->text(0) == QStringLiteral("ENG_COE"))
+                    ClickListRow(list, row);
+            ClickButton(dialog, kSelectionOkId);
+        });
+        ClickButton(sheet, 385);
+        typeShown = ComboEntryText(2, 353);
+        ClickText(sheet, "OK");
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(typeShown.substr(0, 3), "COE");
+    EXPECT_EQ(GetProfileText(kSectionVexa, "CopyEUDefsFrom", "", Globals().iniPath), "ENG_COE");
+    std::multiset<std::string> others;
+    auto imported = GroupLines(WrittenGroups(), "ENG_TEMP_01", &others);
+    // The same group as the source's, under the edited measurement's name.
+    imported.erase("DCN:ENG_TEMP_01;");
+    auto expected = source;
+    expected.erase("DCN:ENG_COE;");
+    EXPECT_EQ(imported, expected);
+    std::multiset<std::string> unused;
+    EXPECT_EQ(GroupLines(WrittenGroups(), "ENG_COE", &unused), source);
 }
 
 }  // namespace
