@@ -324,3 +324,36 @@ std::vector<std::string> ClassificationList(int edition)
 }
 
 }  // namespace vexa
+
+namespace vexa {
+
+void FloatFormatTable(int edition, std::vector<std::string>* names, std::vector<std::string>* codes)
+{
+    struct Format {
+        const char* name;
+        const char* code;
+        int since;
+    };
+    static constexpr Format kFormats[] = {
+        {"IEEE 754 Single Precision", "IEEE_32", 0},     {"IEEE 754 Double Precision", "IEEE_64", 0},
+        {"MIL STD 1750A Single Precision", "1750A_32", 0}, {"MIL STD 1750A Double Precision", "1750A_48", 0},
+        {"DEC Single Precision", "DEC_32", 0},           {"DEC Double Precision", "DEC_64", 0},
+        {"DEC \"G\" Double Precision", "DEC_64G", 2009}, {"IBM Single Precision", "IBM_32", 0},
+        {"IBM Double Precision", "IBM_64", 0},           {"TI Single Precision", "TI_32", 0},
+        {"TI Extended Precision", "TI_40", 0},
+    };
+    if (names)
+        names->clear();
+    if (codes)
+        codes->clear();
+    for (const Format& format : kFormats) {
+        if (edition < format.since)
+            continue;
+        if (names)
+            names->emplace_back(format.name);
+        if (codes)
+            codes->emplace_back(format.code);
+    }
+}
+
+}  // namespace vexa

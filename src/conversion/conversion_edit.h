@@ -75,3 +75,11 @@ namespace vexa {
 [[nodiscard]] std::vector<std::string> ClassificationList(int edition);
 
 }  // namespace vexa
+
+namespace vexa {
+
+/// The floating-point formats of IRIG 106 edition |edition|: their names and, in the same order, the
+/// codes stored as FPF ("DEC_64G" only from 2009). Either list may be null; each given one is replaced.
+void FloatFormatTable(int edition, std::vector<std::string>* names, std::vector<std::string>* codes);
+
+}  // namespace vexa

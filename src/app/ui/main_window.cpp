@@ -37,6 +37,7 @@
 #include "document/app_globals.h"
 #include "document/app_settings.h"
 #include "conversion/ui/calibration_reports_dialog.h"
+#include "conversion/ui/data_conversion_sheet.h"
 #include "conversion/ui/view_plots_window.h"
 #include "conversion/ui/sample_rate_options_dialog.h"
 #include "conversion/ui/update_options_dialog.h"
@@ -82,7 +83,7 @@ constexpr MenuCommand kMenuCommands[] = {
     {15, "&Recorder/Reproducer Attributes", false},
     {16, "&Multiplexing/Modulation", true},
     {17, "&Stream Format Information", true},
-    {18, "&Data Conversion Information", false},
+    {18, "&Data Conversion Information", true},
     {19, "Airborne &Hardware Information", true},
     {20, "&Vendor Specific Information", true},
     {22, "Display &Plots For Multiple Measurements", true},
@@ -135,7 +136,7 @@ QString HelpText(int id)
 // Items whose state follows the open document (the rest of the edit and tree items are among the
 // commands not available yet).
 constexpr int kDocumentCommands[] = {kCmdSaveFileAs, kCmdCloseFile, kCmdViewPlots, kCmdPrintCalibrationReports,
-                                     kCmdStreamFormat};
+                                     kCmdStreamFormat, kCmdDataConversion};
 
 IniFile UserIni()
 {
@@ -344,6 +345,7 @@ void MainWindow::RunCommand(int id)
     case kCmdExit: close(); break;
     case kCmdFloatPrecision: ChooseFloatPrecision(); break;
     case kCmdStreamFormat: EditStreamFormatCommand(); break;
+    case kCmdDataConversion: EditDataConversionCommand(); break;
     case kCmdViewPlots: ViewMultiplePlots(this); break;
     case kCmdPrintCalibrationReports: PrintAllCalibrationReports(this); break;
     case kCmdIrigVersions: EditIrigVersions(); break;
@@ -619,6 +621,16 @@ void MainWindow::EditStreamFormatCommand()
         AfterDocumentChange();
 }
 
+// The conversion is chosen in the list of conversions first.
+void MainWindow::EditDataConversionCommand()
+{
+    if (!Globals().fileOpen || SelectDataConversionToEdit(this, ui_) != 1)
+        return;
+    Globals().changed = true;
+    RebuildTmatsTree();
+    AfterDocumentChange();
+}
+
 // A double click on a data link opens its editor.
 void MainWindow::OnTreeDoubleClick(QTreeWidgetItem* item)
 {
@@ -642,6 +654,10 @@ void MainWindow::OnTreeDoubleClick(QTreeWidgetItem* item)
         break;
     }
     case kItemHardware: RunCommand(kCmdEditHardware); break;
+    case kItemMeasurement:
+        if (RunTmatsTreeCommand(&ui_, item, kCmdDataConversion))
+            AfterDocumentChange();
+        break;
     case kTreeItemVendor:
         if (item->parent() != nullptr) {
             const std::string source = FromQt(item->parent()->text(0));

@@ -28,6 +28,7 @@ inline constexpr int kCmdSaveFile = 4;
 inline constexpr int kCmdSaveFileAs = 5;
 inline constexpr int kCmdCloseFile = 11;
 inline constexpr int kCmdStreamFormat = 17;
+inline constexpr int kCmdDataConversion = 18;
 inline constexpr int kCmdViewPlots = 22;
 inline constexpr int kCmdPrintCalibrationReports = 23;
 inline constexpr int kCmdExit = 12;
@@ -125,6 +126,7 @@ private:
     void ShowTreeMenu(const QPoint& position);
     void OnTreeDoubleClick(QTreeWidgetItem* item);
     void EditStreamFormatCommand();
+    void EditDataConversionCommand();
     QMenu* AddPopup(QMenu* parent, const char* title, std::initializer_list<int> ids);
     void AddCommand(QMenu* menu, int id);
     void CreateNewFile();

@@ -16,6 +16,8 @@
 #include "app/ui/data_source_pickers.h"
 #include "app/ui/tree_view_helpers.h"
 #include "conversion/conversion_store.h"
+#include "conversion/ui/calibration_reports_dialog.h"
+#include "conversion/ui/data_conversion_sheet.h"
 #include "document/app_globals.h"
 #include "document/data_links.h"
 #include "document/data_sources.h"
@@ -216,12 +218,12 @@ std::vector<TreeMenuEntry> TreeMenuEntries(int code)
         return {{kTreeCmdEdit, "Create New Data Source/Stream Template", true},
                 {kTreeCmdImportSource, "Import Data Source/Stream From Another TMATS File", true}};
     case kItemConversionHead:
-        return {{18, "View/Edit/Print Data Conversion Information For All Measurements", false},
-                {23, "Print All Calibration Reports", false}};
+        return {{18, "View/Edit/Print Data Conversion Information For All Measurements", true},
+                {23, "Print All Calibration Reports", true}};
     case kItemMultiplex: case kItemGeneral: case kItemHardware: case kItemVendor: return {{kTreeCmdEdit, "Edit", true}};
     case kItemLink: return {{kTreeCmdEdit, "Edit Stream", true}, {17, "Rename Stream", true}};
     case kItemMeasurement:
-        return {{18, "Edit Data Conversion Information", false},
+        return {{18, "Edit Data Conversion Information", true},
                 {kTreeCmdDelete, "Delete Data Conversion Information", true},
                 {kTreeCmdRenameMeasurement, "Rename Measurement", true}};
     case kItemRfSource: case kItemTapeSource:
@@ -340,6 +342,12 @@ bool RunTmatsTreeCommand(UserInteraction* ui, QTreeWidgetItem* item, int command
     bool changed = false;
     if (code == kItemLink && command == 17)
         changed = RenameDataLinkPrompt(ui, name);
+    else if (code == kItemMeasurement && command == 18)
+        changed = ui != nullptr && EditDataConversion(DialogOwner(), *ui, name) == 1;
+    else if (code == kItemConversionHead && command == 18)
+        changed = ui != nullptr && SelectDataConversionToEdit(DialogOwner(), *ui) == 1;
+    else if (code == kItemConversionHead && command == 23)
+        PrintAllCalibrationReports(DialogOwner());
     else if (code == kItemMeasurement && command == kTreeCmdDelete)
         changed = DeleteMeasurementConversion(ui, name);
     else if (code == kItemMeasurement && command == kTreeCmdRenameMeasurement)

@@ -27,6 +27,7 @@
 
 #include "conversion/conversion_edit.h"
 #include "conversion/conversion_store.h"
+#include "conversion/ui/data_conversion_sheet.h"
 #include "document/app_globals.h"
 #include "document/irig_edition.h"
 #include "document/messages.h"
@@ -724,7 +725,7 @@ void PcmDisplayDialog::BuildMenu()
         add(edit, kCmdFilterOverwriteList, "Measurement Selected Filter/Overwrite List", true);
     if (edition >= 2011)
         add(edit, kCmdTaggedDataDefinitions, "&Tagged Data Definitions", true);
-    add(edit, 18, "Data Conversion Information", false);
+    add(edit, kCmdPcmDataConversion, "Data Conversion Information", true);
     add(edit, kCmdInsertFwps, "I&nsert New FWPs", true);
     add(edit, kCmdDeleteFwps, "&Delete FWPs", true);
     add(edit, kCmdMoveFwps, "Move &FWPs", true);
@@ -998,6 +999,12 @@ void PcmDisplayDialog::RunCommand(int command)
     case kCmdMeasurementComment:
         if (EditMeasurementComment(this, ui_))
             changed_ = true;
+        break;
+    case kCmdPcmDataConversion:
+        conversionCache_.clear();
+        if (SelectDataConversionToEdit(this, ui_) == 1)
+            changed_ = true;
+        RepaintAll();
         break;
     case kCmdFilterOverwriteList:
         if (ShowMeasurementFilterList(this, ui_) != 0)

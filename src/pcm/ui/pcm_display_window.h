@@ -53,6 +53,7 @@ inline constexpr int kCmdAllowSharedNames = 44;
 inline constexpr int kCmdFilterOverwriteList = 2491;
 inline constexpr int kCmdTaggedDataDefinitions = 2492;
 inline constexpr int kCmdInsertFwps = 250;
+inline constexpr int kCmdPcmDataConversion = 18;
 inline constexpr int kCmdDeleteFwps = 251;
 inline constexpr int kCmdMoveFwps = 252;
 inline constexpr int kCmdGoToFwpFn = 253;

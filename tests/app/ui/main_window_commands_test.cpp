@@ -187,6 +187,7 @@ TEST_F(MainWindowCommandsTest, WithoutADocumentTheDocumentCommandsAreDisabled)
     EXPECT_TRUE(Enabled(5));
     EXPECT_TRUE(Enabled(11));
     EXPECT_TRUE(Enabled(17));
+    EXPECT_TRUE(Enabled(18));
     EXPECT_TRUE(Enabled(22));
     EXPECT_TRUE(Enabled(23));
     Globals().fileOpen = false;

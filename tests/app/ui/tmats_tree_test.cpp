@@ -10,12 +10,14 @@
 #include "app/ui/main_window.h"
 #include "app/ui/tmats_tree.h"
 #include "app/ui/tree_view_helpers.h"
+#include "conversion/conversion_store.h"
 #include "document/app_globals.h"
 #include "document/work_folder.h"
 #include "platform/ini_file.h"
 #include "support/fake_user_interaction.h"
 #include "support/test_env.h"
 #include "toolkit/ui/cancel_window.h"
+#include "toolkit/ui/sheet_driver.h"
 
 namespace vexa {
 namespace {
@@ -286,7 +288,9 @@ TEST_F(TmatsTreeTest, ContextMenusOfferTheItemsCommands)
         std::vector<std::pair<std::string, bool>> entries;  // objectName, enabled
     };
     const Case kCases[] = {
-        {"ALPHA", {{"id18", false}, {"id802", true}, {"id563", true}}},
+        {"ALPHA", {{"id18", true}, {"id802", true}, {"id563", true}}},
+        {"Data Conversion Information",
+         {{"id18", true}, {"id23", true}, {"id50", true}, {"id51", true}, {"id53", true}, {"id54", true}}},
         {"Transmission Attributes Sources", {{"id801", true}, {"id145", true}}},
         {"General Information", {{"id801", true}, {"id50", true}, {"id51", true}, {"id53", true}, {"id54", true}}},
     };
@@ -327,6 +331,32 @@ TEST_F(TmatsTreeTest, MeasurementConversionsAreDeletedAndRenamedAfterAsking)
     EXPECT_EQ(Texts(FindItem(QStringLiteral("Data Conversion Information")), nullptr),
               (std::vector<std::string>{"MIKE", "ZULU"}));
     EXPECT_TRUE(ui.AllExpectationsMet());
+}
+
+// The measurement's Edit entry opens the conversion sheet on it; OK after a change marks the file
+// changed and the store holds the change.
+TEST_F(TmatsTreeTest, MeasurementEditEntryOpensItsConversionSheet)
+{
+    test::WriteFileBytes(WorkFilePath("[vexa]00000000.C_O"), "[ALPHA]\nDCT=NON\n");
+    Globals().fileOpen = true;
+    MainWindow window;
+    window.UpdateEditMenu();
+    test::FakeUserInteraction ui;
+    std::string caption;
+    test::WhenSheetShown(1, [&](QDialog* sheet) {
+        caption = sheet->windowTitle().toStdString();
+        auto* edit = ControlById(PropertySheetPage(1), 373);
+        ASSERT_NE(edit, nullptr);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClicks(edit, "PUMP");
+        test::ClickButton(sheet, kIdSheetOk);
+    });
+    EXPECT_TRUE(RunTmatsTreeCommand(&ui, FindItem(QStringLiteral("ALPHA")), 18));
+    EXPECT_EQ(caption, "Data Conversion Attributes: ALPHA");
+    EXPECT_TRUE(Globals().changed);
+    std::string path;
+    ASSERT_TRUE(FindConversionFile("ALPHA", &path));
+    EXPECT_EQ(ReadConversionValue("ALPHA", "MN1", "", path), "PUMP");
 }
 
 }  // namespace

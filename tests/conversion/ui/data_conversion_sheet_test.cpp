@@ -1,0 +1,688 @@
+// tests/conversion/ui/data_conversion_sheet_test.cpp: the data conversion sheet driven as a user drives it, and
+// what the C groups say afterwards.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDate>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+
+#include "conversion/conversion_edit.h"
+#include "conversion/conversion_fixture.h"
+#include "conversion/ui/conversion_detail_window.h"
+#include "conversion/ui/data_conversion_sheet.h"
+#include "pcm/ui/pcm_sheet_test_support.h"
+#include "toolkit/ui/list_row_editor.h"
+#include "toolkit/ui/list_user_actions.h"
+#include "toolkit/ui/list_view_helpers.h"
+#include "toolkit/ui/modal_script.h"
+#include "toolkit/ui/selection_dialog.h"
+#include "toolkit/ui/sheet_driver.h"
+
+namespace vexa::test {
+namespace {
+
+using Script = std::function<void(QDialog*)>;
+
+class DataConversionSheetTest : public ConversionTest {
+protected:
+    void SetUp() override
+    {
+        ConversionTest::SetUp();
+        Globals().documentEdition = 2011;
+        WriteScratch(ReadFileBytes(FixturePath("conversion/many_groups.scratch")));
+        ASSERT_TRUE(LoadConversionStore(nullptr, 2011));
+    }
+    void TearDown() override
+    {
+        ++StepGeneration();
+        ConversionTest::TearDown();
+    }
+    int RunSheet(const std::string& name, Script script)
+    {
+        WhenSheetShown(1, std::move(script));
+        return EditDataConversion(nullptr, ui_, name);
+    }
+    // Every file of the working folder with its bytes.
+    [[nodiscard]] std::map<std::string, std::string> FolderBytes() const
+    {
+        FlushAllProfiles();
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+            if (entry.is_regular_file())
+                files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+        return files;
+    }
+
+    FakeUserInteraction ui_;
+};
+
+std::string ComboEntryText(int page, int id)
+{
+    auto* combo = qobject_cast<QComboBox*>(ControlById(PropertySheetPage(page), id));
+    return combo ? combo->currentText().toStdString() : std::string();
+}
+
+// Replaces the text of line edit |id| on |page| as the user does: click, select all, type.
+void ReplaceText(int page, int id, const QString& text)
+{
+    auto* edit = qobject_cast<QLineEdit*>(ControlById(PropertySheetPage(page), id));
+    ASSERT_NE(edit, nullptr) << id;
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+void Choose(int page, int id, const QString& prefix)
+{
+    auto* combo = qobject_cast<QComboBox*>(ControlById(PropertySheetPage(page), id));
+    ASSERT_NE(combo, nullptr) << id;
+    int found = -1;
+    for (int i = 0; i < combo->count() && found < 0; ++i)
+        if (combo->itemText(i).startsWith(prefix))
+            found = i;
+    ASSERT_GE(found, 0) << prefix.toStdString();
+    ChooseEntry(combo, combo->itemText(found));
+}
+
+// The command lines of the written group whose DCN is |name|, without their "C-n\" prefix; the other
+// groups' lines go to |others|.
+std::multiset<std::string> GroupLines(const std::string& written, const std::string& name,
+                                      std::multiset<std::string>* others)
+{
+    std::map<std::string, std::multiset<std::string>> groups;
+    std::string owner;
+    for (std::string line : CommandLines(written)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t slash = line.find('\\');
+        if (line.rfind("C-", 0) != 0 || slash == std::string::npos) {
+            others->insert(line);
+            continue;
+        }
+        groups[line.substr(0, slash)].insert(line.substr(slash + 1));
+        if (line.substr(slash + 1) == "DCN:" + name + ";")
+            owner = line.substr(0, slash);
+    }
+    std::multiset<std::string> mine;
+    for (const auto& [group, lines] : groups) {
+        if (group == owner)
+            mine = lines;
+        else
+            for (const std::string& l : lines)
+                others->insert(group + "\\" + l);
+    }
+    return mine;
+}
+
+// Every conversion of the fixture, its pages all looked at and OK without a change: the sheet answers
+// 0, every file of the working folder is as it was and the scratch is gone.
+TEST_F(DataConversionSheetTest, OkWithoutAChangeLeavesEveryFileAsItWas)
+{
+    const auto before = FolderBytes();
+    const std::vector<std::string> names = AllNames();
+    ASSERT_GE(names.size(), 15u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::string caption;
+        const int result = RunSheet(name, [&](QDialog* sheet) {
+            caption = sheet->windowTitle().toStdString();
+            for (int page = 1; page <= 8; ++page)
+                ClickTab(sheet, page);
+            ClickText(sheet, "OK");
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(caption, "Data Conversion Attributes: " + name);
+    }
+    EXPECT_EQ(FolderBytes(), before);
+    EXPECT_EQ(CurrentConversionName(), "");
+}
+
+// Edits on several pages, then Cancel answered No: nothing reaches any file and the scratch is gone.
+TEST_F(DataConversionSheetTest, CancelAfterEditsLeavesEveryFileAsItWas)
+{
+    const auto before = FolderBytes();
+    ui_.Expect("Delete This Entry?", Answer::Yes);
+    ui_.Expect("", Answer::No);  // the sheet's question on Cancel
+    const int result = RunSheet("ENG_TEMP_01", [](QDialog* sheet) {
+        ReplaceText(1, 373, "CHANGED");
+        ClickTab(sheet, 2);
+        Choose(2, 353, "PRS");
+        ClickTab(sheet, 4);
+        ClickButton(sheet, 380);
+        EXPECT_EQ(ListViewCount(PropertySheetPage(4), 377), 0);
+        ClickTab(sheet, 8);
+        TypeInto(sheet, 807, "more");
+        ClickText(sheet, "Cancel");
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(FolderBytes(), before);
+}
+
+// The lines of |lines| that hold the fitted polynomial (CO...), taken out of it.
+std::set<std::string> TakeCoefficientLines(std::set<std::string>& lines)
+{
+    std::set<std::string> taken;
+    for (auto it = lines.begin(); it != lines.end();)
+        if (it->rfind("CO", 0) == 0 && it->rfind("COM", 0) != 0) {
+            taken.insert(*it);
+            it = lines.erase(it);
+        } else {
+            ++it;
+        }
+    return taken;
+}
+
+// One change per conversion type, made on a page, and the C group the save then writes: exactly that
+// change (each expected line written from the page's key and the code it stores), every other group
+// as it was. A user edit on the telemetry or transducer page dates an empty release or origination
+// date (checked apart, as today's date).
+TEST_F(DataConversionSheetTest, TheWrittenGroupHoldsExactlyTheChange)
+{
+    struct Case {
+        const char* name;
+        Script act;
+        std::set<std::string> removed;
+        std::set<std::string> added;
+        const char* datedKey;  // a key dated by the edit, or null
+    };
+    const std::vector<Case> cases = {
+        {"ENG_TEMP_01", [](QDialog*) { ReplaceText(1, 373, "ENGINE TEMP"); }, {"MN1:ENGINE TEMPERATURE;"},
+         {"MN1:ENGINE TEMP;"}, nullptr},
+        {"HYD_PRESS",
+         [](QDialog* sheet) {
+             ClickTab(sheet, 3);
+             ReplaceText(3, 366, "300");
+         },
+         {}, {"MOT1:300;"}, nullptr},
+        {"ENG_COE",
+         [](QDialog* sheet) {
+             ClickTab(sheet, 2);
+             Choose(2, 347, "FPT");
+             EXPECT_TRUE(ControlById(PropertySheetPage(2), 348)->isEnabled());
+             ReplaceText(2, 348, "IEEE_32");
+         },
+         {"BFM:UNS;"}, {"BFM:FPT;", "FPF:IEEE_32;"}, "CRT"},
+        {"NEG_POWERS",
+         [](QDialog* sheet) {
+             ClickTab(sheet, 6);
+             Choose(6, 123, "S    - Secret");
+         },
+         {}, {"TRD4:S;"}, nullptr},
+        {"DERIVED_SUM",
+         [](QDialog* sheet) {
+             ClickTab(sheet, 7);
+             ReplaceText(7, 362, "A PERSON");
+         },
+         {}, {"POC1:A PERSON;"}, nullptr},
+        {"GEAR_STATE",
+         [](QDialog* sheet) {
+             ClickTab(sheet, 8);
+             TypeInto(sheet, 807, "note");
+         },
+         {}, {"COM:note;"}, nullptr},
+        {"PCM_TIME",
+         [](QDialog* sheet) {
+             ClickTab(sheet, 5);
+             WhenShown<RowEditorDialog>([](RowEditorDialog* editor) {
+                 AnswerValueBoxes({"1.0", "100", "2.5"});
+                 for (int row = 0; row < 3; ++row)
+                     DoubleClickRow(ListViewById(editor, kRowEditorListId), row);
+                 QTest::mouseClick(ControlById(editor, kRowEditorOkId), Qt::LeftButton);
+             });
+             ClickButton(sheet, 800);
+         },
+         {"MC\\N:N;"}, {"MC\\N:1;", "MC1-1:1.0;", "MC2-1:100;", "MC3-1:2.5;"}, nullptr},
+        {"COCKPIT_VOICE",
+         [](QDialog* sheet) {
+             ClickTab(sheet, 3);
+             AnswerValueBox("250.5000");
+             ClickButton(sheet, 372);
+         },
+         {}, {"SR:250.5000;"}, nullptr},
+        {"HUD_VIDEO", [](QDialog*) { Choose(1, 355, "PCM"); }, {}, {"MN4:PCM;"}, nullptr},
+        {"OTHER_1", [](QDialog*) { ReplaceText(1, 374, "5 V"); }, {}, {"MN2:5 V;"}, nullptr},
+        {"ODD_COUNTS",
+         [](QDialog* sheet) {
+             ClickTab(sheet, 6);
+             ReplaceText(6, 360, "B");
+         },
+         {}, {"TRD6:B;"}, "TRD5"},
+        {"BUS_TIME",
+         [](QDialog* sheet) {
+             ClickTab(sheet, 3);
+             ReplaceText(3, 370, "9");
+         },
+         {}, {"MOT5:9;"}, nullptr},
+    };
+    const std::string today = QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")).toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::multiset<std::string> othersBefore;
+        const auto before = GroupLines(WrittenGroups(), c.name, &othersBefore);
+        ASSERT_FALSE(before.empty());
+        const int result = RunSheet(c.name, [&](QDialog* sheet) {
+            c.act(sheet);
+            ClickText(sheet, "OK");
+        });
+        EXPECT_EQ(result, 1);
+        std::multiset<std::string> othersAfter;
+        const auto after = GroupLines(WrittenGroups(), c.name, &othersAfter);
+        EXPECT_EQ(othersAfter, othersBefore);
+        EXPECT_EQ(Added(after, before), c.removed);
+        std::set<std::string> added = Added(before, after);
+        if (c.datedKey != nullptr) {
+            const std::string prefix = std::string(c.datedKey) + ":" + today;
+            const auto dated = std::find_if(added.begin(), added.end(),
+                                            [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+            ASSERT_NE(dated, added.end()) << prefix;
+            added.erase(dated);
+        }
+        EXPECT_EQ(added, c.added);
+    }
+    EXPECT_EQ(GetProfileText(kSectionVexa, "CMN4", "", Globals().iniPath), "PCM");
+}
+
+// A measurement without a conversion: the entry is made from the defaults and OK stores it with no
+// further edit; an empty name is refused with the internal error message.
+TEST_F(DataConversionSheetTest, NewEntryIsStoredByOkAndAnEmptyNameIsRefused)
+{
+    SetSetting("CDCT", "COE");
+    EXPECT_EQ(RunSheet("NEW_ONE", [](QDialog* sheet) { ClickText(sheet, "OK"); }), 1);
+    std::multiset<std::string> others;
+    const auto lines = GroupLines(WrittenGroups(), "NEW_ONE", &others);
+    EXPECT_EQ(lines.count("DCT:COE;"), 1u) << ::testing::PrintToString(lines);
+
+    ui_.Expect("ERROR: No measurement name");
+    EXPECT_EQ(EditDataConversion(nullptr, ui_, ""), 0);
+}
+
+// The list of conversions: the Display filter keeps the conversions of one type and those without a
+// type; Delete asks and removes the entry from the store.
+TEST_F(DataConversionSheetTest, ListFiltersByTypeAndDeletes)
+{
+    std::vector<std::string> shown;
+    WhenShown<QDialog>([&](QDialog* dialog) {
+        auto* display = qobject_cast<QComboBox*>(ControlById(dialog, 353));
+        ASSERT_NE(display, nullptr);
+        EXPECT_EQ(display->itemText(0), QStringLiteral("All Measurements"));
+        int coe = -1;
+        for (int i = 0; i < display->count(); ++i)
+            if (display->itemText(i).startsWith(QStringLiteral("COE")))
+                coe = i;
+        ChooseEntry(display, display->itemText(coe));
+        for (int row = 0; row < ListViewCount(dialog, 806); ++row) {
+            std::string name;
+            (void)ListViewGetText(dialog, 806, row, 0, &name);
+            shown.push_back(name);
+        }
+        ClickListRow(ListViewById(dialog, 806), 0);
+        ClickText(dialog, "Delete");
+        ClickText(dialog, "Close Window");
+    });
+    ui_.Expect("Are You Sure?", Answer::Yes);
+    EXPECT_EQ(SelectDataConversionToEdit(nullptr, ui_), 1);
+    EXPECT_EQ(shown, (std::vector<std::string>{"ENG_COE"}));
+    EXPECT_FALSE(FindConversionFile("ENG_COE", nullptr));
+}
+
+// The value boxes a detail window asks, answered in order: a text typed and Enter, or (null) Cancel.
+void AnswerBoxes(ModalScript& script, std::vector<const char*> answers)
+{
+    for (const char* answer : answers)
+        script.On<EnterValueBox>(answer ? answer : "cancel", [answer](EnterValueBox* box) {
+            if (answer == nullptr)
+                box->reject();
+            else
+                TypeAndEnter(box->findChild<QLineEdit*>(ControlName(kValueFieldId)), QString::fromLatin1(answer));
+        });
+}
+
+QWidget* DetailControl(int id)
+{
+    ConversionDetailWindow* window = TheConversionDetailWindow();
+    EXPECT_NE(window, nullptr);
+    return window ? ControlById(window, id) : nullptr;
+}
+
+void ClickDetail(int id)
+{
+    QWidget* control = DetailControl(id);
+    ASSERT_NE(control, nullptr) << id;
+    QTest::mouseClick(control, Qt::LeftButton);
+}
+
+// The detail window of each type, opened with "Show Conversion Details": one change in it and the C
+// group then written holds exactly that change.
+TEST_F(DataConversionSheetTest, DetailWindowChangesReachTheGroup)
+{
+    struct Case {
+        const char* name;
+        const char* templateName;
+        Script act;
+        std::set<std::string> removed;
+        std::set<std::string> added;
+    };
+    const std::vector<Case> cases = {
+        // A pair added (the repeated Add cancelled at the next pair), the second pair deleted: the rows
+        // move up and keep their numbers in order.
+        // A pair set that defines a curve fit: its window shows the fit of the pairs.
+        {"HYD_PRESS", "PairSetsPlot",
+         [this](QDialog*) {
+             {
+                 ModalScript script;
+                 AnswerBoxes(script, {"1000", "50.0", nullptr});
+                 ClickDetail(392);
+             }
+             EXPECT_EQ(ListViewCount(TheConversionDetailWindow(), 388), 4);
+             ClickListRow(ListViewById(TheConversionDetailWindow(), 388), 1);
+             ui_.Expect("Are You Sure?", Answer::Yes);
+             ClickDetail(393);
+             // Order 2 through three pairs: an exact fit, every error 0 and no mark.
+             ConversionDetailWindow* window = TheConversionDetailWindow();
+             EXPECT_EQ(qobject_cast<QListWidget*>(ControlById(window, 412))->count(), 3);
+             EXPECT_EQ(ControlText(window, 502), "0.00000000");
+             for (int row = 0; row < 3; ++row) {
+                 std::string error;
+                 (void)ListViewGetText(window, 388, row, 4, &error);
+                 EXPECT_TRUE(error == "0.000000" || error == "-0.000000") << error;
+             }
+             std::string corrected;
+             (void)ListViewGetText(window, 388, 2, 3, &corrected);
+             EXPECT_EQ(corrected, "50.000000");
+             EXPECT_FALSE(window->grab().isNull());
+         },
+         {"PS3-2:2048;", "PS4-2:100.0;", "PS3-3:4095;", "PS4-3:215.0;"},
+         {"PS3-2:4095;", "PS4-2:215.0;", "PS3-3:1000;", "PS4-3:50.0;"}},
+        {"ENG_COE", "coefficients",
+         [](QDialog*) {
+             ClickListRow(ListViewById(TheConversionDetailWindow(), 412), 1);
+             ModalScript script;
+             AnswerBoxes(script, {"0.75"});
+             ClickDetail(415);
+         },
+         {"CO-2:0.5;"}, {"CO-2:0.75;"}},
+        // Three indicators allow seven rows: Add stays enabled with two.
+        {"GEAR_STATE", "discrete",
+         [](QDialog*) {
+             ModalScript script;
+             AnswerBoxes(script, {"3"});
+             ClickDetail(395);
+             EXPECT_TRUE(DetailControl(397)->isEnabled());
+         },
+         {"DICI\\N:1;"}, {"DICI\\N:3;"}},
+        {"BUS_TIME", "Time1553",
+         [](QDialog*) { ChooseEntry(qobject_cast<QComboBox*>(DetailControl(386)), "Low Order Time"); }, {"BTM:M;"},
+         {"BTM:L;"}},
+        {"OTHER_1", "other",
+         [](QDialog*) {
+             auto* edit = qobject_cast<QPlainTextEdit*>(DetailControl(381));
+             ASSERT_NE(edit, nullptr);
+             QTest::mouseClick(edit->viewport(), Qt::LeftButton);
+             edit->selectAll();
+             QTest::keyClicks(edit, "by table");
+         },
+         {"OTH:lookup in table 7;"}, {"OTH:by table;"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::multiset<std::string> othersBefore;
+        const auto before = GroupLines(WrittenGroups(), c.name, &othersBefore);
+        std::string shownTemplate;
+        const int result = RunSheet(c.name, [&](QDialog* sheet) {
+            ClickTab(sheet, 2);
+            ClickButton(sheet, 384);
+            ASSERT_NE(TheConversionDetailWindow(), nullptr);
+            shownTemplate = TheConversionDetailWindow()->TemplateName();
+            EXPECT_EQ(ControlText(PropertySheetPage(2), 384), "Hide Conversion Details");
+            c.act(sheet);
+            ClickText(sheet, "OK");
+        });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(shownTemplate, c.templateName);
+        EXPECT_EQ(TheConversionDetailWindow(), nullptr);
+        std::multiset<std::string> othersAfter;
+        const auto after = GroupLines(WrittenGroups(), c.name, &othersAfter);
+        EXPECT_EQ(othersAfter, othersBefore);
+        std::set<std::string> removed = Added(after, before);
+        std::set<std::string> added = Added(before, after);
+        // The curve fit form stores the fitted polynomial with the pairs: order 2, through (0, -15).
+        if (std::string(c.templateName) == "PairSetsPlot") {
+            const std::set<std::string> fit = TakeCoefficientLines(added);
+            EXPECT_EQ(fit.count("CO1:Y;"), 1u);
+            EXPECT_EQ(fit.count("CO\\N:2;"), 1u);
+            EXPECT_EQ(fit.count("CO:-1.50000000E+001;"), 1u) << ::testing::PrintToString(fit);
+            (void)TakeCoefficientLines(removed);
+        }
+        EXPECT_EQ(removed, c.removed);
+        EXPECT_EQ(added, c.added);
+    }
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// A type without a detail window disables the button; choosing a type that has one enables it, and
+// the window then shown follows further type changes; Close hides it and the button says so.
+TEST_F(DataConversionSheetTest, DetailButtonFollowsTheType)
+{
+    std::vector<bool> enabled;
+    std::vector<std::string> templates;
+    ui_.Expect("", Answer::No);  // the sheet's question on Cancel
+    RunSheet("SPECIAL_1", [&](QDialog* sheet) {
+        ClickTab(sheet, 2);
+        QWidget* button = ControlById(PropertySheetPage(2), 384);
+        enabled.push_back(button->isEnabled());
+        Choose(2, 353, "DIS");
+        enabled.push_back(button->isEnabled());
+        ClickButton(sheet, 384);
+        templates.push_back(TheConversionDetailWindow() ? TheConversionDetailWindow()->TemplateName() : "");
+        Choose(2, 353, "VOI");
+        templates.push_back(TheConversionDetailWindow() ? TheConversionDetailWindow()->TemplateName() : "");
+        ClickDetail(1);
+        EXPECT_FALSE(TheConversionDetailWindow()->isVisible());
+        EXPECT_EQ(ControlText(PropertySheetPage(2), 384), "Show Conversion Details");
+        ClickText(sheet, "Cancel");
+    });
+    EXPECT_EQ(enabled, (std::vector<bool>{false, true}));
+    EXPECT_EQ(templates, (std::vector<std::string>{"discrete", "DigitalVoice"}));
+}
+
+// A pair set that starts without a curve fit: a pair entered, then "Yes" for a curve fit: the window is
+// replaced by the curve fit form holding the pairs entered so far, and OK stores them with the fit.
+TEST_F(DataConversionSheetTest, ChoosingACurveFitKeepsThePairsEnteredSoFar)
+{
+    const char* name = "THIS_NAME_IS_MUCH_LONGER_THAN_TH";
+    std::multiset<std::string> othersBefore;
+    const auto before = GroupLines(WrittenGroups(), name, &othersBefore);
+    ASSERT_FALSE(before.empty());
+    std::vector<std::string> templates;
+    int pairsShown = -1;
+    const int result = RunSheet(name, [&](QDialog* sheet) {
+        ClickTab(sheet, 2);
+        ClickButton(sheet, 384);
+        templates.push_back(TheConversionDetailWindow()->TemplateName());
+        {
+            ModalScript script;
+            AnswerBoxes(script, {"7", "3.5", nullptr});
+            ClickDetail(392);
+        }
+        ChooseEntry(qobject_cast<QComboBox*>(DetailControl(390)), "Yes");
+        QCoreApplication::processEvents();  // the queued replacement of the window
+        ASSERT_NE(TheConversionDetailWindow(), nullptr);
+        templates.push_back(TheConversionDetailWindow()->TemplateName());
+        pairsShown = ListViewCount(TheConversionDetailWindow(), 388);
+        ClickText(sheet, "OK");
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(templates, (std::vector<std::string>{"PairSets", "PairSetsPlot"}));
+    EXPECT_EQ(pairsShown, 2);
+    std::multiset<std::string> othersAfter;
+    const auto after = GroupLines(WrittenGroups(), name, &othersAfter);
+    EXPECT_EQ(othersAfter, othersBefore);
+    std::set<std::string> removed = Added(after, before);
+    std::set<std::string> added = Added(before, after);
+    (void)TakeCoefficientLines(removed);
+    const std::set<std::string> fit = TakeCoefficientLines(added);
+    EXPECT_EQ(fit.count("CO1:Y;"), 1u);
+    EXPECT_EQ(fit.count("CO\\N:1;"), 1u);
+    EXPECT_EQ(removed, (std::set<std::string>{"PS\\N:1;", "PS1:N;"}));
+    EXPECT_EQ(added, (std::set<std::string>{"PS\\N:2;", "PS1:Y;", "PS3-2:7;", "PS4-2:3.5;"}));
+}
+
+// Three pairs cannot take an order of fit of 3: no coefficients, statistics or corrected values; the
+// best order is still found and shown.
+TEST_F(DataConversionSheetTest, AnOrderNotBelowThePairCountGivesNoFit)
+{
+    int coefficients = -1;
+    std::string rms = "unset", corrected = "unset", best;
+    ui_.Expect("", Answer::No);  // the sheet's question on Cancel
+    RunSheet("HYD_PRESS", [&](QDialog* sheet) {
+        ClickTab(sheet, 2);
+        ClickButton(sheet, 384);
+        ChooseEntry(qobject_cast<QComboBox*>(DetailControl(389)), "3");
+        ConversionDetailWindow* window = TheConversionDetailWindow();
+        coefficients = qobject_cast<QListWidget*>(ControlById(window, 412))->count();
+        rms = ControlText(window, 502);
+        (void)ListViewGetText(window, 388, 0, 3, &corrected);
+        best = ControlText(window, 503);
+        ClickText(sheet, "Cancel");
+    });
+    EXPECT_EQ(coefficients, 0);
+    EXPECT_EQ(rms, "");
+    EXPECT_EQ(corrected, "");
+    EXPECT_EQ(best.rfind("Best Fit: ", 0), 0u);
+    EXPECT_NE(best, "Best Fit: Unknown");
+}
+
+// The bit weights of a "BWT" format: the button is enabled for that format only; the first weight deleted
+// (asked with its caption) and Ok: the group keeps the second weight as the first, and nothing else changes.
+TEST_F(DataConversionSheetTest, BitWeightDeletedReachesTheGroup)
+{
+    const char* name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+    std::multiset<std::string> othersBefore;
+    const auto before = GroupLines(WrittenGroups(), name, &othersBefore);
+    std::vector<bool> enabled;
+    int rowsShown = -1;
+    ui_.Expect("Delete This Entry?", Answer::Yes);
+    const int result = RunSheet(name, [&](QDialog* sheet) {
+        ClickTab(sheet, 2);
+        QWidget* button = ControlById(PropertySheetPage(2), 350);
+        enabled.push_back(button->isEnabled());
+        WhenShown<QDialog>([&](QDialog* dialog) {
+            rowsShown = ListViewCount(dialog, 806);
+            ClickListRow(ListViewById(dialog, 806), 0);
+            ClickButton(dialog, 802);
+            ClickButton(dialog, 1);
+        });
+        ClickButton(sheet, 350);
+        Choose(2, 347, "UNS");
+        enabled.push_back(button->isEnabled());
+        Choose(2, 347, "BWT");
+        ClickText(sheet, "OK");
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(enabled, (std::vector<bool>{true, false}));
+    EXPECT_EQ(rowsShown, 2);
+    std::multiset<std::string> othersAfter;
+    const auto after = GroupLines(WrittenGroups(), name, &othersAfter);
+    EXPECT_EQ(othersAfter, othersBefore);
+    std::set<std::string> added = Added(before, after);
+    for (auto it = added.begin(); it != added.end();)
+        it = it->rfind("CRT:", 0) == 0 ? added.erase(it) : std::next(it);  // dated by the page's first user action
+    EXPECT_EQ(Added(after, before),
+              (std::set<std::string>{"BWT\\N:2;", "BWTB-1:0;", "BWTV-1:1.0;", "BWTB-2:1;", "BWTV-2:2.0;"}));
+    EXPECT_EQ(added, (std::set<std::string>{"BWT\\N:1;", "BWTB-1:1;", "BWTV-1:2.0;"}));
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// Import: the pairs shown as two columns; a TM value that is no number is named by its row and refused;
+// corrected, 3 TM lines against 4 EU lines give 3 pairs, which replace the list.
+TEST_F(DataConversionSheetTest, ImportedColumnsReplaceThePairs)
+{
+    const char* name = "THIS_NAME_IS_MUCH_LONGER_THAN_TH";
+    std::multiset<std::string> othersBefore;
+    const auto before = GroupLines(WrittenGroups(), name, &othersBefore);
+    std::string shownTm;
+    ui_.Expect("Error in row #2. X Value found is not a valid floating point number");
+    const int result = RunSheet(name, [&](QDialog* sheet) {
+        ClickTab(sheet, 2);
+        ClickButton(sheet, 384);
+        // Typed over the selected text, one line after the other.
+        const auto typeLines = [](QPlainTextEdit* edit, const QStringList& lines) {
+            edit->setFocus();
+            edit->selectAll();
+            for (int i = 0; i < lines.size(); ++i) {
+                if (i > 0)
+                    QTest::keyClick(edit, Qt::Key_Return);
+                QTest::keyClicks(edit, lines[i]);
+            }
+        };
+        WhenShown<QDialog>([&](QDialog* dialog) {
+            auto* tm = qobject_cast<QPlainTextEdit*>(ControlById(dialog, 813));
+            auto* eu = qobject_cast<QPlainTextEdit*>(ControlById(dialog, 814));
+            shownTm = tm->toPlainText().toStdString();
+            typeLines(tm, {"0", "ten", "20"});
+            typeLines(eu, {"1", "2", "3", "4"});
+            ClickButton(dialog, 1);
+            EXPECT_TRUE(dialog->isVisible());
+            typeLines(tm, {"0", "10", "20"});
+            ClickButton(dialog, 1);
+        });
+        ClickDetail(391);
+        EXPECT_EQ(ListViewCount(TheConversionDetailWindow(), 388), 3);
+        ClickText(sheet, "OK");
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(shownTm, "1234567890123456\n");
+    std::multiset<std::string> othersAfter;
+    const auto after = GroupLines(WrittenGroups(), name, &othersAfter);
+    EXPECT_EQ(othersAfter, othersBefore);
+    EXPECT_EQ(Added(after, before), (std::set<std::string>{"PS\\N:1;", "PS3-1:1234567890123456;", "PS4-1:1.0;"}));
+    EXPECT_EQ(Added(before, after), (std::set<std::string>{"PS\\N:3;", "PS3-1:0;", "PS4-1:1;", "PS3-2:10;",
+                                                           "PS4-2:2;", "PS3-3:20;", "PS4-3:3;"}));
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// "Import EU Values From Other Measurement": the chosen measurement's conversion replaces the pages and,
+// at OK, the group of the measurement being edited; the choice is remembered; the source is unchanged.
+TEST_F(DataConversionSheetTest, ValuesImportedFromAnotherMeasurementReplaceTheGroup)
+{
+    std::multiset<std::string> othersBefore;
+    const auto source = GroupLines(WrittenGroups(), "ENG_COE", &othersBefore);
+    std::string typeShown;
+    const int result = RunSheet("ENG_TEMP_01", [&](QDialog* sheet) {
+        ClickTab(sheet, 2);
+        WhenShown<SelectionDialogWindow>([](SelectionDialogWindow* dialog) {
+            QTreeWidget* list = ListViewById(dialog, kSelectionListId);
+            for (int row = 0; row < list->topLevelItemCount(); ++row)
+                if (list->topLevelItem(row)->text(0) == QStringLiteral("ENG_COE"))
+                    ClickListRow(list, row);
+            ClickButton(dialog, kSelectionOkId);
+        });
+        ClickButton(sheet, 385);
+        typeShown = ComboEntryText(2, 353);
+        ClickText(sheet, "OK");
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(typeShown.substr(0, 3), "COE");
+    EXPECT_EQ(GetProfileText(kSectionVexa, "CopyEUDefsFrom", "", Globals().iniPath), "ENG_COE");
+    std::multiset<std::string> others;
+    auto imported = GroupLines(WrittenGroups(), "ENG_TEMP_01", &others);
+    // The same group as the source's, under the edited measurement's name.
+    imported.erase("DCN:ENG_TEMP_01;");
+    auto expected = source;
+    expected.erase("DCN:ENG_COE;");
+    EXPECT_EQ(imported, expected);
+    std::multiset<std::string> unused;
+    EXPECT_EQ(GroupLines(WrittenGroups(), "ENG_COE", &unused), source);
+}
+
+}  // namespace
+}  // namespace vexa::test
