@@ -13,6 +13,7 @@
 #include "document/work_folder.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
 #include "support/fake_user_interaction.h"
+#include "toolkit/ui/enter_value_box.h"
 #include "toolkit/ui/list_row_editor.h"
 #include "toolkit/ui/list_user_actions.h"
 #include "toolkit/ui/list_view_helpers.h"
@@ -224,6 +225,77 @@ TEST_F(MessageEditorTest, StreamLayoutChangeDropsWhatNoLongerApplies)
     EXPECT_NE(written.find("S-1\\MDEL-1:0D,0A;\n"), std::string::npos);
     for (const char* gone : {"MLEN-1", "FPOS-1-1-1", "FLEN-1-1-2"})
         EXPECT_EQ(written.find(gone), std::string::npos) << gone;
+}
+
+// A measurement of data type FLOAT shows its format by name in the editor; choosing another data type
+// empties it, and the written group drops MFPF with the type.
+TEST_F(MessageEditorTest, AnotherDataTypeDropsTheFloatFormat)
+{
+    std::string group = kGroup;
+    const std::string unsignedType = "MBFM-1-1-1:UNSIGNED;\r\n";
+    group.replace(group.find(unsignedType), unsignedType.size(),
+                  "MBFM-1-1-1:FLOAT;\r\nS-1\\MFPF-1-1-1:IEEE_32;\r\n");
+    WriteWorkFile(kSFile, group);
+    std::vector<std::string> shown;
+    std::string text;
+    EXPECT_TRUE(RunSheet("MSG1", [&](QDialog* sheet) {
+        WhenShown<RowEditorDialog>([&](RowEditorDialog* editor) {
+            shown = ColumnTexts(ListViewById(editor, kRowEditorListId), 1);
+            WhenShown<EnterValueBox>([](EnterValueBox* box) {
+                auto* choice = box->findChild<QComboBox*>(ControlName(kValueFieldId));
+                ASSERT_NE(choice, nullptr);
+                QTest::keyClick(choice, Qt::Key_Down);  // Float -> Signed
+                QTest::keyClick(choice, Qt::Key_Return);
+            });
+            DoubleClickRow(ListViewById(editor, kRowEditorListId), 3);
+            QTest::mouseClick(ControlById(editor, kRowEditorOkId), Qt::LeftButton);
+        });
+        EXPECT_TRUE(RunMessageTreeCommand(Node(sheet, {0, 0, 1, 0}), kMessageCmdEdit));
+        text = TextOf(Node(sheet, {0, 0, 1, 0}));
+        ClickText(sheet, "OK");
+    }));
+    EXPECT_EQ(shown, (std::vector<std::string>{"MEAS1", "None", "Leads Word", "Float", "IEEE 754 Single Precision",
+                                               "Big Endian"}));
+    EXPECT_EQ(text, "Name:MEAS1, Parity:None, Parity Transfer Order:Leads Word, Data Type:Signed, "
+                    "Floating Point Format:, Orientation:Big Endian");
+    const std::string written = ReadWorkFile(kSFile);
+    EXPECT_NE(written.find("S-1\\MBFM-1-1-1:SIGNED;\n"), std::string::npos);
+    EXPECT_EQ(written.find("MFPF"), std::string::npos);
+}
+
+// A double click on "Fields" asks before adding a field (No adds nothing); on a message it opens the
+// message editor and leaves the node expanded as it was.
+TEST_F(MessageEditorTest, DoubleClicksAddOnFoldersAndEditElsewhere)
+{
+    WriteWorkFile(kSFile, kGroup);
+    int fields = -1;
+    bool expandedBefore = false;
+    bool expandedAfter = true;
+    QString editorTitle;
+    EXPECT_FALSE(RunSheet("MSG1", [&](QDialog* sheet) {
+        QTreeWidget* tree = TreeOf(sheet);
+        auto doubleClick = [tree](QTreeWidgetItem* item) {
+            tree->scrollToItem(item);
+            DoubleClickAt(tree, tree->visualItemRect(item).center());
+        };
+        ui_.Expect("Do you want to create a new Field definition?", Answer::No);
+        doubleClick(Node(sheet, {0, 0, 0}));
+        fields = Node(sheet, {0, 0, 0})->childCount();
+        QTreeWidgetItem* message = Node(sheet, {0, 0});
+        expandedBefore = message->isExpanded();
+        WhenShown<RowEditorDialog>([&](RowEditorDialog* editor) {
+            editorTitle = editor->windowTitle();
+            QTest::mouseClick(ControlById(editor, kRowEditorCancelId), Qt::LeftButton);
+        });
+        doubleClick(message);
+        expandedAfter = message->isExpanded();
+        ClickText(sheet, "OK");
+    }));
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+    EXPECT_EQ(fields, 2);
+    EXPECT_EQ(editorTitle, "Edit Message");
+    EXPECT_EQ(expandedAfter, expandedBefore);
+    EXPECT_EQ(ReadWorkFile(kSFile), kGroup);
 }
 
 }  // namespace
