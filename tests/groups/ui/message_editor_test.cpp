@@ -198,11 +198,14 @@ TEST_F(MessageEditorTest, CancelKeepsTheFileAndNameChangesAreRecorded)
 }
 
 // The stream dialog: a change of layout to "Delimited" drops the length, enables the delimiters and
-// the written group trades MLEN for the delimiter codes; a field of a delimited stream writes no position.
+// the written group trades MLEN for the delimiter codes; a field of a delimited stream shows and writes no
+// position or length, and its editor shows them read-only.
 TEST_F(MessageEditorTest, StreamLayoutChangeDropsWhatNoLongerApplies)
 {
     WriteWorkFile(kSFile, kGroup);
     std::string text;
+    std::string fieldText;
+    std::vector<std::string> fieldLines;  // the values shown, then the read-only marks
     bool lengthEnabled = true;
     EXPECT_TRUE(RunSheet("MSG1", [&](QDialog* sheet) {
         WhenShown<MessageStreamDialog>([&](MessageStreamDialog* dialog) {
@@ -215,11 +218,21 @@ TEST_F(MessageEditorTest, StreamLayoutChangeDropsWhatNoLongerApplies)
         });
         EXPECT_TRUE(RunMessageTreeCommand(Node(sheet, {0}), kMessageCmdEdit));
         text = TextOf(Node(sheet, {0}));
+        fieldText = TextOf(Node(sheet, {0, 0, 0, 0}));
+        WhenShown<RowEditorDialog>([&](RowEditorDialog* editor) {
+            fieldLines = ColumnTexts(ListViewById(editor, kRowEditorListId), 1);
+            for (const std::string& mark : ColumnTexts(ListViewById(editor, kRowEditorListId), 2))
+                fieldLines.push_back(mark);
+            QTest::mouseClick(ControlById(editor, kRowEditorCancelId), Qt::LeftButton);
+        });
+        EXPECT_FALSE(RunMessageTreeCommand(Node(sheet, {0, 0, 0, 0}), kMessageCmdEdit));
         ClickText(sheet, "OK");
     }));
     EXPECT_FALSE(lengthEnabled);
     EXPECT_EQ(text, "Stream:STR, Type:Binary, Layout:Delimited, Element Size:8, ID Location:1, Length:, "
                     "Delimiter:0D,0A, Delimiter Length:, Field Delimiter:, Orientation:Big Endian");
+    EXPECT_EQ(fieldText, "Number:1, Position:, Length:");
+    EXPECT_EQ(fieldLines, (std::vector<std::string>{"1", "", "", "", kRowEditorReadOnlyText, kRowEditorReadOnlyText}));
     const std::string written = ReadWorkFile(kSFile);
     EXPECT_NE(written.find("S-1\\MDL-1:DELIMITED;\n"), std::string::npos);
     EXPECT_NE(written.find("S-1\\MDEL-1:0D,0A;\n"), std::string::npos);
