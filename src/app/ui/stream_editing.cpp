@@ -3,6 +3,10 @@
 
 #include "app/ui/data_source_pickers.h"
 #include "app/ui/tmats_tree.h"
+#include "document/app_globals.h"
+#include "document/data_links.h"
+#include "document/irig_edition.h"
+#include "groups/ui/message_editor.h"
 #include "pcm/pcm_stream.h"
 #include "pcm/pcm_stream_load.h"
 #include "pcm/ui/pcm_attributes_sheet.h"
@@ -15,8 +19,14 @@ bool EditStreamFormat(QWidget* owner, UserInteraction& ui, const std::string& na
     if (link.empty() && !SelectDataLink(owner, link))
         return false;
     bool changed = false;
-    if (LoadStream(&ui, link.c_str()) == kLoadPcm && EditPcmAttributes(owner, ui, ThePcmStream().changed) == 1 &&
-        CommitChanges(&ui)) {
+    // A message data link (an S group and no P group) opens the message data editor.
+    if (HasMessageDataGroups(Globals().documentEdition) && FindDataLink(&ui, 'S', link) > 0 &&
+        FindDataLink(&ui, 'P', link) <= 0) {
+        changed = EditMessageAttributes(owner, ui, link);
+        if (changed)
+            RebuildTmatsTree();
+    } else if (LoadStream(&ui, link.c_str()) == kLoadPcm && EditPcmAttributes(owner, ui, ThePcmStream().changed) == 1 &&
+               CommitChanges(&ui)) {
         RebuildTmatsTree();
         changed = true;
     }

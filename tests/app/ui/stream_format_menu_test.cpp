@@ -10,6 +10,7 @@
 #include "app/document_road.h"
 #include "app/ui/data_source_pickers.h"
 #include "app/ui/main_window.h"
+#include "app/ui/stream_editing.h"
 #include "document/app_globals.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
 #include "toolkit/ui/sheet_driver.h"
@@ -107,6 +108,28 @@ TEST_F(StreamFormatMenuTest, TheChosenLinksSheetOpensFromTheEditMenu)
     EXPECT_EQ(caption, "Edit PCM Attributes - Data Link: LINK");
     EXPECT_TRUE(Globals().changed);
     EXPECT_NE(Bytes(kSheetPFile).find("P-1\\COM:A comment from the menu;\n"), std::string::npos);
+}
+
+// A message data link (an S group, no P group) opens the message data editor; OK after an edit writes the
+// link's S group and marks the document changed.
+TEST_F(StreamFormatMenuTest, AMessageDataLinkOpensTheMessageEditor)
+{
+    const std::string source = settings_.File("messages.tma");
+    WriteFileBytes(source, "G\\106:09;\r\nG\\DSI\\N:1;\r\nG\\DSI-1:AIRBORNE;\r\nG\\DST-1:RF;\r\nT-1\\ID:AIRBORNE;\r\n"
+                           "S-1\\DLN:MSGS;\r\nS-1\\NS\\N:0;\r\n");
+    ASSERT_TRUE(ProcessTmatsFile(&ui_, source, false, false));
+    Globals().changed = false;
+    std::string caption;
+    WhenSheetShown(1, [&](QDialog* sheet) {
+        caption = sheet->windowTitle().toStdString();
+        ClickTab(sheet, 2);
+        TypeInto(sheet, 111, "ITEM");
+        ClickText(sheet, "OK");
+    });
+    EXPECT_TRUE(EditStreamFormat(nullptr, ui_, "MSGS"));
+    EXPECT_EQ(caption, "Edit Message Attributes - Data Link: MSGS");
+    EXPECT_TRUE(Globals().changed);
+    EXPECT_EQ(Bytes("[vexa]PCMS.S01"), "S-1\\DLN:MSGS;\nS-1\\NS\\N:0;\nS-1\\TA:ITEM;\n");
 }
 
 }  // namespace
