@@ -206,6 +206,59 @@ TEST(RecorderChannels, DeleteRenumbersTheChannelsAbove)
     }
 }
 
+// A group of 512 channels of every type, each attribute set (coded ones to one of their codes, entries
+// two per channel): the load and an unchanged write leave it alone; after channel 1 is deleted every
+// other channel loads back under the number below its own with the same attributes.
+TEST(RecorderChannels, ManyChannelsOfEveryTypeFollowADelete)
+{
+    constexpr int kEdition = 2011;
+    constexpr int kChannels = 512;
+    Commands commands{"R-1\\ID:TAPE;", "R-1\\N:" + std::to_string(kChannels) + ";"};
+    for (int n = 1; n <= kChannels; ++n) {
+        const int type = n % static_cast<int>(ChannelDataTypes().size());
+        const std::string channel = std::to_string(n);
+        commands.push_back("R-1\\TK1-" + channel + ":" + channel + ";");
+        commands.push_back("R-1\\CDT-" + channel + ":" + std::string(ChannelDataTypes()[static_cast<size_t>(type)].code) + ";");
+        const std::vector<ChannelAttribute> attributes = ChannelAttributesOf(type, kEdition);
+        const auto value = [&](const ChannelAttribute& a, int salt) {
+            if (!a.values.empty())
+                return std::string(a.values[static_cast<size_t>(salt) % a.values.size()].code);
+            return "V" + std::to_string(salt % 1000);
+        };
+        for (const ChannelAttribute& a : attributes) {
+            if (a.kind == ChannelAttributeKind::Scalar)
+                commands.push_back("R-1\\" + std::string(a.code) + "-" + channel + ":" + value(a, n) + ";");
+            else if (a.kind == ChannelAttributeKind::Count)
+                commands.push_back("R-1\\" + std::string(a.code) + "-" + channel + ":2;");
+        }
+        for (int k = 1; k <= 2; ++k) {
+            for (const ChannelAttribute& a : attributes) {
+                if (a.kind == ChannelAttributeKind::Entry)
+                    commands.push_back("R-1\\" + std::string(a.code) + "-" + channel + "-" + std::to_string(k) + ":" +
+                                       value(a, n + k) + ";");
+            }
+        }
+    }
+    const test::TempDir dir;
+    GroupWorkFile file = FileWith(dir, commands);
+    std::vector<RecorderChannelAttributes> loaded;
+    for (int n = 1; n <= kChannels; ++n) {
+        const int type = ChannelTypeByCode(file.Text(NumberedCode("CDT", n)), kEdition);
+        ASSERT_GE(type, 0) << n;
+        loaded.push_back(LoadChannelAttributes(file, n, type, kEdition));
+        WriteChannelAttributes(file, n, kEdition, loaded.back(), loaded.back());
+    }
+    EXPECT_EQ(file.Commands(), commands);
+    EXPECT_EQ(loaded[0].entries.size(), 2u);  // channel 1 is analog
+    DeleteChannel(file, 1);
+    EXPECT_EQ(file.Text("N"), std::to_string(kChannels - 1));
+    for (int n = 1; n < kChannels; ++n) {
+        const int type = ChannelTypeByCode(file.Text(NumberedCode("CDT", n)), kEdition);
+        EXPECT_EQ(LoadChannelAttributes(file, n, type, kEdition), loaded[static_cast<size_t>(n)]) << n;
+    }
+    EXPECT_FALSE(file.StoredValue(NumberedCode("CDT", kChannels)).has_value());
+}
+
 // The R group numbers of a TMATS file ("R-2\ID:..." gives 2).
 std::set<int> RecorderGroups(const std::filesystem::path& path)
 {
