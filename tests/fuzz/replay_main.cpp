@@ -24,6 +24,7 @@ extern "C" int VexaFuzzSourceImport(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzTranslatorSettings(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzMessageGroup(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzPacketGroup(const uint8_t* data, size_t size);
+extern "C" int VexaFuzzRecorderGroup(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -46,6 +47,7 @@ constexpr Target kTargets[] = {
     {"translator_settings", VexaFuzzTranslatorSettings},
     {"message_group", VexaFuzzMessageGroup},
     {"packet_group", VexaFuzzPacketGroup},
+    {"recorder_group", VexaFuzzRecorderGroup},
 };
 
 }  // namespace
