@@ -100,6 +100,13 @@ TEST(RecordingEvents, EditsWriteTheirCommandsInPlace)
                  c.emplace_back(added);
              return c;
          }()},
+        {"ID changed: the event keeps its measurements to process", 2011,
+         [](std::vector<RecordingEvent>& e) { e[0].values[0] = "ENGINE"; },
+         [] {
+             Commands c = kFixture;
+             c[3] = "R-1\\EV\\ID-1:ENGINE;";
+             return c;
+         }()},
         {"type changed and the measurement removed", 2011,
          [](std::vector<RecordingEvent>& e) {
              e[0].values[3] = "other";
