@@ -150,12 +150,72 @@ void GroupWorkFile::Remove(std::string_view code)
     changed_ = true;
 }
 
+void GroupWorkFile::RecodeCommands(
+    const std::function<std::optional<std::string>(std::string_view code)>& recode)
+{
+    bool recoded = false;
+    for (std::string& command : commands_) {
+        if (KeyOf(command).empty())
+            continue;
+        const size_t colon = command.find(':');
+        const std::string_view code = std::string_view(command).substr(prefix_.size(), colon - prefix_.size());
+        const std::optional<std::string> newCode = recode(code);
+        if (!newCode.has_value() || *newCode == code)
+            continue;
+        if (newCode->empty())
+            command.clear();
+        else
+            command = prefix_ + *newCode + command.substr(colon);
+        recoded = true;
+    }
+    if (!recoded)
+        return;
+    byCode_.clear();
+    for (size_t i = 0; i < commands_.size(); ++i) {
+        std::string key = KeyOf(commands_[i]);
+        if (!key.empty())
+            byCode_[key].push_back(i);
+    }
+    changed_ = true;
+}
+
 std::string NumberedCode(std::string_view stem, int n)
 {
     std::string code(stem);
     code += '-';
     code += std::to_string(n);
     return code;
+}
+
+int FirstIndexOfCode(std::string_view code, size_t* stemLength)
+{
+    const size_t dash = code.find('-');
+    if (dash == std::string_view::npos || dash == 0)
+        return 0;
+    size_t end = dash + 1;
+    while (end < code.size() && code[end] >= '0' && code[end] <= '9')
+        ++end;
+    if (end == dash + 1 || end - dash - 1 > 6 || (end < code.size() && code[end] != '-'))
+        return 0;
+    int value = 0;
+    std::from_chars(code.data() + dash + 1, code.data() + end, value);
+    if (stemLength != nullptr)
+        *stemLength = dash;
+    return value;
+}
+
+std::string WithFirstIndex(std::string_view code, int index)
+{
+    size_t stem = 0;
+    if (FirstIndexOfCode(code, &stem) == 0)
+        return std::string(code);
+    size_t end = stem + 1;
+    while (end < code.size() && code[end] >= '0' && code[end] <= '9')
+        ++end;
+    std::string out(code.substr(0, stem + 1));
+    out += std::to_string(index);
+    out.append(code.substr(end));
+    return out;
 }
 
 namespace {

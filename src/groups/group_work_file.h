@@ -1,6 +1,7 @@
 // src/groups/group_work_file.h: the commands of one group's work file, edited in place.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,8 @@ public:
 
     /// The commands in their order.
     [[nodiscard]] std::vector<std::string> Commands() const;
+    /// At least the number of commands (every command read or added, the removed ones too).
+    [[nodiscard]] size_t CommandCount() const { return commands_.size(); }
     [[nodiscard]] const std::string& Prefix() const { return prefix_; }
     /// True once a Set or Remove changed a command.
     [[nodiscard]] bool Changed() const { return changed_; }
@@ -56,6 +59,11 @@ public:
     /// Removes every command of the code.
     void Remove(std::string_view code);
 
+    /// Gives every command of the group the code |recode| answers for its code (as written, without
+    /// the prefix): none keeps the command, an empty code removes it, any other code replaces the
+    /// code where the command stands, its value unchanged.
+    void RecodeCommands(const std::function<std::optional<std::string>(std::string_view code)>& recode);
+
 private:
     // The folded code of a command of this group ("" for any other command).
     [[nodiscard]] std::string KeyOf(const std::string& command) const;
@@ -75,5 +83,12 @@ private:
 
 /// A numbered code: |stem| followed by "-" and |n| ("POC1" and 3 give "POC1-3").
 [[nodiscard]] std::string NumberedCode(std::string_view stem, int n);
+
+/// The first index of a numbered code ("AMN-3-2" gives 3, with |stemLength| 3); 0 when the code has
+/// no index of at most 6 digits after its first '-'.
+[[nodiscard]] int FirstIndexOfCode(std::string_view code, size_t* stemLength = nullptr);
+
+/// |code| with its first index replaced by |index| ("AMN-3-2" and 2 give "AMN-2-2").
+[[nodiscard]] std::string WithFirstIndex(std::string_view code, int index);
 
 }  // namespace vexa

@@ -26,6 +26,7 @@ extern "C" int VexaFuzzMessageGroup(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzPacketGroup(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzBusWorkStore(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzParserKit(const uint8_t* data, size_t size);
+extern "C" int VexaFuzzRecorderGroup(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -50,6 +51,7 @@ constexpr Target kTargets[] = {
     {"packet_group", VexaFuzzPacketGroup},
     {"bus_work_store", VexaFuzzBusWorkStore},
     {"parser_kit", VexaFuzzParserKit},
+    {"recorder_group", VexaFuzzRecorderGroup},
 };
 
 }  // namespace

@@ -89,6 +89,43 @@ TEST(GroupWorkFile, NumberedCodes)
 {
     EXPECT_EQ(NumberedCode("POC1", 3), "POC1-3");
     EXPECT_EQ(NumberedCode("SI\\DLN", 12), "SI\\DLN-12");
+    struct Case {
+        const char* code;
+        int index;
+        const char* renumbered;  // with the first index 7
+    };
+    const Case cases[] = {
+        {"AMN-3-2", 3, "AMN-7-2"}, {"EV\\PM\\N-12", 12, "EV\\PM\\N-7"}, {"TK1-1", 1, "TK1-7"},
+        {"N", 0, "N"},             {"POC-X", 0, "POC-X"},                {"A-1B", 0, "A-1B"},
+        {"-3", 0, "-3"},           {"A-1234567", 0, "A-1234567"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(FirstIndexOfCode(c.code), c.index);
+        EXPECT_EQ(WithFirstIndex(c.code, 7), c.renumbered);
+    }
+}
+
+// Codes are replaced where their commands stand, removed ones go, and lookups follow the new codes.
+TEST(GroupWorkFile, RecodeKeepsPositionsAndValues)
+{
+    TempDir dir;
+    WriteFileBytes(dir.File("r"), "R-1\\A-1:one;\nG\\A-1:other;\nR-1\\A-2:two;\nR-1\\B:b;\n");
+    GroupWorkFile group("R-1\\");
+    ASSERT_EQ(group.LoadFile(dir.File("r")), GroupWorkFile::Load::Loaded);
+    group.RecodeCommands([](std::string_view code) -> std::optional<std::string> {
+        if (code == "A-1")
+            return std::string();
+        if (code == "A-2")
+            return std::string("A-1");
+        return std::nullopt;
+    });
+    EXPECT_EQ(group.Commands(), (std::vector<std::string>{"G\\A-1:other;", "R-1\\A-1:two;", "R-1\\B:b;"}));
+    EXPECT_EQ(group.Text("a-1"), "two");
+    EXPECT_FALSE(group.StoredValue("A-2").has_value());
+    EXPECT_TRUE(group.Changed());
+    group.SetText("A-1", "new");
+    EXPECT_EQ(group.Commands()[1], "R-1\\A-1:new;");
 }
 
 }  // namespace
