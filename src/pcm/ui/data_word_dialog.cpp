@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "conversion/ui/data_conversion_sheet.h"
 #include "document/app_globals.h"
 #include "document/messages.h"
 #include "document/ui/warn_semicolon_on_edit.h"
@@ -37,6 +38,7 @@ namespace {
 constexpr int kMsgRequiredMissing = 115;
 constexpr int kMsgNumberTooSmall = 161;
 constexpr int kMsgNoWordFrameInSupercom = 338;
+constexpr int kMsgEnterNameFirst = 326;
 constexpr int kHelpDataWord = 8;
 constexpr int kIdHelp = 55;
 constexpr int kIdFragmentNumber = 331;
@@ -249,12 +251,14 @@ void DataWordDialog::BuildLayout()
     auto* buttons = new QHBoxLayout();
     delete_ = WithId(new QPushButton(QStringLiteral("Delete"), this), kDataWordDeleteId);
     move_ = WithId(new QPushButton(QStringLiteral("Move"), this), kDataWordMoveId);
+    conversion_ = WithId(new QPushButton(QStringLiteral("Edit Conversion Information"), this), kDataWordConversionId);
     auto* ok = WithId(new QPushButton(QStringLiteral("OK"), this), 1);
     auto* cancel = WithId(new QPushButton(QStringLiteral("Cancel"), this), 2);
     auto* help = WithId(new QPushButton(QStringLiteral("Help"), this), kIdHelp);
-    for (QPushButton* button : {delete_, move_, ok, cancel, help})
+    for (QPushButton* button : {delete_, move_, conversion_, ok, cancel, help})
         buttons->addWidget(button);
     column->addLayout(buttons);
+    connect(conversion_, &QPushButton::clicked, this, &DataWordDialog::EditConversion);
 
     connect(ok, &QPushButton::clicked, this, &DataWordDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &DataWordDialog::reject);
@@ -308,8 +312,10 @@ void DataWordDialog::InitDialog()
     if (edition_ < 2011 && !stream.createWdfrEntries) {
         if (type == kFwpSubframeColumn)
             types = {"SF    - Sub Frame", "SFSC  - Sub Frame Supercommutated", "SFFR  - Sub Frame Fragmented"};
-        else if (type == kFwpIdCounterWord)
+        else if (type == kFwpIdCounterWord) {
             types = {"MF    - Minor Frame"};
+            conversion_->setEnabled(false);
+        }
         else
             types = {"MF    - Minor Frame", "MFSC  - Minor Frame Supercommutated", "MFFR  - Minor Frame Fragmented"};
     }
@@ -981,7 +987,7 @@ void DataWordDialog::CollectFields()
 void DataWordDialog::accept()
 {
     if (!changed_) {
-        done(0);
+        done(committed_ ? 1 : 0);
         return;
     }
     CollectFields();
@@ -992,7 +998,31 @@ void DataWordDialog::accept()
 
 void DataWordDialog::reject()
 {
+    // What was written before the conversion was edited stays written.
+    if (committed_ && !changed_) {
+        done(1);
+        return;
+    }
     (void)ConfirmDiscardChanges(this, &ui_, 1, changed_);
+}
+
+// The conversion belongs to the name as saved: a changed edit is written into the grid first.
+void DataWordDialog::EditConversion()
+{
+    if (changed_) {
+        CollectFields();
+        if (!CommitDataWord(&ui_, edit_))
+            return;
+        changed_ = false;
+        committed_ = true;
+        name_->setText(Text(edit_.name));
+        delete_->setEnabled(true);
+    }
+    if (edit_.savedName.empty()) {
+        (void)DisplayErrorMessage(&ui_, kMsgEnterNameFirst, kCaptionVexaError, kIconInformation);
+        return;
+    }
+    (void)EditDataConversion(this, ui_, edit_.savedName);
 }
 
 int ShowEditDataWordDialog(QWidget* owner, UserInteraction& ui, int fwp, int frame, const MeasurementLocation* record)

@@ -27,6 +27,7 @@ inline constexpr int kDataWordLengthId = 329;
 inline constexpr int kDataWordMaskId = 340;
 inline constexpr int kDataWordDeleteId = 802;
 inline constexpr int kDataWordMoveId = 804;
+inline constexpr int kDataWordConversionId = 328;
 inline constexpr int kDataWordFilterId = 3302;
 inline constexpr int kLocationMethodId = 312;
 inline constexpr int kLocationCountId = 310;
@@ -76,6 +77,7 @@ private:
     [[nodiscard]] bool EditWordFrameRow(int location, int fragment, bool added);
     void DeleteMeasurement();
     void MoveMeasurement();
+    void EditConversion();
     void CollectFields();
     void SetChanged() { changed_ = true; }
     [[nodiscard]] std::string LocationType() const;
@@ -83,6 +85,7 @@ private:
     UserInteraction& ui_;
     DataWordEdit edit_;
     bool changed_ = false;
+    bool committed_ = false;  // the edit was written into the grid before its conversion was edited
     int edition_ = 0;
     QLineEdit* name_ = nullptr;
     QComboBox* parity_ = nullptr;
@@ -93,6 +96,7 @@ private:
     QPushButton* mask_ = nullptr;
     QPushButton* delete_ = nullptr;
     QPushButton* move_ = nullptr;
+    QPushButton* conversion_ = nullptr;
     QVBoxLayout* panelArea_ = nullptr;
     QGroupBox* panel_ = nullptr;
     QTreeWidget* rows_ = nullptr;

@@ -420,6 +420,32 @@ TEST_F(DataWordDialogTest, LocationTypesOfACellAndWordFrameRefusedInASupercomSub
 }
 
 // The parity chosen becomes the default of the next new data word.
+// Edit Conversion Information writes the edited word into the grid first and opens the sheet of the
+// name as saved; what was written stays after the editor's Cancel.
+TEST_F(DataWordDialogTest, EditConversionInformationSavesTheWordFirst)
+{
+    auto dialog = Open(19, 1);
+    TypeName(dialog.get(), "NEWC");
+    ui_.AllowAnyMessage(Answer::No);  // the new entry's sheet asks before it is left
+    std::string title;
+    {
+        ModalScript script;
+        script.On<QDialog>("conversion sheet", [&title](QDialog* sheet) {
+            title = sheet->windowTitle().toStdString();
+            sheet->reject();
+        });
+        ClickOwn(dialog.get(), kDataWordConversionId);
+    }
+    EXPECT_EQ(Places("NEWC"), std::vector<std::string>{"19/1"});
+    EXPECT_NE(title.find("NEWC"), std::string::npos) << title;
+    ClickOwn(dialog.get(), 2);
+    EXPECT_EQ(dialog->result(), 1);
+    EXPECT_EQ(Places("NEWC"), std::vector<std::string>{"19/1"});
+
+    auto counter = Open(1, 1);  // the ID counter word before 106-11: no conversion
+    EXPECT_FALSE(counter->findChild<QPushButton*>(ControlName(kDataWordConversionId))->isEnabled());
+}
+
 TEST_F(DataWordDialogTest, TheLastParityChosenIsTheNextDefault)
 {
     {
