@@ -11,6 +11,7 @@
 #include "document/messages.h"
 #include "document/semicolon_check.h"
 #include "pcm/bit_mask_text.h"
+#include "pcm/id_counters.h"
 #include "pcm/measurement_location.h"
 #include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_d_group.h"
@@ -301,6 +302,24 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
         return true;
     }
     return false;
+}
+
+// Word/frame creation: a column of a subframe the program made that holds nothing any more (no
+// measurement, no asynchronous format slot, whose placements its rows carry) goes back to a plain word.
+void RemoveEmptyMadeColumns()
+{
+    const PcmStream& stream = ThePcmStream();
+    for (int fwp = 1; fwp < stream.wordsPerMinorFrame; ++fwp) {
+        if (stream.GetFwpType(fwp) != kFwpSubframeColumn || !IsSubframeInUse(fwp))
+            continue;
+        bool empty = true;
+        for (int row = 1; row <= GetFwpDepth(fwp) && empty; ++row)
+            for (const MeasurementLocation* record = GetCellByIndex(fwp, row); record && empty;
+                 record = record->next.get())
+                empty = record->name.empty() && record->asyncFormat == 0;
+        if (empty)
+            (void)RemoveSubframeColumn(nullptr, fwp, true);
+    }
 }
 
 // The word/frame entry of the measurement's records; 0 when none.
@@ -614,6 +633,8 @@ bool DeleteDataWordMeasurement(UserInteraction* owner, const std::string& name)
         FreeWordFrameDefinition(wordFrameIndex);
     if (ConfirmSharedNameChange(owner, name, true, stream.pGroupNumber))
         DeleteConversion(name);
+    if (stream.createWdfrEntries)
+        RemoveEmptyMadeColumns();
     (void)UnregisterMeasurementName(name.c_str());
     stream.changed = true;
     return true;

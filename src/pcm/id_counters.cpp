@@ -386,4 +386,27 @@ bool DeleteSubframeDefinition(UserInteraction* owner, int fwp, bool dropRows)
     return ok;
 }
 
+bool RemoveSubframeColumn(UserInteraction* owner, int fwp, bool freeRows)
+{
+    PcmStream& stream = ThePcmStream();
+    if (stream.GetFwpType(fwp) != kFwpSubframeColumn)
+        return false;
+    const int counterSlot = stream.GetFwpIdCounterIndex(fwp);
+    const int slot = stream.GetFwpSubframeIndex(fwp);
+    const auto sameSubframe = [&](int column) {
+        return column != fwp && stream.GetFwpType(column) == kFwpSubframeColumn &&
+               stream.GetFwpIdCounterIndex(column) == counterSlot && stream.GetFwpSubframeIndex(column) == slot;
+    };
+    bool othersLeft = false;
+    for (int column = 1; column < stream.wordsPerMinorFrame && !othersLeft; ++column)
+        othersLeft = sameSubframe(column);
+    SubframeDefinition* subframe = GetSubframeEntry(fwp);
+    if (othersLeft && subframe != nullptr && !EqualNoCase(subframe->supercommutation, "NO"))
+        return false;
+    if (!othersLeft && subframe != nullptr)
+        *subframe = SubframeDefinition{};
+    stream.changed = true;
+    return ReleaseSubframeFwp(owner, fwp, freeRows);
+}
+
 }  // namespace vexa

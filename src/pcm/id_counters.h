@@ -73,5 +73,10 @@ void ExpandWordFrameColumns(UserInteraction* owner);
 [[nodiscard]] bool ReleaseSubframeFwp(UserInteraction* owner, int fwp, bool freeRows);
 /// Every column of the subframe at |fwp| becomes a plain data word and its slot is freed.
 [[nodiscard]] bool DeleteSubframeDefinition(UserInteraction* owner, int fwp, bool dropRows);
+/// Takes subframe column |fwp| out of its subframe: it becomes a plain data word (ReleaseSubframeFwp
+/// with |freeRows|) and a subframe left without columns has its slot freed. False, nothing changed,
+/// when |fwp| is no subframe column or its supercommutated subframe has other columns (their count
+/// and interval would no longer hold).
+[[nodiscard]] bool RemoveSubframeColumn(UserInteraction* owner, int fwp, bool freeRows);
 
 }  // namespace vexa

@@ -1,6 +1,7 @@
 // tests/pcm/data_word_edit_test.cpp: measurements read from the grid into an edit, written back for every
 // location type (and read back through the D group reader to the same cells), renamed and deleted.
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -372,6 +373,38 @@ TEST_F(DataWordEditTest, DeleteClearsEveryLocationTheNameAndItsConversionAfterAY
     EXPECT_TRUE(GetWordFrameDefinition(index)->locations.empty());
     WriteAndReload();
     EXPECT_TRUE(Positions("ATT").empty());
+}
+
+// With word/frame creation on, a column of a program-made subframe left empty by the delete becomes a
+// plain word again; columns still holding a measurement or an async slot, and user subframes, stay.
+TEST_F(DataWordEditTest, DeleteInWordFrameModeGivesBackTheProgramMadeColumnsItEmptied)
+{
+    for (const bool wordFrameMode : {true, false}) {
+        SCOPED_TRACE(wordFrameMode);
+        ResetPcmStream();
+        MakeFormat(10, 4);
+        PcmStream& s = ThePcmStream();
+        ASSERT_TRUE(AddIdCounterDefinition(nullptr, 1));
+        for (int fwp : {3, 4, 5})
+            ASSERT_TRUE(SelectIdCounter(nullptr, fwp, nullptr, 1, 0, 1, 0));
+        ASSERT_TRUE(SelectIdCounter(nullptr, 6, "USER", 0, 0, 1, 0));
+        s.createWdfrEntries = wordFrameMode;
+        for (const auto& [fwp, row, name] : {std::tuple{3, 2, "GONE"}, {3, 4, "GONE"}, {4, 3, "KEPT"}, {6, 1, "GONE"}}) {
+            MeasurementLocation* record = AddLocationToCell(nullptr, fwp, row);
+            ASSERT_NE(record, nullptr);
+            record->name = name;
+            record->locationType = "SF";
+            record->bitMask = "FW";
+        }
+        AddLocationToCell(nullptr, 5, 2)->asyncFormat = 1;
+
+        EXPECT_TRUE(DeleteDataWordMeasurement(nullptr, "GONE"));
+        EXPECT_TRUE(Positions("GONE").empty());
+        EXPECT_EQ(s.GetFwpType(3), wordFrameMode ? kFwpDataWord : kFwpSubframeColumn);
+        for (int fwp : {4, 5, 6})
+            EXPECT_EQ(s.GetFwpType(fwp), kFwpSubframeColumn) << fwp;
+        EXPECT_EQ(Positions("KEPT"), std::vector<std::string>{"4/3"});
+    }
 }
 
 TEST_F(DataWordEditTest, ACellListsItsMeasurementsThenItsAsynchronousFormats)

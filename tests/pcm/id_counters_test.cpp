@@ -149,5 +149,42 @@ TEST_F(IdCounterTest, ExpandWordFrameColumnsSpreadsEveryFrameMeasurements)
     EXPECT_EQ(FindLocationInCell(3, 2, "ODD"), nullptr);
 }
 
+// A column leaves its subframe; the subframe's slot is freed with its last column; a supercommutated
+// subframe keeps its columns (its count and interval would no longer hold).
+TEST_F(IdCounterTest, RemoveSubframeColumnFreesTheSubframeWithItsLastColumn)
+{
+    MakeFormat(10, 4);
+    PcmStream& s = ThePcmStream();
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 1));
+    ASSERT_TRUE(SelectIdCounter(nullptr, 3, nullptr, 1, 0, 1, 0));
+    ASSERT_TRUE(SelectIdCounter(nullptr, 5, "USER", 0, 0, 3, 1));  // columns 5, 6, 7
+    const int slot = s.GetFwpSubframeIndex(3);
+    s.SetFwpType(8, kFwpSubframeColumn);  // a second column of 3's subframe
+    s.SetFwpIdCounterIndex(8, s.GetFwpIdCounterIndex(3));
+    s.SetFwpSubframeIndex(8, slot);
+    ASSERT_TRUE(s.AllocateFwpRows(nullptr, 8));
+    const std::string name = GetSubframeEntry(3)->name;
+
+    EXPECT_FALSE(RemoveSubframeColumn(nullptr, 2, true));  // a data word
+    EXPECT_FALSE(RemoveSubframeColumn(nullptr, 6, true));  // supercommutated, others left
+    EXPECT_EQ(s.GetFwpType(6), kFwpSubframeColumn);
+    EXPECT_EQ(GetFwpDepth(6), 4);
+
+    s.changed = false;
+    EXPECT_TRUE(RemoveSubframeColumn(nullptr, 3, true));
+    EXPECT_TRUE(s.changed);
+    EXPECT_EQ(s.GetFwpType(3), kFwpDataWord);
+    EXPECT_EQ(s.GetFwpSubframeIndex(3), -1);
+    EXPECT_EQ(GetFwpDepth(3), 1);
+    ASSERT_NE(GetSubframeEntry(8), nullptr);
+    EXPECT_EQ(GetSubframeEntry(8)->name, name);  // column 8 still holds it
+
+    EXPECT_TRUE(RemoveSubframeColumn(nullptr, 8, true));
+    EXPECT_EQ(s.GetFwpType(8), kFwpDataWord);
+    EXPECT_TRUE(s.idCounters[0].subframes[static_cast<size_t>(slot)].name.empty());
+    EXPECT_FALSE(IsSubframeNameInUse(name));
+    EXPECT_TRUE(IsSubframeNameInUse("USER"));
+}
+
 }  // namespace
 }  // namespace vexa::test
