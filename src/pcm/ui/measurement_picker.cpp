@@ -158,4 +158,22 @@ int SelectMeasurementAtLocation(QWidget* owner, UserInteraction& ui, int fwp, in
     return picker.exec() == 1 ? 1 : 0;
 }
 
+int EditDataWordAtCell(QWidget* owner, UserInteraction& ui, int fwp, int frame, const char* name, bool* changedOut)
+{
+    int result = 0;
+    if (name != nullptr && *name != '\0') {
+        int foundFwp = 0;
+        int foundFrame = 0;
+        const MeasurementLocation* record = FindNextLocation(name, nullptr, &foundFwp, &foundFrame, 0);
+        if (record == nullptr)
+            return 0;
+        result = ShowEditDataWordDialog(owner, ui, foundFwp, foundFrame, record);
+    } else {
+        result = SelectMeasurementAtLocation(owner, ui, fwp, frame);
+    }
+    if (result == 1 && changedOut != nullptr)
+        *changedOut = true;
+    return result;
+}
+
 }  // namespace vexa

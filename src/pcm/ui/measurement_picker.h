@@ -18,4 +18,9 @@ inline constexpr int kPickerNewAsyncId = 286;
 /// straight to the data word editor for a new measurement and answers its result.
 int SelectMeasurementAtLocation(QWidget* owner, UserInteraction& ui, int fwp, int frame);
 
+/// The data word editor by name or by cell. With |name| (not empty) it opens on the first location of
+/// that measurement anywhere in the grid (0 when the grid holds none); without, it runs the picker of
+/// cell (fwp, frame). 1 when the format changed, and then *|changedOut| (when given) becomes true.
+int EditDataWordAtCell(QWidget* owner, UserInteraction& ui, int fwp, int frame, const char* name, bool* changedOut);
+
 }  // namespace vexa

@@ -41,7 +41,7 @@ int OpenFormatCell(QWidget* owner, UserInteraction& ui, int fwp, int row)
         }
     }
     if (CountLocations(fwp, row, true) != 0)
-        return SelectMeasurementAtLocation(owner, ui, fwp, row);
+        return EditDataWordAtCell(owner, ui, fwp, row, nullptr, nullptr);
     std::vector<int> formats;
     if (CollectAsyncFormatsInRange(fwp, row, formats) == 0)
         return 0;

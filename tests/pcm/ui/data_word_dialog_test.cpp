@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -18,12 +19,15 @@
 #include "pcm/data_word_edit.h"
 #include "pcm/id_counters.h"
 #include "pcm/pcm_grid_fixture.h"
+#include "pcm/ui/bit_mask_entry.h"
 #include "pcm/ui/data_word_dialog.h"
 #include "pcm/ui/measurement_picker.h"
 #include "pcm/ui/pcm_display_window.h"
 #include "pcm/ui/pcm_format_editors.h"
 #include "pcm/word_frame_lists.h"
+#include "platform/ini_file.h"
 #include "support/fake_user_interaction.h"
+#include "toolkit/ui/enter_value_box.h"
 #include "toolkit/ui/modal_script.h"
 #include "toolkit/ui/window_helpers.h"
 
@@ -86,6 +90,12 @@ protected:
         ASSERT_NE(button, nullptr) << id;
         QTest::mouseClick(button, Qt::LeftButton);
     }
+    // A click on the radio's indicator (its middle may lie beyond its text, where a click does nothing).
+    static void ClickRadio(QRadioButton* radio)
+    {
+        ASSERT_NE(radio, nullptr);
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+    }
     static void TypeName(QWidget* dialog, const char* name)
     {
         auto* edit = dialog->findChild<QLineEdit*>(ControlName(kDataWordNameId));
@@ -107,6 +117,11 @@ protected:
         const int index = combo->findText(QString::fromLatin1(text));
         ASSERT_GE(index, 0) << text;
         Choose(window, id, index);
+    }
+
+    [[nodiscard]] static std::string Ini(const char* key)
+    {
+        return GetProfileText(kSectionVexa, key, "<none>", Globals().iniPath);
     }
 
     FakeUserInteraction ui_;
@@ -371,6 +386,53 @@ TEST_F(DataWordDialogTest, ThePickerEditsAndDeletesTheCellsMeasurements)
     EXPECT_TRUE(Places("ALT2").empty());
     EXPECT_EQ(Places("ALT"), std::vector<std::string>{"2/1"});
     EXPECT_EQ(SelectMeasurementAtLocation(nullptr, ui_, 0, 1), 0);  // the sync word has no cell
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// By name the editor opens on the measurement's first location wherever the given cell is; an unknown
+// name opens nothing; without a name the cell's picker runs. A change is reported through the flag.
+TEST_F(DataWordDialogTest, EditDataWordAtCellOpensANamedMeasurementWhereverItIs)
+{
+    const std::vector<std::string> before = Places("RPM");
+    ASSERT_FALSE(before.empty());
+    const std::string cell = before.front();
+    const std::string expectedCaption =
+        "(FWP: " + cell.substr(0, cell.find('/')) + "  FN: " + cell.substr(cell.find('/') + 1) + ")";
+    std::string caption;
+    std::string shown;
+    bool changed = false;
+    {
+        ModalScript script;
+        script.On<DataWordDialog>("editor on RPM", [&](DataWordDialog* editor) {
+            caption = editor->windowTitle().toStdString();
+            shown = editor->findChild<QLineEdit*>(ControlName(kDataWordNameId))->text().toStdString();
+            TypeName(editor, "RPM2");
+            ClickOwn(editor, 1);
+        });
+        EXPECT_EQ(EditDataWordAtCell(nullptr, ui_, 19, 3, "rpm", &changed), 1);
+    }
+    EXPECT_NE(caption.find(expectedCaption), std::string::npos) << caption;
+    EXPECT_EQ(shown, "RPM");
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(Places("RPM2"), before);
+
+    changed = false;
+    const std::vector<std::string> grid = Grid();
+    EXPECT_EQ(EditDataWordAtCell(nullptr, ui_, 5, 1, "NOSUCH", &changed), 0);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(Grid(), grid);
+
+    std::string picker;
+    {
+        ModalScript script;
+        script.On<QDialog>("picker", [&picker](QDialog* box) {
+            picker = box->objectName().toStdString();
+            Click(box, 2);
+        });
+        EXPECT_EQ(EditDataWordAtCell(nullptr, ui_, 5, 1, "", &changed), 0);
+    }
+    EXPECT_EQ(picker, "SELECTMeasurement");
+    EXPECT_FALSE(changed);
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
