@@ -132,7 +132,14 @@ public:
             if (EnterMaskValue(this, kFragmentMaskId, key_, width_))
                 changed_ = true;
         });
-        form_->addRow(QStringLiteral("Bit Mask:"), button);
+        auto* row = new QHBoxLayout();
+        row->addWidget(button);
+        row->addWidget(CreateMaskRadixButtons(this));
+        (void)IsHexMaskMode(this, kMaskRadixKey);
+        for (const int radio : {kMaskBinaryRadioId, kMaskHexRadioId})
+            if (auto* r = findChild<QRadioButton*>(ControlName(radio)))
+                connect(r, &QRadioButton::clicked, this, [this, radio] { (void)OnMaskRadixChange(this, radio, kFragmentMaskId); });
+        form_->addRow(QStringLiteral("Bit Mask:"), row);
     }
     [[nodiscard]] std::string Mask() const { return GetMaskFromControl(this, kFragmentMaskId, false); }
     [[nodiscard]] std::string Choice(int id) const { return ControlText(this, id); }
@@ -291,7 +298,10 @@ void DataWordDialog::BuildLayout()
     });
     for (const int radio : {kMaskBinaryRadioId, kMaskHexRadioId})
         if (auto* button = findChild<QRadioButton*>(ControlName(radio)))
-            connect(button, &QRadioButton::clicked, this, [this, radio] { (void)OnMaskRadixChange(this, radio, kDataWordMaskId); });
+            connect(button, &QRadioButton::clicked, this, [this, radio] {
+                if (OnMaskRadixChange(this, radio, kDataWordMaskId))
+                    FollowMaskRadix();
+            });
 }
 
 void DataWordDialog::InitDialog()
@@ -502,7 +512,10 @@ void DataWordDialog::BuildMinorFragmentPanel()
                             kLocationIntervalId);
     form->addRow(QStringLiteral("Interval:"), interval);
     auto* mask = WithId(new QPushButton(Text(MaskShown(edit_.bitMask)), panel_), kFragmentMaskId);
-    form->addRow(QStringLiteral("Bit Mask:"), mask);
+    auto* maskRow = new QHBoxLayout();
+    maskRow->addWidget(mask);
+    maskRow->addWidget(PanelRadixButtons(kFragmentMaskId));
+    form->addRow(QStringLiteral("Bit Mask:"), maskRow);
     auto* length = WithId(new QLineEdit(panel_), kDataWordLengthId);
     length->setReadOnly(true);
     form->addRow(QStringLiteral("Reconstructed Word Length:"), length);
@@ -524,7 +537,7 @@ void DataWordDialog::BuildMinorFragmentPanel()
         for (QWidget* w : std::initializer_list<QWidget*>{interval, mask})
             w->setVisible(!every);
         form->labelForField(interval)->setVisible(!every);
-        form->labelForField(mask)->setVisible(!every);
+        form->labelForField(maskRow)->setVisible(!every);
         count->setEnabled(!every);
         for (QWidget* w : std::initializer_list<QWidget*>{rows_, add, edit, remove})
             w->setEnabled(every);
@@ -575,6 +588,7 @@ void DataWordDialog::BuildSubframeFragmentPanel()
     auto* length = WithId(new QLineEdit(panel_), kDataWordLengthId);
     length->setReadOnly(true);
     lengthRow->addRow(QStringLiteral("Reconstructed Word Length:"), length);
+    lengthRow->addRow(QStringLiteral("Bit Mask:"), PanelRadixButtons(0));
     column->addLayout(lengthRow);
     rows_ = MakeRowList(panel_, {"Fragment #", "Subframe", "Loc In SF", "Xfer Order", "BitMask"});
     column->addWidget(rows_);
@@ -629,6 +643,7 @@ void DataWordDialog::BuildWordFramePanel()
         row->addWidget(counter);
         column->addLayout(row);
     }
+    column->addWidget(PanelRadixButtons(0));
     rows_ = MakeRowList(panel_, titles);
     column->addWidget(rows_);
     auto* buttons = new QHBoxLayout();
@@ -709,6 +724,27 @@ void DataWordDialog::FillPanelList()
                                                          EqualNoCase(subframe->supercommutation, "NO"));
             add->setEnabled(!limited || rows_->topLevelItemCount() < kMaxFragments);
         }
+}
+
+QWidget* DataWordDialog::PanelRadixButtons(int maskControlId)
+{
+    QWidget* pair = CreateMaskRadixButtons(panel_);
+    (void)IsHexMaskMode(panel_, kMaskRadixKey);
+    for (const int radio : {kMaskBinaryRadioId, kMaskHexRadioId})
+        if (auto* button = pair->findChild<QRadioButton*>(ControlName(radio)))
+            connect(button, &QRadioButton::clicked, this, [this, radio, maskControlId] {
+                if (OnMaskRadixChange(panel_, radio, maskControlId))
+                    FollowMaskRadix();
+            });
+    return pair;
+}
+
+void DataWordDialog::FollowMaskRadix()
+{
+    (void)OnMaskRadixChange(this, 0, kDataWordMaskId);
+    if (panel_ != nullptr)
+        (void)OnMaskRadixChange(panel_, 0, shownType_ == "MFFR" ? kFragmentMaskId : 0);
+    FillPanelList();
 }
 
 void DataWordDialog::ShowReconstructedLength()
@@ -795,7 +831,7 @@ void DataWordDialog::EditPanelRow(bool added)
                 SetChanged();
         }
     }
-    FillPanelList();
+    FollowMaskRadix();  // the entry form may have switched the radix
 }
 
 void DataWordDialog::DeletePanelRow()

@@ -68,6 +68,11 @@ private:
     void BuildSubframeFragmentPanel();
     void BuildWordFramePanel();
     void FillPanelList();
+    /// The Binary/Hex pair of a fragment panel; a click there switches the program's mask radix.
+    QWidget* PanelRadixButtons(int maskControlId);
+    /// Brings every mask shown (own mask, panel mask, panel list) into the program's mask radix,
+    /// which a panel or an entry form may have switched.
+    void FollowMaskRadix();
     /// The fragments' data bits in the panel's "Reconstructed Word Length:" field.
     void ShowReconstructedLength();
     void EditPanelRow(bool added);

@@ -436,6 +436,72 @@ TEST_F(DataWordDialogTest, EditDataWordAtCellOpensANamedMeasurementWhereverItIs)
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
+// The fragment panels and their entry forms switch the program's mask radix: a mask typed in
+// hexadecimal is kept in binary, and every mask shown follows the radix.
+TEST_F(DataWordDialogTest, AHexadecimalFragmentMaskIsStoredInBinary)
+{
+    SetIni("HexBM", "564");
+    int curr = 0;
+    int frame = 0;
+    ASSERT_NE(FindNextLocation("CURR", nullptr, &curr, &frame, 0), nullptr);
+    auto dialog = std::make_unique<DataWordDialog>(ui_, ReadDataWord(curr, frame, GetNthLocation(curr, frame, 1, true)),
+                                                   nullptr);
+    dialog->show();
+    QGroupBox* panel = dialog->Panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->objectName(), "MFFR");
+    auto* rows = panel->findChild<QTreeWidget*>(ControlName(kLocationListId));
+    ASSERT_EQ(rows->topLevelItemCount(), 2);
+    EXPECT_EQ(rows->topLevelItem(0)->text(3), "1111111100000000");
+
+    ClickRadio(panel->findChild<QRadioButton*>(ControlName(kMaskHexRadioId)));
+    EXPECT_EQ(Ini("HexBM"), "565");
+    EXPECT_EQ(rows->topLevelItem(0)->text(3), "FF00");
+    EXPECT_EQ(rows->topLevelItem(1)->text(3), "00FF");
+
+    bool hexInEntry = false;
+    {
+        ModalScript script;
+        script.On<QDialog>("fragment entry", [&hexInEntry](QDialog* entry) {
+            EXPECT_EQ(entry->objectName(), "MFFREditEntry");
+            hexInEntry = entry->findChild<QRadioButton*>(ControlName(kMaskHexRadioId))->isChecked();
+            Click(entry, kFragmentMaskId);
+            Click(entry, 1);
+        });
+        script.On<EnterValueBox>("hex mask", [](EnterValueBox* box) {
+            TypeAndEnter(box->findChild<QLineEdit*>(QStringLiteral("id101")), QStringLiteral("F0F0"));
+        });
+        rows->setCurrentItem(rows->topLevelItem(0));
+        Click(panel, kLocationEditId);
+    }
+    EXPECT_TRUE(hexInEntry);
+    EXPECT_EQ(rows->topLevelItem(0)->text(3), "F0F0");
+    ASSERT_EQ(dialog->Edit().minorFragments.size(), 2u);
+    EXPECT_EQ(dialog->Edit().minorFragments[0].mask, "1111000011110000");
+
+    // Back to binary in the entry form: the panel list follows when the form closes.
+    {
+        ModalScript script;
+        script.On<QDialog>("fragment entry", [](QDialog* entry) {
+            ClickRadio(entry->findChild<QRadioButton*>(ControlName(kMaskBinaryRadioId)));
+            EXPECT_EQ(entry->findChild<QPushButton*>(ControlName(kFragmentMaskId))->text(), "0000000011111111");
+            Click(entry, 2);
+        });
+        rows->setCurrentItem(rows->topLevelItem(1));
+        Click(panel, kLocationEditId);
+    }
+    EXPECT_EQ(Ini("HexBM"), "564");
+    EXPECT_EQ(rows->topLevelItem(0)->text(3), "1111000011110000");
+    EXPECT_TRUE(panel->findChild<QRadioButton*>(ControlName(kMaskBinaryRadioId))->isChecked());
+
+    ClickOwn(dialog.get(), 1);
+    EXPECT_EQ(dialog->result(), 1);
+    const MeasurementLocation* first = FindLocationInCell(11, 1, "CURR");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->bitMask, "1111000011110000");
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
 // The location types a cell offers; word/frame is refused in a supercommutated subframe column and the
 // type chosen before comes back.
 TEST_F(DataWordDialogTest, LocationTypesOfACellAndWordFrameRefusedInASupercomSubframe)
