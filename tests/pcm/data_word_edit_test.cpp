@@ -407,6 +407,43 @@ TEST_F(DataWordEditTest, DeleteInWordFrameModeGivesBackTheProgramMadeColumnsItEm
     }
 }
 
+// Word/frame creation: a location of some frames of a plain word makes the word a program-made subframe
+// column and sits in those rows; an every-frame one leaves its word plain; deleting the measurement
+// gives the column back.
+TEST_F(DataWordEditTest, AWordFrameLocationOfSomeFramesMakesItsWordAProgramMadeColumn)
+{
+    MakeFormat(10, 4);
+    PcmStream& s = ThePcmStream();
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 1));
+    s.createWdfrEntries = true;
+    struct Case {
+        const char* name;
+        int fwp;
+        WordFrameFragment fragment;
+        int type;
+        std::vector<std::string> cells;
+    };
+    const std::vector<Case> cases = {
+        {"PART", 3, {3, 0, 3, 2, 2, 4, "FW", "D", 1}, kFwpSubframeColumn, {"3/2", "3/4"}},
+        {"EVERY", 5, {5, 0, 5, 1, 1, 4, "FW", "D", 1}, kFwpDataWord, {"5/1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataWordEdit edit = ReadDataWord(c.fwp, 1, nullptr);
+        edit.name = c.name;
+        edit.locationType = "WDFR";
+        edit.wordFrame.locations = {WordFrameLocation{0, {c.fragment}}};
+        FakeUserInteraction ui;
+        ASSERT_TRUE(CommitDataWord(&ui, edit));
+        EXPECT_EQ(s.GetFwpType(c.fwp), c.type);
+        EXPECT_EQ(Positions(c.name), c.cells);
+    }
+    EXPECT_TRUE(IsSubframeInUse(3));
+    EXPECT_TRUE(DeleteDataWordMeasurement(nullptr, "PART"));
+    EXPECT_EQ(s.GetFwpType(3), kFwpDataWord);
+    EXPECT_EQ(Positions("EVERY"), std::vector<std::string>{"5/1"});
+}
+
 TEST_F(DataWordEditTest, ACellListsItsMeasurementsThenItsAsynchronousFormats)
 {
     LoadAllTypes();
