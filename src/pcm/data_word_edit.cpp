@@ -304,23 +304,53 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
     return false;
 }
 
-// Word/frame creation: a column of a subframe the program made that holds nothing any more (no
-// measurement, no asynchronous format slot, whose placements its rows carry) goes back to a plain word.
+// A column of a subframe the program made that holds nothing (no measurement, no asynchronous format
+// slot, whose placements its rows carry).
+bool IsEmptyMadeColumn(int fwp)
+{
+    if (ThePcmStream().GetFwpType(fwp) != kFwpSubframeColumn || !IsSubframeInUse(fwp))
+        return false;
+    for (int row = 1; row <= GetFwpDepth(fwp); ++row)
+        for (const MeasurementLocation* record = GetCellByIndex(fwp, row); record; record = record->next.get())
+            if (!record->name.empty() || record->asyncFormat != 0)
+                return false;
+    return true;
+}
+
+// Word/frame creation: every empty program-made column goes back to a plain word.
 void RemoveEmptyMadeColumns()
 {
-    const PcmStream& stream = ThePcmStream();
-    for (int fwp = 1; fwp < stream.wordsPerMinorFrame; ++fwp) {
-        if (stream.GetFwpType(fwp) != kFwpSubframeColumn || !IsSubframeInUse(fwp))
-            continue;
-        bool empty = true;
-        for (int row = 1; row <= GetFwpDepth(fwp) && empty; ++row)
-            for (const MeasurementLocation* record = GetCellByIndex(fwp, row); record && empty;
-                 record = record->next.get())
-                empty = record->name.empty() && record->asyncFormat == 0;
-        if (empty)
+    for (int fwp = 1; fwp < ThePcmStream().wordsPerMinorFrame; ++fwp)
+        if (IsEmptyMadeColumn(fwp))
             (void)RemoveSubframeColumn(nullptr, fwp, true);
-    }
 }
+
+// Checking word/frame fragments may make plain words columns; a refused commit gives back those that
+// stayed empty.
+class MadeColumnsGuard {
+public:
+    MadeColumnsGuard()
+    {
+        const PcmStream& stream = ThePcmStream();
+        for (int fwp = 1; fwp < stream.wordsPerMinorFrame; ++fwp)
+            if (stream.GetFwpType(fwp) == kFwpDataWord)
+                plainWords_.push_back(fwp);
+    }
+    ~MadeColumnsGuard()
+    {
+        if (!kept_)
+            for (const int fwp : plainWords_)
+                if (IsEmptyMadeColumn(fwp))
+                    (void)RemoveSubframeColumn(nullptr, fwp, true);
+    }
+    MadeColumnsGuard(const MadeColumnsGuard&) = delete;
+    MadeColumnsGuard& operator=(const MadeColumnsGuard&) = delete;
+    void Keep() { kept_ = true; }
+
+private:
+    std::vector<int> plainWords_;
+    bool kept_ = false;
+};
 
 // The word/frame entry of the measurement's records; 0 when none.
 int WordFrameIndexOf(const std::string& name)
@@ -446,6 +476,7 @@ bool CommitDataWord(UserInteraction* owner, DataWordEdit& edit)
         return false;
     const std::string type = TypeCode(edit.locationType);
     std::vector<Target> targets;
+    MadeColumnsGuard madeColumns;
     if (type == "WDFR") {
         if (edit.wordFrame.locations.empty()) {
             (void)DisplayErrorMessage(owner, kMsgNumberTooSmall, kCaptionIllegalValueEntered, kIconInformation, 0);
@@ -465,6 +496,7 @@ bool CommitDataWord(UserInteraction* owner, DataWordEdit& edit)
         return false;
     if (!RegisterMeasurementName(owner, edit.name, stream.pGroupNumber))
         return false;
+    madeColumns.Keep();
     if (renamed) {
         if (!EqualNoCase(edit.savedName, edit.name))
             (void)UnregisterMeasurementName(edit.savedName.c_str());

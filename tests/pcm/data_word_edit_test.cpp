@@ -408,8 +408,8 @@ TEST_F(DataWordEditTest, DeleteInWordFrameModeGivesBackTheProgramMadeColumnsItEm
 }
 
 // Word/frame creation: a location of some frames of a plain word makes the word a program-made subframe
-// column and sits in those rows; an every-frame one leaves its word plain; deleting the measurement
-// gives the column back.
+// column and sits in those rows; an every-frame one leaves its word plain; a refused commit and the
+// deletion of the measurement give the column back.
 TEST_F(DataWordEditTest, AWordFrameLocationOfSomeFramesMakesItsWordAProgramMadeColumn)
 {
     MakeFormat(10, 4);
@@ -439,6 +439,20 @@ TEST_F(DataWordEditTest, AWordFrameLocationOfSomeFramesMakesItsWordAProgramMadeC
         EXPECT_EQ(Positions(c.name), c.cells);
     }
     EXPECT_TRUE(IsSubframeInUse(3));
+
+    // A refused commit gives back the column its first fragment made.
+    DataWordEdit refused = ReadDataWord(7, 1, nullptr);
+    refused.name = "BAD";
+    refused.locationType = "WDFR";
+    refused.wordFrame.locations = {
+        WordFrameLocation{0, {{7, 0, 7, 2, 2, 4, "FW", "D", 1}, {8, 1, 6, 1, 1, 4, "FW", "D", 2}}}};
+    FakeUserInteraction ui;
+    ui.Expect("End word (6) can not be less than start word (8)");
+    EXPECT_FALSE(CommitDataWord(&ui, refused));
+    EXPECT_TRUE(ui.AllExpectationsMet());
+    EXPECT_EQ(s.GetFwpType(7), kFwpDataWord);
+    EXPECT_EQ(s.GetFwpType(3), kFwpSubframeColumn);
+
     EXPECT_TRUE(DeleteDataWordMeasurement(nullptr, "PART"));
     EXPECT_EQ(s.GetFwpType(3), kFwpDataWord);
     EXPECT_EQ(Positions("EVERY"), std::vector<std::string>{"5/1"});
