@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <QDialog>
 #include <QPoint>
@@ -52,6 +53,7 @@ private:
     void BuildOther();
     void Hook();
     void Changed();
+    void EnableCommand(int id, bool enabled);
     void OnCommand(int id);
     void UpdateButtons();
     [[nodiscard]] int MaxDiscreteRows() const;
@@ -74,6 +76,9 @@ private:
     FitCoefficients c_{};
     int order_ = 1;
     bool fitted_ = false;
+    // The series plot: on only with a fit; the zero and cal counts and the curve's values there.
+    bool series_ = false;
+    std::vector<double> seriesX_{0.0, 0.0}, seriesY_{0.0, 0.0};
 };
 
 /// The detail window state for a sheet being filled: no window, no template, details hidden; the plot

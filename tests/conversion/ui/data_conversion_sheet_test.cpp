@@ -7,16 +7,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QDate>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include "conversion/conversion_edit.h"
 #include "conversion/conversion_fixture.h"
+#include "conversion/graph_settings.h"
+#include "conversion/ui/graph_attributes_dialog.h"
+#include "platform/text_format.h"
 #include "conversion/ui/conversion_detail_window.h"
 #include "conversion/ui/data_conversion_sheet.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
@@ -358,6 +363,130 @@ void ClickDetail(int id)
     QWidget* control = DetailControl(id);
     ASSERT_NE(control, nullptr) << id;
     QTest::mouseClick(control, Qt::LeftButton);
+}
+
+// Runs command |id| of the detail window's menu.
+void TriggerDetailMenu(int id)
+{
+    ConversionDetailWindow* window = TheConversionDetailWindow();
+    ASSERT_NE(window, nullptr);
+    auto* action = window->findChild<QAction*>(ControlName(id));
+    ASSERT_NE(action, nullptr) << id;
+    ASSERT_TRUE(action->isEnabled()) << id;
+    action->trigger();
+}
+
+// The Graph Attributes dialog of the curve fit form, answered with a scaling method and (when given) the
+// Y limits typed, then OK.
+void EditGraphAttributesWith(const char* method, const char* minY, const char* maxY)
+{
+    ModalScript script;
+    script.On<GraphAttributesDialog>(method, [=](GraphAttributesDialog* dialog) {
+        ChooseEntry(dialog->findChild<QComboBox*>(ControlName(kGraphMethodId)), QString::fromLatin1(method));
+        const char* minX = minY != nullptr ? "0" : nullptr;
+        const char* maxX = minY != nullptr ? "5000" : nullptr;
+        for (const auto& [id, text] : {std::pair{kGraphMinXId, minX}, std::pair{kGraphMaxXId, maxX},
+                                       std::pair{kGraphMinYId, minY}, std::pair{kGraphMaxYId, maxY}})
+            if (text != nullptr) {
+                auto* edit = dialog->findChild<QLineEdit*>(ControlName(id));
+                edit->selectAll();
+                QTest::keyClicks(edit, QString::fromLatin1(text));
+            }
+        QTest::mouseClick(dialog->findChild<QPushButton*>(ControlName(1)), Qt::LeftButton);
+    });
+    TriggerDetailMenu(495);
+}
+
+// Graph Attributes of the curve fit form: the settings come from the user's file when the window opens
+// and go back to it on OK. The first switch to fixed limits takes the EU range of the pairs (-15 to 215)
+// as the Y limits in place of the ones typed; a later switch keeps the typed limits.
+TEST_F(DataConversionSheetTest, GraphAttributesAreSavedAndFixedLimitsTakeTheEuRangeOnce)
+{
+    ResetGraphSettings();
+    const std::string& ini = Globals().iniPath;
+    WriteProfileText(kSectionVexa, "PLScale", "3", ini);
+    WriteProfileText(kSectionVexa, "PLXDiv", "4", ini);
+    FlushProfile(ini);
+    std::vector<std::pair<double, double>> yLimits;
+    int xDivisions = 0;
+    RunSheet("HYD_PRESS", [&](QDialog* sheet) {
+        ClickTab(sheet, 2);
+        ClickButton(sheet, 384);
+        xDivisions = TheGraphSettings().look.xDivisions;
+        const auto limits = [&yLimits] {
+            const GraphSettings& g = TheGraphSettings();
+            yLimits.emplace_back(g.minY, g.maxY);
+        };
+        EditGraphAttributesWith("Use Min/Max Values", "1", "2");
+        limits();
+        EditGraphAttributesWith("Auto Scale X And Y Axis", nullptr, nullptr);
+        EditGraphAttributesWith("Use Min/Max Values", "1", "2");
+        limits();
+        ClickText(sheet, "OK");
+    });
+    ResetGraphSettings();
+    EXPECT_EQ(xDivisions, 4);
+    EXPECT_EQ(yLimits, (std::vector<std::pair<double, double>>{{-15.0, 215.0}, {1.0, 2.0}}));
+    EXPECT_EQ(GetProfileText(kSectionVexa, "PLScale", "", ini), "0");
+    EXPECT_EQ(GetProfileText(kSectionVexa, "PLMaxY", "", ini), "2.000000");
+}
+
+// The series plot of the curve fit form: Enable remembers the choice and starts both counts at 0; the
+// counts entered show the fitted curve's values there (order 2 through the three pairs of the fixture,
+// worked out here by interpolation) and are kept with the measurement. Without a fit the series is off.
+TEST_F(DataConversionSheetTest, SeriesPlotShowsTheCurveAtTheZeroAndCalCounts)
+{
+    // The parabola through (0, -15), (2048, 100), (4095, 215).
+    const auto curve = [](double x) {
+        const double xs[] = {0.0, 2048.0, 4095.0}, ys[] = {-15.0, 100.0, 215.0};
+        double y = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            double term = ys[i];
+            for (int j = 0; j < 3; ++j)
+                if (j != i)
+                    term *= (x - xs[j]) / (xs[i] - xs[j]);
+            y += term;
+        }
+        return y;
+    };
+    std::vector<std::string> shown;
+    bool calEnabledBefore = true, printEnabledWithoutFit = true, seriesWithoutFit = true;
+    const int result = RunSheet("HYD_PRESS", [&](QDialog* sheet) {
+        ClickTab(sheet, 2);
+        ClickButton(sheet, 384);
+        calEnabledBefore = DetailControl(499)->isEnabled();
+        QWidget* enable = DetailControl(496);  // clicked on its box, at the left
+        QTest::mouseClick(enable, Qt::LeftButton, {}, QPoint(6, enable->height() / 2));
+        shown.push_back(ControlText(TheConversionDetailWindow(), 497));
+        shown.push_back(ControlText(TheConversionDetailWindow(), 498));
+        {
+            ModalScript script;
+            AnswerBoxes(script, {"1000", "4000"});
+            ClickDetail(497);
+            ClickDetail(499);
+        }
+        shown.push_back(ControlText(TheConversionDetailWindow(), 498));
+        shown.push_back(ControlText(TheConversionDetailWindow(), 500));
+        EXPECT_FALSE(TheConversionDetailWindow()->grab().isNull());
+        // Order 3 through three pairs: no fit, so neither the series nor printing.
+        ChooseEntry(qobject_cast<QComboBox*>(DetailControl(389)), "3");
+        printEnabledWithoutFit = DetailControl(809)->isEnabled();
+        seriesWithoutFit = DetailControl(496)->isEnabled() || !ControlText(TheConversionDetailWindow(), 500).empty();
+        ChooseEntry(qobject_cast<QComboBox*>(DetailControl(389)), "2");
+        ClickText(sheet, "OK");
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(calEnabledBefore);
+    EXPECT_FALSE(printEnabledWithoutFit);
+    EXPECT_FALSE(seriesWithoutFit);
+    EXPECT_EQ(shown, (std::vector<std::string>{"0", FormatText("%f", curve(0.0)), FormatText("%f", curve(1000.0)),
+                                               FormatText("%f", curve(4000.0))}));
+    EXPECT_EQ(GetProfileText(kSectionVexa, "DoRCal", "", Globals().iniPath), "1");
+    std::string zero, cal;
+    EXPECT_TRUE(GetVexaCmdValue("HYD_PRESS", "ZeroCal", &zero, 100));
+    EXPECT_TRUE(GetVexaCmdValue("HYD_PRESS", "RCal", &cal, 100));
+    EXPECT_EQ(zero, "1000");
+    EXPECT_EQ(cal, "4000");
 }
 
 // The detail window of each type, opened with "Show Conversion Details": one change in it and the C
