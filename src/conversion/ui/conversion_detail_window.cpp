@@ -32,6 +32,7 @@
 #include "conversion/pair_set_curves.h"
 #include "conversion/ui/graph_attributes_dialog.h"
 #include "conversion/ui/graph_painter.h"
+#include "conversion/ui/calibration_reports_dialog.h"
 #include "conversion/ui/curve_options_dialog.h"
 #include "conversion/ui/data_conversion_sheet.h"
 #include "conversion/ui/pair_set_options_dialog.h"
@@ -44,6 +45,10 @@
 #include "document/ui/warn_semicolon_on_edit.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
+#include "reports/report_header.h"
+#include "toolkit/print_engine.h"
+#include "toolkit/ui/cancel_window.h"
+#include "toolkit/ui/print_job.h"
 #include "toolkit/ui/enter_value_box.h"
 #include "toolkit/ui/list_row_editor.h"
 #include "toolkit/ui/list_view_helpers.h"
@@ -369,6 +374,8 @@ void ConversionDetailWindow::BuildPairSets()
     command(help, "&About Vexa-9", 56);
     ControlById(this, 345)->setVisible(false);
     ControlById(this, 389)->setEnabled(Globals().useLsbfSolution == 0);
+    SetStartPageMenuText(this, CalibrationStartPage());
+    SetPrintGraphPageText(this, CalibrationStartPage());
 }
 
 void ConversionDetailWindow::BuildCoefficients(bool negative)
@@ -768,6 +775,8 @@ void ConversionDetailWindow::RecalculateFit()
         euMin = std::min(euMin, seriesY_[i]);
     }
     const double fullScale = euMax - euMin;
+    euMin_ = euMin;
+    euMax_ = euMax;
     if (State().rescale) {
         int method = 0;
         GetGraphLimits(&method, nullptr, nullptr, nullptr, nullptr);
@@ -804,15 +813,9 @@ void ConversionDetailWindow::DrawCalibration(QPainter& painter, const QRect& cli
     std::string units = ControlText(PropertySheetPage(1), 375);
     if (units.empty())
         units = "EU Value";
-    const bool sorted = Globals().prsSort != 0;
     if (DrawGraph(&painter, client, 0.75, 0.75, "TM Value", units.c_str(), kGraphPlaceCentre, false, tm_, eu_)) {
         const int n = static_cast<int>(tm_.size());
-        if (order_ < n)
-            (void)DrawPlot(1, tm_, eu_, sorted);
-        if (fitted_)
-            (void)DrawPlot(2, tm_, fittedValues_, sorted);
-        if (series_)
-            (void)DrawPlot(3, seriesX_, seriesY_, false);
+        DrawCalibrationPlots();
         if (!fitted_ && n < 2)
             DrawGraphText(painter, client, "ERROR: Unable to calculate coefficients\nThere must be at least 2 pair sets defined");
         else if (!fitted_)
@@ -822,6 +825,79 @@ void ConversionDetailWindow::DrawCalibration(QPainter& painter, const QRect& cli
                                      n, n - 1));
     }
     ReleaseGraphDevice();
+}
+
+// The raw pairs, the fitted curve and the series points into the graph just drawn.
+void ConversionDetailWindow::DrawCalibrationPlots()
+{
+    const bool sorted = Globals().prsSort != 0;
+    if (order_ < static_cast<int>(tm_.size()))
+        (void)DrawPlot(1, tm_, eu_, sorted);
+    if (fitted_)
+        (void)DrawPlot(2, tm_, fittedValues_, sorted);
+    if (series_)
+        (void)DrawPlot(3, seriesX_, seriesY_, false);
+}
+
+// The calibration data sheet of the window's values, on one page numbered from the start page number,
+// which then moves on to the next page.
+void ConversionDetailWindow::PrintGraph()
+{
+    RecalculateFit();
+    if (!fitted_ || BeginPrint(this) <= 0)
+        return;
+    const std::string& layout = Globals().iniPath;
+    int& page = CalibrationStartPage();
+    (void)SetReportMargins();
+    SetReportPageNumbering(layout, page);
+    WriteReportHeader("PlotTitle", "Calibration Data Sheet", "PlotLHdr", "PlotRHdr", 10, true, layout);
+    (void)SelectPrintFont("Arial", 8, 700);
+    CalibrationSheet sheet;
+    sheet.name = CurrentConversionName();
+    sheet.units = ControlText(PropertySheetPage(kConversionPageMeasurand), 375);
+    const std::string yTitle = sheet.units.empty() ? std::string("EU Value") : sheet.units;
+    if (DrawGraph(nullptr, {}, 0.5, 0.4, "TM Value", yTitle.c_str(), kGraphPlaceRight, false, tm_, eu_))
+        DrawCalibrationPlots();
+    ReleaseGraphDevice();
+    double maxX = 0.0;
+    GetGraphLimits(nullptr, nullptr, &maxX, nullptr, nullptr);
+    sheet.curve.tm = tm_;
+    sheet.curve.eu = eu_;
+    sheet.curve.order = sheet.order = order_;
+    sheet.fit.fitted = fitted_;
+    sheet.fit.c = c_;
+    sheet.fit.fittedValues = fittedValues_;
+    for (std::size_t i = 0; i < tm_.size(); ++i)
+        sheet.errors.push_back(fittedValues_[i] - eu_[i]);
+    sheet.fit.residuals = sheet.errors;
+    sheet.fit.correlation = CorrelationCoefficient(eu_, sheet.errors);
+    sheet.fit.rms = RmsError(eu_, fittedValues_);
+    sheet.euMin = euMin_;
+    sheet.euMax = euMax_;
+    sheet.fullScale = euMax_ - euMin_;
+    sheet.bestFit = Globals().useLsbfSolution != 0;
+    sheet.series = series_;
+    for (std::size_t i = 0; i < 2; ++i) {
+        sheet.seriesX[i] = seriesX_[i];
+        sheet.seriesY[i] = seriesY_[i];
+    }
+    const auto text = [](int pageNumber, int id) { return ControlText(PropertySheetPage(pageNumber), id); };
+    sheet.description = text(kConversionPageMeasurand, 373);
+    sheet.type = text(kConversionPageTransducer, 356);
+    sheet.model = text(kConversionPageTransducer, 357);
+    sheet.serial = text(kConversionPageTransducer, 358);
+    sheet.date = text(kConversionPageTransducer, 359);
+    sheet.revision = text(kConversionPageTransducer, 360);
+    sheet.orientation = text(kConversionPageTransducer, 361);
+    sheet.contact = text(kConversionPageContact, 362);
+    sheet.comment = text(kConversionPageComments, 807);
+    {
+        BusyScope busy(this, 1, false);
+        (void)PrintCalibrationReportPage(&ui_, sheet, maxX);
+    }
+    AdvanceStartPageMenuText(this, page);
+    SetPrintGraphPageText(this, page);
+    (void)EndPrint(true);
 }
 
 void ConversionDetailWindow::SortPairSets()
@@ -1027,6 +1103,15 @@ void ConversionDetailWindow::OnCommand(int id)
         Changed();
         return;
     }
+    case 809: PrintGraph(); return;
+    case kStartPageCommandId:
+        if (AskStartingPageNumber(this, ui_, CalibrationStartPage())) {
+            SetStartPageMenuText(this, CalibrationStartPage());
+            SetPrintGraphPageText(this, CalibrationStartPage());
+        }
+        return;
+    case 55: ShowHelpTopic(&ui_, 24); return;
+    case 56: ShowAboutBox(this); return;
     case 413: {
         const int row = ListViewAddRow(this, 412, -1, 0, 0, 0,
                                        FormatText("C(%d)", ListViewCount(this, 412) + 1).c_str(), {"0.0"});
@@ -1122,6 +1207,15 @@ void ConversionDetailWindow::moveEvent(QMoveEvent* event)
         State().position = pos();
         State().positioned = true;
     }
+}
+
+void SetPrintGraphPageText(QWidget* window, int page)
+{
+    if (window == nullptr)
+        return;
+    (void)SetControlText(window, 809, FormatText("Print Graph (Page: %d)", page));
+    if (auto* item = window->findChild<QAction*>(ControlName(809)))
+        item->setText(ToQt(FormatText("&Print Graph (Current Page: %d)", page)));
 }
 
 void ResetConversionDetails(UserInteraction* ui)

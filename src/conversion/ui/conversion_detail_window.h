@@ -64,6 +64,8 @@ private:
     void SortPairSets();
     void RecalculateFit();
     void DrawCalibration(QPainter& painter, const QRect& client);
+    void DrawCalibrationPlots();
+    void PrintGraph();
     void RenumberRows(int listId, bool terms);
     bool DeleteSelectedRow(int listId);
 
@@ -79,6 +81,7 @@ private:
     // The series plot: on only with a fit; the zero and cal counts and the curve's values there.
     bool series_ = false;
     std::vector<double> seriesX_{0.0, 0.0}, seriesY_{0.0, 0.0};
+    double euMin_ = 0.0, euMax_ = 0.0;  // the EU range of the last fit
 };
 
 /// The detail window state for a sheet being filled: no window, no template, details hidden; the plot
@@ -106,6 +109,9 @@ void RefillConversionDetailWindow();
 
 /// Destroys the window (the end of the sheet).
 void DestroyConversionDetailWindow();
+
+/// The Print Graph button of |window| and its menu item show the page number |page|.
+void SetPrintGraphPageText(QWidget* window, int page);
 
 /// The window while it exists, else null.
 [[nodiscard]] ConversionDetailWindow* TheConversionDetailWindow();

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -22,6 +23,11 @@
 #include "conversion/graph_settings.h"
 #include "conversion/ui/graph_attributes_dialog.h"
 #include "platform/text_format.h"
+#include "conversion/ui/calibration_reports_dialog.h"
+#include "toolkit/print_engine.h"
+#include "toolkit/ui/pdf_text.h"
+#include "toolkit/ui/print_job.h"
+#include "toolkit/ui/window_helpers.h"
 #include "conversion/ui/conversion_detail_window.h"
 #include "conversion/ui/data_conversion_sheet.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
@@ -487,6 +493,80 @@ TEST_F(DataConversionSheetTest, SeriesPlotShowsTheCurveAtTheZeroAndCalCounts)
     EXPECT_TRUE(GetVexaCmdValue("HYD_PRESS", "RCal", &cal, 100));
     EXPECT_EQ(zero, "1000");
     EXPECT_EQ(cal, "4000");
+}
+
+// Print Graph of the curve fit form prints the sheet of what the window and the pages show (a description
+// typed but not stored yet, the series values) on the page chosen with Set Starting Page Number (0 is
+// refused and becomes 1); the button and both menu items then show the next page. Help and About answer.
+TEST_F(DataConversionSheetTest, PrintGraphPrintsTheWindowsSheetFromTheStartPageChosen)
+{
+    struct Restore {
+        ~Restore()
+        {
+            SetPrintDialogHook({});
+            SetAboutBoxHandler({});
+            ResetPrintJob();
+            ResetGraphSettings();
+            CalibrationStartPage() = 1;
+        }
+    } restore;
+    ResetGraphSettings();
+    ResetPrintJob();
+    CalibrationStartPage() = 1;
+    const std::string pdf = Folder() + "graph.pdf";
+    SetPrintDialogHook([pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    });
+    int aboutShown = 0;
+    SetAboutBoxHandler([&aboutShown](QWidget*) { ++aboutShown; });
+    const auto texts = [] {
+        ConversionDetailWindow* window = TheConversionDetailWindow();
+        return std::vector<std::string>{ControlText(window, 809),
+                                        window->findChild<QAction*>(ControlName(809))->text().toStdString(),
+                                        window->findChild<QAction*>(ControlName(525))->text().toStdString()};
+    };
+    std::vector<std::vector<std::string>> shown;
+    ui_.Expect("You must enter a number greater than 0.");
+    ui_.Expect("Help topic: 24");
+    RunSheet("HYD_PRESS", [&](QDialog* sheet) {
+        ReplaceText(1, 373, "Main hydraulic pressure");
+        ClickTab(sheet, 2);
+        ClickButton(sheet, 384);
+        shown.push_back(texts());
+        QWidget* enable = DetailControl(496);
+        QTest::mouseClick(enable, Qt::LeftButton, {}, QPoint(6, enable->height() / 2));
+        {
+            ModalScript script;
+            AnswerBoxes(script, {"1000", "0", "7"});
+            ClickDetail(497);
+            TriggerDetailMenu(525);
+            TriggerDetailMenu(525);
+        }
+        shown.push_back(texts());
+        ClickDetail(809);
+        shown.push_back(texts());
+        ClickDetail(55);
+        TriggerDetailMenu(56);
+        ClickText(sheet, "OK");
+    });
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+    EXPECT_EQ(aboutShown, 1);
+    const auto pageTexts = [](int page) {
+        return std::vector<std::string>{FormatText("Print Graph (Page: %d)", page),
+                                        FormatText("&Print Graph (Current Page: %d)", page),
+                                        FormatText("&Set Starting Page Number (Current Page: %d)", page)};
+    };
+    EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{pageTexts(1), pageTexts(7), pageTexts(8)}));
+    EXPECT_EQ(CalibrationStartPage(), 8);
+    EXPECT_FALSE(CurrentPrintJob().open);
+    const std::vector<std::string> pages = PdfPageTexts(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    for (const char* text : {"Calibration Data Sheet", "Parameter Name:", "HYD_PRESS", "Description:\nMain hydraulic", "PSI",
+                             "TM Value", "EU (Manually Selected) =", "Series Zero", "41.145323", "Series Cal",
+                             "Order Of Fit:", "Page 7"})
+        EXPECT_NE(pages[0].find(text), std::string::npos) << text << "\n" << pages[0];
 }
 
 // The detail window of each type, opened with "Show Conversion Details": one change in it and the C
