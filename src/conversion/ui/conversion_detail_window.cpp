@@ -43,6 +43,7 @@
 #include "document/work_folder.h"
 #include "document/messages.h"
 #include "document/ui/warn_semicolon_on_edit.h"
+#include "pcm/bit_mask_text.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
 #include "reports/report_header.h"
@@ -784,6 +785,19 @@ void ConversionDetailWindow::RecalculateFit()
             SetFixedGraphLimits(method, 0.0, 0.0, euMin, euMax);
         State().rescale = false;
     }
+    // The whole range of counts of the word: the limits are its first and last counts and the curve is
+    // drawn over all of them.
+    curveX_.clear();
+    curveY_.clear();
+    double count = 0.0, first = 0.0;
+    std::string format = ComboText(PropertySheetPage(kPageTelemetry), 347, 3);
+    if (format.empty())
+        format = "INT";
+    if (Globals().curveAllPairs != 0 && fitted_ && FullRangeCurveExtent(CurveBits(), format, count, first)) {
+        SetFixedGraphLimits(kScaleUseMinMax, first, first + count, PolyValue(first, c_, order_),
+                            PolyValue(first + count, c_, order_));
+        FullRangeCurvePoints(c_, order_, count, first, curveX_, curveY_);
+    }
     for (int row = 0; row < n; ++row) {
         const std::size_t i = static_cast<std::size_t>(row);
         if (!fitted_) {
@@ -827,13 +841,24 @@ void ConversionDetailWindow::DrawCalibration(QPainter& painter, const QRect& cli
     ReleaseGraphDevice();
 }
 
+// The bits of the measurement's word, or the user's assumed word size when it is not placed.
+int ConversionDetailWindow::CurveBits() const
+{
+    const int bits = MeasurementBitCount(CurrentConversionName());
+    if (bits != 0 || Globals().iniPath.empty())
+        return bits;
+    return GetProfileInt(kSectionVexa, "CurveDefBits", 16, Globals().iniPath);
+}
+
 // The raw pairs, the fitted curve and the series points into the graph just drawn.
 void ConversionDetailWindow::DrawCalibrationPlots()
 {
     const bool sorted = Globals().prsSort != 0;
     if (order_ < static_cast<int>(tm_.size()))
         (void)DrawPlot(1, tm_, eu_, sorted);
-    if (fitted_)
+    if (!curveX_.empty())
+        (void)DrawPlot(2, curveX_, curveY_, false);
+    else if (fitted_)
         (void)DrawPlot(2, tm_, fittedValues_, sorted);
     if (series_)
         (void)DrawPlot(3, seriesX_, seriesY_, false);

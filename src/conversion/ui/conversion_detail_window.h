@@ -66,6 +66,7 @@ private:
     void DrawCalibration(QPainter& painter, const QRect& client);
     void DrawCalibrationPlots();
     void PrintGraph();
+    [[nodiscard]] int CurveBits() const;
     void RenumberRows(int listId, bool terms);
     bool DeleteSelectedRow(int listId);
 
@@ -82,6 +83,7 @@ private:
     bool series_ = false;
     std::vector<double> seriesX_{0.0, 0.0}, seriesY_{0.0, 0.0};
     double euMin_ = 0.0, euMax_ = 0.0;  // the EU range of the last fit
+    std::vector<double> curveX_, curveY_;  // the full-range curve, when it is drawn
 };
 
 /// The detail window state for a sheet being filled: no window, no template, details hidden; the plot

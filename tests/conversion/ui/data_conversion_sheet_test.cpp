@@ -569,6 +569,57 @@ TEST_F(DataConversionSheetTest, PrintGraphPrintsTheWindowsSheetFromTheStartPageC
         EXPECT_NE(pages[0].find(text), std::string::npos) << text << "\n" << pages[0];
 }
 
+// With the full-range curve, the graph of a 12-bit two's complement word (the assumed word size of an
+// unplaced measurement) runs over every count, -2048 to 2047, and the Y limits are the curve's values
+// there; without it the limits stay as they were.
+TEST_F(DataConversionSheetTest, FullRangeCurveSpansEveryCountOfTheWord)
+{
+    struct Restore {
+        ~Restore()
+        {
+            Globals().curveAllPairs = 0;
+            ResetGraphSettings();
+        }
+    } restore;
+    const auto curve = [](double x) {  // the parabola through the fixture's three pairs
+        const double xs[] = {0.0, 2048.0, 4095.0}, ys[] = {-15.0, 100.0, 215.0};
+        double y = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            double term = ys[i];
+            for (int j = 0; j < 3; ++j)
+                if (j != i)
+                    term *= (x - xs[j]) / (xs[i] - xs[j]);
+            y += term;
+        }
+        return y;
+    };
+    WriteProfileText(kSectionVexa, "CurveDefBits", "12", Globals().iniPath);
+    FlushProfile(Globals().iniPath);
+    for (int all : {0, 1}) {
+        SCOPED_TRACE(all);
+        ResetGraphSettings();
+        Globals().curveAllPairs = all;
+        GraphSettings seen;
+        RunSheet("HYD_PRESS", [&](QDialog* sheet) {
+            ClickTab(sheet, 2);
+            Choose(2, 347, "TWO");
+            ClickButton(sheet, 384);
+            EXPECT_FALSE(TheConversionDetailWindow()->grab().isNull());
+            seen = TheGraphSettings();
+            ClickText(sheet, "OK");
+        });
+        if (all == 0) {
+            EXPECT_EQ(seen.scalingMethod, kScaleAutoXAndY);
+            continue;
+        }
+        EXPECT_EQ(seen.scalingMethod, kScaleUseMinMax);
+        EXPECT_EQ(seen.minX, -2048.0);
+        EXPECT_EQ(seen.maxX, 2047.0);
+        EXPECT_NEAR(seen.minY, curve(-2048.0), 1e-6);
+        EXPECT_NEAR(seen.maxY, curve(2047.0), 1e-6);
+    }
+}
+
 // The detail window of each type, opened with "Show Conversion Details": one change in it and the C
 // group then written holds exactly that change.
 TEST_F(DataConversionSheetTest, DetailWindowChangesReachTheGroup)
