@@ -226,7 +226,13 @@ bool PrintCalibrationReportPage(UserInteraction* ui, const CalibrationSheet& she
     if (!sheet.fit.fitted)
         return SelectPrintFont("Arial", 0, 700) && PrintPlainText("\nERROR: Unable to calculate coefficients\n");
     const int precision = Globals().floatPrecision;
-    if (!PrintEquation(ui, sheet, precision) || !PrintStatistics(sheet, precision, maxX))
+    if (!PrintEquation(ui, sheet, precision))
+        return false;
+    if (sheet.series &&
+        !(Bold("Series Zero ") && Normal(FormatText("(%f) = %f\t", sheet.seriesX[0], sheet.seriesY[0])) &&
+          Bold("Series Cal ") && Normal(FormatText("(%f) = %f\n", sheet.seriesX[1], sheet.seriesY[1]))))
+        return false;
+    if (!PrintStatistics(sheet, precision, maxX))
         return false;
     if (marked)
         return Bold("\n*") &&

@@ -39,6 +39,10 @@ struct CalibrationSheet {
     double euMax = 0.0;
     double fullScale = 0.0;
     bool bestFit = false;         // the order is the automatic best fit (UseLSBFSolution)
+    // The series plot: the fitted curve at a zero and a cal count (printed when |series|).
+    bool series = false;
+    double seriesX[2] = {0.0, 0.0};
+    double seriesY[2] = {0.0, 0.0};
     // Descriptive fields, printed as plain text.
     std::string description, units, type, model, serial, date, revision, orientation, contact, comment;
 };

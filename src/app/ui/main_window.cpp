@@ -176,6 +176,9 @@ MainWindow::MainWindow(QWidget* parent)
     setWindowTitle(QString::fromLatin1(kMainWindowTitle));
     setObjectName(QStringLiteral("Vexa-9"));
     setWindowIcon(ApplicationIcon());
+    SetAboutBoxHandler([](QWidget* owner) {
+        ShowBanner(owner, ApplicationIcon(), "", "Vexa-9", AboutText(), AboutFooter(), 0);
+    });
     resize(800, 600);
     TheMainWindow() = this;
     setAcceptDrops(true);

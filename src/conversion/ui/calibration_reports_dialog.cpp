@@ -73,6 +73,31 @@ int& CalibrationStartPage()
     return page;
 }
 
+bool AskStartingPageNumber(QWidget* owner, UserInteraction& ui, int& page)
+{
+    int entered = page;
+    if (EnterInteger(owner, 0, entered, "Enter Starting Page Number") != 1)
+        return false;
+    if (entered < 1) {
+        (void)DisplayErrorMessage(&ui, 161, kCaptionIllegalValueEntered, kIconInformation, 0);
+        entered = 1;
+    }
+    page = entered;
+    return true;
+}
+
+void SetStartPageMenuText(QWidget* window, int page)
+{
+    if (auto* item = window ? window->findChild<QAction*>(QStringLiteral("id%1").arg(kStartPageCommandId)) : nullptr)
+        item->setText(ToQt(FormatText("&Set Starting Page Number (Current Page: %d)", page)));
+}
+
+void AdvanceStartPageMenuText(QWidget* window, int& page)
+{
+    page = GetPrintPageNumber() + 1;
+    SetStartPageMenuText(window, page);
+}
+
 bool PrintCalibrationSheetFromStore(QWidget* window, const std::string& name, int page, const std::string& layoutFile)
 {
     CalibrationSheet sheet;

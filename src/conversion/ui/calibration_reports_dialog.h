@@ -36,6 +36,18 @@ bool PrintCalibrationSheetFromStore(QWidget* window, const std::string& name, in
 /// The number the next run of calibration sheets starts its pages with (shared by the run).
 [[nodiscard]] int& CalibrationStartPage();
 
+/// Command id of "Set Starting Page Number" in the menus of printing windows.
+inline constexpr int kStartPageCommandId = 525;
+
+/// Asks for the starting page number |page| ("Enter Starting Page Number", filled with it). False on
+/// Cancel, |page| unchanged; a number below 1 shows message 161 and makes it 1.
+bool AskStartingPageNumber(QWidget* owner, UserInteraction& ui, int& page);
+/// The menu item 525 of |window| shows |page|: "&Set Starting Page Number (Current Page: %d)".
+void SetStartPageMenuText(QWidget* window, int page);
+/// After the last page of a run, before its print job ends: |page| becomes the page after the one being
+/// printed and menu item 525 of |window| shows it.
+void AdvanceStartPageMenuText(QWidget* window, int& page);
+
 /// The "Print Calibration Reports" dialog over the measurements whose conversion is a pair set that
 /// defines a polynomial fit.
 class CalibrationReportsDialog : public QDialog {

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <tuple>
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -27,18 +30,26 @@
 #include "conversion/conversion_codes.h"
 #include "conversion/graph_settings.h"
 #include "conversion/pair_set_curves.h"
+#include "conversion/ui/graph_attributes_dialog.h"
 #include "conversion/ui/graph_painter.h"
+#include "conversion/ui/calibration_reports_dialog.h"
 #include "conversion/ui/curve_options_dialog.h"
 #include "conversion/ui/data_conversion_sheet.h"
 #include "conversion/ui/pair_set_options_dialog.h"
+#include "conversion/conversion_edit.h"
 #include "conversion/conversion_store.h"
 #include "conversion/conversion_writer.h"
 #include "document/app_globals.h"
 #include "document/work_folder.h"
 #include "document/messages.h"
 #include "document/ui/warn_semicolon_on_edit.h"
+#include "pcm/bit_mask_text.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
+#include "reports/report_header.h"
+#include "toolkit/print_engine.h"
+#include "toolkit/ui/cancel_window.h"
+#include "toolkit/ui/print_job.h"
 #include "toolkit/ui/enter_value_box.h"
 #include "toolkit/ui/list_row_editor.h"
 #include "toolkit/ui/list_view_helpers.h"
@@ -69,6 +80,11 @@ struct DetailState {
     bool positioned = false;
     QPoint position;
     UserInteraction* ui = nullptr;
+    // The next calibration plot derives its graph limits from the EU range again; set when the pages are
+    // filled and when the curve options or the graph's scaling change.
+    bool rescale = true;
+    // The switch to fixed limits has rescaled once since the pages were filled.
+    bool oneTimeScaling = false;
 };
 
 DetailState& State()
@@ -306,19 +322,61 @@ void ConversionDetailWindow::BuildPairSets()
     auto* coefficients = new QGroupBox(QStringLiteral("Coefficients"), this);
     (new QVBoxLayout(coefficients))->addWidget(WithId(new QListWidget(coefficients), 412));
     statistics->addWidget(coefficients, 3, 0, 1, 2);
-    for (int id : {501, 502})
+    // The series plot: the curve's values at a zero and a cal count, kept with the measurement.
+    auto* series = new QGroupBox(QStringLiteral("Series Plot"), this);
+    auto* seriesGrid = new QGridLayout(series);
+    auto* enable = WithId(new QCheckBox(QStringLiteral("Enable"), series), 496);
+    seriesGrid->addWidget(enable, 0, 0, 1, 4);
+    const std::string& name = CurrentConversionName();
+    bool anyValue = false;
+    for (const auto& [label, id, pair] : {std::tuple{"Zero (X):", 497, "ZeroCal"}, std::tuple{"CAL (X):", 499, "RCal"}}) {
+        const int row = id == 497 ? 1 : 2;
+        std::string value;
+        if (GetVexaCmdValue(name, pair, &value, 100))
+            anyValue = true;
+        seriesGrid->addWidget(new QLabel(QString::fromLatin1(label), series), row, 0);
+        seriesGrid->addWidget(Button(series, "", id), row, 1);
+        (void)SetControlText(this, id, value);
+        seriesGrid->addWidget(new QLabel(QStringLiteral("Y:"), series), row, 2);
+        seriesGrid->addWidget(WithId(new QLineEdit(series), id + 1), row, 3);
+    }
+    enable->setChecked(anyValue && !Globals().iniPath.empty() &&
+                       GetProfileInt(kSectionVexa, "DoRCal", 0, Globals().iniPath) != 0);
+    connect(enable, &QCheckBox::clicked, this, [this] { OnCommand(496); });
+    statistics->addWidget(series, 4, 0, 1, 2);
+    for (int id : {498, 500, 501, 502})
         qobject_cast<QLineEdit*>(ControlById(this, id))->setReadOnly(true);
     grid->addLayout(statistics, 4, 2);
+    buttons->insertWidget(buttons->count() - 1, Button(this, "Print Graph (Page: 1)", 809));
+    buttons->addWidget(Button(this, "Help", 55));
     auto* bar = new QMenuBar(this);
     grid->setMenuBar(bar);
-    QMenu* options = bar->addMenu(QStringLiteral("&Options"));
-    for (const auto& [text, id] : {std::pair{"&Pair Set Sorting", 345}, std::pair{"&Curve Fitting Options", 344}}) {
-        QAction* action = options->addAction(QString::fromLatin1(text));
+    const auto command = [this](QMenu* menu, const char* text, int id) {
+        QAction* action = menu->addAction(QString::fromLatin1(text));
         action->setObjectName(ControlName(id));
-        connect(action, &QAction::triggered, this, [this, id = id] { OnCommand(id); });
-    }
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        return action;
+    };
+    // Report layouts and report options are not part of this program yet.
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    command(file, "&Open Report Layout", 278)->setEnabled(false);
+    command(file, "C&lose Report Layout", 281)->setEnabled(false);
+    command(file, "&Print Graph", 809);
+    command(file, "&Close Window", kIdClose);
+    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    command(edit, "&Report Options (Titles, Headers, etc.)", 28)->setEnabled(false);
+    command(edit, "&Graph Attributes (Colors, Lines, etc.)", 495);
+    command(edit, "&Set Starting Page Number (Current Page: 1)", 525);
+    QMenu* options = bar->addMenu(QStringLiteral("&Options"));
+    command(options, "&Pair Set Sorting", 345);
+    command(options, "&Curve Fitting Options", 344);
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    command(help, "&Help", 55);
+    command(help, "&About Vexa-9", 56);
     ControlById(this, 345)->setVisible(false);
     ControlById(this, 389)->setEnabled(Globals().useLsbfSolution == 0);
+    SetStartPageMenuText(this, CalibrationStartPage());
+    SetPrintGraphPageText(this, CalibrationStartPage());
 }
 
 void ConversionDetailWindow::BuildCoefficients(bool negative)
@@ -494,6 +552,15 @@ void ConversionDetailWindow::Hook()
 
 void ConversionDetailWindow::Changed() { MarkPageChanged(kPageTelemetry); }
 
+// Enables the control |id| and the menu item of the same command.
+void ConversionDetailWindow::EnableCommand(int id, bool enabled)
+{
+    if (QWidget* control = ControlById(this, id))
+        control->setEnabled(enabled);
+    if (auto* action = findChild<QAction*>(ControlName(id)))
+        action->setEnabled(enabled);
+}
+
 void ConversionDetailWindow::UpdateButtons()
 {
     ListViewUpdateButtons(this, 388, 392, 394, 393, kMaxPairRows);
@@ -664,7 +731,21 @@ void ConversionDetailWindow::RecalculateFit()
     if (coefficients != nullptr)
         coefficients->clear();
     x = tm_;
-    fitted_ = n >= 2 && order_ < n && PolyFit(x, eu_, order_, c_);
+    const bool possible = n >= 2 && order_ < n;
+    const auto* enable = findChild<QCheckBox*>(ControlName(496));
+    series_ = possible && enable != nullptr && enable->isChecked();
+    for (int id : {809, 496})
+        EnableCommand(id, possible);
+    for (int id : {497, 499})
+        EnableCommand(id, series_);
+    seriesX_ = {CTextToDouble(ControlText(this, 497).c_str()), CTextToDouble(ControlText(this, 499).c_str())};
+    fitted_ = possible && PolyFit(x, eu_, order_, c_);
+    if (!fitted_)
+        series_ = false;
+    for (std::size_t i = 0; i < 2; ++i)
+        seriesY_[i] = series_ ? PolyValue(seriesX_[i], c_, order_) : 0.0;
+    for (int id : {498, 500})
+        (void)SetControlText(this, id, series_ ? FormatText("%f", seriesY_[id == 498 ? 0 : 1]) : std::string());
     fittedValues_.assign(static_cast<std::size_t>(n), 0.0);
     std::vector<double> residuals(static_cast<std::size_t>(n), 0.0);
     if (fitted_) {
@@ -690,11 +771,33 @@ void ConversionDetailWindow::RecalculateFit()
         euMax = std::max(euMax, value);
         euMin = std::min(euMin, value);
     }
+    for (std::size_t i = 0; i < 2 && series_; ++i) {
+        euMax = std::max(euMax, seriesY_[i]);
+        euMin = std::min(euMin, seriesY_[i]);
+    }
     const double fullScale = euMax - euMin;
-    int method = 0;
-    GetGraphLimits(&method, nullptr, nullptr, nullptr, nullptr);
-    if (method == kScaleUseMinMax || method == kScaleAutoX)
-        SetFixedGraphLimits(method, 0.0, 0.0, euMin, euMax);
+    euMin_ = euMin;
+    euMax_ = euMax;
+    if (State().rescale) {
+        int method = 0;
+        GetGraphLimits(&method, nullptr, nullptr, nullptr, nullptr);
+        if (method == kScaleUseMinMax || method == kScaleAutoX)
+            SetFixedGraphLimits(method, 0.0, 0.0, euMin, euMax);
+        State().rescale = false;
+    }
+    // The whole range of counts of the word: the limits are its first and last counts and the curve is
+    // drawn over all of them.
+    curveX_.clear();
+    curveY_.clear();
+    double count = 0.0, first = 0.0;
+    std::string format = ComboText(PropertySheetPage(kPageTelemetry), 347, 3);
+    if (format.empty())
+        format = "INT";
+    if (Globals().curveAllPairs != 0 && fitted_ && FullRangeCurveExtent(CurveBits(), format, count, first)) {
+        SetFixedGraphLimits(kScaleUseMinMax, first, first + count, PolyValue(first, c_, order_),
+                            PolyValue(first + count, c_, order_));
+        FullRangeCurvePoints(c_, order_, count, first, curveX_, curveY_);
+    }
     for (int row = 0; row < n; ++row) {
         const std::size_t i = static_cast<std::size_t>(row);
         if (!fitted_) {
@@ -724,13 +827,9 @@ void ConversionDetailWindow::DrawCalibration(QPainter& painter, const QRect& cli
     std::string units = ControlText(PropertySheetPage(1), 375);
     if (units.empty())
         units = "EU Value";
-    const bool sorted = Globals().prsSort != 0;
     if (DrawGraph(&painter, client, 0.75, 0.75, "TM Value", units.c_str(), kGraphPlaceCentre, false, tm_, eu_)) {
         const int n = static_cast<int>(tm_.size());
-        if (order_ < n)
-            (void)DrawPlot(1, tm_, eu_, sorted);
-        if (fitted_)
-            (void)DrawPlot(2, tm_, fittedValues_, sorted);
+        DrawCalibrationPlots();
         if (!fitted_ && n < 2)
             DrawGraphText(painter, client, "ERROR: Unable to calculate coefficients\nThere must be at least 2 pair sets defined");
         else if (!fitted_)
@@ -740,6 +839,90 @@ void ConversionDetailWindow::DrawCalibration(QPainter& painter, const QRect& cli
                                      n, n - 1));
     }
     ReleaseGraphDevice();
+}
+
+// The bits of the measurement's word, or the user's assumed word size when it is not placed.
+int ConversionDetailWindow::CurveBits() const
+{
+    const int bits = MeasurementBitCount(CurrentConversionName());
+    if (bits != 0 || Globals().iniPath.empty())
+        return bits;
+    return GetProfileInt(kSectionVexa, "CurveDefBits", 16, Globals().iniPath);
+}
+
+// The raw pairs, the fitted curve and the series points into the graph just drawn.
+void ConversionDetailWindow::DrawCalibrationPlots()
+{
+    const bool sorted = Globals().prsSort != 0;
+    if (order_ < static_cast<int>(tm_.size()))
+        (void)DrawPlot(1, tm_, eu_, sorted);
+    if (!curveX_.empty())
+        (void)DrawPlot(2, curveX_, curveY_, false);
+    else if (fitted_)
+        (void)DrawPlot(2, tm_, fittedValues_, sorted);
+    if (series_)
+        (void)DrawPlot(3, seriesX_, seriesY_, false);
+}
+
+// The calibration data sheet of the window's values, on one page numbered from the start page number,
+// which then moves on to the next page.
+void ConversionDetailWindow::PrintGraph()
+{
+    RecalculateFit();
+    if (!fitted_ || BeginPrint(this) <= 0)
+        return;
+    const std::string& layout = Globals().iniPath;
+    int& page = CalibrationStartPage();
+    (void)SetReportMargins();
+    SetReportPageNumbering(layout, page);
+    WriteReportHeader("PlotTitle", "Calibration Data Sheet", "PlotLHdr", "PlotRHdr", 10, true, layout);
+    (void)SelectPrintFont("Arial", 8, 700);
+    CalibrationSheet sheet;
+    sheet.name = CurrentConversionName();
+    sheet.units = ControlText(PropertySheetPage(kConversionPageMeasurand), 375);
+    const std::string yTitle = sheet.units.empty() ? std::string("EU Value") : sheet.units;
+    if (DrawGraph(nullptr, {}, 0.5, 0.4, "TM Value", yTitle.c_str(), kGraphPlaceRight, false, tm_, eu_))
+        DrawCalibrationPlots();
+    ReleaseGraphDevice();
+    double maxX = 0.0;
+    GetGraphLimits(nullptr, nullptr, &maxX, nullptr, nullptr);
+    sheet.curve.tm = tm_;
+    sheet.curve.eu = eu_;
+    sheet.curve.order = sheet.order = order_;
+    sheet.fit.fitted = fitted_;
+    sheet.fit.c = c_;
+    sheet.fit.fittedValues = fittedValues_;
+    for (std::size_t i = 0; i < tm_.size(); ++i)
+        sheet.errors.push_back(fittedValues_[i] - eu_[i]);
+    sheet.fit.residuals = sheet.errors;
+    sheet.fit.correlation = CorrelationCoefficient(eu_, sheet.errors);
+    sheet.fit.rms = RmsError(eu_, fittedValues_);
+    sheet.euMin = euMin_;
+    sheet.euMax = euMax_;
+    sheet.fullScale = euMax_ - euMin_;
+    sheet.bestFit = Globals().useLsbfSolution != 0;
+    sheet.series = series_;
+    for (std::size_t i = 0; i < 2; ++i) {
+        sheet.seriesX[i] = seriesX_[i];
+        sheet.seriesY[i] = seriesY_[i];
+    }
+    const auto text = [](int pageNumber, int id) { return ControlText(PropertySheetPage(pageNumber), id); };
+    sheet.description = text(kConversionPageMeasurand, 373);
+    sheet.type = text(kConversionPageTransducer, 356);
+    sheet.model = text(kConversionPageTransducer, 357);
+    sheet.serial = text(kConversionPageTransducer, 358);
+    sheet.date = text(kConversionPageTransducer, 359);
+    sheet.revision = text(kConversionPageTransducer, 360);
+    sheet.orientation = text(kConversionPageTransducer, 361);
+    sheet.contact = text(kConversionPageContact, 362);
+    sheet.comment = text(kConversionPageComments, 807);
+    {
+        BusyScope busy(this, 1, false);
+        (void)PrintCalibrationReportPage(&ui_, sheet, maxX);
+    }
+    AdvanceStartPageMenuText(this, page);
+    SetPrintGraphPageText(this, page);
+    (void)EndPrint(true);
 }
 
 void ConversionDetailWindow::SortPairSets()
@@ -897,11 +1080,63 @@ void ConversionDetailWindow::OnCommand(int id)
         return;
     case 344:
         if (EditCurveOptions(this, ui_) == 1) {
+            State().rescale = true;
             if (QWidget* order = ControlById(this, 389))
                 order->setEnabled(template_ != "PairSetsPlot" || Globals().useLsbfSolution == 0);
             RecalculateFit();
         }
         return;
+    case 495: {
+        // Switching to fixed limits takes the EU range as the limits once after the pages were filled.
+        int before = 0;
+        GetGraphLimits(&before, nullptr, nullptr, nullptr, nullptr);
+        if (!EditGraphAttributes(this, ControlById(this, 494), 3,
+                                 "Measurement (Raw)\nMeasurement (Corrected)\nSeries Plot"))
+            return;
+        if (!Globals().iniPath.empty())
+            (void)SaveGraphAttributes(kSectionVexa, Globals().iniPath);
+        int after = 0;
+        GetGraphLimits(&after, nullptr, nullptr, nullptr, nullptr);
+        if (before != kScaleUseMinMax && after == kScaleUseMinMax && !State().oneTimeScaling)
+            State().oneTimeScaling = State().rescale = true;
+        RecalculateFit();
+        return;
+    }
+    case 496: {
+        const auto* enable = findChild<QCheckBox*>(ControlName(496));
+        const bool on = enable != nullptr && enable->isChecked();
+        if (!Globals().iniPath.empty()) {
+            (void)WriteProfileText(kSectionVexa, "DoRCal", on ? "1" : "0", Globals().iniPath);
+            (void)FlushProfile(Globals().iniPath);
+        }
+        for (int button : {497, 499})
+            if (on && ControlText(this, button).empty())
+                (void)SetControlText(this, button, "0");
+        RecalculateFit();
+        return;
+    }
+    case 497:
+    case 499: {
+        char value[21] = {};
+        (void)ControlText(this, id).copy(value, sizeof value - 1);
+        if (InputBoxFloatText(this, -id, value, sizeof value,
+                              id == 497 ? "Enter New Zero Value" : "Enter New 'Cal' Value") != 1)
+            return;
+        (void)SetControlText(this, id, value);
+        (void)SetVexaCmdValue(CurrentConversionName(), id == 497 ? "ZeroCal" : "RCal", value);
+        RecalculateFit();
+        Changed();
+        return;
+    }
+    case 809: PrintGraph(); return;
+    case kStartPageCommandId:
+        if (AskStartingPageNumber(this, ui_, CalibrationStartPage())) {
+            SetStartPageMenuText(this, CalibrationStartPage());
+            SetPrintGraphPageText(this, CalibrationStartPage());
+        }
+        return;
+    case 55: ShowHelpTopic(&ui_, 24); return;
+    case 56: ShowAboutBox(this); return;
     case 413: {
         const int row = ListViewAddRow(this, 412, -1, 0, 0, 0,
                                        FormatText("C(%d)", ListViewCount(this, 412) + 1).c_str(), {"0.0"});
@@ -999,6 +1234,15 @@ void ConversionDetailWindow::moveEvent(QMoveEvent* event)
     }
 }
 
+void SetPrintGraphPageText(QWidget* window, int page)
+{
+    if (window == nullptr)
+        return;
+    (void)SetControlText(window, 809, FormatText("Print Graph (Page: %d)", page));
+    if (auto* item = window->findChild<QAction*>(ControlName(809)))
+        item->setText(ToQt(FormatText("&Print Graph (Current Page: %d)", page)));
+}
+
 void ResetConversionDetails(UserInteraction* ui)
 {
     DestroyConversionDetailWindow();
@@ -1006,6 +1250,8 @@ void ResetConversionDetails(UserInteraction* ui)
     s.currentTemplate.clear();
     s.shown = s.toggled = false;
     s.ui = ui;
+    s.rescale = true;
+    s.oneTimeScaling = false;
     s.plot = GetProfileInt(kSectionVexa, "WantsPlot", 0, Globals().iniPath) != 0;
 }
 
@@ -1058,6 +1304,8 @@ int OpenConversionDetailWindow(bool save)
         return result;
     const std::string& name = CurrentConversionName();
     (void)SetScratchConversionType(name, type);
+    if (t == "PairSetsPlot" && !Globals().iniPath.empty())
+        LoadGraphAttributes(kSectionVexa, Globals().iniPath);
     auto* window = new ConversionDetailWindow(PropertySheetPage(0), t, type, *s.ui);
     s.window = window;
     ConversionDetails details;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <QDialog>
 #include <QPoint>
@@ -52,6 +53,7 @@ private:
     void BuildOther();
     void Hook();
     void Changed();
+    void EnableCommand(int id, bool enabled);
     void OnCommand(int id);
     void UpdateButtons();
     [[nodiscard]] int MaxDiscreteRows() const;
@@ -62,6 +64,9 @@ private:
     void SortPairSets();
     void RecalculateFit();
     void DrawCalibration(QPainter& painter, const QRect& client);
+    void DrawCalibrationPlots();
+    void PrintGraph();
+    [[nodiscard]] int CurveBits() const;
     void RenumberRows(int listId, bool terms);
     bool DeleteSelectedRow(int listId);
 
@@ -74,6 +79,11 @@ private:
     FitCoefficients c_{};
     int order_ = 1;
     bool fitted_ = false;
+    // The series plot: on only with a fit; the zero and cal counts and the curve's values there.
+    bool series_ = false;
+    std::vector<double> seriesX_{0.0, 0.0}, seriesY_{0.0, 0.0};
+    double euMin_ = 0.0, euMax_ = 0.0;  // the EU range of the last fit
+    std::vector<double> curveX_, curveY_;  // the full-range curve, when it is drawn
 };
 
 /// The detail window state for a sheet being filled: no window, no template, details hidden; the plot
@@ -101,6 +111,9 @@ void RefillConversionDetailWindow();
 
 /// Destroys the window (the end of the sheet).
 void DestroyConversionDetailWindow();
+
+/// The Print Graph button of |window| and its menu item show the page number |page|.
+void SetPrintGraphPageText(QWidget* window, int page);
 
 /// The window while it exists, else null.
 [[nodiscard]] ConversionDetailWindow* TheConversionDetailWindow();

@@ -98,6 +98,22 @@ Answer ConfirmDiscardChanges(QDialog* dialog, UserInteraction* ui, int saveComma
     return answer;
 }
 
+namespace {
+std::function<void(QWidget*)>& AboutBoxHandler()
+{
+    static std::function<void(QWidget*)> handler;
+    return handler;
+}
+}  // namespace
+
+void ShowAboutBox(QWidget* owner)
+{
+    if (AboutBoxHandler())
+        AboutBoxHandler()(owner);
+}
+
+void SetAboutBoxHandler(std::function<void(QWidget*)> handler) { AboutBoxHandler() = std::move(handler); }
+
 void ShowHelpTopic(UserInteraction* ui, int topic)
 {
     const std::string text = topic > 0 ? FormatText("No help viewer is available.\n\nHelp topic: %d", topic)

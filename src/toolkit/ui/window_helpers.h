@@ -1,6 +1,7 @@
 // src/toolkit/ui/window_helpers.h: placing windows, the discard-changes question and control texts by id.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +42,12 @@ Answer ConfirmDiscardChanges(QDialog* dialog, UserInteraction* ui, int saveComma
 
 /// The help of |topic| (0: the index). There is no help viewer: a short message names the topic.
 void ShowHelpTopic(UserInteraction* ui, int topic);
+
+/// The About box of the program over |owner|, as the program registered it (nothing before that): the
+/// windows below the main window show it without depending on it.
+void ShowAboutBox(QWidget* owner);
+/// Registers what ShowAboutBox shows (an empty function: nothing).
+void SetAboutBoxHandler(std::function<void(QWidget*)> handler);
 
 /// Centres |window| over |over| (null: over its parent window; none: in the middle of the screen's
 /// work area), then keeps it 10 pixels inside the work area.

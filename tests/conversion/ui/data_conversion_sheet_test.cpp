@@ -7,16 +7,27 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QDate>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include "conversion/conversion_edit.h"
 #include "conversion/conversion_fixture.h"
+#include "conversion/graph_settings.h"
+#include "conversion/ui/graph_attributes_dialog.h"
+#include "platform/text_format.h"
+#include "conversion/ui/calibration_reports_dialog.h"
+#include "toolkit/print_engine.h"
+#include "toolkit/ui/pdf_text.h"
+#include "toolkit/ui/print_job.h"
+#include "toolkit/ui/window_helpers.h"
 #include "conversion/ui/conversion_detail_window.h"
 #include "conversion/ui/data_conversion_sheet.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
@@ -358,6 +369,255 @@ void ClickDetail(int id)
     QWidget* control = DetailControl(id);
     ASSERT_NE(control, nullptr) << id;
     QTest::mouseClick(control, Qt::LeftButton);
+}
+
+// Runs command |id| of the detail window's menu.
+void TriggerDetailMenu(int id)
+{
+    ConversionDetailWindow* window = TheConversionDetailWindow();
+    ASSERT_NE(window, nullptr);
+    auto* action = window->findChild<QAction*>(ControlName(id));
+    ASSERT_NE(action, nullptr) << id;
+    ASSERT_TRUE(action->isEnabled()) << id;
+    action->trigger();
+}
+
+// The Graph Attributes dialog of the curve fit form, answered with a scaling method and (when given) the
+// Y limits typed, then OK.
+void EditGraphAttributesWith(const char* method, const char* minY, const char* maxY)
+{
+    ModalScript script;
+    script.On<GraphAttributesDialog>(method, [=](GraphAttributesDialog* dialog) {
+        ChooseEntry(dialog->findChild<QComboBox*>(ControlName(kGraphMethodId)), QString::fromLatin1(method));
+        const char* minX = minY != nullptr ? "0" : nullptr;
+        const char* maxX = minY != nullptr ? "5000" : nullptr;
+        for (const auto& [id, text] : {std::pair{kGraphMinXId, minX}, std::pair{kGraphMaxXId, maxX},
+                                       std::pair{kGraphMinYId, minY}, std::pair{kGraphMaxYId, maxY}})
+            if (text != nullptr) {
+                auto* edit = dialog->findChild<QLineEdit*>(ControlName(id));
+                edit->selectAll();
+                QTest::keyClicks(edit, QString::fromLatin1(text));
+            }
+        QTest::mouseClick(dialog->findChild<QPushButton*>(ControlName(1)), Qt::LeftButton);
+    });
+    TriggerDetailMenu(495);
+}
+
+// Graph Attributes of the curve fit form: the settings come from the user's file when the window opens
+// and go back to it on OK. The first switch to fixed limits takes the EU range of the pairs (-15 to 215)
+// as the Y limits in place of the ones typed; a later switch keeps the typed limits.
+TEST_F(DataConversionSheetTest, GraphAttributesAreSavedAndFixedLimitsTakeTheEuRangeOnce)
+{
+    ResetGraphSettings();
+    const std::string& ini = Globals().iniPath;
+    WriteProfileText(kSectionVexa, "PLScale", "3", ini);
+    WriteProfileText(kSectionVexa, "PLXDiv", "4", ini);
+    FlushProfile(ini);
+    std::vector<std::pair<double, double>> yLimits;
+    int xDivisions = 0;
+    RunSheet("HYD_PRESS", [&](QDialog* sheet) {
+        ClickTab(sheet, 2);
+        ClickButton(sheet, 384);
+        xDivisions = TheGraphSettings().look.xDivisions;
+        const auto limits = [&yLimits] {
+            const GraphSettings& g = TheGraphSettings();
+            yLimits.emplace_back(g.minY, g.maxY);
+        };
+        EditGraphAttributesWith("Use Min/Max Values", "1", "2");
+        limits();
+        EditGraphAttributesWith("Auto Scale X And Y Axis", nullptr, nullptr);
+        EditGraphAttributesWith("Use Min/Max Values", "1", "2");
+        limits();
+        ClickText(sheet, "OK");
+    });
+    ResetGraphSettings();
+    EXPECT_EQ(xDivisions, 4);
+    EXPECT_EQ(yLimits, (std::vector<std::pair<double, double>>{{-15.0, 215.0}, {1.0, 2.0}}));
+    EXPECT_EQ(GetProfileText(kSectionVexa, "PLScale", "", ini), "0");
+    EXPECT_EQ(GetProfileText(kSectionVexa, "PLMaxY", "", ini), "2.000000");
+}
+
+// The series plot of the curve fit form: Enable remembers the choice and starts both counts at 0; the
+// counts entered show the fitted curve's values there (order 2 through the three pairs of the fixture,
+// worked out here by interpolation) and are kept with the measurement. Without a fit the series is off.
+TEST_F(DataConversionSheetTest, SeriesPlotShowsTheCurveAtTheZeroAndCalCounts)
+{
+    // The parabola through (0, -15), (2048, 100), (4095, 215).
+    const auto curve = [](double x) {
+        const double xs[] = {0.0, 2048.0, 4095.0}, ys[] = {-15.0, 100.0, 215.0};
+        double y = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            double term = ys[i];
+            for (int j = 0; j < 3; ++j)
+                if (j != i)
+                    term *= (x - xs[j]) / (xs[i] - xs[j]);
+            y += term;
+        }
+        return y;
+    };
+    std::vector<std::string> shown;
+    bool calEnabledBefore = true, printEnabledWithoutFit = true, seriesWithoutFit = true;
+    const int result = RunSheet("HYD_PRESS", [&](QDialog* sheet) {
+        ClickTab(sheet, 2);
+        ClickButton(sheet, 384);
+        calEnabledBefore = DetailControl(499)->isEnabled();
+        QWidget* enable = DetailControl(496);  // clicked on its box, at the left
+        QTest::mouseClick(enable, Qt::LeftButton, {}, QPoint(6, enable->height() / 2));
+        shown.push_back(ControlText(TheConversionDetailWindow(), 497));
+        shown.push_back(ControlText(TheConversionDetailWindow(), 498));
+        {
+            ModalScript script;
+            AnswerBoxes(script, {"1000", "4000"});
+            ClickDetail(497);
+            ClickDetail(499);
+        }
+        shown.push_back(ControlText(TheConversionDetailWindow(), 498));
+        shown.push_back(ControlText(TheConversionDetailWindow(), 500));
+        EXPECT_FALSE(TheConversionDetailWindow()->grab().isNull());
+        // Order 3 through three pairs: no fit, so neither the series nor printing.
+        ChooseEntry(qobject_cast<QComboBox*>(DetailControl(389)), "3");
+        printEnabledWithoutFit = DetailControl(809)->isEnabled();
+        seriesWithoutFit = DetailControl(496)->isEnabled() || !ControlText(TheConversionDetailWindow(), 500).empty();
+        ChooseEntry(qobject_cast<QComboBox*>(DetailControl(389)), "2");
+        ClickText(sheet, "OK");
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(calEnabledBefore);
+    EXPECT_FALSE(printEnabledWithoutFit);
+    EXPECT_FALSE(seriesWithoutFit);
+    EXPECT_EQ(shown, (std::vector<std::string>{"0", FormatText("%f", curve(0.0)), FormatText("%f", curve(1000.0)),
+                                               FormatText("%f", curve(4000.0))}));
+    EXPECT_EQ(GetProfileText(kSectionVexa, "DoRCal", "", Globals().iniPath), "1");
+    std::string zero, cal;
+    EXPECT_TRUE(GetVexaCmdValue("HYD_PRESS", "ZeroCal", &zero, 100));
+    EXPECT_TRUE(GetVexaCmdValue("HYD_PRESS", "RCal", &cal, 100));
+    EXPECT_EQ(zero, "1000");
+    EXPECT_EQ(cal, "4000");
+}
+
+// Print Graph of the curve fit form prints the sheet of what the window and the pages show (a description
+// typed but not stored yet, the series values) on the page chosen with Set Starting Page Number (0 is
+// refused and becomes 1); the button and both menu items then show the next page. Help and About answer.
+TEST_F(DataConversionSheetTest, PrintGraphPrintsTheWindowsSheetFromTheStartPageChosen)
+{
+    struct Restore {
+        ~Restore()
+        {
+            SetPrintDialogHook({});
+            SetAboutBoxHandler({});
+            ResetPrintJob();
+            ResetGraphSettings();
+            CalibrationStartPage() = 1;
+        }
+    } restore;
+    ResetGraphSettings();
+    ResetPrintJob();
+    CalibrationStartPage() = 1;
+    const std::string pdf = Folder() + "graph.pdf";
+    SetPrintDialogHook([pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    });
+    int aboutShown = 0;
+    SetAboutBoxHandler([&aboutShown](QWidget*) { ++aboutShown; });
+    const auto texts = [] {
+        ConversionDetailWindow* window = TheConversionDetailWindow();
+        return std::vector<std::string>{ControlText(window, 809),
+                                        window->findChild<QAction*>(ControlName(809))->text().toStdString(),
+                                        window->findChild<QAction*>(ControlName(525))->text().toStdString()};
+    };
+    std::vector<std::vector<std::string>> shown;
+    ui_.Expect("You must enter a number greater than 0.");
+    ui_.Expect("Help topic: 24");
+    RunSheet("HYD_PRESS", [&](QDialog* sheet) {
+        ReplaceText(1, 373, "Main hydraulic pressure");
+        ClickTab(sheet, 2);
+        ClickButton(sheet, 384);
+        shown.push_back(texts());
+        QWidget* enable = DetailControl(496);
+        QTest::mouseClick(enable, Qt::LeftButton, {}, QPoint(6, enable->height() / 2));
+        {
+            ModalScript script;
+            AnswerBoxes(script, {"1000", "0", "7"});
+            ClickDetail(497);
+            TriggerDetailMenu(525);
+            TriggerDetailMenu(525);
+        }
+        shown.push_back(texts());
+        ClickDetail(809);
+        shown.push_back(texts());
+        ClickDetail(55);
+        TriggerDetailMenu(56);
+        ClickText(sheet, "OK");
+    });
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+    EXPECT_EQ(aboutShown, 1);
+    const auto pageTexts = [](int page) {
+        return std::vector<std::string>{FormatText("Print Graph (Page: %d)", page),
+                                        FormatText("&Print Graph (Current Page: %d)", page),
+                                        FormatText("&Set Starting Page Number (Current Page: %d)", page)};
+    };
+    EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{pageTexts(1), pageTexts(7), pageTexts(8)}));
+    EXPECT_EQ(CalibrationStartPage(), 8);
+    EXPECT_FALSE(CurrentPrintJob().open);
+    const std::vector<std::string> pages = PdfPageTexts(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    for (const char* text : {"Calibration Data Sheet", "Parameter Name:", "HYD_PRESS", "Description:\nMain hydraulic", "PSI",
+                             "TM Value", "EU (Manually Selected) =", "Series Zero", "41.145323", "Series Cal",
+                             "Order Of Fit:", "Page 7"})
+        EXPECT_NE(pages[0].find(text), std::string::npos) << text << "\n" << pages[0];
+}
+
+// With the full-range curve, the graph of a 12-bit two's complement word (the assumed word size of an
+// unplaced measurement) runs over every count, -2048 to 2047, and the Y limits are the curve's values
+// there; without it the limits stay as they were.
+TEST_F(DataConversionSheetTest, FullRangeCurveSpansEveryCountOfTheWord)
+{
+    struct Restore {
+        ~Restore()
+        {
+            Globals().curveAllPairs = 0;
+            ResetGraphSettings();
+        }
+    } restore;
+    const auto curve = [](double x) {  // the parabola through the fixture's three pairs
+        const double xs[] = {0.0, 2048.0, 4095.0}, ys[] = {-15.0, 100.0, 215.0};
+        double y = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            double term = ys[i];
+            for (int j = 0; j < 3; ++j)
+                if (j != i)
+                    term *= (x - xs[j]) / (xs[i] - xs[j]);
+            y += term;
+        }
+        return y;
+    };
+    WriteProfileText(kSectionVexa, "CurveDefBits", "12", Globals().iniPath);
+    FlushProfile(Globals().iniPath);
+    for (int all : {0, 1}) {
+        SCOPED_TRACE(all);
+        ResetGraphSettings();
+        Globals().curveAllPairs = all;
+        GraphSettings seen;
+        RunSheet("HYD_PRESS", [&](QDialog* sheet) {
+            ClickTab(sheet, 2);
+            Choose(2, 347, "TWO");
+            ClickButton(sheet, 384);
+            EXPECT_FALSE(TheConversionDetailWindow()->grab().isNull());
+            seen = TheGraphSettings();
+            ClickText(sheet, "OK");
+        });
+        if (all == 0) {
+            EXPECT_EQ(seen.scalingMethod, kScaleAutoXAndY);
+            continue;
+        }
+        EXPECT_EQ(seen.scalingMethod, kScaleUseMinMax);
+        EXPECT_EQ(seen.minX, -2048.0);
+        EXPECT_EQ(seen.maxX, 2047.0);
+        EXPECT_NEAR(seen.minY, curve(-2048.0), 1e-6);
+        EXPECT_NEAR(seen.maxY, curve(2047.0), 1e-6);
+    }
 }
 
 // The detail window of each type, opened with "Show Conversion Details": one change in it and the C
