@@ -48,6 +48,16 @@ bool PrintFields(const CalibrationSheet& sheet)
          PrintReportField("Revision", nullptr, sheet.revision) &&
          PrintReportField("Orientation", nullptr, sheet.orientation);
     ok = ok && Bold("POC:\t\t") && Normal(sheet.contact) && PrintPlainText("\n\n");
+    if (ok && !sheet.locationFwps.empty()) {
+        std::string list;
+        int previous = -1;
+        for (const int fwp : sheet.locationFwps) {
+            if (fwp != previous)
+                list += FormatText("%d ", fwp);
+            previous = fwp;
+        }
+        ok = Bold("Locations (FWP):\t") && Normal(list) && PrintPlainText("\n\n");
+    }
     ok = ok && Bold("Comments:\n\n\t") && (sheet.comment.empty() || Normal(sheet.comment + "\n\n"));
     return ok && SetPrintMargins(-1.0, -1.0, 1.0, -1.0);
 }

@@ -45,6 +45,9 @@ struct CalibrationSheet {
     double seriesY[2] = {0.0, 0.0};
     // Descriptive fields, printed as plain text.
     std::string description, units, type, model, serial, date, revision, orientation, contact, comment;
+    // The measurement's frame word positions in the order a walk of the grid meets them: printed when the
+    // sheet was reached from the data word editor (empty otherwise).
+    std::vector<int> locationFwps;
 };
 
 /// Reads the sheet of |name| from the conversion store (MN1, MN3, TRD1-3, TRD5-7, POC1 and the

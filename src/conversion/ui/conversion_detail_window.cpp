@@ -916,6 +916,7 @@ void ConversionDetailWindow::PrintGraph()
     sheet.orientation = text(kConversionPageTransducer, 361);
     sheet.contact = text(kConversionPageContact, 362);
     sheet.comment = text(kConversionPageComments, 807);
+    sheet.locationFwps = ConversionLocationFwps();
     {
         BusyScope busy(this, 1, false);
         (void)PrintCalibrationReportPage(&ui_, sheet, maxX);

@@ -87,6 +87,7 @@ struct SheetState {
     std::string name;
     int edition = 0;
     ConversionPageValues read;  // the pages as read: what the save keeps of the stored codes
+    std::vector<int> locationFwps;
 };
 SheetState* g_sheet = nullptr;
 
@@ -839,7 +840,13 @@ void EnableConversionPages(QWidget* window, bool enable)
     UpdateListButtons(kConversionPageInFlight);
 }
 
-int EditDataConversion(QWidget* owner, UserInteraction& ui, const std::string& name)
+const std::vector<int>& ConversionLocationFwps()
+{
+    static const std::vector<int> none;
+    return g_sheet ? g_sheet->locationFwps : none;
+}
+
+int EditDataConversion(QWidget* owner, UserInteraction& ui, const std::string& name, std::vector<int> locationFwps)
 {
     CurrentName() = name;
     if (name.empty()) {
@@ -850,6 +857,7 @@ int EditDataConversion(QWidget* owner, UserInteraction& ui, const std::string& n
     state.ui = &ui;
     state.name = name;
     state.edition = Globals().documentEdition;
+    state.locationFwps = std::move(locationFwps);
     SheetState* outer = g_sheet;
     g_sheet = &state;
     int page = GetProfileInt("PropSheet", "LastEuPage", 1, Globals().iniPath);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/user_interaction.h"
 
@@ -24,7 +25,13 @@ inline constexpr int kConversionPageComments = 8;
 /// pages work on the scratch; OK saves them (and the detail window's table) into it and copies it into
 /// the store. 1 when the sheet ended with an applied change; 0 otherwise (also for an empty name, after
 /// "ERROR: No measurement name").
-int EditDataConversion(QWidget* owner, UserInteraction& ui, const std::string& name);
+/// |locationFwps|: the measurement's frame word positions when the sheet is opened from the data word
+/// editor; its printed calibration data sheet then names them.
+int EditDataConversion(QWidget* owner, UserInteraction& ui, const std::string& name,
+                       std::vector<int> locationFwps = {});
+
+/// The frame word positions the open sheet was given; empty while no sheet is open.
+[[nodiscard]] const std::vector<int>& ConversionLocationFwps();
 
 /// The measurement whose conversion the open sheet edits; empty while no sheet is open.
 [[nodiscard]] const std::string& CurrentConversionName();

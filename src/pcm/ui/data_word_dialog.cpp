@@ -1058,7 +1058,9 @@ void DataWordDialog::EditConversion()
         (void)DisplayErrorMessage(&ui_, kMsgEnterNameFirst, kCaptionVexaError, kIconInformation);
         return;
     }
-    (void)EditDataConversion(this, ui_, edit_.savedName);
+    std::vector<int> fwps;
+    (void)ListLocationPositions(edit_.savedName, &fwps, nullptr, 0);
+    (void)EditDataConversion(this, ui_, edit_.savedName, std::move(fwps));
 }
 
 int ShowEditDataWordDialog(QWidget* owner, UserInteraction& ui, int fwp, int frame, const MeasurementLocation* record)

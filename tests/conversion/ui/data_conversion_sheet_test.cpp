@@ -57,10 +57,10 @@ protected:
         ++StepGeneration();
         ConversionTest::TearDown();
     }
-    int RunSheet(const std::string& name, Script script)
+    int RunSheet(const std::string& name, Script script, std::vector<int> locationFwps = {})
     {
         WhenSheetShown(1, std::move(script));
-        return EditDataConversion(nullptr, ui_, name);
+        return EditDataConversion(nullptr, ui_, name, std::move(locationFwps));
     }
     // Every file of the working folder with its bytes.
     [[nodiscard]] std::map<std::string, std::string> FolderBytes() const
@@ -550,7 +550,7 @@ TEST_F(DataConversionSheetTest, PrintGraphPrintsTheWindowsSheetFromTheStartPageC
         ClickDetail(55);
         TriggerDetailMenu(56);
         ClickText(sheet, "OK");
-    });
+    }, {12, 12, 3, 12});  // as reached from the data word editor
     EXPECT_TRUE(ui_.AllExpectationsMet());
     EXPECT_EQ(aboutShown, 1);
     const auto pageTexts = [](int page) {
@@ -565,7 +565,7 @@ TEST_F(DataConversionSheetTest, PrintGraphPrintsTheWindowsSheetFromTheStartPageC
     ASSERT_EQ(pages.size(), 1u);
     for (const char* text : {"Calibration Data Sheet", "Parameter Name:", "HYD_PRESS", "Description:\nMain hydraulic", "PSI",
                              "TM Value", "EU (Manually Selected) =", "Series Zero", "41.145323", "Series Cal",
-                             "Order Of Fit:", "Page 7"})
+                             "Order Of Fit:", "Page 7", "Locations (FWP):", "12 3 12"})
         EXPECT_NE(pages[0].find(text), std::string::npos) << text << "\n" << pages[0];
 }
 

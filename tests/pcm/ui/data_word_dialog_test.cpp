@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "conversion/ui/data_conversion_sheet.h"
 #include "document/app_globals.h"
 #include "pcm/data_word_edit.h"
 #include "pcm/id_counters.h"
@@ -556,16 +557,19 @@ TEST_F(DataWordDialogTest, EditConversionInformationSavesTheWordFirst)
     TypeName(dialog.get(), "NEWC");
     ui_.AllowAnyMessage(Answer::No);  // the new entry's sheet asks before it is left
     std::string title;
+    std::vector<int> fwps;
     {
         ModalScript script;
-        script.On<QDialog>("conversion sheet", [&title](QDialog* sheet) {
+        script.On<QDialog>("conversion sheet", [&title, &fwps](QDialog* sheet) {
             title = sheet->windowTitle().toStdString();
+            fwps = ConversionLocationFwps();  // printed on its calibration data sheet
             sheet->reject();
         });
         ClickOwn(dialog.get(), kDataWordConversionId);
     }
     EXPECT_EQ(Places("NEWC"), std::vector<std::string>{"19/1"});
     EXPECT_NE(title.find("NEWC"), std::string::npos) << title;
+    EXPECT_EQ(fwps, std::vector<int>(8, 19));  // met in each of the 8 minor frames; printed once
     ClickOwn(dialog.get(), 2);
     EXPECT_EQ(dialog->result(), 1);
     EXPECT_EQ(Places("NEWC"), std::vector<std::string>{"19/1"});
