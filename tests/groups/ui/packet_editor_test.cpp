@@ -79,7 +79,7 @@ std::vector<std::string> Rows(QDialog* sheet)
 
 // The next row editor gets |value| typed into line |row| and OK; its opening lines ("name=value") go to
 // |lines|; |after| runs once OK was pressed (to answer the editor shown next).
-[[maybe_unused]] void AnswerRowEditor(int row, const QString& value, std::vector<std::string>* lines = nullptr,
+void AnswerRowEditor(int row, const QString& value, std::vector<std::string>* lines = nullptr,
                      std::function<void()> after = {})
 {
     WhenShown<RowEditorDialog>([row, value, lines, after](RowEditorDialog* editor) {
@@ -201,6 +201,61 @@ TEST_F(PacketEditorTest, EditionsAndNewGroups)
     EXPECT_EQ(ReadWorkFile("[vexa]PCMS.S03"), ReadWorkFile(kCopy));
     EXPECT_EQ(ReadWorkFile("[vexa]PCMS.S03"), "S-3\\DLN:NEWPKT;\nS-3\\ASM:FACE;\nS-3\\TNMS\\N:0;\nS-3\\SP\\N:0;\n");
     EXPECT_EQ(ReadWorkFile(kSFile), kGroup);
+}
+
+// The list: a new location row goes directly below the clicked measurement and takes the presets; an
+// existing row shows its own values; an invalid mask is refused and asked again; deleting a measurement
+// takes its location rows and stops at the next measurement; a new measurement is appended. Written to
+// the work file and copied back into the link's S group.
+TEST_F(PacketEditorTest, ListEditsWriteTheFrameMeasurements)
+{
+    std::vector<std::string> newLines, oldLines, rows;
+    EXPECT_EQ(RunSheet([&](QDialog* sheet) {
+
+                  AnswerRowEditor(0, "5", &newLines);
+                  EXPECT_TRUE(RunPacketListCommand(0, kPacketCmdAddLocation));
+
+                  AnswerRowEditor(0, "7", &oldLines);
+                  EXPECT_TRUE(RunPacketListCommand(2, kPacketCmdEdit));
+
+                  ui_.Expect("You have entered an invalid bit mask.", Answer::Ok);
+                  AnswerRowEditor(5, "12", nullptr, [] { AnswerRowEditor(5, "0011"); });
+                  EXPECT_TRUE(RunPacketListCommand(3, kPacketCmdEdit));
+                  rows = Rows(sheet);
+
+                  ui_.Expect("Delete This Entry?", Answer::Yes);
+                  EXPECT_TRUE(RunPacketListCommand(0, kPacketCmdDelete));
+
+                  AnswerRowEditor(3, "9");  // the name left as it stands
+                  EXPECT_TRUE(RunPacketListCommand(-1, kPacketCmdAdd));
+                  ClickText(sheet, "OK");
+              }),
+              1);
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+    // A location row has no name or parity fields; a new one takes the common word length and "FW".
+    EXPECT_EQ(newLines, (std::vector<std::string>{"Word Position=", "Word Length=12", "BitMask=FW",
+                                                  "Transfer Order=MSB", "Fragment Position=1"}));
+    EXPECT_EQ(oldLines, (std::vector<std::string>{"Word Position=2", "Word Length=16", "BitMask=FW",
+                                                  "Transfer Order=MSB", "Fragment Position=2"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"FRAMECNT|Even|Leads Word|1|16|FW|MSB|1", "|||5|12|FW|MSB|1",
+                                              "|||7|16|FW|MSB|2", "STATUS|None|Trails Word|3|8|0011|LSB|1"}));
+    EXPECT_EQ(PacketNameChanges(), (std::vector<std::pair<std::string, std::string>>{{"FRAMECNT", ""}}));
+    const std::string written = ReadWorkFile(kSFile);
+    EXPECT_EQ(ReadWorkFile(kCopy), written);
+    // FRAMECNT and all three of its locations are gone; STATUS moved to number 1 with its new mask; the
+    // new measurement keeps its name, takes the parity "NO", "L" and the presets; the rest is kept.
+    EXPECT_EQ(written,
+              "S-2\\DLN:PKT1;\nS-2\\ASM:1ACFFC1D;\nS-2\\FEF:1;\nS-2\\CEF:0;\nS-2\\TFL:1024;\nS-2\\TA:0000000101;\n"
+              "S-2\\VID:011;\nS-2\\OCF:0;\nS-2\\SHF:1;\nS-2\\OSF:0;\nS-2\\SHL:12;\nS-2\\DFL:1000;\nS-2\\TNMS\\N:2;\n"
+              "S-2\\TMN-1:STATUS;\nS-2\\TPAR-1:NO;\nS-2\\TPTO-1:T;\nS-2\\TNML\\N-1:1;\nS-2\\TWP-1-1:3;\n"
+              "S-2\\TWL-1-1:8;\nS-2\\TBM-1-1:0011;\nS-2\\TTO-1-1:LSB;\nS-2\\TFP-1-1:1;\n"
+              "S-2\\TMN-2:Measurement Name;\nS-2\\TPAR-2:NO;\nS-2\\TPTO-2:L;\nS-2\\TNML\\N-2:1;\nS-2\\TWP-2-1:9;\n"
+              "S-2\\TWL-2-1:12;\nS-2\\TBM-2-1:FW;\nS-2\\TTO-2-1:MSB;\nS-2\\TFP-2-1:1;\n"
+              "S-2\\SP\\N:1;\nS-2\\PSHF-1:1;\nS-2\\APID-1:00000000001;\nS-2\\PDL-1:0000000000001000;\n"
+              "S-2\\PSHL-1:0000000000000100;\nS-2\\HNMS\\N-1:1;\nS-2\\HMN-1-1:TIME;\nS-2\\HPAR-1-1:NO;\n"
+              "S-2\\HPTO-1-1:L;\nS-2\\HNML\\N-1-1:1;\nS-2\\HWP-1-1-1:1;\nS-2\\HWL-1-1-1:32;\nS-2\\HBM-1-1-1:FW;\n"
+              "S-2\\HTO-1-1-1:MSB;\nS-2\\HFP-1-1-1:1;\nS-2\\SNMS\\N-1:0;\nS-2\\COM-1:first packet;\n"
+              "S-2\\COM:link comment;\nS-2\\XYZ:kept;\n");
 }
 
 }  // namespace
