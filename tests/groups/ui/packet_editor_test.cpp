@@ -258,5 +258,34 @@ TEST_F(PacketEditorTest, ListEditsWriteTheFrameMeasurements)
               "S-2\\COM:link comment;\nS-2\\XYZ:kept;\n");
 }
 
+// The tree: deleting a comment keeps its node as "Comment" and no longer offers its delete; deleting a
+// measurement records it and removes its commands.
+TEST_F(PacketEditorTest, TreeDeletesWriteThePacket)
+{
+    std::string comment;
+    bool deleteOffered = false;
+    EXPECT_EQ(RunSheet([&](QDialog* sheet) {
+                  ui_.Expect("Delete This Entry?", Answer::Yes);
+                  EXPECT_TRUE(RunPacketTreeCommand(Node(sheet, {0, 2}), kPacketCmdDelete));
+                  comment = TextOf(Node(sheet, {0, 2}));
+                  for (const auto& [command, text] : PacketTreeMenuItems(Node(sheet, {0, 2})))
+                      deleteOffered = deleteOffered || command == kPacketCmdDelete;
+                  ui_.Expect("Delete This Entry?", Answer::Yes);
+                  EXPECT_TRUE(RunPacketTreeCommand(Node(sheet, {0, 0, 0}), kPacketCmdDelete));
+                  ClickText(sheet, "OK");
+              }),
+              1);
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+    EXPECT_EQ(comment, "Comment");
+    EXPECT_FALSE(deleteOffered);
+    EXPECT_EQ(PacketNameChanges(), (std::vector<std::pair<std::string, std::string>>{{"TIME", ""}}));
+    const std::string written = ReadWorkFile(kSFile);
+    EXPECT_EQ(ReadWorkFile(kCopy), written);
+    EXPECT_NE(written.find("S-2\\HNMS\\N-1:0;\n"), std::string::npos);
+    for (const char* gone : {"HMN-1-1", "HWP-1-1-1", "COM-1:"})
+        EXPECT_EQ(written.find(gone), std::string::npos) << gone;
+    EXPECT_NE(written.find("S-2\\COM:link comment;\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vexa::test
