@@ -22,6 +22,7 @@
 #include "document/irig_edition.h"
 #include "document/messages.h"
 #include "document/ui/warn_semicolon_on_edit.h"
+#include "groups/ui/packet_editor.h"
 #include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_class_rules.h"
 #include "pcm/pcm_p_group.h"
@@ -33,6 +34,7 @@
 #include "pcm/ui/pcm_format_editors.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
+#include "toolkit/text_conversions.h"
 #include "toolkit/ui/enter_value_box.h"
 #include "toolkit/ui/list_row_editor.h"
 #include "toolkit/ui/list_view_helpers.h"
@@ -423,10 +425,10 @@ void InitLinkAttributesPage()
                                    {kPageStream, 343}, {kPageSync, 350}, {kPageSync, 351}, {kPageSync, 349}})
         if (QWidget* control = Control(page, id))
             control->setEnabled(!bus);
-    // The bus and packet format editors are not part of this program yet: only a PCM format is shown.
+    // The bus format editor is not part of this program yet; a packet link opens the packet editor.
     if (QWidget* sheet = Page(0))
         if (QWidget* button = ControlById(sheet, 357))
-            button->setEnabled(!bus && !packet);
+            button->setEnabled(!bus);
     auto* code = Control<QComboBox>(kPageInput, 332);
     const std::string previous = ComboEntry(code);
     Fill(code, PcmCodeEntries(bus));
@@ -548,8 +550,11 @@ bool SaveMinorFrameFilterPage() { return Page(kPageFilter) == nullptr || SaveMin
 bool ViewEditStream(QWidget* sheet, int /*buttonId*/)
 {
     const PcmStream& s = ThePcmStream();
-    if (Ui() == nullptr || s.is1553 || IsPacketTypeFormat(s.typeFormat, g_state->edition))
+    if (Ui() == nullptr || s.is1553)
         return false;
+    // A packet link opens the packet editor (which refuses editions without packet telemetry).
+    if (EqualNoCase(s.typeFormat.substr(0, 4), "PKTM"))
+        return EditPacketAttributes(sheet, *Ui()) != 0;
     const bool changed = ShowPcmDisplay(sheet, *Ui(), PcmFormatEditorHooks(*Ui())) != 0;
     if (auto* patterns = Control<QComboBox>(kPageSync, 351))
         patterns->setCurrentIndex(-1);

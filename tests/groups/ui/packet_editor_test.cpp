@@ -1,0 +1,291 @@
+// The packet editor driven offscreen as a user drives it.
+#include "groups/ui/packet_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "document/app_globals.h"
+#include "document/open_save_fixture.h"
+#include "pcm/pcm_stream.h"
+#include "pcm/ui/pcm_sheet_test_support.h"
+#include "support/fake_user_interaction.h"
+#include "toolkit/ui/list_row_editor.h"
+#include "toolkit/ui/list_user_actions.h"
+#include "toolkit/ui/list_view_helpers.h"
+#include "toolkit/ui/sheet_driver.h"
+#include "toolkit/ui/window_helpers.h"
+
+namespace vexa::test {
+namespace {
+
+constexpr const char* kOtherFile = "[vexa]PCMS.S01";
+constexpr const char* kSFile = "[vexa]PCMS.S02";
+constexpr const char* kCopy = "SGROUP.TMP";
+const std::string kOther = "S-1\\DLN:MSGS;\r\n";
+// Frame measurements FRAMECNT (two locations) and STATUS (one); one source packet with a header
+// measurement, no data measurement and a comment; an unknown command.
+const std::string kGroup =
+    "S-2\\DLN:PKT1;\r\nS-2\\ASM:1ACFFC1D;\r\nS-2\\FEF:1;\r\nS-2\\CEF:0;\r\nS-2\\TFL:1024;\r\n"
+    "S-2\\TA:0000000101;\r\nS-2\\VID:011;\r\nS-2\\OCF:0;\r\nS-2\\SHF:1;\r\nS-2\\OSF:0;\r\nS-2\\SHL:12;\r\n"
+    "S-2\\DFL:1000;\r\nS-2\\TNMS\\N:2;\r\n"
+    "S-2\\TMN-1:FRAMECNT;\r\nS-2\\TPAR-1:EV;\r\nS-2\\TPTO-1:L;\r\nS-2\\TNML\\N-1:2;\r\n"
+    "S-2\\TWP-1-1:1;\r\nS-2\\TWL-1-1:16;\r\nS-2\\TBM-1-1:FW;\r\nS-2\\TTO-1-1:MSB;\r\nS-2\\TFP-1-1:1;\r\n"
+    "S-2\\TWP-1-2:2;\r\nS-2\\TWL-1-2:16;\r\nS-2\\TBM-1-2:FW;\r\nS-2\\TTO-1-2:MSB;\r\nS-2\\TFP-1-2:2;\r\n"
+    "S-2\\TMN-2:STATUS;\r\nS-2\\TPAR-2:NO;\r\nS-2\\TPTO-2:T;\r\nS-2\\TNML\\N-2:1;\r\n"
+    "S-2\\TWP-2-1:3;\r\nS-2\\TWL-2-1:8;\r\nS-2\\TBM-2-1:11110000;\r\nS-2\\TTO-2-1:LSB;\r\nS-2\\TFP-2-1:1;\r\n"
+    "S-2\\SP\\N:1;\r\nS-2\\PSHF-1:1;\r\nS-2\\APID-1:00000000001;\r\nS-2\\PDL-1:0000000000001000;\r\n"
+    "S-2\\PSHL-1:0000000000000100;\r\nS-2\\HNMS\\N-1:1;\r\nS-2\\HMN-1-1:TIME;\r\nS-2\\HPAR-1-1:NO;\r\n"
+    "S-2\\HPTO-1-1:L;\r\nS-2\\HNML\\N-1-1:1;\r\nS-2\\HWP-1-1-1:1;\r\nS-2\\HWL-1-1-1:32;\r\n"
+    "S-2\\HBM-1-1-1:FW;\r\nS-2\\HTO-1-1-1:MSB;\r\nS-2\\HFP-1-1-1:1;\r\nS-2\\SNMS\\N-1:0;\r\n"
+    "S-2\\COM-1:first packet;\r\nS-2\\COM:link comment;\r\nS-2\\XYZ:kept;\r\n";
+
+QTreeWidget* TreeOf(QDialog* sheet) { return Control<QTreeWidget>(sheet, kPacketTreeId); }
+
+// Nodes by their path of child indexes from the root "Source Packets".
+QTreeWidgetItem* Node(QDialog* sheet, std::initializer_list<int> path)
+{
+    QTreeWidgetItem* item = TreeOf(sheet)->topLevelItem(0);
+    for (int index : path)
+        item = item ? item->child(index) : nullptr;
+    return item;
+}
+// Types |text| into |edit| with the keyboard focus on it, as a user does.
+void TypeInto(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    QTest::keyClicks(edit, text);
+}
+
+std::string TextOf(QTreeWidgetItem* item) { return item ? item->text(0).toStdString() : "<none>"; }
+
+// The list's rows, cells joined by '|'.
+std::vector<std::string> Rows(QDialog* sheet)
+{
+    std::vector<std::string> rows;
+    QTreeWidget* list = Control<QTreeWidget>(sheet, kPacketMeasurementListId);
+    for (int r = 0; r < list->topLevelItemCount(); ++r) {
+        std::string row;
+        for (int c = 0; c < list->columnCount(); ++c)
+            row += (c ? "|" : "") + list->topLevelItem(r)->text(c).toStdString();
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The next row editor gets |value| typed into line |row| and OK; its opening lines ("name=value") go to
+// |lines|; |after| runs once OK was pressed (to answer the editor shown next).
+void AnswerRowEditor(int row, const QString& value, std::vector<std::string>* lines = nullptr,
+                     std::function<void()> after = {})
+{
+    WhenShown<RowEditorDialog>([row, value, lines, after](RowEditorDialog* editor) {
+        if (lines) {
+            lines->clear();
+            for (const RowEditorLine& line : editor->Form().Lines())
+                lines->push_back(line.name + "=" + line.value);
+        }
+        AnswerValueBox(value);
+        DoubleClickRow(ListViewById(editor, kRowEditorListId), row);
+        QTest::mouseClick(ControlById(editor, kRowEditorOkId), Qt::LeftButton);
+        if (after)
+            after();
+    });
+}
+
+class PacketEditorTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        Globals().documentEdition = 2007;
+        ThePcmStream().dataLinkName = "PKT1";
+        ThePcmStream().commonWordLength = 12;
+        ThePcmStream().pGroupNumber = 2;
+        WriteWorkFile(kOtherFile, kOther);
+        WriteWorkFile(kSFile, kGroup);
+        WriteWorkFile(kCopy, kGroup);  // as loading the link copies it
+    }
+    void TearDown() override
+    {
+        ++StepGeneration();
+        DocumentTest::TearDown();
+    }
+    int RunSheet(std::function<void(QDialog*)> script)
+    {
+        WhenSheetShown(1, std::move(script));
+        return EditPacketAttributes(nullptr, ui_);
+    }
+    FakeUserInteraction ui_;
+};
+
+// Every page shows the group; the list is not sorted by a header click; OK without a change writes nothing.
+TEST_F(PacketEditorTest, PagesShowTheGroupAndOkWithoutAChangeWritesNothing)
+{
+    QString title;
+    std::vector<QString> shown;
+    std::vector<std::string> rows, nodes;
+    bool sortable = true;
+    EXPECT_EQ(RunSheet([&](QDialog* sheet) {
+                  title = sheet->windowTitle();
+                  shown = {Control<QLineEdit>(sheet, kPacketSyncMarkerId)->text(),
+                           Control<QComboBox>(sheet, kPacketErrorControlFlagId)->currentText(),
+                           Control<QComboBox>(sheet, kPacketConvolutionalFlagId)->currentText(),
+                           Control<QPushButton>(sheet, kPacketTestArticleId)->text(),
+                           Control<QComboBox>(sheet, kPacketChannelId)->currentText(),
+                           Control<QComboBox>(sheet, kPacketSyncFlagId)->currentText(),
+                           Control<QLineEdit>(sheet, kPacketFrameLengthId)->text(),
+                           Control<QLineEdit>(sheet, kPacketHeaderLengthId)->text(),
+                           Control<QPlainTextEdit>(sheet, kPacketCommentsId)->toPlainText()};
+                  rows = Rows(sheet);
+                  sortable = Control<QTreeWidget>(sheet, kPacketMeasurementListId)->isSortingEnabled();
+                  for (auto path : {std::initializer_list<int>{}, {0}, {0, 0}, {0, 0, 0}, {0, 0, 0, 0},
+                                    {0, 0, 0, 0, 0}, {0, 1}, {0, 2}})
+                      nodes.push_back(TextOf(Node(sheet, path)));
+                  ClickText(sheet, "OK");
+              }),
+              0);
+    EXPECT_EQ(title, "Edit Packet Attributes - Data Link: PKT1");
+    EXPECT_EQ(shown, (std::vector<QString>{"1ACFFC1D", "1 - Frame Error Control Field is present",
+                                           "0 - Convolutional Error Correction/Detection is not used", "0000000101",
+                                           "011 (3)",
+                                           "0 - Octet-synced, forward-ordered source packets, or idle data are "
+                                           "inserted",
+                                           "1024", "12", "link comment"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"FRAMECNT|Even|Leads Word|1|16|FW|MSB|1", "|||2|16|FW|MSB|2",
+                                              "STATUS|None|Trails Word|3|8|11110000|LSB|1"}));
+    EXPECT_FALSE(sortable);
+    EXPECT_EQ(nodes, (std::vector<std::string>{
+                         "Source Packets",
+                         "Secondary Header Flag:1, Process ID:00000000001, Data Length:0000000000001000, "
+                         "Secondary Header Length:0000000000000100",
+                         "Secondary Header", "Measurement:TIME, Parity:None, Parity Transfer Order:Leads Word",
+                         "Measurement Locations",
+                         "Position:1, Word Length:32, BitMask:FW, Transfer Order:MSB, Fragment:1", "Source Data",
+                         "Comment:first packet"}));
+    EXPECT_EQ(ReadWorkFile(kSFile), kGroup);
+    EXPECT_EQ(ReadWorkFile(kCopy), kGroup);
+}
+
+// Editions without packet telemetry get message 73 with the added sentence and no sheet; a link without
+// an S group gets the first free group number with its DLN, and Cancel with "No" leaves every file.
+TEST_F(PacketEditorTest, EditionsAndNewGroups)
+{
+    Globals().documentEdition = 2009;
+    ui_.Expect("This is a 106-09 TMATS file. The feature you are trying to access was not introduced until "
+               "IRIG version 106-05, and was removed in 106-09");
+    EXPECT_EQ(EditPacketAttributes(nullptr, ui_), 0);
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+
+    Globals().documentEdition = 2005;
+    EXPECT_EQ(RunSheet([&](QDialog* sheet) {
+                  TypeInto(Control<QLineEdit>(sheet, kPacketSyncMarkerId), "9");
+                  ui_.Expect("Items have changed", Answer::No);
+                  ClickText(sheet, "Cancel");
+              }),
+              0);
+    EXPECT_EQ(ReadWorkFile(kSFile), kGroup);
+    EXPECT_EQ(ReadWorkFile(kCopy), kGroup);
+
+    ThePcmStream().dataLinkName = "NEWPKT";
+    WriteWorkFile(kCopy, "");  // loading a link without an S group leaves no copy of one
+    EXPECT_EQ(RunSheet([&](QDialog* sheet) {
+                  TypeInto(Control<QLineEdit>(sheet, kPacketSyncMarkerId), "FACE");
+                  ClickText(sheet, "OK");
+              }),
+              1);
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+    EXPECT_EQ(ReadWorkFile("[vexa]PCMS.S03"), ReadWorkFile(kCopy));
+    EXPECT_EQ(ReadWorkFile("[vexa]PCMS.S03"), "S-3\\DLN:NEWPKT;\nS-3\\ASM:FACE;\nS-3\\TNMS\\N:0;\nS-3\\SP\\N:0;\n");
+    EXPECT_EQ(ReadWorkFile(kSFile), kGroup);
+}
+
+// The list: a new location row goes directly below the clicked measurement and takes the presets; an
+// existing row shows its own values; an invalid mask is refused and asked again; deleting a measurement
+// takes its location rows and stops at the next measurement; a new measurement is appended. Written to
+// the work file and copied back into the link's S group.
+TEST_F(PacketEditorTest, ListEditsWriteTheFrameMeasurements)
+{
+    std::vector<std::string> newLines, oldLines, rows;
+    EXPECT_EQ(RunSheet([&](QDialog* sheet) {
+
+                  AnswerRowEditor(0, "5", &newLines);
+                  EXPECT_TRUE(RunPacketListCommand(0, kPacketCmdAddLocation));
+
+                  AnswerRowEditor(0, "7", &oldLines);
+                  EXPECT_TRUE(RunPacketListCommand(2, kPacketCmdEdit));
+
+                  ui_.Expect("You have entered an invalid bit mask.", Answer::Ok);
+                  AnswerRowEditor(5, "12", nullptr, [] { AnswerRowEditor(5, "0011"); });
+                  EXPECT_TRUE(RunPacketListCommand(3, kPacketCmdEdit));
+                  rows = Rows(sheet);
+
+                  ui_.Expect("Delete This Entry?", Answer::Yes);
+                  EXPECT_TRUE(RunPacketListCommand(0, kPacketCmdDelete));
+
+                  AnswerRowEditor(3, "9");  // the name left as it stands
+                  EXPECT_TRUE(RunPacketListCommand(-1, kPacketCmdAdd));
+                  ClickText(sheet, "OK");
+              }),
+              1);
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+    // A location row has no name or parity fields; a new one takes the common word length and "FW".
+    EXPECT_EQ(newLines, (std::vector<std::string>{"Word Position=", "Word Length=12", "BitMask=FW",
+                                                  "Transfer Order=MSB", "Fragment Position=1"}));
+    EXPECT_EQ(oldLines, (std::vector<std::string>{"Word Position=2", "Word Length=16", "BitMask=FW",
+                                                  "Transfer Order=MSB", "Fragment Position=2"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"FRAMECNT|Even|Leads Word|1|16|FW|MSB|1", "|||5|12|FW|MSB|1",
+                                              "|||7|16|FW|MSB|2", "STATUS|None|Trails Word|3|8|0011|LSB|1"}));
+    EXPECT_EQ(PacketNameChanges(), (std::vector<std::pair<std::string, std::string>>{{"FRAMECNT", ""}}));
+    const std::string written = ReadWorkFile(kSFile);
+    EXPECT_EQ(ReadWorkFile(kCopy), written);
+    // FRAMECNT and all three of its locations are gone; STATUS moved to number 1 with its new mask; the
+    // new measurement keeps its name, takes the parity "NO", "L" and the presets; the rest is kept.
+    EXPECT_EQ(written,
+              "S-2\\DLN:PKT1;\nS-2\\ASM:1ACFFC1D;\nS-2\\FEF:1;\nS-2\\CEF:0;\nS-2\\TFL:1024;\nS-2\\TA:0000000101;\n"
+              "S-2\\VID:011;\nS-2\\OCF:0;\nS-2\\SHF:1;\nS-2\\OSF:0;\nS-2\\SHL:12;\nS-2\\DFL:1000;\nS-2\\TNMS\\N:2;\n"
+              "S-2\\TMN-1:STATUS;\nS-2\\TPAR-1:NO;\nS-2\\TPTO-1:T;\nS-2\\TNML\\N-1:1;\nS-2\\TWP-1-1:3;\n"
+              "S-2\\TWL-1-1:8;\nS-2\\TBM-1-1:0011;\nS-2\\TTO-1-1:LSB;\nS-2\\TFP-1-1:1;\n"
+              "S-2\\TMN-2:Measurement Name;\nS-2\\TPAR-2:NO;\nS-2\\TPTO-2:L;\nS-2\\TNML\\N-2:1;\nS-2\\TWP-2-1:9;\n"
+              "S-2\\TWL-2-1:12;\nS-2\\TBM-2-1:FW;\nS-2\\TTO-2-1:MSB;\nS-2\\TFP-2-1:1;\n"
+              "S-2\\SP\\N:1;\nS-2\\PSHF-1:1;\nS-2\\APID-1:00000000001;\nS-2\\PDL-1:0000000000001000;\n"
+              "S-2\\PSHL-1:0000000000000100;\nS-2\\HNMS\\N-1:1;\nS-2\\HMN-1-1:TIME;\nS-2\\HPAR-1-1:NO;\n"
+              "S-2\\HPTO-1-1:L;\nS-2\\HNML\\N-1-1:1;\nS-2\\HWP-1-1-1:1;\nS-2\\HWL-1-1-1:32;\nS-2\\HBM-1-1-1:FW;\n"
+              "S-2\\HTO-1-1-1:MSB;\nS-2\\HFP-1-1-1:1;\nS-2\\SNMS\\N-1:0;\nS-2\\COM-1:first packet;\n"
+              "S-2\\COM:link comment;\nS-2\\XYZ:kept;\n");
+}
+
+// The tree: deleting a comment keeps its node as "Comment" and no longer offers its delete; deleting a
+// measurement records it and removes its commands.
+TEST_F(PacketEditorTest, TreeDeletesWriteThePacket)
+{
+    std::string comment;
+    bool deleteOffered = false;
+    EXPECT_EQ(RunSheet([&](QDialog* sheet) {
+                  ui_.Expect("Delete This Entry?", Answer::Yes);
+                  EXPECT_TRUE(RunPacketTreeCommand(Node(sheet, {0, 2}), kPacketCmdDelete));
+                  comment = TextOf(Node(sheet, {0, 2}));
+                  for (const auto& [command, text] : PacketTreeMenuItems(Node(sheet, {0, 2})))
+                      deleteOffered = deleteOffered || command == kPacketCmdDelete;
+                  ui_.Expect("Delete This Entry?", Answer::Yes);
+                  EXPECT_TRUE(RunPacketTreeCommand(Node(sheet, {0, 0, 0}), kPacketCmdDelete));
+                  ClickText(sheet, "OK");
+              }),
+              1);
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+    EXPECT_EQ(comment, "Comment");
+    EXPECT_FALSE(deleteOffered);
+    EXPECT_EQ(PacketNameChanges(), (std::vector<std::pair<std::string, std::string>>{{"TIME", ""}}));
+    const std::string written = ReadWorkFile(kSFile);
+    EXPECT_EQ(ReadWorkFile(kCopy), written);
+    EXPECT_NE(written.find("S-2\\HNMS\\N-1:0;\n"), std::string::npos);
+    for (const char* gone : {"HMN-1-1", "HWP-1-1-1", "COM-1:"})
+        EXPECT_EQ(written.find(gone), std::string::npos) << gone;
+    EXPECT_NE(written.find("S-2\\COM:link comment;\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vexa::test
