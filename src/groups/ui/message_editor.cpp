@@ -17,6 +17,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "conversion/conversion_renames.h"
+#include "conversion/ui/data_conversion_sheet.h"
 #include "document/app_globals.h"
 #include "document/data_links.h"
 #include "document/messages.h"
@@ -46,8 +48,20 @@ struct MessageEditor {
     std::string path;
     GroupWorkFile file{""};
     MessageGroup group;
+    PendingConversionNames conversions{MessageNameChanges()};
 };
 MessageEditor* g_editor = nullptr;
+
+// Every measurement name of the group, in order.
+std::vector<std::string> MeasurementNames(const MessageGroup& group)
+{
+    std::vector<std::string> names;
+    for (const MessageStream& stream : group.streams)
+        for (const MessageRecord& message : stream.messages)
+            for (const MessageMeasurement& measurement : message.measurements)
+                names.push_back(measurement.name);
+    return names;
+}
 
 std::string Cut(const std::string& text, int n)
 {
@@ -474,6 +488,24 @@ bool DeleteNode(QTreeWidgetItem* item)
     return true;
 }
 
+// The conversion sheet of a measurement node; a renamed measurement's conversion is still stored
+// under its earlier name until OK carries the rename over.
+bool EditMeasurementConversion(QTreeWidgetItem* item)
+{
+    const MessageMeasurement* measurement =
+        KindOf(item) == kMessageNodeMeasurement ? MeasurementAt(PathOf(item)) : nullptr;
+    if (measurement == nullptr)
+        return false;
+    UserInteraction& ui = *g_editor->ui;
+    const int result = g_editor->conversions.Edit(measurement->name, [&ui](const std::string& name) {
+        return EditDataConversion(PropertySheetPage(1), ui, name);
+    });
+    if (result != 1)
+        return false;
+    Globals().changed = true;
+    return true;
+}
+
 void ExpandBranch(QTreeWidgetItem* item, bool expand, bool withDescendants)
 {
     item->setExpanded(expand);
@@ -574,6 +606,10 @@ bool ApplyMessageSheet(QWidget*)
         (void)DisplayErrorMessage(g_editor->ui, 85, kCaptionVexaError, kIconExclamation, kGroupName);
         return false;
     }
+    UserInteraction* ui = g_editor->ui;
+    g_editor->conversions.Carry(MeasurementNames(group), [ui](const std::string& name) {
+        return ConfirmSharedNameChange(ui, name, true, 0);
+    });
     Globals().changed = true;
     return true;
 }
@@ -670,6 +706,7 @@ std::vector<std::pair<int, std::string>> MessageTreeMenuItems(int kind)
     case kMessageNodeMeasurement:
         add(kMessageCmdAdd, "Add New Measurement Location");
         add(kMessageCmdEdit, "Edit This Measurement");
+        add(kMessageCmdDataConversion, "Edit Data Conversion Attributes");
         add(kMessageCmdDelete, "Delete This Measurement");
         break;
     case kMessageNodeLocation:
@@ -697,6 +734,7 @@ bool RunMessageTreeCommand(QTreeWidgetItem* item, int command)
     case kMessageCmdAdd: changed = AddNode(item); break;
     case kMessageCmdEdit: changed = EditNode(item); break;
     case kMessageCmdDelete: changed = DeleteNode(item); break;
+    case kMessageCmdDataConversion: changed = EditMeasurementConversion(item); break;
     case kMessageCmdExpand: ExpandBranch(item, true, false); break;
     case kMessageCmdExpandAll: ExpandBranch(item, true, true); break;
     case kMessageCmdCollapse: ExpandBranch(item, false, false); break;
@@ -734,6 +772,8 @@ bool EditMessageAttributes(QWidget* owner, UserInteraction& ui, const std::strin
         if (load == GroupWorkFile::Load::Loaded)
             editor.group = LoadMessageGroup(editor.file);
     }
+    for (const std::string& name : MeasurementNames(editor.group))
+        editor.conversions.Track(name);
     MessageEditor* outer = g_editor;
     g_editor = &editor;
     int page = GetProfileInt("PropSheet", "LastSMessagePage", 1, Globals().iniPath);
@@ -747,6 +787,8 @@ bool EditMessageAttributes(QWidget* owner, UserInteraction& ui, const std::strin
                           &page, nullptr, [&ui](QWidget*) { ShowHelpTopic(&ui, kHelpContext); }, pages);
     g_editor = outer;
     SetStatusText(&ui, 2, "");
+    if (result != SheetResult::Changed)
+        editor.conversions.DropCreated();
     // Names released by deletes come back when nothing was kept.
     EndMeasurementNameEdit(result == SheetResult::Changed);
     if (result == SheetResult::Failed)

@@ -49,6 +49,7 @@ enum MessageNodeKind : int {
 inline constexpr int kMessageCmdAdd = 800;
 inline constexpr int kMessageCmdEdit = 801;
 inline constexpr int kMessageCmdDelete = 802;
+inline constexpr int kMessageCmdDataConversion = 18;
 inline constexpr int kMessageCmdExpand = 50;
 inline constexpr int kMessageCmdExpandAll = 51;
 inline constexpr int kMessageCmdCollapse = 53;

@@ -15,6 +15,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "conversion/conversion_renames.h"
+#include "conversion/ui/data_conversion_sheet.h"
 #include "document/app_globals.h"
 #include "document/data_links.h"
 #include "document/irig_edition.h"
@@ -52,8 +54,40 @@ struct PacketEditor {
     bool newGroup = false;
     GroupWorkFile file{""};
     PacketGroup group;
+    PendingConversionNames conversions{PacketNameChanges()};
 };
 PacketEditor* g_editor = nullptr;
+
+// The measurement names of the frame list and of every source packet, in order.
+std::vector<std::string> MeasurementNames(const std::vector<PacketMeasurement>& frame,
+                                          const std::vector<SourcePacket>& packets)
+{
+    std::vector<std::string> names;
+    for (const PacketMeasurement& m : frame)
+        names.push_back(m.name);
+    for (const SourcePacket& p : packets) {
+        for (const PacketMeasurement& m : p.header)
+            names.push_back(m.name);
+        for (const PacketMeasurement& m : p.data)
+            names.push_back(m.name);
+    }
+    return names;
+}
+
+// The conversion sheet of the measurement called |name|; a renamed measurement's conversion is still
+// stored under its earlier name until OK carries the rename over.
+bool EditMeasurementConversion(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    UserInteraction& ui = *g_editor->ui;
+    if (g_editor->conversions.Edit(name, [&ui](const std::string& stored) {
+            return EditDataConversion(PropertySheetPage(1), ui, stored);
+        }) != 1)
+        return false;
+    Globals().changed = true;
+    return true;
+}
 
 const std::vector<std::string> kErrorControlEntries{"0 - Frame Error Control Field is not present",
                                                     "1 - Frame Error Control Field is present"};
@@ -682,11 +716,7 @@ void OnListMenu(ListViewControl* list, const QPoint& at)
 {
     QTreeWidgetItem* item = list->itemAt(at);
     const int row = item ? list->indexOfTopLevelItem(item) : -1;
-    std::vector<std::pair<int, std::string>> items{{kPacketCmdAdd, "Add New Measurement"},
-                                                   {kPacketCmdAddLocation, "Add New Location To This Measurement"},
-                                                   {kPacketCmdEdit, "Edit Definition"},
-                                                   {kPacketCmdDelete, "Delete Definition"}};
-    ShowMenu(list, list->viewport()->mapToGlobal(at), items, [row](int command) {
+    ShowMenu(list, list->viewport()->mapToGlobal(at), PacketListMenuItems(row), [row](int command) {
         (void)RunPacketListCommand(row, command);
     });
 }
@@ -819,6 +849,11 @@ bool ApplyPacketSheet(QWidget*)
         (void)DisplayErrorMessage(g_editor->ui, 85, kCaptionVexaError, kIconExclamation, "Packet Attributes (S)");
         return false;
     }
+    UserInteraction* ui = g_editor->ui;
+    const int link = g_editor->linkNumber;
+    g_editor->conversions.Carry(MeasurementNames(g.frameMeasurements, g.packets), [ui, link](const std::string& name) {
+        return ConfirmSharedNameChange(ui, name, true, link);
+    });
     Globals().changed = true;
     return true;
 }
@@ -873,6 +908,7 @@ std::vector<std::pair<int, std::string>> PacketTreeMenuItems(const QTreeWidgetIt
     case kPacketNodeFolder: add(kPacketCmdAdd, "Add New Measurement"); break;
     case kPacketNodeMeasurement:
         add(kPacketCmdEdit, "Edit This Measurement Definition");
+        add(kPacketCmdDataConversion, "Edit Data Conversion Attributes");
         add(kPacketCmdDelete, "Delete This Measurement");
         break;
     case kPacketNodeLocations: add(kPacketCmdAdd, "Add New Measurement Location"); break;
@@ -906,6 +942,11 @@ bool RunPacketTreeCommand(QTreeWidgetItem* item, int command)
     case kPacketCmdAdd: changed = AddNode(item); break;
     case kPacketCmdEdit: changed = EditNode(item); break;
     case kPacketCmdDelete: changed = DeleteNode(item); break;
+    case kPacketCmdDataConversion:
+        if (KindOf(item) == kPacketNodeMeasurement)
+            if (const PacketMeasurement* m = MeasurementAt(PathOf(item)))
+                changed = EditMeasurementConversion(m->name);
+        break;
     case kPacketCmdExpand: ExpandBranch(item, true, false); break;
     case kPacketCmdExpandAll: ExpandBranch(item, true, true); break;
     case kPacketCmdCollapse: ExpandBranch(item, false, false); break;
@@ -915,6 +956,19 @@ bool RunPacketTreeCommand(QTreeWidgetItem* item, int command)
     if (changed)
         MarkPageChanged(1);
     return changed;
+}
+
+std::vector<std::pair<int, std::string>> PacketListMenuItems(int row)
+{
+    std::vector<std::pair<int, std::string>> items{{kPacketCmdAdd, "Add New Measurement"},
+                                                   {kPacketCmdAddLocation, "Add New Location To This Measurement"},
+                                                   {kPacketCmdEdit, "Edit Definition"},
+                                                   {kPacketCmdDelete, "Delete Definition"}};
+    if (g_editor != nullptr && row >= 0 && !Cell(row, 0).empty()) {
+        items.emplace_back(0, "");
+        items.emplace_back(kPacketCmdDataConversion, "Edit Data Conversion Attributes");
+    }
+    return items;
 }
 
 bool RunPacketListCommand(int row, int command)
@@ -927,6 +981,10 @@ bool RunPacketListCommand(int row, int command)
     case kPacketCmdAddLocation: changed = AddListRow(row < 0 ? 0 : row + 1, false); break;
     case kPacketCmdEdit: changed = EditListRow(row, false); break;
     case kPacketCmdDelete: changed = DeleteListRow(row); break;
+    case kPacketCmdDataConversion:
+        if (row >= 0 && row < ListViewCount(Page(3), kPacketMeasurementListId))
+            changed = EditMeasurementConversion(Cell(row, 0));
+        break;
     default: break;
     }
     if (changed)
@@ -963,6 +1021,8 @@ int EditPacketAttributes(QWidget* owner, UserInteraction& ui)
         }
         editor.group = LoadPacketGroup(editor.file, kReadLog);
     }
+    for (const std::string& name : MeasurementNames(editor.group.frameMeasurements, editor.group.packets))
+        editor.conversions.Track(name);
     PacketEditor* outer = g_editor;
     g_editor = &editor;
     int page = 1;
@@ -978,6 +1038,8 @@ int EditPacketAttributes(QWidget* owner, UserInteraction& ui)
         ShowPropertySheet(owner, ui, FormatText("Edit Packet Attributes - Data Link: %s", editor.link.c_str()), flags,
                           &page, nullptr, [](QWidget*) {}, pages);
     g_editor = outer;
+    if (result != SheetResult::Changed)
+        editor.conversions.DropCreated();
     EndMeasurementNameEdit(result == SheetResult::Changed);
     return result == SheetResult::Changed ? 1 : 0;
 }

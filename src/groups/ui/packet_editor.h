@@ -46,6 +46,7 @@ inline constexpr int kPacketCmdAdd = 800;
 inline constexpr int kPacketCmdEdit = 801;
 inline constexpr int kPacketCmdDelete = 802;
 inline constexpr int kPacketCmdAddLocation = 589;
+inline constexpr int kPacketCmdDataConversion = 18;
 inline constexpr int kPacketCmdExpand = 50;
 inline constexpr int kPacketCmdExpandAll = 51;
 inline constexpr int kPacketCmdCollapse = 53;
@@ -68,7 +69,10 @@ int EditPacketAttributes(QWidget* owner, UserInteraction& ui);
 /// is then marked changed).
 bool RunPacketTreeCommand(QTreeWidgetItem* item, int command);
 
-/// Carries out list menu |command| (800, 589, 801, 802) on |row| of the measurement list (-1: no row
+/// The list's popup menu for |row| (-1: no row clicked): (command, text) in order, 0 for a separator.
+[[nodiscard]] std::vector<std::pair<int, std::string>> PacketListMenuItems(int row);
+
+/// Carries out list menu |command| (800, 589, 801, 802, 18) on |row| of the measurement list (-1: no row
 /// clicked); true when the list changed (the sheet is then marked changed).
 bool RunPacketListCommand(int row, int command);
 

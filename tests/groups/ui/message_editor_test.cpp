@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
+#include "conversion/conversion_store.h"
 #include "document/app_globals.h"
 #include "document/open_save_fixture.h"
 #include "document/work_folder.h"
@@ -309,6 +310,98 @@ TEST_F(MessageEditorTest, DoubleClicksAddOnFoldersAndEditElsewhere)
     EXPECT_EQ(editorTitle, "Edit Message");
     EXPECT_EQ(expandedAfter, expandedBefore);
     EXPECT_EQ(ReadWorkFile(kSFile), kGroup);
+}
+
+}  // namespace
+}  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+constexpr int kMeasurandEdit = 373;  // the conversion sheet's measurand description
+
+std::string ConversionValue(const char* name, const char* key)
+{
+    std::string path;
+    return FindConversionFile(name, &path) ? ReadConversionValue(name, key, "", path) : std::string("<none>");
+}
+
+// The conversion sheet opened at depth 2 over the message sheet: its caption, and |typed| into the
+// measurand description before OK.
+void AnswerConversionSheet(std::string& caption, const char* typed)
+{
+    WhenSheetShown(2, [&caption, typed](QDialog* sheet) {
+        caption = sheet->windowTitle().toStdString();
+        QWidget* edit = ControlById(PropertySheetPage(1), kMeasurandEdit);
+        ASSERT_NE(edit, nullptr);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClicks(edit, typed);
+        ClickButton(sheet, kIdSheetOk);
+    });
+}
+
+// "Edit Data Conversion Attributes" stands after a measurement's Edit entry; on a renamed measurement it
+// opens the conversion under the name it is stored as until OK, and OK moves that conversion to the new
+// name with the edit made in the sheet.
+TEST_F(MessageEditorTest, RenamedMeasurementsTakeTheirConversionAlongAtOk)
+{
+    std::vector<int> commands;
+    for (const auto& [command, text] : MessageTreeMenuItems(kMessageNodeMeasurement))
+        commands.push_back(command);
+    EXPECT_EQ(commands, (std::vector<int>{kMessageCmdAdd, kMessageCmdEdit, kMessageCmdDataConversion, kMessageCmdDelete,
+                                          0, 50, 51, 0, 53, 54}));
+    for (int kind : {kMessageNodeStream, kMessageNodeMessage, kMessageNodeLocation})
+        for (const auto& [command, text] : MessageTreeMenuItems(kind))
+            EXPECT_NE(command, kMessageCmdDataConversion) << kind;
+
+    WriteWorkFile(kSFile, kGroup);
+    WriteWorkFile(ConversionFileName(0), "[MEAS1]\nDCT=NON\nMN1=OLD TEXT\n[OTHER]\nDCT=NON\n");
+    std::string caption;
+    EXPECT_TRUE(RunSheet("MSG1", [&](QDialog* sheet) {
+        AnswerRowEditor(0, "RENAMED");
+        EXPECT_TRUE(RunMessageTreeCommand(Node(sheet, {0, 0, 1, 0}), kMessageCmdEdit));
+        AnswerConversionSheet(caption, "PUMP");
+        EXPECT_TRUE(RunMessageTreeCommand(Node(sheet, {0, 0, 1, 0}), kMessageCmdDataConversion));
+        EXPECT_EQ(ConversionValue("RENAMED", "MN1"), "<none>");  // nothing moves before OK
+        ClickText(sheet, "OK");
+    }));
+    EXPECT_EQ(caption, "Data Conversion Attributes: MEAS1");
+    EXPECT_EQ(ConversionValue("RENAMED", "MN1"), "OLD TEXTPUMP");
+    EXPECT_EQ(ConversionValue("MEAS1", "MN1"), "<none>");
+    EXPECT_EQ(ConversionValue("OTHER", "DCT"), "NON");
+    EXPECT_NE(ReadWorkFile(kSFile).find("S-1\\MN-1-1-1:RENAMED;"), std::string::npos);
+}
+
+// A deleted measurement's conversion goes at OK; Cancel keeps every conversion and removes the entry
+// the sheet made for a measurement added in the edit.
+TEST_F(MessageEditorTest, DeletesReachTheConversionsAtOkAndCancelTakesBackNewEntries)
+{
+    WriteWorkFile(kSFile, kGroup);
+    WriteWorkFile(ConversionFileName(0), "[MEAS1]\nDCT=NON\n");
+    std::string caption;
+    EXPECT_FALSE(RunSheet("MSG1", [&](QDialog* sheet) {
+        ui_.Expect("Do you want to create a new Measurement definition?", Answer::Yes);
+        AnswerRowEditor(0, "NEWM");
+        EXPECT_TRUE(RunMessageTreeCommand(Node(sheet, {0, 0, 1}), kMessageCmdAdd));
+        AnswerConversionSheet(caption, "NEW");
+        EXPECT_TRUE(RunMessageTreeCommand(Node(sheet, {0, 0, 1, 1}), kMessageCmdDataConversion));
+        EXPECT_EQ(ConversionValue("NEWM", "MN1"), "NEW");
+        ui_.Expect("Delete This Entry?", Answer::Yes);
+        EXPECT_TRUE(RunMessageTreeCommand(Node(sheet, {0, 0, 1, 0}), kMessageCmdDelete));
+        ui_.Expect("Items have changed", Answer::No);
+        ClickText(sheet, "Cancel");
+    }));
+    EXPECT_EQ(caption, "Data Conversion Attributes: NEWM");
+    EXPECT_EQ(ConversionValue("NEWM", "DCT"), "<none>");
+    EXPECT_EQ(ConversionValue("MEAS1", "DCT"), "NON");
+
+    EXPECT_TRUE(RunSheet("MSG1", [&](QDialog* sheet) {
+        ui_.Expect("Delete This Entry?", Answer::Yes);
+        EXPECT_TRUE(RunMessageTreeCommand(Node(sheet, {0, 0, 1, 0}), kMessageCmdDelete));
+        ClickText(sheet, "OK");
+    }));
+    EXPECT_EQ(ConversionValue("MEAS1", "DCT"), "<none>");
+    EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
 }  // namespace

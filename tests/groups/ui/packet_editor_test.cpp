@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "conversion/conversion_store.h"
 #include "document/app_globals.h"
+#include "pcm/measurement_name_registry.h"
 #include "document/open_save_fixture.h"
 #include "pcm/pcm_stream.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
@@ -285,6 +287,161 @@ TEST_F(PacketEditorTest, TreeDeletesWriteThePacket)
     for (const char* gone : {"HMN-1-1", "HWP-1-1-1", "COM-1:"})
         EXPECT_EQ(written.find(gone), std::string::npos) << gone;
     EXPECT_NE(written.find("S-2\\COM:link comment;\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+constexpr int kMeasurandEdit = 373;  // the conversion sheet's measurand description
+
+std::string ConversionValue(const char* name, const char* key)
+{
+    std::string path;
+    return FindConversionFile(name, &path) ? ReadConversionValue(name, key, "", path) : std::string("<none>");
+}
+
+// The conversion sheet opened at depth 2 over the packet sheet: its caption, and |typed| into the
+// measurand description before OK.
+void AnswerConversionSheet(std::string& caption, const char* typed)
+{
+    WhenSheetShown(2, [&caption, typed](QDialog* sheet) {
+        caption = sheet->windowTitle().toStdString();
+        QWidget* edit = ControlById(PropertySheetPage(1), kMeasurandEdit);
+        ASSERT_NE(edit, nullptr);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClicks(edit, typed);
+        ClickButton(sheet, kIdSheetOk);
+    });
+}
+
+std::vector<int> Commands(const std::vector<std::pair<int, std::string>>& items)
+{
+    std::vector<int> commands;
+    for (const auto& [command, text] : items)
+        commands.push_back(command);
+    return commands;
+}
+
+// "Edit Data Conversion Attributes" is offered on a named list row (after a separator) and after a
+// tree measurement's Edit entry. On a renamed measurement it opens the conversion under the name it is
+// stored as; OK moves the renamed measurements' conversions and removes the deleted one's.
+TEST_F(PacketEditorTest, ConversionsFollowTheListAndTreeMeasurementsAtOk)
+{
+    WriteWorkFile(ConversionFileName(0), "[FRAMECNT]\nDCT=NON\n[STATUS]\nDCT=NON\n[TIME]\nDCT=COE\n");
+    std::vector<int> named, location, none, tree;
+    std::string listCaption, treeCaption;
+    EXPECT_EQ(RunSheet([&](QDialog* sheet) {
+                  named = Commands(PacketListMenuItems(0));
+                  location = Commands(PacketListMenuItems(1));
+                  none = Commands(PacketListMenuItems(-1));
+                  tree = Commands(PacketTreeMenuItems(Node(sheet, {0, 0, 0})));
+
+                  AnswerRowEditor(0, "FRAMENUM");
+                  EXPECT_TRUE(RunPacketListCommand(0, kPacketCmdEdit));
+                  AnswerConversionSheet(listCaption, "COUNTER");
+                  EXPECT_TRUE(RunPacketListCommand(0, kPacketCmdDataConversion));
+
+                  AnswerRowEditor(0, "CLOCK");
+                  EXPECT_TRUE(RunPacketTreeCommand(Node(sheet, {0, 0, 0}), kPacketCmdEdit));
+                  AnswerConversionSheet(treeCaption, "SECONDS");
+                  EXPECT_TRUE(RunPacketTreeCommand(Node(sheet, {0, 0, 0}), kPacketCmdDataConversion));
+
+                  ui_.Expect("Delete This Entry?", Answer::Yes);
+                  EXPECT_TRUE(RunPacketListCommand(2, kPacketCmdDelete));
+                  EXPECT_EQ(ConversionValue("STATUS", "DCT"), "NON");  // nothing goes before OK
+                  ClickText(sheet, "OK");
+              }),
+              1);
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+    EXPECT_EQ(named, (std::vector<int>{kPacketCmdAdd, kPacketCmdAddLocation, kPacketCmdEdit, kPacketCmdDelete, 0,
+                                       kPacketCmdDataConversion}));
+    EXPECT_EQ(location, (std::vector<int>{kPacketCmdAdd, kPacketCmdAddLocation, kPacketCmdEdit, kPacketCmdDelete}));
+    EXPECT_EQ(none, location);
+    EXPECT_EQ(tree, (std::vector<int>{kPacketCmdEdit, kPacketCmdDataConversion, kPacketCmdDelete, 0, 50, 51, 0, 53,
+                                      54}));
+    EXPECT_EQ(listCaption, "Data Conversion Attributes: FRAMECNT");
+    EXPECT_EQ(treeCaption, "Data Conversion Attributes: TIME");
+    EXPECT_EQ(ConversionValue("FRAMENUM", "MN1"), "COUNTER");
+    EXPECT_EQ(ConversionValue("CLOCK", "MN1"), "SECONDS");
+    EXPECT_EQ(ConversionValue("CLOCK", "DCT"), "COE");
+    for (const char* gone : {"FRAMECNT", "TIME", "STATUS"})
+        EXPECT_EQ(ConversionValue(gone, "DCT"), "<none>") << gone;
+}
+
+// Cancel leaves every conversion as it was, renames included.
+TEST_F(PacketEditorTest, CancelLeavesTheConversions)
+{
+    WriteWorkFile(ConversionFileName(0), "[FRAMECNT]\nDCT=NON\n");
+    EXPECT_EQ(RunSheet([&](QDialog* sheet) {
+                  AnswerRowEditor(0, "FRAMENUM");
+                  EXPECT_TRUE(RunPacketListCommand(0, kPacketCmdEdit));
+                  ui_.Expect("Items have changed", Answer::No);
+                  ClickText(sheet, "Cancel");
+              }),
+              0);
+    EXPECT_EQ(ConversionValue("FRAMECNT", "DCT"), "NON");
+    EXPECT_EQ(ConversionValue("FRAMENUM", "DCT"), "<none>");
+}
+
+// The tree's Add entries through their editors: a source packet gets its three children, a measurement
+// its locations folder, a location its values; a name another link uses is refused with message 455
+// and asked again. All of it is written under the new packet's numbers.
+TEST_F(PacketEditorTest, TreeAddsWriteANewPacketWithItsMeasurementAndLocation)
+{
+    SetCheckForDupMeasurements(true, false);
+    ASSERT_TRUE(RegisterMeasurementName(nullptr, "TAKEN", 7));
+    std::vector<std::string> nodes, packetLines, measurementLines;
+    EXPECT_EQ(RunSheet([&](QDialog* sheet) {
+                  ui_.Expect("Do you want to create a new Source Packet definition?", Answer::Yes);
+                  AnswerRowEditor(1, "101", &packetLines);
+                  EXPECT_TRUE(RunPacketTreeCommand(Node(sheet, {}), kPacketCmdAdd));
+
+                  ui_.Expect("Do you want to create a new Measurement definition?", Answer::Yes);
+                  ui_.Expect("Measurement 'TAKEN' is already being used in stream #7. Please select another name.");
+                  AnswerRowEditor(0, "TAKEN", &measurementLines, [] { AnswerRowEditor(0, "VOLTS"); });
+                  EXPECT_TRUE(RunPacketTreeCommand(Node(sheet, {1, 1}), kPacketCmdAdd));
+
+                  ui_.Expect("Do you want to create a new Measurement Location definition?", Answer::Yes);
+                  AnswerRowEditor(0, "4");
+                  EXPECT_TRUE(RunPacketTreeCommand(Node(sheet, {1, 1, 0, 0}), kPacketCmdAdd));
+
+                  ui_.Expect("Do you want to create a new Measurement Location definition?", Answer::Yes);
+                  WhenShown<RowEditorDialog>([](RowEditorDialog* editor) {
+                      QTest::mouseClick(ControlById(editor, kRowEditorCancelId), Qt::LeftButton);
+                  });
+                  EXPECT_FALSE(RunPacketTreeCommand(Node(sheet, {1, 1, 0, 0}), kPacketCmdAdd));
+
+                  for (auto path : {std::initializer_list<int>{1}, {1, 0}, {1, 1}, {1, 1, 0}, {1, 1, 0, 0},
+                                    {1, 1, 0, 0, 0}, {1, 1, 0, 0, 1}, {1, 2}})
+                      nodes.push_back(TextOf(Node(sheet, path)));
+                  ClickText(sheet, "OK");
+              }),
+              1);
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+    EXPECT_EQ(packetLines, (std::vector<std::string>{"Secondary Header Flag=0", "Process ID=0", "Data Length=0",
+                                                     "Secondary Header Length=0"}));
+    EXPECT_EQ(measurementLines, (std::vector<std::string>{"Measurement=NewName", "Parity=None",
+                                                          "Parity Transfer Order=Leads Word"}));
+    EXPECT_EQ(nodes, (std::vector<std::string>{
+                         "Secondary Header Flag:0, Process ID:101, Data Length:0, Secondary Header Length:0",
+                         "Secondary Header", "Source Data", "Measurement:VOLTS, Parity:None, Parity Transfer Order:Leads Word",
+                         "Measurement Locations",
+                         "Position:4, Word Length:1, BitMask:FW, Transfer Order:MSB, Fragment:1", "<none>",
+                         "Comment"}));
+    EXPECT_EQ(MeasurementNameLinkNumber("VOLTS"), 2);
+    EXPECT_EQ(MeasurementNameLinkNumber("TAKEN"), 7);
+    const std::string written = ReadWorkFile(kSFile);
+    EXPECT_EQ(ReadWorkFile(kCopy), written);
+    const std::string added = "S-2\\SP\\N:2;\n";
+    EXPECT_NE(written.find(added), std::string::npos);
+    const std::string packet2 =
+        "S-2\\PSHF-2:0;\nS-2\\APID-2:101;\nS-2\\PDL-2:0;\nS-2\\PSHL-2:0;\nS-2\\HNMS\\N-2:0;\n"
+        "S-2\\SMN-2-1:VOLTS;\nS-2\\SPAR-2-1:NO;\nS-2\\SPTO-2-1:L;\nS-2\\SNML\\N-2-1:1;\nS-2\\SWP-2-1-1:4;\n"
+        "S-2\\SWL-2-1-1:1;\nS-2\\SBM-2-1-1:FW;\nS-2\\STO-2-1-1:MSB;\nS-2\\SFP-2-1-1:1;\nS-2\\SNMS\\N-2:1;\n";
+    EXPECT_NE(written.find(packet2), std::string::npos) << written;
 }
 
 }  // namespace
