@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "conversion/conversion_store.h"
+#include "conversion/ui/data_conversion_sheet.h"
 #include "document/messages.h"
 #include "pcm/bit_mask_text.h"
 #include "pcm/measurement_location.h"
@@ -80,6 +81,8 @@ TaggedDataDialog::TaggedDataDialog(UserInteraction& ui, QWidget* parent)
 {
     setObjectName(QStringLiteral("EditTaggedData"));
     setWindowTitle(QStringLiteral("Tagged Data Definitions"));
+    for (const TaggedMeasurement& t : measurements_)
+        conversions_.Track(t.name);
     BuildLayout();
     Fill(0);
     CenterWindow(this, parent);
@@ -99,9 +102,10 @@ void TaggedDataDialog::BuildLayout()
     addDefinition_ = WithId(new QPushButton(QStringLiteral("Add Definition"), this), kTaggedAddDefinitionId);
     edit_ = WithId(new QPushButton(QStringLiteral("Edit"), this), kTaggedEditId);
     delete_ = WithId(new QPushButton(QStringLiteral("Delete"), this), kTaggedDeleteId);
+    conversion_ = WithId(new QPushButton(QStringLiteral("Edit Conversion Information"), this), kTaggedConversionId);
     auto* ok = WithId(new QPushButton(QStringLiteral("OK"), this), 1);
     auto* cancel = WithId(new QPushButton(QStringLiteral("Cancel"), this), 2);
-    for (QPushButton* b : {addMeasurement, addDefinition_, edit_, delete_, ok, cancel})
+    for (QPushButton* b : {addMeasurement, addDefinition_, edit_, delete_, conversion_, ok, cancel})
         buttons->addWidget(b);
     column->addLayout(buttons);
     connect(addMeasurement, &QPushButton::clicked, this, &TaggedDataDialog::AddMeasurement);
@@ -109,6 +113,7 @@ void TaggedDataDialog::BuildLayout()
     connect(edit_, &QPushButton::clicked, this, &TaggedDataDialog::EditSelected);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, &TaggedDataDialog::EditSelected);
     connect(delete_, &QPushButton::clicked, this, &TaggedDataDialog::DeleteSelected);
+    connect(conversion_, &QPushButton::clicked, this, &TaggedDataDialog::EditConversion);
     connect(list_, &QTreeWidget::itemSelectionChanged, this, &TaggedDataDialog::UpdateButtons);
     connect(ok, &QPushButton::clicked, this, &TaggedDataDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &TaggedDataDialog::reject);
@@ -146,7 +151,7 @@ void TaggedDataDialog::Fill(int select)
 void TaggedDataDialog::UpdateButtons()
 {
     const bool selected = list_->currentItem() != nullptr && list_->currentItem()->isSelected();
-    for (QPushButton* b : {addDefinition_, edit_, delete_})
+    for (QPushButton* b : {addDefinition_, edit_, delete_, conversion_})
         b->setEnabled(selected);
 }
 
@@ -236,6 +241,7 @@ void TaggedDataDialog::DeleteSelected()
             if (ConfirmSharedNameChange(&ui_, t.name, true, ThePcmStream().pGroupNumber))
                 conversionChanges_.push_back([name = t.name] { DeleteConversion(name); });
             UnregisterName(t.name);
+            renames_.emplace_back(t.name, "");
         }
         measurements_.erase(measurements_.begin() + m);
     } else {
@@ -243,6 +249,22 @@ void TaggedDataDialog::DeleteSelected()
     }
     changed_ = true;
     Fill(row);
+}
+
+// The sheet opens on the conversion as stored now: a rename not yet saved has not moved it, and OK
+// moves it with the edits made here.
+void TaggedDataDialog::EditConversion()
+{
+    int m = 0;
+    int d = 0;
+    if (!RowOf(list_->indexOfTopLevelItem(list_->currentItem()), m, d))
+        return;
+    const std::string& name = measurements_[static_cast<size_t>(m)].name;
+    const int result = conversions_.Edit(name, [this](const std::string& stored) {
+        return EditDataConversion(this, ui_, stored);
+    });
+    if (result == 1)
+        changed_ = true;
 }
 
 bool TaggedDataDialog::EditEntry(int m, int d, bool withMeasurement, bool isNew)
@@ -335,6 +357,7 @@ bool TaggedDataDialog::EditEntry(int m, int d, bool withMeasurement, bool isNew)
                         UnregisterName(former);
                     conversionChanges_.push_back(
                         [this, newName, former] { (void)RenameConversion(&ui_, newName, former); });
+                    renames_.emplace_back(former, newName);
                 }
                 conversionChanges_.push_back([newName] {
                     if (!FindConversionFile(newName, nullptr))
@@ -410,6 +433,7 @@ void TaggedDataDialog::done(int result)
             (*undo)();
         registryUndo_.clear();
         conversionChanges_.clear();
+        conversions_.DropCreated();
     }
     QDialog::done(result);
 }

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include "conversion/conversion_renames.h"
 #include "pcm/tagged_data.h"
 #include "platform/user_interaction.h"
 
@@ -20,6 +21,7 @@ inline constexpr int kTaggedAddMeasurementId = 543;
 inline constexpr int kTaggedAddDefinitionId = 544;
 inline constexpr int kTaggedEditId = 801;
 inline constexpr int kTaggedDeleteId = 802;
+inline constexpr int kTaggedConversionId = 328;
 
 /// One row per tag definition (a measurement without any gives one row); the first row of a
 /// measurement carries its columns 0 to 4. The file and the conversions change only on OK with changes;
@@ -46,6 +48,8 @@ private:
     void AddDefinition();
     void EditSelected();
     void DeleteSelected();
+    /// The conversion sheet of the selected row's measurement.
+    void EditConversion();
     /// Edits measurement |m| (with its fields when |withMeasurement|) and its definition |d|; false when
     /// cancelled. A refused entry is edited again.
     [[nodiscard]] bool EditEntry(int m, int d, bool withMeasurement, bool isNew);
@@ -60,11 +64,16 @@ private:
     // Conversion changes wait for the file to be saved; registry changes are undone on Cancel.
     std::vector<std::function<void()>> conversionChanges_;
     std::vector<std::function<void()>> registryUndo_;
+    // The renames and deletes made so far, for the conversion sheet: until OK a renamed measurement's
+    // conversion is still stored under its earlier name.
+    std::vector<MeasurementNameChange> renames_;
+    PendingConversionNames conversions_{renames_};
     bool changed_ = false;
     QTreeWidget* list_ = nullptr;
     QPushButton* addDefinition_ = nullptr;
     QPushButton* edit_ = nullptr;
     QPushButton* delete_ = nullptr;
+    QPushButton* conversion_ = nullptr;
 };
 
 /// Runs the dialog: 1 when it saved changes, else 0.

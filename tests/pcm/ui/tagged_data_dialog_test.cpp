@@ -20,6 +20,8 @@
 #include "pcm/ui/tagged_data_dialog.h"
 #include "support/fake_user_interaction.h"
 #include "toolkit/ui/modal_script.h"
+#include "toolkit/ui/property_sheet.h"
+#include "toolkit/ui/sheet_driver.h"
 #include "toolkit/ui/window_helpers.h"
 
 namespace vexa::test {
@@ -180,6 +182,86 @@ TEST_F(TaggedDataDialogTest, CancelWithChangesAsksAndKeepsTheFileTheNameAndTheCo
     EXPECT_EQ(Bytes(kFile), before);
     EXPECT_EQ(MeasurementNameLinkNumber("SPEED"), 1);
     EXPECT_TRUE(FindConversionFile("SPEED", nullptr));
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// Edit Conversion Information on a measurement renamed in the dialog opens its conversion as stored
+// (under the earlier name, since the rename reaches the conversions only with OK); OK then moves it with
+// the edit made in the sheet.
+TEST_F(TaggedDataDialogTest, ConversionOfARenamedMeasurementOpensAsStoredAndMovesAtOk)
+{
+    TaggedDataDialog dialog(ui_, nullptr);
+    dialog.show();
+    auto* button = dialog.findChild<QPushButton*>(ControlName(kTaggedConversionId));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "Edit Conversion Information");
+    {
+        ModalScript script;
+        script.On<QDialog>("entry", [](QDialog* entry) {
+            Type(entry, 101, "FAST");
+            Click(entry, 1);
+        });
+        Select(dialog, 0);
+        Click(&dialog, kTaggedEditId);
+    }
+    std::string caption;
+    WhenSheetShown(1, [&caption](QDialog* sheet) {
+        caption = sheet->windowTitle().toStdString();
+        QWidget* edit = ControlById(PropertySheetPage(1), 373);
+        ASSERT_NE(edit, nullptr);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClicks(edit, "WHEEL");
+        ClickButton(sheet, kIdSheetOk);
+    });
+    Select(dialog, 2);  // a definition row edits its measurement's conversion
+    Click(&dialog, kTaggedConversionId);
+    EXPECT_EQ(caption, "Data Conversion Attributes: SPEED");
+    EXPECT_FALSE(FindConversionFile("FAST", nullptr));
+    Click(&dialog, 1);
+    EXPECT_EQ(dialog.result(), 1);
+    std::string path;
+    ASSERT_TRUE(FindConversionFile("FAST", &path));
+    EXPECT_EQ(ReadConversionValue("FAST", "MN1", "", path), "WHEEL");
+    EXPECT_FALSE(FindConversionFile("SPEED", nullptr));
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// Cancel keeps what the sheet saved under the stored name, and removes the entry the sheet made for a
+// measurement that had none; the button needs a selected row.
+TEST_F(TaggedDataDialogTest, CancelTakesBackOnlyTheConversionsTheSheetMade)
+{
+    TaggedDataDialog dialog(ui_, nullptr);
+    dialog.show();
+    auto* list = dialog.findChild<QTreeWidget*>(ControlName(kTaggedListId));
+    list->clearSelection();
+    EXPECT_FALSE(dialog.findChild<QPushButton*>(ControlName(kTaggedConversionId))->isEnabled());
+    std::vector<std::string> captions;
+    const auto sheet = [&captions](const char* typed) {
+        WhenSheetShown(1, [&captions, typed](QDialog* shown) {
+            captions.push_back(shown->windowTitle().toStdString());
+            QWidget* edit = ControlById(PropertySheetPage(1), 373);
+            ASSERT_NE(edit, nullptr);
+            QTest::mouseClick(edit, Qt::LeftButton);
+            QTest::keyClicks(edit, typed);
+            ClickButton(shown, kIdSheetOk);
+        });
+    };
+    sheet("KEPT");
+    Select(dialog, 0);
+    Click(&dialog, kTaggedConversionId);
+    ASSERT_FALSE(FindConversionFile("HEAT", nullptr));
+    sheet("MADE");
+    Select(dialog, 3);
+    Click(&dialog, kTaggedConversionId);
+    EXPECT_TRUE(FindConversionFile("HEAT", nullptr));
+    ui_.Expect("Items have changed", Answer::No);
+    Click(&dialog, 2);
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Data Conversion Attributes: SPEED", "Data Conversion Attributes: HEAT"}));
+    std::string path;
+    ASSERT_TRUE(FindConversionFile("SPEED", &path));
+    EXPECT_EQ(ReadConversionValue("SPEED", "MN1", "", path), "KEPT");
+    EXPECT_FALSE(FindConversionFile("HEAT", nullptr));
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
