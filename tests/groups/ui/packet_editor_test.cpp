@@ -3,16 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "conversion/conversion_store.h"
 #include "document/app_globals.h"
-#include "pcm/measurement_name_registry.h"
 #include "document/open_save_fixture.h"
+#include "document/work_folder.h"
+#include "groups/group_work_file.h"
+#include "groups/packet_group.h"
+#include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_stream.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
 #include "support/fake_user_interaction.h"
@@ -442,6 +447,62 @@ TEST_F(PacketEditorTest, TreeAddsWriteANewPacketWithItsMeasurementAndLocation)
         "S-2\\SMN-2-1:VOLTS;\nS-2\\SPAR-2-1:NO;\nS-2\\SPTO-2-1:L;\nS-2\\SNML\\N-2-1:1;\nS-2\\SWP-2-1-1:4;\n"
         "S-2\\SWL-2-1-1:1;\nS-2\\SBM-2-1-1:FW;\nS-2\\STO-2-1-1:MSB;\nS-2\\SFP-2-1-1:1;\nS-2\\SNMS\\N-2:1;\n";
     EXPECT_NE(written.find(packet2), std::string::npos) << written;
+}
+
+}  // namespace
+}  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+// Once the comment dialog is the active modal window, |act| runs on it.
+void WhenCommentDialogShown(std::function<void(QDialog*)> act, int triesLeft = 1000)
+{
+    QTimer::singleShot(1, [act = std::move(act), triesLeft]() mutable {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || dialog->objectName() != "GenericEditDialog") {
+            if (triesLeft > 0)
+                WhenCommentDialogShown(std::move(act), triesLeft - 1);
+            else
+                ADD_FAILURE() << "no comment dialog was shown";
+            return;
+        }
+        act(dialog);
+    });
+}
+
+// The comment dialog shows the stored comment; lines typed in it show in the node as 0x14 0x15 and are
+// written so that the group reads them back as the same two lines.
+TEST_F(PacketEditorTest, CommentDialogKeepsItsLines)
+{
+    QString shown;
+    std::string node;
+    EXPECT_EQ(RunSheet([&](QDialog* sheet) {
+                  WhenCommentDialogShown([&shown](QDialog* dialog) {
+                      EXPECT_EQ(dialog->windowTitle(), "Edit Comment Field");
+                      auto* edit = dialog->findChild<QPlainTextEdit*>("id801");
+                      ASSERT_NE(edit, nullptr);
+                      shown = edit->toPlainText();
+                      edit->setFocus();
+                      edit->selectAll();
+                      QTest::keyClicks(edit, "line one");
+                      QTest::keyClick(edit, Qt::Key_Return);
+                      QTest::keyClicks(edit, "line two");
+                      ClickText(dialog, "OK");
+                  });
+                  EXPECT_TRUE(RunPacketTreeCommand(Node(sheet, {0, 2}), kPacketCmdEdit));
+                  node = TextOf(Node(sheet, {0, 2}));
+                  ClickText(sheet, "OK");
+              }),
+              1);
+    EXPECT_EQ(shown, "first packet");
+    EXPECT_EQ(node, "Comment:line one\x14\x15line two");
+    GroupWorkFile file("S-2\\");
+    ASSERT_EQ(file.LoadFile(WorkFilePath("%s", kSFile)), GroupWorkFile::Load::Loaded);
+    const PacketGroup group = LoadPacketGroup(file, "SGROUP.LOG");
+    ASSERT_EQ(group.packets.size(), 1U);
+    EXPECT_EQ(group.packets[0].comment, "line one\r\nline two");
+    EXPECT_EQ(group.comment, "link comment");
 }
 
 }  // namespace
