@@ -507,3 +507,26 @@ TEST_F(PacketEditorTest, CommentDialogKeepsItsLines)
 
 }  // namespace
 }  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+// The Test Article button asks for binary digits: blanks are dropped and '0' digits fill the front up
+// to 10; the button shows the result and OK writes it.
+TEST_F(PacketEditorTest, TestArticleIsEnteredAsTenBinaryDigits)
+{
+    QString caption;
+    EXPECT_EQ(RunSheet([&](QDialog* sheet) {
+                  ClickTab(sheet, 2);
+                  AnswerValueBox("1 1");
+                  QTest::mouseClick(Control<QPushButton>(sheet, kPacketTestArticleId), Qt::LeftButton);
+                  caption = Control<QPushButton>(sheet, kPacketTestArticleId)->text();
+                  ClickText(sheet, "OK");
+              }),
+              1);
+    EXPECT_EQ(caption, "0000000011");
+    EXPECT_NE(ReadWorkFile(kSFile).find("S-2\\TA:0000000011;\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vexa::test

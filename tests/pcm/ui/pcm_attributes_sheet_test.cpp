@@ -2,16 +2,20 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "app/document_road.h"
@@ -508,6 +512,39 @@ TEST_F(PcmSheetTest, ViewEditStreamOpensTheFormatDisplay)
     EXPECT_EQ(wordsShown, "10");
     EXPECT_EQ(bitsShown, "124");  // 16 sync bits and 9 words of 12
     ExpectCommittedChanges(before, {"P-1\\MF1:8;", "P-1\\MF2:100;"}, {"P-1\\MF1:10;", "P-1\\MF2:124;"});
+}
+
+// "View/Edit Stream" of a packet link opens the packet editor, not the format display: in a 2009 file it
+// answers with the packet editor's message 73 and its added sentence.
+TEST_F(PcmSheetTest, ViewEditStreamOfAPacketLinkOpensThePacketEditor)
+{
+    LoadFixture("class_one_2009", 2009);
+    ThePcmStream().typeFormat = "PKTM";
+    auto displayShown = std::make_shared<bool>(false);
+    auto watching = std::make_shared<bool>(true);
+    // Closes the format display should it open instead (the test then fails rather than waits).
+    std::function<void()> watch = [&watch, displayShown, watching] {
+        QTimer::singleShot(1, [&watch, displayShown, watching] {
+            if (!*watching)
+                return;
+            if (auto* display = qobject_cast<PcmDisplayDialog*>(QApplication::activeModalWidget())) {
+                *displayShown = true;
+                display->done(0);
+                return;
+            }
+            watch();
+        });
+    };
+    (void)RunSheet([&](QDialog* sheet) {
+        watch();
+        ui_.Expect("This is a 106-09 TMATS file. The feature you are trying to access was not introduced until "
+                   "IRIG version 106-05, and was removed in 106-09");
+        ClickButton(sheet, 357);
+        *watching = false;
+        ClickText(sheet, "Cancel");
+    });
+    EXPECT_FALSE(*displayShown);
+    EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
 // The bus and packet editors are not part of the program: "View/Edit Stream" is off for a 1553 format.
