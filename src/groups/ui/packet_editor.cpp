@@ -284,10 +284,21 @@ bool RunRowEditor(const std::vector<RowField>& fields)
 // Registers |name| for the link; false (message 455 shown there) when another link uses it.
 bool NameAccepted(const std::string& name) { return RegisterMeasurementName(g_editor->ui, name, g_editor->linkNumber); }
 
+std::vector<PacketMeasurement> ListMeasurements();
+
+// Records a rename made (the list or tree already shows |after|). The earlier name is given back to
+// the registry when no other measurement of the link's editor still bears it.
 void RecordRename(const std::string& before, const std::string& after)
 {
-    if (before != after && !before.empty())
-        PacketNameChanges().emplace_back(before, after);
+    if (before == after || before.empty())
+        return;
+    PacketNameChanges().emplace_back(before, after);
+    if (EqualNoCase(before, after) || MeasurementNameLinkNumber(before) != g_editor->linkNumber)
+        return;
+    for (const std::string& name : MeasurementNames(ListMeasurements(), g_editor->group.packets))
+        if (EqualNoCase(name, before))
+            return;
+    (void)UnregisterMeasurementName(before.c_str());
 }
 
 // Edits a measurement's name and parities until the name is accepted; false for Cancel.
@@ -302,8 +313,9 @@ bool EditMeasurementValues(std::string& name, std::string& parity, std::string& 
         if (NameAccepted(n))
             break;
     }
-    RecordRename(name, n);
+    const std::string before = name;
     name = n, parity = par, order = pto;
+    RecordRename(before, n);
     return true;
 }
 

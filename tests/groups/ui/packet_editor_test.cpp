@@ -530,3 +530,49 @@ TEST_F(PacketEditorTest, TestArticleIsEnteredAsTenBinaryDigits)
 
 }  // namespace
 }  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+// A renamed measurement gives its earlier name back to the registry (so another link may use it); Cancel
+// puts the registry back as it was.
+TEST_F(PacketEditorTest, RenamesGiveTheEarlierNameBack)
+{
+    for (const char* name : {"FRAMECNT", "STATUS", "TIME"})
+        ASSERT_TRUE(RegisterMeasurementName(nullptr, name, 2));
+    EndMeasurementNameEdit(true);
+    const auto links = [] {
+        std::vector<int> numbers;
+        for (const char* name : {"FRAMECNT", "FRAMENUM", "TIME", "CLOCK", "STATUS"})
+            numbers.push_back(MeasurementNameLinkNumber(name));
+        return numbers;
+    };
+    const auto rename = [this](QDialog* sheet) {
+        AnswerRowEditor(0, "FRAMENUM");
+        EXPECT_TRUE(RunPacketListCommand(0, kPacketCmdEdit));
+        AnswerRowEditor(0, "CLOCK");
+        EXPECT_TRUE(RunPacketTreeCommand(Node(sheet, {0, 0, 0}), kPacketCmdEdit));
+        AnswerRowEditor(0, "STATUS");  // same name again: nothing given back
+        EXPECT_TRUE(RunPacketListCommand(2, kPacketCmdEdit));
+    };
+    std::vector<int> during;
+    EXPECT_EQ(RunSheet([&](QDialog* sheet) {
+                  rename(sheet);
+                  during = links();
+                  ui_.Expect("Items have changed", Answer::No);
+                  ClickText(sheet, "Cancel");
+              }),
+              0);
+    EXPECT_EQ(during, (std::vector<int>{0, 2, 0, 2, 2}));
+    EXPECT_EQ(links(), (std::vector<int>{2, 0, 2, 0, 2}));
+    EXPECT_EQ(RunSheet([&](QDialog* sheet) {
+                  rename(sheet);
+                  ClickText(sheet, "OK");
+              }),
+              1);
+    EXPECT_EQ(links(), (std::vector<int>{0, 2, 0, 2, 2}));
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+}  // namespace
+}  // namespace vexa::test
