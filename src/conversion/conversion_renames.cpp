@@ -2,7 +2,6 @@
 #include "conversion/conversion_renames.h"
 
 #include <map>
-#include <set>
 
 #include "conversion/conversion_codes.h"
 #include "conversion/conversion_store.h"
@@ -31,9 +30,9 @@ Followed Follow(const std::vector<TrackedConversionName>& tracked, const std::ve
     const auto begin = [&](size_t upTo) {
         for (; start != starts.end() && start->first <= upTo; ++start) {
             const size_t i = start->second;
-            // Two tracked spellings of one name: the first one keeps it.
-            if (result.live.emplace(UpperCaseName(tracked[i].name), i).second)
-                result.finalNames[i] = tracked[i].name;
+            // Two tracked spellings of one name: the first one is followed, the other stays as it is.
+            result.finalNames[i] = tracked[i].name;
+            (void)result.live.emplace(UpperCaseName(tracked[i].name), i);
         }
     };
     for (size_t c = 0; c < changes.size(); ++c) {
@@ -74,22 +73,27 @@ void CarryNameChangesToConversions(const std::vector<TrackedConversionName>& tra
                                    const std::function<bool(const std::string&)>& mayDelete)
 {
     const std::vector<std::string> finals = Follow(tracked, changes).finalNames;
-    std::set<std::string> renamedTo;
+    // How many measurements bear a name now, and how many of them got it by a rename followed here:
+    // more bearers than renamed ones means a measurement not renamed away still uses the entry.
+    std::map<std::string, int> bearers;
+    for (const std::string& name : namesNow)
+        ++bearers[UpperCaseName(name)];
+    std::map<std::string, int> renamedTo;
     for (size_t i = 0; i < tracked.size(); ++i)
         if (!finals[i].empty() && finals[i] != tracked[i].name)
-            renamedTo.insert(UpperCaseName(finals[i]));
-    std::set<std::string> now;
-    for (const std::string& name : namesNow)
-        now.insert(UpperCaseName(name));
+            ++renamedTo[UpperCaseName(finals[i])];
+    const auto stillUsed = [&](const std::string& name) {
+        const std::string upper = UpperCaseName(name);
+        const auto b = bearers.find(upper);
+        const auto r = renamedTo.find(upper);
+        return (b == bearers.end() ? 0 : b->second) > (r == renamedTo.end() ? 0 : r->second);
+    };
 
     // Deletes first: a name given up here may be the new name of another measurement.
     for (size_t i = 0; i < tracked.size(); ++i) {
         const std::string& name = tracked[i].name;
-        if (!finals[i].empty())
-            continue;
-        const std::string upper = UpperCaseName(name);
-        if (now.count(upper) != 0 && renamedTo.count(upper) == 0)
-            continue;  // a measurement added in the edit took the name and its conversion
+        if (!finals[i].empty() || stillUsed(name))
+            continue;  // kept, or a measurement added in the edit took the name and its conversion
         if (FindConversionFile(name, nullptr) && (!mayDelete || mayDelete(name)))
             DeleteConversion(name);
     }
@@ -102,7 +106,8 @@ void CarryNameChangesToConversions(const std::vector<TrackedConversionName>& tra
     size_t serial = 0;
     for (size_t i = 0; i < tracked.size(); ++i) {
         const std::string& from = tracked[i].name;
-        if (finals[i].empty() || finals[i] == from || !FindConversionFile(from, nullptr))
+        // A measurement that still bears the earlier name keeps the entry.
+        if (finals[i].empty() || finals[i] == from || stillUsed(from) || !FindConversionFile(from, nullptr))
             continue;
         std::string parked;
         do

@@ -35,8 +35,9 @@ struct TrackedConversionName {
 /// Carries |changes| to the conversion store. A renamed measurement's conversion moves to its new name
 /// (several renames at once, swaps included, never take each other's entry); when the new name already
 /// has an entry of its own, that entry stays and the moved one keeps its earlier name. A deleted
-/// measurement's conversion is removed when |mayDelete| agrees, unless a measurement of |namesNow| (the
-/// names after the edit) not renamed here bears that name again, which then keeps it.
+/// measurement's conversion is removed when |mayDelete| agrees (null: always). An entry stays where it
+/// is while a measurement of |namesNow| (the names after the edit) that did not get its name by a rename
+/// followed here still bears its name.
 void CarryNameChangesToConversions(const std::vector<TrackedConversionName>& tracked,
                                    const std::vector<MeasurementNameChange>& changes,
                                    const std::vector<std::string>& namesNow,
@@ -51,7 +52,7 @@ public:
     /// |changes| is the editor's own list of changes; it must outlive this object.
     explicit PendingConversionNames(const std::vector<MeasurementNameChange>& changes) : changes_(changes) {}
 
-    /// A measurement's name when the edit begins.
+    /// A measurement's name when the edit begins (a name given twice is followed once).
     void Track(const std::string& name) { tracked_.push_back({name, 0}); }
 
     /// The entry the conversion of the measurement now called |current| is stored under.

@@ -26,6 +26,7 @@ TEST(ConversionRenames, ChangesAreFollowedFromTheNamesTheyStartAt)
         {"a deleted name taken again by a new measurement that is renamed", {{"A"}}, {{"A", ""}, {"A", "Z"}}, {""}},
         {"a new measurement's rename passes over the tracked names", {{"A"}}, {{"NEW", "A2"}}, {"A"}},
         {"renamed onto a name another tracked one bears", {{"A"}, {"B"}}, {{"A", "B"}}, {"", "B"}},
+        {"one name tracked twice is followed once", {{"A"}, {"a"}}, {{"A", "B"}}, {"B", "a"}},
         // A name tracked from change 1 on: the change before it concerns another measurement.
         {"tracked from a later change", {{"X", 1}}, {{"X", "Y"}, {"W", "X"}, {"X", "V"}}, {"V"}},
     };
@@ -74,6 +75,15 @@ TEST_F(ConversionRenamesTest, RenamesAndDeletesReachTheStore)
     EXPECT_EQ(type("REFUSED"), "NON");
     EXPECT_EQ(type("REUSED"), "PRD");
     EXPECT_EQ(AllNames().size(), 8U);  // no parked name left behind
+}
+
+// Two measurements shared a name and one of them is renamed: the one that kept the name keeps the
+// conversion (a move would leave it without one).
+TEST_F(ConversionRenamesTest, AnEntryStaysWithAMeasurementThatStillBearsTheName)
+{
+    Write(ConversionFileName(0), "[TEMP]\nDCT=COE\n");
+    CarryNameChangesToConversions({{"TEMP"}, {"TEMP"}}, {{"TEMP", "TEMP2"}}, {"TEMP2", "TEMP"}, nullptr);
+    EXPECT_EQ(AllNames(), std::vector<std::string>{"TEMP"});
 }
 
 TEST_F(ConversionRenamesTest, TheSheetOpensTheStoredEntryAndEntriesMadeForNewMeasurementsFollowTheEdit)
