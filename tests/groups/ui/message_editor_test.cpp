@@ -12,6 +12,7 @@
 #include "document/app_globals.h"
 #include "document/open_save_fixture.h"
 #include "document/work_folder.h"
+#include "platform/file_stream.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
 #include "support/fake_user_interaction.h"
 #include "toolkit/ui/enter_value_box.h"
@@ -370,6 +371,15 @@ TEST_F(MessageEditorTest, RenamedMeasurementsTakeTheirConversionAlongAtOk)
     EXPECT_EQ(ConversionValue("MEAS1", "MN1"), "<none>");
     EXPECT_EQ(ConversionValue("OTHER", "DCT"), "NON");
     EXPECT_NE(ReadWorkFile(kSFile).find("S-1\\MN-1-1-1:RENAMED;"), std::string::npos);
+    // The C groups the file is saved with name the measurement by its new name.
+    const std::string out = dir_.File("c.tmt");
+    FileStream stream = FileStream::Open(out, "wb");
+    ASSERT_TRUE(WriteConversionGroup(nullptr, stream, WorkFolderPath()));
+    ASSERT_TRUE(stream.Close());
+    const std::string groups = ReadFileBytes(out);
+    EXPECT_NE(groups.find("\\DCN:RENAMED;"), std::string::npos) << groups;
+    EXPECT_NE(groups.find("\\MN1:OLD TEXTPUMP;"), std::string::npos) << groups;
+    EXPECT_EQ(groups.find("MEAS1"), std::string::npos) << groups;
 }
 
 // A deleted measurement's conversion goes at OK; Cancel keeps every conversion and removes the entry
