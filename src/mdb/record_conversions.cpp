@@ -11,6 +11,7 @@
 #include "mdb/measurement_db.h"
 #include "document/messages.h"
 #include "pcm/measurement_location.h"
+#include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_stream.h"
 #include "platform/ini_file.h"
 #include "conversion/sample_rates.h"
@@ -224,7 +225,9 @@ int AutoAddRootAndChildren(UserInteraction* owner, const std::string& name, cons
     if (addRoot && db.Get(&name, record) && !record[kSlotRootWord].empty()) {
         const std::string rootName = record[kSlotRootWord];
         MeasurementRecord root;
-        if (db.Get(&rootName, root) && !IsInFormat(root.Name())) {
+        // A word added to the format is a measurement of the stream like any other: its name is registered.
+        if (db.Get(&rootName, root) && !IsInFormat(root.Name()) &&
+            RegisterMeasurementName(owner, root.Name(), ThePcmStream().pGroupNumber)) {
             if (MeasurementLocation* location = AddLocationToCell(owner, fwp, frame)) {
                 FillLocation(*location, root, type);
                 if (MeasurementLocation* measurement = FindLocationInCell(fwp, frame, name))
@@ -241,7 +244,7 @@ int AutoAddRootAndChildren(UserInteraction* owner, const std::string& name, cons
             if (record[kSlotRootWord] == name && !record.Name().empty())
                 children.push_back(record);
         for (const MeasurementRecord& child : children) {
-            if (IsInFormat(child.Name()))
+            if (IsInFormat(child.Name()) || !RegisterMeasurementName(owner, child.Name(), ThePcmStream().pGroupNumber))
                 continue;
             MeasurementLocation* location = AddLocationToCell(owner, fwp, frame);
             if (location == nullptr)
