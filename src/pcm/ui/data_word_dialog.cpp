@@ -21,6 +21,7 @@
 #include "document/app_globals.h"
 #include "document/messages.h"
 #include "document/ui/warn_semicolon_on_edit.h"
+#include "mdb/database_pick.h"
 #include "mdb/record_conversions.h"
 #include "mdb/ui/select_measurement_dialog.h"
 #include "pcm/bit_mask_text.h"
@@ -144,6 +145,29 @@ public:
             if (auto* r = findChild<QRadioButton*>(ControlName(radio)))
                 connect(r, &QRadioButton::clicked, this, [this, radio] { (void)OnMaskRadixChange(this, radio, kFragmentMaskId); });
         form_->addRow(QStringLiteral("Bit Mask:"), row);
+    }
+    // "Select From Database": the chosen record's transfer order and mask (enabled with the database).
+    void AddDatabaseButton()
+    {
+        auto* button = WithId(new QPushButton(QStringLiteral("Select From Database"), this), kIdDatabaseButton);
+        connect(button, &QPushButton::clicked, this, [this] {
+            if (LoadFragmentFromDatabase())
+                changed_ = true;
+        });
+        form_->addRow(button);
+        EnableDatabaseControl(this, kIdDatabaseButton, Globals());
+    }
+    bool LoadFragmentFromDatabase()
+    {
+        const std::optional<MeasurementRecord> record = ChooseDatabaseRecord(this, ui_, Globals(), &kFragmentFields);
+        if (!record)
+            return false;
+        if (auto* order = findChild<QComboBox*>(ControlName(kIdFragmentOrder)))
+            (void)SelectByPrefix(order, (*record)[kSlotTransferOrder]);
+        const std::string mask = CutText((*record)[kSlotBitMask], kMaxMaskLength);
+        if (!mask.empty())
+            (void)ShowMaskInRadix(this, kFragmentMaskId, mask, kRadixBinary);
+        return true;
     }
     [[nodiscard]] std::string Mask() const { return GetMaskFromControl(this, kFragmentMaskId, false); }
     [[nodiscard]] std::string Choice(int id) const { return ControlText(this, id); }
@@ -912,6 +936,7 @@ bool DataWordDialog::EditMinorFragment(MinorFrameFragmentRow& row, bool added)
     form.AddChoice(kIdFragmentOrder, "Fragment Transfer Order:", {"MSB", "LSB", "Default"}, OrderText(row.transferOrder));
     form.AddChoice(kIdFragmentWord, "Frame Word Position:", words, FormatText("%d", row.fwp));
     form.AddMask(row.mask, kKeyFragmentMask, s.GetFwpWordLength(row.fwp));
+    form.AddDatabaseButton();
     if (added)
         form.SetChanged();
     CenterWindow(&form, panel_);
@@ -942,6 +967,7 @@ bool DataWordDialog::EditSubframeFragment(SubframeFragmentRow& row, bool added)
                                          FormatText("%d", row.position));
     form.AddChoice(kIdFragmentOrder, "Fragment Transfer Order:", {"MSB", "LSB", "Default"}, OrderText(row.transferOrder));
     form.AddMask(row.mask, kKeyFragmentMask, s.GetFwpWordLength(edit_.fwp));
+    form.AddDatabaseButton();
     if (added)
         form.SetChanged();
     // Another subframe offers its own positions, keeping the chosen index where it still exists.

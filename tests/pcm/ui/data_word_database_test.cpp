@@ -291,5 +291,83 @@ TEST_F(DataWordDatabaseTest, TheDatabaseBoxesStoreTheMeasurementAndAddItsRootWor
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
+// "Select From Database" of the minor-frame and subframe fragment entries: the fragment takes the
+// record's transfer order and mask; OK writes exactly those two keys of that fragment. With the database
+// off the button is disabled.
+TEST_F(DataWordDatabaseTest, AFragmentTakesTheTransferOrderAndMaskOfARecord)
+{
+    struct Case {
+        const char* name;
+        const char* entry;
+        std::map<std::string, std::string> changed;  // key (measurement number taken out) -> new value
+    };
+    const Case cases[] = {
+        {"CURR", "MFFREditEntry", {{"FMF7-1", "0000111111110000"}, {"FMF8-1", "L"}}},
+        {"FUEL", "SFFREditEntry", {{"FSF9-1-1", "0000111111110000"}, {"FSF10-1-1", "L"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::map<std::string, std::vector<std::string>> before = WrittenD();
+        int fwp = 0;
+        int frame = 0;
+        ASSERT_NE(FindNextLocation(c.name, nullptr, &fwp, &frame, 0), nullptr);
+        auto dialog = Open(fwp, frame);
+        auto* rows = dialog->Panel()->findChild<QTreeWidget*>(ControlName(kLocationListId));
+        ASSERT_NE(rows, nullptr);
+        rows->setCurrentItem(rows->topLevelItem(0));
+        std::string order;
+        std::string mask;
+        {
+            ModalScript script;
+            script.On<QDialog>("fragment entry", [&c, &order, &mask](QDialog* entry) {
+                EXPECT_EQ(entry->objectName().toStdString(), c.entry);
+                auto* button = entry->findChild<QPushButton*>(ControlName(kIdDatabaseButton));
+                ASSERT_NE(button, nullptr);
+                EXPECT_TRUE(button->isEnabled());
+                QTest::mouseClick(button, Qt::LeftButton);
+                order = entry->findChild<QComboBox*>(ControlName(333))->currentText().toStdString();
+                mask = ControlText(entry, kFragmentMaskId);
+                QTest::mouseClick(entry->findChild<QPushButton*>(ControlName(1)), Qt::LeftButton);
+            });
+            script.On<SelectMeasurementDialog>("choose OILP", [](SelectMeasurementDialog* pick) {
+                ListViewSelect(pick, kIdPickList, ListViewFindRow(pick, kIdPickList, 0, "OILP"));
+                QTest::mouseClick(pick->findChild<QPushButton*>(ControlName(1)), Qt::LeftButton);
+            });
+            QTest::mouseClick(dialog->Panel()->findChild<QPushButton*>(ControlName(kLocationEditId)), Qt::LeftButton);
+        }
+        EXPECT_EQ(order, "LSB");
+        EXPECT_EQ(mask, "0000111111110000");
+        ClickOwn(dialog.get(), 1);
+        EXPECT_EQ(dialog->result(), 1);
+        std::map<std::string, std::vector<std::string>> expected = before;
+        size_t replaced = 0;
+        for (std::string& line : expected[c.name]) {
+            const std::string key = line.substr(0, line.find(':'));
+            if (c.changed.count(key)) {
+                line = key + ":" + c.changed.at(key);
+                ++replaced;
+            }
+        }
+        ASSERT_EQ(replaced, c.changed.size());
+        EXPECT_EQ(WrittenD(), expected);
+        EXPECT_EQ(WrittenC(), "");  // a fragment takes no conversion
+    }
+    Globals().databaseEnabled = false;
+    int fwp = 0;
+    int frame = 0;
+    ASSERT_NE(FindNextLocation("CURR", nullptr, &fwp, &frame, 0), nullptr);
+    auto dialog = Open(fwp, frame);
+    auto* rows = dialog->Panel()->findChild<QTreeWidget*>(ControlName(kLocationListId));
+    rows->setCurrentItem(rows->topLevelItem(0));
+    ModalScript script;
+    script.On<QDialog>("fragment entry", [](QDialog* entry) {
+        EXPECT_FALSE(entry->findChild<QPushButton*>(ControlName(kIdDatabaseButton))->isEnabled());
+        QTest::mouseClick(entry->findChild<QPushButton*>(ControlName(2)), Qt::LeftButton);
+    });
+    QTest::mouseClick(dialog->Panel()->findChild<QPushButton*>(ControlName(kLocationEditId)), Qt::LeftButton);
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
 }  // namespace
 }  // namespace vexa::test
