@@ -25,6 +25,7 @@
 #include "pcm/pcm_d_writer.h"
 #include "pcm/pcm_grid_fixture.h"
 #include "pcm/ui/data_word_dialog.h"
+#include "pcm/word_frame_lists.h"
 #include "platform/file_stream.h"
 #include "platform/text_format.h"
 #include "support/fake_user_interaction.h"
@@ -366,6 +367,34 @@ TEST_F(DataWordDatabaseTest, AFragmentTakesTheTransferOrderAndMaskOfARecord)
     });
     QTest::mouseClick(dialog->Panel()->findChild<QPushButton*>(ControlName(kLocationEditId)), Qt::LeftButton);
     EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// From 106-11 the editor's own word/frame list takes the record's word length and mask.
+TEST_F(DataWordDatabaseTest, TheWordFrameListOf2011TakesTheRecord)
+{
+    ResetPcmStream();
+    MakeFormat(20, 8, 2011);
+    auto dialog = Open(5, 1);
+    FillFrom(dialog.get(), "OILP");
+    auto* rows = dialog->Panel()->findChild<QTreeWidget*>(ControlName(kLocationListId));
+    ASSERT_EQ(rows->topLevelItemCount(), 1);
+    EXPECT_EQ(rows->topLevelItem(0)->text(1), "8");
+    EXPECT_EQ(rows->topLevelItem(0)->text(10), "0000111111110000");  // with end word and end frame columns
+    ClickOwn(dialog.get(), 1);
+    EXPECT_EQ(dialog->result(), 1);
+    const MeasurementLocation* record = GetNthLocation(5, 1, 1, true);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->name, "OILP");
+    const WordFrameDefinition* definition = GetWordFrameDefinition(record->wordFrameIndex);
+    ASSERT_NE(definition, nullptr);
+    // A location of one fragment keeps no word length of its own (the group has none for it).
+    const std::map<std::string, std::vector<std::string>> written = WrittenD();
+    ASSERT_TRUE(written.count("OILP"));
+    EXPECT_EQ(written.at("OILP"),
+              (std::vector<std::string>{"MN:OILP", "MN1:OD", "MN2:T", "MN3:L", "LT:WDFR", "MML\\N:1", "MNF\\N-1:1",
+                                        "WP-1-1:5", "WI-1-1:0", "EWP-1-1:5", "FP-1-1:1", "FI-1-1:1", "EFP-1-1:8",
+                                        "WFM-1-1:0000111111110000", "WFT-1-1:D", "WFP-1-1:1"}));
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
