@@ -11,6 +11,8 @@
 #include "mdb/measurement_db.h"
 #include "document/messages.h"
 #include "pcm/measurement_location.h"
+#include "pcm/measurement_name_registry.h"
+#include "pcm/word_frame_lists.h"
 #include "pcm/pcm_stream.h"
 #include "platform/ini_file.h"
 #include "conversion/sample_rates.h"
@@ -183,8 +185,12 @@ bool IsInFormat(const std::string& name)
     return FindNextLocation(name.c_str(), nullptr, &fwp, &frame, 0) != nullptr;
 }
 
-/// Fills |location| from database record |record| as a measurement of |locationType|.
-void FillLocation(MeasurementLocation& location, const MeasurementRecord& record, const std::string& locationType)
+/// Fills |location| of cell (|fwp|, |row|) from database record |record| as a measurement of
+/// |locationType|. A word/frame measurement gets a definition of one location with one fragment over the
+/// cell: every minor frame for a data word, else the row's frame (as the data word editor starts one),
+/// so that it never stands in the grid without a location.
+void FillLocation(MeasurementLocation& location, const MeasurementRecord& record, const std::string& locationType,
+                  int fwp, int row)
 {
     location.name = Cut(record.Name(), kRecordNameLength);
     location.parity = Cut(record[kSlotParity], 2);
@@ -192,6 +198,25 @@ void FillLocation(MeasurementLocation& location, const MeasurementRecord& record
     location.measurementTransferOrder = Cut(record[kSlotTransferOrder], 1);
     location.locationType = locationType;
     location.bitMask = Cut(record[kSlotBitMask], 64);
+    if (locationType != "WDFR")
+        return;
+    const PcmStream& stream = ThePcmStream();
+    const int entry = AllocWordFrameDefinition(0, 1);
+    if (entry <= 0)
+        return;
+    AllocWordFrameFragments(entry, 1, 1);
+    location.wordFrameIndex = entry;
+    const bool everyFrame = stream.GetFwpType(fwp) == kFwpDataWord;
+    WordFrameFragment fragment;
+    fragment.startWord = fwp;
+    fragment.endWord = fwp;
+    fragment.startFrame = everyFrame ? 1 : row;
+    fragment.frameInterval = everyFrame ? 1 : 0;
+    fragment.endFrame = everyFrame ? stream.minorFrameCount : row;
+    fragment.bitMask = location.bitMask.empty() ? "FW" : location.bitMask;
+    fragment.transferOrder = "D";
+    fragment.fragmentPosition = 1;
+    SetWordFrameFragment(location, 1, 1, 1, stream.GetFwpWordLength(fwp), fragment, "");
 }
 
 void SwapContents(MeasurementLocation& a, MeasurementLocation& b)
@@ -224,9 +249,11 @@ int AutoAddRootAndChildren(UserInteraction* owner, const std::string& name, cons
     if (addRoot && db.Get(&name, record) && !record[kSlotRootWord].empty()) {
         const std::string rootName = record[kSlotRootWord];
         MeasurementRecord root;
-        if (db.Get(&rootName, root) && !IsInFormat(root.Name())) {
+        // A word added to the format is a measurement of the stream like any other: its name is registered.
+        if (db.Get(&rootName, root) && !IsInFormat(root.Name()) &&
+            RegisterMeasurementName(owner, root.Name(), ThePcmStream().pGroupNumber)) {
             if (MeasurementLocation* location = AddLocationToCell(owner, fwp, frame)) {
-                FillLocation(*location, root, type);
+                FillLocation(*location, root, type, fwp, frame);
                 if (MeasurementLocation* measurement = FindLocationInCell(fwp, frame, name))
                     SwapContents(*measurement, *location);
                 CreateConversionFromDatabase(owner, root.Name(), version, databasePath);
@@ -241,12 +268,12 @@ int AutoAddRootAndChildren(UserInteraction* owner, const std::string& name, cons
             if (record[kSlotRootWord] == name && !record.Name().empty())
                 children.push_back(record);
         for (const MeasurementRecord& child : children) {
-            if (IsInFormat(child.Name()))
+            if (IsInFormat(child.Name()) || !RegisterMeasurementName(owner, child.Name(), ThePcmStream().pGroupNumber))
                 continue;
             MeasurementLocation* location = AddLocationToCell(owner, fwp, frame);
             if (location == nullptr)
                 continue;
-            FillLocation(*location, child, type);
+            FillLocation(*location, child, type, fwp, frame);
             CreateConversionFromDatabase(owner, child.Name(), version, databasePath);
             ++added;
         }

@@ -96,7 +96,9 @@ TEST_F(RecordConversions, RecordConversionBecomesAnEntryOnlyWhenThereIsNone)
 }  // namespace vexa
 
 #include "pcm/measurement_location.h"
+#include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_test_fixture.h"
+#include "pcm/word_frame_lists.h"
 #include "support/fake_user_interaction.h"
 
 namespace vexa::test {
@@ -157,6 +159,37 @@ TEST_F(AutoAddTest, RootTakesTheMeasurementsPlaceAndChildrenFollow)
     EXPECT_EQ(AutoAddRootAndChildren(nullptr, "WORD", "MF", 3, 1, false, true, kDatabaseXml, database_), 1);
     EXPECT_EQ(CellNames(3, 1), (std::vector<std::string>{"WORD", "PART", "BIT1"}));
     EXPECT_EQ(AutoAddRootAndChildren(nullptr, "PART", "MF", 3, 1, true, true, kDatabaseXml, database_), 0);
+}
+
+// Words added beside a word/frame measurement are word/frame measurements of the cell (every minor frame of
+// a data word), registered as measurements of the stream.
+TEST_F(AutoAddTest, WordFrameWordsGetALocationOfTheirCell)
+{
+    ResetMeasurementNameRegistry();
+    MeasurementLocation* placed = AddLocationToCell(nullptr, 3, 1);
+    ASSERT_NE(placed, nullptr);
+    placed->name = "PART";
+    placed->locationType = "WDFR";
+    EXPECT_EQ(AutoAddRootAndChildren(nullptr, "PART", "WDFR", 3, 1, true, false, kDatabaseXml, database_), 1);
+    EXPECT_EQ(AutoAddRootAndChildren(nullptr, "WORD", "WDFR", 3, 1, false, true, kDatabaseXml, database_), 2);
+    EXPECT_EQ(CellNames(3, 1), (std::vector<std::string>{"WORD", "PART", "BIT1", "BIT2"}));
+    for (const char* name : {"WORD", "BIT1", "BIT2"}) {
+        SCOPED_TRACE(name);
+        const MeasurementLocation* added = FindLocationInCell(3, 1, name);
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->locationType, "WDFR");
+        const WordFrameDefinition* definition = GetWordFrameDefinition(added->wordFrameIndex);
+        ASSERT_NE(definition, nullptr);
+        ASSERT_EQ(definition->locations.size(), 1u);
+        ASSERT_EQ(definition->locations[0].fragments.size(), 1u);
+        const WordFrameFragment& f = definition->locations[0].fragments[0];
+        EXPECT_EQ(std::vector<int>({f.startWord, f.wordInterval, f.endWord, f.startFrame, f.frameInterval, f.endFrame}),
+                  std::vector<int>({3, 0, 3, 1, 1, 4}));
+        EXPECT_EQ(f.bitMask, "FW");
+        EXPECT_EQ(MeasurementNameLinkNumber(name), 1);
+    }
+    EXPECT_EQ(FindLocationInCell(3, 1, "PART")->wordFrameIndex, 0);  // the measurement keeps its own (none here)
+    ResetMeasurementNameRegistry();
 }
 
 TEST_F(AutoAddTest, OtherLocationTypesAreRefused)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -20,6 +21,9 @@
 #include "document/app_globals.h"
 #include "document/messages.h"
 #include "document/ui/warn_semicolon_on_edit.h"
+#include "mdb/database_pick.h"
+#include "mdb/record_conversions.h"
+#include "mdb/ui/select_measurement_dialog.h"
 #include "pcm/bit_mask_text.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_limits.h"
@@ -49,6 +53,7 @@ constexpr int kIdFragmentCount = 580;
 constexpr const char* kKeyMask = "DMask";
 constexpr const char* kKeyFragmentMask = "DFragM";
 constexpr const char* kKeyWordFrameMask = "DFragWDFR";
+constexpr const char* kKeyStoreInDatabase = "SaveMDB";
 
 const char* const kParities[] = {"EVEN", "ODD", "NONE", "DEFAULT"};
 const char* const kParityOrders[] = {"Leads Word", "Trails Word", "Default"};
@@ -140,6 +145,29 @@ public:
             if (auto* r = findChild<QRadioButton*>(ControlName(radio)))
                 connect(r, &QRadioButton::clicked, this, [this, radio] { (void)OnMaskRadixChange(this, radio, kFragmentMaskId); });
         form_->addRow(QStringLiteral("Bit Mask:"), row);
+    }
+    // "Select From Database": the chosen record's transfer order and mask (enabled with the database).
+    void AddDatabaseButton()
+    {
+        auto* button = WithId(new QPushButton(QStringLiteral("Select From Database"), this), kIdDatabaseButton);
+        connect(button, &QPushButton::clicked, this, [this] {
+            if (LoadFragmentFromDatabase())
+                changed_ = true;
+        });
+        form_->addRow(button);
+        EnableDatabaseControl(this, kIdDatabaseButton, Globals());
+    }
+    bool LoadFragmentFromDatabase()
+    {
+        const std::optional<MeasurementRecord> record = ChooseDatabaseRecord(this, ui_, Globals(), &kFragmentFields);
+        if (!record)
+            return false;
+        if (auto* order = findChild<QComboBox*>(ControlName(kIdFragmentOrder)))
+            (void)SelectByPrefix(order, (*record)[kSlotTransferOrder]);
+        const std::string mask = CutText((*record)[kSlotBitMask], kMaxMaskLength);
+        if (!mask.empty())
+            (void)ShowMaskInRadix(this, kFragmentMaskId, mask, kRadixBinary);
+        return true;
     }
     [[nodiscard]] std::string Mask() const { return GetMaskFromControl(this, kFragmentMaskId, false); }
     [[nodiscard]] std::string Choice(int id) const { return ControlText(this, id); }
@@ -252,6 +280,17 @@ void DataWordDialog::BuildLayout()
     maskRow->addWidget(CreateMaskRadixButtons(this));
     form->addRow(QStringLiteral("Bit Mask:"), maskRow);
     column->addLayout(form);
+    auto* databaseRow = new QHBoxLayout();
+    fromDatabase_ = WithId(new QPushButton(QStringLiteral("Select Measurement From Database"), this), kDataWordFromDatabaseId);
+    storeInDatabase_ = WithId(new QCheckBox(QStringLiteral("Store changes in database too?"), this), kDataWordStoreInDatabaseId);
+    addRoot_ = WithId(new QCheckBox(QStringLiteral("Root"), this), kDataWordAddRootId);
+    addChildren_ = WithId(new QCheckBox(QStringLiteral("Children"), this), kDataWordAddChildrenId);
+    databaseRow->addWidget(fromDatabase_);
+    databaseRow->addWidget(storeInDatabase_);
+    databaseRow->addWidget(addRoot_);
+    databaseRow->addWidget(addChildren_);
+    databaseRow->addStretch();
+    column->addLayout(databaseRow);
     panelArea_ = new QVBoxLayout();
     column->addLayout(panelArea_);
 
@@ -292,6 +331,17 @@ void DataWordDialog::BuildLayout()
     remember(measurementOrder_, "DMN3", 1);
     remember(filter_, "DMFOT", 1);
     connect(locationType_, &QComboBox::activated, this, &DataWordDialog::OnLocationTypeChosen);
+    connect(fromDatabase_, &QPushButton::clicked, this, [this] {
+        if (LoadDataWordFromDatabase()) {
+            loadedFromDatabase_ = true;
+            SetChanged();
+        }
+    });
+    connect(storeInDatabase_, &QCheckBox::clicked, this, [](bool checked) {
+        (void)WriteProfileText(kSectionVexa, kKeyStoreInDatabase, checked ? "1" : "0", Globals().iniPath);
+    });
+    connect(addRoot_, &QCheckBox::clicked, this, [](bool checked) { Globals().databaseAddRoot = checked; });
+    connect(addChildren_, &QCheckBox::clicked, this, [](bool checked) { Globals().databaseAddChildren = checked; });
     connect(mask_, &QPushButton::clicked, this, [this] {
         if (EnterMaskValue(this, kDataWordMaskId, kKeyMask, ThePcmStream().GetFwpWordLength(edit_.fwp)))
             SetChanged();
@@ -316,6 +366,17 @@ void DataWordDialog::InitDialog()
         (void)SelectByPrefix(filter_, edit_.filterOverwrite);
     name_->setText(Text(edit_.name));
     delete_->setEnabled(!edit_.name.empty());
+    // The database boxes follow the database's on/off setting.
+    const AppGlobals& globals = Globals();
+    EnableDatabaseControl(this, kDataWordFromDatabaseId, globals);
+    for (QCheckBox* box : {storeInDatabase_, addRoot_, addChildren_})
+        box->setEnabled(globals.databaseEnabled);
+    if (globals.databaseEnabled) {
+        storeInDatabase_->setChecked(Setting(kKeyStoreInDatabase, "0") == "1");
+        addRoot_->setChecked(globals.databaseAddRoot);
+        addChildren_->setChecked(globals.databaseAddChildren);
+    }
+    loadedFromDatabase_ = false;
 
     const int type = stream.GetFwpType(edit_.fwp);
     std::vector<const char*> types;
@@ -875,6 +936,7 @@ bool DataWordDialog::EditMinorFragment(MinorFrameFragmentRow& row, bool added)
     form.AddChoice(kIdFragmentOrder, "Fragment Transfer Order:", {"MSB", "LSB", "Default"}, OrderText(row.transferOrder));
     form.AddChoice(kIdFragmentWord, "Frame Word Position:", words, FormatText("%d", row.fwp));
     form.AddMask(row.mask, kKeyFragmentMask, s.GetFwpWordLength(row.fwp));
+    form.AddDatabaseButton();
     if (added)
         form.SetChanged();
     CenterWindow(&form, panel_);
@@ -905,6 +967,7 @@ bool DataWordDialog::EditSubframeFragment(SubframeFragmentRow& row, bool added)
                                          FormatText("%d", row.position));
     form.AddChoice(kIdFragmentOrder, "Fragment Transfer Order:", {"MSB", "LSB", "Default"}, OrderText(row.transferOrder));
     form.AddMask(row.mask, kKeyFragmentMask, s.GetFwpWordLength(edit_.fwp));
+    form.AddDatabaseButton();
     if (added)
         form.SetChanged();
     // Another subframe offers its own positions, keeping the chosen index where it still exists.
@@ -1026,8 +1089,7 @@ void DataWordDialog::accept()
         done(committed_ ? 1 : 0);
         return;
     }
-    CollectFields();
-    if (!CommitDataWord(&ui_, edit_))
+    if (!Commit())
         return;
     done(1);
 }
@@ -1046,8 +1108,7 @@ void DataWordDialog::reject()
 void DataWordDialog::EditConversion()
 {
     if (changed_) {
-        CollectFields();
-        if (!CommitDataWord(&ui_, edit_))
+        if (!Commit())
             return;
         changed_ = false;
         committed_ = true;
@@ -1061,6 +1122,76 @@ void DataWordDialog::EditConversion()
     std::vector<int> fwps;
     (void)ListLocationPositions(edit_.savedName, &fwps, nullptr, 0);
     (void)EditDataConversion(this, ui_, edit_.savedName, std::move(fwps));
+}
+
+bool DataWordDialog::LoadDataWordFromDatabase()
+{
+    const std::optional<MeasurementRecord> record = ChooseDatabaseRecord(this, ui_, Globals());
+    if (!record)
+        return false;
+    FillDataWordFromRecord(*record);
+    return true;
+}
+
+void DataWordDialog::FillDataWordFromRecord(const MeasurementRecord& record)
+{
+    name_->setText(Text(record.Name()));
+    delete_->setEnabled(!name_->text().isEmpty());
+    move_->setEnabled(!edit_.savedName.empty() && EqualNoCase(Std(name_->text()), edit_.savedName));
+    (void)SelectByPrefix(measurementOrder_, record[kSlotTransferOrder]);
+    (void)SelectByPrefix(parityOrder_, record[kSlotParityTransferOrder]);
+    (void)SelectByPrefix(parity_, record[kSlotParity]);
+    const std::string& length = record[kSlotWordLength];
+    const std::string mask = CutText(record[kSlotBitMask], kMaxMaskLength);
+    const int bits = TextToInt(length);
+    if (!EqualNoCase(CutText(LocationType(), 4), "WDFR")) {
+        if (!length.empty())
+            (void)SetControlText(this, kDataWordLengthId, length);
+        if (!mask.empty())
+            (void)ShowMaskInRadix(this, kDataWordMaskId, mask, kRadixBinary);
+        return;
+    }
+    // Every word/frame location takes the record's word length and every fragment its mask.
+    for (WordFrameLocation& location : edit_.wordFrame.locations) {
+        if (bits >= 1 && bits <= kMaxMaskLength)
+            location.wordLength = bits;
+        if (!mask.empty())
+            for (WordFrameFragment& fragment : location.fragments)
+                fragment.bitMask = mask;
+    }
+    FillPanelList();
+}
+
+bool DataWordDialog::Commit()
+{
+    CollectFields();
+    const bool wasNew = edit_.savedName.empty();
+    if (!CommitDataWord(&ui_, edit_))
+        return false;
+    AfterCommit(wasNew);
+    return true;
+}
+
+void DataWordDialog::AfterCommit(bool wasNew)
+{
+    const AppGlobals& globals = Globals();
+    if (!globals.databaseEnabled)
+        return;
+    const std::string& name = edit_.savedName;
+    if (loadedFromDatabase_)
+        (void)CreateConversionFromDatabase(&ui_, name, globals.databaseVersion, globals.databasePath);
+    if (storeInDatabase_->isChecked()) {
+        DataWordValues values;
+        values.wordLength = ControlText(this, kDataWordLengthId);
+        values.bitMask = edit_.bitMask;
+        values.transferOrder = edit_.measurementTransferOrder;
+        values.parityTransferOrder = edit_.parityTransferOrder;
+        values.parity = edit_.parity;
+        (void)UpdateDatabaseFromDataWord(&ui_, name, values, edition_, globals.databaseVersion, globals.databasePath);
+    }
+    if (wasNew && (globals.databaseAddRoot || globals.databaseAddChildren))
+        (void)AutoAddRootAndChildren(&ui_, name, edit_.locationType, edit_.fwp, edit_.frame, globals.databaseAddRoot,
+                                     globals.databaseAddChildren, globals.databaseVersion, globals.databasePath);
 }
 
 int ShowEditDataWordDialog(QWidget* owner, UserInteraction& ui, int fwp, int frame, const MeasurementLocation* record)

@@ -4,9 +4,11 @@
 
 #include <QDialog>
 
+#include "mdb/measurement_record.h"
 #include "pcm/data_word_edit.h"
 #include "platform/user_interaction.h"
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
@@ -42,6 +44,10 @@ inline constexpr int kWordFrameDeleteId = 542;
 inline constexpr int kFragmentMaskId = 334;
 inline constexpr int kWordFrameIdCounterLabelId = 805;
 inline constexpr int kWordFrameIdCounterId = 815;
+inline constexpr int kDataWordFromDatabaseId = 539;
+inline constexpr int kDataWordStoreInDatabaseId = 538;
+inline constexpr int kDataWordAddRootId = 34;
+inline constexpr int kDataWordAddChildrenId = 36;
 
 /// The panel names (objectName) of the location types: "SuperComWindow" (MFSC, SFSC), "MFFR", "SFFR" and
 /// "WORD_FRAME_LOCATIONS" (WDFR).
@@ -80,6 +86,14 @@ private:
     [[nodiscard]] bool EditMinorFragment(MinorFrameFragmentRow& row, bool added);
     [[nodiscard]] bool EditSubframeFragment(SubframeFragmentRow& row, bool added);
     [[nodiscard]] bool EditWordFrameRow(int location, int fragment, bool added);
+    /// Database button: the chosen record's fields into the dialog; true when it was filled.
+    bool LoadDataWordFromDatabase();
+    void FillDataWordFromRecord(const MeasurementRecord& record);
+    /// After a commit: the database's conversion for a measurement taken from it, the measurement
+    /// stored in the database (when asked), the root word and children of a new measurement.
+    void AfterCommit(bool wasNew);
+    /// CollectFields and CommitDataWord, then AfterCommit.
+    [[nodiscard]] bool Commit();
     void DeleteMeasurement();
     void MoveMeasurement();
     void EditConversion();
@@ -91,6 +105,7 @@ private:
     DataWordEdit edit_;
     bool changed_ = false;
     bool committed_ = false;  // the edit was written into the grid before its conversion was edited
+    bool loadedFromDatabase_ = false;  // the fields were taken from a database record
     int edition_ = 0;
     QLineEdit* name_ = nullptr;
     QComboBox* parity_ = nullptr;
@@ -102,6 +117,10 @@ private:
     QPushButton* delete_ = nullptr;
     QPushButton* move_ = nullptr;
     QPushButton* conversion_ = nullptr;
+    QPushButton* fromDatabase_ = nullptr;
+    QCheckBox* storeInDatabase_ = nullptr;
+    QCheckBox* addRoot_ = nullptr;
+    QCheckBox* addChildren_ = nullptr;
     QVBoxLayout* panelArea_ = nullptr;
     QGroupBox* panel_ = nullptr;
     QTreeWidget* rows_ = nullptr;
