@@ -1,0 +1,210 @@
+// The recorder/reproducer attributes sheet driven offscreen as a user drives it.
+#include "groups/ui/recorder_sheet.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "app/document_road.h"
+#include "app/ui/main_window.h"
+#include "app/ui/tmats_tree.h"
+#include "document/app_globals.h"
+#include "document/data_sources.h"
+#include "document/open_save_fixture.h"
+#include "document/work_folder.h"
+#include "groups/group_work_file.h"
+#include "groups/ui/general_info_sheet.h"
+#include "pcm/ui/pcm_sheet_test_support.h"
+#include "support/fake_user_interaction.h"
+#include "toolkit/ui/list_row_editor.h"
+#include "toolkit/ui/list_user_actions.h"
+#include "toolkit/ui/list_view_helpers.h"
+#include "toolkit/ui/sheet_driver.h"
+
+namespace vexa::test {
+namespace {
+
+constexpr const char* kRFile = "[vexa]DSRCE.R01";
+const std::string kGroup =
+    "R-1\\ID:REC;\r\nR-1\\RID:REC-ID;\r\nR-1\\TC1:ANAL;\r\nR-1\\TC7:WB;\r\nCOMMENT:kept;\r\nR-1\\N:3;\r\n"
+    "R-1\\TK1-1:1;\r\nR-1\\TK2-1:HDDR;\r\nR-1\\CHE-1:T;\r\nR-1\\CDT-1:PCMIN;\r\nR-1\\PDTF-1:1;\r\nR-1\\CDLN-1:LINK1;\r\n"
+    "R-1\\TK1-2:2;\r\nR-1\\CDT-2:ANAIN;\r\nR-1\\ACH\\N-2:1;\r\nR-1\\AMN-2-1:M1;\r\nR-1\\VNM-2:unknown;\r\n"
+    "R-1\\TK1-3:3;\r\nR-1\\CDT-3:TIMEIN;\r\nR-1\\TFMT-3:B;\r\n"
+    "R-1\\RIM\\N:1;\r\nR-1\\RIMI-1:MOD1;\r\nR-1\\EV\\E:T;\r\nR-1\\EV\\N:1;\r\nR-1\\EV\\ID-1:EVT;\r\nR-1\\EV\\T-1:E;\r\n"
+    "R-1\\RT\\N:1;\r\nR-1\\RT1-1:1;\r\nR-1\\RT2-1:100;\r\nR-1\\XYZ:unknown;\r\n";
+
+GroupWorkFile ReadGroup(const std::string& path, int number = 1)
+{
+    GroupWorkFile group("R-" + std::to_string(number) + "\\");
+    EXPECT_EQ(group.LoadFile(path), GroupWorkFile::Load::Loaded);
+    return group;
+}
+
+class RecorderSheetTest : public DocumentTest {
+protected:
+    void TearDown() override
+    {
+        ++StepGeneration();
+        DocumentTest::TearDown();
+    }
+    bool RunSheet(const std::string& source, std::function<void(QDialog*)> script)
+    {
+        WhenSheetShown(1, std::move(script));
+        return EditRecorderAttributes(nullptr, ui_, source);
+    }
+    FakeUserInteraction ui_;
+};
+
+// The pages show the group; a change of a field, a list entry and a deleted track reach exactly their
+// commands (the channels above the deleted one follow it, unknown codes included).
+TEST_F(RecorderSheetTest, EditsReachTheirCommands)
+{
+    Globals().documentEdition = 2009;
+    WriteWorkFile(kRFile, kGroup);
+    QString title;
+    QStringList shown;
+    std::vector<std::string> types;
+    std::vector<std::string> modules;
+    QString count;
+    ui_.Expect("Delete This Entry?", Answer::Yes);
+    EXPECT_TRUE(RunSheet("REC", [&](QDialog* sheet) {
+        title = sheet->windowTitle();
+        for (int id : {174, 181, 302, 303})
+            shown << Control<QComboBox>(sheet, id)->currentText();
+        count = Control<QPushButton>(sheet, kRecorderTrackCountId)->text();
+        TypeInto(sheet, 172, "X");
+        ClickTab(sheet, 2);
+        ChooseEntry(Control<QComboBox>(sheet, 182), "No");
+        ClickTab(sheet, 3);
+        modules = ColumnTexts(Control<QTreeWidget>(sheet, kRecorderModuleListId), 0);
+        ClickTab(sheet, 8);
+        types = ColumnTexts(Control<QTreeWidget>(sheet, kRecorderTrackListId), 6);
+        ClickRow(Control<QTreeWidget>(sheet, kRecorderTrackListId), 0);
+        ClickButton(sheet, kRecorderTrackDeleteId);
+        count += " " + Control<QPushButton>(sheet, kRecorderTrackCountId)->text();
+        ClickText(sheet, "OK");
+    }));
+    EXPECT_EQ(title, "Edit Recorder/Reproducer Attributes - Data Source: REC");
+    EXPECT_EQ(shown, (QStringList{"ANALOG", "WB - Wideband", "True", "False"}));
+    EXPECT_EQ(types, (std::vector<std::string>{"PCM Input", "Analog Input", "IRIG Time Input"}));
+    EXPECT_EQ(modules, (std::vector<std::string>{"MOD1"}));
+    EXPECT_EQ(count, "3 2");
+    const GroupWorkFile group = ReadGroup(WorkFile(kRFile));
+    for (const auto& [code, value] : std::vector<std::pair<const char*, const char*>>{
+             {"RID", "REC-IDX"}, {"TC8", "N"}, {"N", "2"}, {"TK1-1", "2"}, {"CDT-1", "ANAIN"}, {"AMN-1-1", "M1"},
+             {"VNM-1", "unknown"}, {"TK1-2", "3"}, {"TFMT-2", "B"}, {"TK1-3", ""}, {"PDTF-1", ""}, {"CDLN-1", ""},
+             {"TC1", "ANAL"}, {"EV\\ID-1", "EVT"}, {"RIMI-1", "MOD1"}, {"RT2-1", "100"}, {"XYZ", "unknown"},
+             {"IDX\\E", ""}})
+        EXPECT_EQ(group.Text(code), value) << code;
+    EXPECT_NE(ReadWorkFile(kRFile).find("COMMENT:kept;"), std::string::npos);
+}
+
+// The number of tracks cannot go below the tracks defined (message 312); a larger one is written.
+TEST_F(RecorderSheetTest, TrackCountNotBelowTheTracks)
+{
+    Globals().documentEdition = 2009;
+    WriteWorkFile(kRFile, kGroup);
+    ui_.Expect("There are currently 3 Data Tracks defined. Please enter a number greater than or equal to 3");
+    QString refused;
+    EXPECT_TRUE(RunSheet("REC", [&](QDialog* sheet) {
+        ClickTab(sheet, 2);
+        AnswerValueBox("2");
+        ClickButton(sheet, kRecorderTrackCountId);
+        refused = Control<QPushButton>(sheet, kRecorderTrackCountId)->text();
+        AnswerValueBox("12");
+        ClickButton(sheet, kRecorderTrackCountId);
+        ClickText(sheet, "OK");
+    }));
+    EXPECT_EQ(refused, "3");
+    EXPECT_EQ(ReadGroup(WorkFile(kRFile)).Text("N"), "12");
+}
+
+// A source without an R group: the message, the creation time filled in, and OK creates the group under
+// the first free number with the source's name first.
+TEST_F(RecorderSheetTest, NewGroupTakesTheFirstFreeNumber)
+{
+    Globals().documentEdition = 2004;
+    WriteWorkFile(kRFile, kGroup);
+    ui_.Expect("Recorder/Reproducer Data Source definition not found. Creating new data source definition.");
+    QString created;
+    EXPECT_TRUE(RunSheet("NEWREC", [&](QDialog* sheet) {
+        created = Control<QPushButton>(sheet, 188)->text();
+        TypeInto(sheet, 172, "R2");
+        ClickText(sheet, "OK");
+    }));
+    EXPECT_EQ(created.size(), 19);
+    const GroupWorkFile group = ReadGroup(WorkFile("[vexa]DSRCE.R02"), 2);
+    EXPECT_EQ(group.Commands().front(), "R-2\\ID:NEWREC;");
+    EXPECT_EQ(group.Text("RID"), "R2");
+    EXPECT_EQ(group.Text("RI4"), created.toStdString());
+    EXPECT_EQ(ReadWorkFile(kRFile), kGroup);
+}
+
+// Every R group of every real file: OK without a change and Cancel after one leave its bytes alone; a
+// change taken back again makes the sheet write every command back as it was.
+TEST_F(RecorderSheetTest, RealGroupsKeepTheirCommands)
+{
+    VEXA_REQUIRE_ANCHOR_FOLDER("samples/text");
+    std::vector<std::filesystem::path> samples;
+    for (const auto& entry : std::filesystem::directory_iterator(AnchorPath("samples/text")))
+        samples.push_back(entry.path());
+    std::sort(samples.begin(), samples.end());
+    ASSERT_FALSE(samples.empty());
+    int groups = 0;
+    for (const std::filesystem::path& sample : samples) {
+        SCOPED_TRACE(sample.filename().string());
+        TearDown();
+        SetUp();
+        FakeUserInteraction ui;
+        ui.AllowAnyMessage();
+        ASSERT_TRUE(ProcessTmatsFile(&ui, sample.string(), false, false));
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(WorkFolderPath()))
+            if (entry.path().filename().string().rfind("[vexa]DSRCE.R", 0) == 0)
+                files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        for (const std::string& file : files) {
+            SCOPED_TRACE(file);
+            ++groups;
+            const int number = std::atoi(file.c_str() + 13);
+            const std::string path = WorkFile(file);
+            const std::string bytes = ReadWorkFile(file);
+            const std::string name = ReadGroup(path, number).Text("ID", 32);
+            if (std::abs(FindDataSource(nullptr, name, 'R')) != number)
+                continue;  // an earlier group has the same name: the sheet opens that one
+            const std::vector<std::string> before = ReadGroup(path, number).Commands();
+
+            WhenSheetShown(1, [](QDialog* sheet) { ClickText(sheet, "OK"); });
+            EXPECT_FALSE(EditRecorderAttributes(nullptr, ui, name));
+            EXPECT_EQ(ReadWorkFile(file), bytes);
+
+            ui.Expect("Save changes before closing?", Answer::No);
+            WhenSheetShown(1, [](QDialog* sheet) {
+                TypeInto(sheet, 172, "x");
+                ClickText(sheet, "Cancel");
+            });
+            EXPECT_FALSE(EditRecorderAttributes(nullptr, ui, name));
+            EXPECT_EQ(ReadWorkFile(file), bytes);
+
+            WhenSheetShown(1, [](QDialog* sheet) {
+                ClickTab(sheet, 10);
+                TypeInto(sheet, kRecorderCommentsId, "x");
+                QTest::keyClick(Control(sheet, kRecorderCommentsId), Qt::Key_Backspace);
+                ClickText(sheet, "OK");
+            });
+            EXPECT_TRUE(EditRecorderAttributes(nullptr, ui, name));
+            EXPECT_EQ(ReadGroup(path, number).Commands(), before);
+        }
+    }
+    EXPECT_GT(groups, 0);
+}
+
+}  // namespace
+}  // namespace vexa::test
