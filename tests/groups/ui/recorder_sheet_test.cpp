@@ -206,5 +206,65 @@ TEST_F(RecorderSheetTest, RealGroupsKeepTheirCommands)
     EXPECT_GT(groups, 0);
 }
 
+// Recorder/Reproducer Attributes is enabled while the document has a recorder source and opens its sheet;
+// so do a double click on the source in the tree and "Edit Source Definition" of the general information
+// sheet for a recorder source.
+TEST_F(RecorderSheetTest, MenuTreeAndGeneralSheetOpenTheSheet)
+{
+    const std::string rf = dir_.File("rf.tma");
+    WriteFileBytes(rf, "G\\106:07;\r\nG\\DSI\\N:1;\r\nG\\DSI-1:SRC;\r\nG\\DST-1:RF;\r\nT-1\\ID:SRC;\r\n");
+    const std::string tape = dir_.File("tape.tma");
+    WriteFileBytes(tape, "G\\106:07;\r\nG\\DSI\\N:1;\r\nG\\DSI-1:REC;\r\nG\\DST-1:STO;\r\nR-1\\ID:REC;\r\n");
+    MainWindow window;
+    window.show();
+    FakeUserInteraction ui;
+    ui.AllowAnyMessage();
+    ASSERT_TRUE(ProcessTmatsFile(&ui, rf, false, false));
+    window.UpdateEditMenu();
+    EXPECT_FALSE(window.Command(kCmdEditRecorder)->isEnabled());
+    ASSERT_TRUE(ProcessTmatsFile(&ui, tape, false, false));
+    Globals().changed = false;
+    window.UpdateEditMenu();
+    ASSERT_TRUE(window.Command(kCmdEditRecorder)->isEnabled());
+
+    WhenSheetShown(1, [](QDialog* sheet) {
+        TypeInto(sheet, 172, "M");
+        ClickText(sheet, "OK");
+    });
+    window.Command(kCmdEditRecorder)->trigger();  // one recorder source: chosen without asking
+    EXPECT_TRUE(Globals().changed);
+    EXPECT_EQ(ReadGroup(WorkFile(kRFile)).Text("RID"), "M");
+
+    QTreeWidget* tree = TheTmatsTree().tree;
+    const QList<QTreeWidgetItem*> items = tree->findItems("REC", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(items.size(), 1);
+    tree->expandAll();
+    WhenSheetShown(1, [](QDialog* sheet) {
+        TypeInto(sheet, 172, "T");
+        ClickText(sheet, "OK");
+    });
+    DoubleClickAt(tree, tree->visualItemRect(items.front()).center());
+    EXPECT_EQ(ReadGroup(WorkFile(kRFile)).Text("RID"), "MT");
+
+    bool definitionEnabled = false;
+    WhenSheetShown(1, [&](QDialog* general) {
+        ClickTab(general, 3);
+        ClickRow(Control<QTreeWidget>(general, kGeneralSourceListId), 0);
+        definitionEnabled = Control(general, kGeneralSourceDefinitionId)->isEnabled();
+        // The nested sheet does not become the active window offscreen: a list entry is chosen there.
+        WhenSheetShown(2, [](QDialog* sheet) {
+            ClickTab(sheet, 2);
+            ChooseEntry(Control<QComboBox>(sheet, 182), "Yes");
+            ClickText(sheet, "OK");
+        });
+        ClickButton(general, kGeneralSourceDefinitionId);
+        ClickText(general, "OK");
+    });
+    FakeUserInteraction sheetUi;
+    EXPECT_TRUE(EditGeneralInformation(nullptr, sheetUi));  // the source definition counts as a change
+    EXPECT_TRUE(definitionEnabled);
+    EXPECT_EQ(ReadGroup(WorkFile(kRFile)).Text("TC8"), "Y");
+}
+
 }  // namespace
 }  // namespace vexa::test
