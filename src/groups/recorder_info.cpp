@@ -43,6 +43,7 @@ constexpr CodedChoice kTechniques[] = {{"FM/FM", "FM/FM"},
                                        {"Rotary (Single Track)", "RO-TK", 1999},
                                        {"Rotary (Multiplexed)", "RO-MUX", 1999},
                                        {"Other", "OTHER"}};
+constexpr CodedChoice kFalseTrue[] = {{"False", "F"}, {"True", "T"}};
 constexpr CodedChoice kDirections[] = {{"Forward", "FWD"}, {"Reverse", "REV"}};
 
 constexpr std::string_view kTypeCode = "CDT";
@@ -164,7 +165,7 @@ std::vector<TrackColumn> TrackColumns(int edition)
     if (edition >= 2007)
         columns.push_back({"Physical Channel Number", "TK4", 2, {}, ""});
     if (edition >= 2004) {
-        columns.push_back({"Channel Enable", "CHE", 1, ChoicesFor(kTrueFalse, edition), "False"});
+        columns.push_back({"Channel Enable", "CHE", 1, ChoicesFor(kFalseTrue, edition), "False"});
         std::vector<CodedChoice> types;
         for (const ChannelDataType& type : ChannelDataTypes())
             types.push_back({type.text, type.code, type.fromEdition});

@@ -3,10 +3,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -20,13 +24,17 @@
 #include "document/open_save_fixture.h"
 #include "document/work_folder.h"
 #include "groups/group_work_file.h"
+#include "groups/recorder_channels.h"
 #include "groups/ui/general_info_sheet.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
 #include "support/fake_user_interaction.h"
 #include "toolkit/ui/list_row_editor.h"
 #include "toolkit/ui/list_user_actions.h"
 #include "toolkit/ui/list_view_helpers.h"
+#include "toolkit/ui/enter_value_box.h"
+#include "toolkit/ui/modal_script.h"
 #include "toolkit/ui/sheet_driver.h"
+#include "toolkit/ui/window_helpers.h"
 
 namespace vexa::test {
 namespace {
@@ -45,6 +53,65 @@ GroupWorkFile ReadGroup(const std::string& path, int number = 1)
     GroupWorkFile group("R-" + std::to_string(number) + "\\");
     EXPECT_EQ(group.LoadFile(path), GroupWorkFile::Load::Loaded);
     return group;
+}
+
+// The next value boxes, one after the other: a text box gets its text typed and Enter; a choice box takes
+// the entry of that text (an empty text: the entry it offers) and OK.
+void AnswerBoxes(QStringList texts, QPointer<EnterValueBox> previous = nullptr, int triesLeft = 1000,
+                 int generation = StepGeneration())
+{
+    if (texts.isEmpty())
+        return;
+    QTimer::singleShot(1, [texts, previous, triesLeft, generation]() mutable {
+        if (generation != StepGeneration())
+            return;
+        auto* box = qobject_cast<EnterValueBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible() || (previous && previous.data() == box)) {
+            if (triesLeft > 0)
+                AnswerBoxes(texts, previous, triesLeft - 1, generation);
+            else
+                ADD_FAILURE() << "no value box for " << texts.front().toStdString();
+            return;
+        }
+        const QString text = texts.takeFirst();
+        QPointer<EnterValueBox> guard(box);
+        AnswerBoxes(texts, guard, 1000, generation);
+        if (auto* combo = box->findChild<QComboBox*>(ControlName(kValueFieldId))) {
+            if (!text.isEmpty())
+                combo->setCurrentIndex(combo->findText(text));
+            box->accept();
+        } else {
+            TypeAndEnter(box->findChild<QLineEdit*>(ControlName(kValueFieldId)), text);
+        }
+    });
+}
+
+// The next "Edit Entry" form: each line given takes its value, then OK.
+void AnswerEntryForm(std::vector<std::pair<int, QString>> lines)
+{
+    WhenShown<RowEditorDialog>([lines](RowEditorDialog* editor) {
+        for (const auto& [line, value] : lines) {
+            AnswerBoxes({value});
+            DoubleClickRow(ListViewById(editor, kRowEditorListId), line);
+        }
+        QTest::mouseClick(ControlById(editor, kRowEditorOkId), Qt::LeftButton);
+    });
+}
+
+// The commands of |after| that |before| does not hold, and those of |before| that |after| does not.
+std::pair<std::multiset<std::string>, std::multiset<std::string>> Changes(const std::vector<std::string>& before,
+                                                                          const std::vector<std::string>& after)
+{
+    std::multiset<std::string> added(after.begin(), after.end());
+    std::multiset<std::string> removed(before.begin(), before.end());
+    for (const std::string& command : before) {
+        const auto found = added.find(command);
+        if (found != added.end()) {
+            added.erase(found);
+            removed.erase(removed.find(command));
+        }
+    }
+    return {added, removed};
 }
 
 class RecorderSheetTest : public DocumentTest {
@@ -264,6 +331,89 @@ TEST_F(RecorderSheetTest, MenuTreeAndGeneralSheetOpenTheSheet)
     EXPECT_TRUE(EditGeneralInformation(nullptr, sheetUi));  // the source definition counts as a change
     EXPECT_TRUE(definitionEnabled);
     EXPECT_EQ(ReadGroup(WorkFile(kRFile)).Text("TC8"), "Y");
+}
+
+// Through the editors, a channel of each type: a track added with the type chosen in its row editor, its
+// first attribute chosen in the details list and, where the type has them, an entry added by its form.
+// The group then holds exactly the new track's commands; deleting the track gives the group back as it was.
+TEST_F(RecorderSheetTest, AChannelOfEachTypeIsAddedEditedAndDeleted)
+{
+    struct Case {
+        const char* type;
+        QStringList prompts;                          // the entry's prompts, one after the other
+        std::vector<std::pair<int, QString>> form;    // or the lines of its "Edit Entry" form
+        std::multiset<std::string> added;             // beyond the track list's and the type's commands
+    };
+    const std::vector<Case> cases{
+        {"PCM Input", {}, {}, {"PDTF-2:0"}},
+        {"Analog Input", {"M1", "12", "F W", "", ""}, {},
+         {"ATF-2:0", "ACH\\N-2:1", "AMN-2-1:M1", "ADL-2-1:12", "AMSK-2-1:FW", "AMTO-2-1:M", "ASF-2-1:0"}},
+        {"Discrete Input", {"D1", "0101", "LSB"}, {},
+         {"DTF-2:0", "NDM\\N-2:1", "DMN-2-1:D1", "DMSK-2-1:0101", "DMTO-2-1:L"}},
+        {"IRIG Time Input", {}, {}, {"TTF-2:0"}},
+        {"Video Input", {}, {}, {"VTF-2:0"}},
+        {"UART Input", {}, {{0, "7"}, {1, "U1"}, {4, "Even"}},
+         {"UTF-2:0", "NUS\\N-2:1", "USCN-2-1:7", "UCNM-2-1:U1", "UCP-2-1:E", "UCB-2-1:7", "UCS-2-1:0", "UCIN-2-1:0",
+          "UCSL-2-1:0"}},
+        {"1553 Input", {}, {{0, "BC/RT"}, {3, "5"}},
+         {"BTF-2:0", "MFD\\N-2:1", "MFD\\MT-2-1:BCRT", "MFD\\TRA-2-1:5", "MFD\\TRM-2-1:1", "CWE-2-1:W",
+          "RCWE-2-1:W"}},
+        {"ARINC 429 Input", {"3", "A1"}, {}, {"ABTF-2:0", "NAS\\N-2:1", "ASN-2-1:3", "ANM-2-1:A1"}},
+        {"Message Data Input", {"4", "S1"}, {}, {"MTF-2:0", "NMS\\N-2:1", "MSCN-2-1:4", "MCNM-2-1:S1"}},
+        {"Image Data Input", {}, {}, {"ITF-2:0"}},
+        {"IEEE-1394 Input", {}, {}, {"IETF-2:0"}},
+        {"Parallel Input", {}, {}, {"PLTF-2:0"}},
+        {"Ethernet Input", {}, {{0, "1"}, {1, "NET"}}, {"ENTF-2:0", "NNET\\N-2:1", "ENBR-2-1:1", "ENAM-2-1:NET"}},
+        {"TSPI/CTS Input", {}, {}, {"TDTF-2:0"}},
+    };
+    const std::string group =
+        "R-1\\ID:REC;\r\nR-1\\N:1;\r\nR-1\\TK1-1:1;\r\nR-1\\CDT-1:PCMIN;\r\nR-1\\PDTF-1:1;\r\nR-1\\XYZ:unknown;\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Globals().documentEdition = 2011;
+        WriteWorkFile(kRFile, group);
+        const std::vector<std::string> before = ReadGroup(WorkFile(kRFile)).Commands();
+        QString title;
+        EXPECT_TRUE(RunSheet("REC", [&](QDialog* sheet) {
+            ClickTab(sheet, 8);
+            AnswerEntryForm({{0, "2"}, {7, c.type}});
+            ClickButton(sheet, kRecorderTrackAddId);
+            title = Control<QGroupBox>(sheet, kRecorderDetailsFrameId)->title();
+            ClickRow(Control<QTreeWidget>(sheet, kRecorderDetailsListId), 0);
+            AnswerBoxes({""});
+            ClickButton(sheet, kRecorderDetailsEditId);
+            if (!c.prompts.isEmpty())
+                AnswerBoxes(c.prompts);
+            if (!c.form.empty())
+                AnswerEntryForm(c.form);
+            if (!c.prompts.isEmpty() || !c.form.empty())
+                ClickButton(sheet, kRecorderDetailsAddId);
+            ClickText(sheet, "OK");
+        }));
+        EXPECT_EQ(title.toStdString(), std::string(c.type) + " Details (Track Number: 2)");
+        const std::vector<std::string> after = ReadGroup(WorkFile(kRFile)).Commands();
+        // The row editor's choices start on their first entries, which the user confirmed.
+        std::multiset<std::string> expected{"R-1\\N:2;",      "R-1\\TK1-2:2;", "R-1\\TK2-2:FM/FM;",
+                                            "R-1\\IDDR-2:Y;", "R-1\\TK3-2:FWD;", "R-1\\CHE-2:F;"};
+        for (const char* code : {"PCMIN", "ANAIN", "DISIN", "TIMEIN", "VIDIN", "UARTIN", "1553IN", "429IN", "MSGIN",
+                                 "IMGIN", "1394IN", "PARIN", "ETHIN", "TSPIIN"})
+            if (ChannelTypeByCode(code, 2011) == ChannelTypeByText(c.type, 2011))
+                expected.insert(std::string("R-1\\CDT-2:") + code + ";");
+        for (const std::string& command : c.added)
+            expected.insert("R-1\\" + command + ";");
+        const auto [added, removed] = Changes(before, after);
+        EXPECT_EQ(added, expected);
+        EXPECT_EQ(removed, (std::multiset<std::string>{"R-1\\N:1;"}));
+
+        ui_.Expect("Delete This Entry?", Answer::Yes);
+        EXPECT_TRUE(RunSheet("REC", [](QDialog* sheet) {
+            ClickTab(sheet, 8);
+            ClickRow(Control<QTreeWidget>(sheet, kRecorderTrackListId), 1);
+            ClickButton(sheet, kRecorderTrackDeleteId);
+            ClickText(sheet, "OK");
+        }));
+        EXPECT_EQ(ReadGroup(WorkFile(kRFile)).Commands(), before);
+    }
 }
 
 }  // namespace
