@@ -14,6 +14,7 @@
 #include "pcm/bit_mask_text.h"
 #include "platform/text_format.h"
 #include "resources/string_table.h"
+#include "toolkit/text_conversions.h"
 #include "toolkit/ui/enter_value_box.h"
 #include "toolkit/ui/list_row_editor.h"
 #include "toolkit/ui/list_view_helpers.h"
@@ -202,9 +203,21 @@ bool AskMask(QWidget* page, UserInteraction* ui, std::string& value)
     return false;
 }
 
+// A value that is none of the choices (a code the program does not know) is offered first, so that OK
+// keeps it.
+std::vector<std::string> OfferedChoices(const std::string& value, std::vector<std::string> choices)
+{
+    const bool known = value.empty() || std::any_of(choices.begin(), choices.end(), [&value](const std::string& c) {
+                           return EqualNoCase(c, value);
+                       });
+    if (!known)
+        choices.insert(choices.begin(), value);
+    return choices;
+}
+
 bool AskChoice(QWidget* page, std::string& value, const std::vector<std::string>& choices, std::string_view prompt)
 {
-    return EnterChoiceFromArray(page, -kRecorderDetailsListId, value, choices, prompt) >= 0;
+    return EnterChoiceFromArray(page, -kRecorderDetailsListId, value, OfferedChoices(value, choices), prompt) >= 0;
 }
 
 using Entry = std::map<std::string, std::string, std::less<>>;
@@ -212,6 +225,18 @@ using Entry = std::map<std::string, std::string, std::less<>>;
 std::string& Value(Entry& entry, std::string_view key)
 {
     return entry[std::string(key)];
+}
+
+// Equal entries: the same text under every key, a missing key counting as empty.
+bool SameEntry(const Entry& a, const Entry& b)
+{
+    const auto covered = [](const Entry& one, const Entry& other) {
+        return std::all_of(one.begin(), one.end(), [&other](const auto& item) {
+            const auto found = other.find(item.first);
+            return item.second == (found == other.end() ? std::string() : found->second);
+        });
+    };
+    return covered(a, b) && covered(b, a);
 }
 
 std::vector<std::string> TransferOrders() { return {"MSB", "LSB", "Default"}; }
@@ -276,8 +301,9 @@ struct FormFieldSpec {
     std::vector<std::string> choices;
 };
 
-bool EditEntryForm(QWidget* page, Entry& entry, const std::vector<FormFieldSpec>& specs)
+bool EditEntryForm(QWidget* page, Entry& entry, const std::vector<FormFieldSpec>& specs, bool adding)
 {
+    const bool keepUntouched = !adding;  // an entry being added takes what the form shows
     ListRowEditor editor(page, -static_cast<int>(specs.size()));
     for (size_t i = 0; i < specs.size(); ++i) {
         const int field = static_cast<int>(i);
@@ -292,12 +318,24 @@ bool EditEntryForm(QWidget* page, Entry& entry, const std::vector<FormFieldSpec>
     }
     if (editor.Run() != 1)
         return false;
-    for (size_t i = 0; i < specs.size(); ++i)
-        Value(entry, specs[i].key) = editor.GetValue(static_cast<int>(i));
+    for (size_t i = 0; i < specs.size(); ++i) {
+        // A line the user left as the form opened it keeps the entry's value (an empty choice opens on
+        // its first entry, a value it does not know on the nearest one).
+        std::string& value = Value(entry, specs[i].key);
+        std::string opened = value;
+        if (!specs[i].choices.empty()) {
+            opened = MatchChoice(specs[i].choices, value);
+            if (opened.empty())
+                opened = specs[i].choices.front();
+        }
+        const std::string now = editor.GetValue(static_cast<int>(i));
+        if (now != opened || !keepUntouched)
+            value = now;
+    }
     return true;
 }
 
-bool EditUartSubChannel(QWidget* page, Entry& entry, int edition)
+bool EditUartSubChannel(QWidget* page, Entry& entry, int edition, bool adding)
 {
     std::vector<FormFieldSpec> specs{{"USCN", "Subchannel Number", kRowValueInteger, {}},
                                      {"UCNM", "Subchannel Name", kRowValueText, {}}};
@@ -315,10 +353,10 @@ bool EditUartSubChannel(QWidget* page, Entry& entry, int edition)
                                    {"UCSV", "Sync Value", kRowValueText, {}},
                                    {"UCBR", "Block Rate", kRowValueFloat, {}}});
     }
-    return EditEntryForm(page, entry, specs);
+    return EditEntryForm(page, entry, specs, adding);
 }
 
-bool EditMessageFilter(QWidget* page, Entry& entry, int edition)
+bool EditMessageFilter(QWidget* page, Entry& entry, int edition, bool adding)
 {
     if (edition < 2009)
         return false;
@@ -337,25 +375,26 @@ bool EditMessageFilter(QWidget* page, Entry& entry, int edition)
     specs.insert(specs.end(), {{"MFD\\RTRA", "RT/RT Remote Terminal Address", kRowValueText, {}},
                                {"MFD\\RSTA", "RT/RT Sub Terminal Address", kRowValueText, {}},
                                {"MFD\\RDWC", "RT/RT Data Word Count", kRowValueText, {}}});
-    return EditEntryForm(page, entry, specs);
+    return EditEntryForm(page, entry, specs, adding);
 }
 
-bool EditNetwork(QWidget* page, Entry& entry)
+bool EditNetwork(QWidget* page, Entry& entry, bool adding)
 {
     return EditEntryForm(page, entry, {{"ENBR", "Network Number", kRowValueText, {}},
-                                       {"ENAM", "Network Name", kRowValueText, {}}});
+                                       {"ENAM", "Network Name", kRowValueText, {}}},
+                         adding);
 }
 
-bool EditEntry(QWidget* page, UserInteraction* ui, int type, int edition, Entry& entry)
+bool EditEntry(QWidget* page, UserInteraction* ui, int type, int edition, Entry& entry, bool adding)
 {
     switch (type) {
     case kAnalog: return EditAnalogMeasurement(page, ui, entry);
     case kDiscrete: return EditDiscreteMeasurement(page, ui, entry);
-    case kUart: return EditUartSubChannel(page, entry, edition);
-    case k1553: return EditMessageFilter(page, entry, edition);
+    case kUart: return EditUartSubChannel(page, entry, edition, adding);
+    case k1553: return EditMessageFilter(page, entry, edition, adding);
     case kArinc: return EditSubChannel(page, ui, entry, "ASN", "ANM");
     case kMessage: return EditSubChannel(page, ui, entry, "MSCN", "MCNM");
-    case kEthernet: return EditNetwork(page, entry);
+    case kEthernet: return EditNetwork(page, entry, adding);
     default: return false;
     }
 }
@@ -490,7 +529,7 @@ bool RunChannelEntryCommand(QWidget* page, int buttonId, RecorderTrack& track, i
         if (!layout.hasEntries)
             return false;
         Entry entry;
-        if (EditEntry(page, ui, type, edition, entry)) {
+        if (EditEntry(page, ui, type, edition, entry, true)) {
             entries.push_back(std::move(entry));
             changed = true;
         }
@@ -506,7 +545,8 @@ bool RunChannelEntryCommand(QWidget* page, int buttonId, RecorderTrack& track, i
                 track.channel.scalars[std::string(attribute.key)] = value;
         } else if (row - scalarRows < static_cast<int>(entries.size())) {
             Entry entry = entries[static_cast<size_t>(row - scalarRows)];
-            changed = EditEntry(page, ui, type, edition, entry) && entry != entries[static_cast<size_t>(row - scalarRows)];
+            changed = EditEntry(page, ui, type, edition, entry, false) &&
+                      !SameEntry(entry, entries[static_cast<size_t>(row - scalarRows)]);
             if (changed)
                 entries[static_cast<size_t>(row - scalarRows)] = std::move(entry);
         }

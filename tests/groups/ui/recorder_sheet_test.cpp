@@ -98,6 +98,58 @@ void AnswerEntryForm(std::vector<std::pair<int, QString>> lines)
     });
 }
 
+// While it lives, every value box is confirmed as it opened (cancelled when it refuses that) and every
+// "Edit Entry" form is confirmed: a user opening each editor and changing nothing.
+class ConfirmEveryEditor {
+public:
+    ConfirmEveryEditor()
+    {
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<EnterValueBox*>(modal); box != nullptr && box->isVisible()) {
+                box->accept();
+                if (box->isVisible())
+                    box->reject();
+            } else if (auto* form = qobject_cast<RowEditorDialog*>(modal); form != nullptr && form->isVisible()) {
+                QTest::mouseClick(ControlById(form, kRowEditorOkId), Qt::LeftButton);
+            }
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
+
+// Every track of the sheet selected, and every row of its details list that holds a value edited without
+// a change.
+int EditEveryChannelUnchanged(QDialog* sheet)
+{
+    ClickTab(sheet, 8);
+    auto* tracks = Control<QTreeWidget>(sheet, kRecorderTrackListId);
+    auto* details = Control<QTreeWidget>(sheet, kRecorderDetailsListId);
+    ConfirmEveryEditor confirm;
+    int edited = 0;
+    for (int track = 0; track < tracks->topLevelItemCount(); ++track) {
+        ClickRow(tracks, track);
+        if (!Control(sheet, kRecorderDetailsFrameId)->isVisible())
+            continue;
+        for (int row = 0; row < details->topLevelItemCount(); ++row) {
+            // A row without any value is left alone: its choices open on their first entry, which OK sets.
+            bool empty = true;
+            for (int column = 1; column < details->columnCount(); ++column)
+                empty = empty && details->topLevelItem(row)->text(column).isEmpty();
+            if (empty)
+                continue;
+            ClickRow(details, row);
+            ClickButton(sheet, kRecorderDetailsEditId);
+            ++edited;
+        }
+    }
+    return edited;
+}
+
 // The commands of |after| that |before| does not hold, and those of |before| that |after| does not.
 std::pair<std::multiset<std::string>, std::multiset<std::string>> Changes(const std::vector<std::string>& before,
                                                                           const std::vector<std::string>& after)
@@ -225,6 +277,7 @@ TEST_F(RecorderSheetTest, RealGroupsKeepTheirCommands)
     std::sort(samples.begin(), samples.end());
     ASSERT_FALSE(samples.empty());
     int groups = 0;
+    int edited = 0;
     for (const std::filesystem::path& sample : samples) {
         SCOPED_TRACE(sample.filename().string());
         TearDown();
@@ -260,17 +313,24 @@ TEST_F(RecorderSheetTest, RealGroupsKeepTheirCommands)
             EXPECT_FALSE(EditRecorderAttributes(nullptr, ui, name));
             EXPECT_EQ(ReadWorkFile(file), bytes);
 
-            WhenSheetShown(1, [](QDialog* sheet) {
+            WhenSheetShown(1, [&edited](QDialog* sheet) {
+                edited += EditEveryChannelUnchanged(sheet);
+                sheet->activateWindow();  // the sheet is active again once the editors are gone
+                EXPECT_TRUE(QTest::qWaitForWindowActive(sheet));
                 ClickTab(sheet, 10);
                 TypeInto(sheet, kRecorderCommentsId, "x");
                 QTest::keyClick(Control(sheet, kRecorderCommentsId), Qt::Key_Backspace);
                 ClickText(sheet, "OK");
             });
             EXPECT_TRUE(EditRecorderAttributes(nullptr, ui, name));
+            const auto [added, removed] = Changes(before, ReadGroup(path, number).Commands());
+            EXPECT_TRUE(added.empty() && removed.empty()) << ::testing::PrintToString(added) << " for "
+                                                          << ::testing::PrintToString(removed);
             EXPECT_EQ(ReadGroup(path, number).Commands(), before);
         }
     }
     EXPECT_GT(groups, 0);
+    EXPECT_GT(edited, 0);
 }
 
 // Recorder/Reproducer Attributes is enabled while the document has a recorder source and opens its sheet;
@@ -414,6 +474,28 @@ TEST_F(RecorderSheetTest, AChannelOfEachTypeIsAddedEditedAndDeleted)
         }));
         EXPECT_EQ(ReadGroup(WorkFile(kRFile)).Commands(), before);
     }
+}
+
+// Editors confirmed without a change keep what they do not offer: a code none of the choices stands for,
+// and the empty choices of a filter form (which opens them on their first entries).
+TEST_F(RecorderSheetTest, EditorsConfirmedUnchangedKeepTheirValues)
+{
+    Globals().documentEdition = 2009;
+    WriteWorkFile(kRFile, "R-1\\ID:REC;\r\nR-1\\N:2;\r\nR-1\\TK1-1:1;\r\nR-1\\CDT-1:1553IN;\r\nR-1\\BTF-1:7;\r\n"
+                          "R-1\\MFD\\N-1:1;\r\nR-1\\MFD\\MT-1-1:RTRT;\r\nR-1\\MFD\\TRA-1-1:5;\r\n"
+                          "R-1\\TK1-2:2;\r\nR-1\\CDT-2:UARTIN;\r\nR-1\\NUS\\N-2:1;\r\nR-1\\UCNM-2-1:U;\r\n");
+    const std::vector<std::string> before = ReadGroup(WorkFile(kRFile)).Commands();
+    int edited = 0;
+    EXPECT_TRUE(RunSheet("REC", [&edited](QDialog* sheet) {
+        edited = EditEveryChannelUnchanged(sheet);
+        sheet->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(sheet));
+        TypeInto(sheet, 172, "x");
+        QTest::keyClick(Control(sheet, 172), Qt::Key_Backspace);
+        ClickText(sheet, "OK");
+    }));
+    EXPECT_EQ(edited, 3);  // the format of each channel and the two entries
+    EXPECT_EQ(ReadGroup(WorkFile(kRFile)).Commands(), before);
 }
 
 }  // namespace
