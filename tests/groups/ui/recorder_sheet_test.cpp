@@ -498,5 +498,47 @@ TEST_F(RecorderSheetTest, EditorsConfirmedUnchangedKeepTheirValues)
     EXPECT_EQ(ReadGroup(WorkFile(kRFile)).Commands(), before);
 }
 
+// The events page: the selected event's measurements to process are listed and edited with it; a deleted
+// event takes its commands along and the event above follows; an added event is written after the others
+// with the choices its form showed and no measurements to process.
+TEST_F(RecorderSheetTest, RecordingEventsAndTheirMeasurements)
+{
+    Globals().documentEdition = 2011;
+    WriteWorkFile(kRFile, "R-1\\ID:REC;\r\nR-1\\EV\\E:T;\r\nR-1\\EV\\N:3;\r\n"
+                          "R-1\\EV\\ID-1:E1;\r\nR-1\\EV\\T-1:D;\r\nR-1\\EV\\PM\\N-1:1;\r\nR-1\\EV\\PM\\MN-1-1:M1;\r\n"
+                          "R-1\\EV\\ID-2:E2;\r\nR-1\\EV\\XYZ-2:unknown;\r\n"
+                          "R-1\\EV\\ID-3:E3;\r\nR-1\\EV\\P-3:4;\r\n");
+    const std::vector<std::string> before = ReadGroup(WorkFile(kRFile)).Commands();
+    std::vector<std::string> measurements;
+    std::vector<std::string> ids;
+    ui_.Expect("Delete This Entry?", Answer::Yes);
+    EXPECT_TRUE(RunSheet("REC", [&](QDialog* sheet) {
+        ClickTab(sheet, 6);
+        auto* events = Control<QTreeWidget>(sheet, kRecorderEventListId);
+        auto* list = Control<QTreeWidget>(sheet, kRecorderEventMeasurementListId);
+        measurements = ColumnTexts(list, 0);
+        AnswerEntryForm({{0, "M2"}, {1, "5"}, {2, "6"}});
+        ClickButton(sheet, kRecorderEventMeasurementAddId);
+        ClickRow(events, 1);
+        QTest::mouseClick(ControlById(PropertySheetPage(6), kRecorderEventDeleteId), Qt::LeftButton);
+        AnswerEntryForm({{0, "NEW"}, {4, "Priority 2"}});
+        // The reference track page has an Add button of the same id.
+        QTest::mouseClick(ControlById(PropertySheetPage(6), kRecorderEventAddId), Qt::LeftButton);
+        ids = ColumnTexts(events, 0);
+        ClickText(sheet, "OK");
+    }));
+    EXPECT_EQ(measurements, (std::vector<std::string>{"M1"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"E1", "E3", "NEW"}));
+    const auto [added, removed] = Changes(before, ReadGroup(WorkFile(kRFile)).Commands());
+    EXPECT_EQ(added, (std::multiset<std::string>{
+                         "R-1\\EV\\PM\\N-1:2;", "R-1\\EV\\PM\\MN-1-2:M2;", "R-1\\EV\\PM\\PRE-1-2:5;",
+                         "R-1\\EV\\PM\\PST-1-2:6;", "R-1\\EV\\ID-2:E3;", "R-1\\EV\\P-2:4;", "R-1\\EV\\ID-3:NEW;",
+                         "R-1\\EV\\EDP-3:T;", "R-1\\EV\\T-3:E;", "R-1\\EV\\P-3:2;", "R-1\\EV\\CM-3:1;",
+                         "R-1\\EV\\IC-3:T;", "R-1\\EV\\PM\\N-3:0;"}));
+    EXPECT_EQ(removed, (std::multiset<std::string>{"R-1\\EV\\PM\\N-1:1;", "R-1\\EV\\ID-2:E2;",
+                                                   "R-1\\EV\\XYZ-2:unknown;", "R-1\\EV\\ID-3:E3;",
+                                                   "R-1\\EV\\P-3:4;"}));
+}
+
 }  // namespace
 }  // namespace vexa::test
