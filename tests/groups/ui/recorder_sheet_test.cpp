@@ -540,5 +540,34 @@ TEST_F(RecorderSheetTest, RecordingEventsAndTheirMeasurements)
                                                    "R-1\\EV\\P-3:4;"}));
 }
 
+// The sheet's link buttons follow the selected channel; "Edit Message Data" opens the message data editor
+// on the channel's data link.
+TEST_F(RecorderSheetTest, LinkButtonsFollowTheChannel)
+{
+    Globals().documentEdition = 2009;
+    WriteWorkFile(kRFile, "R-1\\ID:REC;\r\nR-1\\N:2;\r\nR-1\\TK1-1:1;\r\nR-1\\CDT-1:PCMIN;\r\nR-1\\CDLN-1:PCM1;\r\n"
+                          "R-1\\TK1-2:2;\r\nR-1\\CDT-2:ETHIN;\r\nR-1\\CDLN-2:MSG1;\r\n");
+    WriteWorkFile("[vexa]PCMS.S01", "S-1\\DLN:MSG1;\r\n");
+    std::vector<std::pair<bool, bool>> enabled;  // (message data, multiplex) per track selected
+    QString editorTitle;
+    EXPECT_FALSE(RunSheet("REC", [&](QDialog* sheet) {
+        ClickTab(sheet, 8);
+        auto* tracks = Control<QTreeWidget>(sheet, kRecorderTrackListId);
+        for (int row : {0, 1}) {
+            ClickRow(tracks, row);
+            enabled.emplace_back(Control(sheet, kRecorderMessageDataButtonId)->isEnabled(),
+                                 Control(sheet, kRecorderMultiplexButtonId)->isEnabled());
+        }
+        WhenSheetShown(2, [&editorTitle](QDialog* editor) {
+            editorTitle = editor->windowTitle();
+            ClickText(editor, "Cancel");
+        });
+        ClickButton(sheet, kRecorderMessageDataButtonId);
+        ClickText(sheet, "OK");
+    }));
+    EXPECT_EQ(enabled, (std::vector<std::pair<bool, bool>>{{false, true}, {true, false}}));
+    EXPECT_EQ(editorTitle, "Edit Message Attributes - Data Link: MSG1");
+}
+
 }  // namespace
 }  // namespace vexa::test
