@@ -90,6 +90,7 @@ struct RecorderSheet {
     std::vector<RecorderTrack> loadedTracks;
     std::vector<RecorderTrack> tracks;   // one per row of the track list
     std::string countShown;              // the number of tracks when the sheet opened
+    int trackCount = 0;                  // that number as read
     bool existed = false;
 };
 RecorderSheet* g_sheet = nullptr;
@@ -610,9 +611,11 @@ void ShowFields()
     }
 }
 
-void WarnUnshownRows()
+void WarnUnshownRows(int trackCount)
 {
     std::string text;
+    if (trackCount > kMaxRecorderTracks)
+        text += FormatText("This group holds %d tracks; only the first %d are shown. ", trackCount, kMaxRecorderTracks);
     const auto count = [&text](const FormRows& rows, const char* what, int limit) {
         if (!rows.unshown.empty())
             text += FormatText("This group holds %d %s; only the first %d are shown. ",
@@ -622,7 +625,7 @@ void WarnUnshownRows()
     count(g_sheet->media, "removable media", kMaxRecorderMedia);
     count(g_sheet->references, "reference tracks", kMaxReferenceTracks);
     if (!text.empty())
-        (void)DisplayMessage(g_sheet->ui, text + "The others are kept unchanged and written after the rows shown.",
+        (void)DisplayMessage(g_sheet->ui, text + "The others are kept unchanged.",
                              kCaptionVexaWarning, kIconInformation);
 }
 
@@ -656,7 +659,9 @@ bool InitRecorderSheet(QWidget* /*sheet*/)
     }
     sheet.shown = ReadFormFields(group, sheet.fields);
     ShowFields();
-    sheet.countShown = group.Text("N", kTrackCountWidth);
+    // The whole number, also when it is longer than the field's width (a group of more than 99 tracks).
+    sheet.countShown = group.Text("N");
+    sheet.trackCount = group.Count("N", static_cast<int>(std::min<size_t>(group.CommandCount(), 1u << 20)));
     (void)SetControlText(Page(kPageCharacteristics), kRecorderTrackCountId, sheet.countShown);
 
     if (edition >= 2009) {
@@ -695,7 +700,7 @@ bool InitRecorderSheet(QWidget* /*sheet*/)
         (void)DisplayErrorMessage(ui, -310, kCaptionVexa, kIconInformation);
         (void)EditDateTimeField(Page(kPageCreation), kCreatedId, false);
     }
-    WarnUnshownRows();
+    WarnUnshownRows(sheet.trackCount);
     SetStatusText(ui, 2, "Edit Recorder/Reproducer Information.");
     return true;
 }
@@ -741,8 +746,13 @@ bool ApplyRecorderAttributes(QWidget* /*sheet*/)
         tracks[i].values = rows[i];
     const int highest = WriteRecorderTracks(group, edition, sheet.loadedTracks, tracks);
     const std::string count = ControlText(Page(kPageCharacteristics), kRecorderTrackCountId);
-    if (count != sheet.countShown)
-        group.SetText("N", std::to_string(std::max(std::atoi(count.c_str()), highest)), kTrackCountWidth);
+    if (count != sheet.countShown) {
+        // Never below the tracks written, nor below those beyond the list that the sheet did not show.
+        int wanted = std::max(std::atoi(count.c_str()), highest);
+        if (sheet.trackCount > kMaxRecorderTracks)
+            wanted = std::max(wanted, group.Count("N", sheet.trackCount));
+        group.SetText("N", std::to_string(wanted));
+    }
     const auto references = ReferenceTrackColumns();
     WriteFormRows(group, "RT\\N", references, sheet.references, ListRows(Page(kPageReference), kRecorderReferenceListId),
                   always);

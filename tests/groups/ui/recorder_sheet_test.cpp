@@ -27,6 +27,7 @@
 #include "groups/recorder_channels.h"
 #include "groups/ui/general_info_sheet.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
+#include "platform/text_format.h"
 #include "support/fake_user_interaction.h"
 #include "toolkit/ui/list_row_editor.h"
 #include "toolkit/ui/list_user_actions.h"
@@ -567,6 +568,38 @@ TEST_F(RecorderSheetTest, LinkButtonsFollowTheChannel)
     }));
     EXPECT_EQ(enabled, (std::vector<std::pair<bool, bool>>{{false, true}, {true, false}}));
     EXPECT_EQ(editorTitle, "Edit Message Attributes - Data Link: MSG1");
+}
+
+// Tracks beyond the list's 99 are announced and kept: deleting the first track renumbers them with it.
+TEST_F(RecorderSheetTest, TracksBeyondTheListAreAnnouncedAndKept)
+{
+    Globals().documentEdition = 2004;
+    std::string bytes = "R-1\\ID:REC;\r\nR-1\\N:101;\r\n";
+    for (int n = 1; n <= 101; ++n)
+        bytes += FormatText("R-1\\TK1-%d:%d;\r\nR-1\\CDT-%d:TIMEIN;\r\nR-1\\TFMT-%d:B;\r\n", n, n % 100, n, n);
+    WriteWorkFile(kRFile, bytes);
+    ui_.Expect("This group holds 101 tracks; only the first 99 are shown. The others are kept unchanged.");
+    int rows = 0;
+    EXPECT_FALSE(RunSheet("REC", [&rows](QDialog* sheet) {
+        rows = Control<QTreeWidget>(sheet, kRecorderTrackListId)->topLevelItemCount();
+        ClickText(sheet, "OK");
+    }));
+    EXPECT_EQ(rows, 99);
+    EXPECT_EQ(ReadWorkFile(kRFile), bytes);
+
+    ui_.Expect("This group holds 101 tracks");
+    ui_.Expect("Delete This Entry?", Answer::Yes);
+    EXPECT_TRUE(RunSheet("REC", [](QDialog* sheet) {
+        ClickTab(sheet, 8);
+        ClickRow(Control<QTreeWidget>(sheet, kRecorderTrackListId), 0);
+        ClickButton(sheet, kRecorderTrackDeleteId);
+        ClickText(sheet, "OK");
+    }));
+    const GroupWorkFile group = ReadGroup(WorkFile(kRFile));
+    EXPECT_EQ(group.Text("TK1-100"), "1");  // track 101 (number 1) is channel 100 now
+    EXPECT_EQ(group.Text("TFMT-100"), "B");
+    EXPECT_EQ(group.Text("TK1-101"), "");
+    EXPECT_EQ(group.Text("N"), "100");
 }
 
 }  // namespace
