@@ -430,6 +430,8 @@ bool EditTrackRow(QWidget* page)
         return false;
     const int edition = g_sheet->edition;
     const std::vector<TrackColumn> columns = TrackColumns(edition);
+    const std::vector<std::string> before = RowTexts(page, kRecorderTrackListId, row);
+    std::vector<std::vector<std::string>> choices(columns.size());
     ListRowEditor editor(page, kRecorderTrackListId);
     for (size_t i = 0; i < columns.size(); ++i) {
         const int field = static_cast<int>(i);
@@ -438,15 +440,19 @@ bool EditTrackRow(QWidget* page)
             editor.SetValueKind(field, kRowValueInteger);
             editor.SetMaxLength(field, 2);
         } else if (column.code == "DSI") {
-            std::vector<std::string> names;
-            (void)CollectDataSourceNames(g_sheet->ui, &names);
-            editor.SetValueKind(field, kRowValueChoice);
-            editor.SetChoiceArray(field, names);
+            (void)CollectDataSourceNames(g_sheet->ui, &choices[i]);
+            // A source ID that names no source of the list is offered too, so that it can stay.
+            if (i < before.size() && !before[i].empty() &&
+                std::find(choices[i].begin(), choices[i].end(), before[i]) == choices[i].end())
+                choices[i].insert(choices[i].begin(), before[i]);
         } else if (!column.values.empty()) {
-            editor.SetValueKind(field, kRowValueChoice);
-            editor.SetChoiceArray(field, Texts(column.values));
+            choices[i] = Texts(column.values);
         } else {
             editor.SetMaxLength(field, column.width);
+        }
+        if (!choices[i].empty()) {
+            editor.SetValueKind(field, kRowValueChoice);
+            editor.SetChoiceArray(field, choices[i]);
         }
     }
     editor.SetRequired(0, true);
@@ -454,8 +460,23 @@ bool EditTrackRow(QWidget* page)
     editor.SetForbiddenChars(-1, ";");
     if (editor.Run() != 1)
         return false;
-    ListViewAutoSize(page, kRecorderTrackListId);
     RecorderTrack& track = g_sheet->tracks[static_cast<size_t>(row)];
+    if (track.loadedNumber > 0) {
+        // A choice of a loaded track that the user left as the form opened it keeps its text (an empty
+        // one opens on the first entry).
+        for (size_t i = 0; i < choices.size() && i < before.size(); ++i) {
+            if (choices[i].empty())
+                continue;
+            std::string opened = MatchChoice(choices[i], before[i]);
+            if (opened.empty())
+                opened = choices[i].front();
+            std::string now;
+            (void)ListViewGetText(page, kRecorderTrackListId, row, static_cast<int>(i), &now);
+            if (now == opened)
+                ListViewSetText(page, kRecorderTrackListId, row, static_cast<int>(i), before[i]);
+        }
+    }
+    ListViewAutoSize(page, kRecorderTrackListId);
     track.values = RowTexts(page, kRecorderTrackListId, row);
     const int typeColumn = TrackTypeColumn(edition);
     if (typeColumn >= 0) {

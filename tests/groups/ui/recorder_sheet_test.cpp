@@ -123,8 +123,7 @@ private:
     QTimer timer_;
 };
 
-// Every track of the sheet selected, and every row of its details list that holds a value edited without
-// a change.
+// Every track of the sheet edited without a change, and every row of its details list that holds a value.
 int EditEveryChannelUnchanged(QDialog* sheet)
 {
     ClickTab(sheet, 8);
@@ -134,6 +133,8 @@ int EditEveryChannelUnchanged(QDialog* sheet)
     int edited = 0;
     for (int track = 0; track < tracks->topLevelItemCount(); ++track) {
         ClickRow(tracks, track);
+        ClickButton(sheet, kRecorderTrackEditId);
+        ++edited;
         if (!Control(sheet, kRecorderDetailsFrameId)->isVisible())
             continue;
         for (int row = 0; row < details->topLevelItemCount(); ++row) {
@@ -478,11 +479,14 @@ TEST_F(RecorderSheetTest, AChannelOfEachTypeIsAddedEditedAndDeleted)
 }
 
 // Editors confirmed without a change keep what they do not offer: a code none of the choices stands for,
-// and the empty choices of a filter form (which opens them on their first entries).
+// a source ID that names no source, and the empty choices of a track row and a filter form (which open
+// them on their first entries).
 TEST_F(RecorderSheetTest, EditorsConfirmedUnchangedKeepTheirValues)
 {
     Globals().documentEdition = 2009;
+    WriteWorkFile(kWorkFileGeneral, "G\\DSI\\N:2;\r\nG\\DSI-1:REC;\r\nG\\DST-1:STO;\r\nG\\DSI-2:OTHER;\r\n");
     WriteWorkFile(kRFile, "R-1\\ID:REC;\r\nR-1\\N:2;\r\nR-1\\TK1-1:1;\r\nR-1\\CDT-1:1553IN;\r\nR-1\\BTF-1:7;\r\n"
+                          "R-1\\DSI-2:NOSOURCE;\r\n"
                           "R-1\\MFD\\N-1:1;\r\nR-1\\MFD\\MT-1-1:RTRT;\r\nR-1\\MFD\\TRA-1-1:5;\r\n"
                           "R-1\\TK1-2:2;\r\nR-1\\CDT-2:UARTIN;\r\nR-1\\NUS\\N-2:1;\r\nR-1\\UCNM-2-1:U;\r\n");
     const std::vector<std::string> before = ReadGroup(WorkFile(kRFile)).Commands();
@@ -495,7 +499,7 @@ TEST_F(RecorderSheetTest, EditorsConfirmedUnchangedKeepTheirValues)
         QTest::keyClick(Control(sheet, 172), Qt::Key_Backspace);
         ClickText(sheet, "OK");
     }));
-    EXPECT_EQ(edited, 3);  // the format of each channel and the two entries
+    EXPECT_EQ(edited, 5);  // each track, the format of the 1553 channel and the two entries
     EXPECT_EQ(ReadGroup(WorkFile(kRFile)).Commands(), before);
 }
 
