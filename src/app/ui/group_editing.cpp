@@ -9,6 +9,7 @@
 #include "document/irig_edition.h"
 #include "document/messages.h"
 #include "groups/ui/multiplex_dialog.h"
+#include "groups/ui/recorder_sheet.h"
 #include "groups/ui/section_text_dialog.h"
 #include "groups/ui/transmission_sheet.h"
 #include "resources/string_table.h"
@@ -25,6 +26,18 @@ bool EditRfSourceAttributes(QWidget* owner, UserInteraction& ui, const std::stri
     else if (SelectDataSource(owner, 'R', true, &name) < 0)
         return false;
     return EditTransmissionAttributes(owner, ui, name);
+}
+
+bool EditRecorderSourceAttributes(QWidget* owner, UserInteraction& ui, const std::string* sourceName)
+{
+    if (!Globals().fileOpen)
+        return false;
+    std::string name;
+    if (sourceName != nullptr)
+        name = *sourceName;
+    else if (SelectDataSource(owner, 'T', true, &name) < 0)
+        return false;
+    return EditRecorderAttributes(owner, ui, name);
 }
 
 bool EditMultiplexAttributes(QWidget* owner, UserInteraction& ui, const std::string* sourceName)

@@ -13,6 +13,10 @@ namespace vexa {
 /// True when the group was written.
 bool EditRfSourceAttributes(QWidget* owner, UserInteraction& ui, const std::string* sourceName);
 
+/// The R group of the recorder data source |sourceName| (null: the user picks one among the recorder
+/// sources). True when the group was written.
+bool EditRecorderSourceAttributes(QWidget* owner, UserInteraction& ui, const std::string* sourceName);
+
 /// The M group of the data source |sourceName| (null: the user picks one among all sources). True
 /// when the group was written.
 bool EditMultiplexAttributes(QWidget* owner, UserInteraction& ui, const std::string* sourceName);

@@ -80,7 +80,7 @@ constexpr MenuCommand kMenuCommands[] = {
     {12, "&Exit", true},
     {13, "&General Information", true},
     {14, "&Transmission Attributes", true},
-    {15, "&Recorder/Reproducer Attributes", false},
+    {15, "&Recorder/Reproducer Attributes", true},
     {16, "&Multiplexing/Modulation", true},
     {17, "&Stream Format Information", true},
     {18, "&Data Conversion Information", true},
@@ -276,6 +276,7 @@ void MainWindow::UpdateEditMenu()
     const bool open = Globals().fileOpen;
     commands_[kCmdEditGeneral]->setEnabled(open);
     commands_[kCmdEditTransmission]->setEnabled(open && ListDataSources(nullptr, 'R', nullptr) > 0);
+    commands_[kCmdEditRecorder]->setEnabled(open && ListDataSources(nullptr, 'T', nullptr) > 0);
     commands_[kCmdEditMultiplex]->setEnabled(open && ListDataSources(nullptr, 0, nullptr) > 0);
     commands_[kCmdEditHardware]->setEnabled(open);
     commands_[kCmdEditVendor]->setEnabled(open && HasVendorGroups(Globals().documentEdition));
@@ -365,6 +366,7 @@ void MainWindow::RunCommand(int id)
     case kCmdHelpIndex: ShowHelpTopic(&ui_, 0); break;
     case kCmdEditGeneral: EditGeneral(); break;
     case kCmdEditTransmission: EditTransmission(nullptr); break;
+    case kCmdEditRecorder: EditRecorder(nullptr); break;
     case kCmdEditMultiplex: EditMultiplex(nullptr); break;
     case kCmdEditHardware: EditHardware(); break;
     case kCmdEditVendor: EditVendorAttributes(nullptr); break;
@@ -609,7 +611,7 @@ void MainWindow::ShowTreeMenu(const QPoint& position)
     const int code = ItemCode(item);
     if (chosen && chosen->data().toInt() == kTreeCmdEdit &&
         (code == kTreeItemLink || code == kItemGeneral || code == kItemHardware || code == kTreeItemVendor ||
-         code == kTreeItemRfSource || code == kTreeItemMultiplex)) {
+         code == kTreeItemRfSource || code == kTreeItemTapeSource || code == kTreeItemMultiplex)) {
         OnTreeDoubleClick(item);
         return;
     }
@@ -656,6 +658,11 @@ void MainWindow::OnTreeDoubleClick(QTreeWidgetItem* item)
         EditTransmission(&source);
         break;
     }
+    case kTreeItemTapeSource: {
+        const std::string source = FromQt(item->text(0));
+        EditRecorder(&source);
+        break;
+    }
     case kItemHardware: RunCommand(kCmdEditHardware); break;
     case kItemMeasurement:
         if (RunTmatsTreeCommand(&ui_, item, kCmdDataConversion))
@@ -683,6 +690,12 @@ void MainWindow::EditGeneral()
 void MainWindow::EditTransmission(const std::string* sourceName)
 {
     if (EditRfSourceAttributes(this, ui_, sourceName))
+        AfterDocumentChange();
+}
+
+void MainWindow::EditRecorder(const std::string* sourceName)
+{
+    if (EditRecorderSourceAttributes(this, ui_, sourceName))
         AfterDocumentChange();
 }
 

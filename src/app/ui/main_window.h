@@ -55,6 +55,7 @@ inline constexpr int kCmdHelpIndex = 55;
 inline constexpr int kCmdAbout = 56;
 inline constexpr int kCmdEditGeneral = 13;
 inline constexpr int kCmdEditTransmission = 14;
+inline constexpr int kCmdEditRecorder = 15;
 inline constexpr int kCmdEditMultiplex = 16;
 inline constexpr int kCmdEditHardware = 19;
 inline constexpr int kCmdEditVendor = 20;
@@ -147,6 +148,7 @@ private:
     void EditVendorAttributes(const std::string* sourceName);
     void EditGeneral();
     void EditTransmission(const std::string* sourceName);
+    void EditRecorder(const std::string* sourceName);
     void EditMultiplex(const std::string* sourceName);
 
     QtUserInteraction ui_;

@@ -42,7 +42,7 @@ constexpr int kItemMultiplex = kTreeItemMultiplex;
 constexpr int kItemLink = kTreeItemLink;
 constexpr int kItemVendor = kTreeItemVendor;
 constexpr int kItemRfSource = kTreeItemRfSource;
-constexpr int kItemTapeSource = 84;
+constexpr int kItemTapeSource = kTreeItemTapeSource;
 // Embedded formats name further links; a chain deeper than the async formats of one stream, or one
 // that comes back to a link above it, is not followed further.
 constexpr size_t kMaxEmbeddingDepth = 18;
@@ -227,7 +227,7 @@ std::vector<TreeMenuEntry> TreeMenuEntries(int code)
                 {kTreeCmdDelete, "Delete Data Conversion Information", true},
                 {kTreeCmdRenameMeasurement, "Rename Measurement", true}};
     case kItemRfSource: case kItemTapeSource:
-        return {{kTreeCmdEdit, "Edit", code == kItemRfSource}, {kTreeCmdRename, "Rename", true}, {kTreeCmdDelete, "Delete", true},
+        return {{kTreeCmdEdit, "Edit", true}, {kTreeCmdRename, "Rename", true}, {kTreeCmdDelete, "Delete", true},
                 {0, nullptr, false}, {kTreeCmdCopySource, "Make A Copy Of This Data Source", true}};
     default: return {};
     }

@@ -100,6 +100,7 @@ inline constexpr int kTreeCmdEdit = 801;
 inline constexpr int kTreeItemLink = 17;
 inline constexpr int kTreeItemVendor = 20;
 inline constexpr int kTreeItemRfSource = 82;
+inline constexpr int kTreeItemTapeSource = 84;
 inline constexpr int kTreeItemMultiplex = 16;
 inline constexpr int kTreeCmdDelete = 802;
 inline constexpr int kTreeCmdRename = 803;
