@@ -129,7 +129,7 @@ XmlImportOutcome TmatsXmlImporter::Convert(UserInteraction* ui, const std::strin
     std::string text;
     if (!ConvertDocument(document.document_element(), text))
         return XmlImportOutcome::Cancelled;
-    if (text.size() > kMaxTmatsOutputBytes) {
+    if (TooLarge()) {
         (void)ShowMessage(ui, kXmlImportCaption,
                           FormatText("The TMATS file made from '%s' would be larger than %zu MB; it is not written.",
                                      xmlPath.c_str(), kMaxTmatsOutputBytes / (1024 * 1024)),
@@ -187,6 +187,7 @@ bool TmatsXmlImporter::ConvertDocument(pugi::xml_node root, std::string& text)
     stopped_ = false;
     root_ = root;
     out_ = TmatsCommandWriter();
+    out_.SetLimit(kMaxTmatsOutputBytes);
     sourceNames_.clear();
     sourceTypes_.clear();
     warnings_.clear();

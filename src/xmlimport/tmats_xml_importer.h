@@ -52,6 +52,8 @@ public:
     [[nodiscard]] int Year() const { return year_; }
     /// The warnings of the last conversion (also sent as progress texts).
     [[nodiscard]] const std::vector<std::string>& Warnings() const { return warnings_; }
+    /// True when the last conversion gave more text than kMaxTmatsOutputBytes (its text is cut).
+    [[nodiscard]] bool TooLarge() const { return out_.Full(); }
 
 private:
     bool Progress(const std::string& text);
@@ -62,6 +64,13 @@ private:
     void WritePGroup(const XmlNodes& source, int& counter);
     void WriteDGroup(const XmlNodes& source, int& counter);
     void WriteCGroup(pugi::xml_node conversions, int& counter);
+
+    void WritePAsyncEmbedded(const std::string& p, pugi::xml_node pcm);
+    void WritePAsyncMerge(const std::string& p, pugi::xml_node pcm);
+    long long SupercomPositions(const std::string& text, const std::string& where);
+    void WriteCoefficients(const std::string& c, pugi::xml_node parent, const std::string& code);
+    void WriteCalibrationPoints(const std::string& c, pugi::xml_node points, const std::string& code);
+    void WriteDMeasurement(const std::string& d, pugi::xml_node measurement, long long y, long long n);
 
 
 

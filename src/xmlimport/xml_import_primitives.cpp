@@ -166,8 +166,12 @@ std::string AttributeText(pugi::xml_node node, std::string_view name, std::strin
 
 void TmatsCommandWriter::Write(std::string_view prefix, std::string_view code, std::string_view value)
 {
-    if (prefix.empty() || code.empty() || value.empty())
+    if (prefix.empty() || code.empty() || value.empty() || full_)
         return;
+    if (text_.size() + prefix.size() + code.size() + value.size() > limit_) {
+        full_ = true;
+        return;
+    }
     text_.append(prefix).append("\\").append(code).append(":");
     bool semicolon = false;
     for (size_t i = 0; i < value.size(); ++i) {

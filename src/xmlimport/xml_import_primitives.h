@@ -68,6 +68,10 @@ public:
     void WriteCount(std::string_view prefix, std::string_view code, long long count);
 
     [[nodiscard]] const std::string& Text() const { return text_; }
+    /// True once the text reached |limit| bytes: later commands are dropped (the caller refuses the
+    /// result), so that a file cannot make the import build an unbounded text.
+    [[nodiscard]] bool Full() const { return full_; }
+    void SetLimit(size_t limit) { limit_ = limit; }
     /// Codes whose value held a ';' (each code once, in order of first use).
     [[nodiscard]] const std::vector<std::string>& SemicolonCodes() const { return semicolonCodes_; }
     [[nodiscard]] long long SemicolonCount() const { return semicolonCount_; }
@@ -76,6 +80,8 @@ private:
     std::string text_;
     std::vector<std::string> semicolonCodes_;
     long long semicolonCount_ = 0;
+    size_t limit_ = static_cast<size_t>(-1);
+    bool full_ = false;
 };
 
 /// "%s-%d"-style code texts: |format| with each "%d" replaced by the next number.

@@ -1,0 +1,185 @@
+// tests/xmlimport/xml_import_groups_test.cpp: the P, D and C groups made from small XML files written
+// by hand, command by command.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_env.h"
+#include "xmlimport/tmats_xml_importer.h"
+
+namespace vexa {
+namespace {
+
+// The commands of |xml| whose group prefix starts with |letter|, one per entry, without line ends.
+std::vector<std::string> Commands(const std::string& xml, char letter, TmatsXmlImporter* used = nullptr)
+{
+    pugi::xml_document document;
+    std::string reason;
+    EXPECT_TRUE(TmatsXmlImporter::ParseXml(xml, document, reason)) << reason;
+    TmatsXmlImporter local;
+    TmatsXmlImporter& importer = used ? *used : local;
+    std::string text;
+    EXPECT_TRUE(importer.ConvertDocument(document.document_element(), text));
+    std::vector<std::string> commands;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == letter)
+            commands.push_back(line);
+    }
+    return commands;
+}
+
+std::string Fixture(const std::string& name) { return test::ReadFileBytes(test::FixturePath("xmlimport/" + name)); }
+
+// |xml| with its RevisionLevel text replaced by |level|.
+std::string WithRevision(std::string xml, const std::string& level)
+{
+    const size_t at = xml.find("<RevisionLevel>11<");
+    EXPECT_NE(at, std::string::npos);
+    return xml.replace(at + 15, 2, level);
+}
+
+bool Has(const std::vector<std::string>& commands, const std::string& command)
+{
+    for (const std::string& c : commands)
+        if (c == command)
+            return true;
+    return false;
+}
+
+TEST(XmlImportGroupsTest, PcmFormatGroups)
+{
+    const std::vector<std::string> expected = {
+        "P-1\\DLN:PCM1;", "P-1\\D1:OTHER;", "P-1\\D2:1000000;", "P-1\\D3:U;", "P-1\\D4:Partial;", "P-1\\D8:N/A;",
+        "P-1\\TF:ONE;", "P-1\\F1:16;", "P-1\\F2:L;", "P-1\\F3:NO;", "P-1\\MF\\N:4;", "P-1\\MF1:64;", "P-1\\MF3:FPT;",
+        "P-1\\MF4:20;", "P-1\\MF5:11111110011010110000;", "P-1\\SYNC1:NS;", "P-1\\SYNC4:2;", "P-1\\MFW1-1:3;",
+        "P-1\\MFW2-1:8;", "P-1\\ISF\\N:1;", "P-1\\ISF1-1:ID1;", "P-1\\ISF2-1:ID;", "P-1\\IDC1-1:2;", "P-1\\IDC5-1:D;",
+        "P-1\\IDC7-1:1;", "P-1\\IDC9-1:4;", "P-1\\IDC10-1:INC;", "P-1\\MFF\\FDT:EX;", "P-1\\MFF\\N:2;",
+        "P-1\\MFF\\MFN-1:3;", "P-1\\MFF\\MFN-2:7;",
+        // Every location of a supercommutated format, the same subcommutation under each position.
+        "P-1\\AEF\\N:3;", "P-1\\AEF\\DLN-1:EMB;", "P-1\\AEF1-1:3;", "P-1\\AEF2-1:EL;",
+        "P-1\\AEF3-1-1:5;", "P-1\\AEF5-1-1:16;", "P-1\\AEF7-1-1:1;", "P-1\\AEF8-1-1-1:1;", "P-1\\AEF9-1-1-1:2;",
+        "P-1\\AEF10-1-1-1:3;",
+        "P-1\\AEF3-1-2:6;", "P-1\\AEF7-1-2:1;", "P-1\\AEF8-1-2-1:1;", "P-1\\AEF9-1-2-1:2;", "P-1\\AEF10-1-2-1:3;",
+        "P-1\\AEF3-1-3:7;", "P-1\\AEF7-1-3:1;", "P-1\\AEF8-1-3-1:1;", "P-1\\AEF9-1-3-1:2;", "P-1\\AEF10-1-3-1:3;",
+        // Not supercommutated: the first location only, no location definition.
+        "P-1\\AEF\\DLN-2:EMB2;", "P-1\\AEF1-2:No;", "P-1\\AEF3-2-1:9;", "P-1\\AEF5-2-1:8;", "P-1\\AEF7-2-1:NO;",
+        // A count without digits: nothing after the count itself.
+        "P-1\\AEF\\DLN-3:EMB3;", "P-1\\AEF1-3:none;",
+        "P-1\\FFI1:4;", "P-1\\MLC\\N:1;", "P-1\\MLC1-1:01;", "P-1\\MLC2-1:L2;", "P-1\\FSC\\N:0;",
+        "P-1\\ALT\\N:2;", "P-1\\ALT4:R;",
+        "P-1\\ADM\\N:1;", "P-1\\ADM\\DMN-1:M1;", "P-1\\ADM\\MP-1:N;", "P-1\\ADM1-1:2;", "P-1\\ADM2-1:FI;",
+        "P-1\\ADM3-1-1:11;", "P-1\\ADM4-1:4;", "P-1\\ADM5-1:8;", "P-1\\ADM7-1:OD;", "P-1\\ADM8-1-1:NO;",
+        "P-1\\ADM8-1-2:NO;",
+        "P-1\\COM:a,b;",
+        // Only a bit rate: the count lines; no filtering without its definition type.
+        "P-2\\DLN:PCM2;", "P-2\\D2:5;", "P-2\\ISF\\N:0;", "P-2\\AEF\\N:0;", "P-2\\MLC\\N:0;", "P-2\\FSC\\N:0;",
+        "P-2\\ADM\\N:0;",
+        // The numbers run on over the next data source.
+        "P-3\\DLN:PCM3;", "P-3\\ISF\\N:0;", "P-3\\AEF\\N:0;", "P-3\\MLC\\N:0;", "P-3\\FSC\\N:0;", "P-3\\ADM\\N:0;",
+    };
+    EXPECT_EQ(Commands(Fixture("pcm_format.xml"), 'P'), expected);
+}
+
+TEST(XmlImportGroupsTest, PcmFormatFormsOfEarlierEditions)
+{
+    const std::vector<std::string> commands = Commands(WithRevision(Fixture("pcm_format.xml"), "09"), 'P');
+    EXPECT_TRUE(Has(commands, "P-1\\IDC7-1:9;"));  // the subframe number of the earlier schema
+    EXPECT_FALSE(Has(commands, "P-1\\IDC9-1:4;"));
+    for (const std::string& command : commands) {
+        EXPECT_EQ(command.find("\\AEF7-"), std::string::npos) << command;
+        EXPECT_EQ(command.find("\\AEF8-"), std::string::npos) << command;
+        EXPECT_EQ(command.find("\\ADM\\MP-"), std::string::npos) << command;
+        EXPECT_EQ(command.find("\\ADM8-"), std::string::npos) << command;
+    }
+    EXPECT_TRUE(Has(commands, "P-1\\AEF3-1-3:7;"));
+}
+
+TEST(XmlImportGroupsTest, PcmMeasurementGroups)
+{
+    const std::vector<std::string> expected = {
+        "D-1\\DLN:L1;", "D-1\\SMF\\N:2;", "D-1\\SMF\\SMN-1:ALT0;", "D-1\\SMF\\MFOT-1:O;", "D-1\\SMF\\SMN-2:ALT1;",
+        "D-1\\SMF\\MFOT-2:F;", "D-1\\ML\\N:1;", "D-1\\MLN-1:List1;", "D-1\\MN\\N-1:3;",
+        "D-1\\MN-1-1:TEMP;", "D-1\\MN1-1-1:DE;", "D-1\\MN3-1-1:M;", "D-1\\LT-1-1:WDFR;", "D-1\\MML\\N-1-1:2;",
+        "D-1\\IDCN-1-1:ID1;", "D-1\\MNF\\N-1-1-1:2;", "D-1\\MWL-1-1-1:12;",
+        "D-1\\WP-1-1-1-1:5;", "D-1\\WI-1-1-1-1:1;", "D-1\\EWP-1-1-1-1:5;", "D-1\\FP-1-1-1-1:1;", "D-1\\FI-1-1-1-1:1;",
+        "D-1\\EFP-1-1-1-1:4;", "D-1\\WFM-1-1-1-1:FW;", "D-1\\WFT-1-1-1-1:D;", "D-1\\MFP-1-1-1-1:1;",
+        "D-1\\WP-1-1-1-2:6;", "D-1\\WFM-1-1-1-2:FW;", "D-1\\WFT-1-1-1-2:L;", "D-1\\MFP-1-1-1-2:2;",
+        "D-1\\MNF\\N-1-1-2:0;", "D-1\\MWL-1-1-2:12;",
+        "D-1\\MN-1-2:TAG;", "D-1\\LT-1-2:TD;", "D-1\\TD\\N-1-2:1;", "D-1\\TD1-1-2:16;", "D-1\\TD2-1-2-1:3;",
+        "D-1\\TD3-1-2-1:Full Word;", "D-1\\TD4-1-2-1:L;", "D-1\\TD5-1-2-1:1;",
+        "D-1\\MN-1-3:ODD;", "D-1\\LT-1-3:Other;",
+        "D-1\\COM:c;",
+        "D-2\\DLN:L2;", "D-2\\SMF\\N:0;", "D-2\\ML\\N:0;",
+    };
+    EXPECT_EQ(Commands(Fixture("pcm_measurements.xml"), 'D'), expected);
+}
+
+TEST(XmlImportGroupsTest, PcmMeasurementFormsOfEachEdition)
+{
+    const struct {
+        const char* level;
+        std::vector<const char*> present;
+        std::vector<const char*> absent;
+    } cases[] = {
+        {"09",
+         {"D-1\\SMF\\N-1:1;", "D-1\\SMF\\SMN-1-1:X;", "D-1\\MFOT-1-1:F;", "D-1\\EWP-1-1-1-1:5;", "D-1\\EFP-1-1-1-1:4;"},
+         {"D-1\\SMF\\N:2;", "D-1\\SMF\\SMN-1:ALT0;", "D-1\\IDCN-1-1:ID1;"}},
+        {"07",
+         {"D-1\\SMF\\N-1:1;", "D-1\\SMF\\SMN-1-1:X;"},
+         {"D-1\\MFOT-1-1:F;", "D-1\\EWP-1-1-1-1:5;", "D-1\\EFP-1-1-1-1:4;", "D-1\\IDCN-1-1:ID1;"}},
+        {"11", {"D-1\\IDCN-1-1:ID1;"}, {"D-1\\SMF\\N-1:1;", "D-1\\MFOT-1-1:F;"}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> commands = Commands(WithRevision(Fixture("pcm_measurements.xml"), c.level), 'D');
+        for (const char* command : c.present)
+            EXPECT_TRUE(Has(commands, command)) << c.level << " " << command;
+        for (const char* command : c.absent)
+            EXPECT_FALSE(Has(commands, command)) << c.level << " " << command;
+    }
+}
+
+TEST(XmlImportGroupsTest, DataConversionGroups)
+{
+    const std::vector<std::string> expected = {
+        "C-1\\DCN:M1;", "C-1\\TRD4:SB;", "C-1\\TRD5:05-06-2010;", "C-1\\MN3:DEG;", "C-1\\MN4:ANA;", "C-1\\BFM:BWT;",
+        "C-1\\BWT\\N:2;", "C-1\\BWTB-1:1;", "C-1\\BWTV-1:0.5;", "C-1\\BWTB-2:2;", "C-1\\BWTV-2:1;",
+        "C-1\\MC\\N:2;", "C-1\\MC1-1:0;", "C-1\\MC2-1:10;", "C-1\\MC3-1:0.0;", "C-1\\MC1-2:5;", "C-1\\MC2-2:200;",
+        "C-1\\MC3-2:5.0;", "C-1\\MOT2:-1;", "C-1\\MOT1:1;", "C-1\\SR:100;", "C-1\\CRT:05-06-2010-07-08-09;",
+        "C-1\\DCT:PRS;", "C-1\\PS1:Y;", "C-1\\PS2:1;", "C-1\\PS\\N:2;", "C-1\\PS3-1:0;", "C-1\\PS4-1:-1;",
+        "C-1\\PS3-2:255;", "C-1\\PS4-2:1;", "C-1\\COM:note;",
+        // The measurement without a name takes no number; a coefficient without N is left out.
+        "C-2\\DCN:M2;", "C-2\\DCT:COE;", "C-2\\CO1:N;", "C-2\\CO\\N:2;", "C-2\\CO:1.5;", "C-2\\CO-2:0.25;", "C-2\\CO-1:2;",
+        // No DataConversion: the group still ends here.
+        "C-3\\DCN:M3;",
+        "C-4\\DCN:M4;", "C-4\\DCT:DER;", "C-4\\DPAT:N;", "C-4\\DPA:SUM;", "C-4\\DP\\N:2;", "C-4\\DP-1:M1;", "C-4\\DP-2:M2;",
+        "C-4\\DPC\\N:1;", "C-4\\DPC-1:3;",
+        // The next data source continues the numbers.
+        "C-5\\DCN:M5;", "C-5\\DCT:DIS;", "C-5\\DIC\\N:0;", "C-5\\DICI\\N:2;",
+        "C-6\\DCN:M6;", "C-6\\DCT:SP;",
+        "C-7\\DCN:M7;", "C-7\\DCT:NON;",
+        "C-8\\DCN:M8;", "C-8\\DCT:PTM;", "C-8\\PTM:H;",
+    };
+    EXPECT_EQ(Commands(Fixture("conversions.xml"), 'C'), expected);
+}
+
+TEST(XmlImportGroupsTest, AHugeSupercomCountIsBoundedAndReported)
+{
+    TmatsXmlImporter importer;
+    const std::vector<std::string> commands = Commands(
+        "<Tmats><DataSource Name=\"S\"><DataLink Name=\"L\"><PCMFormatAttributes><AsyncEmbeddedFormat>"
+        "<Supercom>2000000000</Supercom></AsyncEmbeddedFormat></PCMFormatAttributes></DataLink></DataSource></Tmats>",
+        'P', &importer);
+    EXPECT_TRUE(Has(commands, "P-1\\AEF7-1-16384:NO;"));
+    EXPECT_FALSE(Has(commands, "P-1\\AEF7-1-16385:NO;"));
+    ASSERT_EQ(importer.Warnings().size(), 1u);
+    EXPECT_NE(importer.Warnings()[0].find("16384"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vexa
