@@ -197,6 +197,18 @@ bool TmatsXmlImporter::ConvertDocument(pugi::xml_node root, std::string& text)
     std::vector<XmlNodes> sources;
     for (pugi::xml_node source : SelectPath(root_, "DataSource"))
         sources.push_back(XmlNodes{source});
+    int number = 1;
+    for (size_t i = 0; i < sources.size() && !stopped_; ++i)
+        if (EqualsNoCase(sourceTypes_[i], "RF"))
+            WriteTGroup(sources[i][0], sourceNames_[i], number++);
+    number = 1;
+    for (size_t i = 0; i < sources.size() && !stopped_; ++i)
+        if (EqualsNoCase(sourceTypes_[i], "TAP") || EqualsNoCase(sourceTypes_[i], "STO"))
+            WriteRGroup(sources[i][0], sourceNames_[i], number++);
+    number = 1;
+    for (size_t i = 0; i < sources.size() && !stopped_; ++i)
+        if (WriteMGroup(sources[i][0], sourceNames_[i], number))
+            ++number;
     const auto each = [&](auto&& write) {
         int counter = 1;
         for (const XmlNodes& source : sources)

@@ -61,6 +61,11 @@ private:
     void SetYearFromRevision(const std::string& text);
 
     void WriteGGroup();
+    void WriteTGroup(pugi::xml_node source, const std::string& name, int number);
+    bool WriteMGroup(pugi::xml_node source, const std::string& name, int number);
+    void WriteRGroup(pugi::xml_node source, const std::string& name, int number);
+    void WriteREvents(const std::string& r, pugi::xml_node recorder);
+    void WriteRChannels(const std::string& r, pugi::xml_node recorder);
     void WritePGroup(const XmlNodes& source, int& counter);
     void WriteDGroup(const XmlNodes& source, int& counter);
     void WriteCGroup(pugi::xml_node conversions, int& counter);

@@ -200,7 +200,9 @@ TEST(TmatsXmlImporterTest, GeneralGroup)
               "G\\POC\\N:2;\nG\\POC1-1:Ann;\nG\\POC2-1:Ag;\nG\\POC1-2:Bob;\nG\\POC4-2:555;\n"
               "G\\DSI\\N:4;\nG\\DSI-1:RF1;\nG\\DST-1:RF;\nG\\DST-2:OTH;\nG\\DSI-3:Rec;\nG\\DST-3:TAP;\n"
               "G\\DSI-4:q\"u'o;\nG\\DST-4:Recorder;\n"
-              "G\\TI1:2;\nG\\TI2:Y;\nG\\TI3:N;\nG\\SC:C;\nG\\COM:first,second;\n");
+              "G\\TI1:2;\nG\\TI2:Y;\nG\\TI3:N;\nG\\SC:C;\nG\\COM:first,second;\n"
+              // Types are compared without case: "rf" gives a T group, "tape" an R group.
+              "T-1\\ID:RF1;\nR-1\\ID:Rec;\n");
     EXPECT_EQ(importer.Year(), 2009);
     ASSERT_EQ(importer.Warnings().size(), 1u);
     EXPECT_NE(importer.Warnings()[0].find("G\\COM"), std::string::npos);

@@ -183,3 +183,63 @@ TEST(XmlImportGroupsTest, AHugeSupercomCountIsBoundedAndReported)
 
 }  // namespace
 }  // namespace vexa
+
+namespace vexa {
+namespace {
+
+TEST(XmlImportGroupsTest, TransmissionGroups)
+{
+    const std::vector<std::string> expected = {
+        "T-1\\ID:Air;", "T-1\\TID:TX1;", "T-1\\RF1:2250.5;", "T-1\\RF4:OTHR;",
+        // A subcarrier without a number leaves out only that command.
+        "T-1\\SCO\\N:2;", "T-1\\SCO2-1:2;", "T-1\\SCO1-2:7;", "T-1\\SCO2-2:3;",
+        "T-1\\PMF3:OT;", "T-1\\AN2:LIN;", "T-1\\AP:AP-7;", "T-1\\AP\\POC1:Ann;", "T-1\\AP\\POC4:555;",
+        "T-1\\GST5:NON;", "T-1\\GST7:B&DPR;", "T-1\\FM1:500;", "T-1\\PLL:30;", "T-1\\COM:RF note;",
+        // The second RF source (type in lower case) has no transmission attributes: its ID only.
+        "T-2\\ID:Second;",
+    };
+    EXPECT_EQ(Commands(Fixture("sources.xml"), 'T'), expected);
+}
+
+TEST(XmlImportGroupsTest, MultiplexGroups)
+{
+    const std::vector<std::string> expected = {
+        "M-1\\ID:Air;", "M-1\\BB1:PCM/SCO;", "M-1\\BB2:NEG;", "M-1\\BSG1:ANA;", "M-1\\BSF2:CD;",
+        // An analog baseband names its measurement, never a data link.
+        "M-1\\BB\\MN:VOLTS;", "M-1\\SI\\N:2;", "M-1\\SI1-1:3;", "M-1\\SI2-1:ANA;", "M-1\\SI\\MN-1:TEMP;",
+        // A subcarrier without a data type gets neither a link nor a measurement.
+        "M-1\\SI1-2:4;", "M-1\\SO:Y;", "M-1\\COM:M note;",
+        // The source without a multiplex group takes no number; the plural element name is read too.
+        "M-2\\ID:Second;", "M-2\\BB1:ANALOG;", "M-2\\BSG1:NON;",
+    };
+    EXPECT_EQ(Commands(Fixture("sources.xml"), 'M'), expected);
+}
+
+}  // namespace
+}  // namespace vexa
+
+namespace vexa {
+namespace {
+
+TEST(XmlImportGroupsTest, RecorderGroups)
+{
+    const std::vector<std::string> expected = {
+        "R-1\\ID:Store;",
+        "R-2\\ID:Tape 1;", "R-2\\RID:REC;", "R-2\\R1:first;", "R-2\\TC1:SSR;", "R-2\\RML:B;", "R-2\\ERBS:S400;",
+        "R-2\\TC5:14.0;", "R-2\\TT:RO;", "R-2\\N:2;", "R-2\\RI1:Acme;", "R-2\\RI3:Y;", "R-2\\RI4:05-04-2010-13-45-10;",
+        // The date of the copy carries a time of day: no RI5.
+        "R-2\\DPOC1:Dub;", "R-2\\RI7:3;", "R-2\\RI8:05-05-2010;", "R-2\\CRE:F;",
+        // Each module from its own element: the second has no ID.
+        "R-2\\RIM\\N:3;", "R-2\\RIMI-1:M1;", "R-2\\RIMS-1:S1;", "R-2\\RIMS-2:S2;", "R-2\\RIMI-3:M3;",
+        "R-2\\RIMS-3:S3;", "R-2\\RMM\\N:1;", "R-2\\RMMID-1:R1;", "R-2\\UD\\TK1:7;",
+        "R-2\\RT\\N:1;", "R-2\\RT1-1:1;", "R-2\\RT2-1:100;",
+    };
+    EXPECT_EQ(Commands(Fixture("recorder.xml"), 'R'), expected);
+
+    // Before 2011 the older element names are read, and the 2009 rows are left out before 2009.
+    const std::vector<std::string> old = Commands(WithRevision(Fixture("recorder.xml"), "07"), 'R');
+    EXPECT_EQ(old, (std::vector<std::string>{"R-1\\ID:Store;", "R-2\\ID:Tape 1;", "R-2\\RID:OLD;"}));
+}
+
+}  // namespace
+}  // namespace vexa

@@ -113,7 +113,7 @@ TEST_F(XmlImportCommandTest, ImportsFromTheFileMenuAndOpensTheResult)
     answerer.files = {xml_, tmats_};
     command->trigger();
     EXPECT_TRUE(answerer.files.empty());
-    EXPECT_EQ(test::ReadFileBytes(tmats_), "G\\PN:Flight;\r\nG\\POC\\N:0;\r\nG\\DSI\\N:1;\r\nG\\DSI-1:Air;\r\nG\\DST-1:RF;\r\n");
+    EXPECT_EQ(test::ReadFileBytes(tmats_), "G\\PN:Flight;\r\nG\\POC\\N:0;\r\nG\\DSI\\N:1;\r\nG\\DSI-1:Air;\r\nG\\DST-1:RF;\r\nT-1\\ID:Air;\r\n");
     ASSERT_FALSE(answerer.boxes.isEmpty());
     EXPECT_TRUE(answerer.boxes.last().contains(QStringLiteral("Open it now?")));
     // The warnings of the import are listed in the closing question.
