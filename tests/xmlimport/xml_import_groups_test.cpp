@@ -232,6 +232,20 @@ TEST(XmlImportGroupsTest, RecorderGroups)
         // Each module from its own element: the second has no ID.
         "R-2\\RIM\\N:3;", "R-2\\RIMI-1:M1;", "R-2\\RIMS-1:S1;", "R-2\\RIMS-2:S2;", "R-2\\RIMI-3:M3;",
         "R-2\\RIMS-3:S3;", "R-2\\RMM\\N:1;", "R-2\\RMMID-1:R1;", "R-2\\UD\\TK1:7;",
+        // Events, index and control.
+        "R-2\\EV\\E:T;", "R-2\\EV\\IEE:T;", "R-2\\EV\\N:2;", "R-2\\EV\\ID-1:E1;", "R-2\\EV\\EDP-1:F;",
+        "R-2\\EV\\T-1:L;", "R-2\\EV\\MN-1:T1;", "R-2\\EV\\PM\\N-1:2;", "R-2\\EV\\PM\\MN-1-1:P1;",
+        "R-2\\EV\\PM\\PRE-1-1:5;", "R-2\\EV\\PM\\MN-1-2:P2;", "R-2\\EV\\P-2:3;", "R-2\\EV\\PM\\N-2:0;",
+        "R-2\\IDX\\IT:T;", "R-2\\IDX\\ITV:5;", "R-2\\MRC\\RCT:1;",
+        // Channels: the type block follows the mapped data type; other type elements are not read.
+        "R-2\\TK1-1:1;", "R-2\\TK2-1:RO-TK;", "R-2\\CDT-1:PCMIN;", "R-2\\CDLN-1:PCM1;", "R-2\\PDP-1:TM;",
+        "R-2\\PTF-1:NONE;",
+        "R-2\\CDT-2:ANAIN;", "R-2\\ASR-2:100;", "R-2\\ACH\\N-2:3;", "R-2\\AMN-2-1:A1;", "R-2\\AMSK-2-1:FW;",
+        "R-2\\AMTO-2-1:D;", "R-2\\AMSK-2-2:FW;", "R-2\\ACP-2-2:D;", "R-2\\AMSK-2-3:0x0FFF;",
+        "R-2\\CDT-3:pcmin;",
+        "R-2\\CDT-4:1553IN;", "R-2\\MFD\\N-4:2;", "R-2\\MFD\\MT-4-1:RTRT;", "R-2\\CWE-4-1:F;",
+        "R-2\\MFD\\TRA-4-1:1;", "R-2\\MFD\\TRM-4-1:1;", "R-2\\CWE-4-2:W;", "R-2\\CMD-4-2:0x0821;",
+        "R-2\\CDT-5:ANAIN;", "R-2\\ACH\\N-5:0;",
         "R-2\\RT\\N:1;", "R-2\\RT1-1:1;", "R-2\\RT2-1:100;",
     };
     EXPECT_EQ(Commands(Fixture("recorder.xml"), 'R'), expected);
