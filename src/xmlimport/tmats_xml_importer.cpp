@@ -217,6 +217,9 @@ bool TmatsXmlImporter::ConvertDocument(pugi::xml_node root, std::string& text)
     };
     each([&](const XmlNodes& source, int& counter) { WritePGroup(source, counter); });
     each([&](const XmlNodes& source, int& counter) { WriteDGroup(source, counter); });
+    each([&](const XmlNodes& source, int& counter) { WriteBGroup(source, counter); });
+    each([&](const XmlNodes& source, int& counter) { WriteAGroup(source, counter); });
+    each([&](const XmlNodes& source, int& counter) { WriteSGroup(source, counter); });
     int conversions = 1;
     for (size_t i = 0; i < sources.size() && !stopped_; ++i) {
         WriteCGroup(FirstPath(sources[i], "MultiplexModulationGroup/DataConversionAttributes"), conversions);

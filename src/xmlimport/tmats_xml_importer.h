@@ -69,6 +69,10 @@ private:
     void WritePGroup(const XmlNodes& source, int& counter);
     void WriteDGroup(const XmlNodes& source, int& counter);
     void WriteCGroup(pugi::xml_node conversions, int& counter);
+    void WriteBGroup(const XmlNodes& source, int& counter);
+    void WriteBusUserWords(const std::string& b, pugi::xml_node embedded, const std::string& busName, long long i);
+    void WriteSGroup(const XmlNodes& source, int& counter);
+    void WriteAGroup(const XmlNodes& source, int& counter);
 
     void WritePAsyncEmbedded(const std::string& p, pugi::xml_node pcm);
     void WritePAsyncMerge(const std::string& p, pugi::xml_node pcm);

@@ -257,3 +257,72 @@ TEST(XmlImportGroupsTest, RecorderGroups)
 
 }  // namespace
 }  // namespace vexa
+
+namespace vexa {
+namespace {
+
+TEST(XmlImportGroupsTest, BusGroups)
+{
+    const std::vector<std::string> expected = {
+        "B-1\\DLN:BUS1;", "B-1\\TA:TI;", "B-1\\BP:OD;", "B-1\\NBS\\N:2;",
+        // User words from the bus of the same name carried in the PCM format.
+        "B-1\\BID-1:1;", "B-1\\BNA-1:B1;", "B-1\\BT-1:A429;", "B-1\\UMN2-1:UW;", "B-1\\U2P-1:EV;", "B-1\\U2T-1:DEF;",
+        "B-1\\TK\\N-1:2;", "B-1\\TS-1-1:3;", "B-1\\TS-1-2:4;", "B-1\\NMS\\N-1:2;",
+        "B-1\\MID-1-1:10;", "B-1\\MNA-1-1:MSG;", "B-1\\CWE-1-1:F;", "B-1\\TRN-1-1:RT;", "B-1\\TRA-1-1:01;",
+        "B-1\\TRM-1-1:1;", "B-1\\SDI-1-1:2;", "B-1\\RCWE-1-1:F;", "B-1\\MN\\N-1-1:2;", "B-1\\MN-1-1-1:M1;",
+        "B-1\\MT-1-1-1:D;", "B-1\\NML\\N-1-1-1:1;", "B-1\\MWN-1-1-1-1:2;", "B-1\\MBM-1-1-1-1:FW;",
+        "B-1\\MTO-1-1-1-1:DEF;", "B-1\\MN-1-1-2:M2;", "B-1\\NML\\N-1-1-2:0;",
+        // A command word entry: no address lines; the receive terminal nested in Address is read too.
+        "B-1\\MID-1-2:11;", "B-1\\CWE-1-2:W;", "B-1\\CMD-1-2:0821;", "B-1\\RCWE-1-2:F;", "B-1\\RTRA-1-2:02;",
+        "B-1\\RDWC-1-2:5;", "B-1\\MN\\N-1-2:0;",
+        "B-1\\BNA-2:B2;", "B-1\\TK\\N-2:0;", "B-1\\NMS\\N-2:0;", "B-1\\COM:bus;",
+    };
+    EXPECT_EQ(Commands(Fixture("bus_message_pam.xml"), 'B'), expected);
+
+    const std::vector<std::string> old = Commands(WithRevision(Fixture("bus_message_pam.xml"), "09"), 'B');
+    EXPECT_TRUE(Has(old, "B-1\\TRN-1-2:RT;"));  // before 2011 every message has address fields
+    EXPECT_FALSE(Has(old, "B-1\\CWE-1-1:F;"));
+    EXPECT_FALSE(Has(old, "B-1\\CMD-1-2:0821;"));
+}
+
+TEST(XmlImportGroupsTest, MessageDataAndPamGroups)
+{
+    const std::vector<std::string> messages = {
+        "S-1\\DLN:MSG1;", "S-1\\NS\\N:2;", "S-1\\SNA-1:S1;", "S-1\\MDT-1:BINARY;", "S-1\\MDL-1:FIXED;",
+        "S-1\\MLEN-1:20;", "S-1\\FDEL-1:COMMA;", "S-1\\NMS\\N-1:2;", "S-1\\MID-1-1:1;", "S-1\\NFLDS\\N-1-1:1;",
+        "S-1\\FNUM-1-1-1:1;", "S-1\\FPOS-1-1-1:0;", "S-1\\MN\\N-1-1:1;", "S-1\\MN-1-1-1:V;",
+        "S-1\\MBFM-1-1-1:UNSIGNED;", "S-1\\MFPF-1-1-1:TI_40;", "S-1\\NML\\N-1-1-1:1;", "S-1\\MFN-1-1-1-1:1;",
+        "S-1\\MTO-1-1-1-1:Default;", "S-1\\MID-1-2:2;", "S-1\\NFLDS\\N-1-2:0;", "S-1\\MN\\N-1-2:0;",
+        "S-1\\SNA-2:S2;", "S-1\\NMS\\N-2:1;", "S-1\\MID-2-1:3;", "S-1\\NFLDS\\N-2-1:0;", "S-1\\MN\\N-2-1:1;",
+        "S-1\\MN-2-1-1:W;", "S-1\\MFPF-2-1-1:IEEE 754;", "S-1\\NML\\N-2-1-1:0;",
+    };
+    EXPECT_EQ(Commands(Fixture("bus_message_pam.xml"), 'S'), messages);
+    const std::vector<std::string> pam = {
+        "A-1\\DLN:PAM1;", "A-1\\A1:RZ;", "A-1\\A3:STD;", "A-1\\A4:0HFX;", "A-1\\A\\N:16;", "A-1\\RC3:3;",
+        "A-2\\DLN:PAM2;",
+    };
+    EXPECT_EQ(Commands(Fixture("bus_message_pam.xml"), 'A'), pam);
+}
+
+TEST(XmlImportGroupsTest, GroupsComeInTheImportOrder)
+{
+    pugi::xml_document document;
+    std::string reason;
+    ASSERT_TRUE(TmatsXmlImporter::ParseXml(Fixture("bus_message_pam.xml"), document, reason));
+    // Add a conversion so that every letter but R and D appears.
+    pugi::xml_node link = document.document_element().child("DataSource").child("DataLink");
+    link.append_child("DataConversionAttributes").append_child("Measurement").append_attribute("Name") = "X";
+    TmatsXmlImporter importer;
+    std::string text;
+    ASSERT_TRUE(importer.ConvertDocument(document.document_element(), text));
+    std::string order;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (order.empty() || order.back() != line[0])
+            order += line[0];
+    EXPECT_EQ(order, "GTMPBASC");
+}
+
+}  // namespace
+}  // namespace vexa
