@@ -70,7 +70,7 @@ private:
     void WriteDGroup(const XmlNodes& source, int& counter);
     void WriteCGroup(pugi::xml_node conversions, int& counter);
     void WriteBGroup(const XmlNodes& source, int& counter);
-    void WriteBusUserWords(const std::string& b, pugi::xml_node embedded, const std::string& busName, long long i);
+    void WriteBusUserWords(const std::string& b, pugi::xml_node bus, long long i);
     void WriteSGroup(const XmlNodes& source, int& counter);
     void WriteAGroup(const XmlNodes& source, int& counter);
 

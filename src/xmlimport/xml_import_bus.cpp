@@ -1,5 +1,7 @@
 // src/xmlimport/xml_import_bus.cpp: the B (bus), S (message data) and A (PAM) groups of the TMATS XML
 // import.
+#include <unordered_map>
+
 #include "platform/text_format.h"
 #include "xmlimport/tmats_xml_importer.h"
 
@@ -62,15 +64,8 @@ std::string Upper(std::string text)
 
 }  // namespace
 
-void TmatsXmlImporter::WriteBusUserWords(const std::string& b, pugi::xml_node embedded, const std::string& busName,
-                                         long long i)
+void TmatsXmlImporter::WriteBusUserWords(const std::string& b, pugi::xml_node bus, long long i)
 {
-    pugi::xml_node bus;
-    for (pugi::xml_node candidate : SelectPath(embedded, "Bus"))
-        if (pugi::xml_node name = candidate.child("Name"); name && ElementText(name) == busName) {
-            bus = candidate;
-            break;
-        }
     if (!bus)
         return;
     for (long long w = 1; w <= 3; ++w) {
@@ -90,6 +85,11 @@ void TmatsXmlImporter::WriteBGroup(const XmlNodes& source, int& counter)
     const bool y2011 = year_ >= 2011;
     // Bus parity and user words come from the bus carried in a PCM format of the same data source.
     const pugi::xml_node embedded = FirstPath(source, "DataLink/PCMFormatAttributes/BusAttributes");
+    // Its buses by name, the first of a name winning (looked up once per bus of every group).
+    std::unordered_map<std::string, pugi::xml_node> embeddedBuses;
+    for (pugi::xml_node bus : SelectPath(embedded, "Bus"))
+        if (pugi::xml_node name = bus.child("Name"))
+            embeddedBuses.emplace(ElementText(name), bus);
     for (pugi::xml_node group : SelectPath(source, "DataLink/BusAttributes")) {
         const std::string b = FormatText("B-%d", counter);
         const std::string link = AttributeText(group.parent(), "Name");
@@ -109,7 +109,8 @@ void TmatsXmlImporter::WriteBGroup(const XmlNodes& source, int& counter)
             out_.Write(b, Code("BID-%d", {i}), PathText(bus, "Number"));
             out_.Write(b, Code("BNA-%d", {i}), busName);
             out_.Write(b, Code("BT-%d", {i}), MapXmlEnumeration(PathText(bus, "Type"), kBusType));
-            WriteBusUserWords(b, embedded, busName, i);
+            const auto carried = embeddedBuses.find(busName);
+            WriteBusUserWords(b, carried == embeddedBuses.end() ? pugi::xml_node() : carried->second, i);
             const XmlNodes tracks = SelectPath(bus, "RecordingDescription/TrackSequence");
             out_.WriteCount(b, Code("TK\\N-%d", {i}), Count(tracks));
             long long k = 0;
