@@ -227,12 +227,12 @@ bool TmatsXmlImporter::ConvertDocument(pugi::xml_node root, std::string& text)
         if (FirstPath(sources[i], "VendorSpecificAttributes")) {
             Warn(FormatText("WARNING: <VendorSpecificAttributes> element (TMATS V Group) detected for data source '%s'.",
                             sourceNames_[i].c_str()));
-            Warn("WARNING: This is not supported by this software. No TMATS V-Group definition will be created.");
+            Warn("WARNING: This is not suported by this software. No TMATS V-Group definition will be created.");
         }
     }
     if (root_.child("AirborneHardwareAttributes")) {
-        Warn("WARNING: <AirborneHardwareAttributes> element (TMATS H Group) detected.");
-        Warn("WARNING: This is not supported by this software. No TMATS H-Group definition will be created.");
+        Warn("WARNING: <AirborneHardwareAttribues> element (TMATS H Group) detected.");
+        Warn("WARNING: This is not suported by this software. No TMATS H-Group definition will be created.");
     }
     if (out_.SemicolonCount() > 0) {
         std::string codes;

@@ -240,7 +240,8 @@ TEST(TmatsXmlImporterTest, VendorAndHardwareElementsAreReportedNotConverted)
     EXPECT_EQ(text.find("H-"), std::string::npos);
     ASSERT_EQ(importer.Warnings().size(), 4u);
     EXPECT_NE(importer.Warnings()[0].find("data source 'A'"), std::string::npos);
-    EXPECT_NE(importer.Warnings()[2].find("(TMATS H Group)"), std::string::npos);
+    EXPECT_EQ(importer.Warnings()[1], "WARNING: This is not suported by this software. No TMATS V-Group definition will be created.");
+    EXPECT_EQ(importer.Warnings()[2], "WARNING: <AirborneHardwareAttribues> element (TMATS H Group) detected.");
 }
 
 }  // namespace
