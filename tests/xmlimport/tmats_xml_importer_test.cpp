@@ -246,3 +246,23 @@ TEST(TmatsXmlImporterTest, VendorAndHardwareElementsAreReportedNotConverted)
 
 }  // namespace
 }  // namespace vexa
+
+namespace vexa {
+namespace {
+
+// Quotes, apostrophes and path-like text in a data source name select nothing else and stop nothing.
+TEST(TmatsXmlImporterTest, ANameWithQuotesSelectsItsOwnElementsOnly)
+{
+    TmatsXmlImporter importer;
+    const std::string text = Import(R"(<Tmats>
+        <DataSource Name='a"]|//DataSource[@Name="b' Type="RF">
+          <DataLink Name="L1"><PAMAttributes><ChannelRate>1</ChannelRate></PAMAttributes></DataLink></DataSource>
+        <DataSource Name="b"><DataLink Name="L2"><PAMAttributes><ChannelRate>2</ChannelRate></PAMAttributes></DataLink></DataSource>
+      </Tmats>)",
+                                    importer);
+    EXPECT_NE(text.find("T-1\\ID:a\"]|//DataSource[@Name=\"b;\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("A-1\\DLN:L1;\nA-1\\A5:1;\nA-2\\DLN:L2;\nA-2\\A5:2;\n"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace vexa
