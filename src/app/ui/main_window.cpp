@@ -54,6 +54,7 @@
 #include "platform/ini_file.h"
 #include "resources/string_table.h"
 #include "toolkit/ui/cancel_window.h"
+#include "app/ui/xml_import_command.h"
 #include "toolkit/ui/file_dialogs.h"
 #include "toolkit/ui/window_helpers.h"
 
@@ -118,6 +119,7 @@ constexpr MenuCommand kMenuCommands[] = {
     {54, "Co&llapse Branch And Its Children", true},
     {55, "&Index", true},
     {56, "&About Vexa-9", true},
+    {kCmdImportXml, kImportXmlMenuText, true},
 };
 
 const MenuCommand* FindMenuCommand(int id)
@@ -252,6 +254,13 @@ void MainWindow::BuildMenus()
     AddPopup(nullptr, "&Help", {55, 56});
     for (int id : {32, 33, 34, 35, 36, 37, 43, 44, 45, 46})
         commands_[id]->setCheckable(true);
+    // The TMATS XML import sits in the File menu before Close; its help text is its own.
+    if (auto* fileMenu = qobject_cast<QMenu*>(commands_[kCmdCloseFile]->parent())) {
+        AddCommand(fileMenu, kCmdImportXml);
+        fileMenu->removeAction(commands_[kCmdImportXml]);
+        fileMenu->insertAction(commands_[kCmdCloseFile], commands_[kCmdImportXml]);
+        commands_[kCmdImportXml]->setStatusTip(QString::fromLatin1(kImportXmlHelp));
+    }
 }
 
 QAction* MainWindow::Command(int id) const
@@ -376,6 +385,7 @@ void MainWindow::RunCommand(int id)
     case kCmdWyleDefaults: EditTranslatorDefaults(TranslatorTarget::WyleExport); break;
     case kCmdL3ComDefaults: EditTranslatorDefaults(TranslatorTarget::L3Com550); break;
     case kCmdVtsDefaults: EditTranslatorDefaults(TranslatorTarget::L3ComVts); break;
+    case kCmdImportXml: ImportTmatsXml(); break;
     case kCmdAbout:
         ShowBanner(this, windowIcon(), "", "Vexa-9", AboutText(), AboutFooter(), 0);
         break;
@@ -501,6 +511,19 @@ void MainWindow::EditTranslatorDefaults(TranslatorTarget target)
     }
     (void)EditTranslatorConfiguration(this, ui_, entry->vendorSection, entry->description, entry->helpContext,
                                       entry->helpFile, entry->writeDefaults);
+}
+
+void MainWindow::ImportTmatsXml()
+{
+    (void)RunXmlImportCommand(this, ui_, Globals().currentFile, [this](const std::string& path) {
+        Globals().newFile = false;
+        {
+            BusyScope busy(this, 1, false);
+            (void)ProcessTmatsFile(&ui_, path, false, false, Hooks());
+        }
+        ShowSplash(this, kSplashBitmapId, 0);
+        AfterDocumentChange();
+    });
 }
 
 void MainWindow::EditIrigVersions()

@@ -65,6 +65,7 @@ inline constexpr int kCmdConvertL3ComVts = 10;
 inline constexpr int kCmdWyleDefaults = 25;
 inline constexpr int kCmdL3ComDefaults = 26;
 inline constexpr int kCmdVtsDefaults = 27;
+inline constexpr int kCmdImportXml = 3;
 
 /// The open-file dialog's filter list and the save dialog's.
 inline constexpr const char* kOpenTmatsFilter =
@@ -140,6 +141,7 @@ private:
     void ConvertTmatsFile(TranslatorTarget target);
     /// The configuration dialog of the installed converter of |target|; says when none is installed.
     void EditTranslatorDefaults(TranslatorTarget target);
+    void ImportTmatsXml();
     void EnableDatabase(int command);
     void SelectDatabase();
     void SetOption(int id);

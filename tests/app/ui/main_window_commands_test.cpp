@@ -98,6 +98,7 @@ TEST_F(MainWindowCommandsTest, TheWholeMenuMatchesTheMenuTable)
         {1, 8, "Convert TMATS file To &Wyle Export Format", true, "Convert TMATS file to Wyle Export format"},
         {1, 9, "Convert TMATS file To &L-3Com 550 Format", true, "Convert TMATS file to L-3Com 550 format"},
         {1, 10, "Convert TMATS file To L-3Com &VTS Format", true, "Convert TMATS file to L-3Com VTS format"},
+        {1, 3, "&Import TMATS XML File...", true, "Convert a TMATS XML file into a TMATS file"},
         {1, 11, "&Close TMATS File", false, "Close TMATS File"},
         {1, 12, "&Exit", true, "Exit Vexa-9"},
         {0, 0, "&Edit", true, "View or Edit TMATS file information"},

@@ -1,0 +1,319 @@
+// src/xmlimport/tmats_xml_importer.cpp: the import driver, the refusal of hostile files and the G group.
+#include "xmlimport/tmats_xml_importer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/text_format.h"
+#include "toolkit/guarded_file.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr const char* kLoadCaption = "Error loading XML File";
+
+bool Contains(std::string_view bytes, std::string_view what)
+{
+    return bytes.find(what) != std::string_view::npos;
+}
+
+// The deepest element nesting under |document|, walked without recursion; stops counting at |limit|.
+int NestingDepth(const pugi::xml_document& document, int limit)
+{
+    int deepest = 0;
+    int depth = 0;
+    pugi::xml_node node = document.first_child();
+    while (node) {
+        if (node.first_child()) {
+            node = node.first_child();
+            if (++depth > deepest)
+                deepest = depth;
+            if (deepest > limit)
+                return deepest;
+            continue;
+        }
+        while (node && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+        }
+        if (node)
+            node = node.next_sibling();
+    }
+    return deepest + 1;
+}
+
+// The data source types of the G group.
+constexpr XmlEnumPairs kSourceTypes = {{"RF", "RF"}, {"Tape", "TAP"}, {"Storage", "STO"}, {"Other", "OTH"}};
+constexpr XmlEnumPairs kYesNo = {{"Yes", "Y"}, {"No", "N"}};
+// Both spellings of "confidential": the older schema has the misspelt one.
+constexpr XmlEnumPairs kSecurity = {{"Unclassified", "U"}, {"Confidental", "C"}, {"Confidential", "C"},
+                                    {"Secret", "S"},       {"Top Secret", "T"},  {"Other", "O"}};
+
+}  // namespace
+
+bool TmatsXmlImporter::ParseXml(std::string_view bytes, pugi::xml_document& document, std::string& reason)
+{
+    document.reset();
+    if (bytes.size() > static_cast<size_t>(kMaxXmlImportBytes)) {
+        reason = FormatText("the file is larger than %lld MB", kMaxXmlImportBytes / (1024 * 1024));
+        return false;
+    }
+    // UTF-16 and UTF-32 files hold NUL bytes; a DOCTYPE could declare entities or name outside files.
+    // Neither is read: the check on the bytes needs an 8-bit encoding.
+    if (Contains(bytes, std::string_view("\0", 1))) {
+        reason = "the file holds NUL bytes (only UTF-8 and 8-bit encodings are read)";
+        return false;
+    }
+    if (Contains(bytes, "<!DOCTYPE") || Contains(bytes, "<!doctype") || Contains(bytes, "<!ENTITY")) {
+        reason = "the file has a document type declaration (DOCTYPE), which is not accepted";
+        return false;
+    }
+    const pugi::xml_parse_result result =
+        document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+    if (!result) {
+        reason = FormatText("%s (offset %lld)", result.description(), static_cast<long long>(result.offset));
+        document.reset();
+        return false;
+    }
+    if (!document.document_element() || std::string_view(document.document_element().name()) != "Tmats") {
+        reason = "the root element is not Tmats";
+        document.reset();
+        return false;
+    }
+    if (NestingDepth(document, kMaxXmlImportDepth) > kMaxXmlImportDepth) {
+        reason = FormatText("the elements are nested more than %d deep", kMaxXmlImportDepth);
+        document.reset();
+        return false;
+    }
+    return true;
+}
+
+XmlImportOutcome TmatsXmlImporter::Convert(UserInteraction* ui, const std::string& xmlPath,
+                                           const std::string& tmatsPath, const XmlImportProgress& progress,
+                                           bool backup)
+{
+    const auto refuse = [&](const std::string& reason) {
+        (void)ShowMessage(ui, kLoadCaption,
+                          FormatText("Unable to load xml data from: '%s'\n\nReason: %s", xmlPath.c_str(), reason.c_str()),
+                          kButtonsOk | kIconExclamation);
+        return XmlImportOutcome::Refused;
+    };
+    std::error_code error;
+    const auto size = std::filesystem::file_size(xmlPath, error);
+    if (error)
+        return refuse(error.message());
+    if (size > static_cast<std::uintmax_t>(kMaxXmlImportBytes))
+        return refuse(FormatText("the file is larger than %lld MB", kMaxXmlImportBytes / (1024 * 1024)));
+    std::string bytes;
+    {
+        std::ifstream in(xmlPath, std::ios::binary);
+        if (!in)
+            return refuse(std::strerror(errno != 0 ? errno : EIO));
+        bytes.resize(static_cast<size_t>(size));
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<size_t>(in.gcount()));
+    }
+    pugi::xml_document document;
+    std::string reason;
+    if (!ParseXml(bytes, document, reason))
+        return refuse(reason);
+    bytes.clear();
+    bytes.shrink_to_fit();
+
+    progress_ = progress;
+    std::string text;
+    if (!ConvertDocument(document.document_element(), text))
+        return XmlImportOutcome::Cancelled;
+    if (TooLarge()) {
+        (void)ShowMessage(ui, kXmlImportCaption,
+                          FormatText("The TMATS file made from '%s' would be larger than %zu MB; it is not written.",
+                                     xmlPath.c_str(), kMaxTmatsOutputBytes / (1024 * 1024)),
+                          kButtonsOk | kIconExclamation);
+        return XmlImportOutcome::NotWritten;
+    }
+
+    // Written whole to a temporary file first, so that a failure leaves any old file as it was.
+    const std::string temporary = tmatsPath + ".tmp";
+    const auto fail = [&](const std::string& why) {
+        std::remove(temporary.c_str());
+        (void)ShowMessage(ui, kXmlImportCaption,
+                          FormatText("Unable to write the TMATS file '%s'.\n\nReason: %s", tmatsPath.c_str(), why.c_str()),
+                          kButtonsOk | kIconExclamation);
+        return XmlImportOutcome::NotWritten;
+    };
+    if (tmatsPath.empty())
+        return fail("no file name");
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr)
+        return fail(std::strerror(errno));
+    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const int savedErrno = errno;
+    if (std::fclose(file) != 0)
+        written = false;
+    if (!written)
+        return fail(std::strerror(savedErrno != 0 ? savedErrno : EIO));
+    if (backup && std::filesystem::exists(tmatsPath, error) && !MakeBackupFile(ui, tmatsPath)) {
+        std::remove(temporary.c_str());
+        return XmlImportOutcome::NotWritten;
+    }
+    std::filesystem::rename(temporary, tmatsPath, error);
+    if (error)
+        return fail(error.message());
+    return XmlImportOutcome::Written;
+}
+
+bool TmatsXmlImporter::Progress(const std::string& text)
+{
+    if (progress_ && !stopped_ && !progress_(text))
+        stopped_ = true;
+    return !stopped_;
+}
+
+void TmatsXmlImporter::Warn(const std::string& text)
+{
+    warnings_.push_back(text);
+    (void)Progress(text);
+}
+
+bool TmatsXmlImporter::ConvertDocument(pugi::xml_node root, std::string& text)
+{
+    // Each conversion starts from the defaults: nothing of an earlier file carries over.
+    year_ = 2011;
+    stopped_ = false;
+    root_ = root;
+    out_ = TmatsCommandWriter();
+    out_.SetLimit(kMaxTmatsOutputBytes);
+    sourceNames_.clear();
+    sourceTypes_.clear();
+    warnings_.clear();
+
+    WriteGGroup();
+    // Each DataSource element is converted from its own content, also when two carry the same name.
+    std::vector<XmlNodes> sources;
+    for (pugi::xml_node source : SelectPath(root_, "DataSource"))
+        sources.push_back(XmlNodes{source});
+    int number = 1;
+    for (size_t i = 0; i < sources.size() && !stopped_; ++i)
+        if (EqualsNoCase(sourceTypes_[i], "RF"))
+            WriteTGroup(sources[i][0], sourceNames_[i], number++);
+    number = 1;
+    for (size_t i = 0; i < sources.size() && !stopped_; ++i)
+        if (EqualsNoCase(sourceTypes_[i], "TAP") || EqualsNoCase(sourceTypes_[i], "STO"))
+            WriteRGroup(sources[i][0], sourceNames_[i], number++);
+    number = 1;
+    for (size_t i = 0; i < sources.size() && !stopped_; ++i)
+        if (WriteMGroup(sources[i][0], sourceNames_[i], number))
+            ++number;
+    const auto each = [&](auto&& write) {
+        int counter = 1;
+        for (const XmlNodes& source : sources)
+            if (!stopped_)
+                write(source, counter);
+    };
+    each([&](const XmlNodes& source, int& counter) { WritePGroup(source, counter); });
+    each([&](const XmlNodes& source, int& counter) { WriteDGroup(source, counter); });
+    each([&](const XmlNodes& source, int& counter) { WriteBGroup(source, counter); });
+    each([&](const XmlNodes& source, int& counter) { WriteAGroup(source, counter); });
+    each([&](const XmlNodes& source, int& counter) { WriteSGroup(source, counter); });
+    int conversions = 1;
+    for (size_t i = 0; i < sources.size() && !stopped_; ++i) {
+        WriteCGroup(FirstPath(sources[i], "MultiplexModulationGroup/DataConversionAttributes"), conversions);
+        WriteCGroup(FirstPath(sources[i], "DataLink/DataConversionAttributes"), conversions);
+        if (FirstPath(sources[i], "VendorSpecificAttributes")) {
+            Warn(FormatText("WARNING: <VendorSpecificAttributes> element (TMATS V Group) detected for data source '%s'.",
+                            sourceNames_[i].c_str()));
+            Warn("WARNING: This is not suported by this software. No TMATS V-Group definition will be created.");
+        }
+    }
+    if (root_.child("AirborneHardwareAttributes")) {
+        Warn("WARNING: <AirborneHardwareAttribues> element (TMATS H Group) detected.");
+        Warn("WARNING: This is not suported by this software. No TMATS H-Group definition will be created.");
+    }
+    if (out_.SemicolonCount() > 0) {
+        std::string codes;
+        for (const std::string& code : out_.SemicolonCodes())
+            codes += (codes.empty() ? "" : ", ") + code;
+        Warn(FormatText("WARNING: %lld ';' inside values written as ',' (a ';' ends a TMATS command): %s.",
+                        out_.SemicolonCount(), codes.c_str()));
+    }
+    text = out_.Text();
+    root_ = pugi::xml_node();
+    return !stopped_;
+}
+
+void TmatsXmlImporter::SetYearFromRevision(const std::string& text)
+{
+    std::string_view number = text;
+    while (!number.empty() && (number.front() == ' ' || number.front() == '\t'))
+        number.remove_prefix(1);
+    if (number.size() > 4 && EqualsNoCase(number.substr(0, 4), "106-"))
+        number.remove_prefix(4);
+    bool digits = false;
+    const long long v = LeadingInteger(number, &digits);
+    if (digits && v >= 0 && v <= 95)
+        year_ = static_cast<int>(2000 + v);
+    else if (digits && v >= 96 && v <= 99)
+        year_ = static_cast<int>(1900 + v);
+    else if (digits && v >= 1990 && v <= 2099)
+        year_ = static_cast<int>(v);
+    else
+        Warn(FormatText("WARNING: RevisionLevel '%s' names no IRIG 106 edition; the %d forms are read.", text.c_str(),
+                        year_));
+}
+
+void TmatsXmlImporter::WriteGGroup()
+{
+    const char* g = "G";
+    (void)Progress("Creating TMATS 'G' group...");
+    out_.Write(g, "PN", PathText(root_, "ProgramName"));
+    out_.Write(g, "TA", PathText(root_, "TestItem"));
+    if (pugi::xml_node revision = root_.child("RevisionLevel")) {
+        const std::string text = ElementText(revision);
+        out_.Write(g, "106", text);
+        SetYearFromRevision(text);
+    }
+    (void)Progress(FormatText("IRIG 106 version: %d", year_));
+    out_.Write(g, "OD", XmlDateToTmats(PathText(root_, "OriginationDate")));
+    out_.Write(g, "RN", PathText(root_, "Revision/Number"));
+    out_.Write(g, "RD", XmlDateToTmats(PathText(root_, "Revision/Date")));
+    out_.Write(g, "UN", PathText(root_, "Update/Number"));
+    out_.Write(g, "UD", XmlDateToTmats(PathText(root_, "Update/Date")));
+    out_.Write(g, "TN", PathText(root_, "TestNumber"));
+
+    // Each contact's values come from its own element, so a missing child leaves a gap, not a shift.
+    const XmlNodes contacts = SelectPath(root_, "PointOfContact");
+    out_.WriteCount(g, "POC\\N", static_cast<long long>(contacts.size()));
+    for (size_t n = 0; n < contacts.size(); ++n) {
+        const long long i = static_cast<long long>(n) + 1;
+        out_.Write(g, Code("POC1-%d", {i}), PathText(contacts[n], "Name"));
+        out_.Write(g, Code("POC2-%d", {i}), PathText(contacts[n], "Agency"));
+        out_.Write(g, Code("POC3-%d", {i}), PathText(contacts[n], "Address"));
+        out_.Write(g, Code("POC4-%d", {i}), PathText(contacts[n], "Telephone"));
+    }
+
+    const XmlNodes sources = SelectPath(root_, "DataSource");
+    if (!sources.empty()) {
+        out_.WriteCount(g, "DSI\\N", static_cast<long long>(sources.size()));
+        for (size_t n = 0; n < sources.size(); ++n) {
+            const long long i = static_cast<long long>(n) + 1;
+            std::string name = AttributeText(sources[n], "Name");
+            std::string type = MapXmlEnumeration(AttributeText(sources[n], "Type", "Other"), kSourceTypes);
+            out_.Write(g, Code("DSI-%d", {i}), name);
+            out_.Write(g, Code("DST-%d", {i}), type);
+            sourceNames_.push_back(std::move(name));
+            sourceTypes_.push_back(std::move(type));
+        }
+    }
+    out_.Write(g, "TI1", PathText(root_, "TestInformation/Duration"));
+    out_.Write(g, "TI2", MapXmlEnumeration(PathText(root_, "TestInformation/PreTestRequirement"), kYesNo));
+    out_.Write(g, "TI3", MapXmlEnumeration(PathText(root_, "TestInformation/PostTestRequirement"), kYesNo));
+    out_.Write(g, "SC", MapXmlEnumeration(PathText(root_, "SecurityClassification"), kSecurity));
+    out_.Write(g, "COM", PathText(root_, "Comments"));
+}
+
+}  // namespace vexa

@@ -1,0 +1,98 @@
+// src/xmlimport/tmats_xml_importer.h: turns a TMATS XML file (root element "Tmats") into a TMATS text
+// file, group by group.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "platform/user_interaction.h"
+#include "xmlimport/xml_import_primitives.h"
+
+namespace vexa {
+
+/// Receives every progress and warning text of an import; answers false when the user asked to stop.
+using XmlImportProgress = std::function<bool(std::string_view text)>;
+
+enum class XmlImportOutcome {
+    Written,     // the TMATS file was written
+    Refused,     // the XML file was not read (message shown); nothing written
+    Cancelled,   // the user stopped the import; nothing written
+    NotWritten,  // the TMATS file could not be written (message shown); an old file stays as it was
+};
+
+/// Limits of what is read: a TMATS XML file is a few hundred kilobytes; these bound the memory and
+/// the work an import can be made to do.
+inline constexpr long long kMaxXmlImportBytes = 16LL * 1024 * 1024;
+inline constexpr int kMaxXmlImportDepth = 256;
+inline constexpr size_t kMaxTmatsOutputBytes = 64U * 1024 * 1024;
+
+/// Message caption of the import.
+inline constexpr const char* kXmlImportCaption = "Import TMATS XML File";
+
+class TmatsXmlImporter {
+public:
+    /// Reads |xmlPath| and writes the TMATS text to |tmatsPath| (through a temporary file in the same
+    /// folder renamed at the end; the old file goes to its ".bak" first when |backup| is set). A file
+    /// that is too large, not well-formed, has a DOCTYPE, holds NUL bytes, nests too deep or has another
+    /// root is refused with a message to |ui|. |progress| may be empty.
+    XmlImportOutcome Convert(UserInteraction* ui, const std::string& xmlPath, const std::string& tmatsPath,
+                             const XmlImportProgress& progress, bool backup = true);
+
+    /// The TMATS text of the parsed document whose root is |root|; false when the user stopped it.
+    [[nodiscard]] bool ConvertDocument(pugi::xml_node root, std::string& text);
+
+    /// Checks and parses |bytes| into |document|; the reason of a refusal in |reason|.
+    [[nodiscard]] static bool ParseXml(std::string_view bytes, pugi::xml_document& document, std::string& reason);
+
+    /// The IRIG 106 year the last conversion worked with (2011 unless the file said otherwise).
+    [[nodiscard]] int Year() const { return year_; }
+    /// The warnings of the last conversion (also sent as progress texts).
+    [[nodiscard]] const std::vector<std::string>& Warnings() const { return warnings_; }
+    /// True when the last conversion gave more text than kMaxTmatsOutputBytes (its text is cut).
+    [[nodiscard]] bool TooLarge() const { return out_.Full(); }
+
+private:
+    bool Progress(const std::string& text);
+    void Warn(const std::string& text);
+    void SetYearFromRevision(const std::string& text);
+
+    void WriteGGroup();
+    void WriteTGroup(pugi::xml_node source, const std::string& name, int number);
+    bool WriteMGroup(pugi::xml_node source, const std::string& name, int number);
+    void WriteRGroup(pugi::xml_node source, const std::string& name, int number);
+    void WriteREvents(const std::string& r, pugi::xml_node recorder);
+    void WriteRChannels(const std::string& r, pugi::xml_node recorder);
+    void WritePGroup(const XmlNodes& source, int& counter);
+    void WriteDGroup(const XmlNodes& source, int& counter);
+    void WriteCGroup(pugi::xml_node conversions, int& counter);
+    void WriteBGroup(const XmlNodes& source, int& counter);
+    void WriteBusUserWords(const std::string& b, pugi::xml_node bus, long long i);
+    void WriteSGroup(const XmlNodes& source, int& counter);
+    void WriteAGroup(const XmlNodes& source, int& counter);
+
+    void WritePAsyncEmbedded(const std::string& p, pugi::xml_node pcm);
+    void WritePAsyncMerge(const std::string& p, pugi::xml_node pcm);
+    long long SupercomPositions(const std::string& text, const std::string& where);
+    void WriteCoefficients(const std::string& c, pugi::xml_node parent, const std::string& code);
+    void WriteCalibrationPoints(const std::string& c, pugi::xml_node points, const std::string& code);
+    void WriteDMeasurement(const std::string& d, pugi::xml_node measurement, long long y, long long n);
+
+
+
+
+
+    XmlImportProgress progress_;
+    bool stopped_ = false;
+    int year_ = 2011;
+    pugi::xml_node root_;
+    TmatsCommandWriter out_;
+    std::vector<std::string> sourceNames_;
+    std::vector<std::string> sourceTypes_;
+    std::vector<std::string> warnings_;
+};
+
+}  // namespace vexa
