@@ -51,7 +51,10 @@ TEST_F(XmlImportOpenTest, EveryFixtureImportsAndOpensCleanly)
 
 TEST_F(XmlImportOpenTest, EverySampleXmlFileImportsAndOpensCleanly)
 {
-    VEXA_REQUIRE_ANCHOR_FOLDER("samples/xml");
+    // The real files are required; their XML folder is optional (the anchors may hold none).
+    VEXA_REQUIRE_ANCHOR_FOLDER("samples");
+    if (!test::MissingAnchorFolder("samples/xml").empty())
+        GTEST_SKIP() << "no samples/xml folder among the real files";
     ImportAndOpenEvery(test::AnchorPath("samples/xml"));
 }
 
