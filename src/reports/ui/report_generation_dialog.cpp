@@ -25,6 +25,7 @@
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
 #include "reports/report_header.h"
+#include "reports/ui/report_options_sheet.h"
 #include "toolkit/file_helpers.h"
 #include "toolkit/ui/cancel_window.h"
 #include "toolkit/ui/file_dialogs.h"
@@ -214,7 +215,6 @@ void ReportGenerationDialog::BuildControls()
     for (QPushButton* b : {modify, generate_, close, help})
         buttons->addWidget(b);
     connect(modify, &QPushButton::clicked, this, [this] { OnReportOptions(); });
-    modify->setEnabled(false);
     connect(generate_, &QPushButton::clicked, this, [this] { OnGenerate(); });
     connect(close, &QPushButton::clicked, this, [this] { done(1); });
     connect(help, &QPushButton::clicked, this, [this] { ShowHelpTopic(&ui_, kHelpTopic); });
@@ -240,7 +240,7 @@ void ReportGenerationDialog::BuildMenu()
     add(file, kRptGenerateId, "&Generate All Reports", [this] { OnGenerate(); });
     add(file, kRptCloseId, "&Close Window", [this] { done(1); });
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-    add(edit, kRptEditOptionsId, "&Report Layout Options", [this] { OnReportOptions(); })->setEnabled(false);
+    add(edit, kRptEditOptionsId, "&Report Layout Options", [this] { OnReportOptions(); });
     add(edit, kRptStartPageId, "&Set Page Number", [this] { OnStartPage(); });
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     add(help, kRptHelpId, "Report &Help", [this] { ShowHelpTopic(&ui_, kHelpTopic); });
@@ -396,7 +396,8 @@ void ReportGenerationDialog::OnStartPage()
 
 void ReportGenerationDialog::OnReportOptions()
 {
-    // The report options sheet is not part of this program yet.
+    if (EditReportOptions(this, ActiveReportSettingsPath()))
+        files_->MarkChanged();
 }
 
 void ReportGenerationDialog::SetAllFields(bool selected)
