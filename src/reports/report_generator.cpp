@@ -11,6 +11,7 @@
 #include "pcm/pcm_stream.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
+#include "reports/pcm_attributes_report.h"
 #include "reports/report_header.h"
 #include "reports/report_settings.h"
 #include "reports/spreadsheet_writer.h"
@@ -225,7 +226,10 @@ bool GenerateReports(UserInteraction* ui, const ReportRequest& request, const Re
             const int fontSize = request.fontSize;
             if (request.pcmFormat) {
                 say("Creating PCM Format Report");
-                failed = true;  // not made by this program yet
+                if (spreadsheet)
+                    (void)WritePcmAttributesXmlReport(workbook, fontSize, settings);
+                else
+                    (void)WritePcmAttributesReport(textOut, fontSize, settings);
             }
             if (request.majorFrame && !is1553) {
                 say("Creating Major Frame Report");

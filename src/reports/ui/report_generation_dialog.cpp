@@ -263,8 +263,8 @@ void ReportGenerationDialog::LoadChoices()
     }
     majorFrame_->setEnabled(!is1553_);
     delimitedMajorFrame_->setEnabled(!is1553_);
-    // The stream attributes and major frame reports are not part of this program yet.
-    for (QCheckBox* box : {pcmFormat_, majorFrame_, delimitedMajorFrame_}) {
+    // The major frame report is not part of this program yet.
+    for (QCheckBox* box : {majorFrame_, delimitedMajorFrame_}) {
         box->setChecked(false);
         box->setEnabled(false);
     }
