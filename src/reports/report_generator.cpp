@@ -11,6 +11,7 @@
 #include "pcm/pcm_stream.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
+#include "reports/major_frame_report.h"
 #include "reports/pcm_attributes_report.h"
 #include "reports/report_header.h"
 #include "reports/report_settings.h"
@@ -187,7 +188,7 @@ bool GenerateReports(UserInteraction* ui, const ReportRequest& request, const Re
         FileStream& out = delimited.Stream();
         if (request.delimitedMajorFrame && !is1553) {
             say("Creating ASCII Major Frame Report");
-            failed = true;  // the delimited major frame is not made by this program yet
+            failed = !WriteDelimitedMajorFrame(ui, out);
         }
         if (request.delimitedMeasurementList) {
             say("Creating ASCII Measurement Report");
@@ -233,7 +234,8 @@ bool GenerateReports(UserInteraction* ui, const ReportRequest& request, const Re
             }
             if (request.majorFrame && !is1553) {
                 say("Creating Major Frame Report");
-                failed = true;  // not made by this program yet
+                failed = !WriteMajorFrameReport(ui, textOut, spreadsheet ? &workbook : nullptr, fontSize, settings) ||
+                         failed;
             }
             if (request.measurementList) {
                 say("Creating Measurement Report");
