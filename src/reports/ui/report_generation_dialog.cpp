@@ -263,6 +263,13 @@ void ReportGenerationDialog::LoadChoices()
     }
     majorFrame_->setEnabled(!is1553_);
     delimitedMajorFrame_->setEnabled(!is1553_);
+    if (is1553_) {
+        // The measurement list of a 1553 bus link is not part of this program yet.
+        for (QCheckBox* box : {measurements_, delimitedMeasurements_}) {
+            box->setChecked(false);
+            box->setEnabled(false);
+        }
+    }
     const std::string& user = Globals().iniPath;
     const int destination = GetProfileInt(kSectionReports, "Dest", 0, user);
     destination_->setCurrentIndex(destination >= 0 && destination < destination_->count() ? destination : -1);
@@ -350,7 +357,7 @@ ReportRequest ReportGenerationDialog::Request() const
     request.destination = FromQt(destination_->currentText());
     request.pcmFormat = pcmFormat_->isChecked() && pcmFormat_->isEnabled();
     request.majorFrame = majorFrame_->isChecked() && majorFrame_->isEnabled();
-    request.measurementList = measurements_->isChecked();
+    request.measurementList = measurements_->isChecked() && measurements_->isEnabled();
     request.delimitedMajorFrame = delimitedMajorFrame_->isChecked() && delimitedMajorFrame_->isEnabled();
     request.delimitedMeasurementList = delimitedMeasurements_->isChecked() && delimitedMeasurements_->isEnabled();
     request.reportPath = FromQt(reportPath_->text());
