@@ -73,5 +73,31 @@ TEST_F(ReportPrintTest, MeasurementReportPrintsPagesAndAdvancesTheStartingPage)
     EXPECT_NE(pages.back().find("M119 MF 4"), std::string::npos) << pages.back();
 }
 
+// A printed run of the three reports of a PCM stream: each starts on a page of its own under its title.
+TEST_F(ReportPrintTest, EveryReportStartsItsOwnPage)
+{
+    TheReportLayoutSettings().startingPageNumber = 5;
+    test::FakeUserInteraction ui;
+    ReportRequest request;
+    request.destination = "Printer (plain text)";
+    request.pcmFormat = true;
+    request.majorFrame = true;
+    request.measurementList = true;
+    request.fontSize = 8;
+    request.fields = Fields({1});
+    ReportRunHooks hooks;
+    hooks.beginPrint = [] { return BeginPrint(nullptr) > 0; };
+    ASSERT_TRUE(GenerateReports(&ui, request, hooks));
+    const std::vector<std::string> pages = test::PdfPageTexts(pdf_);
+    ASSERT_EQ(pages.size(), 3u);
+    const char* titles[] = {"PCM Stream Attributes Report", "PCM Major Frame Report", "Measurement Report"};
+    for (std::size_t p = 0; p < 3; ++p) {
+        EXPECT_NE(pages[p].find(titles[p]), std::string::npos) << pages[p];
+        EXPECT_NE(pages[p].find(FormatText("Page %d", static_cast<int>(p) + 5)), std::string::npos) << pages[p];
+    }
+    EXPECT_NE(pages[1].find("BETA"), std::string::npos);
+    EXPECT_EQ(TheReportLayoutSettings().startingPageNumber, 8);
+}
+
 }  // namespace
 }  // namespace vexa
