@@ -8,6 +8,8 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "bus/bus_set.h"
+#include "bus/bus_work_store.h"
 #include "conversion/conversion_store.h"
 #include "conversion/curve_fit.h"
 #include "conversion/eu_comments.h"
@@ -18,6 +20,7 @@
 #include "pcm/bit_mask_text.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_stream.h"
+#include "pcm/pcm_stream_load.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
 #include "reports/report_header.h"
@@ -712,11 +715,113 @@ bool WritePcmMeasurementList(UserInteraction* owner, FileStream& file, const Mea
 bool Write1553MeasurementList(UserInteraction* owner, FileStream& file, const MeasurementFieldList& list,
                               std::vector<int>* widths, int* mostFields)
 {
-    (void)owner;
-    (void)widths;
-    (void)mostFields;
     WriteFirstLine(file, list);
-    return false;
+    // The bus store of the link's B group text (made from the link when no copy is there yet).
+    if (!WorkFileExists("%s", kBusGroupCopy) &&
+        !CopyStreamToWorkFile(owner, kBusGroupCopy, 'B', ThePcmStream().dataLinkName))
+        return false;
+    if (!LoadBusWorkStore(owner, Globals().documentEdition))
+        return false;
+    BusStoreKeys keys = BusStoreKeys::Load(WorkFilePath("%s", kBusStoreFile));
+    using Family = BusStoreKeys::Family;
+    struct BusListEntry {
+        BusMeasurement1553 m;
+        std::string busName;
+    };
+    std::vector<BusListEntry> entries;
+    for (const int b : keys.Indexes(Family::Main, "", keys.Count("NBS\\N"))) {
+        const std::string bs = std::to_string(b);
+        const std::string busName = keys.Value("BNA-" + bs);
+        for (const int m : keys.Indexes(Family::Main, bs, keys.Count("NMS\\N-" + bs))) {
+            const std::string bm = bs + "-" + std::to_string(m);
+            for (const int n : keys.Indexes(Family::Main, bm, keys.Count("MN\\N-" + bm))) {
+                const std::string bmn = bm + "-" + std::to_string(n);
+                BusListEntry e;
+                e.busName = busName;
+                e.m.name = keys.Value("MN-" + bmn);
+                e.m.busNumber = b;
+                e.m.messageNumber = m;
+                e.m.remoteTerminalName = keys.Value("TRN-" + bm);
+                e.m.remoteTerminalAddress = keys.Value("TRA-" + bm);
+                e.m.subterminalName = keys.Value("STN-" + bm);
+                e.m.subterminalAddress = keys.Value("STA-" + bm);
+                e.m.parity = keys.Value("MN1-" + bmn);
+                e.m.parityTransferOrder = keys.Value("MN2-" + bmn);
+                for (const int l : keys.Indexes(Family::Main, bmn, keys.Count("NML\\N-" + bmn))) {
+                    if (e.m.locationCount >= kMaxBusLocations)
+                        break;
+                    const std::string bmnl = bmn + "-" + std::to_string(l);
+                    BusLocation1553& location = e.m.locations[static_cast<std::size_t>(e.m.locationCount++)];
+                    location.wordNumber = ReadBusCount(keys.Value("MWN-" + bmnl));
+                    location.bitMask = keys.Value("MBM-" + bmnl);
+                    location.transferOrder = keys.Value("MTO-" + bmnl);
+                    location.fragmentPosition = ReadBusCount(keys.Value("MFP-" + bmnl));
+                }
+                entries.push_back(std::move(e));
+            }
+        }
+    }
+    if (list.sort > 0) {
+        if (owner != nullptr)
+            owner->SetBusyText("Sorting Measurement Names");
+        const auto firstWord = [](const BusMeasurement1553& m) { return m.locationCount > 0 ? m.locations[0].wordNumber : 0; };
+        if (list.sort == 1)
+            std::stable_sort(entries.begin(), entries.end(), [](const BusListEntry& a, const BusListEntry& b) {
+                if (a.m.busNumber != b.m.busNumber)
+                    return a.m.busNumber < b.m.busNumber;
+                if (a.m.messageNumber != b.m.messageNumber)
+                    return a.m.messageNumber < b.m.messageNumber;
+                return std::strcmp(a.m.name.c_str(), b.m.name.c_str()) < 0;
+            });
+        else
+            std::stable_sort(entries.begin(), entries.end(), [&](const BusListEntry& a, const BusListEntry& b) {
+                const int order = std::strcmp(a.m.name.c_str(), b.m.name.c_str());
+                return order != 0 ? order < 0 : firstWord(a.m) < firstWord(b.m);
+            });
+    }
+    if (list.IsSelected(list.firstConversionEntry + 1))
+        (void)CheckSampleRates(owner, nullptr);
+    ConversionFields conversion(list);
+    int most = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const BusMeasurement1553& m = entries[i].m;
+        Progress(owner, i, entries.size());
+        if (Cancelled(owner))
+            return false;
+        if (m.name.empty())
+            continue;
+        std::string busAddress = FormatText("%d", m.busNumber);
+        IntegerTextToBinaryWidth(busAddress, 4);
+        for (int l = 0; l < m.locationCount; ++l) {
+            const BusLocation1553& location = m.locations[static_cast<std::size_t>(l)];
+            ListLine line;
+            line.Field(m.name, widths, 0);
+            const std::string values[] = {busAddress,
+                                          entries[i].busName,
+                                          FormatText("%d", m.messageNumber),
+                                          FormatText("%5.5d", TextToInt(m.remoteTerminalAddress)),
+                                          m.remoteTerminalName,
+                                          FormatText("%5.5d", TextToInt(m.subterminalAddress)),
+                                          m.subterminalName,
+                                          FormatText("%d", location.wordNumber),
+                                          FormatText("%d", location.fragmentPosition),
+                                          FormatBitMaskHex(location.bitMask, 24),
+                                          m.parity,
+                                          m.parityTransferOrder,
+                                          location.transferOrder};
+            for (int entry = 1; entry <= 13; ++entry)
+                if (list.IsSelected(entry))
+                    line.Field(values[entry - 1], widths, entry);
+            if (l == 0)
+                conversion.Write(m.name, line, widths);
+            most = std::max(most, line.Fields());
+            if (!line.WriteTo(file))
+                return false;
+        }
+    }
+    if (mostFields != nullptr)
+        *mostFields = most;
+    return true;
 }
 
 bool WriteMeasurementReport(UserInteraction* owner, FileStream* textFile, SpreadsheetWriter* writer, int fontSize,

@@ -263,13 +263,6 @@ void ReportGenerationDialog::LoadChoices()
     }
     majorFrame_->setEnabled(!is1553_);
     delimitedMajorFrame_->setEnabled(!is1553_);
-    if (is1553_) {
-        // The measurement list of a 1553 bus link is not part of this program yet.
-        for (QCheckBox* box : {measurements_, delimitedMeasurements_}) {
-            box->setChecked(false);
-            box->setEnabled(false);
-        }
-    }
     const std::string& user = Globals().iniPath;
     const int destination = GetProfileInt(kSectionReports, "Dest", 0, user);
     destination_->setCurrentIndex(destination >= 0 && destination < destination_->count() ? destination : -1);

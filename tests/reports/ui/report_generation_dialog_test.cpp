@@ -117,7 +117,7 @@ TEST_F(ReportGenerationDialogTest, BusStreamListsBusFieldsAndStoresNoMajorFrame)
         EXPECT_FALSE(Get<QCheckBox>(&dialog, kRptDelimitedMajorFrameId)->isEnabled());
         EXPECT_EQ(Get<QListWidget>(&dialog, kRptFieldListId)->item(0)->text().toStdString(), "Bus Address");
         EXPECT_EQ(Get<QComboBox>(&dialog, kRptSortId)->count(), 3);
-        EXPECT_FALSE(Get<QCheckBox>(&dialog, kRptMeasurementsId)->isEnabled());
+        EXPECT_TRUE(Get<QCheckBox>(&dialog, kRptMeasurementsId)->isEnabled());
         Get<QListWidget>(&dialog, kRptFieldListId)->item(1)->setSelected(true);
         Get<QPushButton>(&dialog, kRptCloseId)->click();
     }
