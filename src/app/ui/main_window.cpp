@@ -31,6 +31,7 @@
 #include "app/ui/tmats_tree.h"
 #include "app/ui/tree_view_helpers.h"
 #include "app/ui/translator_configuration_dialog.h"
+#include "reports/ui/report_options_sheet.h"
 #include "tsdk/translator_registry.h"
 #include "pcm/id_counters.h"
 #include "pcm/ui/id_counter_dialog.h"
@@ -92,7 +93,7 @@ constexpr MenuCommand kMenuCommands[] = {
     {25, "Edit &Wyle Translator Defaults", true},
     {26, "Edit &L-3Com Translator Defaults", true},
     {27, "Edit L-3Com &VTS Translator Defaults", true},
-    {28, "&Report Options", false},
+    {28, "&Report Options", true},
     {29, "&Edit Measurement Database", true},
     {30, "&Change Measurement Database Version/Location", true},
     {31, "&Import External File Into Vexa Database", true},
@@ -361,6 +362,7 @@ void MainWindow::RunCommand(int id)
     case kCmdDataConversion: EditDataConversionCommand(); break;
     case kCmdViewPlots: ViewMultiplePlots(this); break;
     case kCmdPrintCalibrationReports: PrintAllCalibrationReports(this); break;
+    case kCmdReportOptions: (void)EditReportOptions(this, ""); break;
     case kCmdIrigVersions: EditIrigVersions(); break;
     case kCmdSampleRateOptions: (void)ShowSampleRateOptions(this, ui_); break;
     case kCmdCommentFieldOptions: (void)EditEuCommentOptions(this, ui_); break;

@@ -31,6 +31,7 @@ inline constexpr int kCmdStreamFormat = 17;
 inline constexpr int kCmdDataConversion = 18;
 inline constexpr int kCmdViewPlots = 22;
 inline constexpr int kCmdPrintCalibrationReports = 23;
+inline constexpr int kCmdReportOptions = 28;
 inline constexpr int kCmdExit = 12;
 inline constexpr int kCmdAddRoot = 34;
 inline constexpr int kCmdNoRoot = 35;

@@ -22,6 +22,7 @@
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
 #include "reports/report_header.h"
+#include "reports/ui/report_options_sheet.h"
 #include "resources/string_table.h"
 #include "toolkit/print_engine.h"
 #include "toolkit/ui/cancel_window.h"
@@ -193,8 +194,8 @@ void CalibrationReportsDialog::BuildMenu()
     command(file, "&Print All Reports", kCalReportsPrintId, [this] { PrintSelected(); });
     command(file, "&Close Window", kCalReportsCloseId, [this] { reject(); });
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-    // The report options sheet is not part of this program yet.
-    command(edit, "&Report Layout Options", kCalReportsLayoutOptionsId, [] {})->setEnabled(false);
+    command(edit, "&Report Layout Options", kCalReportsLayoutOptionsId,
+            [this] { (void)EditReportOptions(this, layoutFile_); });
     command(edit, "&Select All", kCalReportsSelectAllId, [this] { list_->selectAll(); });
     command(edit, "&Clear All", kCalReportsClearAllId, [this] { list_->clearSelection(); });
     layout()->setMenuBar(bar);

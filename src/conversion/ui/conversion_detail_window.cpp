@@ -47,6 +47,10 @@
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
 #include "reports/report_header.h"
+#include "reports/report_settings.h"
+#include "reports/ui/report_generation_dialog.h"
+#include "reports/ui/report_options_sheet.h"
+#include "toolkit/file_helpers.h"
 #include "toolkit/print_engine.h"
 #include "toolkit/ui/cancel_window.h"
 #include "toolkit/ui/print_job.h"
@@ -287,8 +291,20 @@ ConversionDetailWindow::ConversionDetailWindow(QWidget* sheet, std::string templ
     Hook();
 }
 
+void ConversionDetailWindow::SetDetailWindowTitle()
+{
+    std::string title = FormatText("Pair Sets (%s)", CurrentConversionName().c_str());
+    const bool layout = !layoutFile_.empty() && !IsUserIniFile(layoutFile_);
+    if (layout)
+        title += " (Report Layout: " + PathFileName(layoutFile_) + ")";
+    setWindowTitle(ToQt(title));
+    if (auto* close = findChild<QAction*>(ControlName(281)))
+        close->setEnabled(layout);
+}
+
 void ConversionDetailWindow::BuildPairSets()
 {
+    layoutFile_ = Globals().iniPath;
     setWindowTitle(ToQt(FormatText("Pair Sets (%s)", CurrentConversionName().c_str())));
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Defining A Polynomial Curve Fit?"), this), 0, 0);
@@ -357,14 +373,13 @@ void ConversionDetailWindow::BuildPairSets()
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         return action;
     };
-    // Report layouts and report options are not part of this program yet.
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    command(file, "&Open Report Layout", 278)->setEnabled(false);
+    command(file, "&Open Report Layout", 278);
     command(file, "C&lose Report Layout", 281)->setEnabled(false);
     command(file, "&Print Graph", 809);
     command(file, "&Close Window", kIdClose);
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-    command(edit, "&Report Options (Titles, Headers, etc.)", 28)->setEnabled(false);
+    command(edit, "&Report Options (Titles, Headers, etc.)", 28);
     command(edit, "&Graph Attributes (Colors, Lines, etc.)", 495);
     command(edit, "&Set Starting Page Number (Current Page: 1)", 525);
     QMenu* options = bar->addMenu(QStringLiteral("&Options"));
@@ -871,7 +886,7 @@ void ConversionDetailWindow::PrintGraph()
     RecalculateFit();
     if (!fitted_ || BeginPrint(this) <= 0)
         return;
-    const std::string& layout = Globals().iniPath;
+    const std::string& layout = layoutFile_.empty() ? Globals().iniPath : layoutFile_;
     int& page = CalibrationStartPage();
     (void)SetReportMargins();
     SetReportPageNumbering(layout, page);
@@ -1045,6 +1060,15 @@ void ConversionDetailWindow::OnCommand(int id)
 {
     switch (id) {
     case kIdClose: ToggleConversionDetails(true, false); return;
+    case 278:
+        if (SelectReportLayoutFile(this, layoutFile_, ""))
+            SetDetailWindowTitle();
+        return;
+    case 281:
+        layoutFile_ = Globals().iniPath;
+        SetDetailWindowTitle();
+        return;
+    case 28: (void)EditReportOptions(this, layoutFile_.empty() ? Globals().iniPath : layoutFile_); return;
     case 392:
         while (EditPairSetRow(true) == 1)
             Changed();

@@ -70,8 +70,11 @@ private:
     void RenumberRows(int listId, bool terms);
     bool DeleteSelectedRow(int listId);
 
+    void SetDetailWindowTitle();
+
     std::string template_;
     std::string type_;
+    std::string layoutFile_;  // the report layout file in use: the user INI file unless one is open
     UserInteraction& ui_;
     bool filling_ = false;
     // The curve fit form: the pairs as numbers, the order and the fit drawn.

@@ -23,6 +23,7 @@
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
 #include "reports/report_header.h"
+#include "reports/ui/report_options_sheet.h"
 #include "resources/string_table.h"
 #include "toolkit/print_engine.h"
 #include "toolkit/text_conversions.h"
@@ -128,8 +129,7 @@ void ViewPlotsWindow::BuildMenu()
     command(edit, "Add", kPlotsAddId, [this] { OnAdd(); });
     command(edit, "Edit", kPlotsEditId, [this] { (void)SelectPlotMeasurement(ListViewSelection(this, kPlotsListId)); });
     command(edit, "Delete", kPlotsDeleteId, [this] { OnDelete(); });
-    // The report options sheet is not part of this program yet.
-    command(edit, "Report Layout Options", kPlotsLayoutOptionsId, [] {})->setEnabled(false);
+    command(edit, "Report Layout Options", kPlotsLayoutOptionsId, [this] { (void)EditReportOptions(this, layoutFile_); });
     command(edit, "Edit Graph Attributes", kPlotsEditGraphId, [this] { OnEditGraphAttributes(); });
     layout()->setMenuBar(bar);
 }

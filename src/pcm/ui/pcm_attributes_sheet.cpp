@@ -34,6 +34,8 @@
 #include "pcm/ui/pcm_format_editors.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
+#include "reports/report_settings.h"
+#include "reports/ui/report_generation_dialog.h"
 #include "toolkit/text_conversions.h"
 #include "toolkit/ui/enter_value_box.h"
 #include "toolkit/ui/list_row_editor.h"
@@ -569,11 +571,11 @@ bool InitSheet(QWidget* /*sheet*/)
     PcmStream& s = ThePcmStream();
     SetStatusText(Ui(), 2, "Initializing Stream Format Information...");
     (void)AddPropertySheetButton(357, "View/Edit Stream", ViewEditStream);
-    (void)AddPropertySheetButton(270, "Reports", [](QWidget*, int) { return false; });
-    // The reports are not part of this program yet.
-    if (QWidget* sheet = Page(0))
-        if (QWidget* button = ControlById(sheet, 270))
-            button->setEnabled(false);
+    (void)AddPropertySheetButton(270, "Reports", [](QWidget* sheet, int) {
+        (void)ShowReportGeneration(sheet);
+        return false;
+    });
+    TheReportLayoutSettings().startingPageNumber = 1;
     for (const ComboField& f : ComboFields())
         Fill(Control<QComboBox>(f.page, f.id), f.entries);
     Fill(Control<QComboBox>(kPageStream, 341), TypeFormatEntries(g_state->edition));

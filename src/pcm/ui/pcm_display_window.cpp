@@ -52,6 +52,7 @@
 #include "pcm/ui/tagged_data_dialog.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
+#include "reports/ui/report_generation_dialog.h"
 #include "resources/string_table.h"
 #include "toolkit/ui/cancel_window.h"
 #include "toolkit/ui/enter_value_box.h"
@@ -763,6 +764,8 @@ void PcmDisplayDialog::BuildMenu()
     add(database, kCmdDbSelect, "&Change Measurement Database Version/Location", true);
     add(database, kCmdDbEnable, "E&nable Measurement Database", true)->setCheckable(true);
     add(database, kCmdDbDisable, "&Disable Measurement Database", true)->setCheckable(true);
+    QMenu* reports = bar->addMenu(QStringLiteral("&Reports"));
+    add(reports, kCmdGenerateReports, "&Generate Reports", true);
     QMenu* close = bar->addMenu(QStringLiteral("&Close"));
     add(close, kCloseButtonId, "Close Window", true);
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
@@ -923,6 +926,7 @@ void PcmDisplayDialog::RunCommand(int command)
         RepaintAll();
         break;
     case kCmdSaveToDatabase: SaveStreamMeasurementsToDatabase(this, ui_); break;
+    case kCmdGenerateReports: (void)ShowReportGeneration(this); break;
     case kCmdDbEdit:
         RunDatabaseEditor(this, ui_);
         conversionCache_.clear();

@@ -66,6 +66,7 @@ inline constexpr int kCmdShowDepthCells = 266;
 inline constexpr int kCmdViewDatabase = 267;
 inline constexpr int kCmdUpdateFromDatabase = 268;
 inline constexpr int kCmdSaveToDatabase = 269;
+inline constexpr int kCmdGenerateReports = 270;
 // The display's copies of the main menu's database commands.
 inline constexpr int kCmdDbEdit = 29;
 inline constexpr int kCmdDbSelect = 30;

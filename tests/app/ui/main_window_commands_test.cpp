@@ -147,7 +147,7 @@ TEST_F(MainWindowCommandsTest, TheWholeMenuMatchesTheMenuTable)
          "When overwriting TMATS files, do not create a backup of the original TMATS file"},
         {1, 41, "&Vexa-Update Options", true, "Change Vexa-Update Options"},
         {1, 42, "&IRIG TMATS File Version Numbers", true, "Set IRIG 106 versions for TMATS Files"},
-        {1, 28, "&Report Options", false, "Change Report Options"},
+        {1, 28, "&Report Options", true, "Change Report Options"},
         {1, 25, "Edit &Wyle Translator Defaults", true, "Edit Wyle Translator Defaults"},
         {1, 26, "Edit &L-3Com Translator Defaults", true, "Edit L-3Com 550 Translator Defaults"},
         {1, 27, "Edit L-3Com &VTS Translator Defaults", true, "Edit L-3Com VTS Translator Defaults"},

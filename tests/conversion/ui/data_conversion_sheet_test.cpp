@@ -944,5 +944,31 @@ TEST_F(DataConversionSheetTest, ValuesImportedFromAnotherMeasurementReplaceTheGr
     EXPECT_EQ(GroupLines(WrittenGroups(), "ENG_COE", &unused), source);
 }
 
+// The curve fit form's Report Options edits the report keys of the layout in use (the user's own
+// settings while no layout file is open, so Close Report Layout stays grayed).
+TEST_F(DataConversionSheetTest, CurveFitReportOptionsEditTheSettingsInUse)
+{
+    std::string caption;
+    bool closeEnabled = true;
+    RunSheet("HYD_PRESS", [&](QDialog* sheet) {
+        ClickTab(sheet, 2);
+        ClickButton(sheet, 384);
+        closeEnabled = TheConversionDetailWindow()->findChild<QAction*>(ControlName(281))->isEnabled();
+        WhenSheetShown(2, [&](QDialog* options) {
+            caption = options->windowTitle().toStdString();
+            ClickTab(options, 3);
+            QWidget* useDefault = ControlById(PropertySheetPage(3), 508);
+            ASSERT_NE(useDefault, nullptr);
+            QTest::mouseClick(useDefault, Qt::LeftButton);
+            ClickButton(options, kIdSheetOk);
+        });
+        TriggerDetailMenu(28);
+        ClickText(sheet, "OK");
+    });
+    EXPECT_FALSE(closeEnabled);
+    EXPECT_EQ(caption, "Report Options (Using default settings)");
+    EXPECT_EQ(GetProfileText("Reports", "PlotTitle", "<missing>", Globals().iniPath), "Calibration Data Sheet");
+}
+
 }  // namespace
 }  // namespace vexa::test
