@@ -1,6 +1,8 @@
 // src/bus/ui/bus_list_dialog.cpp: the bus list of a 1553 / ARINC 429 data link, the entry to the bus editor.
 #include "bus/ui/bus_list_dialog.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,6 +13,7 @@
 
 #include "bus/bus_group_writer.h"
 #include "bus/bus_work_store.h"
+#include "bus/ui/bus_sheet.h"
 #include "document/app_globals.h"
 #include "document/messages.h"
 #include "document/ui/ini_control_binding.h"
@@ -195,15 +198,64 @@ int BusListDialog::BusIndexOfRow(int row) const
 void BusListDialog::UpdateButtons()
 {
     ListViewUpdateButtons(this, kBusListId, kBusAddId, kBusEditId, kBusDeleteId, kMaxBuses);
-    // The Edit Bus sheet is not part of this editor yet.
-    for (int id : {kBusAddId, kBusEditId})
-        if (QWidget* button = ControlById(this, id))
-            button->setEnabled(false);
 }
 
-void BusListDialog::OnAdd() {}
+BusRowTexts BusListDialog::RowTexts(int row) const
+{
+    BusRowTexts texts;
+    (void)ListViewGetText(this, kBusListId, row, 0, &texts.number);
+    (void)ListViewGetText(this, kBusListId, row, 1, &texts.name);
+    (void)ListViewGetText(this, kBusListId, row, 2, &texts.type);
+    return texts;
+}
 
-void BusListDialog::OnEdit() {}
+bool BusListDialog::EditRow(int row, bool isNew)
+{
+    const int count = ListViewCount(this, kBusListId);
+    if (row < 0 || row >= count)
+        return false;
+    std::vector<BusRowTexts> others;
+    for (int r = 0; r < count; ++r)
+        if (r != row)
+            others.push_back(RowTexts(r));
+    BusRowTexts texts = RowTexts(row);
+    if (EditBusSheet(this, ui_, BusIndexOfRow(row), isNew, texts, others) != 1)
+        return false;
+    ListViewSetText(this, kBusListId, row, 0, texts.number);
+    ListViewSetText(this, kBusListId, row, 1, texts.name);
+    if (edition_ >= 2004)
+        ListViewSetText(this, kBusListId, row, 2, texts.type);
+    return true;
+}
+
+void BusListDialog::OnAdd()
+{
+    const int count = ListViewCount(this, kBusListId);
+    if (count >= kMaxBuses)
+        return;
+    // A new bus takes the index after the last one in use.
+    int next = 0;
+    for (int r = 0; r < count; ++r)
+        next = std::max(next, BusIndexOfRow(r));
+    const std::string name = FormatText("Bus #%d", count + 1);
+    const int row = ListViewAddRow(this, kBusListId, -1, static_cast<std::uint32_t>(next + 1), 0, 0, "", {name.c_str()});
+    (void)ListViewSelect(this, kBusListId, row);
+    if (EditRow(row, true)) {
+        changed_ = true;
+    } else {
+        ListViewDeleteRow(this, kBusListId, row);
+        if (row > 0)
+            (void)ListViewSelect(this, kBusListId, row - 1);
+    }
+    UpdateButtons();
+}
+
+void BusListDialog::OnEdit()
+{
+    if (EditRow(ListViewSelection(this, kBusListId), false))
+        changed_ = true;
+    UpdateButtons();
+}
 
 void BusListDialog::OnDelete()
 {

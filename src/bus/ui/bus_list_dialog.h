@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include "bus/ui/bus_sheet.h"
 #include "platform/user_interaction.h"
 
 class QComboBox;
@@ -43,6 +44,9 @@ public:
 private:
     void BuildLayout();
     void FillBusList();
+    [[nodiscard]] BusRowTexts RowTexts(int row) const;
+    // Opens the Edit Bus sheet for |row|; its number, name and type come back into the row.
+    bool EditRow(int row, bool isNew);
     void OnAdd();
     void OnEdit();
     void OnDelete();

@@ -1,0 +1,225 @@
+// The Edit Bus and Edit Bus Message sheets and the RT/RT receive command dialog, reached from the bus list
+// and driven offscreen as a user drives them.
+#include "bus/ui/bus_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "bus/ui/bus_list_dialog.h"
+#include "bus/ui/bus_message_sheet.h"
+#include "document/app_globals.h"
+#include "document/open_save_fixture.h"
+#include "pcm/pcm_stream.h"
+#include "pcm/ui/pcm_sheet_test_support.h"
+#include "support/fake_user_interaction.h"
+#include "toolkit/ui/list_user_actions.h"
+#include "toolkit/ui/list_view_helpers.h"
+#include "toolkit/ui/property_sheet.h"
+#include "toolkit/ui/sheet_driver.h"
+#include "toolkit/ui/window_helpers.h"
+
+namespace vexa::test {
+namespace {
+
+constexpr const char* kBFile = "[vexa]PCM1553.B01";
+
+// Two buses; bus 2 has message 1 (NAV transmits to SUB) with an RT/RT receive command from FCC, under the
+// keys of |edition|.
+std::string Group(int edition)
+{
+    const std::string r = edition >= 2011 ? "-2-1" : "-2-1-1";
+    return "B-1\\DLN:BUS1;\nB-1\\BP:OD;\nB-1\\NBS\\N:2;\n"
+           "B-1\\BID-1:001;\nB-1\\BNA-1:First;\nB-1\\BT-1:1553;\nB-1\\NMS\\N-1:0;\n"
+           "B-1\\BID-2:010;\nB-1\\BNA-2:Second;\nB-1\\BT-2:1553;\nB-1\\NMS\\N-2:1;\nB-1\\MID-2-1:1;\n"
+           "B-1\\MNA-2-1:M2;\nB-1\\TRN-2-1:NAV;\nB-1\\TRA-2-1:00101;\nB-1\\STN-2-1:SUB;\nB-1\\STA-2-1:00011;\n"
+           "B-1\\TRM-2-1:1;\nB-1\\DWC-2-1:00100;\nB-1\\RTRN" + r + ":FCC;\nB-1\\RTRA" + r + ":00110;\nB-1\\RSTN" + r +
+           ":SUB;\nB-1\\RSTA" + r + ":00011;\nB-1\\RDWC" + r + ":00100;\nB-1\\MN\\N-2-1:0;\n";
+}
+
+void Click(QWidget* window, int id)
+{
+    QWidget* button = ControlById(window, id);
+    ASSERT_NE(button, nullptr) << id;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QComboBox* ComboOf(QWidget* window, int id) { return qobject_cast<QComboBox*>(ControlById(window, id)); }
+
+std::vector<std::string> ListRows(const QWidget* window, int listId)
+{
+    std::vector<std::string> rows;
+    const QTreeWidget* list = ListViewById(window, listId);
+    for (int r = 0; list && r < list->topLevelItemCount(); ++r) {
+        std::string row;
+        for (int c = 0; c < list->columnCount(); ++c)
+            row += (c ? "|" : "") + list->topLevelItem(r)->text(c).toStdString();
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Types |text| into edit |id| of |page| with the keyboard focus on it.
+void TypeOnPage(QWidget* page, int id, const QString& text)
+{
+    auto* edit = qobject_cast<QLineEdit*>(ControlById(page, id));
+    ASSERT_NE(edit, nullptr) << id;
+    edit->setFocus();
+    QTest::keyClicks(edit, text);
+}
+
+bool HasLine(const std::string& text, const std::string& line) { return text.find(line + ";\n") != std::string::npos; }
+
+class BusSheetTest : public DocumentTest {
+protected:
+    void Start(int edition)
+    {
+        Globals().documentEdition = edition;
+        ThePcmStream().dataLinkName = "BUS1";
+        WriteWorkFile(kBFile, Group(edition));
+    }
+    void TearDown() override
+    {
+        ++StepGeneration();
+        DocumentTest::TearDown();
+    }
+    // The bus list opens, |script| runs with it, and OK (clicked here) ends it.
+    bool Run(std::function<void(BusListDialog*)> script)
+    {
+        WhenShown<BusListDialog>([script = std::move(script)](BusListDialog* list) {
+            script(list);
+            Click(list, 1);
+        });
+        return EditBusLink(nullptr, ui_, "BUS1");
+    }
+    FakeUserInteraction ui_;
+};
+
+// A new bus 3 opens with number "010", which bus 2 has: OK refuses it with message 321; with "011" the bus
+// is stored under index 3 and the list shows it.
+TEST_F(BusSheetTest, AnAddedBusTakesTheNextIndexAndAFreeNumber)
+{
+    Start(2009);
+    std::string numberShown, nameShown;
+    std::vector<std::string> rows;
+    ui_.Expect("This bus number or name is already defined");
+    EXPECT_TRUE(Run([&](BusListDialog* list) {
+        WhenSheetShown(1, [&](QDialog* sheet) {
+            numberShown = ComboOf(sheet, kBusNumberId)->currentText().toStdString();
+            nameShown = qobject_cast<QLineEdit*>(ControlById(sheet, kBusNameId))->text().toStdString();
+            ClickText(sheet, "OK");
+            ChooseEntry(ComboOf(sheet, kBusNumberId), "011");
+            ChooseEntry(ComboOf(sheet, kBusTypeId), "A429");
+            ClickText(sheet, "OK");
+        });
+        Click(list, kBusAddId);
+        rows = ListRows(list, kBusListId);
+    }));
+    EXPECT_EQ(numberShown, "010");
+    EXPECT_EQ(nameShown, "Bus #3");
+    EXPECT_EQ(rows, (std::vector<std::string>{"001|First|1553", "010|Second|1553", "011|Bus #3|A429"}));
+    const std::string group = ReadWorkFile(kBFile);
+    for (const char* line : {"B-1\\NBS\\N:3", "B-1\\BID-3:011", "B-1\\BNA-3:Bus #3", "B-1\\BT-3:A429",
+                             "B-1\\TK\\N-3:0", "B-1\\NMS\\N-3:0", "B-1\\BID-2:010", "B-1\\MNA-2-1:M2"})
+        EXPECT_TRUE(HasLine(group, line)) << line << "\n" << group;
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// Adding a message in 2011: the count box takes 1 to 32 only and stores 5 binary digits; a command word
+// with a letter beyond F is refused with message 392; the stored message has the terminals chosen.
+TEST_F(BusSheetTest, AnAddedMessageChecksItsCountAndCommandWord)
+{
+    Start(2011);
+    std::vector<std::string> messages;
+    std::string countShown;
+    ui_.Expect("The count must be a number from 1 to 32.");
+    ui_.Expect("Invalid 'Command Word Entry' value entered.");
+    EXPECT_TRUE(Run([&](BusListDialog* list) {
+        WhenSheetShown(1, [&](QDialog* sheet) {
+            ClickTab(sheet, 2);
+            WhenSheetShown(2, [&](QDialog* message) {
+                QWidget* page = PropertySheetPage(1);
+                ChooseEntry(ComboOf(page, kMessageTypeId), "Controller To RT");
+                ChooseEntry(ComboOf(page, kRemoteTerminalId), "00101 - NAV");
+                ChooseEntry(ComboOf(page, kSubterminalId), "00011 - SUB");
+                AnswerValueBoxes({"40", "20"});
+                Click(page, kWordCountId);
+                countShown = ControlText(page, kWordCountId);
+                ChooseEntry(ComboOf(page, kCommandWordEntryId), "Use Command Word value");
+                TypeOnPage(page, kCommandWordId, "1G");
+                ClickText(message, "OK");
+                qobject_cast<QLineEdit*>(ControlById(page, kCommandWordId))->clear();
+                TypeOnPage(page, kCommandWordId, "1A2B");
+                ClickText(message, "OK");
+            });
+            Click(PropertySheetPage(2), kBusMessageAddId);
+            messages = ListRows(PropertySheetPage(2), kBusMessageListId);
+            ClickText(sheet, "OK");
+        });
+        ClickRow(ListViewById(list, kBusListId), 1);
+        Click(list, kBusEditId);
+    }));
+    EXPECT_EQ(countShown, "20");
+    EXPECT_EQ(messages, (std::vector<std::string>{"1|M2", "2|Message #2"}));
+    const std::string group = ReadWorkFile(kBFile);
+    for (const char* line : {"B-1\\NMS\\N-2:2", "B-1\\MID-2-2:2", "B-1\\MNA-2-2:Message #2", "B-1\\CWE-2-2:W",
+                             "B-1\\CMD-2-2:1A2B", "B-1\\TRN-2-2:NAV", "B-1\\TRA-2-2:00101", "B-1\\STN-2-2:SUB",
+                             "B-1\\STA-2-2:00011", "B-1\\TRM-2-2:0", "B-1\\DWC-2-2:10100", "B-1\\MN\\N-2-2:0",
+                             "B-1\\DWC-2-1:00100"})
+        EXPECT_TRUE(HasLine(group, line)) << line << "\n" << group;
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// Before 2011 a transmitting message with a receive command from a non-broadcast terminal is "RT To RT";
+// its receive command shows with its count as a number. Deleting it and adding another through the RT/RT
+// dialog stores the new one under index 1 with its count as 5 binary digits.
+TEST_F(BusSheetTest, ReceiveCommandsAreListedReplacedAndStored)
+{
+    Start(2009);
+    std::string type;
+    std::vector<std::string> before, after;
+    std::string dialogTitle;
+    EXPECT_TRUE(Run([&](BusListDialog* list) {
+        WhenSheetShown(1, [&](QDialog* sheet) {
+            ClickTab(sheet, 2);
+            WhenSheetShown(2, [&](QDialog* message) {
+                type = ComboOf(PropertySheetPage(1), kMessageTypeId)->currentText().toStdString();
+                QWidget* page = PropertySheetPage(3);
+                before = ListRows(page, kReceiveListId);
+                ClickTab(message, 3);
+                ClickRow(ListViewById(page, kReceiveListId), 0);
+                Click(page, kReceiveDeleteId);
+                WhenShown<RtRtDialog>([&](RtRtDialog* dialog) {
+                    dialogTitle = dialog->windowTitle().toStdString();
+                    ChooseEntry(ComboOf(dialog, kRemoteTerminalId), "00101 - NAV");
+                    AnswerValueBox("9");
+                    Click(dialog, kWordCountId);
+                    Click(dialog, 1);
+                });
+                Click(page, kReceiveAddId);
+                after = ListRows(page, kReceiveListId);
+                ClickText(message, "OK");
+            });
+            ClickRow(ListViewById(PropertySheetPage(2), kBusMessageListId), 0);
+            Click(PropertySheetPage(2), kBusMessageEditId);
+            ClickText(sheet, "OK");
+        });
+        ClickRow(ListViewById(list, kBusListId), 1);
+        Click(list, kBusEditId);
+    }));
+    EXPECT_EQ(type, "RT To RT");
+    EXPECT_EQ(before, (std::vector<std::string>{"00110 - FCC|00011 - SUB|4"}));
+    EXPECT_EQ(dialogTitle, "Edit RT/RT Receive Command");
+    EXPECT_EQ(after, (std::vector<std::string>{"00101 - NAV|00011 - SUB|9"}));
+    const std::string group = ReadWorkFile(kBFile);
+    for (const char* line : {"B-1\\RTRN-2-1-1:NAV", "B-1\\RTRA-2-1-1:00101", "B-1\\RSTN-2-1-1:SUB",
+                             "B-1\\RSTA-2-1-1:00011", "B-1\\RDWC-2-1-1:01001", "B-1\\TRM-2-1:1"})
+        EXPECT_TRUE(HasLine(group, line)) << line << "\n" << group;
+    EXPECT_EQ(group.find("FCC"), std::string::npos) << group;
+}
+
+}  // namespace
+}  // namespace vexa::test
