@@ -18,6 +18,7 @@
 
 #include "bus/bus_message_rules.h"
 #include "bus/bus_work_store.h"
+#include "bus/ui/bus_measurement_dialogs.h"
 #include "bus/ui/bus_ui_support.h"
 #include "document/app_globals.h"
 #include "document/messages.h"
@@ -307,6 +308,15 @@ void BuildArincPage(QWidget* page)
     AddCombo(page, form, kMessageSdiId, "SDI Code:");
 }
 
+void UpdateMeasurementButtons(QWidget* page)
+{
+    auto* list = qobject_cast<QListWidget*>(ControlById(page, kMeasurementListId));
+    const bool selected = !list->selectedItems().isEmpty();
+    ControlById(page, kMeasurementEditId)->setEnabled(selected);
+    ControlById(page, kMeasurementDeleteId)->setEnabled(selected);
+    ControlById(page, kMeasurementAddId)->setEnabled(list->count() < kMaxMessageMeasurements);
+}
+
 // ---- Type rules -------------------------------------------------------------------------------------------------
 
 int TypeIndex() { return ComboIndex(Page(1), kMessageTypeId); }
@@ -563,11 +573,9 @@ bool InitMessageSheet(QWidget*)
     if (const std::optional<BusMessageType> type = DeriveBusMessageType(facts))
         SelectIndex(page, kMessageTypeId, static_cast<int>(*type));
     ApplyMessageTypeRules();
-    // Measurements are edited in the bus measurement dialogs and filled from the measurement database,
-    // neither of which is part of this editor yet.
-    for (int id : {kMeasurementEditId, kMeasurementAddId, kMessageDatabaseId})
-        ControlById(Page(2), id)->setEnabled(false);
-    ControlById(Page(2), kMeasurementDeleteId)->setEnabled(measurements->count() > 0);
+    // Filling measurements from the measurement database is not part of this editor yet.
+    ControlById(Page(2), kMessageDatabaseId)->setEnabled(false);
+    UpdateMeasurementButtons(Page(2));
     return true;
 }
 
@@ -605,7 +613,20 @@ bool MeasurementsPageCommand(QWidget* page, const PageCommand& command)
     auto* list = qobject_cast<QListWidget*>(ControlById(page, kMeasurementListId));
     const int row = list->selectedItems().isEmpty() ? -1 : list->currentRow();
     bool changed = false;
-    if (command.controlId == kMeasurementDeleteId && row >= 0 &&
+    if (command.controlId == kMeasurementAddId && list->count() < kMaxMessageMeasurements) {
+        // A new measurement takes the number after the last; its name comes from the dialog.
+        list->addItem(QString());
+        const int added = list->count() - 1;
+        list->setCurrentRow(added);
+        changed = EditMeasurementInfo(page, *g_sheet->ui, g_sheet->bus, g_sheet->message, added + 1, list);
+        if (!changed) {
+            delete list->takeItem(added);
+            if (added > 0)
+                list->setCurrentRow(added - 1);
+        }
+    } else if (command.controlId == kMeasurementEditId && row >= 0) {
+        changed = EditMeasurementInfo(page, *g_sheet->ui, g_sheet->bus, g_sheet->message, row + 1, list);
+    } else if (command.controlId == kMeasurementDeleteId && row >= 0 &&
         DisplayErrorMessageCaption(g_sheet->ui, -83, "Delete 1553 Measurement Definition",
                                    MessageStyle(kButtonsYesNo | kIconQuestion)) == Answer::Yes) {
         const std::string name = FromQt(list->item(row)->text());
@@ -620,7 +641,7 @@ bool MeasurementsPageCommand(QWidget* page, const PageCommand& command)
             list->setCurrentRow(std::min(row, list->count() - 1));
         changed = true;
     }
-    ControlById(page, kMeasurementDeleteId)->setEnabled(list->count() > 0);
+    UpdateMeasurementButtons(page);
     return changed;
 }
 
