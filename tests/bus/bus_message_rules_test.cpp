@@ -2,7 +2,11 @@
 // the message editor.
 #include "bus/bus_message_rules.h"
 
+#include <cctype>
+
 #include <gtest/gtest.h>
+
+#include "bus/bus_group_writer.h"
 
 namespace vexa {
 namespace {
@@ -104,6 +108,42 @@ TEST(BusMessageRules, CommandWordsAndSdiCodes)
     EXPECT_EQ(SdiIndex("4"), -1);
     EXPECT_EQ(SdiCode(5), "");
     EXPECT_EQ(SdiCode(-1), "");
+}
+
+// Each code the lists show as a text comes back as the same code when written; lower-case codes show as
+// their text too; values the lists do not know pass both ways unchanged.
+TEST(BusMessageRules, ListTextsAndCodesGoBothWays)
+{
+    using F = BusValueForm;
+    struct Case {
+        F form;
+        const char* code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {F::Parity, "EV", "Even"},           {F::Parity, "OD", "Odd"},
+        {F::Parity, "NO", "None"},           {F::ParityTransferOrder, "L", "Leads Word"},
+        {F::ParityTransferOrder, "T", "Trails Word"}, {F::TransferOrder, "MSB", "MSB First"},
+        {F::TransferOrder, "LSB", "LSB First"}, {F::TransferOrder, "DEF", "Default"},
+        {F::WordType, "D", "Data Word"},     {F::WordType, "C", "Command Word"},
+        {F::WordType, "S", "Status Word"},   {F::WordType, "T", "Time Word"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(BusListText(c.form, c.code), c.text);
+        EXPECT_EQ(BusTmatsValue(c.form, c.text), c.code);
+        std::string lower = c.code;
+        for (char& ch : lower)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(BusListText(c.form, lower), c.text);
+    }
+    for (const F form : {F::Parity, F::ParityTransferOrder, F::TransferOrder, F::WordType, F::Text})
+        for (const char* unknown : {"XX", "", "Even Parity", "1"}) {
+            EXPECT_EQ(BusListText(form, unknown), unknown);
+            EXPECT_EQ(BusTmatsValue(form, unknown), unknown);
+        }
+    // A text form keeps codes as they stand.
+    EXPECT_EQ(BusListText(F::Text, "EV"), "EV");
 }
 
 }  // namespace

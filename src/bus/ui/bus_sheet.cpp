@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "bus/bus_group_writer.h"
 #include "bus/bus_work_store.h"
 #include "bus/ui/bus_message_sheet.h"
 #include "bus/ui/bus_ui_support.h"
@@ -58,15 +59,6 @@ BusSheet* g_sheet = nullptr;
 QWidget* Page(int n) { return PropertySheetPage(n); }
 std::string B() { return std::to_string(g_sheet->bus); }
 std::string Key(const char* code) { return std::string(code) + "-" + B(); }
-
-// A code shown as its list text, compared without regard to case; other values as they stand.
-std::string Shown(const std::string& value, const std::vector<std::pair<const char*, const char*>>& pairs)
-{
-    for (const auto& [code, text] : pairs)
-        if (EqualNoCase(value, code))
-            return text;
-    return value;
-}
 
 QComboBox* Combo(int page, int id) { return qobject_cast<QComboBox*>(ControlById(Page(page), id)); }
 QListWidget* Tracks() { return qobject_cast<QListWidget*>(ControlById(Page(4), kTrackListId)); }
@@ -190,11 +182,10 @@ void FillUserWords()
         const std::string transfer = BusStoreText(FormatText("U%dT-%d", k, g_sheet->bus));
         if (name.empty() && parity.empty() && mask.empty() && transfer.empty())
             continue;
-        const std::string parityShown = Shown(parity, {{"EV", "Even"}, {"OD", "Odd"}, {"NO", "None"}});
-        const std::string orderShown = Shown(order, {{"L", "Leads Word"}, {"T", "Trails Word"}});
+        const std::string parityShown = BusListText(BusValueForm::Parity, parity);
+        const std::string orderShown = BusListText(BusValueForm::ParityTransferOrder, order);
         const std::string maskShown = mask.empty() ? "FW" : mask;
-        const std::string transferShown =
-            transfer.empty() ? "Default" : Shown(transfer, {{"MSB", "MSB First"}, {"LSB", "LSB First"}, {"DEF", "Default"}});
+        const std::string transferShown = transfer.empty() ? "Default" : BusListText(BusValueForm::TransferOrder, transfer);
         (void)ListViewAddRow(page, kUserWordListId, -1, 0, 0, 0, name.c_str(),
                              {parityShown.c_str(), orderShown.c_str(), maskShown.c_str(), transferShown.c_str()});
     }
