@@ -198,5 +198,48 @@ TEST_F(BusMeasurementTest, AnExistingMeasurementShowsItsValuesAndRefusesATakenNa
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
+// Cancel of the message sheet after a measurement was deleted puts the store back: OK of the changed
+// bus and of the bus list write SPEED with its location.
+TEST_F(BusMeasurementTest, CancelOfTheMessageSheetKeepsADeletedMeasurement)
+{
+    std::vector<std::string> namesAfterDelete;
+    ui_.Expect("Delete This Entry?", Answer::Yes);
+    ui_.Expect("all changes will be lost", Answer::No);  // the message sheet's Cancel: discard
+    WhenShown<BusListDialog>([&](BusListDialog* list) {
+        WhenSheetShown(1, [&](QDialog* sheet) {
+            ClickTab(sheet, 2);
+            WhenSheetShown(2, [&](QDialog* message) {
+                ClickTab(message, 2);
+                auto* names = qobject_cast<QListWidget*>(ControlById(PropertySheetPage(2), kMeasurementListId));
+                QTest::mouseClick(names->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  names->visualItemRect(names->item(0)).center());
+                Click(PropertySheetPage(2), kMeasurementDeleteId);
+                namesAfterDelete.push_back(std::to_string(names->count()));
+                ClickText(message, "Cancel");
+            });
+            ClickRow(ListViewById(PropertySheetPage(2), kBusMessageListId), 0);
+            Click(PropertySheetPage(2), kBusMessageEditId);
+            // A change of the bus itself: its OK stores the store as it then is.
+            sheet->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(sheet));
+            ClickTab(sheet, 1);
+            auto* name = qobject_cast<QLineEdit*>(ControlById(PropertySheetPage(1), kBusNameId));
+            QTest::mouseClick(name, Qt::LeftButton);
+            QTest::keyClick(name, Qt::Key_End);
+            QTest::keyClicks(name, " X");
+            ClickText(sheet, "OK");
+        });
+        ClickRow(ListViewById(list, kBusListId), 0);
+        Click(list, kBusEditId);
+        Click(list, 1);
+    });
+    EXPECT_TRUE(EditBusLink(nullptr, ui_, "BUS1"));
+    EXPECT_EQ(namesAfterDelete, std::vector<std::string>{"0"});
+    const std::string group = ReadWorkFile(kBFile);
+    for (const char* line : {"B-1\\BNA-1:Only X", "B-1\\MN\\N-1-1:1", "B-1\\MN-1-1-1:SPEED", "B-1\\MWN-1-1-1-1:2"})
+        EXPECT_TRUE(HasLine(group, line)) << line << "\n" << group;
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
 }  // namespace
 }  // namespace vexa::test
