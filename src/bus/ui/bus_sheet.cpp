@@ -233,9 +233,79 @@ void FillTerminals()
     }
     ListViewUpdateButtons(page, kRemoteTerminalListId, kRemoteTerminalAddId, kRemoteTerminalEditId, 0, 0);
     ListViewUpdateButtons(page, kSubterminalListId, kSubterminalAddId, kSubterminalEditId, 0, 0);
-    // Terminal defaults kept in the program's settings are not part of this editor yet.
-    ControlById(page, kSaveDefaultTerminalsId)->setEnabled(false);
-    ControlById(page, kLoadDefaultTerminalsId)->setEnabled(false);
+}
+
+// The sections of the program's settings that keep default terminals, with the list each fills.
+constexpr std::pair<const char*, int> kDefaultTerminalSections[] = {{"DefaultRemoteTerminals", kRemoteTerminalListId},
+                                                                    {"DefaultSubTerminals", kSubterminalListId}};
+
+void SaveDefaultTerminals(QWidget* page)
+{
+    if (DisplayErrorMessage(g_sheet->ui, 394, kCaptionVexa, MessageStyle(kButtonsYesNo | kIconQuestion)) != Answer::Yes)
+        return;
+    IniFile settings(Globals().iniPath);
+    for (const auto& [section, listId] : kDefaultTerminalSections) {
+        (void)settings.DeleteSection(section);
+        for (int i = 0; i < ListViewCount(page, listId); ++i) {
+            std::string address, name;
+            (void)ListViewGetText(page, listId, i, 0, &address);
+            (void)ListViewGetText(page, listId, i, 1, &name);
+            (void)settings.WriteText(section, FormatText("%da", i).c_str(), address);
+            (void)settings.WriteText(section, FormatText("%dn", i).c_str(), name);
+        }
+    }
+    (void)settings.Flush();
+}
+
+// Adds the default terminals whose addresses the lists do not have, after asking; they are written into
+// the terminal file at once, as an edited terminal is, so that the bus's messages can choose them.
+bool LoadDefaultTerminals(QWidget* page)
+{
+    IniFile settings(Globals().iniPath);
+    std::vector<std::pair<std::string, std::string>> found[2];
+    std::string texts[2];
+    for (int k = 0; k < 2; ++k) {
+        const auto& [section, listId] = kDefaultTerminalSections[k];
+        for (int i = 0;; ++i) {
+            const std::string address = settings.GetText(section, FormatText("%da", i).c_str(), "");
+            if (address.empty())
+                break;
+            const std::string name = settings.GetText(section, FormatText("%dn", i).c_str(), "");
+            const bool listed = ListViewFindRow(page, listId, 0, address) >= 0 ||
+                                std::any_of(found[k].begin(), found[k].end(),
+                                            [&address](const auto& pair) { return pair.first == address; });
+            if (listed)
+                continue;
+            found[k].emplace_back(address, name);
+            texts[k] += "\t" + address + " - " + name + "\n";
+        }
+    }
+    if (texts[0].empty() && texts[1].empty()) {
+        (void)DisplayMessage(g_sheet->ui, "No new default terminal definitions existed, or they are already defined",
+                             kCaptionVexa, kIconInformation);
+        return false;
+    }
+    for (std::string& text : texts)
+        if (text.empty())
+            text = "\t(none)\n";
+    if (DisplayErrorMessage(g_sheet->ui, 393, kCaptionVexa, MessageStyle(kButtonsYesNo | kIconQuestion), texts[1],
+                            texts[0]) != Answer::Yes)
+        return false;
+    IniFile terminals(WorkFilePath("%s", kBusTerminalFile));
+    const std::string section = B();
+    for (int k = 0; k < 2; ++k) {
+        const int listId = kDefaultTerminalSections[k].second;
+        for (const auto& [address, name] : found[k]) {
+            const int row = ListViewAddRow(page, listId, -1, 0, 0, 0, address.c_str(), {name.c_str()});
+            const char* addressKey = k == 0 ? "RTA" : "STA";
+            const char* nameKey = k == 0 ? "RTN" : "STN";
+            (void)terminals.WriteText(section.c_str(), (addressKey + std::to_string(row + 1)).c_str(), address);
+            (void)terminals.WriteText(section.c_str(), (nameKey + std::to_string(row + 1)).c_str(), name);
+        }
+        ListViewAutoSize(page, listId);
+    }
+    (void)terminals.Flush();
+    return true;
 }
 
 void FillTracks()
@@ -515,6 +585,12 @@ bool TerminalsPageCommand(QWidget* page, const PageCommand& command)
     if (command.code != PageNotification::Clicked && !doubleClick)
         return false;
     const int id = command.controlId;
+    if (id == kSaveDefaultTerminalsId && command.code == PageNotification::Clicked) {
+        SaveDefaultTerminals(page);
+        return false;
+    }
+    if (id == kLoadDefaultTerminalsId && command.code == PageNotification::Clicked)
+        return LoadDefaultTerminals(page);
     const bool remote = id == kRemoteTerminalEditId || id == kRemoteTerminalAddId ||
                         (doubleClick && id == kRemoteTerminalListId);
     const bool sub = id == kSubterminalEditId || id == kSubterminalAddId || (doubleClick && id == kSubterminalListId);

@@ -221,5 +221,42 @@ TEST_F(BusSheetTest, ReceiveCommandsAreListedReplacedAndStored)
     EXPECT_EQ(group.find("FCC"), std::string::npos) << group;
 }
 
+// Terminals saved as defaults from bus 2 are offered to bus 1 once, after a question that lists them;
+// a second load finds nothing new.
+TEST_F(BusSheetTest, DefaultTerminalsAreSavedAndLoadedOnce)
+{
+    Start(2009);
+    std::vector<std::string> remote, sub;
+    ui_.Expect("Save defined terminals as defaults", Answer::Yes);
+    ui_.Expect("This function will add the following terminals", Answer::Yes);
+    ui_.Expect("No new default terminal definitions existed, or they are already defined");
+    const auto onBus = [](BusListDialog* list, int row, std::function<void(QDialog*, QWidget*)> act) {
+        WhenSheetShown(1, [act](QDialog* sheet) {
+            ClickTab(sheet, 3);
+            act(sheet, PropertySheetPage(3));
+            ClickText(sheet, "OK");
+        });
+        ClickRow(ListViewById(list, kBusListId), row);
+        Click(list, kBusEditId);
+    };
+    EXPECT_TRUE(Run([&](BusListDialog* list) {
+        onBus(list, 1, [](QDialog*, QWidget* page) { Click(page, kSaveDefaultTerminalsId); });
+        onBus(list, 0, [&](QDialog*, QWidget* page) {
+            Click(page, kLoadDefaultTerminalsId);
+            remote = ListRows(page, kRemoteTerminalListId);
+            sub = ListRows(page, kSubterminalListId);
+            Click(page, kLoadDefaultTerminalsId);
+        });
+    }));
+    EXPECT_EQ(remote, (std::vector<std::string>{"00101|NAV", "00110|FCC"}));
+    EXPECT_EQ(sub, (std::vector<std::string>{"00011|SUB"}));
+    ASSERT_GE(ui_.Messages().size(), 2u);
+    EXPECT_NE(ui_.Messages()[1].text.find("Sub Terminals:\n\n\t00011 - SUB\n\nRemote Terminals:\n\n"
+                                          "\t00101 - NAV\n\t00110 - FCC\n\nContinue?"),
+              std::string::npos)
+        << ui_.Messages()[1].text;
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
 }  // namespace
 }  // namespace vexa::test
