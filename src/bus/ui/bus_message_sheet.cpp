@@ -407,8 +407,11 @@ void InitRtRtControls(QWidget* window, int bus, const std::string& remote, const
                       const std::string& count)
 {
     FillTerminalCombos(window, bus);
-    (void)SelectPrefix(window, kRemoteTerminalId, Setting("BRTRN"));
-    (void)SelectPrefix(window, kSubterminalId, Setting("BRTRA"));
+    // Nothing remembered selects nothing (an empty text would begin every entry).
+    if (const std::string remembered = Setting("BRTRN"); !remembered.empty())
+        (void)SelectPrefix(window, kRemoteTerminalId, remembered);
+    if (const std::string remembered = Setting("BRTRA"); !remembered.empty())
+        (void)SelectPrefix(window, kSubterminalId, remembered);
     const std::string remembered = Setting("BRDWC", 5);
     if (!remembered.empty())
         (void)SetControlText(window, kWordCountId, remembered);
@@ -799,7 +802,8 @@ bool SaveBusMessageDefinition()
             Store("SDI", SdiCode(sdi));
     }
     SaveCommandWordEntry(Page(3), "RCWE", "RCMD");
-    if (Edition() >= 2011) {
+    const bool rtrt = TypeIndex() == 2 || TypeIndex() == 6;
+    if (Edition() >= 2011 && rtrt) {
         QWidget* receive = Page(3);
         const std::string remote = HasSelection(receive, kRemoteTerminalId) ? ComboText(receive, kRemoteTerminalId) : "";
         const std::string sub = HasSelection(receive, kSubterminalId) ? ComboText(receive, kSubterminalId) : "";
@@ -811,7 +815,7 @@ bool SaveBusMessageDefinition()
         (void)settings.WriteText(section, "BRDWC", CutText(ControlText(receive, kWordCountId), 5));
         (void)settings.Flush();
         StoreReceive(0, remote, sub, count);
-    } else {
+    } else if (Edition() < 2011) {
         QWidget* receive = Page(3);
         const int rows = ListViewCount(receive, kReceiveListId);
         if (Edition() < 1999)

@@ -14,6 +14,7 @@
 #include "document/app_globals.h"
 #include "document/open_save_fixture.h"
 #include "pcm/pcm_stream.h"
+#include "platform/ini_file.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
 #include "support/fake_user_interaction.h"
 #include "toolkit/ui/list_user_actions.h"
@@ -170,6 +171,8 @@ TEST_F(BusSheetTest, AnAddedMessageChecksItsCountAndCommandWord)
                              "B-1\\STA-2-2:00011", "B-1\\TRM-2-2:0", "B-1\\DWC-2-2:10100", "B-1\\MN\\N-2-2:0",
                              "B-1\\DWC-2-1:00100"})
         EXPECT_TRUE(HasLine(group, line)) << line << "\n" << group;
+    // A message that is no RT/RT message gets no receive command.
+    EXPECT_EQ(group.find("RTRA-2-2"), std::string::npos) << group;
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
@@ -195,6 +198,7 @@ TEST_F(BusSheetTest, ReceiveCommandsAreListedReplacedAndStored)
                 WhenShown<RtRtDialog>([&](RtRtDialog* dialog) {
                     dialogTitle = dialog->windowTitle().toStdString();
                     ChooseEntry(ComboOf(dialog, kRemoteTerminalId), "00101 - NAV");
+                    ChooseEntry(ComboOf(dialog, kSubterminalId), "00011 - SUB");
                     AnswerValueBox("9");
                     Click(dialog, kWordCountId);
                     Click(dialog, 1);
@@ -219,6 +223,43 @@ TEST_F(BusSheetTest, ReceiveCommandsAreListedReplacedAndStored)
                              "B-1\\RSTA-2-1-1:00011", "B-1\\RDWC-2-1-1:01001", "B-1\\TRM-2-1:1"})
         EXPECT_TRUE(HasLine(group, line)) << line << "\n" << group;
     EXPECT_EQ(group.find("FCC"), std::string::npos) << group;
+}
+
+// From 2011 the receive command is one per message, on page 3: the RT/RT message shows it; a new count is
+// stored as 5 binary digits and the choices are remembered for the next receive command.
+TEST_F(BusSheetTest, The2011ReceiveCommandIsEditedOnItsPage)
+{
+    Start(2011);
+    std::vector<std::string> shown;
+    EXPECT_TRUE(Run([&](BusListDialog* list) {
+        WhenSheetShown(1, [&](QDialog* sheet) {
+            ClickTab(sheet, 2);
+            WhenSheetShown(2, [&](QDialog* message) {
+                QWidget* page = PropertySheetPage(3);
+                shown = {ComboOf(PropertySheetPage(1), kMessageTypeId)->currentText().toStdString(),
+                         ComboOf(page, kRemoteTerminalId)->currentText().toStdString(),
+                         ComboOf(page, kSubterminalId)->currentText().toStdString(), ControlText(page, kWordCountId),
+                         ControlById(page, kRemoteTerminalId)->isEnabled() ? "enabled" : "disabled"};
+                ClickTab(message, 3);
+                AnswerValueBox("7");
+                Click(page, kWordCountId);
+                ClickText(message, "OK");
+            });
+            ClickRow(ListViewById(PropertySheetPage(2), kBusMessageListId), 0);
+            Click(PropertySheetPage(2), kBusMessageEditId);
+            ClickText(sheet, "OK");
+        });
+        ClickRow(ListViewById(list, kBusListId), 1);
+        Click(list, kBusEditId);
+    }));
+    EXPECT_EQ(shown, (std::vector<std::string>{"RT To RT", "00110 - FCC", "00011 - SUB", "4", "enabled"}));
+    const std::string group = ReadWorkFile(kBFile);
+    for (const char* line : {"B-1\\RTRN-2-1:FCC", "B-1\\RTRA-2-1:00110", "B-1\\RSTA-2-1:00011", "B-1\\RDWC-2-1:00111"})
+        EXPECT_TRUE(HasLine(group, line)) << line << "\n" << group;
+    IniFile settings(Globals().iniPath);
+    EXPECT_EQ(settings.GetText(Globals().sectionName.c_str(), "BRTRN", ""), "00110 - FCC");
+    EXPECT_EQ(settings.GetText(Globals().sectionName.c_str(), "BRTRA", ""), "00011");
+    EXPECT_EQ(settings.GetText(Globals().sectionName.c_str(), "BRDWC", ""), "7");
 }
 
 // Terminals saved as defaults from bus 2 are offered to bus 1 once, after a question that lists them;
