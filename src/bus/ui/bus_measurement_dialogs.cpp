@@ -19,6 +19,7 @@
 #include "document/app_globals.h"
 #include "document/messages.h"
 #include "document/ui/warn_semicolon_on_edit.h"
+#include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_stream.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
@@ -256,6 +257,13 @@ bool BusMeasurementDialog::SaveBusMeasurementDefinition()
             (void)DisplayErrorMessage(&ui_, 321, kCaptionIllegalValueEntered, kIconInformation, "measurement name");
             return false;
         }
+    // A name another data link uses is refused (message 455); the link's own names stay registered.
+    const int link = ThePcmStream().pGroupNumber;
+    if (link > 0 && !RegisterMeasurementName(&ui_, name, link))
+        return false;
+    // A renamed measurement frees its earlier name.
+    if (!startName_.empty() && startName_ != name)
+        (void)UnregisterMeasurementName(startName_.c_str());
     ui_.SetWaitCursor(true);
     WriteBusStoreText(Key("MN"), name);
     if (n_ - 1 < names_->count())

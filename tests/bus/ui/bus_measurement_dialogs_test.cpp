@@ -17,6 +17,7 @@
 #include "conversion/conversion_store.h"
 #include "document/app_globals.h"
 #include "document/open_save_fixture.h"
+#include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_stream.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
 #include "support/fake_user_interaction.h"
@@ -158,12 +159,16 @@ TEST_F(BusMeasurementTest, ANewMeasurementWithALocationAndAConversion)
         EXPECT_TRUE(HasLine(group, line)) << line << "\n" << group;
 }
 
-// Editing SPEED shows its stored values; a name another entry has is refused with message 321; deleting
-// its location and OK leaves it without locations.
+// Editing SPEED shows its stored values; a name another entry has is refused with message 321, and one
+// another data link uses with message 455; deleting its location and OK leaves it without locations.
 TEST_F(BusMeasurementTest, AnExistingMeasurementShowsItsValuesAndRefusesATakenName)
 {
+    ThePcmStream().pGroupNumber = 1;
+    ASSERT_TRUE(RegisterMeasurementName(nullptr, "ELSEWHERE", 4));
+    ASSERT_TRUE(RegisterMeasurementName(nullptr, "SPEED", 1));
     std::vector<std::string> shown;
     ui_.Expect("This measurement name number or name is already defined");
+    ui_.Expect("Measurement 'ELSEWHERE' is already being used in stream #4");
     EXPECT_TRUE(RunOnMeasurements([&](QDialog*, QWidget* page) {
         auto* list = qobject_cast<QListWidget*>(ControlById(page, kMeasurementListId));
         list->addItem("OTHER");  // as if another measurement were listed
@@ -178,6 +183,9 @@ TEST_F(BusMeasurementTest, AnExistingMeasurementShowsItsValuesAndRefusesATakenNa
             name->setFocus();
             name->selectAll();
             QTest::keyClicks(name, "OTHER");
+            Click(dialog, 1);
+            name->selectAll();
+            QTest::keyClicks(name, "ELSEWHERE");
             Click(dialog, 1);
             name->selectAll();
             QTest::keyClicks(name, "SPEED2");
@@ -195,6 +203,9 @@ TEST_F(BusMeasurementTest, AnExistingMeasurementShowsItsValuesAndRefusesATakenNa
     for (const char* line : {"B-1\\MN\\N-1-1:1", "B-1\\MN-1-1-1:SPEED2", "B-1\\NML\\N-1-1-1:0"})
         EXPECT_TRUE(HasLine(group, line)) << line << "\n" << group;
     EXPECT_EQ(group.find("MWN-1-1-1-1"), std::string::npos) << group;
+    EXPECT_EQ(MeasurementNameLinkNumber("SPEED2"), 1);
+    EXPECT_EQ(MeasurementNameLinkNumber("SPEED"), 0);
+    EXPECT_EQ(MeasurementNameLinkNumber("ELSEWHERE"), 4);
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
