@@ -262,6 +262,58 @@ TEST_F(BusSheetTest, The2011ReceiveCommandIsEditedOnItsPage)
     EXPECT_EQ(settings.GetText(Globals().sectionName.c_str(), "BRDWC", ""), "7");
 }
 
+// A message sheet OK'd after an entry that changes nothing stores the message as it was, in each form of
+// the receive commands: the group written keeps every command; only what the sheet always writes is added.
+TEST_F(BusSheetTest, AnUnchangedMessageIsWrittenBackWhole)
+{
+    struct Case {
+        int edition;
+        std::vector<std::string> added;
+        std::vector<std::string> dropped;  // codes the edition does not have
+    };
+    for (const Case& c : {Case{1996, {"B-1\\TK\\N-1:0", "B-1\\TK\\N-2:0"}, {"B-1\\BT-1:1553", "B-1\\BT-2:1553"}},
+                          Case{2004, {"B-1\\TK\\N-1:0", "B-1\\TK\\N-2:0"}, {}},
+                          Case{2009, {"B-1\\TK\\N-1:0", "B-1\\TK\\N-2:0", "B-1\\BMG\\FOT-2-1:F"}, {}},
+                          Case{2011,
+                               {"B-1\\TK\\N-1:0", "B-1\\TK\\N-2:0", "B-1\\BMG\\FOT-2-1:F", "B-1\\CWE-2-1:F",
+                                "B-1\\RCWE-2-1:F"},
+                               {}}}) {
+        SCOPED_TRACE(c.edition);
+        Start(c.edition);
+        std::string group = Group(c.edition);
+        if (c.edition < 1999)
+            group += "B-1\\RNRT\\N-2-1:1;\n";
+        WriteWorkFile(kBFile, group);
+        EXPECT_TRUE(Run([&](BusListDialog* list) {
+            WhenSheetShown(1, [&](QDialog* sheet) {
+                ClickTab(sheet, 2);
+                WhenSheetShown(2, [&](QDialog* message) {
+                    QWidget* page = PropertySheetPage(1);
+                    // The same number entered again: a change that changes nothing.
+                    AnswerValueBox("1");
+                    Click(page, kMessageNumberId);
+                    ClickText(message, "OK");
+                });
+                ClickRow(ListViewById(PropertySheetPage(2), kBusMessageListId), 0);
+                Click(PropertySheetPage(2), kBusMessageEditId);
+                ClickText(sheet, "OK");
+            });
+            ClickRow(ListViewById(list, kBusListId), 1);
+            Click(list, kBusEditId);
+        }));
+        std::multiset<std::string> expected = CommandLines(group);
+        for (const std::string& line : c.added)
+            expected.insert(line + ";");
+        for (const std::string& line : c.dropped)
+            expected.erase(line + ";");
+        std::multiset<std::string> written = CommandLines(ReadWorkFile(kBFile));
+        // BP is written from the parity list, which editions before 2007 do not have.
+        if (c.edition < 2007)
+            expected.erase("B-1\\BP:OD;");
+        EXPECT_EQ(written, expected);
+    }
+}
+
 // Terminals saved as defaults from bus 2 are offered to bus 1 once, after a question that lists them;
 // a second load finds nothing new.
 TEST_F(BusSheetTest, DefaultTerminalsAreSavedAndLoadedOnce)
