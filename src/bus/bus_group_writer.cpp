@@ -38,6 +38,16 @@ std::string Lookup(const ListText (&table)[N], std::string_view stored)
     return std::string(stored);
 }
 
+// The code's list text (the first text whose code it is, without regard to case); none when unknown.
+template <size_t N>
+const char* TextOf(const ListText (&table)[N], std::string_view code)
+{
+    for (const ListText& entry : table)
+        if (EqualNoCase(code, entry.code))
+            return entry.text;
+    return nullptr;
+}
+
 // Collects the lines of the group.
 class GroupText {
 public:
@@ -155,6 +165,21 @@ std::string BusTmatsValue(BusValueForm form, std::string_view stored)
     case BusValueForm::Text: break;
     }
     return std::string(stored);
+}
+
+std::string BusListText(BusValueForm form, std::string_view stored)
+{
+    // The user-defined words list parities in mixed case.
+    constexpr ListText kShownParities[] = {{"Even", "EV"}, {"Odd", "OD"}, {"None", "NO"}};
+    const char* text = nullptr;
+    switch (form) {
+    case BusValueForm::Parity: text = TextOf(kShownParities, stored); break;
+    case BusValueForm::ParityTransferOrder: text = TextOf(kParityOrders, stored); break;
+    case BusValueForm::TransferOrder: text = TextOf(kTransferOrders, stored); break;
+    case BusValueForm::WordType: text = TextOf(kWordTypes, stored); break;
+    case BusValueForm::Text: break;
+    }
+    return text ? text : std::string(stored);
 }
 
 std::string RenderBusGroup(BusStoreKeys& store, const std::string& prefix, const BusListValues& values, int edition,

@@ -23,6 +23,9 @@ struct BusListValues {
 /// every other value (a code, or one the lists do not know) is written as it stands.
 enum class BusValueForm { Text, Parity, ParityTransferOrder, TransferOrder, WordType };
 [[nodiscard]] std::string BusTmatsValue(BusValueForm form, std::string_view stored);
+/// The other way: a code as its list shows it ("EV" -> "Even", "L" -> "Leads Word", "MSB" -> "MSB
+/// First", "D" -> "Data Word"; without regard to case); any other value as it stands.
+[[nodiscard]] std::string BusListText(BusValueForm form, std::string_view stored);
 
 /// The B group text ("prefix code:value;" lines ending LF) in the order of the TMATS file: the link's
 /// commands, each bus with its user-defined words, tracks and messages, each message with its receive

@@ -3,6 +3,7 @@
 
 #include "app/ui/data_source_pickers.h"
 #include "app/ui/tmats_tree.h"
+#include "bus/ui/bus_list_dialog.h"
 #include "document/app_globals.h"
 #include "document/data_links.h"
 #include "document/irig_edition.h"
@@ -25,8 +26,12 @@ bool EditStreamFormat(QWidget* owner, UserInteraction& ui, const std::string& na
         changed = EditMessageAttributes(owner, ui, link);
         if (changed)
             RebuildTmatsTree();
-    } else if (LoadStream(&ui, link.c_str()) == kLoadPcm && EditPcmAttributes(owner, ui, ThePcmStream().changed) == 1 &&
-               CommitChanges(&ui)) {
+    } else if (const int kind = LoadStream(&ui, link.c_str()); kind == kLoadBusLink) {
+        // A bus data link without a P group opens the bus editor over its B group.
+        changed = EditBusLink(owner, ui, ThePcmStream().dataLinkName);
+        if (changed)
+            RebuildTmatsTree();
+    } else if (kind == kLoadPcm && EditPcmAttributes(owner, ui, ThePcmStream().changed) == 1 && CommitChanges(&ui)) {
         RebuildTmatsTree();
         changed = true;
     }

@@ -9,9 +9,10 @@ class QWidget;
 
 namespace vexa {
 
-/// Loads data link |name| (empty: the one the user chooses in the data link picker) and, for a PCM stream, runs the PCM attributes sheet; when the sheet ends
-/// with a change the stream is committed and the tree rebuilt. Links of other kinds have no editor
-/// in this program yet. Answers true when the document changed.
+/// Loads data link |name| (empty: the one the user chooses in the data link picker) and opens the
+/// editor of its kind: the PCM attributes sheet for a PCM stream (when it ends with a change the
+/// stream is committed), the bus list for a bus data link, the message data editor for a message data
+/// link. After a change the tree is rebuilt. Answers true when the document changed.
 bool EditStreamFormat(QWidget* owner, UserInteraction& ui, const std::string& name);
 
 }  // namespace vexa

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "bus/ui/bus_list_dialog.h"
 #include "conversion/conversion_store.h"
 #include "document/app_globals.h"
 #include "document/irig_edition.h"
@@ -427,10 +428,6 @@ void InitLinkAttributesPage()
                                    {kPageStream, 343}, {kPageSync, 350}, {kPageSync, 351}, {kPageSync, 349}})
         if (QWidget* control = Control(page, id))
             control->setEnabled(!bus);
-    // The bus format editor is not part of this program yet; a packet link opens the packet editor.
-    if (QWidget* sheet = Page(0))
-        if (QWidget* button = ControlById(sheet, 357))
-            button->setEnabled(!bus);
     auto* code = Control<QComboBox>(kPageInput, 332);
     const std::string previous = ComboEntry(code);
     Fill(code, PcmCodeEntries(bus));
@@ -552,8 +549,11 @@ bool SaveMinorFrameFilterPage() { return Page(kPageFilter) == nullptr || SaveMin
 bool ViewEditStream(QWidget* sheet, int /*buttonId*/)
 {
     const PcmStream& s = ThePcmStream();
-    if (Ui() == nullptr || s.is1553)
+    if (Ui() == nullptr)
         return false;
+    // A bus link opens the bus editor over its B group.
+    if (s.is1553)
+        return EditBusLink(sheet, *Ui(), s.dataLinkName);
     // A packet link opens the packet editor (which refuses editions without packet telemetry).
     if (EqualNoCase(s.typeFormat.substr(0, 4), "PKTM"))
         return EditPacketAttributes(sheet, *Ui()) != 0;

@@ -11,8 +11,10 @@
 #include "app/ui/data_source_pickers.h"
 #include "app/ui/main_window.h"
 #include "app/ui/stream_editing.h"
+#include "bus/ui/bus_list_dialog.h"
 #include "document/app_globals.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
+#include "toolkit/ui/list_view_helpers.h"
 #include "toolkit/ui/sheet_driver.h"
 
 namespace vexa::test {
@@ -130,6 +132,31 @@ TEST_F(StreamFormatMenuTest, AMessageDataLinkOpensTheMessageEditor)
     EXPECT_EQ(caption, "Edit Message Attributes - Data Link: MSGS");
     EXPECT_TRUE(Globals().changed);
     EXPECT_EQ(Bytes("[vexa]PCMS.S01"), "S-1\\DLN:MSGS;\nS-1\\NS\\N:0;\nS-1\\TA:ITEM;\n");
+}
+
+// A bus data link of a recorder channel (a B group, no P group) opens the bus list; deleting its only
+// bus and OK writes the link's B group without it (the parity list shows "NONE" when the group has
+// none, and OK writes it) and marks the document changed.
+TEST_F(StreamFormatMenuTest, ABusDataLinkOpensTheBusList)
+{
+    const std::string source = settings_.File("buses.tma");
+    WriteFileBytes(source, "G\\106:09;\r\nG\\DSI\\N:1;\r\nG\\DSI-1:REC;\r\nG\\DST-1:STO;\r\nR-1\\ID:REC;\r\n"
+                           "R-1\\N:1;\r\nR-1\\CDLN-1:BUSES;\r\nB-1\\DLN:BUSES;\r\nB-1\\NBS\\N:1;\r\n"
+                           "B-1\\BID-1:001;\r\nB-1\\BNA-1:Only;\r\n");
+    ASSERT_TRUE(ProcessTmatsFile(&ui_, source, false, false));
+    Globals().changed = false;
+    std::string caption;
+    ui_.Expect("Delete This Entry?", Answer::Yes);
+    WhenShown<BusListDialog>([&](BusListDialog* list) {
+        caption = list->windowTitle().toStdString();
+        (void)ListViewSelect(list, kBusListId, 0);
+        QTest::mouseClick(ControlById(list, kBusDeleteId), Qt::LeftButton);
+        QTest::mouseClick(ControlById(list, 1), Qt::LeftButton);
+    });
+    EXPECT_TRUE(EditStreamFormat(nullptr, ui_, "BUSES"));
+    EXPECT_EQ(caption, "Edit Bus Attributes");
+    EXPECT_TRUE(Globals().changed);
+    EXPECT_EQ(Bytes("[vexa]PCM1553.B01"), "B-1\\DLN:BUSES;\nB-1\\BP:NO;\nB-1\\NBS\\N:0;\n");
 }
 
 }  // namespace

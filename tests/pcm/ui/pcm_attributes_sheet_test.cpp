@@ -21,16 +21,17 @@
 #include "app/document_road.h"
 #include "app/ui/main_window.h"
 #include "app/ui/tmats_tree.h"
+#include "bus/ui/bus_list_dialog.h"
 #include "conversion/conversion_store.h"
 #include "document/tmats_reader.h"
 #include "document/tmats_save.h"
 #include "document/work_folder.h"
-#include "platform/text_format.h"
-#include "pcm/pcm_p_group.h"
 #include "pcm/cell_creation.h"
+#include "pcm/pcm_p_group.h"
 #include "pcm/ui/pcm_attributes_sheet.h"
 #include "pcm/ui/pcm_display_window.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
+#include "platform/text_format.h"
 #include "toolkit/ui/list_row_editor.h"
 #include "toolkit/ui/list_user_actions.h"
 #include "toolkit/ui/list_view_helpers.h"
@@ -547,21 +548,32 @@ TEST_F(PcmSheetTest, ViewEditStreamOfAPacketLinkOpensThePacketEditor)
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
-// The bus and packet editors are not part of the program: "View/Edit Stream" is off for a 1553 format.
-TEST_F(PcmSheetTest, ViewEditStreamIsOffForABusFormat)
+// "View/Edit Stream" stays on for a 1553 format and opens the bus list over the link's B group (none
+// yet: an empty list).
+TEST_F(PcmSheetTest, ViewEditStreamOpensTheBusListForABusFormat)
 {
     LoadFixture("class_one_2009", 2009);
     std::vector<bool> enabled;
-    (void)RunSheet([&enabled](QDialog* sheet) {
+    std::string busList;
+    int rows = -1;
+    (void)RunSheet([&](QDialog* sheet) {
         enabled.push_back(Control(sheet, 357)->isEnabled());
         ClickTab(sheet, 2);
         ChooseEntry(Control<QComboBox>(sheet, 341), "1553 Bus");
         enabled.push_back(Control(sheet, 357)->isEnabled());
+        WhenShown<BusListDialog>([&](BusListDialog* list) {
+            busList = list->windowTitle().toStdString();
+            rows = ListViewCount(list, kBusListId);
+            QTest::mouseClick(ControlById(list, 1), Qt::LeftButton);
+        });
+        ClickButton(sheet, 357);
         ChooseEntry(Control<QComboBox>(sheet, 341), "ONE - Class I");
         enabled.push_back(Control(sheet, 357)->isEnabled());
         ClickText(sheet, "OK");
     });
-    EXPECT_EQ(enabled, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(busList, "Edit Bus Attributes");
+    EXPECT_EQ(rows, 0);
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+// src/bus/ui/bus_ui_support.cpp: what the bus editor's windows share.
+#include "bus/ui/bus_ui_support.h"
+
+#include <filesystem>
+
+#include "bus/bus_work_store.h"
+#include "document/work_folder.h"
+#include "platform/file_stream.h"
+#include "platform/ini_file.h"
+#include "toolkit/ui/list_row_editor.h"
+
+namespace vexa {
+
+std::string BusStorePath() { return WorkFilePath("%s", kBusStoreFile); }
+
+std::string BusStoreText(const std::string& key, size_t maxLength)
+{
+    return IniFile(BusStorePath()).GetText(kBusStoreSection, key.c_str(), "", maxLength);
+}
+
+void WriteBusStoreText(const std::string& key, const std::string& value)
+{
+    IniFile store(BusStorePath());
+    if (value.empty())
+        (void)store.DeleteKey(kBusStoreSection, key.c_str());
+    else
+        (void)store.WriteText(kBusStoreSection, key.c_str(), value);
+}
+
+bool FlushBusStore() { return FlushProfile(BusStorePath()); }
+
+BusStoreSnapshot::BusStoreSnapshot()
+{
+    const std::string path = BusStorePath();
+    SyncProfileBeforeFileAccess(path, false);
+    if (FileStream file = FileStream::Open(path, "rb")) {
+        std::string bytes;
+        char buffer[8192];
+        for (size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, file.Get())) > 0;)
+            bytes.append(buffer, n);
+        bytes_ = std::move(bytes);
+    }
+}
+
+void BusStoreSnapshot::Restore() const
+{
+    const std::string path = BusStorePath();
+    if (bytes_) {
+        (void)ReplaceProfileFile(path, *bytes_);
+        return;
+    }
+    DiscardProfile(path);
+    std::error_code error;
+    std::filesystem::remove(path, error);
+}
+
+bool RunBusRowEditor(QWidget* owner, const std::vector<BusRowField>& fields)
+{
+    ListRowEditor editor(owner, -static_cast<int>(fields.size()));
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const int f = static_cast<int>(i);
+        const BusRowField& field = fields[i];
+        editor.SetFieldName(f, field.name);
+        editor.SetValueKind(f, field.kind);
+        if (field.kind == kRowValueText)
+            editor.SetForbiddenChars(f, ";");
+        if (field.maxLength > 0)
+            editor.SetMaxLength(f, field.maxLength);
+        if (!field.choices.empty())
+            editor.SetChoiceArray(f, field.choices);
+        editor.SetRequired(f, field.required);
+        editor.SetValue(f, *field.value);
+    }
+    if (editor.Run() != 1)
+        return false;
+    for (size_t i = 0; i < fields.size(); ++i)
+        *fields[i].value = editor.GetValue(static_cast<int>(i));
+    return true;
+}
+
+}  // namespace vexa

@@ -1,0 +1,256 @@
+// The bus measurement and location dialogs, reached from the Edit Bus Message sheet's measurements page and
+// driven offscreen as a user drives them.
+#include "bus/ui/bus_measurement_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include "bus/ui/bus_list_dialog.h"
+#include "bus/ui/bus_message_sheet.h"
+#include "bus/ui/bus_sheet.h"
+#include "conversion/conversion_store.h"
+#include "document/app_globals.h"
+#include "document/open_save_fixture.h"
+#include "pcm/measurement_name_registry.h"
+#include "pcm/pcm_stream.h"
+#include "pcm/ui/pcm_sheet_test_support.h"
+#include "support/fake_user_interaction.h"
+#include "toolkit/ui/list_user_actions.h"
+#include "toolkit/ui/list_view_helpers.h"
+#include "toolkit/ui/property_sheet.h"
+#include "toolkit/ui/sheet_driver.h"
+#include "toolkit/ui/window_helpers.h"
+
+namespace vexa::test {
+namespace {
+
+constexpr const char* kBFile = "[vexa]PCM1553.B01";
+// One bus with one message that has the measurement SPEED at word 2.
+const std::string kGroup =
+    "B-1\\DLN:BUS1;\nB-1\\BP:NO;\nB-1\\NBS\\N:1;\nB-1\\BID-1:001;\nB-1\\BNA-1:Only;\nB-1\\BT-1:1553;\n"
+    "B-1\\NMS\\N-1:1;\nB-1\\MID-1-1:1;\nB-1\\MNA-1-1:M1;\nB-1\\TRN-1-1:NAV;\nB-1\\TRA-1-1:00101;\n"
+    "B-1\\STN-1-1:SUB;\nB-1\\STA-1-1:00011;\nB-1\\TRM-1-1:0;\nB-1\\MN\\N-1-1:1;\nB-1\\MN-1-1-1:SPEED;\n"
+    "B-1\\MT-1-1-1:D;\nB-1\\MN1-1-1-1:OD;\nB-1\\MN2-1-1-1:T;\nB-1\\NML\\N-1-1-1:1;\nB-1\\MWN-1-1-1-1:2;\n"
+    "B-1\\MBM-1-1-1-1:FW;\nB-1\\MTO-1-1-1-1:MSB;\nB-1\\MFP-1-1-1-1:1;\n";
+
+void Click(QWidget* window, int id)
+{
+    QWidget* button = ControlById(window, id);
+    ASSERT_NE(button, nullptr) << id;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QComboBox* ComboOf(QWidget* window, int id) { return qobject_cast<QComboBox*>(ControlById(window, id)); }
+
+std::vector<std::string> Rows(const QWidget* window, int listId)
+{
+    std::vector<std::string> rows;
+    const QTreeWidget* list = ListViewById(window, listId);
+    for (int r = 0; list && r < list->topLevelItemCount(); ++r) {
+        std::string row;
+        for (int c = 0; c < list->columnCount(); ++c)
+            row += (c ? "|" : "") + list->topLevelItem(r)->text(c).toStdString();
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+bool HasLine(const std::string& text, const std::string& line) { return text.find(line + ";\n") != std::string::npos; }
+
+class BusMeasurementTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        Globals().documentEdition = 2009;
+        ThePcmStream().dataLinkName = "BUS1";
+        WriteWorkFile(kBFile, kGroup);
+    }
+    void TearDown() override
+    {
+        ++StepGeneration();
+        DocumentTest::TearDown();
+    }
+    // Opens the measurements page of bus 1's message 1 through the bus list and the Edit Bus sheet, runs
+    // |script| on it and OKs every window on the way back.
+    bool RunOnMeasurements(std::function<void(QDialog* message, QWidget* page)> script)
+    {
+        WhenShown<BusListDialog>([script = std::move(script)](BusListDialog* list) {
+            WhenSheetShown(1, [script](QDialog* sheet) {
+                ClickTab(sheet, 2);
+                WhenSheetShown(2, [script](QDialog* message) {
+                    ClickTab(message, 2);
+                    script(message, PropertySheetPage(2));
+                    ClickText(message, "OK");
+                });
+                ClickRow(ListViewById(PropertySheetPage(2), kBusMessageListId), 0);
+                Click(PropertySheetPage(2), kBusMessageEditId);
+                ClickText(sheet, "OK");
+            });
+            ClickRow(ListViewById(list, kBusListId), 0);
+            Click(list, kBusEditId);
+            Click(list, 1);
+        });
+        return EditBusLink(nullptr, ui_, "BUS1");
+    }
+    FakeUserInteraction ui_;
+};
+
+// A new measurement: the conversion button wants a name first (message 326); with a name it opens the
+// data conversion sheet of that name, whose OK makes its conversion. A location added with "Yes" for
+// the full word shows "FW" and a disabled mask; OK stores the measurement after SPEED with its keys.
+TEST_F(BusMeasurementTest, ANewMeasurementWithALocationAndAConversion)
+{
+    std::string sheetTitle, shownMask;
+    bool maskEnabled = true;
+    std::vector<std::string> locations, names;
+    ui_.Expect("Please enter a measurement name first.");
+    ui_.AllowAnyMessage(Answer::No);
+    EXPECT_TRUE(RunOnMeasurements([&](QDialog*, QWidget* page) {
+        WhenShown<BusMeasurementDialog>([&](BusMeasurementDialog* dialog) {
+            Click(dialog, kMeasurementConversionId);  // no name yet
+            auto* name = qobject_cast<QLineEdit*>(ControlById(dialog, kMeasurementNameId));
+            name->setFocus();
+            QTest::keyClicks(name, "ALT1");
+            ChooseEntry(ComboOf(dialog, kMeasurementParityId), "EVEN");
+            WhenShown<BusLocationDialog>([&](BusLocationDialog* location) {
+                AnswerValueBox("5");
+                Click(location, kLocationWordId);
+                // On the button's mark, where a user clicks it.
+                QWidget* yes = ControlById(location, kLocationFullYesId);
+                QTest::mouseClick(yes, Qt::LeftButton, Qt::NoModifier, QPoint(6, yes->height() / 2));
+                auto* mask = qobject_cast<QLineEdit*>(ControlById(location, kLocationMaskId));
+                shownMask = mask->text().toStdString();
+                maskEnabled = mask->isEnabled();
+                Click(location, 1);
+            });
+            Click(dialog, kBusLocationAddId);
+            locations = Rows(dialog, kBusLocationListId);
+            WhenSheetShown(3, [&](QDialog* conversion) {
+                sheetTitle = conversion->windowTitle().toStdString();
+                ClickText(conversion, "OK");
+            });
+            Click(dialog, kMeasurementConversionId);
+            Click(dialog, 1);
+        });
+        Click(page, kMeasurementAddId);
+        auto* list = qobject_cast<QListWidget*>(ControlById(page, kMeasurementListId));
+        for (int i = 0; i < list->count(); ++i)
+            names.push_back(list->item(i)->text().toStdString());
+    }));
+    EXPECT_EQ(shownMask, "FW");
+    EXPECT_FALSE(maskEnabled);
+    EXPECT_EQ(locations, (std::vector<std::string>{"5|FW|MSB|1"}));
+    EXPECT_NE(sheetTitle.find("ALT1"), std::string::npos) << sheetTitle;
+    std::string path;
+    EXPECT_TRUE(FindConversionFile("ALT1", &path));
+    EXPECT_EQ(names, (std::vector<std::string>{"SPEED", "ALT1"}));
+    const std::string group = ReadWorkFile(kBFile);
+    for (const char* line : {"B-1\\MN\\N-1-1:2", "B-1\\MN-1-1-2:ALT1", "B-1\\MN1-1-1-2:EV", "B-1\\MT-1-1-2:D",
+                             "B-1\\NML\\N-1-1-2:1", "B-1\\MWN-1-1-2-1:5", "B-1\\MBM-1-1-2-1:FW",
+                             "B-1\\MTO-1-1-2-1:MSB", "B-1\\MFP-1-1-2-1:1", "B-1\\MN-1-1-1:SPEED",
+                             "B-1\\MN1-1-1-1:OD", "B-1\\MWN-1-1-1-1:2"})
+        EXPECT_TRUE(HasLine(group, line)) << line << "\n" << group;
+}
+
+// Editing SPEED shows its stored values; a name another entry has is refused with message 321, and one
+// another data link uses with message 455; deleting its location and OK leaves it without locations.
+TEST_F(BusMeasurementTest, AnExistingMeasurementShowsItsValuesAndRefusesATakenName)
+{
+    ThePcmStream().pGroupNumber = 1;
+    ASSERT_TRUE(RegisterMeasurementName(nullptr, "ELSEWHERE", 4));
+    ASSERT_TRUE(RegisterMeasurementName(nullptr, "SPEED", 1));
+    std::vector<std::string> shown;
+    ui_.Expect("This measurement name number or name is already defined");
+    ui_.Expect("Measurement 'ELSEWHERE' is already being used in stream #4");
+    EXPECT_TRUE(RunOnMeasurements([&](QDialog*, QWidget* page) {
+        auto* list = qobject_cast<QListWidget*>(ControlById(page, kMeasurementListId));
+        list->addItem("OTHER");  // as if another measurement were listed
+        WhenShown<BusMeasurementDialog>([&](BusMeasurementDialog* dialog) {
+            shown = {qobject_cast<QLineEdit*>(ControlById(dialog, kMeasurementNameId))->text().toStdString(),
+                     ComboOf(dialog, kMeasurementParityId)->currentText().toStdString(),
+                     ComboOf(dialog, kMeasurementParityOrderId)->currentText().toStdString(),
+                     ComboOf(dialog, kMeasurementTypeId)->currentText().toStdString()};
+            for (const std::string& row : Rows(dialog, kBusLocationListId))
+                shown.push_back(row);
+            auto* name = qobject_cast<QLineEdit*>(ControlById(dialog, kMeasurementNameId));
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, "OTHER");
+            Click(dialog, 1);
+            name->selectAll();
+            QTest::keyClicks(name, "ELSEWHERE");
+            Click(dialog, 1);
+            name->selectAll();
+            QTest::keyClicks(name, "SPEED2");
+            ClickRow(ListViewById(dialog, kBusLocationListId), 0);
+            Click(dialog, kBusLocationDeleteId);
+            Click(dialog, 1);
+        });
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(list->item(0)).center());
+        Click(page, kMeasurementEditId);
+        delete list->takeItem(1);
+    }));
+    EXPECT_EQ(shown, (std::vector<std::string>{"SPEED", "ODD", "Trails Word", "Data Word", "2|FW|MSB|1"}));
+    const std::string group = ReadWorkFile(kBFile);
+    for (const char* line : {"B-1\\MN\\N-1-1:1", "B-1\\MN-1-1-1:SPEED2", "B-1\\NML\\N-1-1-1:0"})
+        EXPECT_TRUE(HasLine(group, line)) << line << "\n" << group;
+    EXPECT_EQ(group.find("MWN-1-1-1-1"), std::string::npos) << group;
+    EXPECT_EQ(MeasurementNameLinkNumber("SPEED2"), 1);
+    EXPECT_EQ(MeasurementNameLinkNumber("SPEED"), 0);
+    EXPECT_EQ(MeasurementNameLinkNumber("ELSEWHERE"), 4);
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// Cancel of the message sheet after a measurement was deleted puts the store back: OK of the changed
+// bus and of the bus list write SPEED with its location.
+TEST_F(BusMeasurementTest, CancelOfTheMessageSheetKeepsADeletedMeasurement)
+{
+    std::vector<std::string> namesAfterDelete;
+    ui_.Expect("Delete This Entry?", Answer::Yes);
+    ui_.Expect("all changes will be lost", Answer::No);  // the message sheet's Cancel: discard
+    WhenShown<BusListDialog>([&](BusListDialog* list) {
+        WhenSheetShown(1, [&](QDialog* sheet) {
+            ClickTab(sheet, 2);
+            WhenSheetShown(2, [&](QDialog* message) {
+                ClickTab(message, 2);
+                auto* names = qobject_cast<QListWidget*>(ControlById(PropertySheetPage(2), kMeasurementListId));
+                QTest::mouseClick(names->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  names->visualItemRect(names->item(0)).center());
+                Click(PropertySheetPage(2), kMeasurementDeleteId);
+                namesAfterDelete.push_back(std::to_string(names->count()));
+                ClickText(message, "Cancel");
+            });
+            ClickRow(ListViewById(PropertySheetPage(2), kBusMessageListId), 0);
+            Click(PropertySheetPage(2), kBusMessageEditId);
+            // A change of the bus itself: its OK stores the store as it then is.
+            sheet->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(sheet));
+            ClickTab(sheet, 1);
+            auto* name = qobject_cast<QLineEdit*>(ControlById(PropertySheetPage(1), kBusNameId));
+            QTest::mouseClick(name, Qt::LeftButton);
+            QTest::keyClick(name, Qt::Key_End);
+            QTest::keyClicks(name, " X");
+            ClickText(sheet, "OK");
+        });
+        ClickRow(ListViewById(list, kBusListId), 0);
+        Click(list, kBusEditId);
+        Click(list, 1);
+    });
+    EXPECT_TRUE(EditBusLink(nullptr, ui_, "BUS1"));
+    EXPECT_EQ(namesAfterDelete, std::vector<std::string>{"0"});
+    const std::string group = ReadWorkFile(kBFile);
+    for (const char* line : {"B-1\\BNA-1:Only X", "B-1\\MN\\N-1-1:1", "B-1\\MN-1-1-1:SPEED", "B-1\\MWN-1-1-1-1:2"})
+        EXPECT_TRUE(HasLine(group, line)) << line << "\n" << group;
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+}  // namespace
+}  // namespace vexa::test
