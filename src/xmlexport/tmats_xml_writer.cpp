@@ -131,6 +131,21 @@ std::string FormatXmlDateTime(std::string_view text)
            std::string(text.substr(17, 2));
 }
 
+std::string XmlRowCode(std::string_view code, int n, int m)
+{
+    std::string out;
+    int used = 0;
+    for (size_t i = 0; i < code.size(); ++i) {
+        if (code[i] == '%' && i + 1 < code.size() && code[i + 1] == 'd') {
+            out += std::to_string(used++ == 0 ? n : m);
+            ++i;
+        } else {
+            out += code[i];
+        }
+    }
+    return out;
+}
+
 TmatsXmlWriter::TmatsXmlWriter(UserInteraction* owner, TranslatorSdk& kit, FileStream* log,
                                XmlExportProgress progress, std::vector<std::string> dataLinks)
     : owner_(owner), kit_(kit), log_(log), progress_(std::move(progress)), dataLinks_(std::move(dataLinks))
@@ -405,6 +420,66 @@ std::string TmatsXmlWriter::WriteDateTimeElement(const SdkCommandFile* file, std
                        ElementName(elementText).c_str()));
     (void)WriteLiteralElement(elementText, dateTime);
     return dateTime;
+}
+
+void TmatsXmlWriter::WriteRows(const SdkCommandFile* file, std::string_view prefix, XmlRows rows, int n, int m)
+{
+    std::vector<std::string_view> opened;
+    for (const XmlRow& row : rows) {
+        std::vector<std::string_view> names;
+        std::string_view path = row.path;
+        for (size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/')) {
+            names.push_back(path.substr(0, slash));
+            path.remove_prefix(slash + 1);
+        }
+        size_t common = 0;
+        while (common < opened.size() && common < names.size() && opened[common] == names[common])
+            ++common;
+        while (opened.size() > common) {
+            CloseElement();
+            opened.pop_back();
+        }
+        for (size_t i = common; i < names.size(); ++i) {
+            OpenElement(names[i]);
+            opened.push_back(names[i]);
+        }
+        const std::string code = XmlRowCode(row.code, n, m);
+        if (row.dateTime)
+            (void)WriteDateTimeElement(file, prefix, path, code);
+        else if (row.bitMask)
+            (void)WriteBitMaskElement(file, prefix, path, code);
+        else if (!row.pairs.empty())
+            (void)WriteEnumElement(file, prefix, path, code, row.pairs);
+        else
+            (void)WriteValueElement(file, prefix, path, code);
+    }
+    while (!opened.empty()) {
+        CloseElement();
+        opened.pop_back();
+    }
+}
+
+std::string TmatsXmlWriter::WriteBitMaskElement(const SdkCommandFile* file, std::string_view prefix,
+                                                std::string_view elementText, std::string_view code)
+{
+    std::string mask = Value(file, prefix, code);
+    if (EqualsNoCase(mask, "FW"))
+        mask = "Full Word";
+    return WriteLiteralElement(elementText, mask);
+}
+
+void TmatsXmlWriter::CloseElementKeepingEmpty()
+{
+    if (openNames_.empty())
+        return;
+    if (pendingTags_.empty()) {
+        CloseElement();
+        return;
+    }
+    std::string text = std::move(pendingTags_.back());
+    pendingTags_.pop_back();
+    openNames_.pop_back();
+    WriteLine("<" + text + " />");
 }
 
 std::string TmatsXmlWriter::MapEnumeration(std::string_view value, XmlEnumPairs pairs)

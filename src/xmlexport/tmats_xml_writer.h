@@ -34,6 +34,22 @@ struct XmlEnumPair {
 };
 using XmlEnumPairs = std::span<const XmlEnumPair>;
 
+/// One row of a table of elements: the element's path below the element open at the call ('/'
+/// between names; the leading names are opened and closed as the rows need them), the TMATS code
+/// (each "%d" replaced by the row indexes in turn) and the content: the value as read, an
+/// enumeration (pairs given), a date-time or a measurement bit mask.
+struct XmlRow {
+    const char* path;
+    const char* code;
+    XmlEnumPairs pairs = {};
+    bool dateTime = false;
+    bool bitMask = false;
+};
+using XmlRows = std::span<const XmlRow>;
+
+/// |code| with its first "%d" replaced by |n| and the second by |m|.
+[[nodiscard]] std::string XmlRowCode(std::string_view code, int n, int m);
+
 /// |text| (Windows-1252) as UTF-8 XML character data, fit for element content and attribute values:
 /// & < > " ' as entity references, LF as "&#10;", CR as "&#13;", tab kept; a control character that
 /// XML cannot carry at all becomes U+FFFD. |replaced| (may be null) gains one per such character.
@@ -115,6 +131,18 @@ public:
     std::string WriteDateTimeElement(const SdkCommandFile* file, std::string_view prefix,
                                      std::string_view elementText, std::string_view code);
 
+    /// Writes |rows| in order with the values of |prefix| + code in |file|; the elements the paths
+    /// open are all closed again at the end.
+    void WriteRows(const SdkCommandFile* file, std::string_view prefix, XmlRows rows, int n = 0, int m = 0);
+
+    /// A measurement bit mask element: the value read, with "FW" (the full word) written as the
+    /// schema's "Full Word". Answers the written text.
+    std::string WriteBitMaskElement(const SdkCommandFile* file, std::string_view prefix, std::string_view elementText,
+                                    std::string_view code);
+    /// Closes the innermost element like CloseElement, but an element that got no content is written
+    /// self-closed with its attributes ("<DataLink Name="x" />") instead of being left out.
+    void CloseElementKeepingEmpty();
+
     /// The schema text of |value| (codes compared without regard to case); an unmatched value comes
     /// back unchanged and, when a context is set, is recorded for the mismatch report. Clears the context.
     std::string MapEnumeration(std::string_view value, XmlEnumPairs pairs);
@@ -173,6 +201,8 @@ private:
     std::string ElementLine(std::string_view elementText, const std::string& escapedContent);
     std::string EscapeValue(std::string_view text);
     void WriteMismatchReport();
+    /// The message filter entries of recorder channel |n| (inside its 1553 block).
+    void WriteBusFilterEntries(const SdkCommandFile* f, const std::string& prefix, int n);
     /// Writes the commands of |file| as the text content of the open element (each escaped, one a
     /// line); with |skipIdAndVendor| the ID and VN commands are left out.
     void WriteRawTextLines(const SdkCommandFile& file, bool skipIdAndVendor);

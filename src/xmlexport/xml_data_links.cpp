@@ -67,11 +67,11 @@ bool TmatsXmlWriter::WriteDataLinks(const std::vector<std::string>& dataLinks)
             const int stream = GroupNumberOf(prefix);
             PcmFormatInfo info;
             if (!kit_.ParseTmatsPcmFormatInfo(stream, &info)) {
+                // The kit has logged why; the rest of the file is still worth exporting.
                 Log("ERROR: Unable to read the PCM format of data link",
-                    FormatText("ERROR: Unable to read the PCM format of data link '%s'; its PCM format, measurements "
-                               "and conversions are left out.",
+                    FormatText("ERROR: Unable to read the PCM format of data link '%s'; its PCM format and "
+                               "measurements are left out of the XML file.",
                                name.c_str()));
-                ok = false;
             } else {
                 std::string dComment;
                 int measurementCount = 0;
@@ -96,7 +96,8 @@ bool TmatsXmlWriter::WriteDataLinks(const std::vector<std::string>& dataLinks)
             if (!WriteCGroup(conversions))
                 ok = false;
         }
-        CloseElement();
+        // A data link without groups of its own is still there for the channels that name it.
+        CloseElementKeepingEmpty();
         if (!ok)
             break;
     }
@@ -207,7 +208,7 @@ bool TmatsXmlWriter::WriteSGroup(const std::string& dataLink)
                 for (int l = 1; l <= locations; ++l) {
                     OpenElement("Location");
                     WriteValueElement(f, prefix, "FieldNumber", FormatText("MFN-%d-%d-%d-%d", st, m, n, l));
-                    WriteValueElement(f, prefix, "BitMask", FormatText("MBM-%d-%d-%d-%d", st, m, n, l));
+                    WriteBitMaskElement(f, prefix, "BitMask", FormatText("MBM-%d-%d-%d-%d", st, m, n, l));
                     WriteEnumElement(f, prefix, "TransferOrder", FormatText("MTO-%d-%d-%d-%d", st, m, n, l),
                                      kTransferOrders);
                     WriteValueElement(f, prefix, "FragmentPosition", FormatText("MFP-%d-%d-%d-%d", st, m, n, l));
