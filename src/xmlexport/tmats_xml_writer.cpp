@@ -55,6 +55,57 @@ std::string KindOf(std::string_view text)
     return kind;
 }
 
+// The caller's interaction, with a cancel that stays: once the user has confirmed a cancel (in a
+// poll of the kit or of the writer), every later poll answers true, so that a cancel confirmed
+// inside the kit's measurement reading stops the whole export.
+class StickyCancel : public UserInteraction {
+public:
+    explicit StickyCancel(UserInteraction& ui) : ui_(ui) {}
+    Answer ShowMessage(std::string_view caption, std::string_view text, MessageStyle style) override
+    {
+        return ui_.ShowMessage(caption, text, style);
+    }
+    int ShowMessageWithCaptions(std::string_view caption, std::string_view text, MessageStyle icon,
+                                const std::vector<std::string>& buttonCaptions) override
+    {
+        return ui_.ShowMessageWithCaptions(caption, text, icon, buttonCaptions);
+    }
+    void Beep() override { ui_.Beep(); }
+    void SetStatusText(int part, std::string_view text) override { ui_.SetStatusText(part, text); }
+    void SetBusyText(std::string_view text) override { ui_.SetBusyText(text); }
+    void SetProgress(int percent) override { ui_.SetProgress(percent); }
+    void SetWaitCursor(bool on) override { ui_.SetWaitCursor(on); }
+    void Pump() override { ui_.Pump(); }
+    bool CancelRequested() override
+    {
+        if (!cancelled_)
+            cancelled_ = ui_.CancelRequested();
+        return cancelled_;
+    }
+    bool AskText(std::string_view caption, std::string_view prompt, std::string& text) override
+    {
+        return ui_.AskText(caption, prompt, text);
+    }
+    bool AskChoice(std::string_view prompt, const std::vector<std::string>& choices, int& index) override
+    {
+        return ui_.AskChoice(prompt, choices, index);
+    }
+    bool ShowTextFile(std::string_view title, std::string_view heading, const std::string& path) override
+    {
+        return ui_.ShowTextFile(title, heading, path);
+    }
+    bool AskTicks(std::string_view title, std::string_view firstHeading, std::string_view secondHeading,
+                  const std::vector<std::string>& names, const std::vector<std::string>& values,
+                  std::vector<bool>& ticked) override
+    {
+        return ui_.AskTicks(title, firstHeading, secondHeading, names, values, ticked);
+    }
+
+private:
+    UserInteraction& ui_;
+    bool cancelled_ = false;
+};
+
 bool AllDigits(std::string_view text)
 {
     for (char c : text)
@@ -584,8 +635,17 @@ bool ConvertTmatsToXml(UserInteraction* owner, TranslatorSdk& kit, FileStream* l
     std::vector<std::string> links;
     if (dataLinks != nullptr)
         links = *dataLinks;
-    TmatsXmlWriter writer(owner, kit, log, std::move(progress), std::move(links));
-    return writer.WriteXmlFile(outputPath);
+    if (owner == nullptr) {
+        TmatsXmlWriter writer(nullptr, kit, log, std::move(progress), std::move(links));
+        return writer.WriteXmlFile(outputPath);
+    }
+    StickyCancel sticky(*owner);
+    UserInteraction* const kitOwner = kit.Owner();
+    kit.SetOwner(&sticky);
+    TmatsXmlWriter writer(&sticky, kit, log, std::move(progress), std::move(links));
+    const bool written = writer.WriteXmlFile(outputPath);
+    kit.SetOwner(kitOwner);
+    return written;
 }
 
 }  // namespace vexa
