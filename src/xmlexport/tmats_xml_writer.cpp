@@ -1,6 +1,7 @@
 // src/xmlexport/tmats_xml_writer.cpp: the export's entry, the output frame and the element primitives.
 #include "xmlexport/tmats_xml_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -615,6 +616,53 @@ void TmatsXmlWriter::WriteLogSummary()
             (void)log_->Write(FormatText("%d more messages like '%s' were left out.\n", count - kXmlMaxLogLinesPerKind,
                                          kind.c_str()));
     logCounts_.clear();
+}
+
+// ---- Group lookups ----
+
+TmatsXmlWriter::GroupIndex& TmatsXmlWriter::IndexGroups(char letter)
+{
+    const auto found = groupIndex_.find(letter);
+    if (found != groupIndex_.end())
+        return found->second;
+    GroupIndex& index = groupIndex_[letter];
+    const char* code = (letter == 'P' || letter == 'B' || letter == 'S' || letter == 'A') ? "DLN" : "ID";
+    for (int group = 1;; ++group) {
+        const std::unique_ptr<SdkCommandFile> file = kit_.OpenGroupFile(letter, group);
+        if (!file)
+            break;
+        index.keys.push_back(Value(file.get(), FormatText("%c-%d\\", letter, group), code));
+        if (!index.keys.back().empty())
+            index.firstGroup.try_emplace(index.keys.back(), group);
+    }
+    return index;
+}
+
+std::unique_ptr<SdkCommandFile> TmatsXmlWriter::FindGroup(char letter, std::string_view key, std::string* prefix)
+{
+    if (key.empty())
+        return nullptr;
+    const GroupIndex& index = IndexGroups(letter);
+    const auto found = index.firstGroup.find(std::string(key));
+    if (found == index.firstGroup.end())
+        return nullptr;
+    if (prefix != nullptr)
+        *prefix = FormatText("%c-%d\\", letter, found->second);
+    return kit_.OpenGroupFile(letter, found->second);
+}
+
+bool TmatsXmlWriter::HasGroup(char letter, std::string_view key)
+{
+    return !key.empty() && IndexGroups(letter).firstGroup.count(std::string(key)) > 0;
+}
+
+std::vector<std::string> TmatsXmlWriter::GroupKeys(char letter)
+{
+    std::vector<std::string> keys;
+    for (const std::string& key : IndexGroups(letter).keys)
+        if (!key.empty())
+            keys.push_back(key);
+    return keys;
 }
 
 bool TmatsXmlWriter::IsSelectedDataLink(std::string_view name) const

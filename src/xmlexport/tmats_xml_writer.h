@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "parserkit/sdk_command_file.h"
@@ -157,6 +159,15 @@ public:
     /// True when the user confirmed a cancel (polled once per data source, group or data link).
     [[nodiscard]] bool Cancelled();
 
+    /// The group of |letter| whose DLN (P, B, S, A) or ID (T, R, M, V) is exactly |key|, read; null
+    /// when there is none. |prefix| (may be null) gets its prefix ("P-3\\"). The groups of a letter are
+    /// indexed on the first lookup, so each lookup reads one file.
+    [[nodiscard]] std::unique_ptr<SdkCommandFile> FindGroup(char letter, std::string_view key, std::string* prefix);
+    /// True when a group of |letter| has the key |key| (no file is read).
+    [[nodiscard]] bool HasGroup(char letter, std::string_view key);
+    /// The keys of the groups of |letter| in group order (empty keys left out).
+    [[nodiscard]] std::vector<std::string> GroupKeys(char letter);
+
     [[nodiscard]] TranslatorSdk& Kit() { return kit_; }
     [[nodiscard]] UserInteraction* Owner() const { return owner_; }
     [[nodiscard]] bool IsSelectedDataLink(std::string_view name) const;
@@ -196,11 +207,17 @@ public:
     static constexpr int kMaxXmlCount = 1 << 20;
 
 private:
+    struct GroupIndex {
+        std::vector<std::string> keys;                  // key of group n at [n - 1]
+        std::unordered_map<std::string, int> firstGroup;  // key -> its first group number
+    };
+
     void WriteRaw(std::string_view text);
     void WriteIndent();
     std::string ElementLine(std::string_view elementText, const std::string& escapedContent);
     std::string EscapeValue(std::string_view text);
     void WriteMismatchReport();
+    GroupIndex& IndexGroups(char letter);
     /// The message filter entries of recorder channel |n| (inside its 1553 block).
     void WriteBusFilterEntries(const SdkCommandFile* f, const std::string& prefix, int n);
     /// Writes the commands of |file| as the text content of the open element (each escaped, one a
@@ -226,6 +243,8 @@ private:
     std::vector<std::string> pendingTags_;
     int replacedCharacters_ = 0;
     bool cancelled_ = false;
+    bool unassignedConversionsTaken_ = false;
+    std::map<char, GroupIndex> groupIndex_;
 };
 
 /// Exports the TMATS file that |kit| holds parsed to TMATS XML at |outputPath|: every data link, or

@@ -63,7 +63,7 @@ bool TmatsXmlWriter::WriteDataLinks(const std::vector<std::string>& dataLinks)
         std::vector<std::string> conversions;
 
         std::string prefix;
-        if (const std::unique_ptr<SdkCommandFile> p = kit_.OpenDataLinkGroupFile('P', &prefix, "DLN", name)) {
+        if (const std::unique_ptr<SdkCommandFile> p = FindGroup('P', name, &prefix)) {
             const int stream = GroupNumberOf(prefix);
             PcmFormatInfo info;
             if (!kit_.ParseTmatsPcmFormatInfo(stream, &info)) {
@@ -80,19 +80,21 @@ bool TmatsXmlWriter::WriteDataLinks(const std::vector<std::string>& dataLinks)
                     ok = false;
             }
         }
-        if (kit_.OpenDataLinkGroupFile('B', nullptr, "DLN", name) != nullptr && !WriteBGroup(name, conversions))
+        if (HasGroup('B', name) && !WriteBGroup(name, conversions))
             ok = false;
         if (!WriteAGroup(name))
             ok = false;
         if (!WriteSGroup(name))
             ok = false;
         if (ok) {
-            // The conversions that no measurement names go with the first data link that gets here.
-            for (const ConversionIndexEntry& entry : kit_.ConversionIndex())
-                if (!entry.used)
-                    conversions.push_back(entry.name);
-            for (const std::string& conversion : conversions)
-                kit_.MarkConversionUsed(conversion);
+            // The conversions that no measurement names go with the first data link that gets here
+            // (taken by this export only: the kit's marks stay as the parse left them).
+            if (!unassignedConversionsTaken_) {
+                for (const ConversionIndexEntry& entry : kit_.ConversionIndex())
+                    if (!entry.used)
+                        conversions.push_back(entry.name);
+                unassignedConversionsTaken_ = true;
+            }
             if (!WriteCGroup(conversions))
                 ok = false;
         }
@@ -109,7 +111,7 @@ bool TmatsXmlWriter::WriteAGroup(const std::string& dataLink)
     if (Cancelled())
         return false;
     std::string prefix;
-    const std::unique_ptr<SdkCommandFile> a = kit_.OpenDataLinkGroupFile('A', &prefix, "DLN", dataLink);
+    const std::unique_ptr<SdkCommandFile> a = FindGroup('A', dataLink, &prefix);
     if (!a)
         return true;
     const SdkCommandFile* f = a.get();
@@ -145,7 +147,7 @@ bool TmatsXmlWriter::WriteSGroup(const std::string& dataLink)
     if (Cancelled())
         return false;
     std::string prefix;
-    const std::unique_ptr<SdkCommandFile> s = kit_.OpenDataLinkGroupFile('S', &prefix, "DLN", dataLink);
+    const std::unique_ptr<SdkCommandFile> s = FindGroup('S', dataLink, &prefix);
     if (!s || s->Commands().empty())
         return true;
     const SdkCommandFile* f = s.get();
@@ -257,7 +259,7 @@ void TmatsXmlWriter::WriteHGroup()
 void TmatsXmlWriter::WriteVGroup(const std::string& dataSource)
 {
     std::string prefix;
-    const std::unique_ptr<SdkCommandFile> v = kit_.OpenDataLinkGroupFile('V', &prefix, "ID", dataSource);
+    const std::unique_ptr<SdkCommandFile> v = FindGroup('V', dataSource, &prefix);
     if (!v || v->Commands().empty())
         return;
     const std::string vendor = Value(v.get(), prefix, "VN");

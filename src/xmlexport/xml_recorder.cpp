@@ -1,5 +1,5 @@
 // src/xmlexport/xml_recorder.cpp: the recorder/reproducer (R) group in TMATS XML.
-#include <algorithm>
+#include <unordered_set>
 
 #include "platform/text_format.h"
 #include "xmlexport/tmats_xml_writer.h"
@@ -344,7 +344,7 @@ bool TmatsXmlWriter::WriteRGroup(const std::string& dataSource, std::vector<std:
     if (Cancelled())
         return false;
     std::string prefix;
-    const std::unique_ptr<SdkCommandFile> r = kit_.OpenDataLinkGroupFile('R', &prefix, "ID", dataSource);
+    const std::unique_ptr<SdkCommandFile> r = FindGroup('R', dataSource, &prefix);
     if (!r) {
         Log("Warning: Unable to locate 'Tape/Storage Attributes' information",
             FormatText("Warning: Unable to locate 'Tape/Storage Attributes' information for Data Source '%s'.\nNo "
@@ -411,6 +411,7 @@ bool TmatsXmlWriter::WriteRGroup(const std::string& dataSource, std::vector<std:
     CloseElement();
 
     const int channels = SdkDecimal(tracks) > 0 ? Count(f, prefix, "N") : 0;
+    std::unordered_set<std::string> listed(dataLinks.begin(), dataLinks.end());
     for (int n = 1; n <= channels; ++n) {
         if (Cancelled()) {
             CloseElement();
@@ -422,7 +423,7 @@ bool TmatsXmlWriter::WriteRGroup(const std::string& dataSource, std::vector<std:
             WriteEnumElement(f, prefix, "ChannelDataType", XmlRowCode("CDT-%d", n, 0), kChannelDataTypes);
         const std::string link = WriteValueElement(f, prefix, "ChannelDataLinkName", XmlRowCode("CDLN-%d", n, 0));
         // A data link named by two channels is still written once.
-        if (!link.empty() && std::find(dataLinks.begin(), dataLinks.end(), link) == dataLinks.end())
+        if (!link.empty() && listed.insert(link).second)
             dataLinks.push_back(link);
         if (type == "1553 Input") {
             OpenElement("MIL-STD-1553BusDataTypeAttributes");

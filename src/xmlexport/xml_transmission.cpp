@@ -41,7 +41,7 @@ bool TmatsXmlWriter::WriteTGroup(const std::string& dataSource)
     if (Cancelled())
         return false;
     std::string prefix;
-    const std::unique_ptr<SdkCommandFile> t = kit_.OpenDataLinkGroupFile('T', &prefix, "ID", dataSource);
+    const std::unique_ptr<SdkCommandFile> t = FindGroup('T', dataSource, &prefix);
     if (!t) {
         Log("Warning: Unable to locate 'RF Attributes' information",
             FormatText("Warning: Unable to locate 'RF Attributes' information for Data Source '%s'.\nNo RF Attributes "
@@ -117,7 +117,7 @@ bool TmatsXmlWriter::WriteMGroup(const std::string& dataSource, std::vector<std:
     if (Cancelled())
         return false;
     std::string prefix;
-    const std::unique_ptr<SdkCommandFile> m = kit_.OpenDataLinkGroupFile('M', &prefix, "ID", dataSource);
+    const std::unique_ptr<SdkCommandFile> m = FindGroup('M', dataSource, &prefix);
     if (!m) {
         Log("Unable to locate 'Mux/Mod' information",
             FormatText("Unable to locate 'Mux/Mod' information for Data Source '%s'", dataSource.c_str()));
