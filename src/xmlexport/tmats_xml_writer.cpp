@@ -369,7 +369,39 @@ std::string TmatsXmlWriter::Value(const SdkCommandFile* file, std::string_view p
     std::string full(prefix);
     full += code;
     const std::string* value = file->Find(full);
-    return value != nullptr ? *value : std::string();
+    if (value == nullptr)
+        return {};
+    if (!tracked_.empty() && tracked_.count(file) > 0)
+        readValues_.insert(value);
+    return *value;
+}
+
+void TmatsXmlWriter::TrackReads(const SdkCommandFile& file)
+{
+    tracked_.insert(&file);
+}
+
+void TmatsXmlWriter::ForgetReads(const SdkCommandFile& file)
+{
+    for (const SdkCommandFile::Command& command : file.Commands())
+        readValues_.erase(&command.value);
+    tracked_.erase(&file);
+}
+
+void TmatsXmlWriter::ReportUnwritten(const SdkCommandFile& file, std::string_view keyCode)
+{
+    for (const SdkCommandFile::Command& command : file.Commands()) {
+        if (command.value.empty() || readValues_.erase(&command.value) > 0)
+            continue;
+        std::string code;
+        TmatsReader::SplitCommand(command.text, nullptr, &code, nullptr);
+        if (!keyCode.empty() && UpperAscii(code) == UpperAscii(keyCode))
+            continue;
+        Log("WARNING: TMATS command has no element in the XML file",
+            FormatText("WARNING: TMATS command '%s' has no element in the XML file; it is left out.",
+                       command.code.c_str()));
+    }
+    tracked_.erase(&file);
 }
 
 int TmatsXmlWriter::Count(const SdkCommandFile* file, std::string_view prefix, std::string_view code, int limit)
@@ -631,7 +663,8 @@ TmatsXmlWriter::GroupIndex& TmatsXmlWriter::IndexGroups(char letter)
         const std::unique_ptr<SdkCommandFile> file = kit_.OpenGroupFile(letter, group);
         if (!file)
             break;
-        index.keys.push_back(Value(file.get(), FormatText("%c-%d\\", letter, group), code));
+        const std::string* key = file->Find(FormatText("%c-%d\\%s", letter, group, code));
+        index.keys.push_back(key != nullptr ? *key : std::string());
         if (!index.keys.back().empty())
             index.firstGroup.try_emplace(index.keys.back(), group);
     }

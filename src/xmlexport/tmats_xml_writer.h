@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "parserkit/sdk_command_file.h"
@@ -107,11 +108,20 @@ public:
 
     /// The raw value of |prefix| + |code| in |file| (codes compared without regard to case); empty
     /// when the command is absent or |file| is null.
-    [[nodiscard]] static std::string Value(const SdkCommandFile* file, std::string_view prefix, std::string_view code);
+    [[nodiscard]] std::string Value(const SdkCommandFile* file, std::string_view prefix, std::string_view code);
     /// The value of |prefix| + |code| as a decimal number, 0 when absent, not a number or negative;
     /// |limit| bounds it (counts read from a file never run past what a file can hold).
-    [[nodiscard]] static int Count(const SdkCommandFile* file, std::string_view prefix, std::string_view code,
+    [[nodiscard]] int Count(const SdkCommandFile* file, std::string_view prefix, std::string_view code,
                                    int limit = kMaxXmlCount);
+
+    /// From now on the commands of |file| that Value reads are noted, for ReportUnwritten.
+    void TrackReads(const SdkCommandFile& file);
+    /// Logs every command of |file| with a value that no lookup read since TrackReads (it has no place
+    /// in the XML file and is left out), but the group's key command |keyCode| ("ID", "DLN"); ends
+    /// the tracking of |file|.
+    void ReportUnwritten(const SdkCommandFile& file, std::string_view keyCode);
+    /// Ends the tracking of |file| without a report (a group cut short by a cancel).
+    void ForgetReads(const SdkCommandFile& file);
 
     /// Writes <name>value</name> with the value of |prefix| + |code| in |file|; answers the raw value.
     std::string WriteValueElement(const SdkCommandFile* file, std::string_view prefix, std::string_view elementText,
@@ -245,6 +255,8 @@ private:
     bool cancelled_ = false;
     bool unassignedConversionsTaken_ = false;
     std::map<char, GroupIndex> groupIndex_;
+    std::unordered_set<const SdkCommandFile*> tracked_;
+    std::unordered_set<const std::string*> readValues_;  // values of tracked files read
 };
 
 /// Exports the TMATS file that |kit| holds parsed to TMATS XML at |outputPath|: every data link, or

@@ -115,6 +115,7 @@ bool TmatsXmlWriter::WriteAGroup(const std::string& dataLink)
     if (!a)
         return true;
     const SdkCommandFile* f = a.get();
+    TrackReads(*f);
     Progress("Converting TMATS 'A' group to XML...");
     WriteComment("\n A Group ");
     OpenElement("PAMAttributes");
@@ -139,6 +140,7 @@ bool TmatsXmlWriter::WriteAGroup(const std::string& dataLink)
     }
     WriteValueElement(f, prefix, "Comments", "COM");
     CloseElement();
+    ReportUnwritten(*f, "DLN");
     return true;
 }
 
@@ -151,6 +153,7 @@ bool TmatsXmlWriter::WriteSGroup(const std::string& dataLink)
     if (!s || s->Commands().empty())
         return true;
     const SdkCommandFile* f = s.get();
+    TrackReads(*f);
     Progress("Converting TMATS 'S' group to XML...");
     WriteComment("\n S Group ");
     OpenElement("MessageDataAttributes");
@@ -182,6 +185,7 @@ bool TmatsXmlWriter::WriteSGroup(const std::string& dataLink)
             if (Cancelled()) {
                 CloseElement();  // Stream
                 CloseElement();  // MessageDataAttributes
+                ForgetReads(*f);
                 return false;
             }
             OpenElement("Message");
@@ -224,6 +228,7 @@ bool TmatsXmlWriter::WriteSGroup(const std::string& dataLink)
     }
     WriteValueElement(f, prefix, "Comments", "COM");
     CloseElement();
+    ReportUnwritten(*f, "DLN");
     return true;
 }
 

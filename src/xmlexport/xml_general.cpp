@@ -27,6 +27,7 @@ bool TmatsXmlWriter::WriteGGroup()
         Log("Unable to open 'General Information' file", "Unable to open 'General Information' file");
         return false;
     }
+    TrackReads(*g);
     std::vector<std::string> linksToWrite;
     // Every data link of the file: the kit's streams and recorder channels, then the data links of
     // the P, B, S and A groups, each name once.
@@ -135,6 +136,10 @@ bool TmatsXmlWriter::WriteGGroup()
     CloseElement();
     WriteEnumElement(g.get(), kG, "SecurityClassification", "SC", kClassifications);
     WriteValueElement(g.get(), kG, "Comments", "COM");
+    if (ok)
+        ReportUnwritten(*g, "");
+    else
+        ForgetReads(*g);
     return ok;
 }
 

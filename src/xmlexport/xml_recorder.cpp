@@ -353,6 +353,7 @@ bool TmatsXmlWriter::WriteRGroup(const std::string& dataSource, std::vector<std:
         return true;
     }
     const SdkCommandFile* f = r.get();
+    TrackReads(*f);
     WriteComment("\n R Group ");
     Progress("Converting TMATS 'R' group to XML...");
     OpenElement("RecorderReproducerAttributes");
@@ -415,6 +416,7 @@ bool TmatsXmlWriter::WriteRGroup(const std::string& dataSource, std::vector<std:
     for (int n = 1; n <= channels; ++n) {
         if (Cancelled()) {
             CloseElement();
+            ForgetReads(*f);
             return false;
         }
         OpenElement("Data");
@@ -456,6 +458,7 @@ bool TmatsXmlWriter::WriteRGroup(const std::string& dataSource, std::vector<std:
     }
     WriteValueElement(f, prefix, "Comments", "COM");
     CloseElement();
+    ReportUnwritten(*f, "ID");
     return true;
 }
 

@@ -50,6 +50,7 @@ bool TmatsXmlWriter::WriteTGroup(const std::string& dataSource)
         return true;
     }
     const SdkCommandFile* f = t.get();
+    TrackReads(*f);
     WriteComment("\n T Group ");
     Progress("Converting TMATS 'T' group to XML...");
     OpenElement("TransmissionAttributes");
@@ -109,6 +110,7 @@ bool TmatsXmlWriter::WriteTGroup(const std::string& dataSource)
     CloseElement();  // GroundStationAttributes
     WriteValueElement(f, prefix, "Comments", "COM");
     CloseElement();
+    ReportUnwritten(*f, "ID");
     return true;
 }
 
@@ -124,6 +126,7 @@ bool TmatsXmlWriter::WriteMGroup(const std::string& dataSource, std::vector<std:
         return true;
     }
     const SdkCommandFile* f = m.get();
+    TrackReads(*f);
     bool ok = true;
     bool digital = false;
     bool linked = false;
@@ -186,6 +189,7 @@ bool TmatsXmlWriter::WriteMGroup(const std::string& dataSource, std::vector<std:
                        "'%s'.",
                        dataSource.c_str()));
     CloseElement();
+    ReportUnwritten(*f, "ID");
     return ok;
 }
 
