@@ -163,21 +163,28 @@ bool TmatsXmlWriter::WriteSGroup(const std::string& dataLink)
         OpenElement("Stream");
         WriteValueElement(f, prefix, "Name", FormatText("SNA-%d", st));
         WriteEnumElement(f, prefix, "Type", FormatText("MDT-%d", st), kMessageTypes);
-        WriteEnumElement(f, prefix, "Layout", FormatText("MDL-%d", st), kMessageLayouts);
+        const std::string layout = WriteEnumElement(f, prefix, "Layout", FormatText("MDL-%d", st), kMessageLayouts);
         WriteValueElement(f, prefix, "ElementSize", FormatText("MES-%d", st));
         WriteValueElement(f, prefix, "IDLocation", FormatText("MIDL-%d", st));
+        // A stream is either fixed or delimited: the layout, when it says, picks the one written (the
+        // other's values are then logged as left out); without one both are tried.
+        const bool fixed = layout != "Delimited";
+        const bool delimited = layout != "Fixed";
         OpenElement("Fixed");
-        WriteValueElement(f, prefix, "Length", FormatText("MLEN-%d", st));
+        if (fixed)
+            WriteValueElement(f, prefix, "Length", FormatText("MLEN-%d", st));
         CloseElement();
         OpenElement("Delimited");
-        WriteValueElement(f, prefix, "MessageDelimiter", FormatText("MDEL-%d", st));
-        WriteValueElement(f, prefix, "MessageDelimiterLength", FormatText("MDLEN-%d", st));
-        std::string fieldDelimiter = Value(f, prefix, FormatText("FDEL-%d", st));
-        if (EqualsNoCase(fieldDelimiter, "BLANK"))
-            fieldDelimiter = "Blank";
-        else if (EqualsNoCase(fieldDelimiter, "TAB"))
-            fieldDelimiter = "Tab";
-        WriteLiteralElement("FieldDelimiter", fieldDelimiter);
+        if (delimited) {
+            WriteValueElement(f, prefix, "MessageDelimiter", FormatText("MDEL-%d", st));
+            WriteValueElement(f, prefix, "MessageDelimiterLength", FormatText("MDLEN-%d", st));
+            std::string fieldDelimiter = Value(f, prefix, FormatText("FDEL-%d", st));
+            if (EqualsNoCase(fieldDelimiter, "BLANK"))
+                fieldDelimiter = "Blank";
+            else if (EqualsNoCase(fieldDelimiter, "TAB"))
+                fieldDelimiter = "Tab";
+            WriteLiteralElement("FieldDelimiter", fieldDelimiter);
+        }
         CloseElement();
         WriteEnumElement(f, prefix, "DataOrientation", FormatText("DO-%d", st), kOrientations);
         const int messages = Count(f, prefix, FormatText("NMS\\N-%d", st));

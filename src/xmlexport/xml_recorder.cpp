@@ -181,7 +181,7 @@ constexpr XmlRow kEventLinkRows[] = {{"DataLink", "EV\\DLN-%d"}};
 constexpr XmlRow kEventMeasurementRows[] = {
     {"Name", "EV\\PM\\MN-%d-%d"}, {"PreEventDuration", "EV\\PM\\PRE-%d-%d"}, {"PostEventDuration", "EV\\PM\\PST-%d-%d"}};
 constexpr XmlRow kIndexRows[] = {{"Enabled", "IDX\\E", kTrueFalse}, {"ChannelID", "IDX\\TK1"}};
-constexpr XmlRow kControlRows[] = {{"RecorderControl/MessageMonitorRecordControlEnabled", "MRC\\E"},
+constexpr XmlRow kControlRows[] = {{"RecorderControl/MessageMonitorRecordControlEnabled", "MRC\\E", kTrueFalse},
                                    {"RecorderControl/ChannelID", "MRC\\ID"},
                                    {"RecorderControl/MessageRecordControlType", "MRC\\RCT", kRecordControlTypes},
                                    {"RecorderControl/StopPauseCommandWord", "MRC\\SPM"},

@@ -29,6 +29,11 @@ struct KnownDifference {
 const KnownDifference kKnownDifferences[] = {
     {"^Element 'PcmDataTypeAttributes': This element is not expected",
      "the recorder channel's PCM block is PcmDataTypeAttributes in the 106-09 layout, PCMDataTypeAttributes in 106-11"},
+    {"^Element 'Type': This element is not expected\\. Expected is \\( MessageFilteringDefinitions \\)",
+     "the 1553 channel's message filter entries stand directly in its block in the 106-09 layout; 106-11 wraps "
+     "each in MessageFilteringDefinitions"},
+    {"^Element 'DataTypeFormat': \\[facet 'enumeration'\\] The value 'Format 0 \\(UART Data\\)'",
+     "the UART channel's format is 'Format 0 (UART Data)' in the 106-09 layout, 'Format 0' in 106-11"},
 };
 
 // A shell word of |text|.
@@ -161,6 +166,16 @@ TEST_F(XmlSchemaValidationTest, EverySampleFileExportsToXmlThatParsesAndValidate
         ++files;
     }
     EXPECT_GT(files, 0);
+}
+
+// A small file that gives every element of the G, T, M, R (each channel data type), S, A, V and H
+// groups a valid value: the layout of each group is checked, not only what the real files hold.
+TEST_F(XmlSchemaValidationTest, AFileWithEveryGroupExportsAndValidates)
+{
+    VEXA_REQUIRE_ANCHOR_FOLDER("schema/rcc-106-11-single");
+    if (!HaveXmllint())
+        GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
+    ExportAndValidate(FixturePath("xmlexport/every_group.tma").string());
 }
 
 TEST_F(XmlSchemaValidationTest, AGeneratedFileOfTwentyThousandMeasurementsExportsAndValidates)
