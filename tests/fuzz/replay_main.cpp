@@ -28,6 +28,7 @@ extern "C" int VexaFuzzBusWorkStore(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzParserKit(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzRecorderGroup(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzXmlImport(const uint8_t* data, size_t size);
+extern "C" int VexaFuzzXmlExport(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -54,6 +55,7 @@ constexpr Target kTargets[] = {
     {"parser_kit", VexaFuzzParserKit},
     {"recorder_group", VexaFuzzRecorderGroup},
     {"xml_import", VexaFuzzXmlImport},
+    {"xml_export", VexaFuzzXmlExport},
 };
 
 }  // namespace
