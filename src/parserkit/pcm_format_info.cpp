@@ -214,6 +214,7 @@ void TranslatorSdk::FreeStreamModel()
     subframes_.clear();
     measurements_.clear();
     measurementByName_.clear();
+    busSet_.reset();
     cellsByMeasurement_.clear();
     cellsByMeasurementValid_ = false;
     measurementCount_ = 0;

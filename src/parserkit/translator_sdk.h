@@ -37,6 +37,17 @@ struct SdkIntervals {
     int startFrame = -1, frameInterval = -1, endFrame = -1;
 };
 
+/// The bus data of one location of a measurement of a 1553 stream.
+struct Sdk1553MeasurementInfo {
+    int busNumber = 0;
+    int remoteTerminalAddress = 0;
+    int subaddress = 0;
+    int messageNumber = 0;
+    int wordNumber = 0;
+    char transmitReceive = 0;   // '0' or '1'; 0 when the message gives neither
+    std::string wordType;
+};
+
 /// atoi kept inside the int range.
 [[nodiscard]] int SdkDecimal(const std::string& text);
 
@@ -252,6 +263,28 @@ public:
     [[nodiscard]] std::string GetMeasurementIdCounterName(int m) const;
     /// The numbers of the tagged-data measurements, in order (their tags: GetMeasurementRecord).
     [[nodiscard]] std::vector<int> GetTaggedDataMeasurements() const;
+    /// For a tagged-data |m|: each given list (may be null) replaced by a copy of its tag numbers,
+    /// tag bit masks or tag transfer orders; nothing for any other measurement.
+    void GetTaggedDataFragments(int m, std::vector<uint16_t>* tags, std::vector<std::string>* masks,
+                                std::vector<std::string>* transferOrders) const;
+    /// The mask text copied into |buffer| of |size| bytes with its terminating zero; false when the
+    /// arguments are refused or the text and its zero do not fit (logged).
+    bool GetMeasurementBitMask(int m, int fragment, char* buffer, size_t size, bool hexadecimal);
+
+    // ---- Measurements of a 1553 stream ----
+    /// The bus data of location |location| (0..8) of |m|. |busAsBinaryDigits|: the bus number as the
+    /// integer whose decimal digits are its binary digits (5 gives 101); |addressesAsStored|: the
+    /// terminal address and subaddress as their TMATS binary text read as a decimal number (10101),
+    /// else their value (21). False when refused or no bus measurement is held; true with nothing
+    /// written for one without a name.
+    bool Get1553MeasurementInfo(int m, int location, bool busAsBinaryDigits, bool addressesAsStored,
+                                Sdk1553MeasurementInfo& out);
+    /// The measurements whose terminal address and subaddress (their values) are these.
+    [[nodiscard]] int Count1553Measurements(int terminalAddress, int subaddress);
+    /// The number of the |n|-th (from 0) such measurement; 0 when there is none.
+    [[nodiscard]] int Find1553Measurement(int n, int terminalAddress, int subaddress);
+    /// The bus set of the current 1553 stream; null when none is held.
+    [[nodiscard]] BusSet1553* GetBusSet() { return busSet_.get(); }
 
     /// The intervals of |m| (or its fragment); false when refused or not to be worked out. With
     /// |report| false nothing reaches the log.
@@ -342,6 +375,8 @@ private:
     bool ReadMeasurementRecord(const std::string& prefix, int list, int n);
     bool InitMeasurementNamesFromTmats(const std::string& dataLinkName, std::string& prefix, int& list,
                                        std::string* comment, int& count);
+    int InitBusMeasurements(const std::string& dataLinkName, int& count);
+    const BusMeasurement1553* BusMeasurementOf(int m) const;
 
     // The placement of one measurement.
     struct Placement {
@@ -442,6 +477,7 @@ private:
     std::string streamComment_;
     bool measurementsInitialised_ = false;
     int busGroupNumber_ = 0;                           // the B group of a 1553 stream
+    std::unique_ptr<BusSet1553> busSet_;               // its buses, once its measurements are built
     std::string measurementListName_;
     std::vector<std::string> filteredMeasurementNames_;
     std::string lookupBuffer_;                         // a value cut to its maximum length
