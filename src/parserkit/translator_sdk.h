@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/tmats_reader.h"
+#include "parserkit/eu_conversion_info.h"
 #include "parserkit/sdk_command_file.h"
 #include "parserkit/sdk_stream_model.h"
 #include "platform/file_stream.h"
@@ -318,6 +319,21 @@ public:
     [[nodiscard]] bool GetConversionName(unsigned group, std::string& name) const;
     [[nodiscard]] unsigned GetNumberOfConversionGroups() const { return highestConversionGroup_; }
     [[nodiscard]] const std::vector<ConversionIndexEntry>& ConversionIndex() const { return conversionIndex_; }
+    /// True when |name| has a C group whose DCT is present and not "NON".
+    [[nodiscard]] bool HasConversion(std::string_view name);
+    /// The number of conversions no measurement named; their names appended to |names| (may be null),
+    /// each marked used when |mark| is set.
+    int GetUnassignedConversions(std::vector<std::string>* names, bool mark);
+    /// The next conversion no measurement named, read, with its name and C group number; null at the
+    /// end of the walk (the next call starts again from the first).
+    [[nodiscard]] std::unique_ptr<EuConversionInfo> GetNextUnassignedEuInfo(std::string& name, unsigned& group,
+                                                                            bool mark);
+    /// The conversion of the measurement |name|; null when it has no C group.
+    [[nodiscard]] std::unique_ptr<EuConversionInfo> GetMeasurementEUInfo(std::string_view name);
+    /// The conversion of C group |group| and its name; null (logged for a number below 1) when none.
+    [[nodiscard]] std::unique_ptr<EuConversionInfo> GetMeasurementEUInfoByIndex(std::string& name, long group);
+    /// Reads C group |group| (the conversion of measurement |name|) into |record|.
+    void ParseDataConversion(unsigned group, const std::string& name, EuConversionInfo& record);
 
 private:
     struct SplitState;
