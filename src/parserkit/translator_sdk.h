@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/tmats_reader.h"
+#include "parserkit/async_formats.h"
 #include "parserkit/eu_conversion_info.h"
 #include "parserkit/sdk_command_file.h"
 #include "parserkit/sdk_stream_model.h"
@@ -272,6 +273,26 @@ public:
     /// arguments are refused or the text and its zero do not fit (logged).
     bool GetMeasurementBitMask(int m, int fragment, char* buffer, size_t size, bool hexadecimal);
 
+    // ---- Asynchronous embedded formats (read by the parse; k counts a stream's formats from 0) ----
+    /// Reads the formats of every PCM stream once; true unless the user cancelled.
+    bool InitAsyncFormats();
+    /// The formats stream |stream| declares; for 0 or less the sum over all streams.
+    [[nodiscard]] int GetNumberOfAsyncFormats(int stream) const;
+    /// The index among all formats of format |k| of |stream|; -1 when none.
+    [[nodiscard]] int FindAsyncFormatIndex(int stream, int k) const;
+    [[nodiscard]] std::string GetAsyncFormatDataLinkName(int stream, int k) const;
+    /// The word positions of format |k| of |stream|, ascending; false when there are none.
+    bool GetAsyncFormatWordPositions(int stream, int k, std::vector<int>& words) const;
+    /// The word length (of the current stream's word position), mask and frame definitions of format
+    /// |k| of |stream| at word |w|; false (outputs cleared) when the format has no such word.
+    bool GetAsyncFormatLocation(int stream, int k, int w, int& wordLength, std::string& mask,
+                                std::vector<AsyncFrameDefinition>& frames) const;
+    /// k of the format of |stream| that occupies cell (w, f) of the current stream; -1 when none.
+    [[nodiscard]] int FindAsyncFormatAtCell(int w, int f, int stream) const;
+    /// True when some format carries the data link |name| (without regard to case).
+    [[nodiscard]] bool IsAsyncDataLink(std::string_view name) const;
+    [[nodiscard]] const std::vector<AsyncEmbeddedFormatInfo>& AsyncFormats() const { return asyncFormats_; }
+
     // ---- Measurements of a 1553 stream ----
     /// The bus data of location |location| (0..8) of |m|. |busAsBinaryDigits|: the bus number as the
     /// integer whose decimal digits are its binary digits (5 gives 101); |addressesAsStored|: the
@@ -392,6 +413,12 @@ private:
     bool InitMeasurementNamesFromTmats(const std::string& dataLinkName, std::string& prefix, int& list,
                                        std::string* comment, int& count);
     int InitBusMeasurements(const std::string& dataLinkName, int& count);
+    void ReadAsyncFormats(const SdkCommandFile& file, int stream);
+    bool AllocateAsyncFormats(int stream, int count);
+    int ReadAsyncWordPosition(const SdkCommandFile& file, const std::string& prefix, int n, int m);
+    bool CheckAsyncWordPosition(int w, const std::string& dataLinkName);
+    void ReadAsyncLocation(const SdkCommandFile& file, const std::string& prefix, int w, int n, int m,
+                           AsyncEmbeddedFormatInfo& format);
     const BusMeasurement1553* BusMeasurementOf(int m) const;
 
     // The placement of one measurement.
@@ -494,6 +521,11 @@ private:
     bool measurementsInitialised_ = false;
     int busGroupNumber_ = 0;                           // the B group of a 1553 stream
     std::unique_ptr<BusSet1553> busSet_;               // its buses, once its measurements are built
+    // The asynchronous embedded formats of every stream, in reading order, and the number each
+    // stream declares (index stream - 1).
+    std::vector<AsyncEmbeddedFormatInfo> asyncFormats_;
+    std::vector<uint16_t> asyncFormatCounts_;
+    bool asyncFormatsRead_ = false;
     std::string measurementListName_;
     std::vector<std::string> filteredMeasurementNames_;
     std::string lookupBuffer_;                         // a value cut to its maximum length

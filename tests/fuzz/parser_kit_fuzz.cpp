@@ -44,6 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     continue;
                 }
                 (void)kit.InitMeasurements(kit.GetDataLinkName(s), nullptr, nullptr, nullptr);
+                for (int k = 0; k < kit.GetNumberOfAsyncFormats(s); ++k) {
+                    std::vector<int> words;
+                    if (!kit.GetAsyncFormatWordPositions(s, k, words))
+                        continue;
+                    for (const int w : words) {
+                        int length = 0;
+                        std::string mask;
+                        std::vector<AsyncFrameDefinition> frames;
+                        fuzz::Check(kit.GetAsyncFormatLocation(s, k, w, length, mask, frames) && !frames.empty(),
+                                    "a listed word of an asynchronous format has no location");
+                        (void)kit.FindAsyncFormatAtCell(w, frames.front().startFrame, s);
+                    }
+                }
                 const int measurements = kit.GetNumberOfMeasurements();
                 for (int m = 1; m <= measurements; ++m) {
                     std::vector<int> words;
