@@ -3,7 +3,8 @@
 # Sourced by run.sh and test.sh; works without network when everything is already there.
 set -euo pipefail
 
-VEXA_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libpugixml-dev libgtest-dev libgmock-dev locales)
+VEXA_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libpugixml-dev libgtest-dev libgmock-dev locales
+    libxml2-utils)
 
 vexa_missing_packages() {
     local missing=()

@@ -1,7 +1,7 @@
 # Fails when a source file includes a header of a folder above its own: the arrows point one way,
 # app -> stores -> document -> toolkit -> platform (resources, the string table, sits with document).
 # Run as: cmake -DSOURCE_DIR=<src> -P check_layering.cmake
-set(stores conversion pcm mdb groups bus reports xmlimport tsdk parserkit)
+set(stores conversion pcm mdb groups bus reports xmlimport tsdk parserkit xmlexport)
 set(rank_platform 0)
 set(rank_toolkit 1)
 set(rank_resources 2)

@@ -1,0 +1,591 @@
+// src/xmlexport/tmats_xml_writer.cpp: the export's entry, the output frame and the element primitives.
+#include "xmlexport/tmats_xml_writer.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/text_codec.h"
+#include "platform/text_format.h"
+#include "toolkit/text_conversions.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+constexpr const char* kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<char>(y - 'a' + 'A');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// The element's name: its text up to the first blank, without line ends.
+std::string ElementName(std::string_view elementText)
+{
+    std::string name;
+    for (char c : elementText) {
+        if (c == ' ')
+            break;
+        if (c != '\n' && c != '\r')
+            name += c;
+    }
+    return name;
+}
+
+// The kind of a text for the log bound: its words up to the first name or number.
+std::string KindOf(std::string_view text)
+{
+    std::string kind(text.substr(0, text.find_first_of("'\"0123456789")));
+    while (!kind.empty() && kind.back() == ' ')
+        kind.pop_back();
+    return kind;
+}
+
+bool AllDigits(std::string_view text)
+{
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return !text.empty();
+}
+
+}  // namespace
+
+std::string EscapeXmlText(std::string_view text, int* replaced)
+{
+    const std::string utf8 = Cp1252ToUtf8(text);
+    std::string out;
+    out.reserve(utf8.size() + utf8.size() / 8);
+    for (const char c : utf8) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
+        case '\t': out += "&#9;"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                // XML 1.0 has no form for the other control characters, not even a reference.
+                out += kReplacementCharacter;
+                if (replaced != nullptr)
+                    ++*replaced;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out;
+}
+
+std::string XmlAttribute(std::string_view name, std::string_view value)
+{
+    if (value.empty())
+        return {};
+    std::string text = " ";
+    text += name;
+    text += "=\"";
+    text += EscapeXmlText(value);
+    text += '"';
+    return text;
+}
+
+std::string FormatXmlDate(std::string_view text)
+{
+    if (text.size() != 10 || text[2] != '-' || text[5] != '-' || !AllDigits(text.substr(0, 2)) ||
+        !AllDigits(text.substr(3, 2)) || !AllDigits(text.substr(6, 4)))
+        return {};
+    // A month or day out of range would make a file that no reader takes as a date.
+    const int month = (text[0] - '0') * 10 + (text[1] - '0');
+    const int day = (text[3] - '0') * 10 + (text[4] - '0');
+    if (month < 1 || month > 12 || day < 1 || day > 31)
+        return {};
+    return std::string(text.substr(6, 4)) + "-" + std::string(text.substr(0, 2)) + "-" + std::string(text.substr(3, 2));
+}
+
+std::string FormatXmlDateTime(std::string_view text)
+{
+    if (text.size() != 19 || text[10] != '-' || text[13] != '-' || text[16] != '-')
+        return {};
+    const std::string date = FormatXmlDate(text.substr(0, 10));
+    if (date.empty() || !AllDigits(text.substr(11, 2)) || !AllDigits(text.substr(14, 2)) ||
+        !AllDigits(text.substr(17, 2)))
+        return {};
+    return date + "T" + std::string(text.substr(11, 2)) + ":" + std::string(text.substr(14, 2)) + ":" +
+           std::string(text.substr(17, 2));
+}
+
+std::string XmlRowCode(std::string_view code, int n, int m)
+{
+    std::string out;
+    int used = 0;
+    for (size_t i = 0; i < code.size(); ++i) {
+        if (code[i] == '%' && i + 1 < code.size() && code[i + 1] == 'd') {
+            out += std::to_string(used++ == 0 ? n : m);
+            ++i;
+        } else {
+            out += code[i];
+        }
+    }
+    return out;
+}
+
+TmatsXmlWriter::TmatsXmlWriter(UserInteraction* owner, TranslatorSdk& kit, FileStream* log,
+                               XmlExportProgress progress, std::vector<std::string> dataLinks)
+    : owner_(owner), kit_(kit), log_(log), progress_(std::move(progress)), dataLinks_(std::move(dataLinks))
+{
+}
+
+TmatsXmlWriter::~TmatsXmlWriter() = default;
+
+// ---- The document ----
+
+bool TmatsXmlWriter::WriteXmlFile(const std::string& outputPath)
+{
+    if (outputPath.empty()) {
+        Log("Unable to create XML file", FormatText("Unable to create XML file '%s'.", outputPath.c_str()));
+        return false;
+    }
+    // Written beside the target and moved into its place only when complete, so that a failed or
+    // cancelled export never leaves a cut-off file or destroys the previous one.
+    const std::string partPath = outputPath + ".part";
+    if (!StartOutput(partPath)) {
+        Log("Unable to create XML file", FormatText("Unable to create XML file '%s'.", outputPath.c_str()));
+        return false;
+    }
+    Progress("Converting TMATS file to XML...");
+    WriteRaw("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+    WriteRaw(kLineEnd);
+    const std::string location = std::string("https://") + kXmlSchemaHost + kXmlSchemaPath;
+    OpenElement("Tmats" + XmlAttribute("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance") +
+                XmlAttribute("xsi:noNamespaceSchemaLocation", location));
+    bool ok = WriteGGroup();
+    if (ok)
+        WriteHGroup();
+    CloseElement();
+    WriteMismatchReport();
+    const bool written = FinishOutput();
+    std::error_code error;
+    if (!ok || !written) {
+        if (!written)
+            Log("Unable to write XML file", FormatText("Unable to write XML file '%s'.", outputPath.c_str()));
+        std::filesystem::remove(partPath, error);
+        WriteLogSummary();
+        return false;
+    }
+    std::filesystem::rename(partPath, outputPath, error);
+    if (error) {
+        Log("Unable to create XML file", FormatText("Unable to create XML file '%s'.", outputPath.c_str()));
+        std::filesystem::remove(partPath, error);
+        ok = false;
+    }
+    WriteLogSummary();
+    return ok;
+}
+
+bool TmatsXmlWriter::StartOutput(const std::string& path)
+{
+    out_ = FileStream::Open(path, "wb");
+    indent_ = 0;
+    openNames_.clear();
+    pendingTags_.clear();
+    return static_cast<bool>(out_);
+}
+
+bool TmatsXmlWriter::FinishOutput()
+{
+    return out_.Close();
+}
+
+void TmatsXmlWriter::WriteRaw(std::string_view text)
+{
+    (void)out_.Write(text);
+}
+
+void TmatsXmlWriter::WriteIndent()
+{
+    static const std::string tabs(64, '\t');
+    int left = indent_;
+    while (left > 0) {
+        const int n = left < 64 ? left : 64;
+        WriteRaw(std::string_view(tabs).substr(0, static_cast<size_t>(n)));
+        left -= n;
+    }
+}
+
+// ---- Deferred start tags ----
+
+void TmatsXmlWriter::OpenElement(std::string_view elementText)
+{
+    if (elementText.empty())
+        return;
+    pendingTags_.emplace_back(elementText);
+    openNames_.push_back(ElementName(elementText));
+}
+
+void TmatsXmlWriter::FlushPendingTags()
+{
+    for (const std::string& tag : pendingTags_) {
+        size_t start = 0;
+        while (start < tag.size() && (tag[start] == '\n' || tag[start] == '\r')) {
+            if (tag[start] == '\n')
+                WriteRaw(kLineEnd);
+            ++start;
+        }
+        WriteIndent();
+        WriteRaw("<");
+        WriteRaw(std::string_view(tag).substr(start));
+        WriteRaw(">");
+        WriteRaw(kLineEnd);
+        ++indent_;
+    }
+    pendingTags_.clear();
+}
+
+void TmatsXmlWriter::CloseElement()
+{
+    if (openNames_.empty())
+        return;
+    if (!pendingTags_.empty()) {
+        // The element got no content: it is left out, attributes and all.
+        pendingTags_.pop_back();
+    } else {
+        if (indent_ > 0)
+            --indent_;
+        WriteIndent();
+        WriteRaw("</");
+        WriteRaw(openNames_.back());
+        WriteRaw(">");
+        WriteRaw(kLineEnd);
+    }
+    openNames_.pop_back();
+}
+
+// ---- Lines ----
+
+void TmatsXmlWriter::WriteLine(std::string_view line)
+{
+    if (line.empty())
+        return;
+    FlushPendingTags();
+    while (!line.empty() && (line.front() == '\n' || line.front() == '\r')) {
+        if (line.front() == '\n')
+            WriteRaw(kLineEnd);
+        line.remove_prefix(1);
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.remove_suffix(1);
+    WriteIndent();
+    WriteRaw(line);
+    WriteRaw(kLineEnd);
+}
+
+void TmatsXmlWriter::WriteComment(std::string_view text)
+{
+    size_t lineEnds = 0;
+    while (lineEnds < text.size() && text[lineEnds] == '\n')
+        ++lineEnds;
+    std::string line(lineEnds, '\n');
+    line += "<!--";
+    line += text.substr(lineEnds);
+    line += "-->";
+    WriteLine(line);
+}
+
+// ---- Values and elements ----
+
+std::string TmatsXmlWriter::Value(const SdkCommandFile* file, std::string_view prefix, std::string_view code)
+{
+    if (file == nullptr)
+        return {};
+    std::string full(prefix);
+    full += code;
+    const std::string* value = file->Find(full);
+    return value != nullptr ? *value : std::string();
+}
+
+int TmatsXmlWriter::Count(const SdkCommandFile* file, std::string_view prefix, std::string_view code, int limit)
+{
+    if (file == nullptr)
+        return 0;
+    const int count = SdkDecimal(Value(file, prefix, code));
+    // Each counted entry needs a command of its own: no count runs past what the file holds.
+    const long held = static_cast<long>(file->Commands().size());
+    long bound = limit < held ? limit : held;
+    return count <= 0 ? 0 : static_cast<int>(count < bound ? count : bound);
+}
+
+std::string TmatsXmlWriter::EscapeValue(std::string_view text)
+{
+    int replaced = 0;
+    std::string escaped = EscapeXmlText(text, &replaced);
+    if (replaced > 0)
+        Log("WARNING: A value holds control characters",
+            FormatText("WARNING: A value holds %d control character(s) that XML cannot carry; each was written as "
+                       "U+FFFD: '%s'.",
+                       replaced, std::string(text).c_str()));
+    return escaped;
+}
+
+std::string TmatsXmlWriter::ElementLine(std::string_view elementText, const std::string& escapedContent)
+{
+    std::string start = "<";
+    start += elementText;
+    while (start.size() > 1 && start.back() == ' ')
+        start.pop_back();
+    if (!escapedContent.empty())
+        return start + ">" + escapedContent + "</" + ElementName(elementText) + ">";
+    if (elementText.find('"') != std::string_view::npos)
+        return start + " />";
+    return {};
+}
+
+std::string TmatsXmlWriter::WriteLiteralElement(std::string_view elementText, std::string_view value)
+{
+    const std::string line = ElementLine(elementText, EscapeValue(value));
+    if (!line.empty())
+        WriteLine(line);
+    return std::string(value);
+}
+
+std::string TmatsXmlWriter::WriteValueElement(const SdkCommandFile* file, std::string_view prefix,
+                                              std::string_view elementText, std::string_view code)
+{
+    const std::string value = Value(file, prefix, code);
+    (void)WriteLiteralElement(elementText, value);
+    return value;
+}
+
+std::string TmatsXmlWriter::WriteEnumElement(const SdkCommandFile* file, std::string_view prefix,
+                                             std::string_view elementText, std::string_view code, XmlEnumPairs pairs)
+{
+    const std::string value = Value(file, prefix, code);
+    context_ = "TMATS command '" + std::string(prefix) + std::string(code) + "'";
+    const std::string mapped = MapEnumeration(value, pairs);
+    (void)WriteLiteralElement(elementText, mapped);
+    context_.clear();
+    return mapped;
+}
+
+std::string TmatsXmlWriter::WriteLiteralEnumElement(std::string_view elementText, std::string_view value,
+                                                    XmlEnumPairs pairs)
+{
+    const std::string mapped = MapEnumeration(value, pairs);
+    (void)WriteLiteralElement(elementText, mapped);
+    context_.clear();
+    return mapped;
+}
+
+std::string TmatsXmlWriter::WriteDateElement(const SdkCommandFile* file, std::string_view prefix,
+                                             std::string_view elementText, std::string_view code)
+{
+    const std::string value = Value(file, prefix, code);
+    const std::string date = FormatXmlDate(value);
+    if (!value.empty() && date.empty())
+        Log("WARNING: TMATS command holds no date",
+            FormatText("WARNING: TMATS command '%s%s' holds '%s', which is no date of the form MM-DD-YYYY; "
+                       "element '%s' left out.",
+                       std::string(prefix).c_str(), std::string(code).c_str(), value.c_str(),
+                       ElementName(elementText).c_str()));
+    (void)WriteLiteralElement(elementText, date);
+    return date;
+}
+
+std::string TmatsXmlWriter::WriteDateTimeElement(const SdkCommandFile* file, std::string_view prefix,
+                                                 std::string_view elementText, std::string_view code)
+{
+    const std::string value = Value(file, prefix, code);
+    const std::string dateTime = FormatXmlDateTime(value);
+    if (!value.empty() && dateTime.empty())
+        Log("WARNING: TMATS command holds no date-time",
+            FormatText("WARNING: TMATS command '%s%s' holds '%s', which is no date-time of the form "
+                       "MM-DD-YYYY-HH-MM-SS; element '%s' left out.",
+                       std::string(prefix).c_str(), std::string(code).c_str(), value.c_str(),
+                       ElementName(elementText).c_str()));
+    (void)WriteLiteralElement(elementText, dateTime);
+    return dateTime;
+}
+
+void TmatsXmlWriter::WriteRows(const SdkCommandFile* file, std::string_view prefix, XmlRows rows, int n, int m)
+{
+    std::vector<std::string_view> opened;
+    for (const XmlRow& row : rows) {
+        std::vector<std::string_view> names;
+        std::string_view path = row.path;
+        for (size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/')) {
+            names.push_back(path.substr(0, slash));
+            path.remove_prefix(slash + 1);
+        }
+        size_t common = 0;
+        while (common < opened.size() && common < names.size() && opened[common] == names[common])
+            ++common;
+        while (opened.size() > common) {
+            CloseElement();
+            opened.pop_back();
+        }
+        for (size_t i = common; i < names.size(); ++i) {
+            OpenElement(names[i]);
+            opened.push_back(names[i]);
+        }
+        const std::string code = XmlRowCode(row.code, n, m);
+        if (row.dateTime)
+            (void)WriteDateTimeElement(file, prefix, path, code);
+        else if (row.bitMask)
+            (void)WriteBitMaskElement(file, prefix, path, code);
+        else if (!row.pairs.empty())
+            (void)WriteEnumElement(file, prefix, path, code, row.pairs);
+        else
+            (void)WriteValueElement(file, prefix, path, code);
+    }
+    while (!opened.empty()) {
+        CloseElement();
+        opened.pop_back();
+    }
+}
+
+std::string TmatsXmlWriter::WriteBitMaskElement(const SdkCommandFile* file, std::string_view prefix,
+                                                std::string_view elementText, std::string_view code)
+{
+    std::string mask = Value(file, prefix, code);
+    if (EqualsNoCase(mask, "FW"))
+        mask = "Full Word";
+    return WriteLiteralElement(elementText, mask);
+}
+
+void TmatsXmlWriter::CloseElementKeepingEmpty()
+{
+    if (openNames_.empty())
+        return;
+    if (pendingTags_.empty()) {
+        CloseElement();
+        return;
+    }
+    std::string text = std::move(pendingTags_.back());
+    pendingTags_.pop_back();
+    openNames_.pop_back();
+    WriteLine("<" + text + " />");
+}
+
+std::string TmatsXmlWriter::MapEnumeration(std::string_view value, XmlEnumPairs pairs)
+{
+    std::string context = std::move(context_);
+    context_.clear();
+    if (value.empty())
+        return {};
+    for (const XmlEnumPair& pair : pairs) {
+        if (pair.code == nullptr || pair.schema == nullptr || *pair.code == '\0' || *pair.schema == '\0')
+            break;
+        if (EqualsNoCase(value, pair.code))
+            return pair.schema;
+    }
+    if (!context.empty() && log_ != nullptr) {
+        // Bounded per code (indexes aside): a bad value repeated over thousands of measurements is
+        // listed kXmlMaxLogLinesPerKind times and then counted.
+        std::string kind;
+        for (char c : context)
+            if (c < '0' || c > '9')
+                kind += c;
+        if (++mismatchCounts_[kind] <= kXmlMaxLogLinesPerKind)
+            mismatches_.emplace_back(std::move(context), std::string(value));
+    }
+    return std::string(value);
+}
+
+// ---- Progress, log, cancel ----
+
+void TmatsXmlWriter::Progress(const std::string& text)
+{
+    if (progress_)
+        progress_(owner_, text);
+}
+
+void TmatsXmlWriter::Log(std::string_view kind, const std::string& text)
+{
+    if (log_ == nullptr)
+        return;
+    const std::string key = kind.empty() ? KindOf(text) : std::string(kind);
+    if (++logCounts_[key] > kXmlMaxLogLinesPerKind)
+        return;
+    (void)log_->Write(text);
+    (void)log_->Write("\n");
+}
+
+bool TmatsXmlWriter::Cancelled()
+{
+    if (cancelled_)
+        return true;
+    if (CancelRequested(owner_)) {
+        cancelled_ = true;
+        Log("Export cancelled", "Export cancelled by the user.");
+    }
+    return cancelled_;
+}
+
+void TmatsXmlWriter::WriteMismatchReport()
+{
+    if (mismatches_.empty() || log_ == nullptr)
+        return;
+    std::string text =
+        "Warning: The following errors were encountered. These errors are TMATS values found, that did not match\n"
+        "any of the enumerated values as defined in the TMATS/XML schema. The value from the TMATS file has\n"
+        "been written as-is, but the XML file generated will no longer validate against the schema.\n\n";
+    for (const auto& [context, value] : mismatches_)
+        text += FormatText("\t%s. Value found: '%s'\n", context.c_str(), value.c_str());
+    for (const auto& [kind, count] : mismatchCounts_)
+        if (count > kXmlMaxLogLinesPerKind)
+            text += FormatText("\t%d more values of %s did not match.\n", count - kXmlMaxLogLinesPerKind,
+                               kind.c_str());
+    text += "\n";
+    (void)log_->Write(text);
+}
+
+void TmatsXmlWriter::WriteLogSummary()
+{
+    if (log_ == nullptr)
+        return;
+    for (const auto& [kind, count] : logCounts_)
+        if (count > kXmlMaxLogLinesPerKind)
+            (void)log_->Write(FormatText("%d more messages like '%s' were left out.\n", count - kXmlMaxLogLinesPerKind,
+                                         kind.c_str()));
+    logCounts_.clear();
+}
+
+bool TmatsXmlWriter::IsSelectedDataLink(std::string_view name) const
+{
+    if (dataLinks_.empty())
+        return true;
+    for (const std::string& link : dataLinks_)
+        if (EqualsNoCase(link, name))
+            return true;
+    return false;
+}
+
+// ---- The entry ----
+
+bool ConvertTmatsToXml(UserInteraction* owner, TranslatorSdk& kit, FileStream* log, XmlExportProgress progress,
+                       const std::string& outputPath, const std::vector<std::string>* dataLinks)
+{
+    std::vector<std::string> links;
+    if (dataLinks != nullptr)
+        links = *dataLinks;
+    TmatsXmlWriter writer(owner, kit, log, std::move(progress), std::move(links));
+    return writer.WriteXmlFile(outputPath);
+}
+
+}  // namespace vexa

@@ -1,0 +1,278 @@
+// src/xmlexport/xml_data_links.cpp: data links, PAM, message data, hardware and vendor groups in TMATS XML.
+#include <algorithm>
+
+#include "platform/text_format.h"
+#include "xmlexport/tmats_xml_writer.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr XmlEnumPair kPamInputCodes[] = {{"RZ", "50% Duty Cycle"}, {"NR", "100% Duty Cycle"}};
+constexpr XmlEnumPair kPamPolarities[] = {{"N", "Normal"}, {"I", "Inverted"}};
+constexpr XmlEnumPair kPamSyncTypes[] = {{"STD", "IRIG 106"}, {"OTH", "Other"}};
+constexpr XmlEnumPair kPamSyncPatterns[] = {{"0", "Zero Scale"}, {"H", "Half Scale"}, {"F", "Full Scale"},
+                                            {"X", "Don't Care"}};
+constexpr XmlEnumPair kPamSubframePatterns[] = {
+    {"0", "Zero Scale"}, {"H", "Half Scale"}, {"F", "Full Scale"}, {"X", "Don't Care"}, {"OTH", "Other"}};
+
+constexpr XmlEnumPair kMessageTypes[] = {{"ASCII", "ASCII"}, {"BINARY", "Binary"}};
+constexpr XmlEnumPair kMessageLayouts[] = {{"DELIMITED", "Delimited"}, {"FIXED", "Fixed"}};
+constexpr XmlEnumPair kOrientations[] = {{"B", "Big Endian"}, {"L", "Little Endian"}};
+constexpr XmlEnumPair kParities[] = {{"EV", "Even"}, {"OD", "Odd"}, {"NO", "None"}};
+constexpr XmlEnumPair kParityOrders[] = {{"L", "Leads Word"}, {"T", "Trails Word"}};
+constexpr XmlEnumPair kMessageDataTypes[] = {{"ASCII", "ASCII"},   {"FLOAT", "Float"}, {"SIGNED", "Signed"},
+                                             {"UNSIGNED", "Unsigned"}, {"HEX", "Hex"},     {"OCTAL", "Octal"},
+                                             {"BINARY", "Binary"}};
+constexpr XmlEnumPair kFloatFormats[] = {{"IEEE_32", "IEEE 754 Single Precision"},
+                                         {"IEEE_64", "IEEE 754 Double Precision"},
+                                         {"1750A_32", "MIL STD 1750A Single Precision"},
+                                         {"1750A_48", "MIL STD 1750A Double Precision"},
+                                         {"DEC_32", "DEC Single Precision"},
+                                         {"DEC_64", "DEC Double Precision"},
+                                         {"DEC_64G", "DEC G Double Precision"},
+                                         {"IBM_32", "IBM Single Precision"},
+                                         {"IBM_64", "IBM Double Precision"},
+                                         {"TI_32", "TI Single Precision"},
+                                         {"TI_40", "TI Extended Precision"}};
+constexpr XmlEnumPair kTransferOrders[] = {{"MSB", "MSB First"}, {"LSB", "LSB First"}};
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);
+}
+
+// The group number after "X-" in a prefix such as "P-3\"; 0 when there is none.
+int GroupNumberOf(const std::string& prefix)
+{
+    if (prefix.size() < 3 || prefix[1] != '-')
+        return 0;
+    return SdkDecimal(prefix.substr(2));
+}
+
+}  // namespace
+
+bool TmatsXmlWriter::WriteDataLinks(const std::vector<std::string>& dataLinks)
+{
+    bool ok = true;
+    for (const std::string& name : dataLinks) {
+        if (!IsSelectedDataLink(name))
+            continue;
+        Progress(FormatText("Creating DataLink '%s'...", name.c_str()));
+        OpenElement("DataLink" + XmlAttribute("Name", name));
+        std::vector<std::string> conversions;
+
+        std::string prefix;
+        if (const std::unique_ptr<SdkCommandFile> p = kit_.OpenDataLinkGroupFile('P', &prefix, "DLN", name)) {
+            const int stream = GroupNumberOf(prefix);
+            PcmFormatInfo info;
+            if (!kit_.ParseTmatsPcmFormatInfo(stream, &info)) {
+                // The kit has logged why; the rest of the file is still worth exporting.
+                Log("ERROR: Unable to read the PCM format of data link",
+                    FormatText("ERROR: Unable to read the PCM format of data link '%s'; its PCM format and "
+                               "measurements are left out of the XML file.",
+                               name.c_str()));
+            } else {
+                std::string dComment;
+                int measurementCount = 0;
+                (void)kit_.InitMeasurements(info.dataLinkName, nullptr, &dComment, &measurementCount);
+                if (!WritePGroup(*p, stream, prefix, info, measurementCount, dComment, conversions))
+                    ok = false;
+            }
+        }
+        if (kit_.OpenDataLinkGroupFile('B', nullptr, "DLN", name) != nullptr && !WriteBGroup(name, conversions))
+            ok = false;
+        if (!WriteAGroup(name))
+            ok = false;
+        if (!WriteSGroup(name))
+            ok = false;
+        if (ok) {
+            // The conversions that no measurement names go with the first data link that gets here.
+            for (const ConversionIndexEntry& entry : kit_.ConversionIndex())
+                if (!entry.used)
+                    conversions.push_back(entry.name);
+            for (const std::string& conversion : conversions)
+                kit_.MarkConversionUsed(conversion);
+            if (!WriteCGroup(conversions))
+                ok = false;
+        }
+        // A data link without groups of its own is still there for the channels that name it.
+        CloseElementKeepingEmpty();
+        if (!ok)
+            break;
+    }
+    return ok;
+}
+
+bool TmatsXmlWriter::WriteAGroup(const std::string& dataLink)
+{
+    if (Cancelled())
+        return false;
+    std::string prefix;
+    const std::unique_ptr<SdkCommandFile> a = kit_.OpenDataLinkGroupFile('A', &prefix, "DLN", dataLink);
+    if (!a)
+        return true;
+    const SdkCommandFile* f = a.get();
+    Progress("Converting TMATS 'A' group to XML...");
+    WriteComment("\n A Group ");
+    OpenElement("PAMAttributes");
+    WriteEnumElement(f, prefix, "InputCode", "A1", kPamInputCodes);
+    WriteEnumElement(f, prefix, "Polarity", "A2", kPamPolarities);
+    WriteEnumElement(f, prefix, "SyncPatternType", "A3", kPamSyncTypes);
+    WriteEnumElement(f, prefix, "SyncPatternOther", "A4", kPamSyncPatterns);
+    WriteValueElement(f, prefix, "ChannelRate", "A5");
+    WriteValueElement(f, prefix, "ChannelsPerFrame", "A\\N");
+    OpenElement("ReferenceChannels");
+    WriteValueElement(f, prefix, "ZeroScaleChannelNumber", "RC1");
+    WriteValueElement(f, prefix, "FiftyScaleChannelNumber", "RC2");
+    WriteValueElement(f, prefix, "FullScaleChannelNumber", "RC3");
+    CloseElement();
+    const int subframes = Count(f, prefix, "SF\\N");
+    for (int i = 1; i <= subframes; ++i) {
+        OpenElement("Subframe");
+        WriteValueElement(f, prefix, "Location", FormatText("SF1-%d", i));
+        WriteEnumElement(f, prefix, "Synchronization", FormatText("SF2-%d", i), kPamSyncTypes);
+        WriteEnumElement(f, prefix, "SynchronizationPattern", FormatText("SF3-%d", i), kPamSubframePatterns);
+        CloseElement();
+    }
+    WriteValueElement(f, prefix, "Comments", "COM");
+    CloseElement();
+    return true;
+}
+
+bool TmatsXmlWriter::WriteSGroup(const std::string& dataLink)
+{
+    if (Cancelled())
+        return false;
+    std::string prefix;
+    const std::unique_ptr<SdkCommandFile> s = kit_.OpenDataLinkGroupFile('S', &prefix, "DLN", dataLink);
+    if (!s || s->Commands().empty())
+        return true;
+    const SdkCommandFile* f = s.get();
+    Progress("Converting TMATS 'S' group to XML...");
+    WriteComment("\n S Group ");
+    OpenElement("MessageDataAttributes");
+    WriteValueElement(f, prefix, "TestItem", "TA");
+    const int streams = Count(f, prefix, "NS\\N");
+    for (int st = 1; st <= streams; ++st) {
+        OpenElement("Stream");
+        WriteValueElement(f, prefix, "Name", FormatText("SNA-%d", st));
+        WriteEnumElement(f, prefix, "Type", FormatText("MDT-%d", st), kMessageTypes);
+        WriteEnumElement(f, prefix, "Layout", FormatText("MDL-%d", st), kMessageLayouts);
+        WriteValueElement(f, prefix, "ElementSize", FormatText("MES-%d", st));
+        WriteValueElement(f, prefix, "IDLocation", FormatText("MIDL-%d", st));
+        OpenElement("Fixed");
+        WriteValueElement(f, prefix, "Length", FormatText("MLEN-%d", st));
+        CloseElement();
+        OpenElement("Delimited");
+        WriteValueElement(f, prefix, "MessageDelimiter", FormatText("MDEL-%d", st));
+        WriteValueElement(f, prefix, "MessageDelimiterLength", FormatText("MDLEN-%d", st));
+        std::string fieldDelimiter = Value(f, prefix, FormatText("FDEL-%d", st));
+        if (EqualsNoCase(fieldDelimiter, "BLANK"))
+            fieldDelimiter = "Blank";
+        else if (EqualsNoCase(fieldDelimiter, "TAB"))
+            fieldDelimiter = "Tab";
+        WriteLiteralElement("FieldDelimiter", fieldDelimiter);
+        CloseElement();
+        WriteEnumElement(f, prefix, "DataOrientation", FormatText("DO-%d", st), kOrientations);
+        const int messages = Count(f, prefix, FormatText("NMS\\N-%d", st));
+        for (int m = 1; m <= messages; ++m) {
+            if (Cancelled()) {
+                CloseElement();  // Stream
+                CloseElement();  // MessageDataAttributes
+                return false;
+            }
+            OpenElement("Message");
+            WriteValueElement(f, prefix, "ID", FormatText("MID-%d-%d", st, m));
+            WriteValueElement(f, prefix, "Description", FormatText("MNA-%d-%d", st, m));
+            const int fields = Count(f, prefix, FormatText("NFLDS\\N-%d-%d", st, m));
+            for (int fl = 1; fl <= fields; ++fl) {
+                OpenElement("Field");
+                WriteValueElement(f, prefix, "Number", FormatText("FNUM-%d-%d-%d", st, m, fl));
+                WriteValueElement(f, prefix, "Start", FormatText("FPOS-%d-%d-%d", st, m, fl));
+                WriteValueElement(f, prefix, "Length", FormatText("FLEN-%d-%d-%d", st, m, fl));
+                CloseElement();
+            }
+            const int measurements = Count(f, prefix, FormatText("MN\\N-%d-%d", st, m));
+            for (int n = 1; n <= measurements; ++n) {
+                OpenElement("Measurement");
+                WriteValueElement(f, prefix, "Name", FormatText("MN-%d-%d-%d", st, m, n));
+                WriteEnumElement(f, prefix, "Parity", FormatText("MN1-%d-%d-%d", st, m, n), kParities);
+                WriteEnumElement(f, prefix, "ParityTransferOrder", FormatText("MN2-%d-%d-%d", st, m, n),
+                                 kParityOrders);
+                WriteEnumElement(f, prefix, "DataType", FormatText("MBFM-%d-%d-%d", st, m, n), kMessageDataTypes);
+                WriteEnumElement(f, prefix, "FloatingPointFormat", FormatText("MFPF-%d-%d-%d", st, m, n),
+                                 kFloatFormats);
+                WriteEnumElement(f, prefix, "Orientation", FormatText("MDO-%d-%d-%d", st, m, n), kOrientations);
+                const int locations = Count(f, prefix, FormatText("NML\\N-%d-%d-%d", st, m, n));
+                for (int l = 1; l <= locations; ++l) {
+                    OpenElement("Location");
+                    WriteValueElement(f, prefix, "FieldNumber", FormatText("MFN-%d-%d-%d-%d", st, m, n, l));
+                    WriteBitMaskElement(f, prefix, "BitMask", FormatText("MBM-%d-%d-%d-%d", st, m, n, l));
+                    WriteEnumElement(f, prefix, "TransferOrder", FormatText("MTO-%d-%d-%d-%d", st, m, n, l),
+                                     kTransferOrders);
+                    WriteValueElement(f, prefix, "FragmentPosition", FormatText("MFP-%d-%d-%d-%d", st, m, n, l));
+                    CloseElement();
+                }
+                CloseElement();
+            }
+            CloseElement();
+        }
+        CloseElement();
+    }
+    WriteValueElement(f, prefix, "Comments", "COM");
+    CloseElement();
+    return true;
+}
+
+void TmatsXmlWriter::WriteRawTextLines(const SdkCommandFile& file, bool skipIdAndVendor)
+{
+    // The element's content is text: each command escaped, on its own line, not indented, so that
+    // the text read back is the commands themselves.
+    FlushPendingTags();
+    for (const SdkCommandFile::Command& command : file.Commands()) {
+        if (skipIdAndVendor) {
+            std::string code;
+            TmatsReader::SplitCommand(command.text, nullptr, &code, nullptr);
+            if (EqualsNoCase(code, "ID") || EqualsNoCase(code, "VN"))
+                continue;
+        }
+        WriteRaw(EscapeValue(command.text));
+        WriteRaw("\r\n");
+    }
+}
+
+void TmatsXmlWriter::WriteHGroup()
+{
+    const std::unique_ptr<SdkCommandFile> h = kit_.OpenGroupFile('H', 1);
+    if (!h || h->Commands().empty())
+        return;
+    Progress("Converting TMATS 'H' group to XML...");
+    WriteComment("\n H Group ");
+    OpenElement("AirborneHardwareAttributes");
+    WriteRawTextLines(*h, false);
+    CloseElement();
+}
+
+void TmatsXmlWriter::WriteVGroup(const std::string& dataSource)
+{
+    std::string prefix;
+    const std::unique_ptr<SdkCommandFile> v = kit_.OpenDataLinkGroupFile('V', &prefix, "ID", dataSource);
+    if (!v || v->Commands().empty())
+        return;
+    const std::string vendor = Value(v.get(), prefix, "VN");
+    if (vendor.empty()) {
+        Log("WARNING: Vendor specific group has no vendor name",
+            FormatText("WARNING: Vendor specific group of data source '%s' has no vendor name (VN); it is left out "
+                       "of the XML file.",
+                       dataSource.c_str()));
+        return;
+    }
+    Progress("Converting TMATS 'V' group to XML...");
+    WriteComment("\n V Group ");
+    OpenElement("VendorSpecificAttributes" + XmlAttribute("Vendor", vendor));
+    WriteRawTextLines(*v, true);
+    CloseElement();
+}
+
+}  // namespace vexa

@@ -1,0 +1,192 @@
+// src/xmlexport/xml_transmission.cpp: the transmission (T) and multiplex/modulation (M) groups in TMATS XML.
+#include "platform/text_format.h"
+#include "xmlexport/tmats_xml_writer.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr XmlEnumPair kModulationTypes[] = {
+    {"FM", "FM"},           {"PM", "PM"},         {"BPSK", "BPSK"},           {"DPSK", "DPSK"},
+    {"QPSK", "QPSK"},       {"FQPSK-B", "FQPSK-B"}, {"FQPSK-JR", "FQPSK-JR"}, {"SOQPSK-TG", "SOQPSK-TG"},
+    {"MULTI-H CPM", "MULTI-H CPM"}, {"OTHR", "Other"}};
+constexpr XmlEnumPair kFilterTypes[] = {{"CA", "Constant Amplitude"}, {"CD", "Constant Delay"}, {"OT", "Other"}};
+constexpr XmlEnumPair kAntennaPolarizations[] = {{"RHCP", "Right Hand Circular Polarization"},
+                                                 {"LHCP", "Left Hand Circular Polarization"},
+                                                 {"LIN", "Linear"}};
+constexpr XmlEnumPair kFrequencyControls[] = {
+    {"AFC", "Automatic Frequency Control"}, {"APC", "Automatic Phase Control"}, {"NON", "None"}};
+constexpr XmlEnumPair kReceptionPolarizations[] = {{"RHCP", "Right Hand Circular Polarization"},
+                                                   {"LHCP", "Left Hand Circular Polarization"},
+                                                   {"BOTH", "Both"},
+                                                   {"B&DPR", "Both And Pre-Detection"},
+                                                   {"B&DPO", "Both And Post-Detection"},
+                                                   {"PRE-D", "Pre-Detection"},
+                                                   {"POS-D", "Post-Detection"},
+                                                   {"OTHER", "Other"}};
+
+constexpr XmlEnumPair kSignalStructures[] = {{"PCM", "PCM"},         {"PAM", "PAM"},         {"ANALOG", "Analog"},
+                                             {"SCO's", "SCO's"},     {"ANA/SCO", "ANA/SCO"}, {"PAM/SCO", "PAM/SCO"},
+                                             {"PCM/SCO", "PCM/SCO"}, {"OTHER", "Other"}};
+constexpr XmlEnumPair kModulationSenses[] = {{"POS", "Positive"}, {"NEG", "Negative"}};
+constexpr XmlEnumPair kBasebandSignals[] = {
+    {"PCM", "PCM"}, {"PAM", "PAM"}, {"ANA", "Analog"}, {"OTH", "Other"}, {"NON", "None"}};
+constexpr XmlEnumPair kSubcarrierDataTypes[] = {{"PCM", "PCM"}, {"PAM", "PAM"}, {"ANA", "Analog"}, {"OTH", "Other"}};
+constexpr XmlEnumPair kYesNo[] = {{"Y", "Yes"}, {"N", "No"}};
+
+}  // namespace
+
+bool TmatsXmlWriter::WriteTGroup(const std::string& dataSource)
+{
+    if (Cancelled())
+        return false;
+    std::string prefix;
+    const std::unique_ptr<SdkCommandFile> t = kit_.OpenDataLinkGroupFile('T', &prefix, "ID", dataSource);
+    if (!t) {
+        Log("Warning: Unable to locate 'RF Attributes' information",
+            FormatText("Warning: Unable to locate 'RF Attributes' information for Data Source '%s'.\nNo RF Attributes "
+                       "information will be converted.\n",
+                       dataSource.c_str()));
+        return true;
+    }
+    const SdkCommandFile* f = t.get();
+    WriteComment("\n T Group ");
+    Progress("Converting TMATS 'T' group to XML...");
+    OpenElement("TransmissionAttributes");
+    OpenElement("SourceRFAttributes");
+    WriteValueElement(f, prefix, "TransmitterID", "TID");
+    WriteValueElement(f, prefix, "Frequency", "RF1");
+    WriteValueElement(f, prefix, "RFBandwidth", "RF2");
+    WriteValueElement(f, prefix, "DataBandwidth", "RF3");
+    WriteEnumElement(f, prefix, "ModulationType", "RF4", kModulationTypes);
+    WriteValueElement(f, prefix, "TotalCarrierModulation", "RF5");
+    WriteValueElement(f, prefix, "Power", "RF6");
+    const int subcarriers = Count(f, prefix, "SCO\\N");
+    for (int n = 1; n <= subcarriers; ++n) {
+        OpenElement("Subcarrier");
+        WriteValueElement(f, prefix, "Number", FormatText("SCO1-%d", n));
+        WriteValueElement(f, prefix, "ModulationIndex", FormatText("SCO2-%d", n));
+        CloseElement();
+    }
+    WriteValueElement(f, prefix, "ModulatorNonLinearity", "RF7");
+    OpenElement("PremodulationFilter");
+    WriteValueElement(f, prefix, "Bandwidth", "PMF1");
+    WriteValueElement(f, prefix, "Slope", "PMF2");
+    WriteEnumElement(f, prefix, "Type", "PMF3", kFilterTypes);
+    CloseElement();
+    OpenElement("TransmitAntenna");
+    WriteValueElement(f, prefix, "Type", "AN1");
+    WriteEnumElement(f, prefix, "Polarization", "AN2", kAntennaPolarizations);
+    WriteValueElement(f, prefix, "Location", "AN3");
+    CloseElement();
+    OpenElement("AntennaPatterns");
+    WriteValueElement(f, prefix, "Document", "AP");
+    OpenElement("PointOfContact");
+    WriteValueElement(f, prefix, "Name", "AP\\POC1");
+    WriteValueElement(f, prefix, "Agency", "AP\\POC2");
+    WriteValueElement(f, prefix, "Address", "AP\\POC3");
+    WriteValueElement(f, prefix, "Telephone", "AP\\POC4");
+    CloseElement();
+    CloseElement();
+    CloseElement();  // SourceRFAttributes
+    OpenElement("GroundStationAttributes");
+    WriteValueElement(f, prefix, "IFBandwidth", "GST1");
+    WriteValueElement(f, prefix, "BasebandCompositeBandwidth", "GST2");
+    OpenElement("GainControl");
+    WriteValueElement(f, prefix, "AGCTimeConstant", "GST3");
+    WriteValueElement(f, prefix, "MGCGainSetPoint", "GST4");
+    WriteEnumElement(f, prefix, "AFC_APC", "GST5", kFrequencyControls);
+    WriteValueElement(f, prefix, "TrackingBandwidth", "GST6");
+    WriteEnumElement(f, prefix, "PolarizationReception", "GST7", kReceptionPolarizations);
+    CloseElement();
+    OpenElement("FMSystems");
+    WriteValueElement(f, prefix, "DiscriminatorBandwidth", "FM1");
+    WriteValueElement(f, prefix, "DiscriminatorLinearity", "FM2");
+    CloseElement();
+    OpenElement("PMSystems");
+    WriteValueElement(f, prefix, "PhaseLockLoopBandwidth", "PLL");
+    CloseElement();
+    CloseElement();  // GroundStationAttributes
+    WriteValueElement(f, prefix, "Comments", "COM");
+    CloseElement();
+    return true;
+}
+
+bool TmatsXmlWriter::WriteMGroup(const std::string& dataSource, std::vector<std::string>& dataLinks)
+{
+    if (Cancelled())
+        return false;
+    std::string prefix;
+    const std::unique_ptr<SdkCommandFile> m = kit_.OpenDataLinkGroupFile('M', &prefix, "ID", dataSource);
+    if (!m) {
+        Log("Unable to locate 'Mux/Mod' information",
+            FormatText("Unable to locate 'Mux/Mod' information for Data Source '%s'", dataSource.c_str()));
+        return true;
+    }
+    const SdkCommandFile* f = m.get();
+    bool ok = true;
+    bool digital = false;
+    bool linked = false;
+    std::vector<std::string> analog;
+    // What a signal of |type| carries: a data link (PCM, PAM) or an analog measurement.
+    const auto writeCarried = [&](const std::string& type, const std::string& linkCode, const std::string& nameCode) {
+        if (type == "PCM" || type == "PAM") {
+            digital = true;
+            const std::string link = WriteValueElement(f, prefix, "DataLinkName", linkCode);
+            if (!link.empty()) {
+                dataLinks.push_back(link);
+                linked = true;
+            }
+        } else if (type == "Analog") {
+            const std::string name = WriteValueElement(f, prefix, "MeasurementName", nameCode);
+            if (!name.empty())
+                analog.push_back(name);
+        }
+    };
+
+    WriteComment("\n M Group ");
+    Progress("Converting TMATS 'M' group to XML...");
+    OpenElement("MultiplexModulationGroup");
+    OpenElement("CompositeSignalStructure");
+    WriteEnumElement(f, prefix, "SignalStructureType", "BB1", kSignalStructures);
+    WriteEnumElement(f, prefix, "ModulationSense", "BB2", kModulationSenses);
+    WriteValueElement(f, prefix, "CompositeLPFBandwidth", "BB3");
+    CloseElement();
+    OpenElement("BasebandSignal");
+    const std::string baseband = WriteEnumElement(f, prefix, "SignalType", "BSG1", kBasebandSignals);
+    OpenElement("LowPassFilter");
+    WriteValueElement(f, prefix, "Bandwidth", "BSF1");
+    WriteEnumElement(f, prefix, "Type", "BSF2", kFilterTypes);
+    CloseElement();
+    writeCarried(baseband, "BB\\DLN", "BB\\MN");
+    CloseElement();
+    OpenElement("Subcarriers");
+    const int subcarriers = Count(f, prefix, "SI\\N");
+    for (int n = 1; n <= subcarriers; ++n) {
+        OpenElement("IRIGSubcarrier");
+        WriteValueElement(f, prefix, "Number", FormatText("SI1-%d", n));
+        const std::string type = WriteEnumElement(f, prefix, "DataType", FormatText("SI2-%d", n), kSubcarrierDataTypes);
+        WriteEnumElement(f, prefix, "ModulationSense", FormatText("SI3-%d", n), kModulationSenses);
+        OpenElement("LowPassFilter");
+        WriteValueElement(f, prefix, "Bandwidth", FormatText("SIF1-%d", n));
+        WriteEnumElement(f, prefix, "Type", FormatText("SIF2-%d", n), kFilterTypes);
+        CloseElement();
+        writeCarried(type, FormatText("SI\\DLN-%d", n), FormatText("SI\\MN-%d", n));
+        CloseElement();
+    }
+    WriteEnumElement(f, prefix, "Other", "SO", kYesNo);
+    CloseElement();
+    WriteValueElement(f, prefix, "ReferenceChannel", "RC");
+    if (!WriteCGroup(analog))
+        ok = false;
+    WriteValueElement(f, prefix, "Comments", "COM");
+    if (digital && !linked)
+        Log("Warning: No DataLink commands were found in the Multiplex/Modulation section",
+            FormatText("Warning: No DataLink commands were found in the Multiplex/Modulation section, for Data Source "
+                       "'%s'.",
+                       dataSource.c_str()));
+    CloseElement();
+    return ok;
+}
+
+}  // namespace vexa

@@ -1,0 +1,246 @@
+// tests/xmlexport/tmats_xml_writer_test.cpp: the XML export's escaping, element primitives and output file.
+#include "xmlexport/tmats_xml_writer.h"
+
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include "parserkit/parser_kit_fixture.h"
+#include "platform/text_codec.h"
+#include "support/fake_user_interaction.h"
+
+namespace vexa::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+TEST(XmlEscapeTest, EveryMarkupCharacterAndEveryByteAbove127BecomesWellFormedUtf8)
+{
+    struct Case {
+        const char* text;
+        const char* escaped;
+        int replaced;
+    };
+    const Case cases[] = {
+        {"A&B", "A&amp;B", 0},
+        {"a<b>c", "a&lt;b&gt;c", 0},
+        {"say \"hi\"", "say &quot;hi&quot;", 0},
+        {"it's", "it&apos;s", 0},
+        {"&amp;", "&amp;amp;", 0},  // an entity-like value is text, escaped once more
+        {"two\r\nlines", "two&#13;&#10;lines", 0},
+        {"tab\there", "tab&#9;here", 0},
+        {"gr\xFC\xDF", "gr\xC3\xBC\xC3\x9F", 0},    // ü ß of Windows-1252
+        {"\x80 5", "\xE2\x82\xAC 5", 0},            // the euro sign, 0x80 in Windows-1252
+        {"bell\x07", "bell\xEF\xBF\xBD", 1},        // no XML form: U+FFFD
+        {"\x14\x15", "\xEF\xBF\xBD\xEF\xBF\xBD", 2},
+        {"", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int replaced = 0;
+        EXPECT_EQ(EscapeXmlText(c.text, &replaced), c.escaped);
+        EXPECT_EQ(replaced, c.replaced);
+    }
+    EXPECT_EQ(XmlAttribute("Name", "a\"b&"), " Name=\"a&quot;b&amp;\"");
+    EXPECT_EQ(XmlAttribute("Name", ""), "");
+}
+
+TEST(XmlEscapeTest, DatesTakeOnlyTheTmatsForms)
+{
+    struct Case {
+        const char* text;
+        const char* date;
+        const char* dateTime;
+    };
+    const Case cases[] = {
+        {"01-02-2003", "2003-01-02", ""},
+        {"12-31-2010", "2010-12-31", ""},
+        {"1-2-2003", "", ""},
+        {"01/02/2003", "", ""},
+        {"ab-cd-efgh", "", ""},
+        {"31-12-2010", "", ""},
+        {"00-10-2010", "", ""},
+        {"12-31-2010-23-59-58", "", "2010-12-31T23:59:58"},
+        {"12-31-2010 23:59:58", "", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormatXmlDate(c.text), c.date);
+        EXPECT_EQ(FormatXmlDateTime(c.text), c.dateTime);
+    }
+}
+
+class XmlWriterTest : public ParserKitTest {
+protected:
+    std::string Output() { return ReadFileBytes(files_.File("out.xml")); }
+    std::string ExportLog()
+    {
+        (void)xmlLog_.Close();
+        return ReadFileBytes(files_.File("xml.log"));
+    }
+    FileStream& OpenExportLog()
+    {
+        xmlLog_ = FileStream::Open(files_.File("xml.log"), "w");
+        return xmlLog_;
+    }
+    FileStream xmlLog_;
+    TranslatorSdk kit_;
+};
+
+TEST_F(XmlWriterTest, StartTagsWaitForContentAndLinesAreIndentedWithTabsAndCrLf)
+{
+    TmatsXmlWriter writer(nullptr, kit_, nullptr, nullptr, {});
+    ASSERT_TRUE(writer.StartOutput(files_.File("out.xml")));
+    writer.OpenElement("Root");
+    writer.OpenElement("Empty" + XmlAttribute("Name", "x"));  // no content: left out, attribute and all
+    writer.CloseElement();
+    writer.WriteComment("\n G Group ");
+    writer.OpenElement("Parent");
+    writer.OpenElement("Child");
+    writer.WriteLiteralElement("Nothing", "");
+    writer.CloseElement();
+    writer.WriteLiteralElement("Leaf", "100% <sure>");
+    writer.WriteLiteralElement("WithAttr" + XmlAttribute("a", "1"), "");
+    writer.CloseElement();
+    writer.OpenElement("\nSpaced");
+    writer.WriteLiteralElement("Leaf", "x");
+    writer.CloseElement();
+    writer.CloseElement();
+    writer.CloseElement();  // nothing is open any more: no line
+    ASSERT_TRUE(writer.FinishOutput());
+    EXPECT_EQ(Output(),
+              "<Root>\r\n"
+              "\r\n"
+              "\t<!-- G Group -->\r\n"
+              "\t<Parent>\r\n"
+              "\t\t<Leaf>100% &lt;sure&gt;</Leaf>\r\n"
+              "\t\t<WithAttr a=\"1\" />\r\n"
+              "\t</Parent>\r\n"
+              "\r\n"
+              "\t<Spaced>\r\n"
+              "\t\t<Leaf>x</Leaf>\r\n"
+              "\t</Spaced>\r\n"
+              "</Root>\r\n");
+}
+
+TEST_F(XmlWriterTest, UnmatchedEnumerationsAreWrittenAsReadAndReportedUnderTheirContext)
+{
+    const XmlEnumPair classes[] = {{"U", "Unclassified"}, {"S", "Secret"}};
+    TmatsXmlWriter writer(nullptr, kit_, &OpenExportLog(), nullptr, {});
+    ASSERT_TRUE(writer.StartOutput(files_.File("out.xml")));
+    writer.OpenElement("Root");
+    EXPECT_EQ(writer.WriteLiteralEnumElement("A", "u", classes), "Unclassified");
+    EXPECT_EQ(writer.WriteLiteralEnumElement("B", "Q1", classes), "Q1");  // no context: not reported
+    writer.SetCommandContext("Data Source Type for Data Source 'DS<1>'");
+    EXPECT_EQ(writer.WriteLiteralEnumElement("C", "Q2", classes), "Q2");
+    EXPECT_EQ(writer.WriteLiteralEnumElement("D", "Q3", classes), "Q3");  // the context went with C
+    writer.SetCommandContext("unused");
+    EXPECT_EQ(writer.WriteLiteralEnumElement("E", "", classes), "");  // empty: nothing recorded
+    EXPECT_EQ(writer.MapEnumeration("Q4", classes), "Q4");            // the context went with E
+    writer.CloseElement();
+    ASSERT_TRUE(writer.FinishOutput());
+    EXPECT_EQ(Output(), "<Root>\r\n\t<A>Unclassified</A>\r\n\t<B>Q1</B>\r\n\t<C>Q2</C>\r\n\t<D>Q3</D>\r\n</Root>\r\n");
+}
+
+// A small TMATS file whose values carry every markup character and bytes above 127.
+const char kSpecialFile[] =
+    "G\\PN:Fish & Chips <\"1\"> 'x' \xFC\x80;\r\n"
+    "G\\106:09;\r\n"
+    "G\\OD:12-31-2010;\r\n"
+    "G\\RD:31-12-2010;\r\n"
+    "G\\SC:s;\r\n"
+    "G\\TI2:maybe;\r\n"
+    "G\\DSI\\N:1;\r\n"
+    "G\\DSI-1:Src \"A\" & <B>;\r\n"
+    "G\\DST-1:XYZ;\r\n"
+    "G\\COM:line one\r\nline two;\r\n"
+    "S-1\\DLN:Msg&Link \"1\";\r\n"
+    "S-1\\NS\\N:1;\r\n"
+    "S-1\\SNA-1:stream <1>;\r\n"
+    "S-1\\FDEL-1:tab;\r\n"
+    "H\\COM:hardware & <more>;\r\n";
+
+TEST_F(XmlWriterTest, ValuesWithMarkupAndHighBytesParseBackEqualToTheTmatsValues)
+{
+    ASSERT_TRUE(Parse(kit_, kSpecialFile));
+    const std::string out = files_.File("out.xml");
+    ASSERT_TRUE(ConvertTmatsToXml(nullptr, kit_, &OpenExportLog(), nullptr, out, nullptr));
+    const std::string log = ExportLog();
+    const std::string bytes = ReadFileBytes(out);
+    EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Tmats xmlns:xsi=", 0), 0u);
+
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_file(out.c_str());
+    ASSERT_TRUE(parsed) << parsed.description();
+    const pugi::xml_node tmats = doc.child("Tmats");
+    EXPECT_EQ(std::string(tmats.child_value("ProgramName")), Cp1252ToUtf8("Fish & Chips <\"1\"> 'x' \xFC\x80"));
+    EXPECT_STREQ(tmats.child_value("RevisionLevel"), "09");
+    EXPECT_STREQ(tmats.child_value("OriginationDate"), "2010-12-31");
+    EXPECT_FALSE(tmats.child("Revision"));  // its only date was of the wrong form
+    EXPECT_STREQ(tmats.child_value("SecurityClassification"), "Secret");
+    EXPECT_STREQ(tmats.child("TestInformation").child_value("PreTestRequirement"), "maybe");
+    EXPECT_STREQ(tmats.child_value("Comments"), "line one\r\nline two");
+    // The data source has no content of its own; the message data link goes under "Other".
+    const pugi::xml_node other = tmats.find_child_by_attribute("DataSource", "Type", "Other");
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(other.attribute("Name"));
+    const pugi::xml_node link = other.child("DataLink");
+    EXPECT_STREQ(link.attribute("Name").value(), "Msg&Link \"1\"");
+    const pugi::xml_node stream = link.child("MessageDataAttributes").child("Stream");
+    EXPECT_STREQ(stream.child_value("Name"), "stream <1>");
+    EXPECT_STREQ(stream.child("Delimited").child_value("FieldDelimiter"), "Tab");
+    EXPECT_FALSE(stream.child("Fixed"));
+    EXPECT_EQ(std::string(tmats.child_value("AirborneHardwareAttributes")), "\nH\\COM:hardware & <more>;\n\t");
+
+    EXPECT_THAT(log, HasSubstr("\tData Source Type for Data Source 'Src \"A\" & <B>'. Value found: 'XYZ'"));
+    EXPECT_THAT(log, HasSubstr("\tTMATS command 'G\\TI2'. Value found: 'maybe'"));
+    EXPECT_THAT(log, HasSubstr("'G\\RD' holds '31-12-2010'"));
+    EXPECT_THAT(log, Not(HasSubstr("G\\SC")));
+}
+
+TEST_F(XmlWriterTest, AFailedExportLeavesThePreviousFileAsItWasAndNoTemporaryFile)
+{
+    ASSERT_TRUE(Parse(kit_, "P-1\\DLN:L;\r\n"));  // no G group: the export fails
+    const std::string out = files_.File("out.xml");
+    WriteFileBytes(out, "previous");
+    EXPECT_FALSE(ConvertTmatsToXml(nullptr, kit_, &OpenExportLog(), nullptr, out, nullptr));
+    EXPECT_EQ(ReadFileBytes(out), "previous");
+    EXPECT_FALSE(std::filesystem::exists(out + ".part"));
+    EXPECT_THAT(ExportLog(), HasSubstr("Unable to open 'General Information' file"));
+}
+
+TEST_F(XmlWriterTest, ACancelLeavesNoFile)
+{
+    ASSERT_TRUE(Parse(kit_, kSpecialFile));
+    FakeUserInteraction ui;
+    ui.CancelAfterPolls(1);
+    const std::string out = files_.File("new.xml");
+    EXPECT_FALSE(ConvertTmatsToXml(&ui, kit_, &OpenExportLog(), nullptr, out, nullptr));
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_FALSE(std::filesystem::exists(out + ".part"));
+    EXPECT_THAT(ExportLog(), HasSubstr("Export cancelled by the user."));
+}
+
+TEST_F(XmlWriterTest, RepeatedLogLinesAndMismatchesAreBounded)
+{
+    std::string text = "G\\DSI\\N:0;\r\nG\\POC\\N:1;\r\n";
+    text += "A-1\\DLN:PAM;\r\nA-1\\SF\\N:60;\r\n";
+    for (int i = 1; i <= 60; ++i)
+        text += "A-1\\SF2-" + std::to_string(i) + ":BAD;\r\n";
+    ASSERT_TRUE(Parse(kit_, text));
+    ASSERT_TRUE(ConvertTmatsToXml(nullptr, kit_, &OpenExportLog(), nullptr, files_.File("out.xml"), nullptr));
+    const std::string log = ExportLog();
+    size_t listed = 0;
+    for (size_t at = log.find("Value found: 'BAD'"); at != std::string::npos; at = log.find("Value found: 'BAD'", at + 1))
+        ++listed;
+    EXPECT_EQ(listed, static_cast<size_t>(kXmlMaxLogLinesPerKind));
+    EXPECT_THAT(log, HasSubstr("\t40 more values of TMATS command 'A-\\SF-' did not match."));
+    EXPECT_THAT(log, HasSubstr("Warning. No data sources were defined in this file."));
+}
+
+}  // namespace
+}  // namespace vexa::test
