@@ -80,6 +80,16 @@ int TranslatorSdk::InitBusMeasurements(const std::string& dataLinkName, int& cou
     return 1;
 }
 
+std::unique_ptr<BusSet1553> TranslatorSdk::LoadDataLinkBusSet(const std::string& dataLink)
+{
+    std::string prefix;
+    if (!OpenDataLinkGroupFile('B', &prefix, "DLN", dataLink))
+        return nullptr;
+    const int group = std::max(1, SdkDecimal(prefix.substr(2)));
+    const std::string path = WorkFilePath("%s", GroupFileName('B', group).c_str());
+    return path.empty() ? nullptr : Load1553FromTmats(owner_, reader_, path, group, progress_, log_);
+}
+
 const BusMeasurement1553* TranslatorSdk::BusMeasurementOf(int m) const
 {
     const SdkMeasurementInfo* record = GetMeasurementRecord(m);

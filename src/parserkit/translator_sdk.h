@@ -305,6 +305,8 @@ public:
     [[nodiscard]] int Count1553Measurements(int terminalAddress, int subaddress);
     /// The number of the |n|-th (from 0) such measurement; 0 when there is none.
     [[nodiscard]] int Find1553Measurement(int n, int terminalAddress, int subaddress);
+    /// The bus set of the B group whose DLN is |dataLink|, read from that group; null when none.
+    [[nodiscard]] std::unique_ptr<BusSet1553> LoadDataLinkBusSet(const std::string& dataLink);
     /// The bus set of the current 1553 stream; null when none is held.
     [[nodiscard]] BusSet1553* GetBusSet() { return busSet_.get(); }
 
