@@ -163,6 +163,9 @@ public:
     /// The measurement list of |dataLinkName| (0: none); |prefix| its D-group prefix ("D-1\"),
     /// |count| the number of measurements of the list chosen.
     [[nodiscard]] int SelectMeasurementList(const std::string& dataLinkName, std::string& prefix, int& count);
+    /// The RF data source to process: its position among the G group's RF sources (DST beginning with
+    /// "RF"), chosen by the user from their list; 0 when cancelled or there is none.
+    [[nodiscard]] int SelectDataSource();
     [[nodiscard]] bool FindMeasurementGroup(const std::string& dataLinkName, std::string& prefix, int& group);
     [[nodiscard]] int ReadMeasurementCount(const std::string& prefix, const std::string& dataLinkName, int list);
     [[nodiscard]] int GetWordsPerMinorFrame() const { return wordsPerMinorFrame_; }
@@ -378,8 +381,8 @@ private:
                            int maxLength);
     // The value as a decimal number (0 when missing or negative); true when the command is there.
     bool FindInt(const SdkCommandFile* file, const std::string& prefix, const std::string& code, int& value);
-    int Choose(const char* prompt, const std::vector<std::string>& names, const char* cancelQuestion,
-               const char* cancelCaption);
+    int Choose(const char* caption, const char* prompt, const std::vector<std::string>& names,
+               const char* cancelQuestion, const char* cancelCaption);
 
     // The format read.
     std::unique_ptr<SdkCommandFile> OpenStreamGroup(PcmFormatInfo& info, std::string& prefix, bool& is1553);
