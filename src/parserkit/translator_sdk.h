@@ -149,6 +149,8 @@ public:
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
     [[nodiscard]] TmatsReader& Reader() { return reader_; }
     [[nodiscard]] UserInteraction* Owner() const { return owner_; }
+    /// Replaces the owner of the questions and cancel polls from now on (null: silent).
+    void SetOwner(UserInteraction* owner) { owner_ = owner; }
 
     // ---- The current stream ----
     /// Makes stream |stream| (from 1; 0 or below: the user chooses) current: reads its P group into

@@ -1,6 +1,7 @@
 // src/xmlexport/tmats_xml_writer.cpp: the export's entry, the output frame and the element primitives.
 #include "xmlexport/tmats_xml_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -54,6 +55,57 @@ std::string KindOf(std::string_view text)
         kind.pop_back();
     return kind;
 }
+
+// The caller's interaction, with a cancel that stays: once the user has confirmed a cancel (in a
+// poll of the kit or of the writer), every later poll answers true, so that a cancel confirmed
+// inside the kit's measurement reading stops the whole export.
+class StickyCancel : public UserInteraction {
+public:
+    explicit StickyCancel(UserInteraction& ui) : ui_(ui) {}
+    Answer ShowMessage(std::string_view caption, std::string_view text, MessageStyle style) override
+    {
+        return ui_.ShowMessage(caption, text, style);
+    }
+    int ShowMessageWithCaptions(std::string_view caption, std::string_view text, MessageStyle icon,
+                                const std::vector<std::string>& buttonCaptions) override
+    {
+        return ui_.ShowMessageWithCaptions(caption, text, icon, buttonCaptions);
+    }
+    void Beep() override { ui_.Beep(); }
+    void SetStatusText(int part, std::string_view text) override { ui_.SetStatusText(part, text); }
+    void SetBusyText(std::string_view text) override { ui_.SetBusyText(text); }
+    void SetProgress(int percent) override { ui_.SetProgress(percent); }
+    void SetWaitCursor(bool on) override { ui_.SetWaitCursor(on); }
+    void Pump() override { ui_.Pump(); }
+    bool CancelRequested() override
+    {
+        if (!cancelled_)
+            cancelled_ = ui_.CancelRequested();
+        return cancelled_;
+    }
+    bool AskText(std::string_view caption, std::string_view prompt, std::string& text) override
+    {
+        return ui_.AskText(caption, prompt, text);
+    }
+    bool AskChoice(std::string_view prompt, const std::vector<std::string>& choices, int& index) override
+    {
+        return ui_.AskChoice(prompt, choices, index);
+    }
+    bool ShowTextFile(std::string_view title, std::string_view heading, const std::string& path) override
+    {
+        return ui_.ShowTextFile(title, heading, path);
+    }
+    bool AskTicks(std::string_view title, std::string_view firstHeading, std::string_view secondHeading,
+                  const std::vector<std::string>& names, const std::vector<std::string>& values,
+                  std::vector<bool>& ticked) override
+    {
+        return ui_.AskTicks(title, firstHeading, secondHeading, names, values, ticked);
+    }
+
+private:
+    UserInteraction& ui_;
+    bool cancelled_ = false;
+};
 
 bool AllDigits(std::string_view text)
 {
@@ -317,7 +369,39 @@ std::string TmatsXmlWriter::Value(const SdkCommandFile* file, std::string_view p
     std::string full(prefix);
     full += code;
     const std::string* value = file->Find(full);
-    return value != nullptr ? *value : std::string();
+    if (value == nullptr)
+        return {};
+    if (!tracked_.empty() && tracked_.count(file) > 0)
+        readValues_.insert(value);
+    return *value;
+}
+
+void TmatsXmlWriter::TrackReads(const SdkCommandFile& file)
+{
+    tracked_.insert(&file);
+}
+
+void TmatsXmlWriter::ForgetReads(const SdkCommandFile& file)
+{
+    for (const SdkCommandFile::Command& command : file.Commands())
+        readValues_.erase(&command.value);
+    tracked_.erase(&file);
+}
+
+void TmatsXmlWriter::ReportUnwritten(const SdkCommandFile& file, std::string_view keyCode)
+{
+    for (const SdkCommandFile::Command& command : file.Commands()) {
+        if (command.value.empty() || readValues_.erase(&command.value) > 0)
+            continue;
+        std::string code;
+        TmatsReader::SplitCommand(command.text, nullptr, &code, nullptr);
+        if (!keyCode.empty() && UpperAscii(code) == UpperAscii(keyCode))
+            continue;
+        Log("WARNING: TMATS command has no element in the XML file",
+            FormatText("WARNING: TMATS command '%s' has no element in the XML file; it is left out.",
+                       command.code.c_str()));
+    }
+    tracked_.erase(&file);
 }
 
 int TmatsXmlWriter::Count(const SdkCommandFile* file, std::string_view prefix, std::string_view code, int limit)
@@ -566,6 +650,54 @@ void TmatsXmlWriter::WriteLogSummary()
     logCounts_.clear();
 }
 
+// ---- Group lookups ----
+
+TmatsXmlWriter::GroupIndex& TmatsXmlWriter::IndexGroups(char letter)
+{
+    const auto found = groupIndex_.find(letter);
+    if (found != groupIndex_.end())
+        return found->second;
+    GroupIndex& index = groupIndex_[letter];
+    const char* code = (letter == 'P' || letter == 'B' || letter == 'S' || letter == 'A') ? "DLN" : "ID";
+    for (int group = 1;; ++group) {
+        const std::unique_ptr<SdkCommandFile> file = kit_.OpenGroupFile(letter, group);
+        if (!file)
+            break;
+        const std::string* key = file->Find(FormatText("%c-%d\\%s", letter, group, code));
+        index.keys.push_back(key != nullptr ? *key : std::string());
+        if (!index.keys.back().empty())
+            index.firstGroup.try_emplace(index.keys.back(), group);
+    }
+    return index;
+}
+
+std::unique_ptr<SdkCommandFile> TmatsXmlWriter::FindGroup(char letter, std::string_view key, std::string* prefix)
+{
+    if (key.empty())
+        return nullptr;
+    const GroupIndex& index = IndexGroups(letter);
+    const auto found = index.firstGroup.find(std::string(key));
+    if (found == index.firstGroup.end())
+        return nullptr;
+    if (prefix != nullptr)
+        *prefix = FormatText("%c-%d\\", letter, found->second);
+    return kit_.OpenGroupFile(letter, found->second);
+}
+
+bool TmatsXmlWriter::HasGroup(char letter, std::string_view key)
+{
+    return !key.empty() && IndexGroups(letter).firstGroup.count(std::string(key)) > 0;
+}
+
+std::vector<std::string> TmatsXmlWriter::GroupKeys(char letter)
+{
+    std::vector<std::string> keys;
+    for (const std::string& key : IndexGroups(letter).keys)
+        if (!key.empty())
+            keys.push_back(key);
+    return keys;
+}
+
 bool TmatsXmlWriter::IsSelectedDataLink(std::string_view name) const
 {
     if (dataLinks_.empty())
@@ -584,8 +716,17 @@ bool ConvertTmatsToXml(UserInteraction* owner, TranslatorSdk& kit, FileStream* l
     std::vector<std::string> links;
     if (dataLinks != nullptr)
         links = *dataLinks;
-    TmatsXmlWriter writer(owner, kit, log, std::move(progress), std::move(links));
-    return writer.WriteXmlFile(outputPath);
+    if (owner == nullptr) {
+        TmatsXmlWriter writer(nullptr, kit, log, std::move(progress), std::move(links));
+        return writer.WriteXmlFile(outputPath);
+    }
+    StickyCancel sticky(*owner);
+    UserInteraction* const kitOwner = kit.Owner();
+    kit.SetOwner(&sticky);
+    TmatsXmlWriter writer(&sticky, kit, log, std::move(progress), std::move(links));
+    const bool written = writer.WriteXmlFile(outputPath);
+    kit.SetOwner(kitOwner);
+    return written;
 }
 
 }  // namespace vexa

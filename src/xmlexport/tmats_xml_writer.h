@@ -4,9 +4,12 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "parserkit/sdk_command_file.h"
@@ -105,11 +108,20 @@ public:
 
     /// The raw value of |prefix| + |code| in |file| (codes compared without regard to case); empty
     /// when the command is absent or |file| is null.
-    [[nodiscard]] static std::string Value(const SdkCommandFile* file, std::string_view prefix, std::string_view code);
+    [[nodiscard]] std::string Value(const SdkCommandFile* file, std::string_view prefix, std::string_view code);
     /// The value of |prefix| + |code| as a decimal number, 0 when absent, not a number or negative;
     /// |limit| bounds it (counts read from a file never run past what a file can hold).
-    [[nodiscard]] static int Count(const SdkCommandFile* file, std::string_view prefix, std::string_view code,
+    [[nodiscard]] int Count(const SdkCommandFile* file, std::string_view prefix, std::string_view code,
                                    int limit = kMaxXmlCount);
+
+    /// From now on the commands of |file| that Value reads are noted, for ReportUnwritten.
+    void TrackReads(const SdkCommandFile& file);
+    /// Logs every command of |file| with a value that no lookup read since TrackReads (it has no place
+    /// in the XML file and is left out), but the group's key command |keyCode| ("ID", "DLN"); ends
+    /// the tracking of |file|.
+    void ReportUnwritten(const SdkCommandFile& file, std::string_view keyCode);
+    /// Ends the tracking of |file| without a report (a group cut short by a cancel).
+    void ForgetReads(const SdkCommandFile& file);
 
     /// Writes <name>value</name> with the value of |prefix| + |code| in |file|; answers the raw value.
     std::string WriteValueElement(const SdkCommandFile* file, std::string_view prefix, std::string_view elementText,
@@ -157,6 +169,15 @@ public:
     /// True when the user confirmed a cancel (polled once per data source, group or data link).
     [[nodiscard]] bool Cancelled();
 
+    /// The group of |letter| whose DLN (P, B, S, A) or ID (T, R, M, V) is exactly |key|, read; null
+    /// when there is none. |prefix| (may be null) gets its prefix ("P-3\\"). The groups of a letter are
+    /// indexed on the first lookup, so each lookup reads one file.
+    [[nodiscard]] std::unique_ptr<SdkCommandFile> FindGroup(char letter, std::string_view key, std::string* prefix);
+    /// True when a group of |letter| has the key |key| (no file is read).
+    [[nodiscard]] bool HasGroup(char letter, std::string_view key);
+    /// The keys of the groups of |letter| in group order (empty keys left out).
+    [[nodiscard]] std::vector<std::string> GroupKeys(char letter);
+
     [[nodiscard]] TranslatorSdk& Kit() { return kit_; }
     [[nodiscard]] UserInteraction* Owner() const { return owner_; }
     [[nodiscard]] bool IsSelectedDataLink(std::string_view name) const;
@@ -196,11 +217,17 @@ public:
     static constexpr int kMaxXmlCount = 1 << 20;
 
 private:
+    struct GroupIndex {
+        std::vector<std::string> keys;                  // key of group n at [n - 1]
+        std::unordered_map<std::string, int> firstGroup;  // key -> its first group number
+    };
+
     void WriteRaw(std::string_view text);
     void WriteIndent();
     std::string ElementLine(std::string_view elementText, const std::string& escapedContent);
     std::string EscapeValue(std::string_view text);
     void WriteMismatchReport();
+    GroupIndex& IndexGroups(char letter);
     /// The message filter entries of recorder channel |n| (inside its 1553 block).
     void WriteBusFilterEntries(const SdkCommandFile* f, const std::string& prefix, int n);
     /// Writes the commands of |file| as the text content of the open element (each escaped, one a
@@ -226,6 +253,10 @@ private:
     std::vector<std::string> pendingTags_;
     int replacedCharacters_ = 0;
     bool cancelled_ = false;
+    bool unassignedConversionsTaken_ = false;
+    std::map<char, GroupIndex> groupIndex_;
+    std::unordered_set<const SdkCommandFile*> tracked_;
+    std::unordered_set<const std::string*> readValues_;  // values of tracked files read
 };
 
 /// Exports the TMATS file that |kit| holds parsed to TMATS XML at |outputPath|: every data link, or

@@ -63,7 +63,7 @@ bool TmatsXmlWriter::WriteDataLinks(const std::vector<std::string>& dataLinks)
         std::vector<std::string> conversions;
 
         std::string prefix;
-        if (const std::unique_ptr<SdkCommandFile> p = kit_.OpenDataLinkGroupFile('P', &prefix, "DLN", name)) {
+        if (const std::unique_ptr<SdkCommandFile> p = FindGroup('P', name, &prefix)) {
             const int stream = GroupNumberOf(prefix);
             PcmFormatInfo info;
             if (!kit_.ParseTmatsPcmFormatInfo(stream, &info)) {
@@ -80,19 +80,21 @@ bool TmatsXmlWriter::WriteDataLinks(const std::vector<std::string>& dataLinks)
                     ok = false;
             }
         }
-        if (kit_.OpenDataLinkGroupFile('B', nullptr, "DLN", name) != nullptr && !WriteBGroup(name, conversions))
+        if (HasGroup('B', name) && !WriteBGroup(name, conversions))
             ok = false;
         if (!WriteAGroup(name))
             ok = false;
         if (!WriteSGroup(name))
             ok = false;
         if (ok) {
-            // The conversions that no measurement names go with the first data link that gets here.
-            for (const ConversionIndexEntry& entry : kit_.ConversionIndex())
-                if (!entry.used)
-                    conversions.push_back(entry.name);
-            for (const std::string& conversion : conversions)
-                kit_.MarkConversionUsed(conversion);
+            // The conversions that no measurement names go with the first data link that gets here
+            // (taken by this export only: the kit's marks stay as the parse left them).
+            if (!unassignedConversionsTaken_) {
+                for (const ConversionIndexEntry& entry : kit_.ConversionIndex())
+                    if (!entry.used)
+                        conversions.push_back(entry.name);
+                unassignedConversionsTaken_ = true;
+            }
             if (!WriteCGroup(conversions))
                 ok = false;
         }
@@ -109,10 +111,11 @@ bool TmatsXmlWriter::WriteAGroup(const std::string& dataLink)
     if (Cancelled())
         return false;
     std::string prefix;
-    const std::unique_ptr<SdkCommandFile> a = kit_.OpenDataLinkGroupFile('A', &prefix, "DLN", dataLink);
+    const std::unique_ptr<SdkCommandFile> a = FindGroup('A', dataLink, &prefix);
     if (!a)
         return true;
     const SdkCommandFile* f = a.get();
+    TrackReads(*f);
     Progress("Converting TMATS 'A' group to XML...");
     WriteComment("\n A Group ");
     OpenElement("PAMAttributes");
@@ -137,6 +140,7 @@ bool TmatsXmlWriter::WriteAGroup(const std::string& dataLink)
     }
     WriteValueElement(f, prefix, "Comments", "COM");
     CloseElement();
+    ReportUnwritten(*f, "DLN");
     return true;
 }
 
@@ -145,10 +149,11 @@ bool TmatsXmlWriter::WriteSGroup(const std::string& dataLink)
     if (Cancelled())
         return false;
     std::string prefix;
-    const std::unique_ptr<SdkCommandFile> s = kit_.OpenDataLinkGroupFile('S', &prefix, "DLN", dataLink);
+    const std::unique_ptr<SdkCommandFile> s = FindGroup('S', dataLink, &prefix);
     if (!s || s->Commands().empty())
         return true;
     const SdkCommandFile* f = s.get();
+    TrackReads(*f);
     Progress("Converting TMATS 'S' group to XML...");
     WriteComment("\n S Group ");
     OpenElement("MessageDataAttributes");
@@ -158,21 +163,28 @@ bool TmatsXmlWriter::WriteSGroup(const std::string& dataLink)
         OpenElement("Stream");
         WriteValueElement(f, prefix, "Name", FormatText("SNA-%d", st));
         WriteEnumElement(f, prefix, "Type", FormatText("MDT-%d", st), kMessageTypes);
-        WriteEnumElement(f, prefix, "Layout", FormatText("MDL-%d", st), kMessageLayouts);
+        const std::string layout = WriteEnumElement(f, prefix, "Layout", FormatText("MDL-%d", st), kMessageLayouts);
         WriteValueElement(f, prefix, "ElementSize", FormatText("MES-%d", st));
         WriteValueElement(f, prefix, "IDLocation", FormatText("MIDL-%d", st));
+        // A stream is either fixed or delimited: the layout, when it says, picks the one written (the
+        // other's values are then logged as left out); without one both are tried.
+        const bool fixed = layout != "Delimited";
+        const bool delimited = layout != "Fixed";
         OpenElement("Fixed");
-        WriteValueElement(f, prefix, "Length", FormatText("MLEN-%d", st));
+        if (fixed)
+            WriteValueElement(f, prefix, "Length", FormatText("MLEN-%d", st));
         CloseElement();
         OpenElement("Delimited");
-        WriteValueElement(f, prefix, "MessageDelimiter", FormatText("MDEL-%d", st));
-        WriteValueElement(f, prefix, "MessageDelimiterLength", FormatText("MDLEN-%d", st));
-        std::string fieldDelimiter = Value(f, prefix, FormatText("FDEL-%d", st));
-        if (EqualsNoCase(fieldDelimiter, "BLANK"))
-            fieldDelimiter = "Blank";
-        else if (EqualsNoCase(fieldDelimiter, "TAB"))
-            fieldDelimiter = "Tab";
-        WriteLiteralElement("FieldDelimiter", fieldDelimiter);
+        if (delimited) {
+            WriteValueElement(f, prefix, "MessageDelimiter", FormatText("MDEL-%d", st));
+            WriteValueElement(f, prefix, "MessageDelimiterLength", FormatText("MDLEN-%d", st));
+            std::string fieldDelimiter = Value(f, prefix, FormatText("FDEL-%d", st));
+            if (EqualsNoCase(fieldDelimiter, "BLANK"))
+                fieldDelimiter = "Blank";
+            else if (EqualsNoCase(fieldDelimiter, "TAB"))
+                fieldDelimiter = "Tab";
+            WriteLiteralElement("FieldDelimiter", fieldDelimiter);
+        }
         CloseElement();
         WriteEnumElement(f, prefix, "DataOrientation", FormatText("DO-%d", st), kOrientations);
         const int messages = Count(f, prefix, FormatText("NMS\\N-%d", st));
@@ -180,6 +192,7 @@ bool TmatsXmlWriter::WriteSGroup(const std::string& dataLink)
             if (Cancelled()) {
                 CloseElement();  // Stream
                 CloseElement();  // MessageDataAttributes
+                ForgetReads(*f);
                 return false;
             }
             OpenElement("Message");
@@ -222,6 +235,7 @@ bool TmatsXmlWriter::WriteSGroup(const std::string& dataLink)
     }
     WriteValueElement(f, prefix, "Comments", "COM");
     CloseElement();
+    ReportUnwritten(*f, "DLN");
     return true;
 }
 
@@ -257,7 +271,7 @@ void TmatsXmlWriter::WriteHGroup()
 void TmatsXmlWriter::WriteVGroup(const std::string& dataSource)
 {
     std::string prefix;
-    const std::unique_ptr<SdkCommandFile> v = kit_.OpenDataLinkGroupFile('V', &prefix, "ID", dataSource);
+    const std::unique_ptr<SdkCommandFile> v = FindGroup('V', dataSource, &prefix);
     if (!v || v->Commands().empty())
         return;
     const std::string vendor = Value(v.get(), prefix, "VN");

@@ -1,6 +1,7 @@
 // src/xmlexport/xml_general.cpp: the G group and its data sources in TMATS XML.
 #include <algorithm>
 #include <ctime>
+#include <unordered_set>
 
 #include "platform/text_format.h"
 #include "toolkit/text_conversions.h"
@@ -17,41 +18,6 @@ constexpr XmlEnumPair kYesNo[] = {{"Y", "Yes"}, {"N", "No"}};
 constexpr XmlEnumPair kClassifications[] = {
     {"U", "Unclassified"}, {"C", "Confidental"}, {"S", "Secret"}, {"T", "Top Secret"}, {"O", "Other"}};
 
-// The data link names of the groups that carry one (P, B, S, A), in group order, each name once.
-std::vector<std::string> AllDataLinkNames(TranslatorSdk& kit)
-{
-    std::vector<std::string> names;
-    const auto add = [&names](const std::string& name) {
-        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
-            names.push_back(name);
-    };
-    for (int stream = 1;; ++stream) {
-        const std::string name = kit.GetDataLinkName(stream);
-        if (name.empty())
-            break;
-        add(name);
-    }
-    for (const char letter : {'P', 'B', 'S', 'A'}) {
-        for (int group = 1;; ++group) {
-            const std::unique_ptr<SdkCommandFile> file = kit.OpenGroupFile(letter, group);
-            if (!file)
-                break;
-            add(TmatsXmlWriter::Value(file.get(), FormatText("%c-%d\\", letter, group), "DLN"));
-        }
-    }
-    return names;
-}
-
-// Removes from |links| one exact match of each name of |written|.
-void RemoveWritten(std::vector<std::string>& links, const std::vector<std::string>& written)
-{
-    for (const std::string& name : written) {
-        const auto found = std::find(links.begin(), links.end(), name);
-        if (found != links.end())
-            links.erase(found);
-    }
-}
-
 }  // namespace
 
 bool TmatsXmlWriter::WriteGGroup()
@@ -61,10 +27,25 @@ bool TmatsXmlWriter::WriteGGroup()
         Log("Unable to open 'General Information' file", "Unable to open 'General Information' file");
         return false;
     }
+    TrackReads(*g);
     std::vector<std::string> linksToWrite;
-    for (std::string& name : AllDataLinkNames(kit_))
-        if (IsSelectedDataLink(name))
+    // Every data link of the file: the kit's streams and recorder channels, then the data links of
+    // the P, B, S and A groups, each name once.
+    std::vector<std::string> names;
+    for (int stream = 1;; ++stream) {
+        std::string name = kit_.GetDataLinkName(stream);
+        if (name.empty())
+            break;
+        names.push_back(std::move(name));
+    }
+    for (const char letter : {'P', 'B', 'S', 'A'})
+        for (std::string& name : GroupKeys(letter))
+            names.push_back(std::move(name));
+    std::unordered_set<std::string> seen;
+    for (std::string& name : names)
+        if (IsSelectedDataLink(name) && seen.insert(name).second)
             linksToWrite.push_back(std::move(name));
+    std::unordered_set<std::string> written;  // links written under a data source
     Progress("Converting TMATS 'G' group to XML...");
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -131,15 +112,19 @@ bool TmatsXmlWriter::WriteGGroup()
             AddAsyncEmbeddedLinks(links);
             ok = WriteDataLinks(links);
             if (ok)
-                RemoveWritten(linksToWrite, links);
+                written.insert(links.begin(), links.end());
         }
         if (ok)
             WriteVGroup(name);
         CloseElement();
     }
-    if (!linksToWrite.empty()) {
+    std::vector<std::string> unclaimed;
+    for (std::string& name : linksToWrite)
+        if (written.count(name) == 0)
+            unclaimed.push_back(std::move(name));
+    if (!unclaimed.empty()) {
         OpenElement("DataSource" + XmlAttribute("Type", "Other"));
-        if (!WriteDataLinks(linksToWrite))
+        if (!WriteDataLinks(unclaimed))
             ok = false;
         CloseElement();
     }
@@ -151,23 +136,28 @@ bool TmatsXmlWriter::WriteGGroup()
     CloseElement();
     WriteEnumElement(g.get(), kG, "SecurityClassification", "SC", kClassifications);
     WriteValueElement(g.get(), kG, "Comments", "COM");
+    if (ok)
+        ReportUnwritten(*g, "");
+    else
+        ForgetReads(*g);
     return ok;
 }
 
 void TmatsXmlWriter::AddAsyncEmbeddedLinks(std::vector<std::string>& links)
 {
     const size_t named = links.size();
+    std::unordered_set<std::string> listed(links.begin(), links.end());
     for (size_t i = 0; i < named; ++i) {
         if (kit_.GetDataLinkNumber(links[i]) <= 0)
             continue;
         std::string prefix;
-        const std::unique_ptr<SdkCommandFile> p = kit_.OpenDataLinkGroupFile('P', &prefix, "DLN", links[i]);
+        const std::unique_ptr<SdkCommandFile> p = FindGroup('P', links[i], &prefix);
         if (!p)
             continue;
         const int formats = Count(p.get(), prefix, "AEF\\N");
         for (int k = 1; k <= formats; ++k) {
             std::string name = Value(p.get(), prefix, FormatText("AEF\\DLN-%d", k));
-            if (!name.empty() && IsSelectedDataLink(name) && std::find(links.begin(), links.end(), name) == links.end())
+            if (!name.empty() && IsSelectedDataLink(name) && listed.insert(name).second)
                 links.push_back(std::move(name));
         }
     }

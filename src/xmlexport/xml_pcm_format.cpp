@@ -88,9 +88,9 @@ private:
             w_.SetCommandContext(WithName(context, info_.dataLinkName));
         return w_.WriteLiteralEnumElement(element, value, pairs);
     }
-    std::string Value(const std::string& code) const { return TmatsXmlWriter::Value(&file_, prefix_, code); }
+    std::string Value(const std::string& code) { return w_.Value(&file_, prefix_, code); }
     bool Has(const std::string& code) const { return file_.Find(prefix_ + code) != nullptr; }
-    int Count(const std::string& code) const { return TmatsXmlWriter::Count(&file_, prefix_, code); }
+    int Count(const std::string& code) { return w_.Count(&file_, prefix_, code); }
     void WriteInputAndFormat(std::string& typeFormat);
     void WriteSubcommutations(const char* countCode, const char* startCode, const char* intervalCode,
                               const char* endCode, int i);

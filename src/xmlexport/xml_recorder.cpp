@@ -1,5 +1,5 @@
 // src/xmlexport/xml_recorder.cpp: the recorder/reproducer (R) group in TMATS XML.
-#include <algorithm>
+#include <unordered_set>
 
 #include "platform/text_format.h"
 #include "xmlexport/tmats_xml_writer.h"
@@ -181,7 +181,7 @@ constexpr XmlRow kEventLinkRows[] = {{"DataLink", "EV\\DLN-%d"}};
 constexpr XmlRow kEventMeasurementRows[] = {
     {"Name", "EV\\PM\\MN-%d-%d"}, {"PreEventDuration", "EV\\PM\\PRE-%d-%d"}, {"PostEventDuration", "EV\\PM\\PST-%d-%d"}};
 constexpr XmlRow kIndexRows[] = {{"Enabled", "IDX\\E", kTrueFalse}, {"ChannelID", "IDX\\TK1"}};
-constexpr XmlRow kControlRows[] = {{"RecorderControl/MessageMonitorRecordControlEnabled", "MRC\\E"},
+constexpr XmlRow kControlRows[] = {{"RecorderControl/MessageMonitorRecordControlEnabled", "MRC\\E", kTrueFalse},
                                    {"RecorderControl/ChannelID", "MRC\\ID"},
                                    {"RecorderControl/MessageRecordControlType", "MRC\\RCT", kRecordControlTypes},
                                    {"RecorderControl/StopPauseCommandWord", "MRC\\SPM"},
@@ -344,7 +344,7 @@ bool TmatsXmlWriter::WriteRGroup(const std::string& dataSource, std::vector<std:
     if (Cancelled())
         return false;
     std::string prefix;
-    const std::unique_ptr<SdkCommandFile> r = kit_.OpenDataLinkGroupFile('R', &prefix, "ID", dataSource);
+    const std::unique_ptr<SdkCommandFile> r = FindGroup('R', dataSource, &prefix);
     if (!r) {
         Log("Warning: Unable to locate 'Tape/Storage Attributes' information",
             FormatText("Warning: Unable to locate 'Tape/Storage Attributes' information for Data Source '%s'.\nNo "
@@ -353,6 +353,7 @@ bool TmatsXmlWriter::WriteRGroup(const std::string& dataSource, std::vector<std:
         return true;
     }
     const SdkCommandFile* f = r.get();
+    TrackReads(*f);
     WriteComment("\n R Group ");
     Progress("Converting TMATS 'R' group to XML...");
     OpenElement("RecorderReproducerAttributes");
@@ -411,9 +412,11 @@ bool TmatsXmlWriter::WriteRGroup(const std::string& dataSource, std::vector<std:
     CloseElement();
 
     const int channels = SdkDecimal(tracks) > 0 ? Count(f, prefix, "N") : 0;
+    std::unordered_set<std::string> listed(dataLinks.begin(), dataLinks.end());
     for (int n = 1; n <= channels; ++n) {
         if (Cancelled()) {
             CloseElement();
+            ForgetReads(*f);
             return false;
         }
         OpenElement("Data");
@@ -422,7 +425,7 @@ bool TmatsXmlWriter::WriteRGroup(const std::string& dataSource, std::vector<std:
             WriteEnumElement(f, prefix, "ChannelDataType", XmlRowCode("CDT-%d", n, 0), kChannelDataTypes);
         const std::string link = WriteValueElement(f, prefix, "ChannelDataLinkName", XmlRowCode("CDLN-%d", n, 0));
         // A data link named by two channels is still written once.
-        if (!link.empty() && std::find(dataLinks.begin(), dataLinks.end(), link) == dataLinks.end())
+        if (!link.empty() && listed.insert(link).second)
             dataLinks.push_back(link);
         if (type == "1553 Input") {
             OpenElement("MIL-STD-1553BusDataTypeAttributes");
@@ -455,6 +458,7 @@ bool TmatsXmlWriter::WriteRGroup(const std::string& dataSource, std::vector<std:
     }
     WriteValueElement(f, prefix, "Comments", "COM");
     CloseElement();
+    ReportUnwritten(*f, "ID");
     return true;
 }
 

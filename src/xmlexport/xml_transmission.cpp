@@ -41,7 +41,7 @@ bool TmatsXmlWriter::WriteTGroup(const std::string& dataSource)
     if (Cancelled())
         return false;
     std::string prefix;
-    const std::unique_ptr<SdkCommandFile> t = kit_.OpenDataLinkGroupFile('T', &prefix, "ID", dataSource);
+    const std::unique_ptr<SdkCommandFile> t = FindGroup('T', dataSource, &prefix);
     if (!t) {
         Log("Warning: Unable to locate 'RF Attributes' information",
             FormatText("Warning: Unable to locate 'RF Attributes' information for Data Source '%s'.\nNo RF Attributes "
@@ -50,6 +50,7 @@ bool TmatsXmlWriter::WriteTGroup(const std::string& dataSource)
         return true;
     }
     const SdkCommandFile* f = t.get();
+    TrackReads(*f);
     WriteComment("\n T Group ");
     Progress("Converting TMATS 'T' group to XML...");
     OpenElement("TransmissionAttributes");
@@ -109,6 +110,7 @@ bool TmatsXmlWriter::WriteTGroup(const std::string& dataSource)
     CloseElement();  // GroundStationAttributes
     WriteValueElement(f, prefix, "Comments", "COM");
     CloseElement();
+    ReportUnwritten(*f, "ID");
     return true;
 }
 
@@ -117,13 +119,14 @@ bool TmatsXmlWriter::WriteMGroup(const std::string& dataSource, std::vector<std:
     if (Cancelled())
         return false;
     std::string prefix;
-    const std::unique_ptr<SdkCommandFile> m = kit_.OpenDataLinkGroupFile('M', &prefix, "ID", dataSource);
+    const std::unique_ptr<SdkCommandFile> m = FindGroup('M', dataSource, &prefix);
     if (!m) {
         Log("Unable to locate 'Mux/Mod' information",
             FormatText("Unable to locate 'Mux/Mod' information for Data Source '%s'", dataSource.c_str()));
         return true;
     }
     const SdkCommandFile* f = m.get();
+    TrackReads(*f);
     bool ok = true;
     bool digital = false;
     bool linked = false;
@@ -186,6 +189,7 @@ bool TmatsXmlWriter::WriteMGroup(const std::string& dataSource, std::vector<std:
                        "'%s'.",
                        dataSource.c_str()));
     CloseElement();
+    ReportUnwritten(*f, "ID");
     return ok;
 }
 

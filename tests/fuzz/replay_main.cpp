@@ -27,6 +27,7 @@ extern "C" int VexaFuzzPacketGroup(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzBusWorkStore(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzParserKit(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzRecorderGroup(const uint8_t* data, size_t size);
+extern "C" int VexaFuzzXmlExport(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -52,6 +53,7 @@ constexpr Target kTargets[] = {
     {"bus_work_store", VexaFuzzBusWorkStore},
     {"parser_kit", VexaFuzzParserKit},
     {"recorder_group", VexaFuzzRecorderGroup},
+    {"xml_export", VexaFuzzXmlExport},
 };
 
 }  // namespace

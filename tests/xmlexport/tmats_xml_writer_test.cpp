@@ -225,6 +225,39 @@ TEST_F(XmlWriterTest, ACancelLeavesNoFile)
     EXPECT_THAT(ExportLog(), HasSubstr("Export cancelled by the user."));
 }
 
+// A user who asks to cancel once: the first poll, wherever it comes from, answers yes.
+class CancelOnce : public UserInteraction {
+public:
+    Answer ShowMessage(std::string_view, std::string_view text, MessageStyle) override
+    {
+        ADD_FAILURE() << "unexpected message: " << text;
+        return Answer::Cancel;
+    }
+    int ShowMessageWithCaptions(std::string_view, std::string_view text, MessageStyle,
+                                const std::vector<std::string>&) override
+    {
+        ADD_FAILURE() << "unexpected message: " << text;
+        return 0;
+    }
+    bool CancelRequested() override { return ++polls == 1; }
+    int polls = 0;
+};
+
+TEST_F(XmlWriterTest, ACancelConfirmedWhileTheKitReadsMeasurementsStopsTheWholeExport)
+{
+    // The first poll is the kit's, while it reads the stream's measurements; the export must not
+    // go on as if nothing had happened.
+    ASSERT_TRUE(Parse(kit_, "G\\DSI\\N:0;P-1\\DLN:L;P-1\\F1:12;P-1\\MF\\N:1;P-1\\MF1:4;"
+                            "D-1\\DLN:L;D-1\\MN\\N-1:2;D-1\\MN-1-1:X;D-1\\LT-1-1:MF;D-1\\MF-1-1:2;"
+                            "D-1\\MN-1-2:Y;D-1\\LT-1-2:MF;D-1\\MF-1-2:3;S-1\\DLN:L;S-1\\TA:t;"));
+    CancelOnce ui;
+    const std::string out = files_.File("out.xml");
+    EXPECT_FALSE(ConvertTmatsToXml(&ui, kit_, &OpenExportLog(), nullptr, out, nullptr));
+    EXPECT_EQ(ui.polls, 1);  // asked once, in the kit; the answer holds for the writer too
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(kit_.Owner(), nullptr);  // the kit's own owner is given back
+}
+
 TEST_F(XmlWriterTest, RepeatedLogLinesAndMismatchesAreBounded)
 {
     std::string text = "G\\DSI\\N:0;\r\nG\\POC\\N:1;\r\n";

@@ -51,7 +51,7 @@ protected:
 TEST_F(XmlGroupsTest, DataSourcesTakeTheirTypeAndTheLinksNoSourceClaimsGoUnderOther)
 {
     const pugi::xml_node tmats = Export(
-        "G\\POC\\N:2;\r\nG\\POC1-1:Ann;\r\nG\\POC1-2:Bob;\r\nG\\POC4-2:555;\r\n"
+        "G\\FN:flight.tmt;\r\nG\\POC\\N:2;\r\nG\\POC1-1:Ann;\r\nG\\POC1-2:Bob;\r\nG\\POC4-2:555;\r\n"
         "G\\DSI\\N:4;\r\nG\\DSI-1:REC;\r\nG\\DST-1:tap;\r\nG\\DSI-2:;\r\nG\\DST-2:RF;\r\n"
         "G\\DSI-3:PLAIN;\r\nG\\DSI-4:AIR;\r\nG\\DST-4:RF;\r\n"
         "R-1\\ID:REC;\r\nR-1\\N:1;\r\nR-1\\CDT-1:PCMIN;\r\nR-1\\CDLN-1:LINK1;\r\n"
@@ -78,6 +78,9 @@ TEST_F(XmlGroupsTest, DataSourcesTakeTheirTypeAndTheLinksNoSourceClaimsGoUnderOt
     const pugi::xml_node other = tmats.last_child();
     EXPECT_FALSE(other.attribute("Name"));
     EXPECT_THAT(Names(other, "DataLink", "Name"), ElementsAre("LINK2"));
+    // A command the layout has no element for is left out, and the log says so.
+    EXPECT_THAT(log_, HasSubstr("TMATS command 'G\\FN' has no element in the XML file"));
+    EXPECT_THAT(log_, Not(HasSubstr("'G\\POC1-1' has no element")));
 }
 
 TEST_F(XmlGroupsTest, RecorderChannelsGetTheBlockOfTheirDataTypeAndTheIndexItsOneValue)
@@ -120,6 +123,8 @@ TEST_F(XmlGroupsTest, RecorderChannelsGetTheBlockOfTheirDataTypeAndTheIndexItsOn
     for (pugi::xml_node event : r.child("RecordingEventDefinitions").children("RecordingEvent"))
         processing.emplace_back(event.child_value("DataProcessingEnabled"));
     EXPECT_THAT(processing, ElementsAre("True", "False", "True"));
+    EXPECT_THAT(log_, HasSubstr("TMATS command 'R-1\\IDX\\ITV' has no element in the XML file"));
+    EXPECT_THAT(log_, Not(HasSubstr("'R-1\\ID' has no element")));
     // PCM1 is named by two channels: one DataLink.
     EXPECT_THAT(Names(source, "DataLink", "Name"), ElementsAre("PCM1", "BUS1"));
 }

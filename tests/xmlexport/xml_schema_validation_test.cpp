@@ -35,6 +35,11 @@ const KnownDifference kKnownDifferences[] = {
     {"^Element 'BitsPerMinorFrame': \\[facet 'maxInclusive'\\] The value '[0-9]+' is greater than the maximum "
      "value allowed \\('16384'\\)",
      "the export writes the bits per minor frame the file states (MF2); the 106-11 schema caps them at 16384"},
+    {"^Element 'Type': This element is not expected\\. Expected is \\( MessageFilteringDefinitions \\)",
+     "the 1553 channel's message filter entries stand directly in its block in the 106-09 layout; 106-11 wraps "
+     "each in MessageFilteringDefinitions"},
+    {"^Element 'DataTypeFormat': \\[facet 'enumeration'\\] The value 'Format 0 \\(UART Data\\)'",
+     "the UART channel's format is 'Format 0 (UART Data)' in the 106-09 layout, 'Format 0' in 106-11"},
 };
 
 // A shell word of |text|.
@@ -167,6 +172,16 @@ TEST_F(XmlSchemaValidationTest, EverySampleFileExportsToXmlThatParsesAndValidate
         ++files;
     }
     EXPECT_GT(files, 0);
+}
+
+// A small file that gives every element of the G, T, M, R (each channel data type), S, A, V and H
+// groups a valid value: the layout of each group is checked, not only what the real files hold.
+TEST_F(XmlSchemaValidationTest, AFileWithEveryGroupExportsAndValidates)
+{
+    VEXA_REQUIRE_ANCHOR_FOLDER("schema/rcc-106-11-single");
+    if (!HaveXmllint())
+        GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
+    ExportAndValidate(FixturePath("xmlexport/every_group.tma").string());
 }
 
 TEST_F(XmlSchemaValidationTest, AGeneratedFileOfTwentyThousandMeasurementsExportsAndValidates)

@@ -32,6 +32,10 @@
 #include "app/ui/tree_view_helpers.h"
 #include "app/ui/translator_configuration_dialog.h"
 #include "tsdk/translator_registry.h"
+#include "document/work_folder.h"
+#include "parserkit/translator_sdk.h"
+#include "platform/text_format.h"
+#include "xmlexport/tmats_xml_writer.h"
 #include "pcm/id_counters.h"
 #include "pcm/ui/id_counter_dialog.h"
 #include "document/app_globals.h"
@@ -76,6 +80,7 @@ constexpr MenuCommand kMenuCommands[] = {
     {8, "Convert TMATS file To &Wyle Export Format", true},
     {9, "Convert TMATS file To &L-3Com 550 Format", true},
     {10, "Convert TMATS file To L-3Com &VTS Format", true},
+    {58, "E&xport TMATS File As XML...", true},
     {11, "&Close TMATS File", true},
     {12, "&Exit", true},
     {13, "&General Information", true},
@@ -135,7 +140,7 @@ QString HelpText(int id)
 
 // Items whose state follows the open document (the rest of the edit and tree items are among the
 // commands not available yet).
-constexpr int kDocumentCommands[] = {kCmdSaveFileAs, kCmdCloseFile, kCmdViewPlots, kCmdPrintCalibrationReports,
+constexpr int kDocumentCommands[] = {kCmdSaveFileAs, kCmdCloseFile, kCmdExportXml, kCmdViewPlots, kCmdPrintCalibrationReports,
                                      kCmdStreamFormat, kCmdDataConversion};
 
 IniFile UserIni()
@@ -234,7 +239,7 @@ void MainWindow::AddCommand(QMenu* menu, int id)
 
 void MainWindow::BuildMenus()
 {
-    AddPopup(nullptr, "&File", {1, 2, 4, 5, 8, 9, 10, 11, 12});
+    AddPopup(nullptr, "&File", {1, 2, 4, 5, 8, 9, 10, 58, 11, 12});
     AddPopup(nullptr, "&Edit", {13, 14, 15, 16, 17, 18, 19, 20});
     AddPopup(nullptr, "&Reports", {22, 23});
     QMenu* options = AddPopup(nullptr, "&Vexa Options", {});
@@ -333,7 +338,7 @@ std::string MainWindow::ChooseTmatsSavePath()
 
 void MainWindow::RunCommand(int id)
 {
-    if (id < 1 || id > 56)
+    if (id < 1 || id > kCmdExportXml)
         return;
     ShowSplash(this, kSplashBitmapId, 0);
     const MenuCommand* command = FindMenuCommand(id);
@@ -371,6 +376,7 @@ void MainWindow::RunCommand(int id)
     case kCmdConvertWyle: ConvertTmatsFile(TranslatorTarget::WyleExport); break;
     case kCmdConvertL3Com550: ConvertTmatsFile(TranslatorTarget::L3Com550); break;
     case kCmdConvertL3ComVts: ConvertTmatsFile(TranslatorTarget::L3ComVts); break;
+    case kCmdExportXml: ExportTmatsXml(); break;
     case kCmdWyleDefaults: EditTranslatorDefaults(TranslatorTarget::WyleExport); break;
     case kCmdL3ComDefaults: EditTranslatorDefaults(TranslatorTarget::L3Com550); break;
     case kCmdVtsDefaults: EditTranslatorDefaults(TranslatorTarget::L3ComVts); break;
@@ -488,6 +494,53 @@ void MainWindow::ConvertTmatsFile(TranslatorTarget target)
     TranslatorPopup popup(this);
     (void)TranslateTmatsFile(&ui_, entry->convert, entry->value1, TranslatorIniPath(), entry->value2, path, 0,
                              entry->value3, entry->makeKit, &popup);
+}
+
+void MainWindow::ExportTmatsXml()
+{
+    const AppGlobals& globals = Globals();
+    if (!globals.fileOpen)
+        return;
+    // The export reads the file as saved, as the translators do.
+    if (globals.newFile || globals.currentFile.empty()) {
+        ui_.ShowMessage("Export TMATS File As XML", "Save the TMATS file before exporting it as XML.",
+                        kButtonsOk | kIconInformation);
+        return;
+    }
+    if (globals.changed &&
+        ui_.ShowMessage("Export TMATS File As XML",
+                        "The TMATS file has changes that are not saved.\nThe XML file is made from the file as last "
+                        "saved. Export it anyway?",
+                        kButtonsYesNo | kIconQuestion) != Answer::Yes)
+        return;
+    const std::string tmatsPath = globals.currentFile;
+    std::string xmlPath = tmatsPath;
+    const size_t dot = xmlPath.find_last_of("./");
+    if (dot != std::string::npos && xmlPath[dot] == '.')
+        xmlPath.erase(dot);
+    xmlPath += ".xml";
+    if (ChooseSaveFile(this, xmlPath, "Export TMATS File As XML", kXmlExportFilter, 1,
+                       kFileHideReadOnly | kFileOverwritePrompt) == 0 ||
+        xmlPath.empty())
+        return;
+
+    // One log for the parse and the export, shown (and deleted) at the end when anything was written.
+    const std::string logPath = WorkFilePath("%s", kXmlExportLogName);
+    {
+        FileStream log = FileStream::Open(logPath, "w");
+        BusyScope busy(this, 1, false);
+        SetCancelWindowTitle(this, "Export TMATS File As XML");
+        const auto progress = [this](UserInteraction*, const std::string& text) { SetCancelText(this, text); };
+        TranslatorSdk kit;
+        bool exported = false;
+        if (kit.ParseTmatsFile(&ui_, log ? &log : nullptr, tmatsPath, progress))
+            exported = ConvertTmatsToXml(&ui_, kit, log ? &log : nullptr, progress, xmlPath, nullptr);
+        kit.Reset();
+        if (!exported && log)
+            (void)log.Write(FormatText("The XML file '%s' was not written.\n", xmlPath.c_str()));
+        (void)log.Close();
+    }
+    ShowErrorLog(&ui_, kXmlExportLogName, nullptr, tmatsPath);
 }
 
 void MainWindow::EditTranslatorDefaults(TranslatorTarget target)

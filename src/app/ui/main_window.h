@@ -64,11 +64,15 @@ inline constexpr int kCmdConvertL3ComVts = 10;
 inline constexpr int kCmdWyleDefaults = 25;
 inline constexpr int kCmdL3ComDefaults = 26;
 inline constexpr int kCmdVtsDefaults = 27;
+inline constexpr int kCmdExportXml = 58;
 
 /// The open-file dialog's filter list and the save dialog's.
 inline constexpr const char* kOpenTmatsFilter =
     "TMATS Files (*.tma;*.tmt)\n*.tma;*.tmt\nTMATS Files (*.tma)\n*.tma\nTMATS Files (*.tmt)\n*.tmt\n"
     "Text Files (*.txt)\n*.txt\nAll Files (*.*)\n*.*\n";
+inline constexpr const char* kXmlExportFilter = "TMATS XML Files (*.xml)\n*.xml\nAll Files (*.*)\n*.*\n";
+/// The work file that collects what a TMATS XML export has to say; shown and deleted at its end.
+inline constexpr const char* kXmlExportLogName = "VEXAXML.TMP";
 inline constexpr const char* kSaveTmatsFilter =
     "TMATS Files (*.tma)\n*.tma\nTMATS Files (*.tmt)\n*.tmt\nAll Files (*.*)\n*.*\n";
 
@@ -137,6 +141,8 @@ private:
     void EditIrigVersions();
     /// Runs the installed converter of |target| over a chosen TMATS file; says when none is installed.
     void ConvertTmatsFile(TranslatorTarget target);
+    /// File > Export TMATS File As XML: the open TMATS file as saved, to a TMATS XML file the user names.
+    void ExportTmatsXml();
     /// The configuration dialog of the installed converter of |target|; says when none is installed.
     void EditTranslatorDefaults(TranslatorTarget target);
     void EnableDatabase(int command);

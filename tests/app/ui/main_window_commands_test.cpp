@@ -98,6 +98,7 @@ TEST_F(MainWindowCommandsTest, TheWholeMenuMatchesTheMenuTable)
         {1, 8, "Convert TMATS file To &Wyle Export Format", true, "Convert TMATS file to Wyle Export format"},
         {1, 9, "Convert TMATS file To &L-3Com 550 Format", true, "Convert TMATS file to L-3Com 550 format"},
         {1, 10, "Convert TMATS file To L-3Com &VTS Format", true, "Convert TMATS file to L-3Com VTS format"},
+        {1, 58, "E&xport TMATS File As XML...", false, "Export the TMATS file as a TMATS XML file"},
         {1, 11, "&Close TMATS File", false, "Close TMATS File"},
         {1, 12, "&Exit", true, "Exit Vexa-9"},
         {0, 0, "&Edit", true, "View or Edit TMATS file information"},
@@ -174,7 +175,7 @@ TEST_F(MainWindowCommandsTest, TheWholeMenuMatchesTheMenuTable)
 
 TEST_F(MainWindowCommandsTest, WithoutADocumentTheDocumentCommandsAreDisabled)
 {
-    for (int id : {5, 11, 13, 14, 15, 16, 17, 18, 19, 20, 22, 23, 49, 52}) {
+    for (int id : {5, 11, 13, 14, 15, 16, 17, 18, 19, 20, 22, 23, 49, 52, 58}) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(Enabled(id));
     }
@@ -186,6 +187,7 @@ TEST_F(MainWindowCommandsTest, WithoutADocumentTheDocumentCommandsAreDisabled)
     window_.UpdateFileMenu();
     EXPECT_TRUE(Enabled(5));
     EXPECT_TRUE(Enabled(11));
+    EXPECT_TRUE(Enabled(58));
     EXPECT_TRUE(Enabled(17));
     EXPECT_TRUE(Enabled(18));
     EXPECT_TRUE(Enabled(22));
