@@ -107,7 +107,9 @@ void TranslatorSdk::ReadAsyncFormats(const SdkCommandFile& file, int stream)
         if (locationsText != "NO") {
             locations = std::max(SdkDecimal(locationsText), 0);
             const std::string typeCode = FormatText("AEF2-%d", n);
-            type = FindText(&file, prefix, typeCode, 2) != nullptr ? *FindText(&file, prefix, typeCode, 2) : "NA";
+            // Location definitions are codes: "el" is "EL".
+            type = UpperAscii(FindText(&file, prefix, typeCode, 2) != nullptr ? *FindText(&file, prefix, typeCode, 2)
+                                                                               : std::string("NA"));
             if (type == "NA") {
                 Log("Illegal location definition found for async embedded format definition #%d (%s).\n"
                     "According to the definition, this format is suppercommutated, but an\ninvalid location "
