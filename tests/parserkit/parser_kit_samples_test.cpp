@@ -65,6 +65,7 @@ protected:
     struct Tally {
         int streams = 0;
         long placements = 0;
+        int asyncFormats = 0;
         std::vector<std::string> differences;
     };
 
@@ -116,6 +117,60 @@ protected:
             for (int w = 1; w <= words; ++w)
                 CompareCell(kit, where, w, f, tally);
         }
+        CompareAsyncFormats(kit, where, s, tally);
+    }
+
+    // The embedded asynchronous formats of the stream: their number, names, word positions and frames.
+    void CompareAsyncFormats(const TranslatorSdk& kit, const std::string& where, int s, Tally& tally)
+    {
+        const PcmStream& stream = ThePcmStream();
+        int k = 0;
+        for (int n = 1; n <= stream.asyncFormatCount; ++n) {
+            const AsyncFormatRecord* format = stream.AsyncFormat(n);
+            if (format == nullptr || format->kind != kAsyncEmbedded)
+                continue;
+            ++tally.asyncFormats;
+            const std::string kitName = kit.GetAsyncFormatDataLinkName(s, k);
+            // A format without AEF\\DLN gets a made-up name on both sides: the kit numbers it by its AEF
+            // number, the editor by its own slot.
+            const bool bothMadeUp =
+                kitName.rfind("AsyncDataLink", 0) == 0 && format->dataLinkName.rfind("AsyncDataLink", 0) == 0;
+            if (kitName != format->dataLinkName && !bothMadeUp)
+                tally.differences.push_back(FormatText("%s: async format %d named '%s' by the kit, '%s' by the editor",
+                                                       where.c_str(), k, kitName.c_str(),
+                                                       format->dataLinkName.c_str()));
+            std::vector<int> kitWords;
+            (void)kit.GetAsyncFormatWordPositions(s, k, kitWords);
+            std::vector<int> editorWords;
+            for (const auto& [w, triples] : format->locations) {
+                editorWords.push_back(w);
+                int length = 0;
+                std::string mask;
+                std::vector<AsyncFrameDefinition> kitFrames;
+                (void)kit.GetAsyncFormatLocation(s, k, w, length, mask, kitFrames);
+                std::string a;
+                std::string b;
+                for (const AsyncFrameDefinition& d : kitFrames)
+                    a += FormatText("%d %d %d;", d.startFrame, d.frameInterval, d.endFrame);
+                for (const FrameTriple& t : triples)
+                    b += FormatText("%d %d %d;", t.start, t.interval, t.end);
+                if (a != b)
+                    tally.differences.push_back(FormatText("%s: async format %d word %d frames kit '%s' editor '%s'",
+                                                           where.c_str(), k, w, a.c_str(), b.c_str()));
+            }
+            if (kitWords != editorWords)
+                tally.differences.push_back(
+                    FormatText("%s: async format %d words differ (kit %zu, editor %zu)", where.c_str(), k,
+                               kitWords.size(), editorWords.size()));
+            ++k;
+        }
+        // The kit's count is the number the stream declares; the formats it could read are compared.
+        int kitFormats = 0;
+        while (kit.FindAsyncFormatIndex(s, kitFormats) >= 0)
+            ++kitFormats;
+        if (k != kitFormats)
+            tally.differences.push_back(
+                FormatText("%s: %d async formats by the kit, %d by the editor", where.c_str(), kitFormats, k));
     }
 
     void CompareCell(const TranslatorSdk& kit, const std::string& where, int w, int f, Tally& tally)
@@ -213,6 +268,21 @@ TEST_F(ParserKitSamplesTest, KitCellsAndMasksAgreeWithTheEditorModelForEveryLoca
     }
     EXPECT_EQ(tally.streams, 3);
     EXPECT_GT(tally.placements, 0);
+    EXPECT_TRUE(tally.differences.empty()) << Report(tally);
+}
+
+// The editor's own file of asynchronous formats (every location definition, frame definitions, a
+// refused format): the kit reads the same formats, words and frames.
+TEST_F(ParserKitSamplesTest, KitAsyncFormatsAgreeWithTheEditorModel)
+{
+    const std::string source = settings_.File("async.tma");
+    WriteFileBytes(source, "G\\106:11;\r\nG\\DSI\\N:1;\r\nG\\DSI-1:AIRBORNE;\r\nG\\DST-1:RF;\r\nM-1\\ID:AIRBORNE;\r\n"
+                           "M-1\\BB\\DLN:ASYNC;\r\n" +
+                               ReadFileBytes(FixturePath("pcm/p_group/async_formats.txt")));
+    Tally tally;
+    CompareWithEditor(source, tally);
+    EXPECT_EQ(tally.streams, 1);
+    EXPECT_GT(tally.asyncFormats, 0);
     EXPECT_TRUE(tally.differences.empty()) << Report(tally);
 }
 
