@@ -10,7 +10,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -24,6 +23,7 @@
 #include "document/messages.h"
 #include "document/ui/warn_semicolon_on_edit.h"
 #include "document/work_folder.h"
+#include "groups/ui/branch_menu.h"
 #include "pcm/measurement_name_registry.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
@@ -506,31 +506,6 @@ bool EditMeasurementConversion(QTreeWidgetItem* item)
     return true;
 }
 
-void ExpandBranch(QTreeWidgetItem* item, bool expand, bool withDescendants)
-{
-    item->setExpanded(expand);
-    if (withDescendants)
-        for (int i = 0; i < item->childCount(); ++i)
-            ExpandBranch(item->child(i), expand, true);
-}
-
-void OnTreeMenu(QTreeWidget* tree, const QPoint& at)
-{
-    QTreeWidgetItem* item = tree->itemAt(at);
-    if (item == nullptr)
-        return;
-    tree->setCurrentItem(item);
-    QMenu menu(tree);
-    for (const auto& [command, text] : MessageTreeMenuItems(KindOf(item))) {
-        if (command == 0)
-            menu.addSeparator();
-        else
-            menu.addAction(ToQt(text))->setData(command);
-    }
-    if (QAction* chosen = menu.exec(tree->viewport()->mapToGlobal(at)))
-        (void)RunMessageTreeCommand(item, chosen->data().toInt());
-}
-
 void OnTreeDoubleClick(QTreeWidgetItem* item)
 {
     bool changed = false;
@@ -553,9 +528,9 @@ void BuildTreePage(QWidget* page)
     tree->setObjectName(QString("id%1").arg(kMessageTreeId));
     tree->setHeaderHidden(true);
     tree->setExpandsOnDoubleClick(false);
-    tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(tree, &QTreeWidget::customContextMenuRequested, tree,
-                     [tree](const QPoint& at) { OnTreeMenu(tree, at); });
+    SetTreeMenu(
+        tree, [](QTreeWidgetItem* item) { return MessageTreeMenuItems(KindOf(item)); },
+        [](QTreeWidgetItem* item, int command) { (void)RunMessageTreeCommand(item, command); });
     QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree,
                      [](QTreeWidgetItem* item, int) { OnTreeDoubleClick(item); });
     layout->addWidget(tree);
@@ -715,13 +690,7 @@ std::vector<std::pair<int, std::string>> MessageTreeMenuItems(int kind)
         break;
     default: break;
     }
-    if (!items.empty())
-        items.emplace_back(0, "");
-    add(kMessageCmdExpand, "Expand Branch");
-    add(kMessageCmdExpandAll, "Expand Branch And Its Children");
-    items.emplace_back(0, "");
-    add(kMessageCmdCollapse, "Collapse Branch");
-    add(kMessageCmdCollapseAll, "Collapse Branch And Its Children");
+    AddBranchMenuEntries(items);
     return items;
 }
 
@@ -735,11 +704,7 @@ bool RunMessageTreeCommand(QTreeWidgetItem* item, int command)
     case kMessageCmdEdit: changed = EditNode(item); break;
     case kMessageCmdDelete: changed = DeleteNode(item); break;
     case kMessageCmdDataConversion: changed = EditMeasurementConversion(item); break;
-    case kMessageCmdExpand: ExpandBranch(item, true, false); break;
-    case kMessageCmdExpandAll: ExpandBranch(item, true, true); break;
-    case kMessageCmdCollapse: ExpandBranch(item, false, false); break;
-    case kMessageCmdCollapseAll: ExpandBranch(item, false, true); break;
-    default: break;
+    default: (void)RunBranchCommand(item, command); break;
     }
     if (changed)
         MarkPageChanged(1);

@@ -9,7 +9,6 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -24,6 +23,7 @@
 #include "document/ui/warn_semicolon_on_edit.h"
 #include "document/work_folder.h"
 #include "groups/packet_group.h"
+#include "groups/ui/branch_menu.h"
 #include "pcm/bit_mask_text.h"
 #include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_stream.h"
@@ -651,28 +651,6 @@ bool DeleteNode(QTreeWidgetItem* item)
     return true;
 }
 
-void ExpandBranch(QTreeWidgetItem* item, bool expand, bool withDescendants)
-{
-    item->setExpanded(expand);
-    if (withDescendants)
-        for (int i = 0; i < item->childCount(); ++i)
-            ExpandBranch(item->child(i), expand, true);
-}
-
-void ShowMenu(QWidget* owner, const QPoint& global, const std::vector<std::pair<int, std::string>>& items,
-              const std::function<void(int)>& run)
-{
-    QMenu menu(owner);
-    for (const auto& [command, text] : items) {
-        if (command == 0)
-            menu.addSeparator();
-        else
-            menu.addAction(ToQt(text))->setData(command);
-    }
-    if (QAction* chosen = menu.exec(global))
-        run(chosen->data().toInt());
-}
-
 void OnTreeDoubleClick(QTreeWidgetItem* item)
 {
     const bool changed = KindOf(item) == kPacketNodeRoot || KindOf(item) == kPacketNodeFolder ||
@@ -728,7 +706,7 @@ void OnListMenu(ListViewControl* list, const QPoint& at)
 {
     QTreeWidgetItem* item = list->itemAt(at);
     const int row = item ? list->indexOfTopLevelItem(item) : -1;
-    ShowMenu(list, list->viewport()->mapToGlobal(at), PacketListMenuItems(row), [row](int command) {
+    ShowCommandMenu(list, list->viewport()->mapToGlobal(at), PacketListMenuItems(row), [row](int command) {
         (void)RunPacketListCommand(row, command);
     });
 }
@@ -764,15 +742,8 @@ void BuildTreePage(QWidget* page)
     tree->setObjectName(QString("id%1").arg(kPacketTreeId));
     tree->setHeaderHidden(true);
     tree->setExpandsOnDoubleClick(false);
-    tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(tree, &QTreeWidget::customContextMenuRequested, tree, [tree](const QPoint& at) {
-        QTreeWidgetItem* item = tree->itemAt(at);
-        if (item == nullptr)
-            return;
-        tree->setCurrentItem(item);
-        ShowMenu(tree, tree->viewport()->mapToGlobal(at), PacketTreeMenuItems(item),
-                 [item](int command) { (void)RunPacketTreeCommand(item, command); });
-    });
+    SetTreeMenu(tree, PacketTreeMenuItems,
+                [](QTreeWidgetItem* item, int command) { (void)RunPacketTreeCommand(item, command); });
     QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree,
                      [](QTreeWidgetItem* item, int) { OnTreeDoubleClick(item); });
     layout->addWidget(tree);
@@ -935,13 +906,7 @@ std::vector<std::pair<int, std::string>> PacketTreeMenuItems(const QTreeWidgetIt
         break;
     default: break;
     }
-    if (!items.empty())
-        items.emplace_back(0, "");
-    add(kPacketCmdExpand, "Expand Branch");
-    add(kPacketCmdExpandAll, "Expand Branch And Its Children");
-    items.emplace_back(0, "");
-    add(kPacketCmdCollapse, "Collapse Branch");
-    add(kPacketCmdCollapseAll, "Collapse Branch And Its Children");
+    AddBranchMenuEntries(items);
     return items;
 }
 
@@ -959,11 +924,7 @@ bool RunPacketTreeCommand(QTreeWidgetItem* item, int command)
             if (const PacketMeasurement* m = MeasurementAt(PathOf(item)))
                 changed = EditMeasurementConversion(m->name);
         break;
-    case kPacketCmdExpand: ExpandBranch(item, true, false); break;
-    case kPacketCmdExpandAll: ExpandBranch(item, true, true); break;
-    case kPacketCmdCollapse: ExpandBranch(item, false, false); break;
-    case kPacketCmdCollapseAll: ExpandBranch(item, false, true); break;
-    default: break;
+    default: (void)RunBranchCommand(item, command); break;
     }
     if (changed)
         MarkPageChanged(1);

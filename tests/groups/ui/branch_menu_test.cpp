@@ -1,0 +1,62 @@
+// The expand/collapse entries and commands of the group editors' tree menus.
+#include "groups/ui/branch_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <QTreeWidget>
+
+namespace vexa::test {
+namespace {
+
+TEST(BranchMenu, EntriesFollowTheNodeEntriesAfterASeparator)
+{
+    MenuEntries none;
+    AddBranchMenuEntries(none);
+    MenuEntries some{{800, "Add"}};
+    AddBranchMenuEntries(some);
+    const MenuEntries branch{{kBranchCmdExpand, "Expand Branch"},
+                             {kBranchCmdExpandAll, "Expand Branch And Its Children"},
+                             {0, ""},
+                             {kBranchCmdCollapse, "Collapse Branch"},
+                             {kBranchCmdCollapseAll, "Collapse Branch And Its Children"}};
+    EXPECT_EQ(none, branch);
+    MenuEntries expected{{800, "Add"}, {0, ""}};
+    expected.insert(expected.end(), branch.begin(), branch.end());
+    EXPECT_EQ(some, expected);
+}
+
+TEST(BranchMenu, CommandsExpandOrCollapseTheNodeAndOnlyTheChildrenOnesBelowIt)
+{
+    struct Case {
+        int command;
+        bool startExpanded;
+        bool top, middle, lower;  // expanded after the command on the middle node
+    };
+    const Case cases[] = {
+        {kBranchCmdExpand, false, false, true, false},
+        {kBranchCmdExpandAll, false, false, true, true},
+        {kBranchCmdCollapse, true, true, false, true},
+        {kBranchCmdCollapseAll, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        QTreeWidget tree;
+        auto* top = new QTreeWidgetItem(&tree);
+        auto* middle = new QTreeWidgetItem(top);
+        auto* lower = new QTreeWidgetItem(middle);
+        (void)new QTreeWidgetItem(lower);
+        for (QTreeWidgetItem* item : {top, middle, lower})
+            item->setExpanded(c.startExpanded);
+        EXPECT_TRUE(RunBranchCommand(middle, c.command)) << c.command;
+        EXPECT_EQ(top->isExpanded(), c.top) << c.command;
+        EXPECT_EQ(middle->isExpanded(), c.middle) << c.command;
+        EXPECT_EQ(lower->isExpanded(), c.lower) << c.command;
+    }
+    QTreeWidget tree;
+    auto* item = new QTreeWidgetItem(&tree);
+    (void)new QTreeWidgetItem(item);
+    EXPECT_FALSE(RunBranchCommand(item, 800));
+    EXPECT_FALSE(item->isExpanded());
+}
+
+}  // namespace
+}  // namespace vexa::test
