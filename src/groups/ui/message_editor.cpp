@@ -23,7 +23,7 @@
 #include "document/messages.h"
 #include "document/ui/warn_semicolon_on_edit.h"
 #include "document/work_folder.h"
-#include "groups/ui/branch_menu.h"
+#include "groups/ui/editor_tree.h"
 #include "pcm/measurement_name_registry.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
@@ -70,27 +70,7 @@ std::string Cut(const std::string& text, int n)
 
 bool IsNoCase(const std::string& value, const char* wanted) { return EqualNoCase(value, wanted); }
 
-std::string Pairs(const std::vector<std::pair<const char*, std::string>>& pairs)
-{
-    std::string text;
-    for (const auto& [label, value] : pairs) {
-        if (!text.empty())
-            text += ", ";
-        text += label;
-        text += ':';
-        text += value;
-    }
-    return text;
-}
-
 QTreeWidget* Tree() { return qobject_cast<QTreeWidget*>(ControlById(PropertySheetPage(1), kMessageTreeId)); }
-
-int KindOf(const QTreeWidgetItem* item) { return item ? item->data(0, Qt::UserRole).toInt() : 0; }
-
-int IndexOf(const QTreeWidgetItem* item)
-{
-    return item && item->parent() ? item->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(item)) : -1;
-}
 
 // The indexes of a node and of its ancestors (-1 where they do not apply).
 struct NodePath {
@@ -111,12 +91,6 @@ NodePath PathOf(QTreeWidgetItem* item)
         }
     }
     return path;
-}
-
-template <typename T>
-T* At(std::vector<T>& list, int index)
-{
-    return index >= 0 && index < static_cast<int>(list.size()) ? &list[static_cast<size_t>(index)] : nullptr;
 }
 
 MessageStream* StreamAt(const NodePath& p) { return At(g_editor->group.streams, p.s); }
@@ -143,15 +117,8 @@ MessageLocation* LocationAt(const NodePath& p)
 
 QTreeWidgetItem* NewNode(QTreeWidgetItem* parent, int kind, const std::string& text)
 {
-    auto* item = new QTreeWidgetItem(parent, QStringList{ToQt(text)});
-    item->setData(0, Qt::UserRole, kind);
     const bool folder = kind == kMessageNodeRoot || kind == kMessageNodeFields || kind == kMessageNodeMeasurements;
-    if (folder) {
-        QFont font = item->font(0);
-        font.setBold(true);
-        item->setFont(0, font);
-    }
-    return item;
+    return NewTreeNode(parent, kind, text, folder);
 }
 
 void AddMeasurementNode(QTreeWidgetItem* folder, const MessageMeasurement& measurement)
@@ -611,7 +578,7 @@ std::string FormatStreamNode(const MessageStream& s)
     const bool fixed = IsFixed(s);
     const bool delimited = IsNoCase(s.layout, "Delimited");
     const bool binary = IsBinary(s);
-    return Pairs({{"Stream", s.name},
+    return LabelledPairs({{"Stream", s.name},
                   {"Type", s.type},
                   {"Layout", s.layout},
                   {"Element Size", s.elementSize},
@@ -625,17 +592,17 @@ std::string FormatStreamNode(const MessageStream& s)
 
 std::string FormatMessageNode(const MessageRecord& m)
 {
-    return Pairs({{"Message", m.id}, {"Description", m.description}});
+    return LabelledPairs({{"Message", m.id}, {"Description", m.description}});
 }
 
 std::string FormatFieldNode(const MessageField& f)
 {
-    return Pairs({{"Number", f.number}, {"Position", f.position}, {"Length", f.length}});
+    return LabelledPairs({{"Number", f.number}, {"Position", f.position}, {"Length", f.length}});
 }
 
 std::string FormatMeasurementNode(const MessageMeasurement& m)
 {
-    return Pairs({{"Name", m.name},
+    return LabelledPairs({{"Name", m.name},
                   {"Parity", m.parity},
                   {"Parity Transfer Order", m.parityTransferOrder},
                   {"Data Type", m.dataType},
@@ -645,7 +612,7 @@ std::string FormatMeasurementNode(const MessageMeasurement& m)
 
 std::string FormatLocationNode(const MessageLocation& l)
 {
-    return Pairs({{"Message Field Number", l.fieldNumber},
+    return LabelledPairs({{"Message Field Number", l.fieldNumber},
                   {"Bitmask", l.bitMask},
                   {"Transfer Order", l.transferOrder},
                   {"Fragment", l.fragment}});

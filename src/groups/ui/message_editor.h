@@ -45,7 +45,7 @@ enum MessageNodeKind : int {
     kMessageNodeLocation = 5007,
 };
 
-/// The tree's menu commands (with the expand/collapse ones of groups/ui/branch_menu.h).
+/// The tree's menu commands (with the expand/collapse ones of groups/ui/editor_tree.h).
 inline constexpr int kMessageCmdAdd = 800;
 inline constexpr int kMessageCmdEdit = 801;
 inline constexpr int kMessageCmdDelete = 802;

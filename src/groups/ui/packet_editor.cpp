@@ -23,7 +23,7 @@
 #include "document/ui/warn_semicolon_on_edit.h"
 #include "document/work_folder.h"
 #include "groups/packet_group.h"
-#include "groups/ui/branch_menu.h"
+#include "groups/ui/editor_tree.h"
 #include "pcm/bit_mask_text.h"
 #include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_stream.h"
@@ -104,33 +104,20 @@ const std::vector<std::string> kParityOrders{"Leads Word", "Trails Word"};
 const std::vector<std::string> kOrders{"MSB", "LSB"};
 const std::vector<std::string> kFragments{"1", "2", "3", "4", "5", "6", "7", "8", "9"};
 
-std::string Pairs(const std::vector<std::pair<const char*, std::string>>& pairs)
-{
-    std::string text;
-    for (const auto& [label, value] : pairs) {
-        if (!text.empty())
-            text += ", ";
-        text += label;
-        text += ':';
-        text += value;
-    }
-    return text;
-}
-
 std::string PacketText(const SourcePacket& p)
 {
-    return Pairs({{"Secondary Header Flag", p.secondaryHeaderFlag},
+    return LabelledPairs({{"Secondary Header Flag", p.secondaryHeaderFlag},
                   {"Process ID", p.processId},
                   {"Data Length", p.dataLength},
                   {"Secondary Header Length", p.secondaryHeaderLength}});
 }
 std::string MeasurementText(const PacketMeasurement& m)
 {
-    return Pairs({{"Measurement", m.name}, {"Parity", m.parity}, {"Parity Transfer Order", m.parityTransferOrder}});
+    return LabelledPairs({{"Measurement", m.name}, {"Parity", m.parity}, {"Parity Transfer Order", m.parityTransferOrder}});
 }
 std::string LocationText(const PacketLocation& l)
 {
-    return Pairs({{"Position", l.wordPosition},
+    return LabelledPairs({{"Position", l.wordPosition},
                   {"Word Length", l.wordLength},
                   {"BitMask", l.bitMask},
                   {"Transfer Order", l.transferOrder},
@@ -149,18 +136,6 @@ std::string CommentText(const std::string& comment)
 
 QWidget* Page(int n) { return PropertySheetPage(n); }
 QTreeWidget* Tree() { return qobject_cast<QTreeWidget*>(ControlById(Page(4), kPacketTreeId)); }
-
-int KindOf(const QTreeWidgetItem* item) { return item ? item->data(0, Qt::UserRole).toInt() : 0; }
-int IndexOf(const QTreeWidgetItem* item)
-{
-    return item && item->parent() ? item->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(item)) : -1;
-}
-
-template <typename T>
-T* At(std::vector<T>& list, int index)
-{
-    return index >= 0 && index < static_cast<int>(list.size()) ? &list[static_cast<size_t>(index)] : nullptr;
-}
 
 // The indexes of a node and its ancestors: packet, folder (0 header, 1 data), measurement, location.
 struct NodePath {
@@ -201,14 +176,7 @@ PacketLocation* LocationAt(const NodePath& p)
 
 QTreeWidgetItem* NewNode(QTreeWidgetItem* parent, int kind, const std::string& text)
 {
-    auto* item = new QTreeWidgetItem(parent, QStringList{ToQt(text)});
-    item->setData(0, Qt::UserRole, kind);
-    if (kind == kPacketNodeFolder || kind == kPacketNodeLocations) {
-        QFont font = item->font(0);
-        font.setBold(true);
-        item->setFont(0, font);
-    }
-    return item;
+    return NewTreeNode(parent, kind, text, kind == kPacketNodeFolder || kind == kPacketNodeLocations);
 }
 
 void AddMeasurementNode(QTreeWidgetItem* folder, const PacketMeasurement& m)

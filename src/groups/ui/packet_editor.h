@@ -41,7 +41,7 @@ enum PacketNodeKind : int {
     kPacketNodeComment = 596,
 };
 
-/// Menu commands of the list and the tree (with the expand/collapse ones of groups/ui/branch_menu.h).
+/// Menu commands of the list and the tree (with the expand/collapse ones of groups/ui/editor_tree.h).
 inline constexpr int kPacketCmdAdd = 800;
 inline constexpr int kPacketCmdEdit = 801;
 inline constexpr int kPacketCmdDelete = 802;

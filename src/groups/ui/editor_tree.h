@@ -1,7 +1,8 @@
-// src/groups/ui/branch_menu.h: the popup menus of the group editors' trees: showing a list of
-// (command, text) entries and the expand/collapse entries every node offers.
+// src/groups/ui/editor_tree.h: the trees of the group editors: their nodes (kind, place, text) and popup
+// menus (a list of (command, text) entries and the expand/collapse entries every node offers).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <utility>
@@ -13,6 +14,21 @@ class QTreeWidgetItem;
 class QWidget;
 
 namespace vexa {
+
+/// The kind of a node (Qt::UserRole of column 0); 0 for none.
+[[nodiscard]] int KindOf(const QTreeWidgetItem* item);
+/// The place of a node among its parent's children; -1 for a top node or none.
+[[nodiscard]] int IndexOf(const QTreeWidgetItem* item);
+/// The element at |index| of |list|; null when out of range.
+template <typename T>
+[[nodiscard]] T* At(std::vector<T>& list, int index)
+{
+    return index >= 0 && index < static_cast<int>(list.size()) ? &list[static_cast<size_t>(index)] : nullptr;
+}
+/// A node of |kind| showing |text| below |parent|, in bold when |bold| (the folders).
+QTreeWidgetItem* NewTreeNode(QTreeWidgetItem* parent, int kind, const std::string& text, bool bold);
+/// A node text: "label:value" pairs joined by ", ".
+[[nodiscard]] std::string LabelledPairs(const std::vector<std::pair<const char*, std::string>>& pairs);
 
 /// A popup menu's entries: (command, text) in order, command 0 for a separator.
 using MenuEntries = std::vector<std::pair<int, std::string>>;

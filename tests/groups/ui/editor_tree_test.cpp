@@ -1,5 +1,5 @@
-// The expand/collapse entries and commands of the group editors' tree menus.
-#include "groups/ui/branch_menu.h"
+// The group editors' tree nodes and the expand/collapse entries and commands of their menus.
+#include "groups/ui/editor_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,24 @@
 
 namespace vexa::test {
 namespace {
+
+TEST(EditorTree, NodesCarryTheirKindPlaceAndText)
+{
+    EXPECT_EQ(LabelledPairs({{"Stream", "S1"}, {"Type", ""}, {"Length", "12"}}), "Stream:S1, Type:, Length:12");
+    EXPECT_EQ(LabelledPairs({}), "");
+    QTreeWidget tree;
+    auto* root = new QTreeWidgetItem(&tree);
+    QTreeWidgetItem* plain = NewTreeNode(root, 7, "a:1", false);
+    QTreeWidgetItem* folder = NewTreeNode(root, 9, "Fields", true);
+    EXPECT_EQ(plain->text(0), "a:1");
+    EXPECT_EQ(KindOf(plain), 7);
+    EXPECT_EQ(KindOf(folder), 9);
+    EXPECT_EQ(KindOf(nullptr), 0);
+    EXPECT_EQ(IndexOf(folder), 1);
+    EXPECT_EQ(IndexOf(root), -1);
+    EXPECT_FALSE(plain->font(0).bold());
+    EXPECT_TRUE(folder->font(0).bold());
+}
 
 TEST(BranchMenu, EntriesFollowTheNodeEntriesAfterASeparator)
 {

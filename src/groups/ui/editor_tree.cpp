@@ -1,5 +1,5 @@
-// src/groups/ui/branch_menu.cpp: the group editors' tree popup menus.
-#include "groups/ui/branch_menu.h"
+// src/groups/ui/editor_tree.cpp: the group editors' tree nodes and popup menus.
+#include "groups/ui/editor_tree.h"
 
 #include <QMenu>
 #include <QTreeWidget>
@@ -19,6 +19,38 @@ void ExpandBranch(QTreeWidgetItem* item, bool expand, bool withDescendants)
 }
 
 }  // namespace
+
+int KindOf(const QTreeWidgetItem* item) { return item ? item->data(0, Qt::UserRole).toInt() : 0; }
+
+int IndexOf(const QTreeWidgetItem* item)
+{
+    return item && item->parent() ? item->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(item)) : -1;
+}
+
+QTreeWidgetItem* NewTreeNode(QTreeWidgetItem* parent, int kind, const std::string& text, bool bold)
+{
+    auto* item = new QTreeWidgetItem(parent, QStringList{ToQt(text)});
+    item->setData(0, Qt::UserRole, kind);
+    if (bold) {
+        QFont font = item->font(0);
+        font.setBold(true);
+        item->setFont(0, font);
+    }
+    return item;
+}
+
+std::string LabelledPairs(const std::vector<std::pair<const char*, std::string>>& pairs)
+{
+    std::string text;
+    for (const auto& [label, value] : pairs) {
+        if (!text.empty())
+            text += ", ";
+        text += label;
+        text += ':';
+        text += value;
+    }
+    return text;
+}
 
 void AddBranchMenuEntries(MenuEntries& items)
 {
