@@ -83,15 +83,7 @@ void CurveOptionsDialog::BuildLayout()
     connect(maxOrder_, &QComboBox::activated, this, [this] { changed_ = true; });
     connect(bits_, &QLineEdit::textEdited, this, [this] { changed_ = true; });
 
-    auto* ok = WithId(new QPushButton(QStringLiteral("Ok"), this), 1);
-    auto* cancel = WithId(new QPushButton(QStringLiteral("Cancel"), this), 2);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &CurveOptionsDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &CurveOptionsDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = OkCancelRow();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(plotting);
     layout->addWidget(best);

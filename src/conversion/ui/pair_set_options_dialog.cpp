@@ -45,15 +45,7 @@ void PairSetOptionsDialog::BuildLayout()
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(sort_);
     groupLayout->addWidget(keepOrder_);
-    auto* ok = WithId(new QPushButton(QStringLiteral("Ok"), this), 1);
-    auto* cancel = WithId(new QPushButton(QStringLiteral("Cancel"), this), 2);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &PairSetOptionsDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &PairSetOptionsDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = OkCancelRow();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);

@@ -39,19 +39,11 @@ void SampleRateOptionsDialog::BuildLayout()
     automatic_->setAutoExclusive(false);  // checked by the dialog's own rule
     manual_->setAutoExclusive(false);
     precision_ = WithId(new QComboBox(this), kIdRatePrecision);
-    auto* ok = WithId(new QPushButton(QStringLiteral("Ok"), this), 1);
-    auto* cancel = WithId(new QPushButton(QStringLiteral("Cancel"), this), 2);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &SampleRateOptionsDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &SampleRateOptionsDialog::reject);
     auto* precisionRow = new QHBoxLayout;
     precisionRow->addWidget(new QLabel(QStringLiteral("Maximum floating point precision:"), this));
     precisionRow->addWidget(precision_);
     precisionRow->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = OkCancelRow();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(automatic_);
     layout->addWidget(manual_);

@@ -88,15 +88,7 @@ void UpdateOptionsDialog::BuildLayout()
     mode->addWidget(overwrite_);
     mode->addStretch();
     groupLayout->addLayout(mode);
-    auto* ok = WithId(new QPushButton(QStringLiteral("Ok"), this), 1);
-    auto* cancel = WithId(new QPushButton(QStringLiteral("Cancel"), this), 2);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &UpdateOptionsDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &UpdateOptionsDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = OkCancelRow();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);

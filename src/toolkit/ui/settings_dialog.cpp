@@ -3,6 +3,9 @@
 
 #include <utility>
 
+#include <QHBoxLayout>
+#include <QPushButton>
+
 #include "toolkit/ui/window_helpers.h"
 
 namespace vexa {
@@ -17,6 +20,20 @@ bool SettingsDialog::Stored(bool written, const std::string& path)
     if (!written)
         ui_.ShowMessage(caption_, "Unable to store the settings in '" + path + "'.", kIconStop);
     return written;
+}
+
+QHBoxLayout* SettingsDialog::OkCancelRow()
+{
+    auto* ok = WithId(new QPushButton(QStringLiteral("Ok"), this), 1);
+    auto* cancel = WithId(new QPushButton(QStringLiteral("Cancel"), this), 2);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &SettingsDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &SettingsDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    return buttons;
 }
 
 void SettingsDialog::accept()

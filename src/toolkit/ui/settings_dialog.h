@@ -7,6 +7,8 @@
 
 #include "platform/user_interaction.h"
 
+class QHBoxLayout;
+
 namespace vexa {
 
 /// Ok stores a change through ApplyDialog and ends with result 1 (without a change: result 0); when the
@@ -27,6 +29,9 @@ protected:
     /// |written| (the settings file flushed and every value written) as ApplyDialog's answer: when
     /// false, the user is told that the settings could not be stored in |path|.
     [[nodiscard]] bool Stored(bool written, const std::string& path);
+
+    /// A right-aligned row of the default "Ok" (id 1) and "Cancel" (id 2) buttons, wired to accept and reject.
+    [[nodiscard]] QHBoxLayout* OkCancelRow();
 
     UserInteraction& ui_;
     bool changed_ = false;

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+#include <QVBoxLayout>
+
 #include "support/fake_user_interaction.h"
+#include "toolkit/ui/window_helpers.h"
 
 namespace vexa::test {
 namespace {
@@ -14,6 +18,7 @@ public:
         : SettingsDialog(ui, "Test Options", nullptr), storeSucceeds_(storeSucceeds)
     {
         changed_ = changed;
+        (new QVBoxLayout(this))->addLayout(OkCancelRow());
     }
 
     int applied = 0;
@@ -76,6 +81,30 @@ TEST(SettingsDialog, OkAndCancelStoreOnlyAChangeAndCloseOnlyWhenItIsStoredOrDrop
             EXPECT_EQ(ui.Messages().back().caption, "Test Options");
         }
     }
+}
+
+TEST(SettingsDialog, TheOkAndCancelButtonsAcceptAndReject)
+{
+    FakeUserInteraction ui;
+    {
+        ScriptedSettingsDialog dialog(ui, true, true);
+        auto* ok = dialog.findChild<QPushButton*>(ControlName(1));
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(ok->text(), "Ok");
+        EXPECT_TRUE(ok->isDefault());
+        ok->click();
+        EXPECT_EQ(dialog.applied, 1);
+        EXPECT_EQ(dialog.doneWith, 1);
+    }
+    ScriptedSettingsDialog dialog(ui, true, true);
+    auto* cancel = dialog.findChild<QPushButton*>(ControlName(2));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), "Cancel");
+    ui.Expect("Save changes", Answer::No);
+    cancel->click();
+    EXPECT_EQ(dialog.applied, 0);
+    EXPECT_EQ(dialog.doneWith, 0);
+    EXPECT_TRUE(ui.AllExpectationsMet());
 }
 
 }  // namespace
