@@ -2,7 +2,9 @@
 #include "groups/group_work_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <set>
 #include <utility>
 
 #include "document/tmats_attributes.h"
@@ -177,6 +179,44 @@ void GroupWorkFile::RecodeCommands(
             byCode_[key].push_back(i);
     }
     changed_ = true;
+}
+
+void GroupValueWriter::SetCoded(const std::string& code, const std::string& value)
+{
+    if (!value.empty() && EqualNoCase(file_.Text(code), value))
+        return;
+    file_.SetText(code, value);
+}
+
+void RemoveOrphanCommands(GroupWorkFile& file,
+                          const std::function<bool(std::string_view stem, const std::vector<int>& indexes)>& orphan)
+{
+    std::set<std::string> orphans;
+    const std::string& prefix = file.Prefix();
+    for (const std::string& command : file.Commands()) {
+        if (command.size() <= prefix.size() || !EqualNoCase(std::string_view(command).substr(0, prefix.size()), prefix))
+            continue;
+        const size_t colon = command.find(':', prefix.size());
+        const std::string code = command.substr(prefix.size(), colon == std::string::npos ? 0 : colon - prefix.size());
+        const size_t dash = code.find('-');
+        if (dash == std::string::npos)
+            continue;
+        std::vector<int> at;
+        bool digits = true;
+        for (size_t start = dash + 1; start <= code.size() && digits;) {
+            const size_t end = std::min(code.find('-', start), code.size());
+            const std::string part = code.substr(start, end - start);
+            digits = !part.empty() && part.size() < 6 &&
+                     std::all_of(part.begin(), part.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+            if (digits)
+                at.push_back(std::stoi(part));
+            start = end + 1;
+        }
+        if (digits && orphan(std::string_view(code).substr(0, dash), at))
+            orphans.insert(code);
+    }
+    for (const std::string& code : orphans)
+        file.Remove(code);
 }
 
 std::string NumberedCode(std::string_view stem, int n)

@@ -76,6 +76,28 @@ private:
     bool changed_ = false;
 };
 
+/// Writes an editor's values into a group's work file, each command where it stands.
+class GroupValueWriter {
+public:
+    explicit GroupValueWriter(GroupWorkFile& file) : file_(file) {}
+
+    void Set(const std::string& code, const std::string& value, int maxLength = 0)
+    {
+        file_.SetText(code, value, maxLength);
+    }
+    /// A coded value: the stored spelling stays when it means the same (compared without regard to case).
+    void SetCoded(const std::string& code, const std::string& value);
+    void SetCount(const std::string& code, size_t count) { file_.SetText(code, std::to_string(count)); }
+
+protected:
+    GroupWorkFile& file_;
+};
+
+/// Removes every command of the group whose code is a stem and one or more indexes ("AMN-3-2": "AMN",
+/// {3, 2}), each index of 1 to 5 digits, for which |orphan| answers true.
+void RemoveOrphanCommands(GroupWorkFile& file,
+                          const std::function<bool(std::string_view stem, const std::vector<int>& indexes)>& orphan);
+
 /// The text of a multi-line edit (lines ended by LF) as a group value: its line breaks as CR LF. When it
 /// differs from |loaded| only in the form of its line breaks (CR LF, CR or LF), |loaded| itself, so that
 /// a text the user left alone keeps its bytes.

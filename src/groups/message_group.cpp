@@ -6,7 +6,6 @@
 #include <array>
 #include <cctype>
 #include <initializer_list>
-#include <set>
 
 #include "toolkit/text_conversions.h"
 
@@ -231,64 +230,22 @@ bool NodeExists(const MessageGroup& group, CodeShape::Level level, const std::ve
     }
 }
 
-// The code of a command of the group's prefix ("" for a command of any other group).
-std::string CodeOfCommand(const std::string& command, const std::string& prefix)
-{
-    if (command.size() <= prefix.size() || !EqualNoCase(std::string_view(command).substr(0, prefix.size()), prefix))
-        return {};
-    const size_t colon = command.find(':', prefix.size());
-    return colon == std::string::npos ? std::string() : command.substr(prefix.size(), colon - prefix.size());
-}
-
 // Removes the commands of this editor's codes whose node is gone.
 void RemoveOrphans(const MessageGroup& group, GroupWorkFile& file)
 {
-    std::set<std::string> orphans;
-    for (const std::string& command : file.Commands()) {
-        const std::string code = CodeOfCommand(command, file.Prefix());
-        const size_t dash = code.find('-');
-        if (dash == std::string::npos)
-            continue;
-        std::vector<int> at;
-        bool digits = true;
-        for (size_t start = dash + 1; start <= code.size() && digits;) {
-            const size_t end = std::min(code.find('-', start), code.size());
-            const std::string part = code.substr(start, end - start);
-            digits = !part.empty() && part.size() < 6 &&
-                     std::all_of(part.begin(), part.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-            if (digits)
-                at.push_back(std::stoi(part));
-            start = end + 1;
-        }
-        if (!digits)
-            continue;
-        const std::string stem = code.substr(0, dash);
+    RemoveOrphanCommands(file, [&group](std::string_view stem, const std::vector<int>& at) {
         for (const CodeShape& shape : kShapes)
             if (EqualNoCase(stem, shape.stem) && static_cast<int>(at.size()) == shape.indexes &&
                 !NodeExists(group, shape.level, at))
-                orphans.insert(code);
-    }
-    for (const std::string& code : orphans)
-        file.Remove(code);
+                return true;
+        return false;
+    });
 }
 
 // Writes the commands of the tree where they stand.
-class Writer {
+class Writer : public GroupValueWriter {
 public:
-    explicit Writer(GroupWorkFile& file) : file_(file) {}
-
-    void Set(const std::string& code, const std::string& value, int maxLength = 0)
-    {
-        file_.SetText(code, value, maxLength);
-    }
-    // A coded value: the stored spelling stays when it means the same.
-    void SetCoded(const std::string& code, const std::string& value)
-    {
-        if (!value.empty() && EqualNoCase(file_.Text(code), value))
-            return;
-        file_.SetText(code, value);
-    }
-    void SetCount(const std::string& code, size_t count) { file_.SetText(code, std::to_string(count)); }
+    using GroupValueWriter::GroupValueWriter;
     // A code written only under a condition: when the condition no longer holds but held for the stored
     // values, the stored command goes with it; when it held for neither, a stored command is not ours.
     void SetIf(bool holds, bool held, const std::string& code, const std::string& value, bool coded = false)
@@ -365,8 +322,6 @@ private:
             Set(Code("MFP", {s, m, n, l}), location.fragment);
         }
     }
-
-    GroupWorkFile& file_;
 };
 
 }  // namespace

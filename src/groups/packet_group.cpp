@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <set>
 
 #include "document/error_log.h"
 #include "toolkit/text_conversions.h"
@@ -273,54 +272,18 @@ bool NodeExists(const PacketGroup& group, const CodeShape& shape, const std::vec
 void RemoveOrphans(const PacketGroup& group, GroupWorkFile& file)
 {
     static const std::vector<CodeShape> shapes = Shapes();
-    std::set<std::string> orphans;
-    const std::string& prefix = file.Prefix();
-    for (const std::string& command : file.Commands()) {
-        if (command.size() <= prefix.size() || !EqualNoCase(std::string_view(command).substr(0, prefix.size()), prefix))
-            continue;
-        const size_t colon = command.find(':', prefix.size());
-        const std::string code = command.substr(prefix.size(), colon == std::string::npos ? 0 : colon - prefix.size());
-        const size_t dash = code.find('-');
-        if (dash == std::string::npos)
-            continue;
-        std::vector<int> at;
-        bool digits = true;
-        for (size_t start = dash + 1; start <= code.size() && digits;) {
-            const size_t end = std::min(code.find('-', start), code.size());
-            const std::string part = code.substr(start, end - start);
-            digits = !part.empty() && part.size() < 6 &&
-                     std::all_of(part.begin(), part.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-            if (digits)
-                at.push_back(std::stoi(part));
-            start = end + 1;
-        }
-        if (!digits)
-            continue;
+    RemoveOrphanCommands(file, [&group](std::string_view stem, const std::vector<int>& at) {
         for (const CodeShape& shape : shapes)
-            if (EqualNoCase(code.substr(0, dash), shape.stem) && static_cast<int>(at.size()) == shape.indexes &&
+            if (EqualNoCase(stem, shape.stem) && static_cast<int>(at.size()) == shape.indexes &&
                 !NodeExists(group, shape, at))
-                orphans.insert(code);
-    }
-    for (const std::string& code : orphans)
-        file.Remove(code);
+                return true;
+        return false;
+    });
 }
 
-class Writer {
+class Writer : public GroupValueWriter {
 public:
-    explicit Writer(GroupWorkFile& file) : file_(file) {}
-
-    void Set(const std::string& code, const std::string& value, int maxLength = 0)
-    {
-        file_.SetText(code, value, maxLength);
-    }
-    // A coded value keeps its stored spelling when it means the same.
-    void SetCoded(const std::string& code, const std::string& value)
-    {
-        if (!value.empty() && EqualNoCase(file_.Text(code), value))
-            return;
-        file_.SetText(code, value);
-    }
-    void SetCount(const std::string& code, size_t count) { file_.SetText(code, std::to_string(count)); }
+    using GroupValueWriter::GroupValueWriter;
 
     void WriteMeasurements(const std::vector<PacketMeasurement>& measurements, char letter, int p)
     {
@@ -351,9 +314,6 @@ public:
         }
         SetCount(code("NMS\\N", 0, 0), static_cast<size_t>(n));
     }
-
-private:
-    GroupWorkFile& file_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // src/pcm/pcm_d_locations.cpp: the D group location types before IRIG 106-11 (MF, SF, MFSC, SFSC, MFFR, SFFR).
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <strings.h>
 #include <utility>
@@ -266,26 +267,33 @@ void ReadMinorFrameSupercomEvery(OlderRead& r)
     SetPlacedCount(r, placed);
 }
 
-void ReadMinorFrameSupercom(OlderRead& r)
+// The location count (|countCode|, its absence logged as |missingCount| and the read aborted) and the
+// location method (|methodCode|) of a supercommutated measurement, then its locations by the method.
+void ReadSupercom(OlderRead& r, const std::string& countCode, const std::string& methodCode, int missingCount,
+                  const std::function<void()>& readInterval, const std::function<void()>& readEvery)
 {
-    const std::string code = FormatText("MFS\\N-%d-%d", r.n, r.m);
     int count = 0;
-    if (!Int(r, code, count)) {
-        Log(r, kMsgNoSupercomCount, kCaptionErrorReadingMeasurement, r.record.name);
+    if (!Int(r, countCode, count)) {
+        Log(r, missingCount, kCaptionErrorReadingMeasurement, r.record.name);
         r.abort = true;
         return;
     }
-    const std::string methodCode = FormatText("MFS1-%d-%d", r.n, r.m);
     std::string method;
     (void)Text(r, methodCode, 1, method);
     r.record.locationDefinition = Upper(method);
-    r.record.locationCount = BoundedCount(r, code, count, LocationLimit(r));
+    r.record.locationCount = BoundedCount(r, countCode, count, LocationLimit(r));
     if (r.record.locationDefinition == "I")
-        ReadMinorFrameSupercomInterval(r);
+        readInterval();
     else if (r.record.locationDefinition == "E")
-        ReadMinorFrameSupercomEvery(r);
+        readEvery();
     else
         NoteUnusableMethod(r, methodCode, method);
+}
+
+void ReadMinorFrameSupercom(OlderRead& r)
+{
+    ReadSupercom(r, FormatText("MFS\\N-%d-%d", r.n, r.m), FormatText("MFS1-%d-%d", r.n, r.m), kMsgNoSupercomCount,
+                 [&r] { ReadMinorFrameSupercomInterval(r); }, [&r] { ReadMinorFrameSupercomEvery(r); });
 }
 
 void ReadSubframeSupercomInterval(OlderRead& r, const std::string& subframe)
@@ -338,24 +346,9 @@ void ReadSubframeSupercom(OlderRead& r)
 {
     std::string subframe;
     (void)Text(r, FormatText("SFS1-%d-%d", r.n, r.m), kMaxNameLength, subframe);
-    const std::string code = FormatText("SFS\\N-%d-%d", r.n, r.m);
-    int count = 0;
-    if (!Int(r, code, count)) {
-        Log(r, kMsgNoSubframeSupercomCount, kCaptionErrorReadingMeasurement, r.record.name);
-        r.abort = true;
-        return;
-    }
-    const std::string methodCode = FormatText("SFS2-%d-%d", r.n, r.m);
-    std::string method;
-    (void)Text(r, methodCode, 1, method);
-    r.record.locationDefinition = Upper(method);
-    r.record.locationCount = BoundedCount(r, code, count, LocationLimit(r));
-    if (r.record.locationDefinition == "I")
-        ReadSubframeSupercomInterval(r, subframe);
-    else if (r.record.locationDefinition == "E")
-        ReadSubframeSupercomEvery(r, subframe);
-    else
-        NoteUnusableMethod(r, methodCode, method);
+    ReadSupercom(r, FormatText("SFS\\N-%d-%d", r.n, r.m), FormatText("SFS2-%d-%d", r.n, r.m),
+                 kMsgNoSubframeSupercomCount, [&r, &subframe] { ReadSubframeSupercomInterval(r, subframe); },
+                 [&r, &subframe] { ReadSubframeSupercomEvery(r, subframe); });
 }
 
 // ---- MFFR ----------------------------------------------------------------------------------------------

@@ -133,6 +133,92 @@ template <typename Container>
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// RowCursor
+
+template <typename Table>
+bool RowCursor<Table>::AddRowF(const char* format, ...)
+{
+    if (format == nullptr)
+        return false;
+    va_list args;
+    va_start(args, format);
+    const std::string key = FormatTextV(format, args);
+    va_end(args);
+    return Self().AddRow(key.c_str());
+}
+
+template <typename Table>
+bool RowCursor<Table>::FindRowF(const char* format, ...)
+{
+    if (format == nullptr)
+        return Self().FindRow(nullptr);
+    va_list args;
+    va_start(args, format);
+    const std::string key = FormatTextV(format, args);
+    va_end(args);
+    return Self().FindRow(key.c_str());
+}
+
+template <typename Table>
+bool RowCursor<Table>::GoToRow(int n)
+{
+    if (n < 1 || n > RowCount())
+        return false;
+    Self().current_ = NthRow(Self().rows_, n);
+    return true;
+}
+
+template <typename Table>
+bool RowCursor<Table>::NextRow()
+{
+    Table& table = Self();
+    if (table.current_ == table.rows_.end())
+        return false;
+    ++table.current_;
+    return table.current_ != table.rows_.end();
+}
+
+template <typename Table>
+bool RowCursor<Table>::GetCellBuf(int column, char* buffer, int size) const
+{
+    return CopyCellToBuffer(column >= 0 && column < Self().columns_, Self().CurrentCell(column), buffer, size);
+}
+
+template <typename Table>
+bool RowCursor<Table>::GetCellString(int column, std::string& text) const
+{
+    return CopyCellToString(column >= 0 && column < Self().columns_, Self().CurrentCell(column), text);
+}
+
+template <typename Table>
+const char* RowCursor<Table>::CellText(int column) const
+{
+    const std::string* cell = Self().CurrentCell(column);
+    return cell ? cell->c_str() : "";
+}
+
+template <typename Table>
+bool RowCursor<Table>::SetCellF(int column, const char* format, ...)
+{
+    if (format == nullptr)
+        return false;
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatTextV(format, args);
+    va_end(args);
+    return Self().SetCell(column, text.c_str());
+}
+
+template <typename Table>
+int RowCursor<Table>::RowCount() const
+{
+    return static_cast<int>(Self().rows_.size());
+}
+
+template class RowCursor<RowTable>;
+template class RowCursor<SortedRowTable>;
+
+// ---------------------------------------------------------------------------------------------
 // RowTable
 
 size_t RowTable::FoldedHash::operator()(std::string_view key) const
@@ -172,17 +258,6 @@ bool RowTable::AddRow(const char* key)
     return true;
 }
 
-bool RowTable::AddRowF(const char* format, ...)
-{
-    if (format == nullptr)
-        return false;
-    va_list args;
-    va_start(args, format);
-    const std::string key = FormatTextV(format, args);
-    va_end(args);
-    return AddRow(key.c_str());
-}
-
 bool RowTable::FindRow(const char* key)
 {
     if (key == nullptr) {
@@ -194,55 +269,12 @@ bool RowTable::FindRow(const char* key)
     return current_ != rows_.end();
 }
 
-bool RowTable::FindRowF(const char* format, ...)
-{
-    if (format == nullptr)
-        return FindRow(nullptr);
-    va_list args;
-    va_start(args, format);
-    const std::string key = FormatTextV(format, args);
-    va_end(args);
-    return FindRow(key.c_str());
-}
-
-bool RowTable::GoToRow(int n)
-{
-    if (n < 1 || n > RowCount())
-        return false;
-    current_ = NthRow(rows_, n);
-    return true;
-}
-
-bool RowTable::NextRow()
-{
-    if (current_ == rows_.end())
-        return false;
-    ++current_;
-    return current_ != rows_.end();
-}
-
 const std::string* RowTable::CurrentCell(int column) const
 {
     if (column < 0 || column >= columns_ || current_ == rows_.end())
         return nullptr;
     const std::optional<std::string>& cell = current_->cells[static_cast<size_t>(column)];
     return cell ? &*cell : nullptr;
-}
-
-bool RowTable::GetCellBuf(int column, char* buffer, int size) const
-{
-    return CopyCellToBuffer(column >= 0 && column < columns_, CurrentCell(column), buffer, size);
-}
-
-bool RowTable::GetCellString(int column, std::string& text) const
-{
-    return CopyCellToString(column >= 0 && column < columns_, CurrentCell(column), text);
-}
-
-const char* RowTable::CellText(int column) const
-{
-    const std::string* cell = CurrentCell(column);
-    return cell ? cell->c_str() : "";
 }
 
 // The row moves to the end of the insertion order, as if appended anew under the new key.
@@ -265,22 +297,6 @@ bool RowTable::SetCell(int column, const char* text)
         return RekeyCurrentRow(text);
     current_->cells[static_cast<size_t>(column)] = text;
     return true;
-}
-
-bool RowTable::SetCellF(int column, const char* format, ...)
-{
-    if (format == nullptr)
-        return false;
-    va_list args;
-    va_start(args, format);
-    const std::string text = FormatTextV(format, args);
-    va_end(args);
-    return SetCell(column, text.c_str());
-}
-
-int RowTable::RowCount() const
-{
-    return static_cast<int>(rows_.size());
 }
 
 bool RowTable::DeleteRow(const char* key)
@@ -378,47 +394,9 @@ bool SortedRowTable::AddRow(const char* key)
     return true;
 }
 
-bool SortedRowTable::AddRowF(const char* format, ...)
-{
-    if (format == nullptr)
-        return false;
-    va_list args;
-    va_start(args, format);
-    const std::string key = FormatTextV(format, args);
-    va_end(args);
-    return AddRow(key.c_str());
-}
-
 bool SortedRowTable::FindRow(const char* key)
 {
     current_ = (key == nullptr) ? rows_.begin() : FindFirst(MakeKey(key));
-    return current_ != rows_.end();
-}
-
-bool SortedRowTable::FindRowF(const char* format, ...)
-{
-    if (format == nullptr)
-        return FindRow(nullptr);
-    va_list args;
-    va_start(args, format);
-    const std::string key = FormatTextV(format, args);
-    va_end(args);
-    return FindRow(key.c_str());
-}
-
-bool SortedRowTable::GoToRow(int n)
-{
-    if (n < 1 || n > RowCount())
-        return false;
-    current_ = NthRow(rows_, n);
-    return true;
-}
-
-bool SortedRowTable::NextRow()
-{
-    if (current_ == rows_.end())
-        return false;
-    ++current_;
     return current_ != rows_.end();
 }
 
@@ -431,22 +409,6 @@ const std::string* SortedRowTable::CurrentCell(int column) const
         return &current_->first.text;
     const std::optional<std::string>& cell = current_->second[static_cast<size_t>(column)];
     return cell ? &*cell : nullptr;
-}
-
-bool SortedRowTable::GetCellBuf(int column, char* buffer, int size) const
-{
-    return CopyCellToBuffer(column >= 0 && column < columns_, CurrentCell(column), buffer, size);
-}
-
-bool SortedRowTable::GetCellString(int column, std::string& text) const
-{
-    return CopyCellToString(column >= 0 && column < columns_, CurrentCell(column), text);
-}
-
-const char* SortedRowTable::CellText(int column) const
-{
-    const std::string* cell = CurrentCell(column);
-    return cell ? cell->c_str() : "";
 }
 
 // The row is taken out and put back at its place for the new key, after any equal keys.
@@ -469,22 +431,6 @@ bool SortedRowTable::SetCell(int column, const char* text)
         return RekeyCurrentRow(text);
     current_->second[static_cast<size_t>(column)] = text;
     return true;
-}
-
-bool SortedRowTable::SetCellF(int column, const char* format, ...)
-{
-    if (format == nullptr)
-        return false;
-    va_list args;
-    va_start(args, format);
-    const std::string text = FormatTextV(format, args);
-    va_end(args);
-    return SetCell(column, text.c_str());
-}
-
-int SortedRowTable::RowCount() const
-{
-    return static_cast<int>(rows_.size());
 }
 
 bool SortedRowTable::DeleteRow(const char* key)

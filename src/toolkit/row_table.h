@@ -16,29 +16,16 @@ namespace vexa {
 /// The cells of one row: a cell is either absent (never set) or an owned text.
 using RowCells = std::vector<std::optional<std::string>>;
 
-/// A table of text rows in insertion order. Cell 0 is the key; keys are unique and compared
-/// without regard to case ('A'..'Z' fold to 'a'..'z', so "_" sorts before letters).
-/// The cursor (the current row) is read and moved by most operations. No operation reports
-/// to the user; bad arguments make an operation fail with false (or give "") and change no row.
-class RowTable {
+/// The cursor operations both tables share, built on the table's own AddRow, FindRow, SetCell and
+/// current cell. The row order is the table's: insertion order or key order.
+template <typename Table>
+class RowCursor {
 public:
-    /// A table of |columns| cells per row; a count below 1 makes a table that accepts no rows.
-    explicit RowTable(int columns);
-    ~RowTable();
-    RowTable(const RowTable&) = delete;
-    RowTable& operator=(const RowTable&) = delete;
-
-    /// Appends a row keyed |key| (other cells absent) and makes it current. Fails, leaving no
-    /// current row, when the table has no columns, |key| is null or an equal key exists.
-    [[nodiscard]] bool AddRow(const char* key);
     /// AddRow with a printf key; a null format fails and changes nothing.
     [[nodiscard]] bool AddRowF(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    /// With a key: makes the row with an equal key current (false and no current row when absent).
-    /// With null: makes the first row current (false when the table is empty).
-    [[nodiscard]] bool FindRow(const char* key);
     /// FindRow with a printf key; a null format acts as FindRow(nullptr).
     [[nodiscard]] bool FindRowF(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    /// Makes the |n|-th row (from 1, insertion order) current; out of range fails, cursor kept.
+    /// Makes the |n|-th row (from 1) current; out of range fails, cursor kept.
     [[nodiscard]] bool GoToRow(int n);
     /// Moves to the next row; after the last row (or with none current) false and no current row.
     [[nodiscard]] bool NextRow();
@@ -51,14 +38,38 @@ public:
     /// The current row's cell, valid until that cell changes; "" when the column is out of range,
     /// there is no current row or the cell is absent. Never null.
     [[nodiscard]] const char* CellText(int column) const;
-    /// Sets a cell of the current row to a copy of |text|. Column 0 re-keys the row and moves it
-    /// to the end; that fails, changing nothing, when any row (itself included) has an equal key.
-    /// Fails for a column out of range, no current row or a null |text|.
-    [[nodiscard]] bool SetCell(int column, const char* text);
     /// SetCell with printf text; a null format fails and changes nothing.
     [[nodiscard]] bool SetCellF(int column, const char* format, ...) __attribute__((format(printf, 3, 4)));
     /// The number of rows.
     [[nodiscard]] int RowCount() const;
+
+private:
+    [[nodiscard]] Table& Self() { return static_cast<Table&>(*this); }
+    [[nodiscard]] const Table& Self() const { return static_cast<const Table&>(*this); }
+};
+
+/// A table of text rows in insertion order. Cell 0 is the key; keys are unique and compared
+/// without regard to case ('A'..'Z' fold to 'a'..'z', so "_" sorts before letters).
+/// The cursor (the current row) is read and moved by most operations. No operation reports
+/// to the user; bad arguments make an operation fail with false (or give "") and change no row.
+class RowTable : public RowCursor<RowTable> {
+public:
+    /// A table of |columns| cells per row; a count below 1 makes a table that accepts no rows.
+    explicit RowTable(int columns);
+    ~RowTable();
+    RowTable(const RowTable&) = delete;
+    RowTable& operator=(const RowTable&) = delete;
+
+    /// Appends a row keyed |key| (other cells absent) and makes it current. Fails, leaving no
+    /// current row, when the table has no columns, |key| is null or an equal key exists.
+    [[nodiscard]] bool AddRow(const char* key);
+    /// With a key: makes the row with an equal key current (false and no current row when absent).
+    /// With null: makes the first row current (false when the table is empty).
+    [[nodiscard]] bool FindRow(const char* key);
+    /// Sets a cell of the current row to a copy of |text|. Column 0 re-keys the row and moves it
+    /// to the end; that fails, changing nothing, when any row (itself included) has an equal key.
+    /// Fails for a column out of range, no current row or a null |text|.
+    [[nodiscard]] bool SetCell(int column, const char* text);
     /// With a key: deletes the row with an equal key (false, and no current row, when absent); the
     /// cursor is cleared only when it was on that row. With null: deletes every row, returns true.
     [[nodiscard]] bool DeleteRow(const char* key);
@@ -67,6 +78,7 @@ public:
     [[nodiscard]] std::unique_ptr<RowTable> Clone();
 
 private:
+    friend class RowCursor<RowTable>;
     struct Row {
         RowCells cells;
     };
@@ -100,8 +112,10 @@ enum class KeyCompare {
 
 /// A table of text rows kept in key order (cell 0 is the key), optionally with duplicate keys:
 /// equal keys stay in the order they were added and a search finds the first of them. The
-/// cursor walks in key order. Bad arguments make an operation fail and change no row.
-class SortedRowTable {
+/// cursor walks in key order. Bad arguments make an operation fail and change no row. Rows added,
+/// deleted or re-keyed during a walk do not upset it: NextRow goes on from the current row's place
+/// in the present order.
+class SortedRowTable : public RowCursor<SortedRowTable> {
 public:
     /// |caseSensitive| matters only for KeyCompare::Text (true: unsigned byte order; false:
     /// 'A'..'Z' folded to 'a'..'z'). A column count below 1 makes a table that accepts no rows.
@@ -114,33 +128,13 @@ public:
     /// row, when the table has no columns, |key| is null, or an equal key exists and duplicates
     /// are refused.
     [[nodiscard]] bool AddRow(const char* key);
-    /// AddRow with a printf key; a null format fails and changes nothing.
-    [[nodiscard]] bool AddRowF(const char* format, ...) __attribute__((format(printf, 2, 3)));
     /// With a key: makes the first row with an equal key current (false and no current row when
     /// absent); NextRow continues after it. With null: makes the first row in key order current.
     [[nodiscard]] bool FindRow(const char* key);
-    /// FindRow with a printf key; a null format acts as FindRow(nullptr).
-    [[nodiscard]] bool FindRowF(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    /// Makes the |n|-th row in key order (from 1) current; out of range fails, cursor kept.
-    [[nodiscard]] bool GoToRow(int n);
-    /// Moves to the next row in key order; after the last row (or with none current) false and
-    /// no current row. Rows added, deleted or re-keyed meanwhile do not upset a walk: it goes
-    /// on from the current row's place in the present order.
-    [[nodiscard]] bool NextRow();
-    /// As RowTable::GetCellBuf.
-    [[nodiscard]] bool GetCellBuf(int column, char* buffer, int size) const;
-    /// As RowTable::GetCellString.
-    [[nodiscard]] bool GetCellString(int column, std::string& text) const;
-    /// As RowTable::CellText. Never null.
-    [[nodiscard]] const char* CellText(int column) const;
     /// Sets a cell of the current row. Column 0 re-keys the row and moves it to its place for the
     /// new key (after any equal keys); without duplicates that fails, changing nothing, when an
     /// equal key exists, the row's own included.
     [[nodiscard]] bool SetCell(int column, const char* text);
-    /// SetCell with printf text; a null format fails and changes nothing.
-    [[nodiscard]] bool SetCellF(int column, const char* format, ...) __attribute__((format(printf, 3, 4)));
-    /// The number of rows.
-    [[nodiscard]] int RowCount() const;
     /// With a key: deletes the first row in key order with an equal key (false, and no current
     /// row, when absent); another current row stays current. With null: deletes every row, true.
     [[nodiscard]] bool DeleteRow(const char* key);
@@ -149,6 +143,7 @@ public:
     [[nodiscard]] std::unique_ptr<SortedRowTable> Clone();
 
 private:
+    friend class RowCursor<SortedRowTable>;
     // A key with its value read once for the table's compare mode.
     struct SortKey {
         std::string text;
@@ -175,6 +170,9 @@ private:
     RowMap rows_;
     RowMap::iterator current_;   // rows_.end(): no current row
 };
+
+extern template class RowCursor<RowTable>;
+extern template class RowCursor<SortedRowTable>;
 
 /// An ordered list of non-null references to objects it does not own, with a cursor.
 /// A template rather than void*, so that callers keep their element type without casts.

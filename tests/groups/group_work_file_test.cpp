@@ -128,6 +128,45 @@ TEST(GroupWorkFile, RecodeKeepsPositionsAndValues)
     EXPECT_EQ(group.Commands()[1], "R-1\\A-1:new;");
 }
 
+// Only codes of this group with a stem and whole indexes of up to 5 digits are offered; each offered code
+// the caller calls an orphan loses every one of its commands, the others stay where they stand.
+TEST(GroupWorkFile, OrphanCommandsAreRemovedByStemAndIndexes)
+{
+    TempDir dir;
+    WriteFileBytes(dir.File("s"), "S-1\\AMN-3-2:a;\nS-1\\AMN-1:b;\ns-1\\amn-2:c;\nS-1\\AMN-2:d;\nS-1\\AMN-123456:e;\n"
+                                  "S-1\\AMN-1x:f;\nS-1\\AMN-2-:g;\nS-1\\AMN:h;\nS-2\\AMN-9:i;\nS-1\\MID-12345:j;\n");
+    GroupWorkFile group("S-1\\");
+    ASSERT_EQ(group.LoadFile(dir.File("s")), GroupWorkFile::Load::Loaded);
+    std::vector<std::string> offered;
+    RemoveOrphanCommands(group, [&offered](std::string_view stem, const std::vector<int>& indexes) {
+        std::string seen(stem);
+        for (int index : indexes)
+            seen += " " + std::to_string(index);
+        offered.push_back(seen);
+        return indexes[0] > 1;
+    });
+    EXPECT_EQ(offered, (std::vector<std::string>{"AMN 3 2", "AMN 1", "amn 2", "AMN 2", "MID 12345"}));
+    EXPECT_EQ(group.Commands(), (std::vector<std::string>{"S-1\\AMN-1:b;", "S-1\\AMN-123456:e;", "S-1\\AMN-1x:f;",
+                                                          "S-1\\AMN-2-:g;", "S-1\\AMN:h;", "S-2\\AMN-9:i;"}));
+}
+
+// Plain values replace the stored ones; a coded value that means the same keeps the stored spelling.
+TEST(GroupWorkFile, ValueWriterKeepsTheStoredSpellingOfCodedValues)
+{
+    GroupWorkFile group("S-1\\");
+    group.SetText("MDT-1", "binary");
+    group.SetText("SNA-1", "name");
+    GroupValueWriter writer(group);
+    writer.SetCoded("MDT-1", "BINARY");
+    writer.Set("SNA-1", "NAME");
+    writer.SetCount("NMS\\N-1", 12);
+    EXPECT_EQ(group.Commands(), (std::vector<std::string>{"S-1\\MDT-1:binary;", "S-1\\SNA-1:NAME;", "S-1\\NMS\\N-1:12;"}));
+    writer.SetCoded("MDT-1", "ASCII");
+    EXPECT_EQ(group.Text("MDT-1"), "ASCII");
+    writer.SetCoded("MDT-1", "");
+    EXPECT_FALSE(group.StoredValue("MDT-1").has_value());
+}
+
 }  // namespace
 }  // namespace vexa
 

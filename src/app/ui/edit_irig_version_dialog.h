@@ -1,9 +1,8 @@
 // src/app/ui/edit_irig_version_dialog.h: the "TMATS Version Numbers" dialog of the edition settings.
 #pragma once
 
-#include <QDialog>
-
 #include "platform/user_interaction.h"
+#include "toolkit/ui/settings_dialog.h"
 
 class QComboBox;
 class QRadioButton;
@@ -26,30 +25,25 @@ inline constexpr int kIrigVersionHelpTopic = 27;
 /// The edition settings: the edition assumed for files without "G\106", and whether documents keep
 /// the edition they were read in or are always saved in a fixed one. Ok stores a change (result 1);
 /// a dialog closed without change ends with 0.
-class EditIrigVersionDialog : public QDialog {
+class EditIrigVersionDialog : public SettingsDialog {
     Q_OBJECT
 public:
     EditIrigVersionDialog(IniFile& ini, UserInteraction& ui, QWidget* parent);
 
     [[nodiscard]] bool Changed() const { return changed_; }
 
-    void accept() override;
-    void reject() override;
-
 private:
     void BuildLayout();
     QWidget* BuildEditionGroups();
     void InitDialog();
     void OnMethodClicked(bool fixed);
-    [[nodiscard]] bool ApplyDialog();
+    [[nodiscard]] bool ApplyDialog() override;
 
     IniFile& ini_;
-    UserInteraction& ui_;
     QComboBox* inputEdition_ = nullptr;
     QComboBox* outputEdition_ = nullptr;
     QRadioButton* sameEdition_ = nullptr;
     QRadioButton* fixedEdition_ = nullptr;
-    bool changed_ = false;
 };
 
 /// Runs the dialog modal over |owner| on the user INI file; 1 when the settings were changed and

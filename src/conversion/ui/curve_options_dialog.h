@@ -2,9 +2,8 @@
 // curve is plotted, the bits assumed without a measurement, and the automatic best order of fit.
 #pragma once
 
-#include <QDialog>
-
 #include "platform/user_interaction.h"
+#include "toolkit/ui/settings_dialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -24,27 +23,22 @@ inline constexpr int kIdCurveMaxOrder = 530;
 
 /// CurveAllPairs, CurveDefBits, UseLSBFSolution and LSBFMaxOrder of the user INI file (the three flags
 /// also held in the globals). Ok stores a change (result 1); a number of bits below 1 is refused.
-class CurveOptionsDialog : public QDialog {
+class CurveOptionsDialog : public SettingsDialog {
     Q_OBJECT
 public:
     CurveOptionsDialog(IniFile& ini, UserInteraction& ui, QWidget* parent);
 
-    void accept() override;
-    void reject() override;
-
 private:
     void BuildLayout();
     void InitDialog();
-    [[nodiscard]] bool ApplyDialog();
+    [[nodiscard]] bool ApplyDialog() override;
 
     IniFile& ini_;
-    UserInteraction& ui_;
     QRadioButton* allPoints_ = nullptr;
     QRadioButton* pairsOnly_ = nullptr;
     QLineEdit* bits_ = nullptr;
     QCheckBox* bestFit_ = nullptr;
     QComboBox* maxOrder_ = nullptr;
-    bool changed_ = false;
 };
 
 /// Runs the dialog modal over |owner| on the user INI file; 1 when the options were changed and stored.

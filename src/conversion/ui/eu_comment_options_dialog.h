@@ -4,9 +4,8 @@
 
 #include <string>
 
-#include <QDialog>
-
 #include "platform/user_interaction.h"
+#include "toolkit/ui/settings_dialog.h"
 
 namespace vexa {
 
@@ -23,13 +22,10 @@ inline constexpr int kIdEuCommentHelp = 55;
 
 /// The EU comment entries of the user INI file |ini| as a list of rows (enabled, in reports, text,
 /// default value). Ok stores a changed list whole (result 1); an unchanged list is not written.
-class EuCommentOptionsDialog : public QDialog {
+class EuCommentOptionsDialog : public SettingsDialog {
     Q_OBJECT
 public:
     EuCommentOptionsDialog(std::string ini, UserInteraction& ui, QWidget* parent);
-
-    void accept() override;
-    void reject() override;
 
     /// Add, Edit and Delete as their buttons run them; true when the list changed.
     bool AddRow();
@@ -42,11 +38,9 @@ private:
     void OnListNotify(ListNotification& note);
     void SetAllEnabled(const char* value);
     [[nodiscard]] bool EditSelectedRow();
-    [[nodiscard]] bool ApplyDialog();
+    [[nodiscard]] bool ApplyDialog() override;
 
     std::string ini_;
-    UserInteraction& ui_;
-    bool changed_ = false;
 };
 
 /// Runs the dialog modal over |owner| on the user INI file; 1 when the list was changed and stored.

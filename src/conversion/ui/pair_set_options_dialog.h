@@ -1,9 +1,8 @@
 // src/conversion/ui/pair_set_options_dialog.h: the "Curve Fitting Options" dialog: whether pair sets are sorted.
 #pragma once
 
-#include <QDialog>
-
 #include "platform/user_interaction.h"
+#include "toolkit/ui/settings_dialog.h"
 
 class QRadioButton;
 
@@ -17,24 +16,19 @@ inline constexpr int kIdPairSetKeepOrder = 487;
 
 /// Whether pair sets are sorted by telemetry value (PRSSort, also held in the globals). Ok stores a
 /// change (result 1).
-class PairSetOptionsDialog : public QDialog {
+class PairSetOptionsDialog : public SettingsDialog {
     Q_OBJECT
 public:
     PairSetOptionsDialog(IniFile& ini, UserInteraction& ui, QWidget* parent);
 
-    void accept() override;
-    void reject() override;
-
 private:
     void BuildLayout();
     void InitDialog();
-    [[nodiscard]] bool ApplyDialog();
+    [[nodiscard]] bool ApplyDialog() override;
 
     IniFile& ini_;
-    UserInteraction& ui_;
     QRadioButton* sort_ = nullptr;
     QRadioButton* keepOrder_ = nullptr;
-    bool changed_ = false;
 };
 
 /// Runs the dialog modal over |owner| on the user INI file; 1 when PRSSort was changed and stored (the

@@ -1,9 +1,8 @@
 // src/conversion/ui/sample_rate_options_dialog.h: the "Sample Rate Options" dialog.
 #pragma once
 
-#include <QDialog>
-
 #include "platform/user_interaction.h"
+#include "toolkit/ui/settings_dialog.h"
 
 class QComboBox;
 class QRadioButton;
@@ -19,26 +18,21 @@ inline constexpr int kIdRatePrecision = 568;
 
 /// Whether sample rates are calculated automatically (ChkSR) and their precision (SRPrec). Ok stores a
 /// change in the user INI file and in the program settings (result 1); without a change the result is 0.
-class SampleRateOptionsDialog : public QDialog {
+class SampleRateOptionsDialog : public SettingsDialog {
     Q_OBJECT
 public:
     SampleRateOptionsDialog(IniFile& ini, UserInteraction& ui, QWidget* parent);
-
-    void accept() override;
-    void reject() override;
 
 private:
     void BuildLayout();
     void InitDialog();
     void OnModeClicked(bool automatic);
-    [[nodiscard]] bool ApplyDialog();
+    [[nodiscard]] bool ApplyDialog() override;
 
     IniFile& ini_;
-    UserInteraction& ui_;
     QRadioButton* automatic_ = nullptr;
     QRadioButton* manual_ = nullptr;
     QComboBox* precision_ = nullptr;
-    bool changed_ = false;
 };
 
 /// Runs the dialog modal over |owner| on the user INI file; 1 when the options were changed and stored.

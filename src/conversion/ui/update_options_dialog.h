@@ -1,9 +1,8 @@
 // src/conversion/ui/update_options_dialog.h: the "VEXA-Update Options" dialog (the EU update file).
 #pragma once
 
-#include <QDialog>
-
 #include "platform/user_interaction.h"
+#include "toolkit/ui/settings_dialog.h"
 
 class QLineEdit;
 class QRadioButton;
@@ -22,28 +21,23 @@ inline constexpr int kIdUpdateOverwrite = 493;
 
 /// Whether a save appends the changed pair-set and coefficient conversions to the update file
 /// (EnableUpd), its path (UpdPath) and append or overwrite (UpdAppend). Ok stores a change (result 1).
-class UpdateOptionsDialog : public QDialog {
+class UpdateOptionsDialog : public SettingsDialog {
     Q_OBJECT
 public:
     UpdateOptionsDialog(IniFile& ini, UserInteraction& ui, QWidget* parent);
-
-    void accept() override;
-    void reject() override;
 
 private:
     void BuildLayout();
     void InitDialog();
     void OnBrowse();
-    [[nodiscard]] bool ApplyDialog();
+    [[nodiscard]] bool ApplyDialog() override;
 
     IniFile& ini_;
-    UserInteraction& ui_;
     QRadioButton* enable_ = nullptr;
     QRadioButton* disable_ = nullptr;
     QLineEdit* path_ = nullptr;
     QRadioButton* append_ = nullptr;
     QRadioButton* overwrite_ = nullptr;
-    bool changed_ = false;
 };
 
 /// Runs the dialog modal over |owner| on the user INI file; 1 when the options were changed and stored.

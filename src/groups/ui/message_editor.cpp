@@ -10,7 +10,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -24,6 +23,7 @@
 #include "document/messages.h"
 #include "document/ui/warn_semicolon_on_edit.h"
 #include "document/work_folder.h"
+#include "groups/ui/editor_tree.h"
 #include "pcm/measurement_name_registry.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
@@ -70,27 +70,7 @@ std::string Cut(const std::string& text, int n)
 
 bool IsNoCase(const std::string& value, const char* wanted) { return EqualNoCase(value, wanted); }
 
-std::string Pairs(const std::vector<std::pair<const char*, std::string>>& pairs)
-{
-    std::string text;
-    for (const auto& [label, value] : pairs) {
-        if (!text.empty())
-            text += ", ";
-        text += label;
-        text += ':';
-        text += value;
-    }
-    return text;
-}
-
 QTreeWidget* Tree() { return qobject_cast<QTreeWidget*>(ControlById(PropertySheetPage(1), kMessageTreeId)); }
-
-int KindOf(const QTreeWidgetItem* item) { return item ? item->data(0, Qt::UserRole).toInt() : 0; }
-
-int IndexOf(const QTreeWidgetItem* item)
-{
-    return item && item->parent() ? item->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(item)) : -1;
-}
 
 // The indexes of a node and of its ancestors (-1 where they do not apply).
 struct NodePath {
@@ -111,12 +91,6 @@ NodePath PathOf(QTreeWidgetItem* item)
         }
     }
     return path;
-}
-
-template <typename T>
-T* At(std::vector<T>& list, int index)
-{
-    return index >= 0 && index < static_cast<int>(list.size()) ? &list[static_cast<size_t>(index)] : nullptr;
 }
 
 MessageStream* StreamAt(const NodePath& p) { return At(g_editor->group.streams, p.s); }
@@ -143,15 +117,8 @@ MessageLocation* LocationAt(const NodePath& p)
 
 QTreeWidgetItem* NewNode(QTreeWidgetItem* parent, int kind, const std::string& text)
 {
-    auto* item = new QTreeWidgetItem(parent, QStringList{ToQt(text)});
-    item->setData(0, Qt::UserRole, kind);
     const bool folder = kind == kMessageNodeRoot || kind == kMessageNodeFields || kind == kMessageNodeMeasurements;
-    if (folder) {
-        QFont font = item->font(0);
-        font.setBold(true);
-        item->setFont(0, font);
-    }
-    return item;
+    return NewTreeNode(parent, kind, text, folder);
 }
 
 void AddMeasurementNode(QTreeWidgetItem* folder, const MessageMeasurement& measurement)
@@ -506,31 +473,6 @@ bool EditMeasurementConversion(QTreeWidgetItem* item)
     return true;
 }
 
-void ExpandBranch(QTreeWidgetItem* item, bool expand, bool withDescendants)
-{
-    item->setExpanded(expand);
-    if (withDescendants)
-        for (int i = 0; i < item->childCount(); ++i)
-            ExpandBranch(item->child(i), expand, true);
-}
-
-void OnTreeMenu(QTreeWidget* tree, const QPoint& at)
-{
-    QTreeWidgetItem* item = tree->itemAt(at);
-    if (item == nullptr)
-        return;
-    tree->setCurrentItem(item);
-    QMenu menu(tree);
-    for (const auto& [command, text] : MessageTreeMenuItems(KindOf(item))) {
-        if (command == 0)
-            menu.addSeparator();
-        else
-            menu.addAction(ToQt(text))->setData(command);
-    }
-    if (QAction* chosen = menu.exec(tree->viewport()->mapToGlobal(at)))
-        (void)RunMessageTreeCommand(item, chosen->data().toInt());
-}
-
 void OnTreeDoubleClick(QTreeWidgetItem* item)
 {
     bool changed = false;
@@ -553,9 +495,9 @@ void BuildTreePage(QWidget* page)
     tree->setObjectName(QString("id%1").arg(kMessageTreeId));
     tree->setHeaderHidden(true);
     tree->setExpandsOnDoubleClick(false);
-    tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(tree, &QTreeWidget::customContextMenuRequested, tree,
-                     [tree](const QPoint& at) { OnTreeMenu(tree, at); });
+    SetTreeMenu(
+        tree, [](QTreeWidgetItem* item) { return MessageTreeMenuItems(KindOf(item)); },
+        [](QTreeWidgetItem* item, int command) { (void)RunMessageTreeCommand(item, command); });
     QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree,
                      [](QTreeWidgetItem* item, int) { OnTreeDoubleClick(item); });
     layout->addWidget(tree);
@@ -636,7 +578,7 @@ std::string FormatStreamNode(const MessageStream& s)
     const bool fixed = IsFixed(s);
     const bool delimited = IsNoCase(s.layout, "Delimited");
     const bool binary = IsBinary(s);
-    return Pairs({{"Stream", s.name},
+    return LabelledPairs({{"Stream", s.name},
                   {"Type", s.type},
                   {"Layout", s.layout},
                   {"Element Size", s.elementSize},
@@ -650,17 +592,17 @@ std::string FormatStreamNode(const MessageStream& s)
 
 std::string FormatMessageNode(const MessageRecord& m)
 {
-    return Pairs({{"Message", m.id}, {"Description", m.description}});
+    return LabelledPairs({{"Message", m.id}, {"Description", m.description}});
 }
 
 std::string FormatFieldNode(const MessageField& f)
 {
-    return Pairs({{"Number", f.number}, {"Position", f.position}, {"Length", f.length}});
+    return LabelledPairs({{"Number", f.number}, {"Position", f.position}, {"Length", f.length}});
 }
 
 std::string FormatMeasurementNode(const MessageMeasurement& m)
 {
-    return Pairs({{"Name", m.name},
+    return LabelledPairs({{"Name", m.name},
                   {"Parity", m.parity},
                   {"Parity Transfer Order", m.parityTransferOrder},
                   {"Data Type", m.dataType},
@@ -670,7 +612,7 @@ std::string FormatMeasurementNode(const MessageMeasurement& m)
 
 std::string FormatLocationNode(const MessageLocation& l)
 {
-    return Pairs({{"Message Field Number", l.fieldNumber},
+    return LabelledPairs({{"Message Field Number", l.fieldNumber},
                   {"Bitmask", l.bitMask},
                   {"Transfer Order", l.transferOrder},
                   {"Fragment", l.fragment}});
@@ -715,13 +657,7 @@ std::vector<std::pair<int, std::string>> MessageTreeMenuItems(int kind)
         break;
     default: break;
     }
-    if (!items.empty())
-        items.emplace_back(0, "");
-    add(kMessageCmdExpand, "Expand Branch");
-    add(kMessageCmdExpandAll, "Expand Branch And Its Children");
-    items.emplace_back(0, "");
-    add(kMessageCmdCollapse, "Collapse Branch");
-    add(kMessageCmdCollapseAll, "Collapse Branch And Its Children");
+    AddBranchMenuEntries(items);
     return items;
 }
 
@@ -735,11 +671,7 @@ bool RunMessageTreeCommand(QTreeWidgetItem* item, int command)
     case kMessageCmdEdit: changed = EditNode(item); break;
     case kMessageCmdDelete: changed = DeleteNode(item); break;
     case kMessageCmdDataConversion: changed = EditMeasurementConversion(item); break;
-    case kMessageCmdExpand: ExpandBranch(item, true, false); break;
-    case kMessageCmdExpandAll: ExpandBranch(item, true, true); break;
-    case kMessageCmdCollapse: ExpandBranch(item, false, false); break;
-    case kMessageCmdCollapseAll: ExpandBranch(item, false, true); break;
-    default: break;
+    default: (void)RunBranchCommand(item, command); break;
     }
     if (changed)
         MarkPageChanged(1);

@@ -45,15 +45,11 @@ enum MessageNodeKind : int {
     kMessageNodeLocation = 5007,
 };
 
-/// The tree's menu commands.
+/// The tree's menu commands (with the expand/collapse ones of groups/ui/editor_tree.h).
 inline constexpr int kMessageCmdAdd = 800;
 inline constexpr int kMessageCmdEdit = 801;
 inline constexpr int kMessageCmdDelete = 802;
 inline constexpr int kMessageCmdDataConversion = 18;
-inline constexpr int kMessageCmdExpand = 50;
-inline constexpr int kMessageCmdExpandAll = 51;
-inline constexpr int kMessageCmdCollapse = 53;
-inline constexpr int kMessageCmdCollapseAll = 54;
 
 /// The node texts: "label:value" pairs joined by ", ", every label of the kind in its order; values
 /// that do not apply to the stream's type or layout are left empty.

@@ -9,7 +9,6 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -24,6 +23,7 @@
 #include "document/ui/warn_semicolon_on_edit.h"
 #include "document/work_folder.h"
 #include "groups/packet_group.h"
+#include "groups/ui/editor_tree.h"
 #include "pcm/bit_mask_text.h"
 #include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_stream.h"
@@ -104,33 +104,20 @@ const std::vector<std::string> kParityOrders{"Leads Word", "Trails Word"};
 const std::vector<std::string> kOrders{"MSB", "LSB"};
 const std::vector<std::string> kFragments{"1", "2", "3", "4", "5", "6", "7", "8", "9"};
 
-std::string Pairs(const std::vector<std::pair<const char*, std::string>>& pairs)
-{
-    std::string text;
-    for (const auto& [label, value] : pairs) {
-        if (!text.empty())
-            text += ", ";
-        text += label;
-        text += ':';
-        text += value;
-    }
-    return text;
-}
-
 std::string PacketText(const SourcePacket& p)
 {
-    return Pairs({{"Secondary Header Flag", p.secondaryHeaderFlag},
+    return LabelledPairs({{"Secondary Header Flag", p.secondaryHeaderFlag},
                   {"Process ID", p.processId},
                   {"Data Length", p.dataLength},
                   {"Secondary Header Length", p.secondaryHeaderLength}});
 }
 std::string MeasurementText(const PacketMeasurement& m)
 {
-    return Pairs({{"Measurement", m.name}, {"Parity", m.parity}, {"Parity Transfer Order", m.parityTransferOrder}});
+    return LabelledPairs({{"Measurement", m.name}, {"Parity", m.parity}, {"Parity Transfer Order", m.parityTransferOrder}});
 }
 std::string LocationText(const PacketLocation& l)
 {
-    return Pairs({{"Position", l.wordPosition},
+    return LabelledPairs({{"Position", l.wordPosition},
                   {"Word Length", l.wordLength},
                   {"BitMask", l.bitMask},
                   {"Transfer Order", l.transferOrder},
@@ -149,18 +136,6 @@ std::string CommentText(const std::string& comment)
 
 QWidget* Page(int n) { return PropertySheetPage(n); }
 QTreeWidget* Tree() { return qobject_cast<QTreeWidget*>(ControlById(Page(4), kPacketTreeId)); }
-
-int KindOf(const QTreeWidgetItem* item) { return item ? item->data(0, Qt::UserRole).toInt() : 0; }
-int IndexOf(const QTreeWidgetItem* item)
-{
-    return item && item->parent() ? item->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(item)) : -1;
-}
-
-template <typename T>
-T* At(std::vector<T>& list, int index)
-{
-    return index >= 0 && index < static_cast<int>(list.size()) ? &list[static_cast<size_t>(index)] : nullptr;
-}
 
 // The indexes of a node and its ancestors: packet, folder (0 header, 1 data), measurement, location.
 struct NodePath {
@@ -201,14 +176,7 @@ PacketLocation* LocationAt(const NodePath& p)
 
 QTreeWidgetItem* NewNode(QTreeWidgetItem* parent, int kind, const std::string& text)
 {
-    auto* item = new QTreeWidgetItem(parent, QStringList{ToQt(text)});
-    item->setData(0, Qt::UserRole, kind);
-    if (kind == kPacketNodeFolder || kind == kPacketNodeLocations) {
-        QFont font = item->font(0);
-        font.setBold(true);
-        item->setFont(0, font);
-    }
-    return item;
+    return NewTreeNode(parent, kind, text, kind == kPacketNodeFolder || kind == kPacketNodeLocations);
 }
 
 void AddMeasurementNode(QTreeWidgetItem* folder, const PacketMeasurement& m)
@@ -651,28 +619,6 @@ bool DeleteNode(QTreeWidgetItem* item)
     return true;
 }
 
-void ExpandBranch(QTreeWidgetItem* item, bool expand, bool withDescendants)
-{
-    item->setExpanded(expand);
-    if (withDescendants)
-        for (int i = 0; i < item->childCount(); ++i)
-            ExpandBranch(item->child(i), expand, true);
-}
-
-void ShowMenu(QWidget* owner, const QPoint& global, const std::vector<std::pair<int, std::string>>& items,
-              const std::function<void(int)>& run)
-{
-    QMenu menu(owner);
-    for (const auto& [command, text] : items) {
-        if (command == 0)
-            menu.addSeparator();
-        else
-            menu.addAction(ToQt(text))->setData(command);
-    }
-    if (QAction* chosen = menu.exec(global))
-        run(chosen->data().toInt());
-}
-
 void OnTreeDoubleClick(QTreeWidgetItem* item)
 {
     const bool changed = KindOf(item) == kPacketNodeRoot || KindOf(item) == kPacketNodeFolder ||
@@ -728,7 +674,7 @@ void OnListMenu(ListViewControl* list, const QPoint& at)
 {
     QTreeWidgetItem* item = list->itemAt(at);
     const int row = item ? list->indexOfTopLevelItem(item) : -1;
-    ShowMenu(list, list->viewport()->mapToGlobal(at), PacketListMenuItems(row), [row](int command) {
+    ShowCommandMenu(list, list->viewport()->mapToGlobal(at), PacketListMenuItems(row), [row](int command) {
         (void)RunPacketListCommand(row, command);
     });
 }
@@ -764,15 +710,8 @@ void BuildTreePage(QWidget* page)
     tree->setObjectName(QString("id%1").arg(kPacketTreeId));
     tree->setHeaderHidden(true);
     tree->setExpandsOnDoubleClick(false);
-    tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(tree, &QTreeWidget::customContextMenuRequested, tree, [tree](const QPoint& at) {
-        QTreeWidgetItem* item = tree->itemAt(at);
-        if (item == nullptr)
-            return;
-        tree->setCurrentItem(item);
-        ShowMenu(tree, tree->viewport()->mapToGlobal(at), PacketTreeMenuItems(item),
-                 [item](int command) { (void)RunPacketTreeCommand(item, command); });
-    });
+    SetTreeMenu(tree, PacketTreeMenuItems,
+                [](QTreeWidgetItem* item, int command) { (void)RunPacketTreeCommand(item, command); });
     QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree,
                      [](QTreeWidgetItem* item, int) { OnTreeDoubleClick(item); });
     layout->addWidget(tree);
@@ -935,13 +874,7 @@ std::vector<std::pair<int, std::string>> PacketTreeMenuItems(const QTreeWidgetIt
         break;
     default: break;
     }
-    if (!items.empty())
-        items.emplace_back(0, "");
-    add(kPacketCmdExpand, "Expand Branch");
-    add(kPacketCmdExpandAll, "Expand Branch And Its Children");
-    items.emplace_back(0, "");
-    add(kPacketCmdCollapse, "Collapse Branch");
-    add(kPacketCmdCollapseAll, "Collapse Branch And Its Children");
+    AddBranchMenuEntries(items);
     return items;
 }
 
@@ -959,11 +892,7 @@ bool RunPacketTreeCommand(QTreeWidgetItem* item, int command)
             if (const PacketMeasurement* m = MeasurementAt(PathOf(item)))
                 changed = EditMeasurementConversion(m->name);
         break;
-    case kPacketCmdExpand: ExpandBranch(item, true, false); break;
-    case kPacketCmdExpandAll: ExpandBranch(item, true, true); break;
-    case kPacketCmdCollapse: ExpandBranch(item, false, false); break;
-    case kPacketCmdCollapseAll: ExpandBranch(item, false, true); break;
-    default: break;
+    default: (void)RunBranchCommand(item, command); break;
     }
     if (changed)
         MarkPageChanged(1);

@@ -41,16 +41,12 @@ enum PacketNodeKind : int {
     kPacketNodeComment = 596,
 };
 
-/// Menu commands of the list and the tree.
+/// Menu commands of the list and the tree (with the expand/collapse ones of groups/ui/editor_tree.h).
 inline constexpr int kPacketCmdAdd = 800;
 inline constexpr int kPacketCmdEdit = 801;
 inline constexpr int kPacketCmdDelete = 802;
 inline constexpr int kPacketCmdAddLocation = 589;
 inline constexpr int kPacketCmdDataConversion = 18;
-inline constexpr int kPacketCmdExpand = 50;
-inline constexpr int kPacketCmdExpandAll = 51;
-inline constexpr int kPacketCmdCollapse = 53;
-inline constexpr int kPacketCmdCollapseAll = 54;
 
 /// Measurement renames made in the editor since it last opened: (name before, new name), the new name
 /// empty for a deleted measurement.

@@ -225,6 +225,47 @@ QTreeWidget* MakeRowList(QWidget* panel, const std::vector<const char*>& columns
     return list;
 }
 
+// A panel's row of Add, Edit and Delete buttons.
+struct RowButtons {
+    QHBoxLayout* layout = nullptr;
+    QPushButton* add = nullptr;
+    QPushButton* edit = nullptr;
+    QPushButton* remove = nullptr;
+};
+
+RowButtons MakeRowButtons(QWidget* panel, int addId, int editId, int deleteId)
+{
+    RowButtons row{new QHBoxLayout(), WithId(new QPushButton(QStringLiteral("Add"), panel), addId),
+                   WithId(new QPushButton(QStringLiteral("Edit"), panel), editId),
+                   WithId(new QPushButton(QStringLiteral("Delete"), panel), deleteId)};
+    for (QPushButton* b : {row.add, row.edit, row.remove})
+        row.layout->addWidget(b);
+    return row;
+}
+
+// A panel's location method ("I" first word and interval, "E" every location), count and interval.
+struct MethodFields {
+    QComboBox* method = nullptr;
+    QLineEdit* count = nullptr;
+    QLineEdit* interval = nullptr;
+};
+
+MethodFields AddMethodFields(QWidget* panel, QFormLayout* form, const QString& methodLabel, const DataWordEdit& edit)
+{
+    MethodFields fields;
+    fields.method = WithId(new QComboBox(panel), kLocationMethodId);
+    fields.method->addItem(QStringLiteral("I - First Word & Interval"));
+    fields.method->addItem(QStringLiteral("E - Every Location"));
+    fields.method->setCurrentIndex(edit.method == "E" ? 1 : 0);
+    form->addRow(methodLabel, fields.method);
+    fields.count = WithId(new QLineEdit(Text(FormatText("%d", std::max(1, edit.count))), panel), kLocationCountId);
+    form->addRow(QStringLiteral("Number Of Locations:"), fields.count);
+    fields.interval =
+        WithId(new QLineEdit(Text(FormatText("%d", std::max(1, edit.interval))), panel), kLocationIntervalId);
+    form->addRow(QStringLiteral("Interval:"), fields.interval);
+    return fields;
+}
+
 int SelectedRow(const QTreeWidget* list)
 {
     const QTreeWidgetItem* item = list ? list->currentItem() : nullptr;
@@ -471,26 +512,15 @@ void DataWordDialog::BuildSupercomPanel()
     panel_ = new QGroupBox(QStringLiteral("Supercommutation"), this);
     panel_->setObjectName(QStringLiteral("SuperComWindow"));
     auto* form = new QFormLayout(panel_);
-    auto* method = WithId(new QComboBox(panel_), kLocationMethodId);
-    method->addItem(QStringLiteral("I - First Word & Interval"));
-    method->addItem(QStringLiteral("E - Every Location"));
-    method->setCurrentIndex(edit_.method == "E" ? 1 : 0);
-    form->addRow(QStringLiteral("Location Definition:"), method);
-    auto* count = WithId(new QLineEdit(Text(FormatText("%d", std::max(1, edit_.count))), panel_), kLocationCountId);
-    form->addRow(QStringLiteral("Number Of Locations:"), count);
-    auto* interval = WithId(new QLineEdit(Text(FormatText("%d", std::max(1, edit_.interval))), panel_),
-                            kLocationIntervalId);
+    const MethodFields fields = AddMethodFields(panel_, form, QStringLiteral("Location Definition:"), edit_);
+    QComboBox* method = fields.method;
+    QLineEdit *count = fields.count, *interval = fields.interval;
     interval->setMaxLength(3);
-    form->addRow(QStringLiteral("Interval:"), interval);
     every_ = WithId(new QListWidget(panel_), kLocationListId);
     form->addRow(every_);
-    auto* buttons = new QHBoxLayout();
-    auto* add = WithId(new QPushButton(QStringLiteral("Add"), panel_), kLocationAddId);
-    auto* edit = WithId(new QPushButton(QStringLiteral("Edit"), panel_), kLocationEditId);
-    auto* remove = WithId(new QPushButton(QStringLiteral("Delete"), panel_), kLocationDeleteId);
-    for (QPushButton* b : {add, edit, remove})
-        buttons->addWidget(b);
-    form->addRow(buttons);
+    const RowButtons buttons = MakeRowButtons(panel_, kLocationAddId, kLocationEditId, kLocationDeleteId);
+    form->addRow(buttons.layout);
+    QPushButton *add = buttons.add, *edit = buttons.edit, *remove = buttons.remove;
 
     // An every-location list that is still empty starts with the edited cell.
     if (edit_.everyLocation.empty())
@@ -562,16 +592,9 @@ void DataWordDialog::BuildMinorFragmentPanel()
     panel_ = new QGroupBox(QStringLiteral("Minor Frame Fragments"), this);
     panel_->setObjectName(QStringLiteral("MFFR"));
     auto* form = new QFormLayout(panel_);
-    auto* method = WithId(new QComboBox(panel_), kLocationMethodId);
-    method->addItem(QStringLiteral("I - First Word & Interval"));
-    method->addItem(QStringLiteral("E - Every Location"));
-    method->setCurrentIndex(edit_.method == "E" ? 1 : 0);
-    form->addRow(QStringLiteral("Location Definition"), method);
-    auto* count = WithId(new QLineEdit(Text(FormatText("%d", std::max(1, edit_.count))), panel_), kLocationCountId);
-    form->addRow(QStringLiteral("Number Of Locations:"), count);
-    auto* interval = WithId(new QLineEdit(Text(FormatText("%d", std::max(1, edit_.interval))), panel_),
-                            kLocationIntervalId);
-    form->addRow(QStringLiteral("Interval:"), interval);
+    const MethodFields fields = AddMethodFields(panel_, form, QStringLiteral("Location Definition"), edit_);
+    QComboBox* method = fields.method;
+    QLineEdit *count = fields.count, *interval = fields.interval;
     auto* mask = WithId(new QPushButton(Text(MaskShown(edit_.bitMask)), panel_), kFragmentMaskId);
     auto* maskRow = new QHBoxLayout();
     maskRow->addWidget(mask);
@@ -582,13 +605,9 @@ void DataWordDialog::BuildMinorFragmentPanel()
     form->addRow(QStringLiteral("Reconstructed Word Length:"), length);
     rows_ = MakeRowList(panel_, {"Fragment #", "Xfer Order", "FWP", "BitMask"});
     form->addRow(rows_);
-    auto* buttons = new QHBoxLayout();
-    auto* add = WithId(new QPushButton(QStringLiteral("Add"), panel_), kLocationAddId);
-    auto* edit = WithId(new QPushButton(QStringLiteral("Edit"), panel_), kLocationEditId);
-    auto* remove = WithId(new QPushButton(QStringLiteral("Delete"), panel_), kLocationDeleteId);
-    for (QPushButton* b : {add, edit, remove})
-        buttons->addWidget(b);
-    form->addRow(buttons);
+    const RowButtons buttons = MakeRowButtons(panel_, kLocationAddId, kLocationEditId, kLocationDeleteId);
+    form->addRow(buttons.layout);
+    QPushButton *add = buttons.add, *edit = buttons.edit, *remove = buttons.remove;
 
     const auto showMethod = [=, this] {
         const bool every = method->currentIndex() == 1;
@@ -653,12 +672,7 @@ void DataWordDialog::BuildSubframeFragmentPanel()
     column->addLayout(lengthRow);
     rows_ = MakeRowList(panel_, {"Fragment #", "Subframe", "Loc In SF", "Xfer Order", "BitMask"});
     column->addWidget(rows_);
-    auto* buttons = new QHBoxLayout();
-    auto* add = WithId(new QPushButton(QStringLiteral("Add"), panel_), kLocationAddId);
-    auto* edit = WithId(new QPushButton(QStringLiteral("Edit"), panel_), kLocationEditId);
-    auto* remove = WithId(new QPushButton(QStringLiteral("Delete"), panel_), kLocationDeleteId);
-    for (QPushButton* b : {add, edit, remove})
-        buttons->addWidget(b);
+    const auto [buttons, add, edit, remove] = MakeRowButtons(panel_, kLocationAddId, kLocationEditId, kLocationDeleteId);
     column->addLayout(buttons);
     const std::string subframe = GetSubframeEntry(edit_.fwp) ? GetSubframeEntry(edit_.fwp)->name : std::string();
     if (edit_.subframeFragments.empty() && edit_.first > 0)
@@ -707,12 +721,7 @@ void DataWordDialog::BuildWordFramePanel()
     column->addWidget(PanelRadixButtons(0));
     rows_ = MakeRowList(panel_, titles);
     column->addWidget(rows_);
-    auto* buttons = new QHBoxLayout();
-    auto* add = WithId(new QPushButton(QStringLiteral("Add"), panel_), kWordFrameAddId);
-    auto* edit = WithId(new QPushButton(QStringLiteral("Edit"), panel_), kWordFrameEditId);
-    auto* remove = WithId(new QPushButton(QStringLiteral("Delete"), panel_), kWordFrameDeleteId);
-    for (QPushButton* b : {add, edit, remove})
-        buttons->addWidget(b);
+    const auto [buttons, add, edit, remove] = MakeRowButtons(panel_, kWordFrameAddId, kWordFrameEditId, kWordFrameDeleteId);
     column->addLayout(buttons);
     // Without a definition the edited cell gives the first location.
     if (edit_.wordFrame.locations.empty()) {
