@@ -2,6 +2,7 @@
 #include "bus/ui/bus_list_dialog.h"
 
 #include <algorithm>
+#include <set>
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -14,11 +15,17 @@
 #include "bus/bus_group_writer.h"
 #include "bus/bus_work_store.h"
 #include "bus/ui/bus_sheet.h"
+#include "bus/ui/bus_ui_support.h"
+#include "conversion/conversion_store.h"
 #include "document/app_globals.h"
 #include "document/messages.h"
 #include "document/ui/ini_control_binding.h"
 #include "document/ui/warn_semicolon_on_edit.h"
 #include "document/work_folder.h"
+#include "mdb/database_1553.h"
+#include "mdb/measurement_db.h"
+#include "mdb/record_conversions.h"
+#include "mdb/ui/select_measurement_dialog.h"
 #include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_stream.h"
 #include "pcm/pcm_stream_load.h"
@@ -131,8 +138,7 @@ void BusListDialog::BuildLayout()
     for (QPushButton* button : {ok, cancel, help})
         buttons->addWidget(button);
     column->addLayout(buttons);
-    // Filling the store from the measurement database is not part of this editor yet.
-    database->setEnabled(false);
+    connect(database, &QPushButton::clicked, this, &BusListDialog::OnAddFromDatabase);
     connect(ok, &QPushButton::clicked, this, &BusListDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &BusListDialog::reject);
     connect(help, &QPushButton::clicked, this, [this] { ShowHelpTopic(&ui_, kHelpContext); });
@@ -151,6 +157,7 @@ bool BusListDialog::InitDialog()
     if (!LoadBusWorkStore(&ui_, edition_))
         return false;
     FillBusList();
+    EnableDatabaseControl(this, kBusDatabaseId, Globals());
     ListViewAutoSize(this, kBusListId);
     SetProgress(&ui_, -1);
     SetStatusText(&ui_, 2, "Edit Bus Definition.");
@@ -289,6 +296,48 @@ void BusListDialog::OnDelete()
     UpdateButtons();
 }
 
+void BusListDialog::OnAddFromDatabase()
+{
+    AppGlobals& globals = Globals();
+    if (globals.databaseVersion == kDatabaseTextV1) {
+        (void)DisplayErrorMessage(&ui_, 417, kCaptionVexaError, kIconInformation);
+        return;
+    }
+    if (DisplayErrorMessage(&ui_, -418, kCaptionVexa, MessageStyle(kButtonsYesNo | kIconQuestion)) != Answer::Yes)
+        return;
+    MeasurementDb db(globals.databaseVersion);
+    if (!db.Open(&ui_, globals.databasePath))
+        return;
+    ui_.SetWaitCursor(true);
+    // A name the stream already uses (this link's or another's) is not added again.
+    const int link = ThePcmStream().pGroupNumber;
+    const auto taken = [](const std::string& name) { return MeasurementNameLinkNumber(name) != 0; };
+    Database1553Adder adder(StorePath());
+    int added = 0;
+    int conversions = 0;
+    MeasurementRecord record;
+    while (db.Get(nullptr, record)) {
+        if (!adder.Add(record, taken))
+            continue;
+        ++added;
+        if (link > 0)
+            (void)RegisterMeasurementName(nullptr, record.Name(), link);
+        if (!FindConversionFile(record.Name(), nullptr))
+            ++conversions;
+        fromDatabase_.push_back(record.Name());
+    }
+    ui_.SetWaitCursor(false);
+    if (added > 0) {
+        if (!FlushBusStore()) {
+            (void)DisplayErrorMessage(&ui_, 322, kCaptionVexa, kIconInformation);
+            return;
+        }
+        changed_ = true;
+    }
+    (void)DisplayErrorMessage(&ui_, -415, kCaptionVexa, kIconInformation, globals.databasePath, added, "added",
+                              conversions);
+}
+
 void BusListDialog::accept()
 {
     if (!changed_) {
@@ -305,8 +354,21 @@ void BusListDialog::accept()
         comments += c == '\n' ? std::string("\r\n") : std::string(1, c);
     values.comments = comments;
     // A group text that could not be written keeps the list open: nothing may be copied back.
-    if (WriteBusGroup(&ui_, values, edition_))
-        done(1);
+    // The measurements added from the database and still in the store get the database's conversion.
+    std::set<std::string> names;
+    if (!fromDatabase_.empty()) {
+        BusStoreKeys keys = BusStoreKeys::Load(StorePath());
+        for (const auto& [key, value] : keys.Entries())
+            if (key.size() > 3 && EqualNoCase(key.substr(0, 3), "MN-"))
+                names.insert(value);
+    }
+    if (!WriteBusGroup(&ui_, values, edition_))
+        return;
+    const AppGlobals& globals = Globals();
+    for (const std::string& name : fromDatabase_)
+        if (names.count(name) > 0)
+            (void)CreateConversionFromDatabase(&ui_, name, globals.databaseVersion, globals.databasePath);
+    done(1);
 }
 
 void BusListDialog::reject() { (void)ConfirmDiscardChanges(this, &ui_, 1, changed_); }

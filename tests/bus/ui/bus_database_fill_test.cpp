@@ -237,5 +237,113 @@ TEST_F(BusDatabaseFillTest, CancelTakesTheFilledMeasurementBack)
     EXPECT_FALSE(enabled);
 }
 
+// Bus 1 with a receiving message 1 (RT 00101, subaddress 00011; SPEED) and a transmitting message 2
+// (RT 00110, subaddress 00001; no measurement yet).
+const std::string kTwoMessages = [] {
+    std::string group = kGroup;
+    const std::string count = "NMS\\N-1:1";
+    group.replace(group.find(count), count.size(), "NMS\\N-1:2");
+    return group + "B-1\\MID-1-2:2;\nB-1\\MNA-1-2:M2;\nB-1\\TRN-1-2:FCC;\nB-1\\TRA-1-2:00110;\nB-1\\STN-1-2:SUB1;\n"
+                   "B-1\\STA-1-2:00001;\nB-1\\TRM-1-2:1;\nB-1\\MN\\N-1-2:0;\n";
+}();
+
+MeasurementRecord BusRecord(const char* name, const char* rt, const char* sa, const char* tr)
+{
+    MeasurementRecord record;
+    record[kSlotName] = name;
+    record[kSlotBitMask] = "FW";
+    record[kSlotTransferOrder] = "M";
+    record[kSlotParity] = "EV";
+    record[8] = "001";
+    record[10] = rt;
+    record[12] = sa;
+    record[13] = tr;
+    record[14] = "6";
+    record[27] = "V";
+    record[kSlotEuType] = "COE";
+    record[kSlotConversionData] = "0 2";
+    return record;
+}
+
+// The bus list's bulk addition: every record naming one of the two messages is added after the message's
+// measurements, except the names the stream uses (SPEED here, ELSEWHERE in another link); a record
+// naming no message is left. Message 415 counts the two added and the one conversion made (FUEL had
+// one); OK writes exactly those keys and OILP's conversion.
+TEST_F(BusDatabaseFillTest, TheBusListAddsEveryRecordNamingAMessage)
+{
+    WriteWorkFile(kBFile, kTwoMessages);
+    ASSERT_TRUE(RegisterMeasurementName(nullptr, "ELSEWHERE", 4));
+    EndMeasurementNameEdit(true);
+    {
+        test::WriteFileBytes(Globals().databasePath, "");
+        MeasurementDb db(kDatabaseXml);
+        ASSERT_TRUE(db.Open(nullptr, Globals().databasePath));
+        for (MeasurementRecord record : {BusRecord("OILP", "5", "3", "R"), BusRecord("SPEED", "5", "3", "R"),
+                                         BusRecord("FUEL", "00110", "00001", "T"),
+                                         BusRecord("ELSEWHERE", "6", "1", "T"), BusRecord("TEMP", "7", "1", "T")})
+            ASSERT_TRUE(db.Put(record));
+        ASSERT_TRUE(db.Save());
+    }
+    ASSERT_TRUE(CreateConversionFromDefaults("FUEL", false));
+    const std::string conversionsBefore = WrittenC();
+    ui_.Expect("This operation will add new 1553 measurements", Answer::Yes);
+    ui_.Expect("2 measurements were added.\n1 new EU definitions were created");
+    WhenShown<BusListDialog>([](BusListDialog* list) {
+        Click(list, kBusDatabaseId);
+        Click(list, 1);
+    });
+    EXPECT_TRUE(EditBusLink(nullptr, ui_, "BUS1"));
+    ASSERT_TRUE(ui_.AllExpectationsMet());
+    EXPECT_NE(ui_.Messages().back().text.find("Database in use: " + Globals().databasePath + "\n"), std::string::npos);
+    const std::set<std::string> before = Lines(kTwoMessages);
+    const std::set<std::string> after = Lines(ReadWorkFile(kBFile));
+    EXPECT_EQ(Minus(after, before),
+              (std::set<std::string>{"B-1\\MN\\N-1-1:2;", "B-1\\MN-1-1-2:OILP;", "B-1\\MN1-1-1-2:EV;",
+                                     "B-1\\NML\\N-1-1-2:1;", "B-1\\MWN-1-1-2-1:6;", "B-1\\MBM-1-1-2-1:FW;",
+                                     "B-1\\MTO-1-1-2-1:MSB;", "B-1\\MFP-1-1-2-1:1;", "B-1\\MN\\N-1-2:1;",
+                                     "B-1\\MN-1-2-1:FUEL;", "B-1\\MN1-1-2-1:EV;", "B-1\\NML\\N-1-2-1:1;",
+                                     "B-1\\MWN-1-2-1-1:6;", "B-1\\MBM-1-2-1-1:FW;", "B-1\\MTO-1-2-1-1:MSB;",
+                                     "B-1\\MFP-1-2-1-1:1;", "B-1\\TK\\N-1:0;"}));
+    EXPECT_EQ(Minus(before, after), (std::set<std::string>{"B-1\\MN\\N-1-1:1;", "B-1\\MN\\N-1-2:0;"}));
+    EXPECT_EQ(WrittenC(), conversionsBefore + "C-2\\DCN:OILP;\r\nC-2\\MN3:V;\r\nC-2\\MC\\N:N;\r\nC-2\\MA\\N:N;\r\n"
+                                              "C-2\\DCT:COE;\r\nC-2\\PS\\N:0;\r\nC-2\\PS1:N;\r\nC-2\\PS2:1;\r\n"
+                                              "C-2\\CO\\N:1;\r\nC-2\\CO1:N;\r\nC-2\\CO:0;\r\nC-2\\CO-1:2;\r\n");
+    EXPECT_EQ(MeasurementNameLinkNumber("OILP"), 1);
+    EXPECT_EQ(MeasurementNameLinkNumber("FUEL"), 1);
+    EXPECT_EQ(MeasurementNameLinkNumber("TEMP"), 0);
+}
+
+// A version 1 text database stops at message 417; No to message 418 adds nothing; with the database off
+// the button is disabled.
+TEST_F(BusDatabaseFillTest, TheBulkAdditionStopsBeforeAdding)
+{
+    const std::string group = ReadWorkFile(kBFile);
+    bool enabled[3] = {};
+    const struct {
+        int version;
+        bool on;
+        const char* message;
+        Answer answer;
+    } cases[] = {{kDatabaseTextV1, true, "Version 1 database", Answer::Ok},
+                 {kDatabaseXml, true, "This operation will add new 1553 measurements", Answer::No},
+                 {kDatabaseXml, false, nullptr, Answer::Ok}};
+    for (int i = 0; i < 3; ++i) {
+        Globals().databaseVersion = cases[i].version;
+        Globals().databaseEnabled = cases[i].on;
+        if (cases[i].message)
+            ui_.Expect(cases[i].message, cases[i].answer);
+        WhenShown<BusListDialog>([&enabled, i](BusListDialog* list) {
+            enabled[i] = ControlById(list, kBusDatabaseId)->isEnabled();
+            Click(list, kBusDatabaseId);
+            Click(list, 1);
+        });
+        EXPECT_FALSE(EditBusLink(nullptr, ui_, "BUS1")) << i;
+        EXPECT_TRUE(ui_.AllExpectationsMet()) << i;
+    }
+    EXPECT_TRUE(enabled[0] && enabled[1] && !enabled[2]);
+    EXPECT_EQ(ReadWorkFile(kBFile), group);
+    EXPECT_EQ(MeasurementNameLinkNumber("OILP"), 0);
+}
+
 }  // namespace
 }  // namespace vexa::test
