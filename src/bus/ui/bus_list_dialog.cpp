@@ -2,7 +2,6 @@
 #include "bus/ui/bus_list_dialog.h"
 
 #include <algorithm>
-#include <set>
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -45,6 +44,17 @@ constexpr int kHelpContext = 14;
 constexpr int kCaptionErrorReadingBus = 109;
 
 std::string StorePath() { return WorkFilePath("%s", kBusStoreFile); }
+
+// Every measurement name of the store ("MN-b-m-n" keys) in file order.
+std::vector<std::string> StoreMeasurementNames()
+{
+    std::vector<std::string> names;
+    const BusStoreKeys keys = BusStoreKeys::Load(StorePath());
+    for (const auto& [key, value] : keys.Entries())
+        if (key.size() > 3 && EqualNoCase(key.substr(0, 3), "MN-") && !value.empty())
+            names.push_back(value);
+    return names;
+}
 
 std::string StoreText(const std::string& key, size_t maxLength)
 {
@@ -274,16 +284,17 @@ void BusListDialog::OnDelete()
     // The bus's measurement names are free again.
     BusStoreKeys keys = BusStoreKeys::Load(StorePath());
     const std::string b = std::to_string(bus);
-    for (const int message : keys.Indexes(BusStoreKeys::Family::Main, b, keys.Count("NMS\\N-" + b))) {
-        std::vector<std::string> names;
+    std::vector<std::string> names;
+    for (const int message : keys.Indexes(BusStoreKeys::Family::Main, b, keys.Count("NMS\\N-" + b)))
         (void)CollectMessageMeasurementNames(bus, message, names);
-        for (const std::string& name : names)
-            (void)UnregisterMeasurementName(name.c_str());
-    }
+    for (const std::string& name : names)
+        (void)UnregisterMeasurementName(name.c_str());
     if (!DeleteBusStoreEntry(BusEntry::Bus, {bus})) {
         (void)DisplayErrorMessage(&ui_, 322, kCaptionVexa, kIconInformation);
         return;
     }
+    for (const std::string& name : names)
+        NoteBusMeasurementNameChange(name, "");
     ListViewDeleteRow(this, kBusListId, row);
     // The buses after it moved one index down with their keys.
     QTreeWidget* list = ListViewById(this, kBusListId);
@@ -354,19 +365,18 @@ void BusListDialog::accept()
         comments += c == '\n' ? std::string("\r\n") : std::string(1, c);
     values.comments = comments;
     // A group text that could not be written keeps the list open: nothing may be copied back.
-    // The measurements added from the database and still in the store get the database's conversion.
-    std::set<std::string> names;
-    if (!fromDatabase_.empty()) {
-        BusStoreKeys keys = BusStoreKeys::Load(StorePath());
-        for (const auto& [key, value] : keys.Entries())
-            if (key.size() > 3 && EqualNoCase(key.substr(0, 3), "MN-"))
-                names.insert(value);
-    }
+    // The measurement names as the group is written, to which the edit's renames and deletes are carried.
+    const std::vector<std::string> names = StoreMeasurementNames();
     if (!WriteBusGroup(&ui_, values, edition_))
         return;
+    if (PendingConversionNames* conversions = BusConversions())
+        conversions->Carry(names, [this](const std::string& name) {
+            return ConfirmSharedNameChange(&ui_, name, true, 0);
+        });
+    // The measurements added from the database and still in the store get the database's conversion.
     const AppGlobals& globals = Globals();
     for (const std::string& name : fromDatabase_)
-        if (names.count(name) > 0)
+        if (std::find(names.begin(), names.end(), name) != names.end())
             (void)CreateConversionFromDatabase(&ui_, name, globals.databaseVersion, globals.databasePath);
     done(1);
 }
@@ -379,7 +389,21 @@ int RunBusList(QWidget* owner, UserInteraction& ui, const std::string& link)
 {
     BusListDialog dialog(owner, ui, link, Globals().documentEdition);
     CenterWindow(&dialog, owner);
-    const int result = dialog.InitDialog() ? dialog.exec() : 0;
+    // Measurement renames and deletes reach the conversions only at OK.
+    BusNameChanges().clear();
+    PendingConversionNames conversions(BusNameChanges());
+    int result = 0;
+    if (dialog.InitDialog()) {
+        for (const std::string& name : StoreMeasurementNames())
+            conversions.Track(name);
+        PendingConversionNames* outer = BusConversions();
+        BusConversions() = &conversions;
+        result = dialog.exec();
+        BusConversions() = outer;
+    }
+    if (result != 1)
+        conversions.DropCreated();
+    BusNameChanges().clear();
     EndMeasurementNameEdit(result == 1);
     SetProgress(&ui, -1);
     SetStatusText(&ui, 2, "Edit Bus Format Information.");

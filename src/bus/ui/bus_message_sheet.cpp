@@ -678,6 +678,7 @@ bool MeasurementsPageCommand(QWidget* page, const PageCommand& command)
             return false;
         }
         (void)UnregisterMeasurementName(name.c_str());
+        NoteBusMeasurementNameChange(name, "");
         delete list->takeItem(row);
         if (list->count() > 0)
             list->setCurrentRow(std::min(row, list->count() - 1));

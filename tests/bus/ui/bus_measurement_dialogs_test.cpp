@@ -252,5 +252,56 @@ TEST_F(BusMeasurementTest, CancelOfTheMessageSheetKeepsADeletedMeasurement)
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
+// A measurement renamed in its dialog takes its conversion to the new name, and a deleted one takes
+// its conversion away, when the bus list's OK keeps the edit.
+TEST_F(BusMeasurementTest, RenamesAndDeletesReachTheConversionAtOk)
+{
+    for (const bool rename : {false, true}) {
+        SCOPED_TRACE(rename ? "rename" : "delete");
+        ResetConversionStore();
+        ASSERT_TRUE(CreateConversionFromDefaults("SPEED", false));
+        WriteWorkFile(kBFile, kGroup);
+        FakeUserInteraction ui;
+        ui.AllowAnyMessage(Answer::Yes);
+        WhenShown<BusListDialog>([rename](BusListDialog* list) {
+            WhenSheetShown(1, [rename](QDialog* sheet) {
+                ClickTab(sheet, 2);
+                WhenSheetShown(2, [rename](QDialog* message) {
+                    message->activateWindow();
+                    ClickTab(message, 2);
+                    QWidget* page = PropertySheetPage(2);
+                    auto* names = qobject_cast<QListWidget*>(ControlById(page, kMeasurementListId));
+                    QTest::mouseClick(names->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                      names->visualItemRect(names->item(0)).center());
+                    if (rename) {
+                        WhenShown<BusMeasurementDialog>([](BusMeasurementDialog* dialog) {
+                            dialog->activateWindow();
+                            auto* name = qobject_cast<QLineEdit*>(ControlById(dialog, kMeasurementNameId));
+                            name->setFocus();
+                            name->selectAll();
+                            QTest::keyClicks(name, "SPEED2");
+                            Click(dialog, 1);
+                        });
+                        Click(page, kMeasurementEditId);
+                    } else {
+                        Click(page, kMeasurementDeleteId);
+                    }
+                    ClickText(message, "OK");
+                });
+                ClickRow(ListViewById(PropertySheetPage(2), kBusMessageListId), 0);
+                Click(PropertySheetPage(2), kBusMessageEditId);
+                ClickText(sheet, "OK");
+            });
+            ClickRow(ListViewById(list, kBusListId), 0);
+            Click(list, kBusEditId);
+            Click(list, 1);
+        });
+        EXPECT_TRUE(EditBusLink(nullptr, ui, "BUS1"));
+        EXPECT_EQ(HasLine(ReadWorkFile(kBFile), "B-1\\MN-1-1-1:SPEED2"), rename);
+        EXPECT_FALSE(FindConversionFile("SPEED", nullptr));
+        EXPECT_EQ(FindConversionFile("SPEED2", nullptr), rename);
+    }
+}
+
 }  // namespace
 }  // namespace vexa::test
