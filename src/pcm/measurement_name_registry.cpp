@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "document/app_globals.h"
@@ -36,7 +37,7 @@ struct MeasurementNameRegistry {
     // of names are registered at every open, so lookups are hashed.
     std::unordered_map<std::string, RegisteredName> names;
     RowTable undo{2};                                         // rows removed during the edit
-    std::vector<std::string> added;                           // names added during the edit
+    std::set<std::string> added;                              // names added during the edit (folded)
     bool check = true;
 };
 
@@ -287,7 +288,7 @@ bool RegisterMeasurementName(UserInteraction* ui, std::string_view name, int lin
                                       std::to_string(entry->second.link));
         return false;
     }
-    registry.added.push_back(key);
+    registry.added.insert(FoldedName(key));
     return true;
 }
 
@@ -312,7 +313,10 @@ int MeasurementNameCount()
 bool UnregisterMeasurementName(const char* name)
 {
     MeasurementNameRegistry& registry = Registry();
+    // A name added during the edit was not there before it: a rollback must not bring it back.
     const auto save = [&registry](const RegisteredName& entry) {
+        if (registry.added.erase(FoldedName(entry.name)) > 0)
+            return;
         if (registry.undo.AddRow(entry.name.c_str()))
             (void)registry.undo.SetCell(1, std::to_string(entry.link).c_str());
     };
@@ -334,8 +338,8 @@ void EndMeasurementNameEdit(bool keep)
 {
     MeasurementNameRegistry& registry = Registry();
     if (!keep) {
-        for (const std::string& name : registry.added)
-            registry.names.erase(FoldedName(name));
+        for (const std::string& folded : registry.added)
+            registry.names.erase(folded);
         for (bool more = registry.undo.FindRow(nullptr); more; more = registry.undo.NextRow()) {
             const std::string name = registry.undo.CellText(0);
             registry.names.try_emplace(FoldedName(name), RegisteredName{name, std::atoi(registry.undo.CellText(1))});

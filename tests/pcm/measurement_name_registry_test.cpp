@@ -113,6 +113,29 @@ TEST_F(MeasurementNameRegistryTest, CancelledEditLeavesTheRegistryAsBefore)
     EXPECT_EQ(MeasurementNameCount(), 0);
 }
 
+// A name added and removed again inside an edit (a new measurement renamed or taken back) was never there
+// before the edit: the rollback does not bring it back, while a name there before comes back once.
+TEST_F(MeasurementNameRegistryTest, ANameAddedAndRemovedInACancelledEditStaysAway)
+{
+    ASSERT_TRUE(RegisterMeasurementName(nullptr, "Before", 1));
+    EndMeasurementNameEdit(true);
+    ASSERT_TRUE(RegisterMeasurementName(nullptr, "Fresh", 1));
+    EXPECT_TRUE(UnregisterMeasurementName("FRESH"));
+    EXPECT_TRUE(UnregisterMeasurementName("Before"));
+    ASSERT_TRUE(RegisterMeasurementName(nullptr, "Before", 3));
+    EXPECT_TRUE(UnregisterMeasurementName("Before"));
+    EndMeasurementNameEdit(false);
+    EXPECT_EQ(MeasurementNameLinkNumber("Fresh"), 0);
+    EXPECT_EQ(MeasurementNameLinkNumber("Before"), 1);
+    EXPECT_EQ(MeasurementNameCount(), 1);
+
+    ASSERT_TRUE(RegisterMeasurementName(nullptr, "Fresh", 2));
+    EXPECT_TRUE(UnregisterMeasurementName(nullptr));
+    EndMeasurementNameEdit(false);
+    EXPECT_EQ(MeasurementNameLinkNumber("Fresh"), 0);
+    EXPECT_EQ(MeasurementNameCount(), 1);
+}
+
 TEST_F(MeasurementNameRegistryTest, SharedNameChangeAsksOnlyWhileTheCheckIsOff)
 {
     ASSERT_TRUE(RegisterMeasurementName(nullptr, "Alt", 1));

@@ -14,11 +14,17 @@
 #include "bus/bus_group_writer.h"
 #include "bus/bus_work_store.h"
 #include "bus/ui/bus_sheet.h"
+#include "bus/ui/bus_ui_support.h"
+#include "conversion/conversion_store.h"
 #include "document/app_globals.h"
 #include "document/messages.h"
 #include "document/ui/ini_control_binding.h"
 #include "document/ui/warn_semicolon_on_edit.h"
 #include "document/work_folder.h"
+#include "mdb/database_1553.h"
+#include "mdb/measurement_db.h"
+#include "mdb/record_conversions.h"
+#include "mdb/ui/select_measurement_dialog.h"
 #include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_stream.h"
 #include "pcm/pcm_stream_load.h"
@@ -38,6 +44,17 @@ constexpr int kHelpContext = 14;
 constexpr int kCaptionErrorReadingBus = 109;
 
 std::string StorePath() { return WorkFilePath("%s", kBusStoreFile); }
+
+// Every measurement name of the store ("MN-b-m-n" keys) in file order.
+std::vector<std::string> StoreMeasurementNames()
+{
+    std::vector<std::string> names;
+    const BusStoreKeys keys = BusStoreKeys::Load(StorePath());
+    for (const auto& [key, value] : keys.Entries())
+        if (key.size() > 3 && EqualNoCase(key.substr(0, 3), "MN-") && !value.empty())
+            names.push_back(value);
+    return names;
+}
 
 std::string StoreText(const std::string& key, size_t maxLength)
 {
@@ -131,8 +148,7 @@ void BusListDialog::BuildLayout()
     for (QPushButton* button : {ok, cancel, help})
         buttons->addWidget(button);
     column->addLayout(buttons);
-    // Filling the store from the measurement database is not part of this editor yet.
-    database->setEnabled(false);
+    connect(database, &QPushButton::clicked, this, &BusListDialog::OnAddFromDatabase);
     connect(ok, &QPushButton::clicked, this, &BusListDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &BusListDialog::reject);
     connect(help, &QPushButton::clicked, this, [this] { ShowHelpTopic(&ui_, kHelpContext); });
@@ -151,6 +167,7 @@ bool BusListDialog::InitDialog()
     if (!LoadBusWorkStore(&ui_, edition_))
         return false;
     FillBusList();
+    EnableDatabaseControl(this, kBusDatabaseId, Globals());
     ListViewAutoSize(this, kBusListId);
     SetProgress(&ui_, -1);
     SetStatusText(&ui_, 2, "Edit Bus Definition.");
@@ -267,16 +284,17 @@ void BusListDialog::OnDelete()
     // The bus's measurement names are free again.
     BusStoreKeys keys = BusStoreKeys::Load(StorePath());
     const std::string b = std::to_string(bus);
-    for (const int message : keys.Indexes(BusStoreKeys::Family::Main, b, keys.Count("NMS\\N-" + b))) {
-        std::vector<std::string> names;
+    std::vector<std::string> names;
+    for (const int message : keys.Indexes(BusStoreKeys::Family::Main, b, keys.Count("NMS\\N-" + b)))
         (void)CollectMessageMeasurementNames(bus, message, names);
-        for (const std::string& name : names)
-            (void)UnregisterMeasurementName(name.c_str());
-    }
+    for (const std::string& name : names)
+        (void)UnregisterMeasurementName(name.c_str());
     if (!DeleteBusStoreEntry(BusEntry::Bus, {bus})) {
         (void)DisplayErrorMessage(&ui_, 322, kCaptionVexa, kIconInformation);
         return;
     }
+    for (const std::string& name : names)
+        NoteBusMeasurementNameChange(name, "");
     ListViewDeleteRow(this, kBusListId, row);
     // The buses after it moved one index down with their keys.
     QTreeWidget* list = ListViewById(this, kBusListId);
@@ -287,6 +305,48 @@ void BusListDialog::OnDelete()
         (void)ListViewSelect(this, kBusListId, row < count ? row : count - 1);
     changed_ = true;
     UpdateButtons();
+}
+
+void BusListDialog::OnAddFromDatabase()
+{
+    AppGlobals& globals = Globals();
+    if (globals.databaseVersion == kDatabaseTextV1) {
+        (void)DisplayErrorMessage(&ui_, 417, kCaptionVexaError, kIconInformation);
+        return;
+    }
+    if (DisplayErrorMessage(&ui_, -418, kCaptionVexa, MessageStyle(kButtonsYesNo | kIconQuestion)) != Answer::Yes)
+        return;
+    MeasurementDb db(globals.databaseVersion);
+    if (!db.Open(&ui_, globals.databasePath))
+        return;
+    ui_.SetWaitCursor(true);
+    // A name the stream already uses (this link's or another's) is not added again.
+    const int link = ThePcmStream().pGroupNumber;
+    const auto taken = [](const std::string& name) { return MeasurementNameLinkNumber(name) != 0; };
+    Database1553Adder adder(StorePath());
+    int added = 0;
+    int conversions = 0;
+    MeasurementRecord record;
+    while (db.Get(nullptr, record)) {
+        if (!adder.Add(record, taken))
+            continue;
+        ++added;
+        if (link > 0)
+            (void)RegisterMeasurementName(nullptr, record.Name(), link);
+        if (!FindConversionFile(record.Name(), nullptr))
+            ++conversions;
+        fromDatabase_.push_back(record.Name());
+    }
+    ui_.SetWaitCursor(false);
+    if (added > 0) {
+        if (!FlushBusStore()) {
+            (void)DisplayErrorMessage(&ui_, 322, kCaptionVexa, kIconInformation);
+            return;
+        }
+        changed_ = true;
+    }
+    (void)DisplayErrorMessage(&ui_, -415, kCaptionVexa, kIconInformation, globals.databasePath, added, "added",
+                              conversions);
 }
 
 void BusListDialog::accept()
@@ -305,8 +365,20 @@ void BusListDialog::accept()
         comments += c == '\n' ? std::string("\r\n") : std::string(1, c);
     values.comments = comments;
     // A group text that could not be written keeps the list open: nothing may be copied back.
-    if (WriteBusGroup(&ui_, values, edition_))
-        done(1);
+    // The measurement names as the group is written, to which the edit's renames and deletes are carried.
+    const std::vector<std::string> names = StoreMeasurementNames();
+    if (!WriteBusGroup(&ui_, values, edition_))
+        return;
+    if (PendingConversionNames* conversions = BusConversions())
+        conversions->Carry(names, [this](const std::string& name) {
+            return ConfirmSharedNameChange(&ui_, name, true, 0);
+        });
+    // The measurements added from the database and still in the store get the database's conversion.
+    const AppGlobals& globals = Globals();
+    for (const std::string& name : fromDatabase_)
+        if (std::find(names.begin(), names.end(), name) != names.end())
+            (void)CreateConversionFromDatabase(&ui_, name, globals.databaseVersion, globals.databasePath);
+    done(1);
 }
 
 void BusListDialog::reject() { (void)ConfirmDiscardChanges(this, &ui_, 1, changed_); }
@@ -317,7 +389,21 @@ int RunBusList(QWidget* owner, UserInteraction& ui, const std::string& link)
 {
     BusListDialog dialog(owner, ui, link, Globals().documentEdition);
     CenterWindow(&dialog, owner);
-    const int result = dialog.InitDialog() ? dialog.exec() : 0;
+    // Measurement renames and deletes reach the conversions only at OK.
+    BusNameChanges().clear();
+    PendingConversionNames conversions(BusNameChanges());
+    int result = 0;
+    if (dialog.InitDialog()) {
+        for (const std::string& name : StoreMeasurementNames())
+            conversions.Track(name);
+        PendingConversionNames* outer = BusConversions();
+        BusConversions() = &conversions;
+        result = dialog.exec();
+        BusConversions() = outer;
+    }
+    if (result != 1)
+        conversions.DropCreated();
+    BusNameChanges().clear();
     EndMeasurementNameEdit(result == 1);
     SetProgress(&ui, -1);
     SetStatusText(&ui, 2, "Edit Bus Format Information.");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <QDialog>
 
@@ -50,12 +51,15 @@ private:
     void OnAdd();
     void OnEdit();
     void OnDelete();
+    // Adds every measurement of the measurement database that names a message of the store.
+    void OnAddFromDatabase();
     void UpdateButtons();
 
     UserInteraction& ui_;
     std::string link_;
     int edition_;
     bool changed_ = false;
+    std::vector<std::string> fromDatabase_;  // measurements added from the database: conversions made at OK
     QComboBox* parity_ = nullptr;
     QPlainTextEdit* comments_ = nullptr;
 };

@@ -240,7 +240,11 @@ void BusMeasurementDialog::EditConversion()
         (void)DisplayErrorMessage(&ui_, 326, kCaptionVexaError, kIconInformation);
         return;
     }
-    if (EditDataConversion(this, ui_, startName_.empty() ? name : startName_) == 1)
+    // Until the bus list's OK, a renamed measurement's conversion stays under its earlier name.
+    const std::string current = startName_.empty() ? name : startName_;
+    const auto edit = [this](const std::string& stored) { return EditDataConversion(this, ui_, stored); };
+    PendingConversionNames* conversions = BusConversions();
+    if ((conversions != nullptr ? conversions->Edit(current, edit) : edit(current)) == 1)
         changed_ = true;
 }
 
@@ -262,8 +266,10 @@ bool BusMeasurementDialog::SaveBusMeasurementDefinition()
     if (link > 0 && !RegisterMeasurementName(&ui_, name, link))
         return false;
     // A renamed measurement frees its earlier name.
-    if (!startName_.empty() && startName_ != name)
+    if (!startName_.empty() && startName_ != name) {
         (void)UnregisterMeasurementName(startName_.c_str());
+        NoteBusMeasurementNameChange(startName_, name);
+    }
     ui_.SetWaitCursor(true);
     WriteBusStoreText(Key("MN"), name);
     if (n_ - 1 < names_->count())

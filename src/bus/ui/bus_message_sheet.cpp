@@ -25,6 +25,9 @@
 #include "document/ui/ini_control_binding.h"
 #include "document/ui/warn_semicolon_on_edit.h"
 #include "document/work_folder.h"
+#include "mdb/database_1553.h"
+#include "mdb/record_conversions.h"
+#include "mdb/ui/select_measurement_dialog.h"
 #include "pcm/pcm_stream.h"
 #include "pcm/measurement_name_registry.h"
 #include "platform/ini_file.h"
@@ -70,6 +73,8 @@ struct MessageSheet {
     const std::vector<BusMessageRow>* otherRows = nullptr;
     std::string countStored;         // DWC as stored, kept unless a count is entered
     std::string receiveCountStored;  // RDWC of the 2011 receive page, the same
+    std::vector<std::string> fromDatabase;  // measurements taken from the database: conversions made at OK
+    std::vector<std::string> registered;    // names the sheet registered anew: freed again by Cancel
 };
 MessageSheet* g_sheet = nullptr;
 
@@ -576,8 +581,7 @@ bool InitMessageSheet(QWidget*)
     if (const std::optional<BusMessageType> type = DeriveBusMessageType(facts))
         SelectIndex(page, kMessageTypeId, static_cast<int>(*type));
     ApplyMessageTypeRules();
-    // Filling measurements from the measurement database is not part of this editor yet.
-    ControlById(Page(2), kMessageDatabaseId)->setEnabled(false);
+    EnableDatabaseControl(Page(2), kMessageDatabaseId, Globals());
     UpdateMeasurementButtons(Page(2));
     return true;
 }
@@ -607,6 +611,41 @@ bool DefinitionPageCommand(QWidget* page, const PageCommand& command)
     if (command.controlId == kWordCountId)
         return EditDataWordCount(page, g_sheet->countStored);
     return false;
+}
+
+// A measurement of the database appended to the message: its keys go into the store (put back by Cancel
+// like every other edit of the sheet); its conversion is made when the sheet's OK keeps it.
+bool AddMeasurementFromDatabase(QWidget* page, QListWidget* list)
+{
+    if (list->count() >= kMaxMessageMeasurements)
+        return false;
+    const std::optional<MeasurementRecord> record = ChooseDatabaseRecord(page, *g_sheet->ui, Globals());
+    if (!record)
+        return false;
+    const std::string& name = record->Name();
+    for (int i = 0; i < list->count(); ++i)
+        if (FromQt(list->item(i)->text()) == name) {
+            (void)DisplayErrorMessage(g_sheet->ui, 321, kCaptionIllegalValueEntered, kIconInformation,
+                                      "measurement name");
+            return false;
+        }
+    // As the measurement dialog's save: a name another data link uses is refused (message 455).
+    const int link = ThePcmStream().pGroupNumber;
+    const bool known = MeasurementNameLinkNumber(name) != 0;
+    if (link > 0 && !RegisterMeasurementName(g_sheet->ui, name, link))
+        return false;
+    IniFile store(BusStorePath());
+    if (Write1553MeasurementKeys(store, g_sheet->bus, g_sheet->message, list->count() + 1, *record) == 0) {
+        if (link > 0 && !known)
+            (void)UnregisterMeasurementName(name.c_str());
+        return false;
+    }
+    if (link > 0 && !known)
+        g_sheet->registered.push_back(name);
+    g_sheet->fromDatabase.push_back(name);
+    list->addItem(ToQt(name));
+    list->setCurrentRow(list->count() - 1);
+    return true;
 }
 
 bool MeasurementsPageCommand(QWidget* page, const PageCommand& command)
@@ -639,10 +678,13 @@ bool MeasurementsPageCommand(QWidget* page, const PageCommand& command)
             return false;
         }
         (void)UnregisterMeasurementName(name.c_str());
+        NoteBusMeasurementNameChange(name, "");
         delete list->takeItem(row);
         if (list->count() > 0)
             list->setCurrentRow(std::min(row, list->count() - 1));
         changed = true;
+    } else if (command.controlId == kMessageDatabaseId) {
+        changed = AddMeasurementFromDatabase(page, list);
     }
     UpdateMeasurementButtons(page);
     return changed;
@@ -914,7 +956,7 @@ void RtRtDialog::reject() { (void)ConfirmDiscardChanges(this, &ui_, 1, changed_)
 int EditBusMessageSheet(QWidget* owner, UserInteraction& ui, int bus, int message, bool isNew, BusMessageRow& row,
                         const std::vector<BusMessageRow>& otherRows)
 {
-    MessageSheet sheet{&ui, bus, message, Globals().documentEdition, &row, &otherRows, {}, {}};
+    MessageSheet sheet{&ui, bus, message, Globals().documentEdition, &row, &otherRows, {}, {}, {}, {}};
     MessageSheet* outer = g_sheet;
     g_sheet = &sheet;
     const BusStoreSnapshot snapshot;
@@ -946,8 +988,16 @@ int EditBusMessageSheet(QWidget* owner, UserInteraction& ui, int bus, int messag
         (void)DisplayErrorMessage(&ui, 159, kCaptionVexaError, kIconExclamation);
     if (result != SheetResult::Changed) {
         snapshot.Restore();
+        for (const std::string& name : sheet.registered)
+            (void)UnregisterMeasurementName(name.c_str());
         return 0;
     }
+    // The measurements taken from the database and still listed get the database's conversion.
+    std::vector<std::string> names;
+    (void)CollectMessageMeasurementNames(bus, message, names);
+    for (const std::string& name : sheet.fromDatabase)
+        if (std::find(names.begin(), names.end(), name) != names.end())
+            (void)CreateConversionFromDatabase(&ui, name, Globals().databaseVersion, Globals().databasePath);
     return 1;
 }
 

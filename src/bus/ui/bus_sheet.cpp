@@ -520,6 +520,8 @@ bool MessagesPageCommand(QWidget* page, const PageCommand& command)
             (void)DisplayErrorMessage(g_sheet->ui, 322, kCaptionVexa, kIconInformation);
             return false;
         }
+        for (const std::string& name : names)
+            NoteBusMeasurementNameChange(name, "");
         ListViewDeleteRow(page, kBusMessageListId, row);
         QTreeWidget* list = ListViewById(page, kBusMessageListId);
         for (int r = 0; list && r < list->topLevelItemCount(); ++r)

@@ -29,7 +29,25 @@ void WriteBusStoreText(const std::string& key, const std::string& value)
 
 bool FlushBusStore() { return FlushProfile(BusStorePath()); }
 
-BusStoreSnapshot::BusStoreSnapshot()
+std::vector<MeasurementNameChange>& BusNameChanges()
+{
+    static std::vector<MeasurementNameChange> changes;
+    return changes;
+}
+
+PendingConversionNames*& BusConversions()
+{
+    static PendingConversionNames* conversions = nullptr;
+    return conversions;
+}
+
+void NoteBusMeasurementNameChange(const std::string& before, const std::string& after)
+{
+    if (!before.empty() && before != after)
+        BusNameChanges().emplace_back(before, after);
+}
+
+BusStoreSnapshot::BusStoreSnapshot() : changes_(BusNameChanges().size())
 {
     const std::string path = BusStorePath();
     SyncProfileBeforeFileAccess(path, false);
@@ -44,6 +62,8 @@ BusStoreSnapshot::BusStoreSnapshot()
 
 void BusStoreSnapshot::Restore() const
 {
+    if (BusNameChanges().size() > changes_)
+        BusNameChanges().resize(changes_);
     const std::string path = BusStorePath();
     if (bytes_) {
         (void)ReplaceProfileFile(path, *bytes_);

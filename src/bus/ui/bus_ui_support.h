@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/conversion_renames.h"
 #include "platform/user_interaction.h"
 
 class QWidget;
@@ -21,7 +22,16 @@ void WriteBusStoreText(const std::string& key, const std::string& value);
 /// Writes the store's pending changes; false when that failed.
 bool FlushBusStore();
 
-/// The store as it was when made; Restore puts it back (a store that did not exist is deleted).
+/// The measurement renames and deletes of the bus edit, in the order made (name before, new name; ""
+/// when deleted): the bus list carries them to the conversions at its OK.
+[[nodiscard]] std::vector<MeasurementNameChange>& BusNameChanges();
+/// The conversions of the bus edit in progress (null when none is running).
+[[nodiscard]] PendingConversionNames*& BusConversions();
+/// Notes a rename (|after| "" for a delete) of a measurement of the bus edit.
+void NoteBusMeasurementNameChange(const std::string& before, const std::string& after);
+
+/// The store as it was when made; Restore puts it back (a store that did not exist is deleted), and
+/// forgets the measurement renames and deletes noted since.
 class BusStoreSnapshot {
 public:
     BusStoreSnapshot();
@@ -29,6 +39,7 @@ public:
 
 private:
     std::optional<std::string> bytes_;
+    size_t changes_ = 0;
 };
 
 /// One field of the "Edit Entry" row editor.

@@ -252,5 +252,79 @@ TEST_F(BusMeasurementTest, CancelOfTheMessageSheetKeepsADeletedMeasurement)
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
+// A measurement renamed in its dialog takes its conversion to the new name, and a deleted one takes
+// its conversion away, when the bus list's OK keeps the edit; a rename in a message sheet that is then
+// cancelled is forgotten: the measurement deleted afterwards takes its conversion away.
+TEST_F(BusMeasurementTest, RenamesAndDeletesReachTheConversionAtOk)
+{
+    enum class Step { Delete, Rename, RenameCancelled };
+    for (const Step step : {Step::Delete, Step::RenameCancelled, Step::Rename}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        ResetConversionStore();
+        ASSERT_TRUE(CreateConversionFromDefaults("SPEED", false));
+        WriteWorkFile(kBFile, kGroup);
+        FakeUserInteraction ui;
+        if (step == Step::RenameCancelled)
+            ui.Expect("all changes will be lost", Answer::No);  // the message sheet's Cancel: discard
+        ui.AllowAnyMessage(Answer::Yes);
+        WhenShown<BusListDialog>([step](BusListDialog* list) {
+            WhenSheetShown(1, [step](QDialog* sheet) {
+                ClickTab(sheet, 2);
+                WhenSheetShown(2, [step](QDialog* message) {
+                    message->activateWindow();
+                    ClickTab(message, 2);
+                    QWidget* page = PropertySheetPage(2);
+                    auto* names = qobject_cast<QListWidget*>(ControlById(page, kMeasurementListId));
+                    QTest::mouseClick(names->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                      names->visualItemRect(names->item(0)).center());
+                    if (step == Step::Delete) {
+                        Click(page, kMeasurementDeleteId);
+                    } else {
+                        WhenShown<BusMeasurementDialog>([](BusMeasurementDialog* dialog) {
+                            dialog->activateWindow();
+                            auto* name = qobject_cast<QLineEdit*>(ControlById(dialog, kMeasurementNameId));
+                            name->setFocus();
+                            name->selectAll();
+                            QTest::keyClicks(name, "SPEED2");
+                            Click(dialog, 1);
+                        });
+                        Click(page, kMeasurementEditId);
+                    }
+                    ClickText(message, step == Step::RenameCancelled ? "Cancel" : "OK");
+                });
+                ClickRow(ListViewById(PropertySheetPage(2), kBusMessageListId), 0);
+                Click(PropertySheetPage(2), kBusMessageEditId);
+                if (step == Step::RenameCancelled) {
+                    // The cancelled rename must not lead the later delete astray.
+                    WhenSheetShown(2, [](QDialog* message) {
+                        message->activateWindow();
+                        ClickTab(message, 2);
+                        QWidget* page = PropertySheetPage(2);
+                        auto* names = qobject_cast<QListWidget*>(ControlById(page, kMeasurementListId));
+                        QTest::mouseClick(names->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                          names->visualItemRect(names->item(0)).center());
+                        Click(page, kMeasurementDeleteId);
+                        ClickText(message, "OK");
+                    });
+                    Click(PropertySheetPage(2), kBusMessageEditId);
+                }
+                ClickText(sheet, "OK");
+            });
+            ClickRow(ListViewById(list, kBusListId), 0);
+            Click(list, kBusEditId);
+            ChooseEntry(ComboOf(list, kBusParityId), "ODD");  // the list is changed either way
+            Click(list, 1);
+        });
+        EXPECT_TRUE(EditBusLink(nullptr, ui, "BUS1"));
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        const std::string group = ReadWorkFile(kBFile);
+        EXPECT_TRUE(HasLine(group, "B-1\\BP:OD")) << group;
+        EXPECT_EQ(HasLine(group, "B-1\\MN-1-1-1:SPEED2"), step == Step::Rename);
+        EXPECT_FALSE(HasLine(group, "B-1\\MN-1-1-1:SPEED"));
+        EXPECT_FALSE(FindConversionFile("SPEED", nullptr));
+        EXPECT_EQ(FindConversionFile("SPEED2", nullptr), step == Step::Rename);
+    }
+}
+
 }  // namespace
 }  // namespace vexa::test
