@@ -127,7 +127,7 @@ void BusLoader::IndexHighestNumbers()
 
 const std::string* BusLoader::Find(const std::string& code, int maxLength)
 {
-    const std::string* value = file_.Find(prefix_ + code);
+    const std::string* value = file_.Find(prefix_, code);
     if (value == nullptr || maxLength <= 0 || value->size() <= static_cast<size_t>(maxLength))
         return value;
     Log("ERROR Parsing TMATS File\nThe TMATS command '%s%s:%s;' was too long. This field can only be %d characters "
@@ -313,7 +313,7 @@ int FirstCommandGroup(const SdkCommandFile& file)
 {
     if (file.Commands().empty())
         return -1;
-    const std::string& code = file.Commands().front().code;
+    const std::string_view code = file.Commands().front().code;
     if (code.size() < 3 || (code[0] != 'B' && code[0] != 'b') || code[1] != '-')
         return 0;
     long group = 0;

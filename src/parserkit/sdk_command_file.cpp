@@ -1,51 +1,201 @@
 // src/parserkit/sdk_command_file.cpp: reading and indexing one temporary file of the parser kit.
 #include "parserkit/sdk_command_file.h"
 
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <cstdint>
+#include <cstdio>
+
 namespace vexa {
+
+namespace {
+
+[[nodiscard]] inline char FoldUpper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// FNV-1a over the upper-case fold, so that codes equal without regard to case hash alike.
+constexpr uint64_t kHashStart = 14695981039346656037ULL;
+
+[[nodiscard]] inline uint64_t HashOn(uint64_t hash, std::string_view text)
+{
+    for (const char c : text)
+        hash = (hash ^ static_cast<unsigned char>(FoldUpper(c))) * 1099511628211ULL;
+    return hash;
+}
+
+// Spreads the bits of a hash over its low ones, which pick the slot.
+[[nodiscard]] inline uint64_t Mixed(uint64_t hash)
+{
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 33;
+    return hash;
+}
+
+[[nodiscard]] inline bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (FoldUpper(a[i]) != FoldUpper(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// |code| equals |prefix| followed by |rest| without regard to case.
+[[nodiscard]] inline bool EqualsJoined(std::string_view code, std::string_view prefix, std::string_view rest)
+{
+    return code.size() == prefix.size() + rest.size() && EqualsNoCase(prefix, code.substr(0, prefix.size())) &&
+           EqualsNoCase(rest, code.substr(prefix.size()));
+}
+
+constexpr size_t kReadBufferSize = size_t{1} << 16;
+
+}  // namespace
 
 std::string UpperAscii(std::string_view text)
 {
     std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
+    for (char& c : upper)
+        c = FoldUpper(c);
     return upper;
+}
+
+std::string IndexedCode(std::string_view name, std::initializer_list<long> numbers)
+{
+    std::string code;
+    code.reserve(name.size() + 8 * numbers.size());
+    code += name;
+    char digits[24];
+    for (const long number : numbers) {
+        code += '-';
+        const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), number);
+        code.append(digits, end);
+    }
+    return code;
 }
 
 std::unique_ptr<SdkCommandFile> SdkCommandFile::Read(TmatsReader& reader, const std::string& path)
 {
+    // Fewer, larger reads: the files of a large TMATS file run to megabytes. The buffer outlives the stream.
+    std::vector<char> buffer(kReadBufferSize);
     FileStream stream = FileStream::Open(path, "rb");
     if (!stream)
         return nullptr;
+    std::setvbuf(stream.Get(), buffer.data(), _IOFBF, buffer.size());
     auto file = std::make_unique<SdkCommandFile>();
     file->path_ = path;
+    // The texts go into one buffer that grows as it is read: the views are made once it is whole.
+    std::vector<Span> spans;
     std::string text;
     while (reader.NextCommand(stream, text)) {
-        Command command;
-        const size_t colon = text.find(':');
-        if (colon == std::string::npos) {
-            command.code = text;
-        } else {
-            command.code = text.substr(0, colon);
-            size_t end = text.size();
-            if (end > colon + 1 && text[end - 1] == ';')
-                --end;
-            command.value = text.substr(colon + 1, end - colon - 1);
-        }
-        command.text = std::move(text);
-        text.clear();
-        if (!command.value.empty())
-            file->firstByCode_.try_emplace(UpperAscii(command.code), file->commands_.size());
-        file->commands_.push_back(std::move(command));
+        spans.push_back({file->texts_.size(), text.size(), text.find(':')});
+        file->texts_ += text;
     }
+    stream.Close();
+    file->MakeCommands(spans);
     return file;
+}
+
+std::unique_ptr<SdkCommandFile> SdkCommandFile::FromWrittenText(const std::string& path, std::string text)
+{
+    auto file = std::make_unique<SdkCommandFile>();
+    file->path_ = path;
+    file->texts_ = std::move(text);
+    // A command as the reader gives it starts with none of the characters the reader skips before
+    // a command, holds no ';' but its last character, and reads back as itself; the line ends
+    // between commands are what the reader skips.
+    std::vector<Span> spans;
+    const std::string_view all = file->texts_;
+    size_t position = 0;
+    for (;;) {
+        while (position < all.size() && (all[position] == ' ' || all[position] == '\t' || all[position] == '\r' ||
+                                         all[position] == '\n' || all[position] == 0x1A || all[position] == '\0'))
+            ++position;
+        const size_t semicolon = all.find(';', position);
+        if (semicolon == std::string_view::npos)
+            break;
+        const std::string_view command = all.substr(position, semicolon + 1 - position);
+        spans.push_back({position, command.size(), command.find(':')});
+        position = semicolon + 1;
+    }
+    file->MakeCommands(spans);
+    return file;
+}
+
+void SdkCommandFile::MakeCommands(const std::vector<Span>& spans)
+{
+    commands_.resize(spans.size());
+    const std::string_view all = texts_;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const Span& span = spans[i];
+        Command& command = commands_[i];
+        command.text = all.substr(span.start, span.length);
+        if (span.colon == std::string::npos) {
+            command.code = command.text;
+        } else {
+            command.code = command.text.substr(0, span.colon);
+            size_t end = span.length;
+            if (end > span.colon + 1 && command.text[end - 1] == ';')
+                --end;
+            command.value.assign(command.text.substr(span.colon + 1, end - span.colon - 1));
+        }
+    }
+    BuildIndex();
+}
+
+void SdkCommandFile::BuildIndex()
+{
+    size_t size = 16;
+    while (size < commands_.size() * 2)
+        size *= 2;
+    slots_.assign(size, Slot{});
+    const size_t mask = size - 1;
+    // Slots hold 32-bit numbers: a file of more commands than that indexes its first ones only.
+    const size_t indexed = std::min<size_t>(commands_.size(), UINT32_MAX - 1);
+    for (size_t i = 0; i < indexed; ++i) {
+        const Command& command = commands_[i];
+        if (command.value.empty())
+            continue;
+        const uint64_t hash = Mixed(HashOn(kHashStart, command.code));
+        const auto tag = static_cast<uint32_t>(hash >> 32);
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            Slot& entry = slots_[slot];
+            if (entry.command == 0) {
+                entry = {tag, static_cast<uint32_t>(i + 1)};
+                break;
+            }
+            const std::string_view held = commands_[entry.command - 1].code;
+            if (entry.tag == tag && held.size() == command.code.size() && EqualsNoCase(held, command.code))
+                break;  // the first command with a value keeps the code
+        }
+    }
 }
 
 const std::string* SdkCommandFile::Find(std::string_view code) const
 {
-    const auto found = firstByCode_.find(UpperAscii(code));
-    return found == firstByCode_.end() ? nullptr : &commands_[found->second].value;
+    return Find(std::string_view(), code);
+}
+
+const std::string* SdkCommandFile::Find(std::string_view prefix, std::string_view code) const
+{
+    if (slots_.empty())
+        return nullptr;
+    const size_t mask = slots_.size() - 1;
+    const uint64_t hash = Mixed(HashOn(HashOn(kHashStart, prefix), code));
+    const auto tag = static_cast<uint32_t>(hash >> 32);
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const Slot entry = slots_[slot];
+        if (entry.command == 0)
+            return nullptr;
+        if (entry.tag != tag)
+            continue;
+        const Command& command = commands_[entry.command - 1];
+        if (EqualsJoined(command.code, prefix, code))
+            return &command.value;
+    }
 }
 
 }  // namespace vexa

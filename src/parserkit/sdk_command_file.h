@@ -1,10 +1,11 @@
 // src/parserkit/sdk_command_file.h: one temporary file of the parser kit, read once and looked up by code.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "document/tmats_reader.h"
@@ -18,29 +19,63 @@ class SdkCommandFile {
 public:
     /// One command as read: its whole text, its code (the text before the first ':') and its value
     /// (the text after that ':' without a final ';'); a command without ':' has an empty value.
+    /// The text and the code view the file's own copy of its commands and live as long as the file.
     struct Command {
-        std::string text;
-        std::string code;
+        std::string_view text;
+        std::string_view code;
         std::string value;
     };
 
+    SdkCommandFile() = default;
+    SdkCommandFile(const SdkCommandFile&) = delete;
+    SdkCommandFile& operator=(const SdkCommandFile&) = delete;
+
     /// Reads the file at |path|; null when it cannot be opened.
     [[nodiscard]] static std::unique_ptr<SdkCommandFile> Read(TmatsReader& reader, const std::string& path);
+
+    /// The file at |path| made from |text|, the commands the kit wrote there, each as the command
+    /// reader gave it (without substitutions) followed by a line end: what Read would give, without
+    /// reading the file back.
+    [[nodiscard]] static std::unique_ptr<SdkCommandFile> FromWrittenText(const std::string& path, std::string text);
 
     /// The value of the first command whose code equals |code| without regard to case and whose
     /// value is not empty; null when there is none.
     [[nodiscard]] const std::string* Find(std::string_view code) const;
 
+    /// Find of the code |prefix| followed by |code|, without joining them first.
+    [[nodiscard]] const std::string* Find(std::string_view prefix, std::string_view code) const;
+
     [[nodiscard]] const std::vector<Command>& Commands() const { return commands_; }
     [[nodiscard]] const std::string& Path() const { return path_; }
 
 private:
+    struct Span {
+        size_t start;
+        size_t length;
+        size_t colon;
+    };
+    // Makes the commands of |spans| over texts_, then the index.
+    void MakeCommands(const std::vector<Span>& spans);
+    void BuildIndex();
+
     std::string path_;
+    std::string texts_;              // the commands' texts, one after another
     std::vector<Command> commands_;
-    std::unordered_map<std::string, size_t> firstByCode_;  // upper-case code -> command index
+    // Open addressing over the codes folded to upper case: each slot holds 1 + the index of the
+    // first command with a value of its code (0: empty) and high bits of the code's hash, so that
+    // most probes of other codes never look at a command. The size is a power of two.
+    struct Slot {
+        uint32_t tag = 0;
+        uint32_t command = 0;
+    };
+    std::vector<Slot> slots_;
 };
 
 /// |text| with 'a'..'z' raised to 'A'..'Z' (the fold of TMATS codes).
 [[nodiscard]] std::string UpperAscii(std::string_view text);
+
+/// |name| followed by "-n" for each number, in decimal: IndexedCode("WP", {1, 5, 1, 2}) is
+/// "WP-1-5-1-2" (the codes the lookups of every measurement build, without a format).
+[[nodiscard]] std::string IndexedCode(std::string_view name, std::initializer_list<long> numbers);
 
 }  // namespace vexa
