@@ -337,7 +337,7 @@ void TranslatorSdk::ReadSyncAttributes(const SdkCommandFile& file, const std::st
 bool TranslatorSdk::ReadVariableWordLengths(const SdkCommandFile& file, const std::string& prefix,
                                             const PcmFormatInfo& info)
 {
-    const int commands = static_cast<int>(file.Commands().size());
+    const int commands = static_cast<int>(file.CommandCount());
     for (int i = 1; i <= commands; ++i) {
         if (CancelRequested(owner_))
             return false;

@@ -240,7 +240,7 @@ void TranslatorSdk::ReadAsyncLocation(const SdkCommandFile& file, const std::str
     if (irigYear_ >= 2011) {
         const std::string* countText = FindText(&file, prefix, IndexedCode("AEF7", {n, m}), 0);
         int count = countText == nullptr || EqualsNoCase(*countText, "NO") ? 0 : std::max(SdkDecimal(*countText), 0);
-        count = std::min(count, static_cast<int>(file.Commands().size()));
+        count = std::min(count, static_cast<int>(file.CommandCount()));
         for (int p = 1; p <= count; ++p) {
             int start = 0;
             if (!FindInt(&file, prefix, IndexedCode("AEF8", {n, m, p}), start) || start < 1)

@@ -87,15 +87,13 @@ std::unique_ptr<SdkCommandFile> SdkCommandFile::Read(TmatsReader& reader, const 
     std::setvbuf(stream.Get(), buffer.data(), _IOFBF, buffer.size());
     auto file = std::make_unique<SdkCommandFile>();
     file->path_ = path;
-    // The texts go into one buffer that grows as it is read: the views are made once it is whole.
-    std::vector<Span> spans;
     std::string text;
     while (reader.NextCommand(stream, text)) {
-        spans.push_back({file->texts_.size(), text.size(), text.find(':')});
+        file->Add(file->texts_.size(), text.size(), text.find(':'));
         file->texts_ += text;
     }
     stream.Close();
-    file->MakeCommands(spans);
+    file->BuildIndex();
     return file;
 }
 
@@ -107,7 +105,6 @@ std::unique_ptr<SdkCommandFile> SdkCommandFile::FromWrittenText(const std::strin
     // A command as the reader gives it starts with none of the characters the reader skips before
     // a command, holds no ';' but its last character, and reads back as itself; the line ends
     // between commands are what the reader skips.
-    std::vector<Span> spans;
     const std::string_view all = file->texts_;
     size_t position = 0;
     for (;;) {
@@ -118,57 +115,67 @@ std::unique_ptr<SdkCommandFile> SdkCommandFile::FromWrittenText(const std::strin
         if (semicolon == std::string_view::npos)
             break;
         const std::string_view command = all.substr(position, semicolon + 1 - position);
-        spans.push_back({position, command.size(), command.find(':')});
+        file->Add(position, command.size(), command.find(':'));
         position = semicolon + 1;
     }
-    file->MakeCommands(spans);
+    file->BuildIndex();
     return file;
 }
 
-void SdkCommandFile::MakeCommands(const std::vector<Span>& spans)
+void SdkCommandFile::Add(size_t start, size_t length, size_t colon)
 {
-    commands_.resize(spans.size());
-    const std::string_view all = texts_;
-    for (size_t i = 0; i < spans.size(); ++i) {
-        const Span& span = spans[i];
-        Command& command = commands_[i];
-        command.text = all.substr(span.start, span.length);
-        if (span.colon == std::string::npos) {
-            command.code = command.text;
-        } else {
-            command.code = command.text.substr(0, span.colon);
-            size_t end = span.length;
-            if (end > span.colon + 1 && command.text[end - 1] == ';')
-                --end;
-            command.value.assign(command.text.substr(span.colon + 1, end - span.colon - 1));
-        }
+    // A command is at most kMaxCommandLength characters long (the reader stops at longer ones).
+    const auto size = static_cast<uint32_t>(std::min<size_t>(length, UINT32_MAX));
+    entries_.push_back({start, size, colon == std::string::npos ? size : static_cast<uint32_t>(colon)});
+}
+
+std::string_view SdkCommandFile::ValueOf(const Entry& entry) const
+{
+    if (entry.colon >= entry.length)
+        return {};
+    const std::string_view text = TextOf(entry);
+    size_t end = text.size();
+    if (end > entry.colon + size_t{1} && text[end - 1] == ';')
+        --end;
+    return text.substr(entry.colon + size_t{1}, end - entry.colon - 1);
+}
+
+const std::vector<SdkCommandFile::Command>& SdkCommandFile::Commands() const
+{
+    if (!commandsMade_) {
+        commands_.reserve(entries_.size());
+        for (const Entry& entry : entries_)
+            commands_.push_back({TextOf(entry), CodeOf(entry), std::string(ValueOf(entry))});
+        commandsMade_ = true;
     }
-    BuildIndex();
+    return commands_;
 }
 
 void SdkCommandFile::BuildIndex()
 {
     size_t size = 16;
-    while (size < commands_.size() * 2)
+    while (size < entries_.size() * 2)
         size *= 2;
     slots_.assign(size, Slot{});
     const size_t mask = size - 1;
     // Slots hold 32-bit numbers: a file of more commands than that indexes its first ones only.
-    const size_t indexed = std::min<size_t>(commands_.size(), UINT32_MAX - 1);
+    const size_t indexed = std::min<size_t>(entries_.size(), UINT32_MAX - 1);
     for (size_t i = 0; i < indexed; ++i) {
-        const Command& command = commands_[i];
-        if (command.value.empty())
+        const Entry& entry = entries_[i];
+        if (ValueOf(entry).empty())
             continue;
-        const uint64_t hash = Mixed(HashOn(kHashStart, command.code));
+        const std::string_view code = CodeOf(entry);
+        const uint64_t hash = Mixed(HashOn(kHashStart, code));
         const auto tag = static_cast<uint32_t>(hash >> 32);
         for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-            Slot& entry = slots_[slot];
-            if (entry.command == 0) {
-                entry = {tag, static_cast<uint32_t>(i + 1)};
+            Slot& held = slots_[slot];
+            if (held.command == 0) {
+                held.tag = tag;
+                held.command = static_cast<uint32_t>(i + 1);
                 break;
             }
-            const std::string_view held = commands_[entry.command - 1].code;
-            if (entry.tag == tag && held.size() == command.code.size() && EqualsNoCase(held, command.code))
+            const std::string_view heldCode = CodeOf(entries_[held.command - 1]);
+            if (held.tag == tag && heldCode.size() == code.size() && EqualsNoCase(heldCode, code))
                 break;  // the first command with a value keeps the code
         }
     }
@@ -187,14 +194,19 @@ const std::string* SdkCommandFile::Find(std::string_view prefix, std::string_vie
     const uint64_t hash = Mixed(HashOn(HashOn(kHashStart, prefix), code));
     const auto tag = static_cast<uint32_t>(hash >> 32);
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const Slot entry = slots_[slot];
-        if (entry.command == 0)
+        Slot& held = slots_[slot];
+        if (held.command == 0)
             return nullptr;
-        if (entry.tag != tag)
+        if (held.tag != tag)
             continue;
-        const Command& command = commands_[entry.command - 1];
-        if (EqualsJoined(command.code, prefix, code))
-            return &command.value;
+        const Entry& entry = entries_[held.command - 1];
+        if (!EqualsJoined(CodeOf(entry), prefix, code))
+            continue;
+        if (held.value == 0) {
+            values_.emplace_back(ValueOf(entry));
+            held.value = static_cast<uint32_t>(values_.size());
+        }
+        return &values_[held.value - 1];
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -39,36 +40,55 @@ public:
     [[nodiscard]] static std::unique_ptr<SdkCommandFile> FromWrittenText(const std::string& path, std::string text);
 
     /// The value of the first command whose code equals |code| without regard to case and whose
-    /// value is not empty; null when there is none.
+    /// value is not empty; null when there is none. The value lives as long as the file.
     [[nodiscard]] const std::string* Find(std::string_view code) const;
 
     /// Find of the code |prefix| followed by |code|, without joining them first.
     [[nodiscard]] const std::string* Find(std::string_view prefix, std::string_view code) const;
 
-    [[nodiscard]] const std::vector<Command>& Commands() const { return commands_; }
+    /// Every command, in file order. Made at the first call: lookups, counts and CodeAt/ValueAt
+    /// never need it, so the large files of the kit are kept compact.
+    [[nodiscard]] const std::vector<Command>& Commands() const;
+
+    [[nodiscard]] size_t CommandCount() const { return entries_.size(); }
+    /// The code and the value of command |i| (below CommandCount()), as in Commands().
+    [[nodiscard]] std::string_view CodeAt(size_t i) const { return CodeOf(entries_[i]); }
+    [[nodiscard]] std::string_view ValueAt(size_t i) const { return ValueOf(entries_[i]); }
+
     [[nodiscard]] const std::string& Path() const { return path_; }
 
 private:
-    struct Span {
+    // Where a command lies in texts_; |colon| is its length when it has no ':'.
+    struct Entry {
         size_t start;
-        size_t length;
-        size_t colon;
+        uint32_t length;
+        uint32_t colon;
     };
-    // Makes the commands of |spans| over texts_, then the index.
-    void MakeCommands(const std::vector<Span>& spans);
+    void Add(size_t start, size_t length, size_t colon);
+    [[nodiscard]] std::string_view TextOf(const Entry& entry) const
+    {
+        return std::string_view(texts_).substr(entry.start, entry.length);
+    }
+    [[nodiscard]] std::string_view CodeOf(const Entry& entry) const { return TextOf(entry).substr(0, entry.colon); }
+    [[nodiscard]] std::string_view ValueOf(const Entry& entry) const;
     void BuildIndex();
 
     std::string path_;
-    std::string texts_;              // the commands' texts, one after another
-    std::vector<Command> commands_;
+    std::string texts_;  // the commands' texts, one after another
+    std::vector<Entry> entries_;
     // Open addressing over the codes folded to upper case: each slot holds 1 + the index of the
-    // first command with a value of its code (0: empty) and high bits of the code's hash, so that
-    // most probes of other codes never look at a command. The size is a power of two.
+    // first command with a value of its code (0: empty), high bits of the code's hash, so that most
+    // probes of other codes never look at a command, and 1 + the index in values_ of the value
+    // once a lookup has asked for it (0: not yet). The size is a power of two.
     struct Slot {
         uint32_t tag = 0;
         uint32_t command = 0;
+        uint32_t value = 0;
     };
-    std::vector<Slot> slots_;
+    mutable std::vector<Slot> slots_;
+    mutable std::deque<std::string> values_;  // grows without moving what it holds
+    mutable std::vector<Command> commands_;
+    mutable bool commandsMade_ = false;
 };
 
 /// |text| with 'a'..'z' raised to 'A'..'Z' (the fold of TMATS codes).

@@ -64,7 +64,7 @@ public:
         return text != nullptr;
     }
     // A count of indexed entries, bounded by the commands the file holds.
-    int Bounded(int count) const { return std::min(count, static_cast<int>(file_.Commands().size())); }
+    int Bounded(int count) const { return std::min(count, static_cast<int>(file_.CommandCount())); }
     // Entries 1..count of |code|-k as texts.
     std::vector<EuConversionInfo::Text> Texts(const char* code, int count) const
     {

@@ -337,7 +337,7 @@ int TranslatorSdk::PlaceWordFrame(const Placement& p)
         return 0;
     }
     // Each location needs its own commands: the measurement file bounds the count.
-    count = std::min(count, static_cast<int>(p.file->Commands().size()));
+    count = std::min(count, static_cast<int>(p.file->CommandCount()));
     record.locations.assign(static_cast<size_t>(count), SdkWordFrameLocation{});
     bool wordLengthGiven = false;
     for (int m = 1; m <= count; ++m) {
@@ -399,7 +399,7 @@ int TranslatorSdk::PlaceTaggedData(const Placement& p)
     int count = 0;
     if (!FindInt(p.file, p.prefix, IndexedCode("TD\\N", {p.list, p.n}), count))
         return 1;
-    count = std::min(count, static_cast<int>(p.file->Commands().size()));
+    count = std::min(count, static_cast<int>(p.file->CommandCount()));
     record.tagNumbers.assign(static_cast<size_t>(count), 0);
     record.tagMasks.assign(static_cast<size_t>(count), "");
     record.tagTransferOrders.assign(static_cast<size_t>(count), "");

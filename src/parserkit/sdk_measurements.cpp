@@ -65,7 +65,7 @@ void TranslatorSdk::ReadFilteredNames(const std::string& prefix, int list)
     int count = 0;
     (void)FindInt(file, prefix, newest ? std::string("SMF\\N") : IndexedCode("SMF\\N", {list}), count);
     // Each name needs its own command: the file's size bounds the count.
-    count = std::min(count, file != nullptr ? static_cast<int>(file->Commands().size()) : 0);
+    count = std::min(count, file != nullptr ? static_cast<int>(file->CommandCount()) : 0);
     for (int i = 1; i <= count; ++i) {
         const std::string code = newest ? IndexedCode("SMF\\SMN", {i}) : IndexedCode("SMF\\SMN", {list, i});
         if (const std::string* name = FindText(file, prefix, code, 0))

@@ -510,7 +510,7 @@ int TranslatorSdk::PlaceSubframeFragmentLocations(const Placement& p, int s, int
     const int locations = GetSubframeLocationCount(subframe);
     int frame = 0;
     // Each location needs its own command: the measurement file bounds the walk.
-    const int most = static_cast<int>(p.file->Commands().size());
+    const int most = static_cast<int>(p.file->CommandCount());
     for (int k = 1; k <= most; ++k) {
         const auto code = [&](int c) { return FormatText("FSF%d-%d-%d-%d-%d", c, p.list, p.n, s, k); };
         const std::string* locationText = FindText(p.file, p.prefix, code(8), 4);

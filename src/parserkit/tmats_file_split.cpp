@@ -273,7 +273,7 @@ void TranslatorSdk::ReadRecorderDataLinks()
         const std::string* countText = file->Find(prefix + "N");
         // Each channel needs its own CDT command, so the file's command count bounds the channels.
         long channels = countText != nullptr ? LeadingNumber(*countText) : 0;
-        channels = std::min<long>(channels, static_cast<long>(file->Commands().size()));
+        channels = std::min<long>(channels, static_cast<long>(file->CommandCount()));
         for (long k = 1; k <= channels; ++k) {
             const std::string* type = file->Find(prefix + FormatText("CDT-%ld", k));
             if (type == nullptr || (UpperAscii(*type) != "1553IN" && UpperAscii(*type) != "429IN"))

@@ -23,6 +23,11 @@ TEST_F(ParserKitTest, CommandFileFindsTheFirstCommandWithAValueWithoutRegardToCa
     ASSERT_EQ(file->Commands().size(), 7u);
     EXPECT_EQ(file->Commands()[3].code, "P-1\\NOCOLON;");
     EXPECT_EQ(file->Commands()[5].value, "x:y");
+    ASSERT_EQ(file->CommandCount(), 7u);
+    for (size_t i = 0; i < file->CommandCount(); ++i) {
+        EXPECT_EQ(file->CodeAt(i), file->Commands()[i].code);
+        EXPECT_EQ(file->ValueAt(i), file->Commands()[i].value);
+    }
     struct Case {
         const char* prefix;
         const char* code;
@@ -52,6 +57,9 @@ TEST_F(ParserKitTest, CommandFileFindsEveryCodeOfALargeFile)
     TmatsReader reader;
     const auto file = SdkCommandFile::Read(reader, path);
     ASSERT_NE(file, nullptr);
+    // A value found stays where it is while later lookups hand out others.
+    const std::string* first = file->Find("D-1\\WP-1-1-1-1");
+    ASSERT_NE(first, nullptr);
     int wrong = 0;
     for (int n = 1; n <= 5000; ++n) {
         const std::string* value = file->Find("D-1\\", FormatText("WP-1-%d-1-1", n));
@@ -59,6 +67,8 @@ TEST_F(ParserKitTest, CommandFileFindsEveryCodeOfALargeFile)
         wrong += file->Find("D-1\\", FormatText("WP-1-%d-1-2", n)) != nullptr ? 1 : 0;
     }
     EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(file->Find("d-1\\wp-1-1-1-1"), first);
+    EXPECT_EQ(*first, "1");
 }
 
 // The parse keeps the measurement files it wrote without reading them: what it keeps must be what a
