@@ -160,6 +160,7 @@ void SdkCommandFile::BuildIndex()
     const size_t mask = size - 1;
     // Slots hold 32-bit numbers: a file of more commands than that indexes its first ones only.
     const size_t indexed = std::min<size_t>(entries_.size(), UINT32_MAX - 1);
+    size_t codes = 0;
     for (size_t i = 0; i < indexed; ++i) {
         const Entry& entry = entries_[i];
         if (ValueOf(entry).empty())
@@ -172,6 +173,7 @@ void SdkCommandFile::BuildIndex()
             if (held.command == 0) {
                 held.tag = tag;
                 held.command = static_cast<uint32_t>(i + 1);
+                ++codes;
                 break;
             }
             const std::string_view heldCode = CodeOf(entries_[held.command - 1]);
@@ -179,6 +181,8 @@ void SdkCommandFile::BuildIndex()
                 break;  // the first command with a value keeps the code
         }
     }
+    values_.clear();
+    values_.reserve(codes);
 }
 
 const std::string* SdkCommandFile::Find(std::string_view code) const
@@ -203,6 +207,7 @@ const std::string* SdkCommandFile::Find(std::string_view prefix, std::string_vie
         if (!EqualsJoined(CodeOf(entry), prefix, code))
             continue;
         if (held.value == 0) {
+            // Each indexed code is given a value once: the reserve is never exceeded.
             values_.emplace_back(ValueOf(entry));
             held.value = static_cast<uint32_t>(values_.size());
         }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -86,7 +85,9 @@ private:
         uint32_t value = 0;
     };
     mutable std::vector<Slot> slots_;
-    mutable std::deque<std::string> values_;  // grows without moving what it holds
+    // Reserved for every indexed command at once, so that it never moves what it holds (the pages
+    // of the reserve that no lookup reaches are never touched).
+    mutable std::vector<std::string> values_;
     mutable std::vector<Command> commands_;
     mutable bool commandsMade_ = false;
 };
