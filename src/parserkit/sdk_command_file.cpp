@@ -52,6 +52,7 @@ constexpr uint64_t kHashStart = 14695981039346656037ULL;
 }
 
 constexpr size_t kReadBufferSize = size_t{1} << 16;
+constexpr size_t kCursorWindow = 16;
 
 }  // namespace
 
@@ -160,6 +161,7 @@ void SdkCommandFile::BuildIndex()
     const size_t mask = size - 1;
     // Slots hold 32-bit numbers: a file of more commands than that indexes its first ones only.
     const size_t indexed = std::min<size_t>(entries_.size(), UINT32_MAX - 1);
+    slotOf_.assign(entries_.size(), 0);
     size_t codes = 0;
     for (size_t i = 0; i < indexed; ++i) {
         const Entry& entry = entries_[i];
@@ -173,6 +175,7 @@ void SdkCommandFile::BuildIndex()
             if (held.command == 0) {
                 held.tag = tag;
                 held.command = static_cast<uint32_t>(i + 1);
+                slotOf_[i] = static_cast<uint32_t>(slot + 1);
                 ++codes;
                 break;
             }
@@ -194,25 +197,35 @@ const std::string* SdkCommandFile::Find(std::string_view prefix, std::string_vie
 {
     if (slots_.empty())
         return nullptr;
+    const size_t length = prefix.size() + code.size();
+    const size_t last = std::min(entries_.size(), cursor_ + kCursorWindow);
+    for (size_t i = cursor_; i < last; ++i) {
+        // Only the command the table holds for its code answers, as the table would.
+        if (slotOf_[i] != 0 && entries_[i].colon == length && EqualsJoined(CodeOf(entries_[i]), prefix, code))
+            return ValueFor(i);
+    }
     const size_t mask = slots_.size() - 1;
     const uint64_t hash = Mixed(HashOn(HashOn(kHashStart, prefix), code));
     const auto tag = static_cast<uint32_t>(hash >> 32);
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        Slot& held = slots_[slot];
+        const Slot& held = slots_[slot];
         if (held.command == 0)
             return nullptr;
-        if (held.tag != tag)
-            continue;
-        const Entry& entry = entries_[held.command - 1];
-        if (!EqualsJoined(CodeOf(entry), prefix, code))
-            continue;
-        if (held.value == 0) {
-            // Each indexed code is given a value once: the reserve is never exceeded.
-            values_.emplace_back(ValueOf(entry));
-            held.value = static_cast<uint32_t>(values_.size());
-        }
-        return &values_[held.value - 1];
+        if (held.tag == tag && EqualsJoined(CodeOf(entries_[held.command - 1]), prefix, code))
+            return ValueFor(held.command - 1);
     }
+}
+
+const std::string* SdkCommandFile::ValueFor(size_t command) const
+{
+    cursor_ = command + 1;
+    Slot& held = slots_[slotOf_[command] - 1];
+    if (held.value == 0) {
+        // Each indexed code is given a value once: the reserve is never exceeded.
+        values_.emplace_back(ValueOf(entries_[command]));
+        held.value = static_cast<uint32_t>(values_.size());
+    }
+    return &values_[held.value - 1];
 }
 
 }  // namespace vexa

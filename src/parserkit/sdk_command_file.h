@@ -85,6 +85,11 @@ private:
         uint32_t value = 0;
     };
     mutable std::vector<Slot> slots_;
+    std::vector<uint32_t> slotOf_;  // per command: 1 + its slot when the index holds it, else 0
+    // Lookups tend to ask for the commands of one group or measurement in file order: a few
+    // commands from the one after the last found are tried before the table.
+    mutable size_t cursor_ = 0;
+    [[nodiscard]] const std::string* ValueFor(size_t command) const;
     // Reserved for every indexed command at once, so that it never moves what it holds (the pages
     // of the reserve that no lookup reaches are never touched).
     mutable std::vector<std::string> values_;
