@@ -44,6 +44,10 @@ public:
     /// afterwards has each old text replaced by its new text, pairs in the order added.
     void AddSubstitution(const char* oldText, const char* newText);
 
+    /// True when commands read are changed by substitutions (reading a command back can then differ
+    /// from the command as first read).
+    [[nodiscard]] bool HasSubstitutions() const { return substitutions_.RowCount() > 0; }
+
     /// Reads the next command into |command| (with its ';'). False at the end of the file; a
     /// command cut off by the end is discarded, and one longer than kMaxCommandLength without ';'
     /// is reported (to the log or |ui|) and ends the reading as the end of the file would.

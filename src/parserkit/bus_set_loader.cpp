@@ -109,8 +109,8 @@ void BusLoader::Log(const char* format, ...)
 void BusLoader::IndexHighestNumbers()
 {
     const std::string prefix = UpperAscii(prefix_);
-    for (const SdkCommandFile::Command& command : file_.Commands()) {
-        const std::string code = UpperAscii(command.code);
+    for (size_t i = 0; i < file_.CommandCount(); ++i) {
+        const std::string code = UpperAscii(file_.CodeAt(i));
         if (code.rfind(prefix, 0) != 0)
             continue;
         const size_t dash = code.rfind('-');
@@ -127,7 +127,7 @@ void BusLoader::IndexHighestNumbers()
 
 const std::string* BusLoader::Find(const std::string& code, int maxLength)
 {
-    const std::string* value = file_.Find(prefix_ + code);
+    const std::string* value = file_.Find(prefix_, code);
     if (value == nullptr || maxLength <= 0 || value->size() <= static_cast<size_t>(maxLength))
         return value;
     Log("ERROR Parsing TMATS File\nThe TMATS command '%s%s:%s;' was too long. This field can only be %d characters "
@@ -311,9 +311,9 @@ void BusLoader::ReadMeasurement(RowTable& table, int i, int n, int p)
 // The group number of the file's first command ("B-12\..." gives 12); 0 when it has none, -1 for an empty file.
 int FirstCommandGroup(const SdkCommandFile& file)
 {
-    if (file.Commands().empty())
+    if (file.CommandCount() == 0)
         return -1;
-    const std::string& code = file.Commands().front().code;
+    const std::string_view code = file.CodeAt(0);
     if (code.size() < 3 || (code[0] != 'B' && code[0] != 'b') || code[1] != '-')
         return 0;
     long group = 0;

@@ -78,11 +78,12 @@ bool TranslatorSdk::GetConversionName(unsigned group, std::string& name) const
 
 void TranslatorSdk::MarkUsedNames(const SdkCommandFile& file)
 {
-    for (const SdkCommandFile::Command& command : file.Commands()) {
-        const size_t slash = command.code.find('\\');
-        const std::string code = UpperAscii(slash == std::string::npos ? command.code : command.code.substr(slash + 1));
-        if (code.rfind("MN-", 0) == 0)
-            MarkConversionUsed(command.value);
+    for (size_t i = 0; i < file.CommandCount(); ++i) {
+        std::string_view code = file.CodeAt(i);
+        if (const size_t slash = code.find('\\'); slash != std::string_view::npos)
+            code.remove_prefix(slash + 1);
+        if (code.size() >= 3 && (code[0] == 'M' || code[0] == 'm') && (code[1] == 'N' || code[1] == 'n') && code[2] == '-')
+            MarkConversionUsed(file.ValueAt(i));
     }
 }
 

@@ -41,7 +41,7 @@ const std::string* TranslatorSdk::FindText(const SdkCommandFile* file, const std
 {
     if (file == nullptr)
         return nullptr;
-    const std::string* value = file->Find(prefix + code);
+    const std::string* value = file->Find(prefix, code);
     if (value == nullptr || maxLength <= 0 || value->size() <= static_cast<size_t>(maxLength))
         return value;
     Log("ERROR Parsing TMATS File\nThe TMATS command '%s%s:%s;' was too long. This field can only be %d characters "
@@ -357,7 +357,7 @@ void TranslatorSdk::ReadSyncAttributes(const SdkCommandFile& file, const std::st
 bool TranslatorSdk::ReadVariableWordLengths(const SdkCommandFile& file, const std::string& prefix,
                                             const PcmFormatInfo& info)
 {
-    const int commands = static_cast<int>(file.Commands().size());
+    const int commands = static_cast<int>(file.CommandCount());
     for (int i = 1; i <= commands; ++i) {
         if (CancelRequested(owner_))
             return false;

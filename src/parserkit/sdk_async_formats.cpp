@@ -56,8 +56,8 @@ bool TranslatorSdk::InitAsyncFormats()
         if (!file)
             break;
         const std::string prefix = FormatText("P-%d\\", stream);
-        const std::string* type = file->Find(prefix + "TF");
-        if ((type != nullptr && *type == "1553") || file->Find(prefix + "AEF\\N") == nullptr)
+        const std::string* type = file->Find(prefix, "TF");
+        if ((type != nullptr && *type == "1553") || file->Find(prefix, "AEF\\N") == nullptr)
             continue;
         ReadAsyncFormats(*file, stream);
         anyRead = true;
@@ -89,7 +89,7 @@ void TranslatorSdk::ReadAsyncFormats(const SdkCommandFile& file, int stream)
     for (int n = 1; n <= count; ++n) {
         AsyncEmbeddedFormatInfo format;
         format.streamNumber = stream;
-        const std::string dlnCode = FormatText("AEF\\DLN-%d", n);
+        const std::string dlnCode = IndexedCode("AEF\\DLN", {n});
         if (const std::string* name = FindText(&file, prefix, dlnCode, kSdkMaxNameLength)) {
             format.dataLinkName = *name;
         } else {
@@ -99,14 +99,14 @@ void TranslatorSdk::ReadAsyncFormats(const SdkCommandFile& file, int stream)
                 "This value has been set to '%s'.\n\n",
                 prefix.c_str(), dlnCode.c_str(), n, format.dataLinkName.c_str());
         }
-        const std::string locationsText = FindText(&file, prefix, FormatText("AEF1-%d", n), 3) != nullptr
-                                              ? *FindText(&file, prefix, FormatText("AEF1-%d", n), 3)
+        const std::string locationsText = FindText(&file, prefix, IndexedCode("AEF1", {n}), 3) != nullptr
+                                              ? *FindText(&file, prefix, IndexedCode("AEF1", {n}), 3)
                                               : std::string("NO");
         int locations = 1;
         std::string type = "NA";
         if (locationsText != "NO") {
             locations = std::max(SdkDecimal(locationsText), 0);
-            const std::string typeCode = FormatText("AEF2-%d", n);
+            const std::string typeCode = IndexedCode("AEF2", {n});
             // Location definitions are codes: "el" is "EL".
             type = UpperAscii(FindText(&file, prefix, typeCode, 2) != nullptr ? *FindText(&file, prefix, typeCode, 2)
                                                                                : std::string("NA"));
@@ -125,7 +125,7 @@ void TranslatorSdk::ReadAsyncFormats(const SdkCommandFile& file, int stream)
             return;
         int interval = 1;
         if (type == "FI") {
-            const std::string intervalCode = FormatText("AEF4-%d", n);
+            const std::string intervalCode = IndexedCode("AEF4", {n});
             const std::string* text = FindText(&file, prefix, intervalCode, 4);
             if (text == nullptr) {
                 Log("Embedded Async Format definition #%d (%s) missing\ninterval field (%s%s). This embedded format "
@@ -171,7 +171,7 @@ bool TranslatorSdk::AllocateAsyncFormats(int stream, int count)
 
 int TranslatorSdk::ReadAsyncWordPosition(const SdkCommandFile& file, const std::string& prefix, int n, int m)
 {
-    const std::string code = FormatText("AEF3-%d-%d", n, m);
+    const std::string code = IndexedCode("AEF3", {n, m});
     const std::string* text = FindText(&file, prefix, code, 4);
     if (text == nullptr) {
         Log("Unable to locate '%s%s' definition in TMATS file.\nThis Async Embedded PCM format definition will not be "
@@ -200,7 +200,7 @@ void TranslatorSdk::ReadAsyncLocation(const SdkCommandFile& file, const std::str
 {
     const int bits = GetWordLength(w);
     int wordLength = bits;
-    const std::string lengthCode = FormatText("AEF5-%d-%d", n, m);
+    const std::string lengthCode = IndexedCode("AEF5", {n, m});
     if (const std::string* text = FindText(&file, prefix, lengthCode, 2)) {
         const int value = SdkDecimal(*text);
         if (value < 1 || value > bits)
@@ -210,7 +210,7 @@ void TranslatorSdk::ReadAsyncLocation(const SdkCommandFile& file, const std::str
         else
             wordLength = value;
     }
-    const std::string maskCode = FormatText("AEF6-%d-%d", n, m);
+    const std::string maskCode = IndexedCode("AEF6", {n, m});
     std::string mask;
     if (const std::string* text = FindText(&file, prefix, maskCode, 64)) {
         mask = *text;
@@ -240,16 +240,16 @@ void TranslatorSdk::ReadAsyncLocation(const SdkCommandFile& file, const std::str
     AsyncFormatLocation& location = format.locations.try_emplace(w, AsyncFormatLocation{mask, {}}).first->second;
     const int frames = minorFramesPerMajorFrame_;
     if (irigYear_ >= 2011) {
-        const std::string* countText = FindText(&file, prefix, FormatText("AEF7-%d-%d", n, m), 0);
+        const std::string* countText = FindText(&file, prefix, IndexedCode("AEF7", {n, m}), 0);
         int count = countText == nullptr || EqualsNoCase(*countText, "NO") ? 0 : std::max(SdkDecimal(*countText), 0);
-        count = std::min(count, static_cast<int>(file.Commands().size()));
+        count = std::min(count, static_cast<int>(file.CommandCount()));
         for (int p = 1; p <= count; ++p) {
             int start = 0;
-            if (!FindInt(&file, prefix, FormatText("AEF8-%d-%d-%d", n, m, p), start) || start < 1)
+            if (!FindInt(&file, prefix, IndexedCode("AEF8", {n, m, p}), start) || start < 1)
                 continue;
-            const std::string* intervalText = FindText(&file, prefix, FormatText("AEF9-%d-%d-%d", n, m, p), 0);
+            const std::string* intervalText = FindText(&file, prefix, IndexedCode("AEF9", {n, m, p}), 0);
             const int interval = intervalText == nullptr ? 1 : std::max(SdkDecimal(*intervalText), 0);
-            const std::string* endText = FindText(&file, prefix, FormatText("AEF10-%d-%d-%d", n, m, p), 0);
+            const std::string* endText = FindText(&file, prefix, IndexedCode("AEF10", {n, m, p}), 0);
             const int end = endText == nullptr ? frames : std::max(SdkDecimal(*endText), start);
             location.frames.push_back({start, interval, end});
         }

@@ -1,51 +1,231 @@
 // src/parserkit/sdk_command_file.cpp: reading and indexing one temporary file of the parser kit.
 #include "parserkit/sdk_command_file.h"
 
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <cstdint>
+#include <cstdio>
+
 namespace vexa {
+
+namespace {
+
+[[nodiscard]] inline char FoldUpper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// FNV-1a over the upper-case fold, so that codes equal without regard to case hash alike.
+constexpr uint64_t kHashStart = 14695981039346656037ULL;
+
+[[nodiscard]] inline uint64_t HashOn(uint64_t hash, std::string_view text)
+{
+    for (const char c : text)
+        hash = (hash ^ static_cast<unsigned char>(FoldUpper(c))) * 1099511628211ULL;
+    return hash;
+}
+
+// Spreads the bits of a hash over its low ones, which pick the slot.
+[[nodiscard]] inline uint64_t Mixed(uint64_t hash)
+{
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 33;
+    return hash;
+}
+
+[[nodiscard]] inline bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (FoldUpper(a[i]) != FoldUpper(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// |code| equals |prefix| followed by |rest| without regard to case.
+[[nodiscard]] inline bool EqualsJoined(std::string_view code, std::string_view prefix, std::string_view rest)
+{
+    return code.size() == prefix.size() + rest.size() && EqualsNoCase(prefix, code.substr(0, prefix.size())) &&
+           EqualsNoCase(rest, code.substr(prefix.size()));
+}
+
+constexpr size_t kReadBufferSize = size_t{1} << 16;
+constexpr size_t kCursorWindow = 16;
+
+}  // namespace
 
 std::string UpperAscii(std::string_view text)
 {
     std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
+    for (char& c : upper)
+        c = FoldUpper(c);
     return upper;
+}
+
+std::string IndexedCode(std::string_view name, std::initializer_list<long> numbers)
+{
+    std::string code;
+    code.reserve(name.size() + 8 * numbers.size());
+    code += name;
+    char digits[24];
+    for (const long number : numbers) {
+        code += '-';
+        const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), number);
+        code.append(digits, end);
+    }
+    return code;
 }
 
 std::unique_ptr<SdkCommandFile> SdkCommandFile::Read(TmatsReader& reader, const std::string& path)
 {
+    // Fewer, larger reads: the files of a large TMATS file run to megabytes. The buffer outlives the stream.
+    std::vector<char> buffer(kReadBufferSize);
     FileStream stream = FileStream::Open(path, "rb");
     if (!stream)
         return nullptr;
+    std::setvbuf(stream.Get(), buffer.data(), _IOFBF, buffer.size());
     auto file = std::make_unique<SdkCommandFile>();
     file->path_ = path;
     std::string text;
     while (reader.NextCommand(stream, text)) {
-        Command command;
-        const size_t colon = text.find(':');
-        if (colon == std::string::npos) {
-            command.code = text;
-        } else {
-            command.code = text.substr(0, colon);
-            size_t end = text.size();
-            if (end > colon + 1 && text[end - 1] == ';')
-                --end;
-            command.value = text.substr(colon + 1, end - colon - 1);
-        }
-        command.text = std::move(text);
-        text.clear();
-        if (!command.value.empty())
-            file->firstByCode_.try_emplace(UpperAscii(command.code), file->commands_.size());
-        file->commands_.push_back(std::move(command));
+        file->Add(file->texts_.size(), text.size(), text.find(':'));
+        file->texts_ += text;
     }
+    stream.Close();
+    file->BuildIndex();
     return file;
+}
+
+std::unique_ptr<SdkCommandFile> SdkCommandFile::FromWrittenText(const std::string& path, std::string text)
+{
+    auto file = std::make_unique<SdkCommandFile>();
+    file->path_ = path;
+    file->texts_ = std::move(text);
+    // A command as the reader gives it starts with none of the characters the reader skips before
+    // a command, holds no ';' but its last character, and reads back as itself; the line ends
+    // between commands are what the reader skips.
+    const std::string_view all = file->texts_;
+    size_t position = 0;
+    for (;;) {
+        while (position < all.size() && (all[position] == ' ' || all[position] == '\t' || all[position] == '\r' ||
+                                         all[position] == '\n' || all[position] == 0x1A || all[position] == '\0'))
+            ++position;
+        const size_t semicolon = all.find(';', position);
+        if (semicolon == std::string_view::npos)
+            break;
+        const std::string_view command = all.substr(position, semicolon + 1 - position);
+        file->Add(position, command.size(), command.find(':'));
+        position = semicolon + 1;
+    }
+    file->BuildIndex();
+    return file;
+}
+
+void SdkCommandFile::Add(size_t start, size_t length, size_t colon)
+{
+    // A command is at most kMaxCommandLength characters long (the reader stops at longer ones).
+    const auto size = static_cast<uint32_t>(std::min<size_t>(length, UINT32_MAX));
+    entries_.push_back({start, size, colon == std::string::npos ? size : static_cast<uint32_t>(colon)});
+}
+
+std::string_view SdkCommandFile::ValueOf(const Entry& entry) const
+{
+    if (entry.colon >= entry.length)
+        return {};
+    const std::string_view text = TextOf(entry);
+    size_t end = text.size();
+    if (end > entry.colon + size_t{1} && text[end - 1] == ';')
+        --end;
+    return text.substr(entry.colon + size_t{1}, end - entry.colon - 1);
+}
+
+const std::vector<SdkCommandFile::Command>& SdkCommandFile::Commands() const
+{
+    if (!commandsMade_) {
+        commands_.reserve(entries_.size());
+        for (const Entry& entry : entries_)
+            commands_.push_back({TextOf(entry), CodeOf(entry), std::string(ValueOf(entry))});
+        commandsMade_ = true;
+    }
+    return commands_;
+}
+
+void SdkCommandFile::BuildIndex()
+{
+    size_t size = 16;
+    while (size < entries_.size() * 2)
+        size *= 2;
+    slots_.assign(size, Slot{});
+    const size_t mask = size - 1;
+    // Slots hold 32-bit numbers: a file of more commands than that indexes its first ones only.
+    const size_t indexed = std::min<size_t>(entries_.size(), UINT32_MAX - 1);
+    slotOf_.assign(entries_.size(), 0);
+    size_t codes = 0;
+    for (size_t i = 0; i < indexed; ++i) {
+        const Entry& entry = entries_[i];
+        if (ValueOf(entry).empty())
+            continue;
+        const std::string_view code = CodeOf(entry);
+        const uint64_t hash = Mixed(HashOn(kHashStart, code));
+        const auto tag = static_cast<uint32_t>(hash >> 32);
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            Slot& held = slots_[slot];
+            if (held.command == 0) {
+                held.tag = tag;
+                held.command = static_cast<uint32_t>(i + 1);
+                slotOf_[i] = static_cast<uint32_t>(slot + 1);
+                ++codes;
+                break;
+            }
+            const std::string_view heldCode = CodeOf(entries_[held.command - 1]);
+            if (held.tag == tag && heldCode.size() == code.size() && EqualsNoCase(heldCode, code))
+                break;  // the first command with a value keeps the code
+        }
+    }
+    values_.clear();
+    values_.reserve(codes);
 }
 
 const std::string* SdkCommandFile::Find(std::string_view code) const
 {
-    const auto found = firstByCode_.find(UpperAscii(code));
-    return found == firstByCode_.end() ? nullptr : &commands_[found->second].value;
+    return Find(std::string_view(), code);
+}
+
+const std::string* SdkCommandFile::Find(std::string_view prefix, std::string_view code) const
+{
+    if (slots_.empty())
+        return nullptr;
+    const size_t length = prefix.size() + code.size();
+    const size_t last = std::min(entries_.size(), cursor_ + kCursorWindow);
+    for (size_t i = cursor_; i < last; ++i) {
+        // Only the command the table holds for its code answers, as the table would.
+        if (slotOf_[i] != 0 && entries_[i].colon == length && EqualsJoined(CodeOf(entries_[i]), prefix, code))
+            return ValueFor(i);
+    }
+    const size_t mask = slots_.size() - 1;
+    const uint64_t hash = Mixed(HashOn(HashOn(kHashStart, prefix), code));
+    const auto tag = static_cast<uint32_t>(hash >> 32);
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const Slot& held = slots_[slot];
+        if (held.command == 0)
+            return nullptr;
+        if (held.tag == tag && EqualsJoined(CodeOf(entries_[held.command - 1]), prefix, code))
+            return ValueFor(held.command - 1);
+    }
+}
+
+const std::string* SdkCommandFile::ValueFor(size_t command) const
+{
+    cursor_ = command + 1;
+    Slot& held = slots_[slotOf_[command] - 1];
+    if (held.value == 0) {
+        // Each indexed code is given a value once: the reserve is never exceeded.
+        values_.emplace_back(ValueOf(entries_[command]));
+        held.value = static_cast<uint32_t>(values_.size());
+    }
+    return &values_[held.value - 1];
 }
 
 }  // namespace vexa

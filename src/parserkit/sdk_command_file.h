@@ -1,10 +1,11 @@
 // src/parserkit/sdk_command_file.h: one temporary file of the parser kit, read once and looked up by code.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "document/tmats_reader.h"
@@ -18,29 +19,89 @@ class SdkCommandFile {
 public:
     /// One command as read: its whole text, its code (the text before the first ':') and its value
     /// (the text after that ':' without a final ';'); a command without ':' has an empty value.
+    /// The text and the code view the file's own copy of its commands and live as long as the file.
     struct Command {
-        std::string text;
-        std::string code;
+        std::string_view text;
+        std::string_view code;
         std::string value;
     };
+
+    SdkCommandFile() = default;
+    SdkCommandFile(const SdkCommandFile&) = delete;
+    SdkCommandFile& operator=(const SdkCommandFile&) = delete;
 
     /// Reads the file at |path|; null when it cannot be opened.
     [[nodiscard]] static std::unique_ptr<SdkCommandFile> Read(TmatsReader& reader, const std::string& path);
 
+    /// The file at |path| made from |text|, the commands the kit wrote there, each as the command
+    /// reader gave it (without substitutions) followed by a line end: what Read would give, without
+    /// reading the file back.
+    [[nodiscard]] static std::unique_ptr<SdkCommandFile> FromWrittenText(const std::string& path, std::string text);
+
     /// The value of the first command whose code equals |code| without regard to case and whose
-    /// value is not empty; null when there is none.
+    /// value is not empty; null when there is none. The value lives as long as the file.
     [[nodiscard]] const std::string* Find(std::string_view code) const;
 
-    [[nodiscard]] const std::vector<Command>& Commands() const { return commands_; }
+    /// Find of the code |prefix| followed by |code|, without joining them first.
+    [[nodiscard]] const std::string* Find(std::string_view prefix, std::string_view code) const;
+
+    /// Every command, in file order. Made at the first call: lookups, counts and CodeAt/ValueAt
+    /// never need it, so the large files of the kit are kept compact.
+    [[nodiscard]] const std::vector<Command>& Commands() const;
+
+    [[nodiscard]] size_t CommandCount() const { return entries_.size(); }
+    /// The code and the value of command |i| (below CommandCount()), as in Commands().
+    [[nodiscard]] std::string_view CodeAt(size_t i) const { return CodeOf(entries_[i]); }
+    [[nodiscard]] std::string_view ValueAt(size_t i) const { return ValueOf(entries_[i]); }
+
     [[nodiscard]] const std::string& Path() const { return path_; }
 
 private:
+    // Where a command lies in texts_; |colon| is its length when it has no ':'.
+    struct Entry {
+        size_t start;
+        uint32_t length;
+        uint32_t colon;
+    };
+    void Add(size_t start, size_t length, size_t colon);
+    [[nodiscard]] std::string_view TextOf(const Entry& entry) const
+    {
+        return std::string_view(texts_).substr(entry.start, entry.length);
+    }
+    [[nodiscard]] std::string_view CodeOf(const Entry& entry) const { return TextOf(entry).substr(0, entry.colon); }
+    [[nodiscard]] std::string_view ValueOf(const Entry& entry) const;
+    void BuildIndex();
+
     std::string path_;
-    std::vector<Command> commands_;
-    std::unordered_map<std::string, size_t> firstByCode_;  // upper-case code -> command index
+    std::string texts_;  // the commands' texts, one after another
+    std::vector<Entry> entries_;
+    // Open addressing over the codes folded to upper case: each slot holds 1 + the index of the
+    // first command with a value of its code (0: empty), high bits of the code's hash, so that most
+    // probes of other codes never look at a command, and 1 + the index in values_ of the value
+    // once a lookup has asked for it (0: not yet). The size is a power of two.
+    struct Slot {
+        uint32_t tag = 0;
+        uint32_t command = 0;
+        uint32_t value = 0;
+    };
+    mutable std::vector<Slot> slots_;
+    std::vector<uint32_t> slotOf_;  // per command: 1 + its slot when the index holds it, else 0
+    // Lookups tend to ask for the commands of one group or measurement in file order: a few
+    // commands from the one after the last found are tried before the table.
+    mutable size_t cursor_ = 0;
+    [[nodiscard]] const std::string* ValueFor(size_t command) const;
+    // Reserved for every indexed command at once, so that it never moves what it holds (the pages
+    // of the reserve that no lookup reaches are never touched).
+    mutable std::vector<std::string> values_;
+    mutable std::vector<Command> commands_;
+    mutable bool commandsMade_ = false;
 };
 
 /// |text| with 'a'..'z' raised to 'A'..'Z' (the fold of TMATS codes).
 [[nodiscard]] std::string UpperAscii(std::string_view text);
+
+/// |name| followed by "-n" for each number, in decimal: IndexedCode("WP", {1, 5, 1, 2}) is
+/// "WP-1-5-1-2" (the codes the lookups of every measurement build, without a format).
+[[nodiscard]] std::string IndexedCode(std::string_view name, std::initializer_list<long> numbers);
 
 }  // namespace vexa

@@ -34,14 +34,14 @@ public:
     // The whole value; absent when missing or empty.
     EuConversionInfo::Text Text(const std::string& code) const
     {
-        const std::string* value = file_.Find(prefix_ + code);
+        const std::string* value = file_.Find(prefix_, code);
         return value != nullptr ? EuConversionInfo::Text(*value) : std::nullopt;
     }
     std::string String(const std::string& code) const { return Text(code).value_or(""); }
     // A number of at most |maxLength| characters; |found| (may be null) says whether the command is there.
     double Number(const std::string& code, int maxLength, bool* found = nullptr) const
     {
-        const std::string* value = file_.Find(prefix_ + code);
+        const std::string* value = file_.Find(prefix_, code);
         if (found != nullptr)
             *found = value != nullptr;
         if (value == nullptr)
@@ -57,14 +57,14 @@ public:
     // A decimal integer (0 when missing or negative); true when the command is there.
     bool Integer(const std::string& code, int& value, int maxLength = 0) const
     {
-        const std::string* text = file_.Find(prefix_ + code);
+        const std::string* text = file_.Find(prefix_, code);
         value = text != nullptr
                     ? std::max(SdkDecimal(maxLength > 0 ? text->substr(0, static_cast<size_t>(maxLength)) : *text), 0)
                     : 0;
         return text != nullptr;
     }
     // A count of indexed entries, bounded by the commands the file holds.
-    int Bounded(int count) const { return std::min(count, static_cast<int>(file_.Commands().size())); }
+    int Bounded(int count) const { return std::min(count, static_cast<int>(file_.CommandCount())); }
     // Entries 1..count of |code|-k as texts.
     std::vector<EuConversionInfo::Text> Texts(const char* code, int count) const
     {

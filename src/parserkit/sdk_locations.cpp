@@ -146,7 +146,7 @@ int TranslatorSdk::MissingCommand(const std::string& prefix, const std::string& 
 int TranslatorSdk::PlaceMainFrame(const Placement& p)
 {
     SdkMeasurementInfo& record = measurements_[static_cast<size_t>(p.n - 1)];
-    const std::string code = FormatText("MF-%d-%d", p.list, p.n);
+    const std::string code = IndexedCode("MF", {p.list, p.n});
     int w = 0;
     if (!FindInt(p.file, p.prefix, code, w)) {
         Log("ERROR: Unable to convert measurement '%s'\nCould not find measurement location definition (%s%s) command "
@@ -161,7 +161,7 @@ int TranslatorSdk::PlaceMainFrame(const Placement& p)
         return -1;
     SetLocationFields(p.n, w, 0, w, 1, 1, minorFramesPerMajorFrame_);
     AddLocationAllFrames(w, p.reference, 1, 0);
-    ReadBitMask(p.file, p.prefix, FormatText("MFM-%d-%d", p.list, p.n), p.n, w, record.wordLength, record.maskHigh,
+    ReadBitMask(p.file, p.prefix, IndexedCode("MFM", {p.list, p.n}), p.n, w, record.wordLength, record.maskHigh,
                 record.maskLow);
     return 1;
 }
@@ -169,15 +169,15 @@ int TranslatorSdk::PlaceMainFrame(const Placement& p)
 int TranslatorSdk::PlaceSupercommutatedByInterval(const Placement& p, int count)
 {
     SdkMeasurementInfo& record = measurements_[static_cast<size_t>(p.n - 1)];
-    const std::string firstCode = FormatText("MFS2-%d-%d", p.list, p.n);
+    const std::string firstCode = IndexedCode("MFS2", {p.list, p.n});
     int first = 0;
     if (!FindInt(p.file, p.prefix, firstCode, first))
         return MissingCommand(p.prefix, firstCode, record.name, -1);
     if (!CheckFrameWordPosition(p.prefix, firstCode, first, "measurement", record.name))
         return -1;
-    ReadBitMask(p.file, p.prefix, FormatText("MFS3-%d-%d", p.list, p.n), p.n, first, record.wordLength,
+    ReadBitMask(p.file, p.prefix, IndexedCode("MFS3", {p.list, p.n}), p.n, first, record.wordLength,
                 record.maskHigh, record.maskLow);
-    const std::string intervalCode = FormatText("MFS4-%d-%d", p.list, p.n);
+    const std::string intervalCode = IndexedCode("MFS4", {p.list, p.n});
     int interval = 0;
     if (!FindInt(p.file, p.prefix, intervalCode, interval))
         return MissingCommand(p.prefix, intervalCode, record.name, -1);
@@ -204,7 +204,7 @@ int TranslatorSdk::PlaceSupercommutatedEvery(const Placement& p, int count)
     for (int i = 1; i <= count; ++i) {
         if (CancelRequested(owner_))
             return -1;
-        const std::string code = FormatText("MFSW-%d-%d-%d", p.list, p.n, i);
+        const std::string code = IndexedCode("MFSW", {p.list, p.n, i});
         int w = 0;
         if (!FindInt(p.file, p.prefix, code, w))
             return MissingCommand(p.prefix, code, record.name, 0);
@@ -232,7 +232,7 @@ int TranslatorSdk::PlaceSupercommutatedEvery(const Placement& p, int count)
         int length = 0;
         uint32_t high = 0;
         uint32_t low = 0;
-        ReadBitMask(p.file, p.prefix, FormatText("MFSM-%d-%d-%d", p.list, p.n, keptIndex[i]), p.n, kept[i], length,
+        ReadBitMask(p.file, p.prefix, IndexedCode("MFSM", {p.list, p.n, keptIndex[i]}), p.n, kept[i], length,
                     high, low);
         record.locationMasks.emplace_back(static_cast<int>(i) + 1, (uint64_t{high} << 32) | low);
     }
@@ -243,13 +243,13 @@ int TranslatorSdk::PlaceSupercommutatedEvery(const Placement& p, int count)
 int TranslatorSdk::PlaceSupercommutated(const Placement& p)
 {
     SdkMeasurementInfo& record = measurements_[static_cast<size_t>(p.n - 1)];
-    const std::string countCode = FormatText("MFS\\N-%d-%d", p.list, p.n);
+    const std::string countCode = IndexedCode("MFS\\N", {p.list, p.n});
     int count = 0;
     if (!FindInt(p.file, p.prefix, countCode, count))
         return MissingCommand(p.prefix, countCode, record.name, -1);
     // Each position is a word of the minor frame: more positions than words cannot be placed.
     count = std::min(count, wordsPerMinorFrame_);
-    const std::string methodCode = FormatText("MFS1-%d-%d", p.list, p.n);
+    const std::string methodCode = IndexedCode("MFS1", {p.list, p.n});
     const std::string* method = FindText(p.file, p.prefix, methodCode, 1);
     if (method == nullptr)
         return MissingCommand(p.prefix, methodCode, record.name, -1);
@@ -264,7 +264,7 @@ int TranslatorSdk::ReadWordFrameFragment(const Placement& p, int m, int e, int f
 {
     SdkMeasurementInfo& record = measurements_[static_cast<size_t>(p.n - 1)];
     SdkWordFrameFragment& fragment = location.fragments[static_cast<size_t>(e - 1)];
-    const auto code = [&](const char* name) { return FormatText("%s-%d-%d-%d-%d", name, p.list, p.n, m, e); };
+    const auto code = [&](const char* name) { return IndexedCode(name, {p.list, p.n, m, e}); };
     if (!FindInt(p.file, p.prefix, code("WP"), fragment.startWord))
         return MissingCommand(p.prefix, code("WP"), record.name, -1);
     if (!CheckFrameWordPosition(p.prefix, code("WP"), fragment.startWord, "measurement", record.name))
@@ -323,10 +323,10 @@ int TranslatorSdk::PlaceWordFrame(const Placement& p)
     SdkMeasurementInfo& record = measurements_[static_cast<size_t>(p.n - 1)];
     if (irigYear_ >= 2011) {
         // The ID counter name is kept whole (names of ID counters have up to 32 characters).
-        if (const std::string* name = FindText(p.file, p.prefix, FormatText("IDCN-%d-%d", p.list, p.n), kSdkMaxNameLength))
+        if (const std::string* name = FindText(p.file, p.prefix, IndexedCode("IDCN", {p.list, p.n}), kSdkMaxNameLength))
             record.idCounterName = *name;
     }
-    const std::string countCode = FormatText("MML\\N-%d-%d", p.list, p.n);
+    const std::string countCode = IndexedCode("MML\\N", {p.list, p.n});
     int count = 0;
     if (!FindInt(p.file, p.prefix, countCode, count))
         return MissingCommand(p.prefix, countCode, record.name, 0);
@@ -337,14 +337,14 @@ int TranslatorSdk::PlaceWordFrame(const Placement& p)
         return 0;
     }
     // Each location needs its own commands: the measurement file bounds the count.
-    count = std::min(count, static_cast<int>(p.file->Commands().size()));
+    count = std::min(count, static_cast<int>(p.file->CommandCount()));
     record.locations.assign(static_cast<size_t>(count), SdkWordFrameLocation{});
     bool wordLengthGiven = false;
     for (int m = 1; m <= count; ++m) {
         if (CancelRequested(owner_))
             return -1;
         SdkWordFrameLocation& location = record.locations[static_cast<size_t>(m - 1)];
-        const std::string fragmentsCode = FormatText("MNF\\N-%d-%d-%d", p.list, p.n, m);
+        const std::string fragmentsCode = IndexedCode("MNF\\N", {p.list, p.n, m});
         int fragments = 1;
         if (int stated = 0; FindInt(p.file, p.prefix, fragmentsCode, stated))
             fragments = stated;
@@ -355,7 +355,7 @@ int TranslatorSdk::PlaceWordFrame(const Placement& p)
             return 0;
         }
         fragments = std::min(fragments, kSdkMaxFragments);
-        if (fragments > 1 && FindInt(p.file, p.prefix, FormatText("MWL-%d-%d-%d", p.list, p.n, m), location.wordLength) &&
+        if (fragments > 1 && FindInt(p.file, p.prefix, IndexedCode("MWL", {p.list, p.n, m}), location.wordLength) &&
             location.wordLength > 0)
             wordLengthGiven = true;
         location.fragments.assign(static_cast<size_t>(fragments), SdkWordFrameFragment{});
@@ -397,13 +397,13 @@ int TranslatorSdk::PlaceTaggedData(const Placement& p)
 {
     SdkMeasurementInfo& record = measurements_[static_cast<size_t>(p.n - 1)];
     int count = 0;
-    if (!FindInt(p.file, p.prefix, FormatText("TD\\N-%d-%d", p.list, p.n), count))
+    if (!FindInt(p.file, p.prefix, IndexedCode("TD\\N", {p.list, p.n}), count))
         return 1;
-    count = std::min(count, static_cast<int>(p.file->Commands().size()));
+    count = std::min(count, static_cast<int>(p.file->CommandCount()));
     record.tagNumbers.assign(static_cast<size_t>(count), 0);
     record.tagMasks.assign(static_cast<size_t>(count), "");
     record.tagTransferOrders.assign(static_cast<size_t>(count), "");
-    if (const std::string* length = FindText(p.file, p.prefix, FormatText("TD1-%d-%d", p.list, p.n), 0))
+    if (const std::string* length = FindText(p.file, p.prefix, IndexedCode("TD1", {p.list, p.n}), 0))
         record.wordLength = SdkDecimal(*length);
     for (int t = 1; t <= count; ++t) {
         const auto code = [&](int k) { return FormatText("TD%d-%d-%d-%d", k, p.list, p.n, t); };

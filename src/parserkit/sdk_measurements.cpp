@@ -63,21 +63,21 @@ void TranslatorSdk::ReadFilteredNames(const std::string& prefix, int list)
     const SdkCommandFile* file = SelectMeasurementBucket(1);
     const bool newest = irigYear_ >= 2011;
     int count = 0;
-    (void)FindInt(file, prefix, newest ? std::string("SMF\\N") : FormatText("SMF\\N-%d", list), count);
+    (void)FindInt(file, prefix, newest ? std::string("SMF\\N") : IndexedCode("SMF\\N", {list}), count);
     // Each name needs its own command: the file's size bounds the count.
-    count = std::min(count, file != nullptr ? static_cast<int>(file->Commands().size()) : 0);
+    count = std::min(count, file != nullptr ? static_cast<int>(file->CommandCount()) : 0);
     for (int i = 1; i <= count; ++i) {
-        const std::string code = newest ? FormatText("SMF\\SMN-%d", i) : FormatText("SMF\\SMN-%d-%d", list, i);
+        const std::string code = newest ? IndexedCode("SMF\\SMN", {i}) : IndexedCode("SMF\\SMN", {list, i});
         if (const std::string* name = FindText(file, prefix, code, 0))
             filteredMeasurementNames_.push_back(*name);
         if (newest && i <= measurementCount_)
-            ReadFilterOverwriteTag(file, i - 1, prefix, FormatText("SMF\\MFOT-%d", i));
+            ReadFilterOverwriteTag(file, i - 1, prefix, IndexedCode("SMF\\MFOT", {i}));
     }
 }
 
 uint8_t TranslatorSdk::ReadLocationType(const SdkCommandFile* file, const std::string& prefix, int list, int n)
 {
-    const std::string* text = FindText(file, prefix, FormatText("LT-%d-%d", list, n), 4);
+    const std::string* text = FindText(file, prefix, IndexedCode("LT", {list, n}), 4);
     if (text == nullptr)
         return kSdkLocationNone;
     const std::string type = UpperAscii(*text);
@@ -104,7 +104,7 @@ uint8_t TranslatorSdk::ReadLocationType(const SdkCommandFile* file, const std::s
 bool TranslatorSdk::ReadMeasurementRecord(const std::string& prefix, int list, int n)
 {
     const SdkCommandFile* file = SelectMeasurementBucket(n);
-    const std::string code = FormatText("MN-%d-%d", list, n);
+    const std::string code = IndexedCode("MN", {list, n});
     const std::string* name = FindText(file, prefix, code, kSdkMaxNameLength);
     if (name == nullptr) {
         Log("ERROR: Unable to locate TMATS record '%s%s'.\nUnable to find measurement name.\n\n", prefix.c_str(),
@@ -120,17 +120,17 @@ bool TranslatorSdk::ReadMeasurementRecord(const std::string& prefix, int list, i
     }
     SetMeasurementName(n - 1, *name);
     SdkMeasurementInfo& record = measurements_[static_cast<size_t>(n - 1)];
-    SetParityCode(FindText(file, prefix, FormatText("MN1-%d-%d", list, n), 2), n - 1);
-    const std::string* parityOrder = FindText(file, prefix, FormatText("MN2-%d-%d", list, n), 1);
+    SetParityCode(FindText(file, prefix, IndexedCode("MN1", {list, n}), 2), n - 1);
+    const std::string* parityOrder = FindText(file, prefix, IndexedCode("MN2", {list, n}), 1);
     record.parityTransferOrder = parityOrder != nullptr ? (*parityOrder)[0] : 'D';
-    const std::string* order = FindText(file, prefix, FormatText("MN3-%d-%d", list, n), 1);
+    const std::string* order = FindText(file, prefix, IndexedCode("MN3", {list, n}), 1);
     const char upper = order != nullptr ? UpperAscii(*order)[0] : 'D';
     if (upper == 'M' || upper == 'L')
         record.measurementTransferOrder = upper;
     else if (streamTransferOrder_ != 0)
         record.measurementTransferOrder = streamTransferOrder_;
     if (irigYear_ >= 2009 && irigYear_ < 2011)
-        ReadFilterOverwriteTag(file, n - 1, prefix, FormatText("MFOT-%d-%d", list, n));
+        ReadFilterOverwriteTag(file, n - 1, prefix, IndexedCode("MFOT", {list, n}));
     record.locationType = ReadLocationType(file, prefix, list, n);
     return true;
 }

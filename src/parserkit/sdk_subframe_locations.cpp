@@ -264,7 +264,7 @@ bool TranslatorSdk::AddSubframeMeasurement(const std::string& prefix, const std:
 int TranslatorSdk::PlaceSubframe(const Placement& p)
 {
     SdkMeasurementInfo& record = measurements_[static_cast<size_t>(p.n - 1)];
-    const std::string nameCode = FormatText("SF1-%d-%d", p.list, p.n);
+    const std::string nameCode = IndexedCode("SF1", {p.list, p.n});
     const std::string* subframe = FindText(p.file, p.prefix, nameCode, kSdkMaxNameLength);
     if (subframe == nullptr)
         return MissingCommand(p.prefix, nameCode, record.name, -1);
@@ -272,13 +272,13 @@ int TranslatorSdk::PlaceSubframe(const Placement& p)
     const int w = FindSubframeWordPosition(subframeName, 1);
     if (w < 1)
         return SubframeNotDefined(p, subframeName);
-    const std::string code = FormatText("SF2-%d-%d", p.list, p.n);
+    const std::string code = IndexedCode("SF2", {p.list, p.n});
     int location = 0;
     if (!FindInt(p.file, p.prefix, code, location))
         return MissingCommand(p.prefix, code, record.name, -1);
     if (!AddSubframeMeasurement(p.prefix, code, record.name, subframeName, location, p.n, p.reference))
         return -1;
-    ReadBitMask(p.file, p.prefix, FormatText("SFM-%d-%d", p.list, p.n), p.n, w, record.wordLength, record.maskHigh,
+    ReadBitMask(p.file, p.prefix, IndexedCode("SFM", {p.list, p.n}), p.n, w, record.wordLength, record.maskHigh,
                 record.maskLow);
     return 1;
 }
@@ -286,7 +286,7 @@ int TranslatorSdk::PlaceSubframe(const Placement& p)
 int TranslatorSdk::PlaceSubframeSupercommutated(const Placement& p)
 {
     SdkMeasurementInfo& record = measurements_[static_cast<size_t>(p.n - 1)];
-    const auto code = [&](const char* name) { return FormatText("%s-%d-%d", name, p.list, p.n); };
+    const auto code = [&](const char* name) { return IndexedCode(name, {p.list, p.n}); };
     const std::string* subframe = FindText(p.file, p.prefix, code("SFS1"), kSdkMaxNameLength);
     if (subframe == nullptr)
         return MissingCommand(p.prefix, code("SFS1"), record.name, -1);
@@ -317,7 +317,7 @@ int TranslatorSdk::PlaceSubframeSupercommutated(const Placement& p)
         for (int k = 1; k <= count; ++k) {
             if (CancelRequested(owner_))
                 return -1;
-            const std::string locationCode = FormatText("SFS6-%d-%d-%d", p.list, p.n, k);
+            const std::string locationCode = IndexedCode("SFS6", {p.list, p.n, k});
             int location = 0;
             if (!FindInt(p.file, p.prefix, locationCode, location))
                 return MissingCommand(p.prefix, locationCode, record.name, -1);
@@ -329,7 +329,7 @@ int TranslatorSdk::PlaceSubframeSupercommutated(const Placement& p)
             int length = 0;
             uint32_t high = 0;
             uint32_t low = 0;
-            ReadBitMask(p.file, p.prefix, FormatText("SFS7-%d-%d-%d", p.list, p.n, k), p.n, first, length, high, low);
+            ReadBitMask(p.file, p.prefix, IndexedCode("SFS7", {p.list, p.n, k}), p.n, first, length, high, low);
             record.locationMasks.emplace_back(location, (uint64_t{high} << 32) | low);
         }
     }
@@ -472,7 +472,7 @@ int TranslatorSdk::PlaceMainFrameFragments(const Placement& p)
     int count = 0;
     if (const int result = ReadFragmentCount(p, "FMF", count); result != 1)
         return result;
-    const std::string methodCode = FormatText("FMF2-%d-%d", p.list, p.n);
+    const std::string methodCode = IndexedCode("FMF2", {p.list, p.n});
     const std::string* methodText = FindText(p.file, p.prefix, methodCode, 1);
     if (methodText == nullptr)
         return MissingCommand(p.prefix, methodCode, record.name, -1);
@@ -510,7 +510,7 @@ int TranslatorSdk::PlaceSubframeFragmentLocations(const Placement& p, int s, int
     const int locations = GetSubframeLocationCount(subframe);
     int frame = 0;
     // Each location needs its own command: the measurement file bounds the walk.
-    const int most = static_cast<int>(p.file->Commands().size());
+    const int most = static_cast<int>(p.file->CommandCount());
     for (int k = 1; k <= most; ++k) {
         const auto code = [&](int c) { return FormatText("FSF%d-%d-%d-%d-%d", c, p.list, p.n, s, k); };
         const std::string* locationText = FindText(p.file, p.prefix, code(8), 4);
@@ -561,7 +561,7 @@ int TranslatorSdk::PlaceSubframeFragments(const Placement& p)
     int count = 0;
     if (const int result = ReadFragmentCount(p, "FSF", count); result != 1)
         return result;
-    const std::string groupsCode = FormatText("FSF2\\N-%d-%d", p.list, p.n);
+    const std::string groupsCode = IndexedCode("FSF2\\N", {p.list, p.n});
     int groups = 0;
     if (!FindInt(p.file, p.prefix, groupsCode, groups))
         return MissingCommand(p.prefix, groupsCode, record.name, -1);
@@ -572,7 +572,7 @@ int TranslatorSdk::PlaceSubframeFragments(const Placement& p)
         return -1;
     }
     for (int s = 1; s <= groups; ++s) {
-        const std::string nameCode = FormatText("FSF3-%d-%d-%d", p.list, p.n, s);
+        const std::string nameCode = IndexedCode("FSF3", {p.list, p.n, s});
         const std::string* subframeText = FindText(p.file, p.prefix, nameCode, kSdkMaxNameLength);
         if (subframeText == nullptr)
             return MissingCommand(p.prefix, nameCode, record.name, -1);
@@ -580,7 +580,7 @@ int TranslatorSdk::PlaceSubframeFragments(const Placement& p)
         int word = FindSubframeWordPosition(subframe, 1);
         if (word < 1)
             return SubframeNotDefined(p, subframe);
-        const std::string methodCode = FormatText("FSF4-%d-%d-%d", p.list, p.n, s);
+        const std::string methodCode = IndexedCode("FSF4", {p.list, p.n, s});
         const std::string* methodText = FindText(p.file, p.prefix, methodCode, 1);
         if (methodText == nullptr)
             return MissingCommand(p.prefix, methodCode, record.name, -1);

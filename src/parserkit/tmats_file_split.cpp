@@ -2,6 +2,7 @@
 // temporary files, then the stream list, edition, comment and the measurement files.
 #include <climits>
 #include <cstdio>
+#include <map>
 
 #include "document/work_folder.h"
 #include "parserkit/translator_sdk.h"
@@ -11,6 +12,8 @@
 namespace vexa {
 
 namespace {
+
+constexpr size_t kWriteBufferSize = size_t{1} << 20;
 
 // The decimal number at the start of |text| (leading digits only), held at LONG_MAX; -1 when
 // |text| does not start with a digit.
@@ -60,6 +63,8 @@ bool StartsWithNoCase(std::string_view text, std::string_view start)
 
 // What the copying pass keeps between commands.
 struct TranslatorSdk::SplitState {
+    // The D-group file gets a large buffer (declared first: it outlives the stream).
+    std::vector<char> dGroupBuffer;
     FileStream dGroup;
     FileStream bGroup;
     std::string groupKey = "0";
@@ -67,6 +72,12 @@ struct TranslatorSdk::SplitState {
     long bucket = -1;
     FileStream bucketFile;
     bool writeFailed = false;
+    // The measurement files, gathered during the pass when reading a command back gives the
+    // command again (no substitutions): written once each after it, never read back.
+    bool gatherMeasurements = false;
+    long measurement = 0;  // the measurement number of the last D-group command
+    long dCommands = 0;
+    std::map<long, std::string> measurementTexts;
 };
 
 bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, const std::string& path,
@@ -107,7 +118,12 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
         result = false;
     }
     SplitState state;
+    state.gatherMeasurements = !reader_.HasSubstitutions();
     state.dGroup = OpenWorkFile("%s", "w", DGroupFileName().c_str());
+    if (state.dGroup) {
+        state.dGroupBuffer.resize(kWriteBufferSize);
+        std::setvbuf(state.dGroup.Get(), state.dGroupBuffer.data(), _IOFBF, state.dGroupBuffer.size());
+    }
     state.bGroup = OpenWorkFile("%s", "w", BGroupFileName().c_str());
     if (result && state.dGroup && state.bGroup)
         result = CopyCommands(tmats, state);
@@ -125,7 +141,8 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
         ReadStreamList();
         ReadEditionAndComment();
         ReadRecorderDataLinks();
-        if (!SplitMeasurementFiles())
+        if (!(state.gatherMeasurements ? WriteMeasurementFiles(state.measurementTexts, state.dCommands)
+                                       : SplitMeasurementFiles()))
             result = false;
         else
             ValidateEuAssignments();
@@ -184,6 +201,15 @@ bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
         }
     } else if (letter == 'D' && lettered) {
         target = &state.dGroup;
+        if (state.gatherMeasurements && *target) {
+            const long number = CommandMeasurementNumber(command);
+            if (number >= 0)
+                state.measurement = number;
+            std::string& text = state.measurementTexts[state.measurement / kSdkBucketSize];
+            text += command;
+            text += '\n';
+            ++state.dCommands;
+        }
     } else {
         if (letter == 'B' && lettered)
             state.bGroup.WriteLine(command);
@@ -247,7 +273,7 @@ void TranslatorSdk::ReadRecorderDataLinks()
         const std::string* countText = file->Find(prefix + "N");
         // Each channel needs its own CDT command, so the file's command count bounds the channels.
         long channels = countText != nullptr ? LeadingNumber(*countText) : 0;
-        channels = std::min<long>(channels, static_cast<long>(file->Commands().size()));
+        channels = std::min<long>(channels, static_cast<long>(file->CommandCount()));
         for (long k = 1; k <= channels; ++k) {
             const std::string* type = file->Find(prefix + FormatText("CDT-%ld", k));
             if (type == nullptr || (UpperAscii(*type) != "1553IN" && UpperAscii(*type) != "429IN"))
@@ -261,6 +287,34 @@ void TranslatorSdk::ReadRecorderDataLinks()
                 dataLinkNames_.push_back(name->substr(0, kSdkMaxNameLength));
         }
     }
+}
+
+// Writes the measurement files the pass gathered, each at once, and keeps each as read.
+bool TranslatorSdk::WriteMeasurementFiles(std::map<long, std::string>& texts, long dCommands)
+{
+    dCommandCount_ = dCommands;
+    double total = 0;
+    for (const auto& [fileNumber, text] : texts)
+        total += static_cast<double>(text.size());
+    double done = 0;
+    bool result = true;
+    for (auto& [fileNumber, text] : texts) {
+        if (CancelRequested(owner_))
+            return false;
+        done += static_cast<double>(text.size());
+        if (OncePerSecond())
+            Progress("...Gathering Measurement Information (%.0f%%)", done / total * 100.0);
+        FileStream target = OpenWorkFile("%s", "a", MeasurementFileName(fileNumber).c_str());
+        const std::string path = target.Path();
+        if (!target || !target.Write(text) || !target.Close()) {
+            result = false;
+            break;
+        }
+        measurementFileNumbers_.insert(fileNumber);
+        measurementFiles_[fileNumber] = SdkCommandFile::FromWrittenText(path, std::move(text));
+    }
+    texts.clear();
+    return result;
 }
 
 // Spreads the D-group commands over the measurement files, 20 measurement numbers to a file.

@@ -218,7 +218,7 @@ std::unique_ptr<SdkCommandFile> TranslatorSdk::OpenMultiplexGroupFile(std::strin
             return file;
         // The sub-channels are numbered 1, 2, ... up to the first one missing; each needs a command,
         // so the walk ends within the file's command count.
-        for (int k = 1; k <= static_cast<int>(file->Commands().size()); ++k) {
+        for (int k = 1; k <= static_cast<int>(file->CommandCount()); ++k) {
             const std::string* name = file->Find(FormatText("M-%d\\SI\\DLN-%d", group, k));
             if (name == nullptr)
                 break;

@@ -371,6 +371,7 @@ private:
     void ReadEditionAndComment();
     void ReadRecorderDataLinks();
     [[nodiscard]] bool SplitMeasurementFiles();
+    [[nodiscard]] bool WriteMeasurementFiles(std::map<long, std::string>& texts, long dCommands);
     void MarkUsedNames(const SdkCommandFile& file);
     [[nodiscard]] const ConversionIndexEntry* FindConversionEntry(std::string_view name) const;
     void WriteLog(const std::string& text);

@@ -1,0 +1,124 @@
+// tests/parserkit/sdk_command_file_test.cpp: the lookups of a kit file and the measurement files the
+// parse keeps without reading them back.
+#include "parserkit/sdk_command_file.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "parserkit/parser_kit_fixture.h"
+#include "platform/text_format.h"
+
+namespace vexa::test {
+namespace {
+
+TEST_F(ParserKitTest, CommandFileFindsTheFirstCommandWithAValueWithoutRegardToCase)
+{
+    const std::string path = files_.File("group.txt");
+    WriteFileBytes(path, "P-1\\A:;\nP-1\\a:first;\np-1\\A:second;\nP-1\\NOCOLON;\nP-1\\EMPTY:;\n"
+                         "P-1\\B-1:x:y;\nP-1\\LONG:" + std::string(300, 'v') + ";\n");
+    TmatsReader reader;
+    const auto file = SdkCommandFile::Read(reader, path);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->Commands().size(), 7u);
+    EXPECT_EQ(file->Commands()[3].code, "P-1\\NOCOLON;");
+    EXPECT_EQ(file->Commands()[5].value, "x:y");
+    ASSERT_EQ(file->CommandCount(), 7u);
+    for (size_t i = 0; i < file->CommandCount(); ++i) {
+        EXPECT_EQ(file->CodeAt(i), file->Commands()[i].code);
+        EXPECT_EQ(file->ValueAt(i), file->Commands()[i].value);
+    }
+    struct Case {
+        const char* prefix;
+        const char* code;
+        const char* value;  // null: not found
+    };
+    for (const Case& c : {Case{"", "P-1\\A", "first"}, Case{"p-1\\", "a", "first"}, Case{"P-", "1\\A", "first"},
+                          Case{"P-1\\A", "", "first"}, Case{"", "P-1\\EMPTY", nullptr},
+                          Case{"", "P-1\\NOCOLON;", nullptr}, Case{"", "P-1\\B-1", "x:y"}, Case{"P-1\\", "B-", nullptr},
+                          Case{"P-1\\", "A ", nullptr}, Case{"", "", nullptr}}) {
+        SCOPED_TRACE(std::string(c.prefix) + "|" + c.code);
+        const std::string* joined = file->Find(c.prefix, c.code);
+        const std::string* whole = file->Find(std::string(c.prefix) + c.code);
+        EXPECT_EQ(joined, whole);
+        EXPECT_EQ(joined != nullptr ? *joined : std::string("(none)"), c.value != nullptr ? c.value : "(none)");
+    }
+    EXPECT_EQ(*file->Find("P-1\\", "LONG"), std::string(300, 'v'));
+}
+
+// Thousands of codes that differ in one digit each: every one is found, none twice.
+TEST_F(ParserKitTest, CommandFileFindsEveryCodeOfALargeFile)
+{
+    std::string text;
+    for (int n = 1; n <= 5000; ++n)
+        text += FormatText("D-1\\WP-1-%d-1-1:%d;\nD-1\\wp-1-%d-1-1:duplicate;\n", n, n, n);
+    const std::string path = files_.File("large.txt");
+    WriteFileBytes(path, text);
+    TmatsReader reader;
+    const auto file = SdkCommandFile::Read(reader, path);
+    ASSERT_NE(file, nullptr);
+    // A value found stays where it is while later lookups hand out others.
+    const std::string* first = file->Find("D-1\\WP-1-1-1-1");
+    ASSERT_NE(first, nullptr);
+    int wrong = 0;
+    for (int n = 1; n <= 5000; ++n) {
+        const std::string* value = file->Find("D-1\\", FormatText("WP-1-%d-1-1", n));
+        wrong += value == nullptr || *value != std::to_string(n) ? 1 : 0;
+        wrong += file->Find("D-1\\", FormatText("WP-1-%d-1-2", n)) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(file->Find("d-1\\wp-1-1-1-1"), first);
+    EXPECT_EQ(*first, "1");
+}
+
+// The parse keeps the measurement files it wrote without reading them: what it keeps must be what a
+// read of each file gives, whatever bytes the commands hold; with a substitution in the kit's reader
+// the files are read back as before.
+TEST_F(ParserKitTest, KeptMeasurementFilesEqualAReadOfTheirFiles)
+{
+    std::string tmats = "P-1\\DLN:L;\r\nD-1\\DLN:L;\r\nD-1\\MN\\N-1:3;\n  \tD-1\\MN-1-1:OLD NAME   ;\n"
+                        "D-1\\MN-1-2:multi\nline\r\rvalue;\x1A D-1\\COM-1-2:tab\there;D-1\\mn1-1-2:;"
+                        "D-1\\MN1-1-2:OD;D-1\\NOCOLON-1-3;D-1\\MN-1-25:mid;D-1\\MN-1-45:far;D-1\\X-1-:odd;";
+    tmats += std::string("D-1\\NUL-1-3:a") + '\0' + "b;";
+    for (const bool substitution : {false, true}) {
+        SCOPED_TRACE(substitution ? "with a substitution" : "without substitutions");
+        TranslatorSdk kit;
+        if (substitution)
+            kit.Reader().AddSubstitution("OLD", "NEW");
+        ASSERT_TRUE(Parse(kit, tmats));
+        int files = 0;
+        for (const std::string& name : FolderFiles()) {
+            if (name.size() < 4 || name.substr(name.size() - 4) != ".M_T")
+                continue;
+            SCOPED_TRACE(name);
+            ++files;
+            const long number = std::stol(name.substr(std::string("1VexaTSDK_").size()));
+            const SdkCommandFile* kept = kit.SelectMeasurementBucket(-number);
+            TmatsReader reader;
+            if (substitution)
+                reader.AddSubstitution("OLD", "NEW");
+            const auto read = SdkCommandFile::Read(reader, folder_ + name);
+            ASSERT_NE(kept, nullptr);
+            ASSERT_NE(read, nullptr);
+            ASSERT_EQ(kept->Commands().size(), read->Commands().size());
+            for (size_t i = 0; i < read->Commands().size(); ++i) {
+                const SdkCommandFile::Command& expected = read->Commands()[i];
+                EXPECT_EQ(kept->Commands()[i].text, expected.text);
+                EXPECT_EQ(kept->Commands()[i].code, expected.code);
+                EXPECT_EQ(kept->Commands()[i].value, expected.value);
+                const std::string* value = read->Find(expected.code);
+                const std::string* keptValue = kept->Find(expected.code);
+                EXPECT_EQ(keptValue != nullptr ? *keptValue : "(none)", value != nullptr ? *value : "(none)");
+            }
+        }
+        EXPECT_EQ(files, 3);
+        // The names are read whatever becomes of the locations (these measurements have none).
+        (void)kit.InitMeasurements("L", nullptr, nullptr, nullptr);
+        EXPECT_EQ(kit.GetMeasurementNameByNumber(1), substitution ? "NEW NAME" : "OLD NAME");
+        EXPECT_EQ(kit.GetMeasurementNameByNumber(2), "multi\r\nline\rvalue");
+        kit.Reset();
+    }
+}
+
+}  // namespace
+}  // namespace vexa::test
