@@ -54,6 +54,17 @@ public:
     [[nodiscard]] std::string_view CodeAt(size_t i) const { return CodeOf(entries_[i]); }
     [[nodiscard]] std::string_view ValueAt(size_t i) const { return ValueOf(entries_[i]); }
 
+    /// The value a lookup returned for command |i| (the same pointer Find gave), or null when no
+    /// lookup has asked for it yet or another command answers for its code. Lets a caller that
+    /// keeps the pointers Find returned tell which commands were read.
+    [[nodiscard]] const std::string* FoundValueAt(size_t i) const
+    {
+        if (i >= entries_.size() || slotOf_[i] == 0)
+            return nullptr;
+        const Slot& held = slots_[slotOf_[i] - 1];
+        return held.value == 0 ? nullptr : &values_[held.value - 1];
+    }
+
     [[nodiscard]] const std::string& Path() const { return path_; }
 
 private:

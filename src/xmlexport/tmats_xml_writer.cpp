@@ -383,23 +383,29 @@ void TmatsXmlWriter::TrackReads(const SdkCommandFile& file)
 
 void TmatsXmlWriter::ForgetReads(const SdkCommandFile& file)
 {
-    for (const SdkCommandFile::Command& command : file.Commands())
-        readValues_.erase(&command.value);
+    for (size_t i = 0; i < file.CommandCount(); ++i) {
+        if (const std::string* value = file.FoundValueAt(i))
+            readValues_.erase(value);
+    }
     tracked_.erase(&file);
 }
 
 void TmatsXmlWriter::ReportUnwritten(const SdkCommandFile& file, std::string_view keyCode)
 {
-    for (const SdkCommandFile::Command& command : file.Commands()) {
-        if (command.value.empty() || readValues_.erase(&command.value) > 0)
+    const std::vector<SdkCommandFile::Command>& commands = file.Commands();
+    for (size_t i = 0; i < commands.size(); ++i) {
+        if (commands[i].value.empty())
+            continue;
+        const std::string* found = file.FoundValueAt(i);
+        if (found != nullptr && readValues_.erase(found) > 0)
             continue;
         std::string code;
-        TmatsReader::SplitCommand(command.text, nullptr, &code, nullptr);
+        TmatsReader::SplitCommand(commands[i].text, nullptr, &code, nullptr);
         if (!keyCode.empty() && UpperAscii(code) == UpperAscii(keyCode))
             continue;
         Log("WARNING: TMATS command has no element in the XML file",
             FormatText("WARNING: TMATS command '%s' has no element in the XML file; it is left out.",
-                       command.code.c_str()));
+                       std::string(commands[i].code).c_str()));
     }
     tracked_.erase(&file);
 }
