@@ -130,6 +130,39 @@ int BusSet1553::CountMeasurements() const
     return count;
 }
 
+namespace {
+
+// The measurement of the current rows of |messages| and |table| of |bus|.
+BusMeasurement1553 ReadMeasurementRow(const BusRecord1553& bus, const RowTable& messages, const RowTable& table)
+{
+    BusMeasurement1553 record;
+    record.messageNumber = CellNumber(messages, 0);
+    record.busNumber = ReadBusCount(bus.number);
+    record.remoteTerminalName = messages.CellText(4);
+    record.remoteTerminalAddress = messages.CellText(5);
+    record.subterminalName = messages.CellText(6);
+    record.subterminalAddress = messages.CellText(7);
+    record.transmitReceive = messages.CellText(8);
+    record.name = table.CellText(0);
+    record.wordType = table.CellText(1);
+    record.parity = table.CellText(2);
+    record.parityTransferOrder = table.CellText(3);
+    record.filterTag = table.CellText(4);
+    record.locationCount = std::min(CellNumber(table, 5), kMaxBusLocations);
+    for (int j = 0; j < record.locationCount; ++j) {
+        BusLocation1553& location = record.locations[static_cast<size_t>(j)];
+        const int base = 6 + 5 * j;
+        location.wordNumber = CellNumber(table, base);
+        location.wordType = table.CellText(base + 1);
+        location.bitMask = table.CellText(base + 2);
+        location.transferOrder = table.CellText(base + 3);
+        location.fragmentPosition = CellNumber(table, base + 4);
+    }
+    return record;
+}
+
+}  // namespace
+
 std::optional<BusMeasurement1553> BusSet1553::GetMeasurement(int i)
 {
     if (i < 1)
@@ -145,33 +178,25 @@ std::optional<BusMeasurement1553> BusSet1553::GetMeasurement(int i)
             }
             (void)messages.GoToRow(k + 1);
             (void)table.GoToRow(i);
-            BusMeasurement1553 record;
-            record.messageNumber = CellNumber(messages, 0);
-            record.busNumber = ReadBusCount(bus->number);
-            record.remoteTerminalName = messages.CellText(4);
-            record.remoteTerminalAddress = messages.CellText(5);
-            record.subterminalName = messages.CellText(6);
-            record.subterminalAddress = messages.CellText(7);
-            record.transmitReceive = messages.CellText(8);
-            record.name = table.CellText(0);
-            record.wordType = table.CellText(1);
-            record.parity = table.CellText(2);
-            record.parityTransferOrder = table.CellText(3);
-            record.filterTag = table.CellText(4);
-            record.locationCount = std::min(CellNumber(table, 5), kMaxBusLocations);
-            for (int j = 0; j < record.locationCount; ++j) {
-                BusLocation1553& location = record.locations[static_cast<size_t>(j)];
-                const int base = 6 + 5 * j;
-                location.wordNumber = CellNumber(table, base);
-                location.wordType = table.CellText(base + 1);
-                location.bitMask = table.CellText(base + 2);
-                location.transferOrder = table.CellText(base + 3);
-                location.fragmentPosition = CellNumber(table, base + 4);
-            }
-            return record;
+            return ReadMeasurementRow(*bus, messages, table);
         }
     }
     return std::nullopt;
+}
+
+std::vector<BusMeasurement1553> BusSet1553::AllMeasurements()
+{
+    std::vector<BusMeasurement1553> all;
+    for (const auto& bus : buses_) {
+        RowTable& messages = *bus->messages;
+        bool row = messages.FindRow(nullptr);
+        for (size_t k = 0; row && k < bus->measurementTables.size(); ++k, row = messages.NextRow()) {
+            RowTable& table = *bus->measurementTables[k];
+            for (bool m = table.FindRow(nullptr); m; m = table.NextRow())
+                all.push_back(ReadMeasurementRow(*bus, messages, table));
+        }
+    }
+    return all;
 }
 
 bool BusSet1553::AddMeasurement(const BusMeasurement1553& measurement)

@@ -96,6 +96,8 @@ public:
     [[nodiscard]] int CountMeasurements() const;
     /// The |i|-th measurement (from 1) in the order buses, message rows, measurement rows; none beyond the last.
     [[nodiscard]] std::optional<BusMeasurement1553> GetMeasurement(int i);
+    /// Every measurement in the order of GetMeasurement (one walk, not one per measurement).
+    [[nodiscard]] std::vector<BusMeasurement1553> AllMeasurements();
     /// Adds the measurement under its bus and under the message of its terminals and direction (a new
     /// message when none matches); its locations follow those the name has, up to kMaxBusLocations.
     /// False for a negative bus number.

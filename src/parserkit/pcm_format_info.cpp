@@ -68,8 +68,8 @@ bool TranslatorSdk::FindInt(const SdkCommandFile* file, const std::string& prefi
 
 // ---- Choices ----
 
-int TranslatorSdk::Choose(const char* prompt, const std::vector<std::string>& names, const char* cancelQuestion,
-                          const char* cancelCaption)
+int TranslatorSdk::Choose(const char* caption, const char* prompt, const std::vector<std::string>& names,
+                          const char* cancelQuestion, const char* cancelCaption)
 {
     if (names.empty())
         return 0;
@@ -78,7 +78,7 @@ int TranslatorSdk::Choose(const char* prompt, const std::vector<std::string>& na
         return 1;
     for (;;) {
         int index = 0;
-        if (owner_->AskChoice(prompt, names, index))
+        if (owner_->AskListChoice(caption, prompt, names, index))
             return index >= 0 && index < static_cast<int>(names.size()) ? index + 1 : 0;
         if (cancelQuestion == nullptr ||
             ShowMessage(owner_, cancelCaption, cancelQuestion, kButtonsYesNo | kIconQuestion) == Answer::Yes)
@@ -98,9 +98,27 @@ int TranslatorSdk::SelectPcmStream()
     }
     if (names.size() < 2)
         return static_cast<int>(names.size());
-    return Choose("Select from the following list of defined PCM Streams in the TMATS file:", names,
+    return Choose("Select PCM Stream", "Select from the following list of defined PCM Streams in the TMATS file:", names,
                   "If you do not select a Data link, no processing will take place.\n\nAre you sure you want to cancel?",
                   "Select Data Link");
+}
+
+// The list is shown also for a single RF source (the user confirms it); with none there is nothing to ask.
+int TranslatorSdk::SelectDataSource()
+{
+    const std::unique_ptr<SdkCommandFile> file = OpenGroupFile('G', 1);
+    std::vector<std::string> names;
+    for (int k = 1; k <= 99; ++k) {
+        const std::string* name = FindText(file.get(), "G\\", FormatText("DSI-%d", k), kSdkMaxNameLength);
+        if (name == nullptr)
+            break;
+        const std::string copy = *name;
+        const std::string* type = FindText(file.get(), "G\\", FormatText("DST-%d", k), 3);
+        if (type != nullptr && type->rfind("RF", 0) == 0)
+            names.push_back(copy);
+    }
+    return Choose("Choose One Data Source", "The following data sources are defined as RF sources in the TMATS file:",
+                  names, nullptr, nullptr);
 }
 
 int TranslatorSdk::SelectIdCounter(int stream, bool checkSyncType)
@@ -125,7 +143,8 @@ int TranslatorSdk::SelectIdCounter(int stream, bool checkSyncType)
         names.push_back(name);
         numbers.push_back(k);
     }
-    const int chosen = Choose("The following Subframe ID Counters are defined in the TMATS file:", names,
+    const int chosen = Choose("Choose One ID Counter", "The following Subframe ID Counters are defined in the TMATS file:",
+                              names,
                               "If you do not select an ID Counter, no ID Counter processing will take place.\n\n"
                               "Are you sure you want to cancel?",
                               "Select ID Counter");
@@ -196,7 +215,8 @@ int TranslatorSdk::SelectMeasurementList(const std::string& dataLinkName, std::s
         lists = 0;
     }
     const int list = lists < 2 ? lists
-                               : Choose("The following Measurement Lists are defined in the TMATS file:", names,
+                               : Choose("Choose One Measurement List",
+                                        "The following Measurement Lists are defined in the TMATS file:", names,
                                         nullptr, nullptr);
     count = ReadMeasurementCount(prefix, dataLinkName, list);
     if (!names.empty() && list >= 1 && list <= static_cast<int>(names.size()))
@@ -214,6 +234,7 @@ void TranslatorSdk::FreeStreamModel()
     subframes_.clear();
     measurements_.clear();
     measurementByName_.clear();
+    busSet_.reset();
     cellsByMeasurement_.clear();
     cellsByMeasurementValid_ = false;
     measurementCount_ = 0;

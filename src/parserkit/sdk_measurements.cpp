@@ -180,8 +180,7 @@ int TranslatorSdk::InitMeasurements(const std::string& dataLinkName, std::string
     } else {
         CopyParseMessagesToLog(nullptr);
         if (stream1553_) {
-            // The bus set of a 1553 stream comes with the bus loader; until then such a stream has no measurements.
-            result = -1;
+            result = InitBusMeasurements(dataLinkName, count);
         } else {
             std::string prefix;
             int list = 0;

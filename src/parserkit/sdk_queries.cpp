@@ -59,6 +59,8 @@ int TranslatorSdk::GetNumberOfFragments(int m) const
     const SdkMeasurementInfo* record = GetMeasurementRecord(m);
     if (record == nullptr)
         return 0;
+    if (stream1553_)
+        return record->busMeasurement ? record->busMeasurement->locationCount : 0;
     if (!record->locations.empty()) {
         int highest = 0;
         for (const SdkWordFrameLocation& location : record->locations) {
@@ -104,6 +106,12 @@ bool TranslatorSdk::GetMeasurementBitMask(int m, int fragment, std::string& text
         return false;
     const SdkMeasurementInfo& record = measurements_[static_cast<size_t>(m - 1)];
     text.clear();
+    if (stream1553_) {
+        // The location's mask as the B group gives it, whatever the hexadecimal flag says.
+        if (record.busMeasurement)
+            text = record.busMeasurement->locations[static_cast<size_t>(fragment)].bitMask.substr(0, 64);
+        return true;
+    }
     if (record.locationType == kSdkLocationWDFR) {
         for (const SdkWordFrameLocation& location : record.locations) {
             for (const SdkWordFrameFragment& f : location.fragments) {
@@ -132,7 +140,7 @@ bool TranslatorSdk::IsMeasurementBitMaskAFullWord(int m, int fragment, bool repo
     const bool ok = GetMeasurementBitMask(m, fragment, text, true);
     if (!report)
         SuspendLog(true);
-    return ok && !text.empty() && text.find_first_not_of('F') == std::string::npos;
+    return ok && !text.empty() && text.find_first_not_of(stream1553_ ? '1' : 'F') == std::string::npos;
 }
 
 int TranslatorSdk::GetMeasurementBitMaskBitLocations(int m, int fragment, int& high, int& low, bool fromMostSignificant)
@@ -353,13 +361,27 @@ int TranslatorSdk::GetMeasurementLocationType(int m) const
 char TranslatorSdk::GetMeasurementTransferOrder(int m) const
 {
     const SdkMeasurementInfo* record = GetMeasurementRecord(m);
-    return record != nullptr ? record->measurementTransferOrder : 0;
+    if (record == nullptr)
+        return 0;
+    if (!stream1553_)
+        return record->measurementTransferOrder;
+    if (!record->busMeasurement)
+        return 0;
+    const std::string& order = record->busMeasurement->locations[0].transferOrder;
+    return !order.empty() && (order[0] == 'L' || order[0] == 'M') ? order[0] : 'D';
 }
 
 char TranslatorSdk::GetParityTransferOrder(int m) const
 {
     const SdkMeasurementInfo* record = GetMeasurementRecord(m);
-    return record != nullptr ? record->parityTransferOrder : 0;
+    if (record == nullptr)
+        return 0;
+    if (!stream1553_)
+        return record->parityTransferOrder;
+    if (!record->busMeasurement)
+        return 0;
+    const std::string& order = record->busMeasurement->parityTransferOrder;
+    return !order.empty() && (order[0] == 'L' || order[0] == 'T') ? order[0] : 'D';
 }
 
 bool TranslatorSdk::AreFragmentsAdjacent(int m) const
@@ -367,6 +389,14 @@ bool TranslatorSdk::AreFragmentsAdjacent(int m) const
     const SdkMeasurementInfo* record = GetMeasurementRecord(m);
     if (record == nullptr || GetNumberOfFragments(m) == 0)
         return false;
+    if (stream1553_) {
+        const BusMeasurement1553& bus = *record->busMeasurement;
+        for (int l = 1; l < std::min(bus.locationCount, kMaxBusLocations); ++l) {
+            if (bus.locations[static_cast<size_t>(l)].wordNumber != bus.locations[static_cast<size_t>(l - 1)].wordNumber + 1)
+                return false;
+        }
+        return true;
+    }
     const SdkFragmentInfo* previous = nullptr;
     for (const SdkFragmentInfo& fragment : record->fragments) {
         if (fragment.wordPosition == -1)
@@ -393,6 +423,34 @@ std::vector<int> TranslatorSdk::GetTaggedDataMeasurements() const
             numbers.push_back(static_cast<int>(i + 1));
     }
     return numbers;
+}
+
+void TranslatorSdk::GetTaggedDataFragments(int m, std::vector<uint16_t>* tags, std::vector<std::string>* masks,
+                                           std::vector<std::string>* transferOrders) const
+{
+    const SdkMeasurementInfo* record = GetMeasurementRecord(m);
+    if (record == nullptr || record->locationType != kSdkLocationTD)
+        return;
+    if (tags != nullptr)
+        *tags = record->tagNumbers;
+    if (masks != nullptr)
+        *masks = record->tagMasks;
+    if (transferOrders != nullptr)
+        *transferOrders = record->tagTransferOrders;
+}
+
+bool TranslatorSdk::GetMeasurementBitMask(int m, int fragment, char* buffer, size_t size, bool hexadecimal)
+{
+    std::string text;
+    if (buffer == nullptr || !GetMeasurementBitMask(m, fragment, text, hexadecimal))
+        return false;
+    if (text.size() + 1 > size) {
+        Log("ERROR: Buffer size too small to hold bitmask for measurement '%s'\n\n", GetMeasurementNameByNumber(m).c_str());
+        return false;
+    }
+    text.copy(buffer, text.size());
+    buffer[text.size()] = '\0';
+    return true;
 }
 
 }  // namespace vexa

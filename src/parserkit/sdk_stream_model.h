@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "bus/bus_set.h"
 
 namespace vexa {
 
@@ -155,6 +158,8 @@ struct SdkMeasurementInfo {
     std::vector<std::pair<int, uint64_t>> locationMasks;
     int userValue1 = 0;
     int userValue2 = 0;
+    // A measurement of a 1553 stream: its bus measurement (null for a PCM stream).
+    std::shared_ptr<const BusMeasurement1553> busMeasurement;
 };
 
 }  // namespace vexa

@@ -129,6 +129,8 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
             result = false;
         else
             ValidateEuAssignments();
+        if (result && !InitAsyncFormats())
+            result = false;
     }
     Progress(result ? "TMATS file parsed" : "Unable to parse TMATS file");
     return result;

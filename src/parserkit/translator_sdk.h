@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "document/tmats_reader.h"
+#include "parserkit/async_formats.h"
+#include "parserkit/eu_conversion_info.h"
 #include "parserkit/sdk_command_file.h"
 #include "parserkit/sdk_stream_model.h"
 #include "platform/file_stream.h"
@@ -35,6 +37,17 @@ using SdkProgressCallback = std::function<void(UserInteraction* owner, const std
 struct SdkIntervals {
     int startWord = -1, wordInterval = -1, endWord = -1;
     int startFrame = -1, frameInterval = -1, endFrame = -1;
+};
+
+/// The bus data of one location of a measurement of a 1553 stream.
+struct Sdk1553MeasurementInfo {
+    int busNumber = 0;
+    int remoteTerminalAddress = 0;
+    int subaddress = 0;
+    int messageNumber = 0;
+    int wordNumber = 0;
+    char transmitReceive = 0;   // '0' or '1'; 0 when the message gives neither
+    std::string wordType;
 };
 
 /// atoi kept inside the int range.
@@ -152,6 +165,9 @@ public:
     /// The measurement list of |dataLinkName| (0: none); |prefix| its D-group prefix ("D-1\"),
     /// |count| the number of measurements of the list chosen.
     [[nodiscard]] int SelectMeasurementList(const std::string& dataLinkName, std::string& prefix, int& count);
+    /// The RF data source to process: its position among the G group's RF sources (DST beginning with
+    /// "RF"), chosen by the user from their list; 0 when cancelled or there is none.
+    [[nodiscard]] int SelectDataSource();
     [[nodiscard]] bool FindMeasurementGroup(const std::string& dataLinkName, std::string& prefix, int& group);
     [[nodiscard]] int ReadMeasurementCount(const std::string& prefix, const std::string& dataLinkName, int list);
     [[nodiscard]] int GetWordsPerMinorFrame() const { return wordsPerMinorFrame_; }
@@ -254,6 +270,50 @@ public:
     [[nodiscard]] std::string GetMeasurementIdCounterName(int m) const;
     /// The numbers of the tagged-data measurements, in order (their tags: GetMeasurementRecord).
     [[nodiscard]] std::vector<int> GetTaggedDataMeasurements() const;
+    /// For a tagged-data |m|: each given list (may be null) replaced by a copy of its tag numbers,
+    /// tag bit masks or tag transfer orders; nothing for any other measurement.
+    void GetTaggedDataFragments(int m, std::vector<uint16_t>* tags, std::vector<std::string>* masks,
+                                std::vector<std::string>* transferOrders) const;
+    /// The mask text copied into |buffer| of |size| bytes with its terminating zero; false when the
+    /// arguments are refused or the text and its zero do not fit (logged).
+    bool GetMeasurementBitMask(int m, int fragment, char* buffer, size_t size, bool hexadecimal);
+
+    // ---- Asynchronous embedded formats (read by the parse; k counts a stream's formats from 0) ----
+    /// Reads the formats of every PCM stream once; true unless the user cancelled.
+    bool InitAsyncFormats();
+    /// The formats stream |stream| declares; for 0 or less the sum over all streams.
+    [[nodiscard]] int GetNumberOfAsyncFormats(int stream) const;
+    /// The index among all formats of format |k| of |stream|; -1 when none.
+    [[nodiscard]] int FindAsyncFormatIndex(int stream, int k) const;
+    [[nodiscard]] std::string GetAsyncFormatDataLinkName(int stream, int k) const;
+    /// The word positions of format |k| of |stream|, ascending; false when there are none.
+    bool GetAsyncFormatWordPositions(int stream, int k, std::vector<int>& words) const;
+    /// The word length (of the current stream's word position), mask and frame definitions of format
+    /// |k| of |stream| at word |w|; false (outputs cleared) when the format has no such word.
+    bool GetAsyncFormatLocation(int stream, int k, int w, int& wordLength, std::string& mask,
+                                std::vector<AsyncFrameDefinition>& frames) const;
+    /// k of the format of |stream| that occupies cell (w, f) of the current stream; -1 when none.
+    [[nodiscard]] int FindAsyncFormatAtCell(int w, int f, int stream) const;
+    /// True when some format carries the data link |name| (without regard to case).
+    [[nodiscard]] bool IsAsyncDataLink(std::string_view name) const;
+    [[nodiscard]] const std::vector<AsyncEmbeddedFormatInfo>& AsyncFormats() const { return asyncFormats_; }
+
+    // ---- Measurements of a 1553 stream ----
+    /// The bus data of location |location| (0..8) of |m|. |busAsBinaryDigits|: the bus number as the
+    /// integer whose decimal digits are its binary digits (5 gives 101); |addressesAsStored|: the
+    /// terminal address and subaddress as their TMATS binary text read as a decimal number (10101),
+    /// else their value (21). False when refused or no bus measurement is held; true with nothing
+    /// written for one without a name.
+    bool Get1553MeasurementInfo(int m, int location, bool busAsBinaryDigits, bool addressesAsStored,
+                                Sdk1553MeasurementInfo& out);
+    /// The measurements whose terminal address and subaddress (their values) are these.
+    [[nodiscard]] int Count1553Measurements(int terminalAddress, int subaddress);
+    /// The number of the |n|-th (from 0) such measurement; 0 when there is none.
+    [[nodiscard]] int Find1553Measurement(int n, int terminalAddress, int subaddress);
+    /// The bus set of the B group whose DLN is |dataLink|, read from that group; null when none.
+    [[nodiscard]] std::unique_ptr<BusSet1553> LoadDataLinkBusSet(const std::string& dataLink);
+    /// The bus set of the current 1553 stream; null when none is held.
+    [[nodiscard]] BusSet1553* GetBusSet() { return busSet_.get(); }
 
     /// The intervals of |m| (or its fragment); false when refused or not to be worked out. With
     /// |report| false nothing reaches the log.
@@ -287,6 +347,21 @@ public:
     [[nodiscard]] bool GetConversionName(unsigned group, std::string& name) const;
     [[nodiscard]] unsigned GetNumberOfConversionGroups() const { return highestConversionGroup_; }
     [[nodiscard]] const std::vector<ConversionIndexEntry>& ConversionIndex() const { return conversionIndex_; }
+    /// True when |name| has a C group whose DCT is present and not "NON".
+    [[nodiscard]] bool HasConversion(std::string_view name);
+    /// The number of conversions no measurement named; their names appended to |names| (may be null),
+    /// each marked used when |mark| is set.
+    int GetUnassignedConversions(std::vector<std::string>* names, bool mark);
+    /// The next conversion no measurement named, read, with its name and C group number; null at the
+    /// end of the walk (the next call starts again from the first).
+    [[nodiscard]] std::unique_ptr<EuConversionInfo> GetNextUnassignedEuInfo(std::string& name, unsigned& group,
+                                                                            bool mark);
+    /// The conversion of the measurement |name|; null when it has no C group.
+    [[nodiscard]] std::unique_ptr<EuConversionInfo> GetMeasurementEUInfo(std::string_view name);
+    /// The conversion of C group |group| and its name; null (logged for a number below 1) when none.
+    [[nodiscard]] std::unique_ptr<EuConversionInfo> GetMeasurementEUInfoByIndex(std::string& name, long group);
+    /// Reads C group |group| (the conversion of measurement |name|) into |record|.
+    void ParseDataConversion(unsigned group, const std::string& name, EuConversionInfo& record);
 
 private:
     struct SplitState;
@@ -308,8 +383,8 @@ private:
                            int maxLength);
     // The value as a decimal number (0 when missing or negative); true when the command is there.
     bool FindInt(const SdkCommandFile* file, const std::string& prefix, const std::string& code, int& value);
-    int Choose(const char* prompt, const std::vector<std::string>& names, const char* cancelQuestion,
-               const char* cancelCaption);
+    int Choose(const char* caption, const char* prompt, const std::vector<std::string>& names,
+               const char* cancelQuestion, const char* cancelCaption);
 
     // The format read.
     std::unique_ptr<SdkCommandFile> OpenStreamGroup(PcmFormatInfo& info, std::string& prefix, bool& is1553);
@@ -344,6 +419,14 @@ private:
     bool ReadMeasurementRecord(const std::string& prefix, int list, int n);
     bool InitMeasurementNamesFromTmats(const std::string& dataLinkName, std::string& prefix, int& list,
                                        std::string* comment, int& count);
+    int InitBusMeasurements(const std::string& dataLinkName, int& count);
+    void ReadAsyncFormats(const SdkCommandFile& file, int stream);
+    bool AllocateAsyncFormats(int stream, int count);
+    int ReadAsyncWordPosition(const SdkCommandFile& file, const std::string& prefix, int n, int m);
+    bool CheckAsyncWordPosition(int w, const std::string& dataLinkName);
+    void ReadAsyncLocation(const SdkCommandFile& file, const std::string& prefix, int w, int n, int m,
+                           AsyncEmbeddedFormatInfo& format);
+    const BusMeasurement1553* BusMeasurementOf(int m) const;
 
     // The placement of one measurement.
     struct Placement {
@@ -444,6 +527,12 @@ private:
     std::string streamComment_;
     bool measurementsInitialised_ = false;
     int busGroupNumber_ = 0;                           // the B group of a 1553 stream
+    std::unique_ptr<BusSet1553> busSet_;               // its buses, once its measurements are built
+    // The asynchronous embedded formats of every stream, in reading order, and the number each
+    // stream declares (index stream - 1).
+    std::vector<AsyncEmbeddedFormatInfo> asyncFormats_;
+    std::vector<uint16_t> asyncFormatCounts_;
+    bool asyncFormatsRead_ = false;
     std::string measurementListName_;
     std::vector<std::string> filteredMeasurementNames_;
     std::string lookupBuffer_;                         // a value cut to its maximum length

@@ -97,6 +97,16 @@ public:
         return false;
     }
 
+    /// Asks the user to choose one of |choices| in a list dialog captioned |caption| with |text| above
+    /// the list; |index| the entry to start on and, when the answer is true (Ok), the entry chosen, or
+    /// -1 when Ok was pressed with none selected. The default asks through AskChoice.
+    virtual bool AskListChoice(std::string_view caption, std::string_view text, const std::vector<std::string>& choices,
+                               int& index)
+    {
+        (void)caption;
+        return AskChoice(text, choices, index);
+    }
+
     /// Shows the text file |path| in the modal messages window with |title| and |heading|;
     /// answers false when nothing was shown.
     virtual bool ShowTextFile(std::string_view title, std::string_view heading, const std::string& path)

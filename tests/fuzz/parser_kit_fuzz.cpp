@@ -22,9 +22,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fuzz::Check(kit.GetNumberOfPcmStreams() <= static_cast<int>(size), "more streams than bytes");
             for (int s = 1; s <= kit.GetNumberOfPcmStreams(); ++s) {
                 PcmFormatInfo info;
-                if (!kit.ParseTmatsPcmFormatInfo(s, &info) || kit.IsCurrentStream1553())
+                if (!kit.ParseTmatsPcmFormatInfo(s, &info))
                     continue;
+                if (kit.IsCurrentStream1553()) {
+                    // A bus stream: one record per bus measurement, each answering for its nine locations.
+                    (void)kit.InitMeasurements(kit.GetDataLinkName(s), nullptr, nullptr, nullptr);
+                    const BusSet1553* set = kit.GetBusSet();
+                    fuzz::Check(set == nullptr || set->CountMeasurements() == kit.GetNumberOfMeasurements(),
+                                "the bus measurements and the records differ in number");
+                    for (int m = 1; m <= kit.GetNumberOfMeasurements(); ++m) {
+                        for (int l = 0; l <= 8; ++l) {
+                            Sdk1553MeasurementInfo bus;
+                            std::string mask;
+                            fuzz::Check(kit.Get1553MeasurementInfo(m, l, false, false, bus),
+                                        "a bus measurement refuses a location index");
+                            fuzz::Check(kit.GetMeasurementBitMask(m, l, mask, true) && mask.size() <= 64,
+                                        "a bus mask is refused or too long");
+                        }
+                        (void)kit.Find1553Measurement(0, 1, 1);
+                    }
+                    continue;
+                }
                 (void)kit.InitMeasurements(kit.GetDataLinkName(s), nullptr, nullptr, nullptr);
+                for (int k = 0; k < kit.GetNumberOfAsyncFormats(s); ++k) {
+                    std::vector<int> words;
+                    if (!kit.GetAsyncFormatWordPositions(s, k, words))
+                        continue;
+                    for (const int w : words) {
+                        int length = 0;
+                        std::string mask;
+                        std::vector<AsyncFrameDefinition> frames;
+                        fuzz::Check(kit.GetAsyncFormatLocation(s, k, w, length, mask, frames) && !frames.empty(),
+                                    "a listed word of an asynchronous format has no location");
+                        (void)kit.FindAsyncFormatAtCell(w, frames.front().startFrame, s);
+                    }
+                }
                 const int measurements = kit.GetNumberOfMeasurements();
                 for (int m = 1; m <= measurements; ++m) {
                     std::vector<int> words;

@@ -264,3 +264,60 @@ TEST_F(ParserKitTest, LocationRowsFollowWhatIsKnownOfTheIntervals)
 
 }  // namespace
 }  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+TEST_F(ParserKitQueryTest, BufferFormOfTheMaskNeedsRoomForTheTerminator)
+{
+    // A's mask is 0000111111110000: "0FF0" in hexadecimal, sixteen binary digits.
+    struct Case {
+        size_t size;
+        bool hex;
+        bool ok;
+        const char* text;
+    };
+    const Case kCases[] = {
+        {5, true, true, "0FF0"}, {4, true, false, ""}, {17, false, true, "0000111111110000"}, {16, false, false, ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.size);
+        char buffer[32];
+        std::fill(std::begin(buffer), std::end(buffer), 'x');
+        EXPECT_EQ(kit_.GetMeasurementBitMask(1, 0, buffer, c.size, c.hex), c.ok);
+        if (c.ok)
+            EXPECT_STREQ(buffer, c.text);
+        else
+            EXPECT_EQ(buffer[0], 'x');  // nothing written
+    }
+    EXPECT_NE(LogText().find("ERROR: Buffer size too small to hold bitmask for measurement 'A'\n\n"),
+              std::string::npos);
+    char buffer[8];
+    EXPECT_FALSE(kit_.GetMeasurementBitMask(4, 0, buffer, sizeof buffer, true));  // no measurement 4
+}
+
+TEST_F(ParserKitTest, TaggedDataFragmentsAreCopiedForTaggedDataMeasurementsOnly)
+{
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, "G\\106:11;P-1\\DLN:L;P-1\\F1:16;P-1\\MF\\N:2;P-1\\MF1:3;P-1\\MF2:48;P-1\\MF4:16;"
+                           "D-1\\DLN:L;D-1\\ML\\N:1;D-1\\MN\\N-1:2;D-1\\MN-1-1:A;D-1\\LT-1-1:MF;D-1\\MF-1-1:2;"
+                           "D-1\\MN-1-2:T;D-1\\LT-1-2:TD;D-1\\TD\\N-1-2:2;"
+                           "D-1\\TD2-1-2-1:7;D-1\\TD3-1-2-1:1100;D-1\\TD4-1-2-1:M;D-1\\TD5-1-2-1:2;"
+                           "D-1\\TD2-1-2-2:9;D-1\\TD3-1-2-2:0011;D-1\\TD4-1-2-2:L;D-1\\TD5-1-2-2:1;"));
+    ASSERT_TRUE(kit.ParseTmatsPcmFormatInfo(1, nullptr));
+    ASSERT_EQ(kit.InitMeasurements("L", nullptr, nullptr, nullptr), 1);
+    std::vector<uint16_t> tags{1, 2, 3};
+    std::vector<std::string> masks{"old"};
+    kit.GetTaggedDataFragments(2, &tags, &masks, nullptr);
+    EXPECT_EQ(tags, (std::vector<uint16_t>{9, 7}));  // by fragment position
+    EXPECT_EQ(masks, (std::vector<std::string>{"0011", "1100"}));
+    std::vector<std::string> orders{"kept"};
+    kit.GetTaggedDataFragments(1, &tags, &masks, &orders);  // not tagged data: nothing changes
+    EXPECT_EQ(orders, std::vector<std::string>{"kept"});
+    EXPECT_EQ(tags.size(), 2u);
+    kit.GetTaggedDataFragments(2, nullptr, nullptr, &orders);
+    EXPECT_EQ(orders, (std::vector<std::string>{"L", "M"}));
+}
+
+}  // namespace
+}  // namespace vexa::test

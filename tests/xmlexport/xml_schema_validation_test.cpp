@@ -29,6 +29,12 @@ struct KnownDifference {
 const KnownDifference kKnownDifferences[] = {
     {"^Element 'PcmDataTypeAttributes': This element is not expected",
      "the recorder channel's PCM block is PcmDataTypeAttributes in the 106-09 layout, PCMDataTypeAttributes in 106-11"},
+    {"^Element 'MeasurementLocation': This element is not expected\\. Expected is one of \\( WordAndFrame, TaggedData \\)",
+     "a measurement holds its MeasurementLocation elements (each with its IDCounterName) directly in the 106-09 "
+     "layout; 106-11 wraps them in WordAndFrame with one IDCounterName"},
+    {"^Element 'BitsPerMinorFrame': \\[facet 'maxInclusive'\\] The value '[0-9]+' is greater than the maximum "
+     "value allowed \\('16384'\\)",
+     "the export writes the bits per minor frame the file states (MF2); the 106-11 schema caps them at 16384"},
     {"^Element 'Type': This element is not expected\\. Expected is \\( MessageFilteringDefinitions \\)",
      "the 1553 channel's message filter entries stand directly in its block in the 106-09 layout; 106-11 wraps "
      "each in MessageFilteringDefinitions"},

@@ -14,6 +14,7 @@
 #include "platform/text_codec.h"
 #include "toolkit/ui/cancel_window.h"
 #include "toolkit/ui/enter_value_box.h"
+#include "toolkit/ui/list_choice_dialog.h"
 #include "toolkit/ui/list_row_editor.h"
 #include "toolkit/ui/list_view_helpers.h"
 #include "toolkit/ui/messages_window.h"
@@ -251,6 +252,16 @@ bool QtUserInteraction::AskChoice(std::string_view prompt, const std::vector<std
     if (chosen < 0)
         return false;
     index = chosen;
+    return true;
+}
+
+bool QtUserInteraction::AskListChoice(std::string_view caption, std::string_view text,
+                                      const std::vector<std::string>& choices, int& index)
+{
+    ListChoiceDialog dialog(owner_, caption, text, choices, index);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    index = dialog.ChosenIndex();
     return true;
 }
 

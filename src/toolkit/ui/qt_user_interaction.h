@@ -81,6 +81,9 @@ public:
     bool AskText(std::string_view caption, std::string_view prompt, std::string& text) override;
     /// The choice box (EnterChoice) at the centre of the screen.
     bool AskChoice(std::string_view prompt, const std::vector<std::string>& choices, int& index) override;
+    /// The list choice dialog (ListChoiceDialog) centred over the owner.
+    bool AskListChoice(std::string_view caption, std::string_view text, const std::vector<std::string>& choices,
+                       int& index) override;
     bool ShowTextFile(std::string_view title, std::string_view heading, const std::string& path) override;
     /// The row editor in check mode, one free field per line.
     bool AskTicks(std::string_view title, std::string_view firstHeading, std::string_view secondHeading,

@@ -1,0 +1,297 @@
+// src/xmlexport/xml_data_conversion.cpp: the data conversions (C groups) of a data link in TMATS XML.
+#include <cmath>
+#include <set>
+
+#include "platform/text_format.h"
+#include "toolkit/progress_pacing.h"
+#include "xmlexport/tmats_xml_writer.h"
+#include "xmlexport/xml_number.h"
+
+namespace vexa {
+
+std::string XmlNumber(double value)
+{
+    if (!std::isfinite(value))
+        return "0";
+    for (int digits = 15; digits < 17; ++digits) {
+        const std::string text = FormatText("%.*g", digits, value);
+        if (CTextToDouble(text.c_str()) == value)
+            return text;
+    }
+    return FormatText("%.17g", value);
+}
+
+namespace {
+
+constexpr XmlEnumPair kSecurity[] = {
+    {"U", "Unclassified"},          {"C", "Confidential"},         {"S", "Secret"},
+    {"T", "Top Secret"},            {"O", "Other"},                {"UR", "Counts Unclassified"},
+    {"CR", "Counts Confidential"},  {"SR", "Counts Secret"},       {"TR", "Counts Top Secret"},
+    {"OR", "Counts Other"},         {"UE", "EU Unclassified"},     {"CE", "EU Confidential"},
+    {"SE", "EU Secret"},            {"TE", "EU Top Secret"},       {"OE", "EU Other"},
+    {"UB", "Counts And EU Unclassified"}, {"CB", "Counts And EU Confidential"}, {"SB", "Counts And EU Secret"},
+    {"TB", "Counts And EU Top Secret"},   {"OB", "Counts And EU Other"}};
+constexpr XmlEnumPair kLinkType[] = {{"ANA", "Analog"}, {"PCM", "PCM"}, {"PAM", "PAM"}, {"OTH", "Other"}};
+constexpr XmlEnumPair kBinaryFormat[] = {
+    {"INT", "Integer"},          {"UNS", "Unsigned Binary"},  {"SIG", "Sign and Magnitude Binary (+=0)"},
+    {"SIM", "Sign and Magnitude Binary (+=1)"}, {"ONE", "One's Complement"}, {"TWO", "Two's Complement"},
+    {"OFF", "Offset Binary"},    {"FPT", "Floating Point"},   {"BCD", "Binary Coded Decimal"},
+    {"BWT", "Bit Weight"},       {"OTH", "Other"}};
+constexpr XmlEnumPair kFloatingPoint[] = {
+    {"IEEE_32", "IEEE 754 Single Precision"}, {"IEEE_64", "IEEE 754 Double Precision"},
+    {"1750A_32", "MIL STD 1750A Single Precision"}, {"1750A_48", "MIL STD 1750A Double Precision"},
+    {"DEC_32", "DEC Single Precision"},       {"DEC_64", "DEC Double Precision"},
+    {"DEC_64G", "DEC G Double Precision"},    {"IBM_32", "IBM Single Precision"},
+    {"IBM_64", "IBM Double Precision"},       {"TI_32", "TI Single Precision"},
+    {"TI_40", "TI Extended Precision"}};
+constexpr XmlEnumPair kConversionType[] = {
+    {"NON", "None"},    {"PRS", "Pair Sets"}, {"COE", "Coefficients"}, {"NPC", "Coefficients (Negative Powers Of X)"},
+    {"DER", "Derived"}, {"DIS", "Discrete"},  {"PTM", "PCM Time"},     {"BTM", "1553 Time"},
+    {"VOI", "Voice"},   {"VID", "Video"},     {"SP", "Special Processing"}, {"OTH", "Other"}};
+constexpr XmlEnumPair kBusTime[] = {
+    {"H", "High Order Time"}, {"L", "Low Order Time"}, {"M", "Microsecond Time"}, {"R", "Response Time"}};
+constexpr XmlEnumPair kPcmTime[] = {{"H", "High Order Time"}, {"L", "Low Order Time"}, {"M", "Microsecond Time"}};
+constexpr XmlEnumPair kYesNo[] = {{"Y", "Yes"}, {"N", "No"}};
+constexpr XmlEnumPair kApplication[] = {{"Y", "Polynomial Curve Fit"}, {"N", "Table Lookup"}};
+constexpr XmlEnumPair kVoiceEncoding[] = {{"CVSD", "CVSD"}, {"OTHR", "Other"}};
+
+const std::string& Text(const EuConversionInfo::Text& text)
+{
+    static const std::string kEmpty;
+    return text ? *text : kEmpty;
+}
+
+// |pattern| with its "%s" replaced by |name| (a context text of the mismatch report).
+std::string WithName(std::string_view pattern, const std::string& name)
+{
+    std::string text(pattern);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, name);
+    return text;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);
+}
+
+// A telemetry value: counts are whole numbers; a fraction is kept where the schema allows one.
+std::string TelemetryValue(double value)
+{
+    if (std::fabs(value) > 100.0 || value == std::floor(value))
+        return FormatText("%.0f", value);
+    return XmlNumber(value);
+}
+
+class ConversionWriter {
+public:
+    ConversionWriter(TmatsXmlWriter& writer, const std::string& name, const EuConversionInfo& info)
+        : w_(writer), name_(name), info_(info)
+    {
+    }
+    void Write();
+
+private:
+    void Enum(const char* element, const std::string& value, XmlEnumPairs pairs, const char* context)
+    {
+        w_.SetCommandContext(WithName(context, name_));
+        (void)w_.WriteLiteralEnumElement(element, value, pairs);
+    }
+    void Value(const char* element, const std::string& value) { (void)w_.WriteLiteralElement(element, value); }
+    void Points(const char* element, int count, const std::array<std::vector<EuConversionInfo::Text>, 3>& points);
+    void WriteConversion(const std::string& type);
+
+    TmatsXmlWriter& w_;
+    const std::string& name_;
+    const EuConversionInfo& info_;
+};
+
+void ConversionWriter::Points(const char* element, int count,
+                              const std::array<std::vector<EuConversionInfo::Text>, 3>& points)
+{
+    if (count <= 0)
+        return;
+    w_.OpenElement(element);
+    for (size_t n = 0; n < static_cast<size_t>(count); ++n) {
+        const char* const kNames[] = {"Stimulus", "TelemetryValue", "DataValue"};
+        for (size_t k = 0; k < 3; ++k)
+            Value(kNames[k], n < points[k].size() ? Text(points[k][n]) : std::string());
+    }
+    w_.CloseElement();
+}
+
+void ConversionWriter::Write()
+{
+    const EuConversionInfo& c = info_;
+    w_.OpenElement("TransducerInformation");
+    Value("Type", Text(c.transducer[0]));
+    Value("ModelNumber", Text(c.transducer[1]));
+    Value("SerialNumber", Text(c.transducer[2]));
+    Enum("SecurityClassification", Text(c.transducer[3]), kSecurity, "Measurement '%s' security classification");
+    Value("OriginationDate", FormatXmlDate(Text(c.transducer[4])));
+    Value("RevisionNumber", Text(c.transducer[5]));
+    Value("Orientation", Text(c.transducer[6]));
+    w_.OpenElement("PointOfContact");
+    const char* const kContact[] = {"Name", "Agency", "Address", "Telephone"};
+    for (size_t k = 0; k < 4; ++k)
+        Value(kContact[k], Text(c.pointOfContact[k]));
+    w_.CloseElement();
+    w_.CloseElement();
+
+    w_.OpenElement("Measurand");
+    Value("Description", Text(c.measurandDescription));
+    Value("Alias", Text(c.measurementAlias));
+    Value("ExcitationVoltage", Text(c.excitationVoltage));
+    Value("EngineeringUnits", Text(c.engineeringUnits));
+    Enum("LinkType", Text(c.linkType), kLinkType, "Measurement '%s' link type");
+    w_.CloseElement();
+
+    if (c.binaryFormat) {
+        w_.OpenElement("TelemetryValueDefinition");
+        Enum("BinaryFormat", *c.binaryFormat, kBinaryFormat, "Measurement '%s' input format");
+        if (EqualsNoCase(*c.binaryFormat, "FPT"))
+            Enum("FloatingPointFormat", Text(c.floatingPointFormat), kFloatingPoint,
+                 "Measurement '%s' floating point format");
+        if (EqualsNoCase(*c.binaryFormat, "BWT")) {
+            for (int n = 0; n < c.bitWeightCount; ++n) {
+                w_.OpenElement("BitWeight");
+                Value("BitNumber", Text(c.bitNumbers[static_cast<size_t>(n)]));
+                Value("BitWeightValue", Text(c.bitWeightValues[static_cast<size_t>(n)]));
+                w_.CloseElement();
+            }
+        }
+        w_.CloseElement();
+    }
+    Points("InflightCalibration", c.inFlightCount, c.inFlight);
+    Points("AmbientValue", c.ambientCount, c.ambient);
+
+    w_.OpenElement("OtherInformation");
+    const std::pair<const char*, std::pair<double, double>> kLimits[] = {
+        {"MeasurementValue", {c.lowMeasurementValue, c.highMeasurementValue}},
+        {"AlertValue", {c.lowAlertLimit, c.highAlertLimit}},
+        {"WarningValue", {c.lowWarningLimit, c.highWarningLimit}}};
+    for (const auto& [element, limits] : kLimits) {
+        w_.OpenElement(element);
+        Value("Low", XmlNumber(limits.first));
+        Value("High", XmlNumber(limits.second));
+        w_.CloseElement();
+    }
+    Value("SampleRate", Text(c.sampleRate));
+    w_.CloseElement();
+
+    std::string type = c.conversionType;
+    if (EqualsNoCase(type, "COE") && c.pairSetApplication && !c.pairSetApplication->empty() &&
+        ((*c.pairSetApplication)[0] == 'Y' || (*c.pairSetApplication)[0] == 'y'))
+        type = "PRS";
+    if (type.empty())
+        type = "NON";
+    w_.SetCommandContext(FormatText("Conversion type for measurement %s", name_.c_str()));
+    const std::string mapped = w_.MapEnumeration(type, kConversionType);
+    w_.OpenElement("DataConversion" + XmlAttribute("DateAndTimeReleased", FormatXmlDateTime(Text(c.releaseDateTime))) +
+                   XmlAttribute("Type", mapped));
+    WriteConversion(UpperAscii(type));
+    w_.CloseElement();
+    Value("Comments", Text(c.comment));
+}
+
+void ConversionWriter::WriteConversion(const std::string& type)
+{
+    const EuConversionInfo& c = info_;
+    if (type == "BTM") {
+        Enum("Time1553", Text(c.busTimeFormat), kBusTime, "Measurement '%s' time word format");
+    } else if (type == "COE" || type == "NPC") {
+        w_.OpenElement(type == "COE" ? "Coefficients" : "NegativePowersOfX");
+        Enum("DerivedFromPairSet", Text(c.derivedFromPairSets), kYesNo, "Measurement '%s' derived from pair sets");
+        for (int k = 0; k <= c.orderOfFit && k < kEuMaxCoefficients; ++k)
+            Value(FormatText("Coefficient N=\"%d\"", k).c_str(), XmlNumber(c.coefficients[static_cast<size_t>(k)]));
+        w_.CloseElement();
+    } else if (type == "DER") {
+        w_.OpenElement("Derived");
+        const char* algorithm = c.derivedAlgorithmType == 'A'   ? "Algorithm Type=\"Algorithm\""
+                                : c.derivedAlgorithmType == 'N' ? "Algorithm Type=\"Name Of Algorithm\""
+                                                                : "Algorithm";
+        Value(algorithm, Text(c.algorithm));
+        if (c.triggerMeasurement)
+            Value(c.occurrences > 0 ? FormatText("TriggerMeasurand NumberOfOccurrences=\"%d\"", c.occurrences).c_str()
+                                    : "TriggerMeasurand",
+                  *c.triggerMeasurement);
+        for (const EuConversionInfo::Text& input : c.inputMeasurements)
+            Value("Measurand", Text(input));
+        for (const EuConversionInfo::Text& constant : c.constants)
+            Value("Constant", Text(constant));
+        w_.CloseElement();
+    } else if (type == "DIS") {
+        w_.OpenElement("Discrete");
+        Value("NumberOfIndicators", FormatText("%d", c.indicatorCount));
+        for (size_t n = 0; n < c.counts.size(); ++n) {
+            w_.OpenElement("Event");
+            Value("ConversionData", FormatText("%d", c.counts[n]));
+            Value("EventDefinition", n < c.events.size() ? Text(c.events[n]) : std::string());
+            w_.CloseElement();
+        }
+        w_.CloseElement();
+    } else if (type == "PTM") {
+        Enum("PCMTime", Text(c.pcmTimeFormat), kPcmTime, "Measurement '%s' PCM time word format");
+    } else if (type == "OTH") {
+        Value("Other", Text(c.otherDefinition));
+    } else if (type == "PRS") {
+        w_.OpenElement("PairSets");
+        Enum("Application", Text(c.pairSetApplication), kApplication, "Measurement '%s' pair sets application");
+        Value("OrderOfFit", FormatText("%d", c.orderOfFit));
+        for (size_t n = 0; n < c.telemetryValues.size() && n < c.euValues.size(); ++n) {
+            w_.OpenElement("Pair");
+            Value("TmValue", TelemetryValue(c.telemetryValues[n]));
+            Value("EuValue", XmlNumber(c.euValues[n]));
+            w_.CloseElement();
+        }
+        w_.CloseElement();
+    } else if (type == "VID") {
+        w_.OpenElement("DigitalVideo");
+        Value("EncodingMethod", c.videoEncoding);
+        Value("Description", c.videoDescription);
+        w_.CloseElement();
+    } else if (type == "VOI") {
+        w_.OpenElement("DigitalVoice");
+        Enum("EncodingMethod", c.voiceEncoding, kVoiceEncoding, "Measurement '%s' digital voice encoding method");
+        Value("Description", c.voiceDescription);
+        w_.CloseElement();
+    }
+}
+
+}  // namespace
+
+// Each name once: a name met again (a measurement in two lists, a bus and a PCM measurement of the
+// same name) would write the same conversion twice.
+bool TmatsXmlWriter::WriteCGroup(const std::vector<std::string>& conversions)
+{
+    if (conversions.empty())
+        return true;
+    Progress("Converting TMATS 'C' group to XML...");
+    WriteComment("\n C Group ");
+    OpenElement("DataConversionAttributes");
+    bool result = true;
+    std::set<std::string> written;
+    const int total = static_cast<int>(conversions.size());
+    for (int i = 0; i < total; ++i) {
+        if (Cancelled()) {
+            result = false;
+            break;
+        }
+        const std::string& name = conversions[static_cast<size_t>(i)];
+        if (!written.insert(name).second)
+            continue;
+        const std::unique_ptr<EuConversionInfo> info = kit_.GetMeasurementEUInfo(name);
+        if (!info)
+            continue;
+        if (OncePerSecond())
+            Progress(FormatText("Converting Data Conversion definitions #%d of %d", i + 1, total));
+        OpenElement("\nMeasurement" + XmlAttribute("Name", name));
+        ConversionWriter(*this, name, *info).Write();
+        CloseElement();
+    }
+    CloseElement();
+    return result;
+}
+
+}  // namespace vexa

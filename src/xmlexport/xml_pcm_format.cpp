@@ -1,0 +1,485 @@
+// src/xmlexport/xml_pcm_format.cpp: the PCM format attributes (P group) and PCM measurements (D group) of a
+// data link in TMATS XML.
+#include <algorithm>
+#include <array>
+
+#include "platform/text_format.h"
+#include "toolkit/progress_pacing.h"
+#include "xmlexport/tmats_xml_writer.h"
+
+namespace vexa {
+
+// Defined with the bus data writer.
+bool WriteEmbeddedBusGroup(TmatsXmlWriter& writer, const std::string& dataLink, std::vector<std::string>& conversions);
+
+namespace {
+
+constexpr XmlEnumPair kPcmCode[] = {{"NRZ-L", "NRZ-L"}, {"NRZ-M", "NRZ-M"}, {"NRZ-S", "NRZ-S"},   {"BIO-L", "BIO-L"},
+                                    {"BIO-M", "BIO-M"}, {"BIO-S", "BIO-S"}, {"RNRZ-L", "RNRZ-L"}, {"OTHER", "Other"}};
+constexpr XmlEnumPair kEncrypted[] = {{"E", "Encrypted"}, {"U", "Unencrypted"}};
+constexpr XmlEnumPair kPolarity[] = {{"N", "Normal"}, {"I", "Inverted"}};
+constexpr XmlEnumPair kYesNo[] = {{"Y", "Yes"}, {"N", "No"}};
+constexpr XmlEnumPair kDirection[] = {{"N", "Normal"}, {"R", "Reversed"}};
+constexpr XmlEnumPair kRandomizer[] = {{"STD", "Standard"}, {"OTH", "Other"}, {"N/A", "Not Applicable"}};
+constexpr XmlEnumPair kTypeFormat[] = {{"ONE", "Class 1"}, {"TWO", "Class 2"}, {"ALTD", "Alternate Tag And Data"},
+                                       {"1553", "1553 Bus"}, {"BUS", "Bus"},   {"OTHR", "Other"}};
+constexpr XmlEnumPair kTransferOrder[] = {{"M", "MSB First"}, {"L", "LSB First"}};
+constexpr XmlEnumPair kParity[] = {{"EV", "Even"}, {"OD", "Odd"}, {"NO", "None"}};
+constexpr XmlEnumPair kParityOrder[] = {{"L", "Leads Word"}, {"T", "Trails Word"}};
+constexpr XmlEnumPair kSyncType[] = {{"FPT", "Fixed Pattern"}, {"OTH", "Other"}};
+constexpr XmlEnumPair kIdSyncType[] = {{"ID", "ID Counter"}, {"OT", "Other"}};
+constexpr XmlEnumPair kIdTransferOrder[] = {{"M", "MSB First"}, {"L", "LSB First"}, {"D", "Default"}};
+constexpr XmlEnumPair kCountDirection[] = {{"INC", "Increasing"}, {"DEC", "Decreasing"}};
+constexpr XmlEnumPair kFilterType[] = {{"IN", "Inclusive Filtering"}, {"EX", "Exclusive Filtering"}};
+constexpr XmlEnumPair kLocationDefinition[] = {
+    {"FI", "First Word And Interval"}, {"EL", "Every Location"}, {"CW", "Contiguous Words"}, {"NA", "Not Applicable"}};
+constexpr XmlEnumPair kSequence[] = {{"N", "Normal"}, {"R", "Reversed"}};
+
+constexpr XmlRow kIdCounterRows[] = {
+    {"Name", "ISF1-%d"},
+    {"SyncType", "ISF2-%d", kIdSyncType},
+    {"Location", "IDC1-%d"},
+    {"WordLength", "IDC2-%d"},
+    {"CounterStartingBitLocation", "IDC3-%d"},
+    {"CounterLength", "IDC4-%d"},
+    {"TransferOrder", "IDC5-%d", kIdTransferOrder},
+    {"InitialValue", "IDC6-%d"},
+    {"InitialMinorFrameNumber", "IDC7-%d"},
+    {"EndValue", "IDC8-%d"},
+    {"EndMinorFrameNumber", "IDC9-%d"},
+    {"CountDirection", "IDC10-%d", kCountDirection},
+};
+
+// |pattern| with its "%s" replaced by |name| (a context text of the mismatch report).
+std::string WithName(std::string_view pattern, const std::string& name)
+{
+    std::string text(pattern);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, name);
+    return text;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);
+}
+
+// A known integer of the stream record ("" for the unknown -1, which leaves the element out).
+std::string KnownInteger(long value)
+{
+    return value < 0 ? std::string() : FormatText("%ld", value);
+}
+
+class PcmFormatWriter {
+public:
+    PcmFormatWriter(TmatsXmlWriter& writer, const SdkCommandFile& file, int stream, const std::string& prefix,
+                    const PcmFormatInfo& info)
+        : w_(writer), file_(file), stream_(stream), prefix_(prefix), info_(info)
+    {
+    }
+    // Writes the attributes up to the comment; answers the TypeFormat written.
+    std::string WriteAttributes();
+
+private:
+    std::string RecordEnum(const char* element, const std::string& value, XmlEnumPairs pairs, const char* context)
+    {
+        if (context != nullptr)
+            w_.SetCommandContext(WithName(context, info_.dataLinkName));
+        return w_.WriteLiteralEnumElement(element, value, pairs);
+    }
+    std::string Value(const std::string& code) { return w_.Value(&file_, prefix_, code); }
+    bool Has(const std::string& code) const { return file_.Find(prefix_ + code) != nullptr; }
+    int Count(const std::string& code) { return w_.Count(&file_, prefix_, code); }
+    void WriteInputAndFormat(std::string& typeFormat);
+    void WriteSubcommutations(const char* countCode, const char* startCode, const char* intervalCode,
+                              const char* endCode, int i);
+    void WriteAsyncFormat(int i);
+    void WriteFormatChange();
+    void WriteDataMerge(int i);
+
+    TmatsXmlWriter& w_;
+    const SdkCommandFile& file_;
+    int stream_;
+    const std::string& prefix_;
+    const PcmFormatInfo& info_;
+};
+
+void PcmFormatWriter::WriteInputAndFormat(std::string& typeFormat)
+{
+    const PcmFormatInfo& r = info_;
+    w_.OpenElement("InputData");
+    RecordEnum("PCMCode", r.statedPcmCode.empty() ? r.pcmCode : r.statedPcmCode, kPcmCode, "Data link '%s' PCM code");
+    (void)w_.WriteLiteralElement("BitRate", r.bitRateText);
+    RecordEnum("Encrypted", r.encrypted, kEncrypted, nullptr);
+    RecordEnum("Polarity", r.polarity, kPolarity, "Data link '%s' polarity");
+    RecordEnum("AutoPolarityCorrection", r.autoPolarity, kYesNo, "Data link '%s' auto-polarity");
+    RecordEnum("DataDirection", r.dataDirection, kDirection, "Data link '%s' data direction");
+    RecordEnum("DataRandomized", r.dataRandomized, kYesNo, "Data link '%s' data-randomized");
+    RecordEnum("RandomizerLength", r.randomizerLength, kRandomizer, "Data link '%s' randomizer length");
+    w_.CloseElement();
+
+    w_.OpenElement("Format");
+    typeFormat = RecordEnum("TypeFormat", r.typeFormat, kTypeFormat, "Data link '%s' type format");
+    (void)w_.WriteLiteralElement("CommonWordLength", KnownInteger(r.commonWordLength));
+    RecordEnum("WordTransferOrder", r.wordTransferOrder != 0 ? std::string(1, r.wordTransferOrder) : std::string(),
+               kTransferOrder, "Data link '%s' word tranfer order");
+    RecordEnum("Parity", r.parity, kParity, "Data link '%s' parity");
+    RecordEnum("ParityTransferOrder", r.parityTransferOrder, kParityOrder, "Data link '%s' parity transfer order");
+    w_.OpenElement("MinorFrame");
+    (void)w_.WriteLiteralElement("NumberOfMinorFrames", KnownInteger(r.minorFramesPerMajorFrame));
+    (void)w_.WriteLiteralElement("WordsPerMinorFrame",
+                                 r.wordsPerMinorFrame < 0 ? std::string() : KnownInteger(r.wordsPerMinorFrame + 1L));
+    (void)w_.WriteLiteralElement("BitsPerMinorFrame", r.bitsPerMinorFrame > 0 ? KnownInteger(r.bitsPerMinorFrame)
+                                                                                 : std::string());
+    RecordEnum("SyncType", r.syncType, kSyncType, "Data link '%s' sync pattern type");
+    (void)w_.WriteLiteralElement("SyncPattern", r.syncPattern);
+    w_.CloseElement();
+    w_.CloseElement();
+
+    const auto notSpecified = [](const std::string& value) {
+        return EqualsNoCase(value, "NS") ? std::string("Not Specified") : value;
+    };
+    w_.OpenElement("SyncCriteria");
+    w_.OpenElement("InSync");
+    (void)w_.WriteLiteralElement("Criteria", notSpecified(r.syncCriteria[0]));
+    (void)w_.WriteLiteralElement("NumberOfFSPBits", r.syncCriteria[1]);
+    w_.CloseElement();
+    w_.OpenElement("OutOfSync");
+    (void)w_.WriteLiteralElement("NumberOfDisagrees", notSpecified(r.syncCriteria[2]));
+    (void)w_.WriteLiteralElement("NumberOfFSPBits", r.syncCriteria[3]);
+    w_.CloseElement();
+    w_.CloseElement();
+}
+
+// Subcommutation elements of format i: for j = 1, 2 ... while the count command exists.
+void PcmFormatWriter::WriteSubcommutations(const char* countCode, const char* startCode, const char* intervalCode,
+                                           const char* endCode, int i)
+{
+    const std::string frames = KnownInteger(info_.minorFramesPerMajorFrame);
+    const int limit = static_cast<int>(file_.Commands().size());
+    for (int j = 1; j <= limit; ++j) {
+        const std::string* count = file_.Find(prefix_ + FormatText("%s-%d-%d", countCode, i, j));
+        if (count == nullptr)
+            break;
+        const int n = EqualsNoCase(*count, "NO") ? 0 : std::clamp(SdkDecimal(*count), 0, limit);
+        for (int k = 1; k <= n; ++k) {
+            const auto value = [&](const char* code, const std::string& fallback) {
+                const std::string text = Value(FormatText("%s-%d-%d-%d", code, i, j, k));
+                return text.empty() ? fallback : text;
+            };
+            w_.OpenElement("Subcommutation");
+            (void)w_.WriteLiteralElement("StartFrame", value(startCode, "1"));
+            (void)w_.WriteLiteralElement("FrameInterval", value(intervalCode, "1"));
+            (void)w_.WriteLiteralElement("EndFrame", value(endCode, frames));
+            w_.CloseElement();
+        }
+    }
+}
+
+void PcmFormatWriter::WriteAsyncFormat(int i)
+{
+    const int limit = static_cast<int>(file_.Commands().size());
+    w_.OpenElement("AsyncEmbeddedFormat");
+    (void)w_.WriteValueElement(&file_, prefix_, "DataLinkName", FormatText("AEF\\DLN-%d", i));
+    const std::string supercom = Value(FormatText("AEF1-%d", i));
+    (void)w_.WriteLiteralElement("Supercom", EqualsNoCase(supercom, "NO") ? std::string("No") : supercom);
+    (void)w_.WriteEnumElement(&file_, prefix_, "LocationDefinition", FormatText("AEF2-%d", i), kLocationDefinition);
+    if (!Has(FormatText("AEF3-%d-1", i)))
+        w_.Log("ERROR: Unable to determine location for Async Embedded definition",
+               FormatText("ERROR: Unable to determine location for Async Embedded definition in PCM stream #%d. "
+                          "\"%sAEF3-%d-%d\" command not found.",
+                          stream_, prefix_.c_str(), i, 1));
+    for (int j = 1; j <= limit && Has(FormatText("AEF3-%d-%d", i, j)); ++j)
+        (void)w_.WriteValueElement(&file_, prefix_, "Location", FormatText("AEF3-%d-%d", i, j));
+    (void)w_.WriteValueElement(&file_, prefix_, "Interval", FormatText("AEF4-%d", i));
+    for (int j = 1; j <= limit && Has(FormatText("AEF5-%d-%d", i, j)); ++j)
+        (void)w_.WriteValueElement(&file_, prefix_, "WordLength", FormatText("AEF5-%d-%d", i, j));
+    for (int j = 1; j <= limit && Has(FormatText("AEF6-%d-%d", i, j)); ++j)
+        (void)w_.WriteValueElement(&file_, prefix_, "Mask", FormatText("AEF6-%d-%d", i, j));
+    WriteSubcommutations("AEF7", "AEF8", "AEF9", "AEF10", i);
+    w_.CloseElement();
+}
+
+void PcmFormatWriter::WriteFormatChange()
+{
+    const int lists = Count("MLC\\N");
+    const int structures = Count("FSC\\N");
+    if (!Has("FFI1") && !Has("FFI2") && lists == 0 && structures == 0)
+        return;
+    w_.OpenElement("FormatChange");
+    w_.OpenElement("FrameFormatIdentifier");
+    (void)w_.WriteValueElement(&file_, prefix_, "Location", "FFI1");
+    (void)w_.WriteValueElement(&file_, prefix_, "Mask", "FFI2");
+    w_.CloseElement();
+    for (int i = 1; i <= lists; ++i) {
+        w_.OpenElement("MeasurementListChange");
+        (void)w_.WriteValueElement(&file_, prefix_, "FFIPattern", FormatText("MLC1-%d", i));
+        (void)w_.WriteValueElement(&file_, prefix_, "MeasurementListName", FormatText("MLC2-%d", i));
+        w_.CloseElement();
+    }
+    for (int i = 1; i <= structures; ++i) {
+        w_.OpenElement("FormatStructureChange");
+        (void)w_.WriteValueElement(&file_, prefix_, "FFIPattern", FormatText("FSC1-%d", i));
+        (void)w_.WriteValueElement(&file_, prefix_, "DataLinkName", FormatText("FSC2-%d", i));
+        w_.CloseElement();
+    }
+    w_.CloseElement();
+}
+
+void PcmFormatWriter::WriteDataMerge(int i)
+{
+    const int limit = static_cast<int>(file_.Commands().size());
+    w_.OpenElement("AsynchronousDataMergeFormat");
+    (void)w_.WriteValueElement(&file_, prefix_, "Name", FormatText("ADM\\DMN-%d", i));
+    if (EqualsNoCase(Value(FormatText("ADM\\MP-%d", i)), "Y")) {
+        w_.OpenElement("MaskAndPattern");
+        const std::pair<const char*, const char*> kPatterns[] = {{"OverheadMask", "ADM\\OHM-%d"},
+                                                                 {"FreshDataPattern", "ADM\\FDP-%d"},
+                                                                 {"DataOverflowPattern", "ADM\\DOP-%d"},
+                                                                 {"StaleDataPattern", "ADM\\SDP-%d"},
+                                                                 {"UserDefinedPattern", "ADM\\UDP-%d"}};
+        for (const auto& [element, code] : kPatterns)
+            (void)w_.WriteValueElement(&file_, prefix_, element, XmlRowCode(code, i, 0));
+        w_.CloseElement();
+    }
+    const std::string supercom = Value(FormatText("ADM1-%d", i));
+    (void)w_.WriteLiteralElement("Supercom", EqualsNoCase(supercom, "NO") ? std::string("No") : supercom);
+    (void)w_.WriteEnumElement(&file_, prefix_, "LocationDefinition", FormatText("ADM2-%d", i), kLocationDefinition);
+    if (Value(FormatText("ADM3-%d-1", i)).empty())
+        w_.Log("ERROR: Unable to determine location for Async Data Merge definition",
+               FormatText("ERROR: Unable to determine location for Async Data Merge definition in PCM stream #%d. "
+                          "\"%sADM3-%d-%d\" command not found.",
+                          stream_, prefix_.c_str(), i, 1));
+    for (int j = 1; j <= limit && !Value(FormatText("ADM3-%d-%d", i, j)).empty(); ++j)
+        (void)w_.WriteValueElement(&file_, prefix_, "Location", FormatText("ADM3-%d-%d", i, j));
+    (void)w_.WriteValueElement(&file_, prefix_, "Interval", FormatText("ADM4-%d", i));
+    (void)w_.WriteValueElement(&file_, prefix_, "Length", FormatText("ADM5-%d", i));
+    (void)w_.WriteValueElement(&file_, prefix_, "MSBLocation", FormatText("ADM6-%d", i));
+    (void)w_.WriteEnumElement(&file_, prefix_, "Parity", FormatText("ADM7-%d", i), kParity);
+    WriteSubcommutations("ADM8", "ADM9", "ADM10", "ADM11", i);
+    w_.CloseElement();
+}
+
+std::string PcmFormatWriter::WriteAttributes()
+{
+    std::string typeFormat;
+    WriteInputAndFormat(typeFormat);
+    TranslatorSdk& kit = w_.Kit();
+    if (!kit.IsCurrentStream1553()) {
+        const int words = std::max(info_.wordsPerMinorFrame, 0);
+        for (int word = 1; word <= words; ++word) {
+            const int length = kit.GetWordLength(word);
+            if (length != info_.commonWordLength) {
+                w_.OpenElement("VariableWordLength");
+                (void)w_.WriteLiteralElement("Word", FormatText("%d", word));
+                (void)w_.WriteLiteralElement("Length", FormatText("%d", length));
+                w_.CloseElement();
+            }
+        }
+    }
+    const int counters = Count("ISF\\N");
+    if (counters > 0) {
+        w_.OpenElement("SubframeSynchronization");
+        for (int i = 1; i <= counters; ++i) {
+            w_.OpenElement("IDCounter");
+            w_.WriteRows(&file_, prefix_, kIdCounterRows, i);
+            w_.CloseElement();
+        }
+        w_.CloseElement();
+    }
+    if (Has("MFF\\FDT")) {
+        w_.OpenElement("Filtering");
+        (void)w_.WriteLiteralElement("DefinitionType", w_.MapEnumeration(Value("MFF\\FDT"), kFilterType));
+        const int frames = Count("MFF\\N");
+        for (int i = 1; i <= frames; ++i)
+            (void)w_.WriteValueElement(&file_, prefix_, "FrameNumber", FormatText("MFF\\MFN-%d", i));
+        w_.CloseElement();
+    }
+    const int formats = kit.GetNumberOfAsyncFormats(stream_);
+    for (int i = 1; i <= formats; ++i)
+        WriteAsyncFormat(i);
+    WriteFormatChange();
+    const int tags = Count("ALT\\N");
+    if (tags > 0) {
+        w_.OpenElement("AlternateTagData");
+        (void)w_.WriteLiteralElement("NumberOfTags", FormatText("%d", tags));
+        (void)w_.WriteValueElement(&file_, prefix_, "BitsInTag", "ALT1");
+        (void)w_.WriteValueElement(&file_, prefix_, "BitsInDataWord", "ALT2");
+        (void)w_.WriteValueElement(&file_, prefix_, "FirstTagLocation", "ALT3");
+        (void)w_.WriteEnumElement(&file_, prefix_, "Sequence", "ALT4", kSequence);
+        w_.CloseElement();
+    }
+    const int merges = Count("ADM\\N");
+    for (int i = 1; i <= merges; ++i)
+        WriteDataMerge(i);
+    (void)w_.WriteLiteralElement("Comments", info_.comment);
+    return typeFormat;
+}
+
+// ---- PCM measurements ----
+
+const char* FilterTagText(char tag)
+{
+    return tag == 'F' ? "Filter" : tag == 'O' ? "Overwrite" : "No Filtering";
+}
+const char* ParityText(int code)
+{
+    return code == 1 ? "None" : code == 2 ? "Even" : code == 3 ? "Odd" : "Default";
+}
+const char* ParityOrderText(char order)
+{
+    return order == 'L' ? "Leads Word" : order == 'T' ? "Trails Word" : "Default";
+}
+const char* TransferOrderText(char order)
+{
+    return order == 'M' ? "MSB First" : order == 'L' ? "LSB First" : "Default";
+}
+
+void WriteMeasurementFragments(TmatsXmlWriter& w, int m, int fragment, const SdkIntervals& row)
+{
+    TranslatorSdk& kit = w.Kit();
+    const char order = kit.GetMeasurementTransferOrder(m);
+    w.OpenElement("MeasurementFragments" +
+                  XmlAttribute("FragmentTransferOrder", order != 0 ? std::string(1, order) : std::string()));
+    const int values[] = {row.startWord, row.wordInterval, row.endWord, row.startFrame, row.frameInterval, row.endFrame};
+    const char* const kNames[] = {"StartWord", "WordInterval", "EndWord", "StartFrame", "FrameInterval", "EndFrame"};
+    for (size_t k = 0; k < 6; ++k)
+        (void)w.WriteLiteralElement(kNames[k], FormatText("%d", values[k]));
+    std::string mask;
+    if (kit.GetMeasurementBitMask(m, fragment, mask, false))
+        (void)w.WriteLiteralElement("BitMask", mask);
+    w.CloseElement();
+}
+
+// The locations of measurement |m| as rows of each fragment (0 for the whole); false when they
+// cannot be worked out or the fragments disagree on the number of rows.
+void WriteWordAndFrame(TmatsXmlWriter& w, int m, const std::string& name)
+{
+    TranslatorSdk& kit = w.Kit();
+    const int fragments = kit.GetNumberOfFragments(m);
+    std::array<std::vector<SdkIntervals>, kSdkMaxFragments + 1> slots;
+    bool determinable = fragments <= kSdkMaxFragments;
+    for (int f = fragments > 0 ? 1 : 0; determinable && f <= fragments; ++f)
+        determinable = kit.GetPcmMeasurementLocations(false, m, f, slots[static_cast<size_t>(f)]);
+    size_t rows = 0;
+    if (determinable && fragments > 0) {
+        rows = slots[1].size();
+        for (int f = 1; f <= fragments && determinable; ++f)
+            determinable = !slots[static_cast<size_t>(f)].empty() && slots[static_cast<size_t>(f)].size() == rows;
+    }
+    if (!determinable) {
+        w.Log("ERROR: Unable to determine Word/Frame values for measurement",
+              FormatText("ERROR: Unable to determine Word/Frame values for measurement %s.\n", name.c_str()));
+        return;
+    }
+    const std::string counter = kit.GetMeasurementIdCounterName(m);
+    if (fragments == 0) {
+        for (const SdkIntervals& row : slots[0]) {
+            w.OpenElement("MeasurementLocation");
+            (void)w.WriteLiteralElement("IDCounterName", counter);
+            WriteMeasurementFragments(w, m, 0, row);
+            w.CloseElement();
+        }
+        return;
+    }
+    for (size_t r = 0; r < rows; ++r) {
+        w.OpenElement("MeasurementLocation");
+        (void)w.WriteLiteralElement("IDCounterName", counter);
+        for (int f = 1; f <= fragments; ++f)
+            WriteMeasurementFragments(w, m, f, slots[static_cast<size_t>(f)][r]);
+        w.CloseElement();
+    }
+}
+
+void WriteTaggedData(TmatsXmlWriter& w, int m)
+{
+    TranslatorSdk& kit = w.Kit();
+    std::vector<uint16_t> tags;
+    std::vector<std::string> masks;
+    std::vector<std::string> orders;
+    kit.GetTaggedDataFragments(m, &tags, &masks, &orders);
+    w.OpenElement("TaggedData");
+    (void)w.WriteLiteralElement("WordLength", FormatText("%d", kit.GetMeasurementWordLength(m)));
+    for (size_t j = 0; j < tags.size(); ++j) {
+        w.OpenElement("Fragment");
+        (void)w.WriteLiteralElement("TagNumber", FormatText("%d", tags[j]));
+        (void)w.WriteLiteralElement("BitMask", j < masks.size() ? masks[j] : std::string());
+        const std::string order = j < orders.size() ? UpperAscii(orders[j]) : std::string();
+        (void)w.WriteLiteralElement("FragmentTransferOrder",
+                                    TransferOrderText(order.size() == 1 ? order[0] : static_cast<char>(0)));
+        w.CloseElement();
+    }
+    w.CloseElement();
+}
+
+bool WriteDGroup(TmatsXmlWriter& w, int count, const std::string& comment, std::vector<std::string>& conversions)
+{
+    TranslatorSdk& kit = w.Kit();
+    w.WriteComment("\n D Group ");
+    w.OpenElement("PCMMeasurements");
+    const std::vector<std::string>& filtered = kit.GetFilteredMeasurementNames();
+    for (size_t i = 0; i < filtered.size(); ++i) {
+        w.OpenElement("MeasurementFilteringAndOverwrite");
+        (void)w.WriteLiteralElement("MeasurementName", filtered[i]);
+        (void)w.WriteLiteralElement("FilterOverwriteTag",
+                                    FilterTagText(kit.GetMeasurementFilterTag(static_cast<int>(i) + 1)));
+        w.CloseElement();
+    }
+    w.OpenElement("MeasurementList" + XmlAttribute("Name", kit.GetMeasurementListName()));
+    bool result = true;
+    for (int m = 1; m <= count; ++m) {
+        if (w.Cancelled()) {
+            result = false;
+            break;
+        }
+        const std::string name = kit.GetMeasurementNameByNumber(m);
+        if (!name.empty())
+            conversions.push_back(name);
+        if (OncePerSecond())
+            w.Progress(FormatText("Creating Major Frame (Measurement #%d of %d)", m, count));
+        w.OpenElement("Measurement" + XmlAttribute("Name", name));
+        const int length = kit.GetMeasurementWordLength(m);
+        (void)w.WriteLiteralElement("Length", length > 0 ? FormatText("%d", length) : std::string());
+        (void)w.WriteLiteralElement("Parity", ParityText(kit.GetMeasurementParity(m)));
+        (void)w.WriteLiteralElement("ParityTransferOrder", ParityOrderText(kit.GetParityTransferOrder(m)));
+        (void)w.WriteLiteralElement("MeasurementTransferOrder", TransferOrderText(kit.GetMeasurementTransferOrder(m)));
+        if (!kit.IsCurrentStream1553()) {
+            const int type = kit.GetMeasurementLocationType(m);
+            if (type == kSdkLocationTD) {
+                (void)w.WriteLiteralElement("LocationType", "Tagged Data");
+                WriteTaggedData(w, m);
+            } else if (type != kSdkLocationNone && !name.empty()) {
+                // Every other location type is written by its word and frame rows.
+                (void)w.WriteLiteralElement("LocationType", "Word and Frame");
+                WriteWordAndFrame(w, m, name);
+            }
+        }
+        w.CloseElement();
+    }
+    w.CloseElement();
+    (void)w.WriteLiteralElement("Comments", comment);
+    w.CloseElement();
+    return result;
+}
+
+}  // namespace
+
+bool TmatsXmlWriter::WritePGroup(const SdkCommandFile& pGroup, int stream, const std::string& prefix,
+                                 const PcmFormatInfo& info, int measurementCount, const std::string& dComment,
+                                 std::vector<std::string>& conversions)
+{
+    Progress("Converting TMATS 'P' group to XML...");
+    WriteComment("\n P Group ");
+    OpenElement("PCMFormatAttributes");
+    const std::string typeFormat = PcmFormatWriter(*this, pGroup, stream, prefix, info).WriteAttributes();
+    bool result = true;
+    if ((EqualsNoCase(typeFormat, "Bus") || EqualsNoCase(typeFormat, "1553 Bus")) && kit_.IsCurrentStream1553())
+        result = WriteEmbeddedBusGroup(*this, info.dataLinkName, conversions);
+    else
+        result = WriteDGroup(*this, measurementCount, dComment, conversions);
+    CloseElement();
+    return result;
+}
+
+}  // namespace vexa
