@@ -87,8 +87,6 @@ const KnownDifference kKnownDifferences[] = {
      "groups are lost"},
     {'-', R"(M-\d+\\(ID|BSG\d+|BB\\DLN))", ".*", nullptr, true,
      "an M group whose ID names no data source (it names a recorder channel's link) is not exported"},
-    {'-', R"(G\\DSI-\d+)", ".*", HasNoRecorderSource, true,
-     "a data source whose element gets no content is left out with its name"},
 };
 
 // The commands of a TMATS file, normalised for what the round trip renumbers, sorted.
