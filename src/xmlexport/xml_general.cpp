@@ -100,6 +100,7 @@ bool TmatsXmlWriter::WriteGGroup()
             continue;
         }
         OpenElement("DataSource" + XmlAttribute("Name", name) + XmlAttribute("Type", type));
+        FlushPendingTags();  // a named source is written also without content: it carries the name
         std::vector<std::string> links;
         if (type == "RF") {
             ok = WriteTGroup(name);

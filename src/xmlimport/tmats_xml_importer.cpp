@@ -48,10 +48,10 @@ int NestingDepth(const pugi::xml_document& document, int limit)
 }
 
 // The data source types of the G group.
-constexpr XmlEnumPairs kSourceTypes = {{"RF", "RF"}, {"Tape", "TAP"}, {"Storage", "STO"}, {"Other", "OTH"}};
-constexpr XmlEnumPairs kYesNo = {{"Yes", "Y"}, {"No", "N"}};
+constexpr XmlImportPairs kSourceTypes = {{"RF", "RF"}, {"Tape", "TAP"}, {"Storage", "STO"}, {"Other", "OTH"}};
+constexpr XmlImportPairs kYesNo = {{"Yes", "Y"}, {"No", "N"}};
 // Both spellings of "confidential": the older schema has the misspelt one.
-constexpr XmlEnumPairs kSecurity = {{"Unclassified", "U"}, {"Confidental", "C"}, {"Confidential", "C"},
+constexpr XmlImportPairs kSecurity = {{"Unclassified", "U"}, {"Confidental", "C"}, {"Confidential", "C"},
                                     {"Secret", "S"},       {"Top Secret", "T"},  {"Other", "O"}};
 
 }  // namespace

@@ -9,24 +9,24 @@ namespace vexa {
 
 namespace {
 
-constexpr XmlEnumPairs kBusParity = {{"Odd", "OD"}, {"None", "NO"}};
-constexpr XmlEnumPairs kBusType = {{"1553", "1553"}, {"ARINC 429", "A429"}};
-constexpr XmlEnumPairs kParity = {{"Even", "EV"}, {"Odd", "OD"}, {"None", "NO"}};
-constexpr XmlEnumPairs kParityOrder = {{"Leads Word", "L"}, {"Trails Word", "T"}};
-constexpr XmlEnumPairs kBusTransferOrder = {{"MSB First", "MSB"}, {"LSB First", "LSB"}, {"Default", "DEF"}};
-constexpr XmlEnumPairs kEntry = {{"Command Word", "W"}, {"Address Fields", "F"}};
-constexpr XmlEnumPairs kTransmitReceive = {{"Transmit", "1"}, {"Receive", "0"}};
-constexpr XmlEnumPairs kTrueFalse = {{"True", "T"}, {"False", "F"}};
-constexpr XmlEnumPairs kSdi = {{"ALL SDI", "ALL"}, {"SDI Code 0", "0"}, {"SDI Code 1", "1"}, {"SDI Code 2", "2"},
+constexpr XmlImportPairs kBusParity = {{"Odd", "OD"}, {"None", "NO"}};
+constexpr XmlImportPairs kBusType = {{"1553", "1553"}, {"ARINC 429", "A429"}};
+constexpr XmlImportPairs kParity = {{"Even", "EV"}, {"Odd", "OD"}, {"None", "NO"}};
+constexpr XmlImportPairs kParityOrder = {{"Leads Word", "L"}, {"Trails Word", "T"}};
+constexpr XmlImportPairs kBusTransferOrder = {{"MSB First", "MSB"}, {"LSB First", "LSB"}, {"Default", "DEF"}};
+constexpr XmlImportPairs kEntry = {{"Command Word", "W"}, {"Address Fields", "F"}};
+constexpr XmlImportPairs kTransmitReceive = {{"Transmit", "1"}, {"Receive", "0"}};
+constexpr XmlImportPairs kTrueFalse = {{"True", "T"}, {"False", "F"}};
+constexpr XmlImportPairs kSdi = {{"ALL SDI", "ALL"}, {"SDI Code 0", "0"}, {"SDI Code 1", "1"}, {"SDI Code 2", "2"},
                                {"SDI Code 3", "3"}};
-constexpr XmlEnumPairs kWordType = {{"Data Word", "D"}, {"Command Word", "C"}, {"Status Word", "S"}, {"Time Word", "T"}};
-constexpr XmlEnumPairs kStreamType = {{"ASCII", "ASCII"}, {"Binary", "BINARY"}};
-constexpr XmlEnumPairs kLayout = {{"Delimited", "DELIMITED"}, {"Fixed", "FIXED"}};
-constexpr XmlEnumPairs kOrientation = {{"Big Endian", "B"}, {"Little Endian", "L"}};
-constexpr XmlEnumPairs kDataType = {{"ASCII", "ASCII"}, {"Float", "FLOAT"}, {"Signed", "SIGNED"},
+constexpr XmlImportPairs kWordType = {{"Data Word", "D"}, {"Command Word", "C"}, {"Status Word", "S"}, {"Time Word", "T"}};
+constexpr XmlImportPairs kStreamType = {{"ASCII", "ASCII"}, {"Binary", "BINARY"}};
+constexpr XmlImportPairs kLayout = {{"Delimited", "DELIMITED"}, {"Fixed", "FIXED"}};
+constexpr XmlImportPairs kOrientation = {{"Big Endian", "B"}, {"Little Endian", "L"}};
+constexpr XmlImportPairs kDataType = {{"ASCII", "ASCII"}, {"Float", "FLOAT"}, {"Signed", "SIGNED"},
                                     {"Unsigned", "UNSIGNED"}, {"Hex", "HEX"}, {"Octal", "OCTAL"},
                                     {"Binary", "BINARY"}};
-constexpr XmlEnumPairs kFloatFormat = {{"IEEE 754 Single Precision", "IEEE_32"},
+constexpr XmlImportPairs kFloatFormat = {{"IEEE 754 Single Precision", "IEEE_32"},
                                        {"IEEE 754 Double Precision", "IEEE_64"},
                                        {"MIL STD 1750A Single Precision", "1750A_32"},
                                        {"MIL STD 1750A Double Precision", "1750A_48"},
@@ -37,11 +37,11 @@ constexpr XmlEnumPairs kFloatFormat = {{"IEEE 754 Single Precision", "IEEE_32"},
                                        {"IBM Double Precision", "IBM_64"},
                                        {"TI Single Precision", "TI_32"},
                                        {"TI Extended Precision", "TI_40"}};
-constexpr XmlEnumPairs kMessageTransferOrder = {{"MSB First", "MSB"}, {"LSB First", "LSB"}};
-constexpr XmlEnumPairs kInputCode = {{"50% Duty Cycle", "RZ"}, {"100% Duty Cycle", "NR"}};
-constexpr XmlEnumPairs kPolarity = {{"Normal", "N"}, {"Inverted", "I"}};
-constexpr XmlEnumPairs kSyncType = {{"IRIG 106", "STD"}, {"Other", "OTH"}};
-constexpr XmlEnumPairs kSyncOther = {{"Zero Scale", "0"}, {"Half Scale", "H"}, {"Full Scale", "F"}, {"Don't Care", "X"}};
+constexpr XmlImportPairs kMessageTransferOrder = {{"MSB First", "MSB"}, {"LSB First", "LSB"}};
+constexpr XmlImportPairs kInputCode = {{"50% Duty Cycle", "RZ"}, {"100% Duty Cycle", "NR"}};
+constexpr XmlImportPairs kPolarity = {{"Normal", "N"}, {"Inverted", "I"}};
+constexpr XmlImportPairs kSyncType = {{"IRIG 106", "STD"}, {"Other", "OTH"}};
+constexpr XmlImportPairs kSyncOther = {{"Zero Scale", "0"}, {"Half Scale", "H"}, {"Full Scale", "F"}, {"Don't Care", "X"}};
 
 long long Count(const XmlNodes& nodes) { return static_cast<long long>(nodes.size()); }
 

@@ -9,7 +9,7 @@ namespace vexa {
 
 namespace {
 
-constexpr XmlEnumPairs kClassification = {
+constexpr XmlImportPairs kClassification = {
     {"Unclassified", "U"},         {"Confidential", "C"},         {"Secret", "S"},
     {"Top Secret", "T"},           {"Other", "O"},                {"Counts Unclassified", "UR"},
     {"Counts Confidential", "CR"}, {"Counts Secret", "SR"},       {"Counts Top Secret", "TR"},
@@ -18,8 +18,8 @@ constexpr XmlEnumPairs kClassification = {
     {"Counts And EU Unclassified", "UB"}, {"Counts And EU Confidential", "CB"},
     {"Counts And EU Secret", "SB"},       {"Counts And EU Top Secret", "TB"},
     {"Counts And EU Other", "OB"}};
-constexpr XmlEnumPairs kLinkType = {{"Analog", "ANA"}, {"PCM", "PCM"}, {"PAM", "PAM"}, {"Other", "OTH"}};
-constexpr XmlEnumPairs kBinaryFormat = {{"Integer", "INT"},
+constexpr XmlImportPairs kLinkType = {{"Analog", "ANA"}, {"PCM", "PCM"}, {"PAM", "PAM"}, {"Other", "OTH"}};
+constexpr XmlImportPairs kBinaryFormat = {{"Integer", "INT"},
                                         {"Unsigned Binary", "UNS"},
                                         {"Sign and Magnitude Binary (+=0)", "SIG"},
                                         {"Sign and Magnitude Binary (+=1)", "SIM"},
@@ -30,7 +30,7 @@ constexpr XmlEnumPairs kBinaryFormat = {{"Integer", "INT"},
                                         {"Binary Coded Decimal", "BCD"},
                                         {"Bit Weight", "BWT"},
                                         {"Other", "OTH"}};
-constexpr XmlEnumPairs kFloatFormat = {{"IEEE 754 Single Precision", "IEEE_32"},
+constexpr XmlImportPairs kFloatFormat = {{"IEEE 754 Single Precision", "IEEE_32"},
                                        {"IEEE 754 Double Precision", "IEEE_64"},
                                        {"MIL STD 1750A Single Precision", "1750A_32"},
                                        {"MIL STD 1750A Double Precision", "1750A_48"},
@@ -41,7 +41,7 @@ constexpr XmlEnumPairs kFloatFormat = {{"IEEE 754 Single Precision", "IEEE_32"},
                                        {"IBM Double Precision", "IBM_64"},
                                        {"TI Single Precision", "TI_32"},
                                        {"TI Extended Precision", "TI_40"}};
-constexpr XmlEnumPairs kConversionType = {{"None", "NON"},
+constexpr XmlImportPairs kConversionType = {{"None", "NON"},
                                           {"Pair Sets", "PRS"},
                                           {"Coefficients", "COE"},
                                           {"Coefficients (Negative Powers Of X)", "NPC"},
@@ -53,12 +53,12 @@ constexpr XmlEnumPairs kConversionType = {{"None", "NON"},
                                           {"Video", "VID"},
                                           {"Special Processing", "SP"},
                                           {"Other", "OTH"}};
-constexpr XmlEnumPairs kCurveFit = {{"Polynomial Curve Fit", "Y"}, {"Table Lookup", "N"}};
-constexpr XmlEnumPairs kYesNo = {{"Yes", "Y"}, {"No", "N"}};
-constexpr XmlEnumPairs kVoice = {{"CVSD", "CVSD"}, {"Other", "OTHR"}};
+constexpr XmlImportPairs kCurveFit = {{"Polynomial Curve Fit", "Y"}, {"Table Lookup", "N"}};
+constexpr XmlImportPairs kYesNo = {{"Yes", "Y"}, {"No", "N"}};
+constexpr XmlImportPairs kVoice = {{"CVSD", "CVSD"}, {"Other", "OTHR"}};
 // The words this program's XML export writes for the one-letter codes.
-constexpr XmlEnumPairs kAlgorithmType = {{"Algorithm", "A"}, {"Name Of Algorithm", "N"}};
-constexpr XmlEnumPairs kTimeWord = {{"High Order Time", "H"},
+constexpr XmlImportPairs kAlgorithmType = {{"Algorithm", "A"}, {"Name Of Algorithm", "N"}};
+constexpr XmlImportPairs kTimeWord = {{"High Order Time", "H"},
                                     {"Low Order Time", "L"},
                                     {"Microsecond Time", "M"},
                                     {"Response Time", "R"}};

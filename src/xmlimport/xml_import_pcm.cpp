@@ -10,31 +10,31 @@ namespace {
 // from the file and each position repeats lines.
 constexpr long long kMaxSupercomPositions = 16384;
 
-constexpr XmlEnumPairs kPcmCodes = {{"Other", "OTHER"}};
-constexpr XmlEnumPairs kEncrypted = {{"Encrypted", "E"}, {"Unencrypted", "U"}};
-constexpr XmlEnumPairs kPolarity = {{"Normal", "N"}, {"Inverted", "I"}};
-constexpr XmlEnumPairs kYesNo = {{"Yes", "Y"}, {"No", "N"}};
-constexpr XmlEnumPairs kDirection = {{"Normal", "N"}, {"Reversed", "R"}};
-constexpr XmlEnumPairs kRandomizer = {{"Standard", "STD"}, {"Other", "OTH"}, {"Not Applicable", "N/A"}};
-constexpr XmlEnumPairs kTypeFormat = {{"Class 1", "ONE"}, {"Class 2", "TWO"},
+constexpr XmlImportPairs kPcmCodes = {{"Other", "OTHER"}};
+constexpr XmlImportPairs kEncrypted = {{"Encrypted", "E"}, {"Unencrypted", "U"}};
+constexpr XmlImportPairs kPolarity = {{"Normal", "N"}, {"Inverted", "I"}};
+constexpr XmlImportPairs kYesNo = {{"Yes", "Y"}, {"No", "N"}};
+constexpr XmlImportPairs kDirection = {{"Normal", "N"}, {"Reversed", "R"}};
+constexpr XmlImportPairs kRandomizer = {{"Standard", "STD"}, {"Other", "OTH"}, {"Not Applicable", "N/A"}};
+constexpr XmlImportPairs kTypeFormat = {{"Class 1", "ONE"}, {"Class 2", "TWO"},
                                       {"1553 Bus", "1553"}, {"Bus", "BUS"},
                                       {"Alternate Tag And Data", "ALTD"}, {"Other", "OTHR"}};
-constexpr XmlEnumPairs kWordOrder = {{"MSB First", "M"}, {"LSB First", "L"}};
-constexpr XmlEnumPairs kParity = {{"Even", "EV"}, {"Odd", "OD"}, {"None", "NO"}};
-constexpr XmlEnumPairs kParityOrder = {{"Leads Word", "L"}, {"Trails Word", "T"}};
-constexpr XmlEnumPairs kSyncType = {{"Fixed Pattern", "FPT"}, {"Other", "OTH"}};
-constexpr XmlEnumPairs kNotSpecified = {{"Not Specified", "NS"}};
-constexpr XmlEnumPairs kIdSyncType = {{"ID Counter", "ID"}, {"Other", "OT"}};
-constexpr XmlEnumPairs kTransferOrder = {{"MSB First", "M"}, {"LSB First", "L"}, {"Default", "D"}};
-constexpr XmlEnumPairs kCountDirection = {{"Increasing", "INC"}, {"Decreasing", "DEC"}};
-constexpr XmlEnumPairs kFiltering = {{"Inclusive Filtering", "IN"}, {"Exclusive Filtering", "EX"}};
-constexpr XmlEnumPairs kLocationDefinition = {{"First Word And Interval", "FI"}, {"Every Location", "EL"},
+constexpr XmlImportPairs kWordOrder = {{"MSB First", "M"}, {"LSB First", "L"}};
+constexpr XmlImportPairs kParity = {{"Even", "EV"}, {"Odd", "OD"}, {"None", "NO"}};
+constexpr XmlImportPairs kParityOrder = {{"Leads Word", "L"}, {"Trails Word", "T"}};
+constexpr XmlImportPairs kSyncType = {{"Fixed Pattern", "FPT"}, {"Other", "OTH"}};
+constexpr XmlImportPairs kNotSpecified = {{"Not Specified", "NS"}};
+constexpr XmlImportPairs kIdSyncType = {{"ID Counter", "ID"}, {"Other", "OT"}};
+constexpr XmlImportPairs kTransferOrder = {{"MSB First", "M"}, {"LSB First", "L"}, {"Default", "D"}};
+constexpr XmlImportPairs kCountDirection = {{"Increasing", "INC"}, {"Decreasing", "DEC"}};
+constexpr XmlImportPairs kFiltering = {{"Inclusive Filtering", "IN"}, {"Exclusive Filtering", "EX"}};
+constexpr XmlImportPairs kLocationDefinition = {{"First Word And Interval", "FI"}, {"Every Location", "EL"},
                                               {"Contiguous Words", "CW"}, {"Not Applicable", "NA"}};
-constexpr XmlEnumPairs kSequence = {{"Normal", "N"}, {"Reversed", "R"}};
-constexpr XmlEnumPairs kFilterTag = {{"Overwrite", "O"}, {"Filter", "F"}, {"No Filtering", "N"}};
-constexpr XmlEnumPairs kMeasurementParity = {{"Even", "EV"}, {"Odd", "OD"}, {"None", "NO"}, {"Default", "DE"}};
-constexpr XmlEnumPairs kMeasurementParityOrder = {{"Leads Word", "L"}, {"Trails Word", "T"}, {"Default", "D"}};
-constexpr XmlEnumPairs kLocationType = {{"Word and Frame", "WDFR"}, {"Tagged Data", "TD"}};
+constexpr XmlImportPairs kSequence = {{"Normal", "N"}, {"Reversed", "R"}};
+constexpr XmlImportPairs kFilterTag = {{"Overwrite", "O"}, {"Filter", "F"}, {"No Filtering", "N"}};
+constexpr XmlImportPairs kMeasurementParity = {{"Even", "EV"}, {"Odd", "OD"}, {"None", "NO"}, {"Default", "DE"}};
+constexpr XmlImportPairs kMeasurementParityOrder = {{"Leads Word", "L"}, {"Trails Word", "T"}, {"Default", "D"}};
+constexpr XmlImportPairs kLocationType = {{"Word and Frame", "WDFR"}, {"Tagged Data", "TD"}};
 
 long long Count(const XmlNodes& nodes) { return static_cast<long long>(nodes.size()); }
 

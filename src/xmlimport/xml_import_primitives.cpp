@@ -62,11 +62,11 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
-std::string MapXmlEnumeration(std::string_view text, XmlEnumPairs pairs)
+std::string MapXmlEnumeration(std::string_view text, XmlImportPairs pairs)
 {
     if (text.empty())
         return {};
-    for (const XmlEnumPair& pair : pairs)
+    for (const XmlImportPair& pair : pairs)
         if (EqualsNoCase(text, pair.xml))
             return pair.code;
     return std::string(text);

@@ -12,15 +12,15 @@
 namespace vexa {
 
 /// One (XML text, TMATS code) pair of an enumeration.
-struct XmlEnumPair {
+struct XmlImportPair {
     const char* xml;
     const char* code;
 };
-using XmlEnumPairs = std::initializer_list<XmlEnumPair>;
+using XmlImportPairs = std::initializer_list<XmlImportPair>;
 
 /// The code of the first pair whose XML text equals |text| without regard to ASCII case; |text|
 /// unchanged when none does (an empty text stays empty). No trimming.
-[[nodiscard]] std::string MapXmlEnumeration(std::string_view text, XmlEnumPairs pairs);
+[[nodiscard]] std::string MapXmlEnumeration(std::string_view text, XmlImportPairs pairs);
 
 /// "FW" for an empty text or "Full Word" in any case; any other text unchanged.
 [[nodiscard]] std::string MapFullWordMask(std::string_view text);
@@ -49,6 +49,17 @@ using XmlNodes = std::vector<pugi::xml_node>;
 [[nodiscard]] pugi::xml_node FirstPath(const XmlNodes& starts, std::string_view path);
 [[nodiscard]] pugi::xml_node FirstPath(pugi::xml_node start, std::string_view path);
 /// The text (all descendant text, Windows-1252) of FirstPath; empty when there is none.
+/// The name of an element that an edition renamed: the form of the edition the file names (|newer|:
+/// |newerName|, else |olderName|), or the other form when only that one is a child of |parent| (a
+/// file may name one edition and use the other's layout).
+[[nodiscard]] inline const char* ElementForm(pugi::xml_node parent, bool newer, const char* newerName,
+                                             const char* olderName)
+{
+    const char* first = newer ? newerName : olderName;
+    const char* second = newer ? olderName : newerName;
+    return parent.child(first) || !parent.child(second) ? first : second;
+}
+
 [[nodiscard]] std::string PathText(const XmlNodes& starts, std::string_view path);
 [[nodiscard]] std::string PathText(pugi::xml_node start, std::string_view path);
 /// The text of |node| itself (empty for a null node).

@@ -7,112 +7,112 @@ namespace vexa {
 
 namespace {
 
-constexpr XmlEnumPairs kMediaType = {{"Analog", "ANAL"}, {"Cassette", "CASS"}, {"Parallel", "PARA"},
+constexpr XmlImportPairs kMediaType = {{"Analog", "ANAL"}, {"Cassette", "CASS"}, {"Parallel", "PARA"},
                                      {"Solid State Recorder", "SSR"}, {"Other", "OTHR"}};
-constexpr XmlEnumPairs kMediaLocation = {{"Internal", "I"}, {"External", "E"}, {"Both Internal And External", "B"}};
-constexpr XmlEnumPairs kBusSpeed = {{"Auto", "AUTO"},   {"S100", "S100"},   {"S200", "S200"}, {"S400", "S400"},
+constexpr XmlImportPairs kMediaLocation = {{"Internal", "I"}, {"External", "E"}, {"Both Internal And External", "B"}};
+constexpr XmlImportPairs kBusSpeed = {{"Auto", "AUTO"},   {"S100", "S100"},   {"S200", "S200"}, {"S400", "S400"},
                                     {"S800", "S800"},   {"S1600", "S1600"}, {"S3200", "S3200"}};
-constexpr XmlEnumPairs kHousing = {{"Other", "OTHER"}};
-constexpr XmlEnumPairs kTracks = {{"Longitudinal", "LO"}, {"Rotary", "RO"}};
-constexpr XmlEnumPairs kDensity = {{"Intermediate Band", "IM"}, {"Wide Band", "WB"}, {"Double Density", "DD"},
+constexpr XmlImportPairs kHousing = {{"Other", "OTHER"}};
+constexpr XmlImportPairs kTracks = {{"Longitudinal", "LO"}, {"Rotary", "RO"}};
+constexpr XmlImportPairs kDensity = {{"Intermediate Band", "IM"}, {"Wide Band", "WB"}, {"Double Density", "DD"},
                                    {"Other", "OT"}};
-constexpr XmlEnumPairs kYesNo = {{"Yes", "Y"}, {"No", "N"}};
-constexpr XmlEnumPairs kModification = {{"Time Subset", "1"},
+constexpr XmlImportPairs kYesNo = {{"Yes", "Y"}, {"No", "N"}};
+constexpr XmlImportPairs kModification = {{"Time Subset", "1"},
                                         {"Channel Subset", "2"},
                                         {"Time - Channel Subset", "3"},
                                         {"Channel Superset", "4"},
                                         {"Time Subset - Channel Superset", "5"},
                                         {"Filter", "6"},
                                         {"Overwrite", "7"}};
-constexpr XmlEnumPairs kTrueFalse = {{"True", "T"}, {"False", "F"}};
-constexpr XmlEnumPairs kSetupSource = {{"Setup File On RMM Only", "R"},
+constexpr XmlImportPairs kTrueFalse = {{"True", "T"}, {"False", "F"}};
+constexpr XmlImportPairs kSetupSource = {{"Setup File On RMM Only", "R"},
                                        {"Command Setup File Only", "C"},
                                        {"RMM Primary - Command Secondary", "RP"},
                                        {"Command Primary - RMM Secondary", "CP"}};
-constexpr XmlEnumPairs kEventType = {{"External", "E"}, {"Measurement Discrete", "D"}, {"Measurement Limit", "L"},
+constexpr XmlImportPairs kEventType = {{"External", "E"}, {"Measurement Discrete", "D"}, {"Measurement Limit", "L"},
                                      {"Recorder", "R"}, {"Other", "O"}};
-constexpr XmlEnumPairs kPriority = {{"Priority 1", "1"}, {"Priority 2", "2"}, {"Priority 3", "3"},
+constexpr XmlImportPairs kPriority = {{"Priority 1", "1"}, {"Priority 2", "2"}, {"Priority 3", "3"},
                                     {"Priority 4", "4"}, {"Priority 5", "5"}};
-constexpr XmlEnumPairs kCaptureMode = {{"Mode 1", "1"}, {"Mode 2", "2"}, {"Mode 3", "3"},
+constexpr XmlImportPairs kCaptureMode = {{"Mode 1", "1"}, {"Mode 2", "2"}, {"Mode 3", "3"},
                                        {"Mode 4", "4"}, {"Mode 5", "5"}, {"Mode 6", "6"}};
-constexpr XmlEnumPairs kIndexType = {{"Time", "T"}, {"Count", "C"}};
-constexpr XmlEnumPairs kControlType = {{"Stop-Start", "0"}, {"Pause-Resume", "1"}};
+constexpr XmlImportPairs kIndexType = {{"Time", "T"}, {"Count", "C"}};
+constexpr XmlImportPairs kControlType = {{"Stop-Start", "0"}, {"Pause-Resume", "1"}};
 // "Rotary Single Track" is RO-TK, the code the editor knows; RO-K, written by some tools, is read as it.
-constexpr XmlEnumPairs kTechnique = {{"FM/FM", "FM/FM"},          {"HDDR", "HDDR"},
+constexpr XmlImportPairs kTechnique = {{"FM/FM", "FM/FM"},          {"HDDR", "HDDR"},
                                      {"Pre-Detection", "PRE-D"},  {"Direct", "DIRECT"},
                                      {"FM Wide Band Group 1", "FMWBI"}, {"FM Wide band Group 2", "FMWBII"},
                                      {"FM Intermediate Band", "FM-IM"}, {"FM Narrow Band", "FM-NB"},
                                      {"Double Density", "DOUDEN"}, {"Rotary Single Track", "RO-TK"},
                                      {"RO-K", "RO-TK"},           {"Rotary Multiplexed", "RO-MUX"},
                                      {"Solid State", "SSR"},      {"Other", "OTHER"}};
-constexpr XmlEnumPairs kDirection = {{"Forward", "FWD"}, {"Reverse", "REV"}};
-constexpr XmlEnumPairs kChannelTypes = {
+constexpr XmlImportPairs kDirection = {{"Forward", "FWD"}, {"Reverse", "REV"}};
+constexpr XmlImportPairs kChannelTypes = {
     {"PCM Input", "PCMIN"},         {"Analog Input", "ANAIN"},     {"Discrete Input", "DISIN"},
     {"Time Input", "TIMEIN"},       {"Video Input", "VIDIN"},      {"UART Input", "UARTIN"},
     {"1553 Input", "1553IN"},       {"ARINC-429 Input", "429IN"},  {"Message Data Input", "MSGIN"},
     {"Image Data Input", "IMGIN"},  {"IEEE 1394 Input", "1394IN"}, {"Parallel Input", "PARIN"},
     {"Ethernet Input", "ETHIN"}};
-constexpr XmlEnumPairs kChannelTypes2011 = {
+constexpr XmlImportPairs kChannelTypes2011 = {
     {"PCM Input", "PCMIN"},         {"Analog Input", "ANAIN"},     {"Discrete Input", "DISIN"},
     {"Time Input", "TIMEIN"},       {"Video Input", "VIDIN"},      {"UART Input", "UARTIN"},
     {"1553 Input", "1553IN"},       {"ARINC-429 Input", "429IN"},  {"Message Data Input", "MSGIN"},
     {"Image Data Input", "IMGIN"},  {"IEEE 1394 Input", "1394IN"}, {"Parallel Input", "PARIN"},
     {"Ethernet Input", "ETHIN"},    {"TSPI/CTS Input", "TSPIIN"}};
-constexpr XmlEnumPairs kPcmFormat = {{"Format 0 (Reserved)", "0"}, {"Format 1 (IRIG 106 Ch 4/8)", "1"}};
-constexpr XmlEnumPairs kPacking = {{"Unpacked", "UN"}, {"Packed With Frame Sync", "PFS"}, {"Throughput Mode", "TM"}};
-constexpr XmlEnumPairs kClockEdge = {{"0 Degrees", "0"}, {"180 Degrees", "180"}};
-constexpr XmlEnumPairs kSignalType = {{"Single Ended", "SE"}, {"Differential", "DIFF"},
+constexpr XmlImportPairs kPcmFormat = {{"Format 0 (Reserved)", "0"}, {"Format 1 (IRIG 106 Ch 4/8)", "1"}};
+constexpr XmlImportPairs kPacking = {{"Unpacked", "UN"}, {"Packed With Frame Sync", "PFS"}, {"Throughput Mode", "TM"}};
+constexpr XmlImportPairs kClockEdge = {{"0 Degrees", "0"}, {"180 Degrees", "180"}};
+constexpr XmlImportPairs kSignalType = {{"Single Ended", "SE"}, {"Differential", "DIFF"},
                                       {"RS-422 Standard Differential", "RS422"}, {"Single Ended With TTL", "TTL"}};
-constexpr XmlEnumPairs kTermination = {{"Low-Z", "LOW-Z"}, {"High-Z", "HIGH-Z"}};
-constexpr XmlEnumPairs kVideoType = {{"None", "NONE"}, {"MPEG1", "MPEG1"}, {"MPEG2", "MPEG2"},
+constexpr XmlImportPairs kTermination = {{"Low-Z", "LOW-Z"}, {"High-Z", "HIGH-Z"}};
+constexpr XmlImportPairs kVideoType = {{"None", "NONE"}, {"MPEG1", "MPEG1"}, {"MPEG2", "MPEG2"},
                                      {"H261", "H261"}, {"WAVE", "WAVE"},   {"Other", "OTHER"}};
-constexpr XmlEnumPairs kOverwriteType = {{"Minor Frame", "MF"}, {"Selected Measurement", "SM"}, {"Both", "B"}};
-constexpr XmlEnumPairs kBusFormat = {{"Format 0 (Reserved)", "0"}, {"Format 1 (MIL-STD-1553B Data)", "1"},
+constexpr XmlImportPairs kOverwriteType = {{"Minor Frame", "MF"}, {"Selected Measurement", "SM"}, {"Both", "B"}};
+constexpr XmlImportPairs kBusFormat = {{"Format 0 (Reserved)", "0"}, {"Format 1 (MIL-STD-1553B Data)", "1"},
                                      {"Format 2 (16PP194 Bus)", "2"}};
-constexpr XmlEnumPairs kFiltering = {{"Inclusive Filtering", "IN"}, {"Exclusive Filtering", "EX"}};
-constexpr XmlEnumPairs kMessageType = {{"RT/RT", "RTRT"}, {"RT/BC", "RTBC"}, {"BC/RT", "BCRT"}, {"Mode Code", "MC"}};
-constexpr XmlEnumPairs kCommandEntry = {{"Command Word", "W"}, {"Address Fields", "F"}};
-constexpr XmlEnumPairs kTransmitReceive = {{"Transmit", "1"}, {"Receive", "0"}};
-constexpr XmlEnumPairs kAnalogFormat = {{"Format 0 (Reserved)", "0"}, {"Format 1 (Analog Data)", "1"}};
-constexpr XmlEnumPairs kAnalogPacking = {{"Packed", "YES"}, {"Unpacked", "NO"}};
-constexpr XmlEnumPairs kTransferOrder = {{"MSB First", "M"}, {"LSB First", "L"}, {"Default", "D"}};
-constexpr XmlEnumPairs kCoupling = {{"AC", "A"}, {"DC", "D"}};
-constexpr XmlEnumPairs kInputType = {{"Single Ended", "S"}, {"Differential", "D"}};
-constexpr XmlEnumPairs kAudio = {{"Audio Present", "Y"}, {"Audio Not Present", "N"}};
-constexpr XmlEnumPairs kAudioFormat = {{"Raw", "RAW"},   {"WAV", "WAV"},   {"LPCM", "LPCM"}, {"AC3", "AC3"},
+constexpr XmlImportPairs kFiltering = {{"Inclusive Filtering", "IN"}, {"Exclusive Filtering", "EX"}};
+constexpr XmlImportPairs kMessageType = {{"RT/RT", "RTRT"}, {"RT/BC", "RTBC"}, {"BC/RT", "BCRT"}, {"Mode Code", "MC"}};
+constexpr XmlImportPairs kCommandEntry = {{"Command Word", "W"}, {"Address Fields", "F"}};
+constexpr XmlImportPairs kTransmitReceive = {{"Transmit", "1"}, {"Receive", "0"}};
+constexpr XmlImportPairs kAnalogFormat = {{"Format 0 (Reserved)", "0"}, {"Format 1 (Analog Data)", "1"}};
+constexpr XmlImportPairs kAnalogPacking = {{"Packed", "YES"}, {"Unpacked", "NO"}};
+constexpr XmlImportPairs kTransferOrder = {{"MSB First", "M"}, {"LSB First", "L"}, {"Default", "D"}};
+constexpr XmlImportPairs kCoupling = {{"AC", "A"}, {"DC", "D"}};
+constexpr XmlImportPairs kInputType = {{"Single Ended", "S"}, {"Differential", "D"}};
+constexpr XmlImportPairs kAudio = {{"Audio Present", "Y"}, {"Audio Not Present", "N"}};
+constexpr XmlImportPairs kAudioFormat = {{"Raw", "RAW"},   {"WAV", "WAV"},   {"LPCM", "LPCM"}, {"AC3", "AC3"},
                                        {"PreD", "PRED"}, {"PstD", "PSTD"}, {"Other", "O"}};
-constexpr XmlEnumPairs kDiscreteFormat = {{"Format 0 (Reserved)", "0"}, {"Format 1 (Discrete Data)", "1"}};
-constexpr XmlEnumPairs kDiscreteMode = {{"Event Mode", "EV"}, {"Sample Mode", "SAMP"}};
-constexpr XmlEnumPairs kArincFormat = {{"Format 0 (ARINC 429 Data)", "0"}, {"Format 1 (Reserved)", "1"}};
-constexpr XmlEnumPairs kVideoFormat = {{"Format 0 (MPEG-2/H.264)", "0"}, {"Format 1 (MPEG-2 ISO 13818)", "1"},
+constexpr XmlImportPairs kDiscreteFormat = {{"Format 0 (Reserved)", "0"}, {"Format 1 (Discrete Data)", "1"}};
+constexpr XmlImportPairs kDiscreteMode = {{"Event Mode", "EV"}, {"Sample Mode", "SAMP"}};
+constexpr XmlImportPairs kArincFormat = {{"Format 0 (ARINC 429 Data)", "0"}, {"Format 1 (Reserved)", "1"}};
+constexpr XmlImportPairs kVideoFormat = {{"Format 0 (MPEG-2/H.264)", "0"}, {"Format 1 (MPEG-2 ISO 13818)", "1"},
                                        {"Format 2 (MPEG-4 ISO 14496)", "2"}};
-constexpr XmlEnumPairs kXon2 = {{"2ON2 (MPEG-2)", "0"}, {"264ON2 (H.264)", "1"}};
-constexpr XmlEnumPairs kVideoSignal = {{"Auto Detect", "0"}, {"Composite", "1"}, {"YUV", "2"}, {"S-Video", "3"},
+constexpr XmlImportPairs kXon2 = {{"2ON2 (MPEG-2)", "0"}, {"264ON2 (H.264)", "1"}};
+constexpr XmlImportPairs kVideoSignal = {{"Auto Detect", "0"}, {"Composite", "1"}, {"YUV", "2"}, {"S-Video", "3"},
                                        {"DVI", "4"},         {"RGB", "5"},       {"SDI", "6"}, {"VGA", "7"}};
-constexpr XmlEnumPairs kSignalFormat = {{"Auto Detect", "0"}, {"NTSC", "1"}, {"PAL", "2"},  {"ATSC", "3"},
+constexpr XmlImportPairs kSignalFormat = {{"Auto Detect", "0"}, {"NTSC", "1"}, {"PAL", "2"},  {"ATSC", "3"},
                                         {"DVB", "4"},         {"ISDB", "5"}, {"SECAM", "6"}};
-constexpr XmlEnumPairs kOverlayFormat = {{"Day And Time", "DT"}, {"Time Only", "TO"}, {"Time And Milliseconds", "TM"},
+constexpr XmlImportPairs kOverlayFormat = {{"Day And Time", "DT"}, {"Time Only", "TO"}, {"Time And Milliseconds", "TM"},
                                          {"Day, Time And Milliseconds", "DTM"}};
-constexpr XmlEnumPairs kOverlayBackground = {{"Black On Transparent", "BOT"}, {"White On Transparent", "WOT"},
+constexpr XmlImportPairs kOverlayBackground = {{"Black On Transparent", "BOT"}, {"White On Transparent", "WOT"},
                                              {"Black On White", "BOW"},       {"White On Black", "WOB"}};
-constexpr XmlEnumPairs kAlignment = {{"Little Endian", "L"}, {"Big Endian", "B"}};
-constexpr XmlEnumPairs kTimeFormat = {{"Format 0 (Reserved)", "0"}, {"Format 1 (Time Data)", "1"}};
-constexpr XmlEnumPairs kTimeCode = {{"IRIG A", "A"},          {"IRIG B", "B"},            {"IRIG G", "G"},
+constexpr XmlImportPairs kAlignment = {{"Little Endian", "L"}, {"Big Endian", "B"}};
+constexpr XmlImportPairs kTimeFormat = {{"Format 0 (Reserved)", "0"}, {"Format 1 (Time Data)", "1"}};
+constexpr XmlImportPairs kTimeCode = {{"IRIG A", "A"},          {"IRIG B", "B"},            {"IRIG G", "G"},
                                     {"Internal", "I"},        {"Native GPS Time", "N"},   {"UTC Time From GPS", "U"},
                                     {"None", "X"}};
-constexpr XmlEnumPairs kTimeSource = {{"Internal", "I"}, {"External", "E"}, {"Internal From RMM", "R"}, {"None", "X"}};
-constexpr XmlEnumPairs kImageFormat = {{"Format 0 (Image)", "0"}, {"Format 1 (Still Imagery)", "1"}};
-constexpr XmlEnumPairs kStillImage = {{"NITF", "0"}, {"JPEG", "1"}, {"JPEG2", "2"}, {"PNG", "3"}};
-constexpr XmlEnumPairs kUartFormat = {{"Format 0 (UART Data)", "0"}};
-constexpr XmlEnumPairs kUartParity = {{"Odd", "O"}, {"Even", "E"}, {"None", "N"}};
-constexpr XmlEnumPairs kStopBits = {{"1.0", "0"}, {"1.5", "1"}, {"2.0", "2"}};
-constexpr XmlEnumPairs kInterface = {{"Other", "0"}, {"RS-232", "1"}, {"RS-422", "2"}, {"RS-485", "3"}, {"TTL", "4"}};
-constexpr XmlEnumPairs kMessageFormat = {{"Format 0 (Message Data)", "0"}};
-constexpr XmlEnumPairs kIeee1394Format = {{"Format 0 (IEEE-1394 Trans)", "0"}, {"Format 1 (IEEE-1394 Phy)", "1"}};
-constexpr XmlEnumPairs kParallelFormat = {{"Format 0 (Parallel)", "0"}};
-constexpr XmlEnumPairs kTspiFormat = {{"Format 0 (NMEA-RTCM)", "0"}, {"Format 1 (EAG ACMI)", "1"},
+constexpr XmlImportPairs kTimeSource = {{"Internal", "I"}, {"External", "E"}, {"Internal From RMM", "R"}, {"None", "X"}};
+constexpr XmlImportPairs kImageFormat = {{"Format 0 (Image)", "0"}, {"Format 1 (Still Imagery)", "1"}};
+constexpr XmlImportPairs kStillImage = {{"NITF", "0"}, {"JPEG", "1"}, {"JPEG2", "2"}, {"PNG", "3"}};
+constexpr XmlImportPairs kUartFormat = {{"Format 0 (UART Data)", "0"}};
+constexpr XmlImportPairs kUartParity = {{"Odd", "O"}, {"Even", "E"}, {"None", "N"}};
+constexpr XmlImportPairs kStopBits = {{"1.0", "0"}, {"1.5", "1"}, {"2.0", "2"}};
+constexpr XmlImportPairs kInterface = {{"Other", "0"}, {"RS-232", "1"}, {"RS-422", "2"}, {"RS-485", "3"}, {"TTL", "4"}};
+constexpr XmlImportPairs kMessageFormat = {{"Format 0 (Message Data)", "0"}};
+constexpr XmlImportPairs kIeee1394Format = {{"Format 0 (IEEE-1394 Trans)", "0"}, {"Format 1 (IEEE-1394 Phy)", "1"}};
+constexpr XmlImportPairs kParallelFormat = {{"Format 0 (Parallel)", "0"}};
+constexpr XmlImportPairs kTspiFormat = {{"Format 0 (NMEA-RTCM)", "0"}, {"Format 1 (EAG ACMI)", "1"},
                                       {"Format 2 (ACTTS)", "2"}};
-constexpr XmlEnumPairs kEthernetFormat = {{"Format 0 (Ethernet Data)", "0"}};
+constexpr XmlImportPairs kEthernetFormat = {{"Format 0 (Ethernet Data)", "0"}};
 
 }  // namespace
 
@@ -124,7 +124,7 @@ void TmatsXmlImporter::WriteRGroup(pugi::xml_node source, const std::string& nam
     out_.Write(r, "ID", name);
     const bool y2009 = year_ >= 2009;
     const bool y2011 = year_ >= 2011;
-    const pugi::xml_node recorder = source.child(y2011 ? "RecorderReproducerAttributes" : "TapeStorageAttributes");
+    const pugi::xml_node recorder = source.child(ElementForm(source, y2011, "RecorderReproducerAttributes", "TapeStorageAttributes"));
     if (!recorder)
         return;
     out_.Write(r, "RID", PathText(recorder, "ID"));
@@ -146,18 +146,18 @@ void TmatsXmlImporter::WriteRGroup(pugi::xml_node source, const std::string& nam
     out_.Write(r, "TC8", MapXmlEnumeration(PathText(media, "Rewound"), kYesNo));
     out_.Write(r, "NSB", PathText(media, "NumberOfSourceBits"));
 
-    const pugi::xml_node info = recorder.child(y2011 ? "RecorderReproducerInfo" : "RecorderInfo");
+    const pugi::xml_node info = recorder.child(ElementForm(recorder, y2011, "RecorderReproducerInfo", "RecorderInfo"));
     out_.Write(r, "RI1", PathText(info, "Manufacturer"));
     out_.Write(r, "RI2", PathText(info, "Model"));
-    out_.Write(r, "RI3", MapXmlEnumeration(PathText(info, y2011 ? "OriginalRecording" : "OriginalTape"), kYesNo));
-    out_.Write(r, "RI4", XmlDateTimeToTmats(PathText(info, y2011 ? "OriginalRecordingDateAndTime" : "DateAndTimeCreated")));
+    out_.Write(r, "RI3", MapXmlEnumeration(PathText(info, ElementForm(info, y2011, "OriginalRecording", "OriginalTape")), kYesNo));
+    out_.Write(r, "RI4", XmlDateTimeToTmats(PathText(info, ElementForm(info, y2011, "OriginalRecordingDateAndTime", "DateAndTimeCreated"))));
     out_.Write(r, "POC1", PathText(info, "CreatingOrganizationPointOfContact/Name"));
     out_.Write(r, "POC2", PathText(info, "CreatingOrganizationPointOfContact/Agency"));
     out_.Write(r, "POC3", PathText(info, "CreatingOrganizationPointOfContact/Address"));
     out_.Write(r, "POC4", PathText(info, "CreatingOrganizationPointOfContact/Telephone"));
-    out_.Write(r, "RI5", XmlDateToTmats(PathText(info, y2011 ? "DateAndTimeOfCopy" : "DateOfDub")));
+    out_.Write(r, "RI5", XmlDateToTmats(PathText(info, ElementForm(info, y2011, "DateAndTimeOfCopy", "DateOfDub"))));
     const pugi::xml_node copying =
-        info.child(y2011 ? "CopyingOrganizationPointOfContact" : "DubbingOrganizationPointOfContact");
+        info.child(ElementForm(info, y2011, "CopyingOrganizationPointOfContact", "DubbingOrganizationPointOfContact"));
     out_.Write(r, "DPOC1", PathText(copying, "Name"));
     out_.Write(r, "DPOC2", PathText(copying, "Agency"));
     out_.Write(r, "DPOC3", PathText(copying, "Address"));
@@ -240,7 +240,7 @@ void TmatsXmlImporter::WriteREvents(const std::string& r, pugi::xml_node recorde
         out_.Write(r, Code("EV\\CM-%d", {n}), MapXmlEnumeration(PathText(event, "EventCaptureMode"), kCaptureMode));
         out_.Write(r, Code("EV\\IC-%d", {n}), MapXmlEnumeration(PathText(event, "EventInitialCapture"), kTrueFalse));
         out_.Write(r, Code("EV\\LC-%d", {n}), PathText(event, "LimitCount"));
-        const char* trigger = y2011 ? "TriggerMeasurement" : "Measurement";
+        const char* trigger = ElementForm(event, y2011, "TriggerMeasurement", "Measurement");
         out_.Write(r, Code("EV\\MS-%d", {n}), PathText(event.child(trigger), "Source"));
         out_.Write(r, Code("EV\\MN-%d", {n}), PathText(event.child(trigger), "Name"));
         if (y2011) {
@@ -290,7 +290,7 @@ void TmatsXmlImporter::WriteRChannels(const std::string& r, pugi::xml_node recor
         const auto text = [&](const char* code, pugi::xml_node base, const char* path) {
             out_.Write(r, Code(code, {n}), PathText(base, path));
         };
-        const auto choice = [&](const char* code, pugi::xml_node base, const char* path, XmlEnumPairs pairs) {
+        const auto choice = [&](const char* code, pugi::xml_node base, const char* path, XmlImportPairs pairs) {
             out_.Write(r, Code(code, {n}), MapXmlEnumeration(PathText(base, path), pairs));
         };
         // A sub-list: its count (also 0), then |rows| for each element.
@@ -304,7 +304,7 @@ void TmatsXmlImporter::WriteRChannels(const std::string& r, pugi::xml_node recor
         const auto subText = [&](const char* code, long long m, pugi::xml_node item, const char* path) {
             out_.Write(r, Code(code, {n, m}), PathText(item, path));
         };
-        const auto subChoice = [&](const char* code, long long m, pugi::xml_node item, const char* path, XmlEnumPairs pairs) {
+        const auto subChoice = [&](const char* code, long long m, pugi::xml_node item, const char* path, XmlImportPairs pairs) {
             out_.Write(r, Code(code, {n, m}), MapXmlEnumeration(PathText(item, path), pairs));
         };
 
@@ -328,7 +328,7 @@ void TmatsXmlImporter::WriteRChannels(const std::string& r, pugi::xml_node recor
             choice("IST-%d", pcm, "InputSignalType", kSignalType);
             text("ITH-%d", pcm, "InputThreshold");
             choice("ITM-%d", pcm, "InputTermination", kTermination);
-            choice("PTF-%d", pcm, y2011 ? "VideoTypeFormat" : "PCMVideoTypeFormat", kVideoType);
+            choice("PTF-%d", pcm, ElementForm(pcm, y2011, "VideoTypeFormat", "PCMVideoTypeFormat"), kVideoType);
             if (y2009) {
                 choice("MFF\\E-%d", pcm, "MinorFrameFilteringEnabled", kTrueFalse);
                 choice("POF\\E-%d", pcm, "PostProcessOverwriteAndFiltering/Enabled", kTrueFalse);

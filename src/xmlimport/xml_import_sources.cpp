@@ -6,15 +6,15 @@ namespace vexa {
 
 namespace {
 
-constexpr XmlEnumPairs kModulation = {{"Other", "OTHR"}};
-constexpr XmlEnumPairs kFilterType = {{"Constant Amplitude", "CA"}, {"Constant Delay", "CD"}, {"Other", "OT"}};
-constexpr XmlEnumPairs kPolarization = {{"Right Hand Circular Polarization", "RHCP"},
+constexpr XmlImportPairs kModulation = {{"Other", "OTHR"}};
+constexpr XmlImportPairs kFilterType = {{"Constant Amplitude", "CA"}, {"Constant Delay", "CD"}, {"Other", "OT"}};
+constexpr XmlImportPairs kPolarization = {{"Right Hand Circular Polarization", "RHCP"},
                                         {"Left Hand Circular Polarization", "LHCP"},
                                         {"Linear", "LIN"}};
-constexpr XmlEnumPairs kGainControl = {{"Automatic Frequency Control", "AFC"},
+constexpr XmlImportPairs kGainControl = {{"Automatic Frequency Control", "AFC"},
                                        {"Automatic Phase Control", "APC"},
                                        {"None", "NON"}};
-constexpr XmlEnumPairs kReception = {{"Right Hand Circular Polarization", "RHCP"},
+constexpr XmlImportPairs kReception = {{"Right Hand Circular Polarization", "RHCP"},
                                      {"Left Hand Circular Polarization", "LHCP"},
                                      {"Both", "BOTH"},
                                      {"Both And Pre-Detection", "B&DPR"},
@@ -22,11 +22,11 @@ constexpr XmlEnumPairs kReception = {{"Right Hand Circular Polarization", "RHCP"
                                      {"Pre-Detection", "PRE-D"},
                                      {"Post-Detection", "POS-D"},
                                      {"Other", "OTHER"}};
-constexpr XmlEnumPairs kStructure = {{"Analog", "ANALOG"}, {"Other", "OTHER"}};
-constexpr XmlEnumPairs kSense = {{"Positive", "POS"}, {"Negative", "NEG"}};
-constexpr XmlEnumPairs kSignalType = {{"PCM", "PCM"}, {"PAM", "PAM"}, {"Analog", "ANA"}, {"Other", "OTH"}, {"None", "NON"}};
-constexpr XmlEnumPairs kDataType = {{"PCM", "PCM"}, {"PAM", "PAM"}, {"Analog", "ANA"}, {"Other", "OTH"}};
-constexpr XmlEnumPairs kYesNo = {{"Yes", "Y"}, {"No", "N"}};
+constexpr XmlImportPairs kStructure = {{"Analog", "ANALOG"}, {"Other", "OTHER"}};
+constexpr XmlImportPairs kSense = {{"Positive", "POS"}, {"Negative", "NEG"}};
+constexpr XmlImportPairs kSignalType = {{"PCM", "PCM"}, {"PAM", "PAM"}, {"Analog", "ANA"}, {"Other", "OTH"}, {"None", "NON"}};
+constexpr XmlImportPairs kDataType = {{"PCM", "PCM"}, {"PAM", "PAM"}, {"Analog", "ANA"}, {"Other", "OTH"}};
+constexpr XmlImportPairs kYesNo = {{"Yes", "Y"}, {"No", "N"}};
 
 }  // namespace
 

@@ -83,6 +83,16 @@ TEST_F(XmlGroupsTest, DataSourcesTakeTheirTypeAndTheLinksNoSourceClaimsGoUnderOt
     EXPECT_THAT(log_, Not(HasSubstr("'G\\POC1-1' has no element")));
 }
 
+// A named data source with no group of its own is still written: its element carries the name, which
+// an import back needs to keep the source.
+TEST_F(XmlGroupsTest, ANamedSourceWithoutGroupsIsStillWritten)
+{
+    const pugi::xml_node tmats =
+        Export("G\\DSI\\N:2;\r\nG\\DSI-1:BARE;\r\nG\\DST-1:OTH;\r\nG\\DSI-2:TAPE;\r\nG\\DST-2:TAP;\r\n");
+    EXPECT_THAT(Names(tmats, "DataSource", "Name"), ElementsAre("BARE", "TAPE"));
+    EXPECT_THAT(Names(tmats, "DataSource", "Type"), ElementsAre("Other", "Tape"));
+}
+
 TEST_F(XmlGroupsTest, RecorderChannelsGetTheBlockOfTheirDataTypeAndTheIndexItsOneValue)
 {
     const pugi::xml_node tmats = Export(

@@ -326,3 +326,38 @@ TEST(XmlImportGroupsTest, GroupsComeInTheImportOrder)
 
 }  // namespace
 }  // namespace vexa
+
+namespace vexa {
+namespace {
+
+// A file that names one edition but has the other's element names (the export writes one layout for
+// every edition) is read from the names it has; where both are there, the edition's own are read.
+TEST(XmlImportGroupsTest, RenamedElementsAreReadInEitherForm)
+{
+    const auto xml = [](const std::string& level, const std::string& recorder, const std::string& info,
+                        const std::string& original) {
+        return "<Tmats><RevisionLevel>" + level + "</RevisionLevel><DataSource Name=\"S\" Type=\"Storage\"><" +
+               recorder + "><ID>REC</ID><" + info + "><" + original + ">Yes</" + original + "></" + info + "></" +
+               recorder + "></DataSource></Tmats>";
+    };
+    const std::vector<std::string> expected = {"R-1\\ID:S;", "R-1\\RID:REC;", "R-1\\RI3:Y;"};
+    struct Case {
+        const char* level;
+        const char* recorder;
+        const char* info;
+        const char* original;
+    };
+    const Case cases[] = {
+        {"07", "RecorderReproducerAttributes", "RecorderReproducerInfo", "OriginalRecording"},
+        {"07", "TapeStorageAttributes", "RecorderInfo", "OriginalTape"},
+        {"11", "TapeStorageAttributes", "RecorderInfo", "OriginalTape"},
+        {"11", "RecorderReproducerAttributes", "RecorderReproducerInfo", "OriginalRecording"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.level) + " " + c.recorder);
+        EXPECT_EQ(Commands(xml(c.level, c.recorder, c.info, c.original), 'R'), expected);
+    }
+}
+
+}  // namespace
+}  // namespace vexa

@@ -14,7 +14,7 @@ namespace {
 
 TEST(XmlImportPrimitivesTest, EnumerationsMatchWholeTextsWithoutCase)
 {
-    const XmlEnumPairs kPairs = {{"Normal", "N"}, {"Inverted", "I"}, {"normal", "X"}};
+    const XmlImportPairs kPairs = {{"Normal", "N"}, {"Inverted", "I"}, {"normal", "X"}};
     const struct {
         const char* text;
         const char* expected;

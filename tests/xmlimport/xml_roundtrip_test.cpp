@@ -1,0 +1,177 @@
+// tests/xmlimport/xml_roundtrip_test.cpp: real TMATS files exported to XML and imported back keep their
+// commands, apart from the differences listed here one by one with their reason.
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/tmats_commands.h"
+#include "parserkit/parser_kit_fixture.h"
+#include "support/fake_user_interaction.h"
+#include "xmlexport/tmats_xml_writer.h"
+#include "xmlimport/tmats_xml_importer.h"
+
+namespace vexa::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// True when the file's data sources are none of them a tape or a storage (G\DST-n).
+bool HasNoRecorderSource(const std::vector<Command>& original)
+{
+    return std::none_of(original.begin(), original.end(), [](const Command& c) {
+        return c.first.starts_with("G\\DST-") && (c.second == "TAP" || c.second == "STO");
+    });
+}
+
+// True when the file names an edition before 106-09 (G\106).
+bool NamesAnEarlyEdition(const std::vector<Command>& original)
+{
+    return std::any_of(original.begin(), original.end(), [](const Command& c) {
+        return c.first == "G\\106" && (c.second == "07" || c.second == "7" || c.second == "06" || c.second == "05");
+    });
+}
+
+// A difference the round trip is known to make: a command lost ('-') or added ('+') whose code
+// (group numbers ranked, C groups named by their DCN) and value match the patterns, in a file for
+// which |applies| holds (null: any file). |fault| marks a fault still to be fixed in the export, kept
+// here so that any other difference fails.
+struct KnownDifference {
+    char sign;
+    const char* code;   // regular expression over the whole code
+    const char* value;  // regular expression over the whole value
+    bool (*applies)(const std::vector<Command>& original);
+    bool fault;
+    const char* reason;
+};
+const KnownDifference kKnownDifferences[] = {
+    {'-', R"(V-\d+\\.*)", ".*", nullptr, false,
+     "vendor groups: the import warns that vendor attributes are not supported and writes no V group"},
+    {'-', R"(G\\(OD|UD))", R"((?!\d\d-\d\d-\d{4}$).*)", nullptr, false,
+     "a date not in the MM-DD-YYYY form: the schema's date type cannot carry it, the export leaves it out"},
+    {'-', R"(G\\FN)", ".*", nullptr, false, "the name of the TMATS file itself has no element in the schema"},
+    {'+', R"([A-Z](-\d+)?\\(.*\\)?N(-\d+)*)", "0", nullptr, false,
+     "the import writes each list's count, also a count of 0 where the file had no list"},
+    {'-', R"(G\\COM)", R"([\s\S]*)", nullptr, false,
+     "a comment given in several G\\COM commands: the schema has one Comments element, one value comes back"},
+    {'-', R"(M-\d+\\BB\\DLN)", ".*", nullptr, false,
+     "several BB\\DLN commands in one M group: the kit reads one value per code, the schema has one element"},
+    {'-', R"(R-\d+\\.*)", ".*", HasNoRecorderSource, false,
+     "the file's data source is neither tape nor storage (OTH, or a later edition's DRS shown as Other): "
+     "the export writes a recorder's attributes only under a Tape or Storage source"},
+    {'-', R"(G\\DSI\\N)", ".*", HasNoRecorderSource, false,
+     "data links that no data source claims are exported under one unnamed Other source, which comes back as "
+     "one more data source (the count rises by one)"},
+    {'+', R"(G\\(DSI\\N|DST-\d+))", "[0-9]+|OTH", HasNoRecorderSource, false,
+     "the unnamed Other source of the data links that no data source claims, with the count that includes it"},
+    {'-', R"(R-\d+\\(BDLN|PDLN)-\d+)", ".*", NamesAnEarlyEdition, false,
+     "the older codes of a channel's data link name: the schema carries the one CDLN the file also has"},
+    {'-', R"(R-\d+\\IDX\\ICV)", ".*", nullptr, false,
+     "the index is kept by time or by count: the schema carries the count value only for a count index"},
+    {'-', R"(R-\d+\\(DMN|DMSK|DMTO|NDM\\N)-\d+-\d+)", ".*", nullptr, false,
+     "discrete measurements counted as NDM\\N-n-1 (the count is NDM\\N-n): the export finds none"},
+    // Faults of the export, to be fixed there.
+    {'-', R"(P-\d+\\(IDC\d+|ISF\d+)-\d+)", ".*", NamesAnEarlyEdition, true,
+     "the PCM format is written with the 106-09 element names of the subframe counters under the file's own "
+     "RevisionLevel (07): the import reads the older names and finds none"},
+    {'-', R"(R-\d+\\(ICE|IST|ITH|ITM|PDP|PDTF|PTF|AECO|AECS|AECU|AF|ALSV|RI\d+)(-\d+)*)", ".*", NamesAnEarlyEdition,
+     true,
+     "recorder channel attributes of later editions in a file naming 106-07: the export writes them, the "
+     "import reads only the rows of the edition the file names"},
+    {'-', R"((P|B)-\d+\\.*)", ".*", HasNoRecorderSource, true,
+     "data links reached from no exported data source are written as empty DataLink elements: their P and B "
+     "groups are lost"},
+    {'-', R"(M-\d+\\(ID|BSG\d+|BB\\DLN))", ".*", nullptr, true,
+     "an M group whose ID names no data source (it names a recorder channel's link) is not exported"},
+};
+
+// The commands of a TMATS file, normalised for what the round trip renumbers, sorted.
+std::vector<Command> ComparableCommands(const fs::path& path)
+{
+    std::vector<Command> commands = ReadCommands(path);
+    NameConversionGroups(commands);
+    RankGroupNumbers(commands);
+    std::sort(commands.begin(), commands.end());
+    return commands;
+}
+
+class XmlRoundTripTest : public ParserKitTest {
+protected:
+    // Exports |source| to XML through the parser kit and imports the XML back to |tmats|.
+    void ExportAndImport(const fs::path& source, const std::string& tmats)
+    {
+        TranslatorSdk kit;
+        FileStream log = FileStream::Open(files_.File("xml.log"), "w");
+        ASSERT_TRUE(kit.ParseTmatsFile(nullptr, &log, source.string()));
+        const std::string xml = files_.File("roundtrip.xml");
+        const bool exported = ConvertTmatsToXml(nullptr, kit, &log, nullptr, xml, nullptr);
+        (void)log.Close();
+        ASSERT_TRUE(exported);
+        FakeUserInteraction ui;
+        TmatsXmlImporter importer;
+        ASSERT_EQ(importer.Convert(&ui, xml, tmats, {}, false), XmlImportOutcome::Written);
+    }
+
+    // Every difference between |before| and |after| not in the known list fails, one line each;
+    // |used| marks the known entries that matched.
+    static void ExpectOnlyKnownDifferences(const std::vector<Command>& before, const std::vector<Command>& after,
+                                           std::vector<bool>& used)
+    {
+        std::vector<Command> lost;
+        std::vector<Command> added;
+        std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(lost));
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+        // Each pattern compiled once per file, not once per command.
+        std::vector<std::pair<std::regex, std::regex>> patterns;
+        for (const KnownDifference& d : kKnownDifferences)
+            patterns.emplace_back(std::regex(d.code), std::regex(d.value));
+        std::string unexplained;
+        const auto check = [&](char sign, const Command& c) {
+            bool known = false;
+            for (size_t i = 0; i < std::size(kKnownDifferences); ++i) {
+                const KnownDifference& d = kKnownDifferences[i];
+                if (d.sign == sign && (d.applies == nullptr || d.applies(before)) &&
+                    std::regex_match(c.first, patterns[i].first) && std::regex_match(c.second, patterns[i].second)) {
+                    used[i] = true;
+                    known = true;
+                }
+            }
+            if (!known)
+                unexplained += std::string(1, sign) + c.first + ":" + c.second + ";\n";
+        };
+        for (const Command& c : lost)
+            check('-', c);
+        for (const Command& c : added)
+            check('+', c);
+        EXPECT_EQ(unexplained, "") << "differences not in the known list";
+    }
+};
+
+TEST_F(XmlRoundTripTest, EverySampleFileComesBackWithItsCommands)
+{
+    VEXA_REQUIRE_ANCHOR_FOLDER("samples/text");
+    std::vector<fs::path> samples;
+    for (const fs::directory_entry& entry : fs::directory_iterator(AnchorPath("samples/text")))
+        if (entry.is_regular_file())
+            samples.push_back(entry.path());
+    std::sort(samples.begin(), samples.end());
+    ASSERT_FALSE(samples.empty());
+    std::vector<bool> used(std::size(kKnownDifferences), false);
+    for (const fs::path& sample : samples) {
+        SCOPED_TRACE(sample.filename().string());
+        const std::string tmats = files_.File("roundtrip.tma");
+        ASSERT_NO_FATAL_FAILURE(ExportAndImport(sample, tmats));
+        ExpectOnlyKnownDifferences(ComparableCommands(sample), ComparableCommands(tmats), used);
+    }
+    // An entry that no file needs any more is stale: the list names only what happens.
+    for (size_t i = 0; i < used.size(); ++i)
+        EXPECT_TRUE(used[i]) << "known difference never met: " << kKnownDifferences[i].code << " ("
+                             << kKnownDifferences[i].reason << ")";
+}
+
+}  // namespace
+}  // namespace vexa::test
