@@ -118,9 +118,11 @@ void TmatsXmlImporter::WritePGroup(const XmlNodes& source, int& counter)
             out_.Write(p, Code("IDC4-%d", {i}), PathText(id, "CounterLength"));
             out_.Write(p, Code("IDC5-%d", {i}), MapXmlEnumeration(PathText(id, "TransferOrder"), kTransferOrder));
             out_.Write(p, Code("IDC6-%d", {i}), PathText(id, "InitialValue"));
-            out_.Write(p, Code("IDC7-%d", {i}), PathText(id, y2011 ? "InitialMinorFrameNumber" : "InitialSubframeNumber"));
+            out_.Write(p, Code("IDC7-%d", {i}),
+                       PathText(id, ElementForm(id, y2011, "InitialMinorFrameNumber", "InitialSubframeNumber")));
             out_.Write(p, Code("IDC8-%d", {i}), PathText(id, "EndValue"));
-            out_.Write(p, Code("IDC9-%d", {i}), PathText(id, y2011 ? "EndMinorFrameNumber" : "EndSubframeNumber"));
+            out_.Write(p, Code("IDC9-%d", {i}),
+                       PathText(id, ElementForm(id, y2011, "EndMinorFrameNumber", "EndSubframeNumber")));
             out_.Write(p, Code("IDC10-%d", {i}), MapXmlEnumeration(PathText(id, "CountDirection"), kCountDirection));
         }
 

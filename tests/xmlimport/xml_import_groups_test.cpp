@@ -89,8 +89,10 @@ TEST(XmlImportGroupsTest, PcmFormatGroups)
 TEST(XmlImportGroupsTest, PcmFormatFormsOfEarlierEditions)
 {
     const std::vector<std::string> commands = Commands(WithRevision(Fixture("pcm_format.xml"), "09"), 'P');
-    EXPECT_TRUE(Has(commands, "P-1\\IDC7-1:9;"));  // the subframe number of the earlier schema
-    EXPECT_FALSE(Has(commands, "P-1\\IDC9-1:4;"));
+    // Both forms present: the earlier schema's subframe number wins; only the later form present: it is read.
+    EXPECT_TRUE(Has(commands, "P-1\\IDC7-1:9;"));
+    EXPECT_FALSE(Has(commands, "P-1\\IDC7-1:1;"));
+    EXPECT_TRUE(Has(commands, "P-1\\IDC9-1:4;"));
     for (const std::string& command : commands) {
         EXPECT_EQ(command.find("\\AEF7-"), std::string::npos) << command;
         EXPECT_EQ(command.find("\\AEF8-"), std::string::npos) << command;

@@ -36,6 +36,14 @@ bool NamesAnEarlyEdition(const std::vector<Command>& original)
     });
 }
 
+// True when a PCM format counts no subframe counters (P-n\ISF\N:0).
+bool CountsNoSubframeCounter(const std::vector<Command>& original)
+{
+    return std::any_of(original.begin(), original.end(), [](const Command& c) {
+        return c.first.starts_with("P-") && c.first.ends_with("\\ISF\\N") && c.second == "0";
+    });
+}
+
 // A difference the round trip is known to make: a command lost ('-') or added ('+') whose code
 // (group numbers ranked, C groups named by their DCN) and value match the patterns, in a file for
 // which |applies| holds (null: any file). |fault| marks a fault still to be fixed in the export, kept
@@ -74,10 +82,9 @@ const KnownDifference kKnownDifferences[] = {
      "the index is kept by time or by count: the schema carries the count value only for a count index"},
     {'-', R"(R-\d+\\(DMN|DMSK|DMTO|NDM\\N)-\d+-\d+)", ".*", nullptr, false,
      "discrete measurements counted as NDM\\N-n-1 (the count is NDM\\N-n): the export finds none"},
+    {'-', R"(P-\d+\\(IDC\d+|ISF\d+)-\d+)", ".*", CountsNoSubframeCounter, false,
+     "subframe counter rows in a format whose ISF\\N is 0: the export writes the counters the count gives"},
     // Faults of the export, to be fixed there.
-    {'-', R"(P-\d+\\(IDC\d+|ISF\d+)-\d+)", ".*", NamesAnEarlyEdition, true,
-     "the PCM format is written with the 106-09 element names of the subframe counters under the file's own "
-     "RevisionLevel (07): the import reads the older names and finds none"},
     {'-', R"(R-\d+\\(ICE|IST|ITH|ITM|PDP|PDTF|PTF|AECO|AECS|AECU|AF|ALSV|RI\d+)(-\d+)*)", ".*", NamesAnEarlyEdition,
      true,
      "recorder channel attributes of later editions in a file naming 106-07: the export writes them, the "
