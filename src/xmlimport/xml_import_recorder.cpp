@@ -58,6 +58,11 @@ constexpr XmlImportPairs kChannelTypes2011 = {
     {"1553 Input", "1553IN"},       {"ARINC-429 Input", "429IN"},  {"Message Data Input", "MSGIN"},
     {"Image Data Input", "IMGIN"},  {"IEEE 1394 Input", "1394IN"}, {"Parallel Input", "PARIN"},
     {"Ethernet Input", "ETHIN"},    {"TSPI/CTS Input", "TSPIIN"}};
+constexpr XmlImportPairs kRecordedFormat = {
+    {"One's Complement", "1"},          {"Two's Complement", "2"},
+    {"Sign and Magnitude Binary (+=0)", "3"}, {"Sign and Magnitude Binary (+=1)", "4"},
+    {"Offset Binary", "B"},             {"Unsigned Binary", "U"},
+    {"IEEE 754 Single Precision", "F"}};
 constexpr XmlImportPairs kPcmFormat = {{"Format 0 (Reserved)", "0"}, {"Format 1 (IRIG 106 Ch 4/8)", "1"}};
 constexpr XmlImportPairs kPacking = {{"Unpacked", "UN"}, {"Packed With Frame Sync", "PFS"}, {"Throughput Mode", "TM"}};
 constexpr XmlImportPairs kClockEdge = {{"0 Degrees", "0"}, {"180 Degrees", "180"}};
@@ -321,7 +326,8 @@ void TmatsXmlImporter::WriteRChannels(const std::string& r, pugi::xml_node recor
         text("CDLN-%d", channel, "ChannelDataLinkName");
 
         if (type == "PCMIN") {
-            const pugi::xml_node pcm = channel.child("PCMDataTypeAttributes");
+            // The 106-09 layout spells the block PcmDataTypeAttributes, the later schemas PCMDataTypeAttributes.
+            const pugi::xml_node pcm = channel.child(ElementForm(channel, true, "PCMDataTypeAttributes", "PcmDataTypeAttributes"));
             choice("PDTF-%d", pcm, "DataTypeFormat", kPcmFormat);
             choice("PDP-%d", pcm, "DataPackingOption", kPacking);
             choice("ICE-%d", pcm, "InputClockEdge", kClockEdge);
@@ -377,6 +383,7 @@ void TmatsXmlImporter::WriteRChannels(const std::string& r, pugi::xml_node recor
                 subText("AGI-%d-%d", m, item, "InputChannelGain");
                 subText("AFSI-%d-%d", m, item, "InputFullScaleRange");
                 subText("AOVI-%d-%d", m, item, "InputOffsetVoltage");
+                subChoice("AF-%d-%d", m, item, "RecordedAnalogFormat", kRecordedFormat);
                 subChoice("AIT-%d-%d", m, item, "InputType", kInputType);
                 subChoice("AV-%d-%d", m, item, "Audio", kAudio);
                 subChoice("AVF-%d-%d", m, item, "AudioFormat", kAudioFormat);

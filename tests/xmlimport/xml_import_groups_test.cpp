@@ -257,6 +257,32 @@ TEST(XmlImportGroupsTest, RecorderGroups)
     EXPECT_EQ(old, (std::vector<std::string>{"R-1\\ID:Store;", "R-2\\ID:Tape 1;", "R-2\\RID:OLD;"}));
 }
 
+// A recorder channel's PCM block under either spelling and an analog channel's recorded format are
+// read whatever edition the file names: a file of an earlier edition may carry the later rows.
+TEST(XmlImportGroupsTest, RecorderChannelRowsOfEitherLayout)
+{
+    const struct {
+        const char* level;
+        const char* pcmBlock;
+    } cases[] = {{"07", "PcmDataTypeAttributes"}, {"07", "PCMDataTypeAttributes"},
+                 {"11", "PcmDataTypeAttributes"}, {"11", "PCMDataTypeAttributes"}};
+    for (const auto& c : cases) {
+        const std::string storage = std::string(c.level) == "11" ? "RecorderReproducerAttributes" : "TapeStorageAttributes";
+        const std::string xml =
+            std::string("<Tmats><RevisionLevel>") + c.level + "</RevisionLevel><DataSource Name=\"T\" Type=\"Tape\"><" +
+            storage + "><ID>REC</ID><Data><ChannelDataType>PCM Input</ChannelDataType><" + c.pcmBlock +
+            "><DataPackingOption>Throughput Mode</DataPackingOption><InputSignalType>RS-422 Standard Differential"
+            "</InputSignalType><InputThreshold>0</InputThreshold></" + c.pcmBlock + "></Data>"
+            "<Data><ChannelDataType>Analog Input</ChannelDataType><AnalogDataTypeAttributes><Channel>"
+            "<MeasurementName>A1</MeasurementName><RecordedAnalogFormat>Two's Complement</RecordedAnalogFormat>"
+            "</Channel></AnalogDataTypeAttributes></Data></" + storage + "></DataSource></Tmats>";
+        const std::vector<std::string> commands = Commands(xml, 'R');
+        for (const char* command : {"R-1\\PDP-1:TM;", "R-1\\IST-1:RS422;", "R-1\\ITH-1:0;", "R-1\\AMN-2-1:A1;",
+                                    "R-1\\AF-2-1:2;"})
+            EXPECT_TRUE(Has(commands, command)) << c.level << " " << c.pcmBlock << ": " << command;
+    }
+}
+
 }  // namespace
 }  // namespace vexa
 

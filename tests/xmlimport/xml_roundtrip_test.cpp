@@ -84,11 +84,11 @@ const KnownDifference kKnownDifferences[] = {
      "discrete measurements counted as NDM\\N-n-1 (the count is NDM\\N-n): the export finds none"},
     {'-', R"(P-\d+\\(IDC\d+|ISF\d+)-\d+)", ".*", CountsNoSubframeCounter, false,
      "subframe counter rows in a format whose ISF\\N is 0: the export writes the counters the count gives"},
+    {'-', R"(R-\d+\\(AECO|AECS|AECU|ALSV)-\d+-\d+)", ".*", nullptr, false,
+     "an analog channel's engineering-unit conversion and linear scale value have no element in the schema"},
+    {'-', R"(R-\d+\\RI5)", R"(\d\d-\d\d-\d{4})", nullptr, false,
+     "the date of a copy is a date-time in the schema: the export leaves out a date without a time"},
     // Faults of the export, to be fixed there.
-    {'-', R"(R-\d+\\(ICE|IST|ITH|ITM|PDP|PDTF|PTF|AECO|AECS|AECU|AF|ALSV|RI\d+)(-\d+)*)", ".*", NamesAnEarlyEdition,
-     true,
-     "recorder channel attributes of later editions in a file naming 106-07: the export writes them, the "
-     "import reads only the rows of the edition the file names"},
     {'-', R"((P|B)-\d+\\.*)", ".*", HasNoRecorderSource, true,
      "data links reached from no exported data source are written as empty DataLink elements: their P and B "
      "groups are lost"},
