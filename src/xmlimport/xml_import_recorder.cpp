@@ -327,7 +327,8 @@ void TmatsXmlImporter::WriteRChannels(const std::string& r, pugi::xml_node recor
 
         if (type == "PCMIN") {
             // The 106-09 layout spells the block PcmDataTypeAttributes, the later schemas PCMDataTypeAttributes.
-            const pugi::xml_node pcm = channel.child(ElementForm(channel, true, "PCMDataTypeAttributes", "PcmDataTypeAttributes"));
+            const pugi::xml_node pcm =
+                channel.child(ElementForm(channel, true, "PCMDataTypeAttributes", "PcmDataTypeAttributes"));
             choice("PDTF-%d", pcm, "DataTypeFormat", kPcmFormat);
             choice("PDP-%d", pcm, "DataPackingOption", kPacking);
             choice("ICE-%d", pcm, "InputClockEdge", kClockEdge);

@@ -267,7 +267,8 @@ TEST(XmlImportGroupsTest, RecorderChannelRowsOfEitherLayout)
     } cases[] = {{"07", "PcmDataTypeAttributes"}, {"07", "PCMDataTypeAttributes"},
                  {"11", "PcmDataTypeAttributes"}, {"11", "PCMDataTypeAttributes"}};
     for (const auto& c : cases) {
-        const std::string storage = std::string(c.level) == "11" ? "RecorderReproducerAttributes" : "TapeStorageAttributes";
+        const std::string storage =
+            std::string(c.level) == "11" ? "RecorderReproducerAttributes" : "TapeStorageAttributes";
         const std::string xml =
             std::string("<Tmats><RevisionLevel>") + c.level + "</RevisionLevel><DataSource Name=\"T\" Type=\"Tape\"><" +
             storage + "><ID>REC</ID><Data><ChannelDataType>PCM Input</ChannelDataType><" + c.pcmBlock +
