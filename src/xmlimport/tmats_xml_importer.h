@@ -76,6 +76,8 @@ private:
 
     void WritePAsyncEmbedded(const std::string& p, pugi::xml_node pcm);
     void WritePAsyncMerge(const std::string& p, pugi::xml_node pcm);
+    void WriteSupercom(const std::string& p, pugi::xml_node format, long long n, const std::string& letters,
+                       int subcommutation, const std::function<void(long long)>& position);
     long long SupercomPositions(const std::string& text, const std::string& where);
     void WriteCoefficients(const std::string& c, pugi::xml_node parent, const std::string& code);
     void WriteCalibrationPoints(const std::string& c, pugi::xml_node points, const std::string& code);

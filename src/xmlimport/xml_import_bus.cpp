@@ -111,16 +111,12 @@ void TmatsXmlImporter::WriteBGroup(const XmlNodes& source, int& counter)
             out_.Write(b, Code("BT-%d", {i}), MapXmlEnumeration(PathText(bus, "Type"), kBusType));
             const auto carried = embeddedBuses.find(busName);
             WriteBusUserWords(b, carried == embeddedBuses.end() ? pugi::xml_node() : carried->second, i);
-            const XmlNodes tracks = SelectPath(bus, "RecordingDescription/TrackSequence");
-            out_.WriteCount(b, Code("TK\\N-%d", {i}), Count(tracks));
-            long long k = 0;
-            for (pugi::xml_node track : tracks)
-                out_.Write(b, Code("TS-%d-%d", {i, ++k}), ElementText(track));
-            const XmlNodes messages = SelectPath(bus, "Message");
-            out_.WriteCount(b, Code("NMS\\N-%d", {i}), Count(messages));
-            long long n = 0;
-            for (pugi::xml_node message : messages) {
-                ++n;
+            WriteNumberedRows(out_, b, Code("TK\\N-%d", {i}), SelectPath(bus, "RecordingDescription/TrackSequence"),
+                              [&](pugi::xml_node track, long long k) {
+                out_.Write(b, Code("TS-%d-%d", {i, k}), ElementText(track));
+            });
+            WriteNumberedRows(out_, b, Code("NMS\\N-%d", {i}), SelectPath(bus, "Message"),
+                              [&](pugi::xml_node message, long long n) {
                 std::string entry = "Address Fields";
                 std::string receiveEntry = "Address Fields";
                 if (y2011) {
@@ -164,11 +160,8 @@ void TmatsXmlImporter::WriteBGroup(const XmlNodes& source, int& counter)
                 }
                 out_.Write(b, Code("MCD-%d-%d", {i, n}), PathText(message, "ModeCode/Description"));
                 out_.Write(b, Code("MCW-%d-%d", {i, n}), PathText(message, "ModeCode/DataWordDescription"));
-                const XmlNodes measurements = SelectPath(message, "Measurement");
-                out_.WriteCount(b, Code("MN\\N-%d-%d", {i, n}), Count(measurements));
-                long long p = 0;
-                for (pugi::xml_node measurement : measurements) {
-                    ++p;
+                WriteNumberedRows(out_, b, Code("MN\\N-%d-%d", {i, n}), SelectPath(message, "Measurement"),
+                                  [&](pugi::xml_node measurement, long long p) {
                     out_.Write(b, Code("MN-%d-%d-%d", {i, n, p}), PathText(measurement, "Name"));
                     out_.Write(b, Code("MT-%d-%d-%d", {i, n, p}), MapXmlEnumeration(PathText(measurement, "Type"), kWordType));
                     out_.Write(b, Code("MN1-%d-%d-%d", {i, n, p}), MapXmlEnumeration(PathText(measurement, "Parity"), kParity));
@@ -176,19 +169,16 @@ void TmatsXmlImporter::WriteBGroup(const XmlNodes& source, int& counter)
                                MapXmlEnumeration(PathText(measurement, "ParityTransferOrder"), kParityOrder));
                     out_.Write(b, Code("BME\\FOT-%d-%d-%d", {i, n, p}),
                                MapXmlEnumeration(PathText(measurement, "FilterOverwriteTag"), kTrueFalse));
-                    const XmlNodes locations = SelectPath(measurement, "Location");
-                    out_.WriteCount(b, Code("NML\\N-%d-%d-%d", {i, n, p}), Count(locations));
-                    long long e = 0;
-                    for (pugi::xml_node location : locations) {
-                        ++e;
+                    WriteNumberedRows(out_, b, Code("NML\\N-%d-%d-%d", {i, n, p}), SelectPath(measurement, "Location"),
+                                      [&](pugi::xml_node location, long long e) {
                         out_.Write(b, Code("MWN-%d-%d-%d-%d", {i, n, p, e}), PathText(location, "WordNumber"));
                         out_.Write(b, Code("MBM-%d-%d-%d-%d", {i, n, p, e}), PathText(location, "BitMask"));
                         out_.Write(b, Code("MTO-%d-%d-%d-%d", {i, n, p, e}),
                                    MapXmlEnumeration(PathText(location, "TransferOrder"), kBusTransferOrder));
                         out_.Write(b, Code("MFP-%d-%d-%d-%d", {i, n, p, e}), PathText(location, "FragmentNumber"));
-                    }
-                }
-            }
+                    });
+                });
+            });
         }
         out_.Write(b, "COM", PathText(group, "Comments"));
         ++counter;
@@ -221,27 +211,18 @@ void TmatsXmlImporter::WriteSGroup(const XmlNodes& source, int& counter)
             out_.Write(s, Code("MDLEN-%d", {i}), PathText(stream, "Delimited/MessageDelimiterLength"));
             out_.Write(s, Code("FDEL-%d", {i}), Upper(PathText(stream, "Delimited/FieldDelimiter")));
             out_.Write(s, Code("DO-%d", {i}), MapXmlEnumeration(PathText(stream, "DataOrientation"), kOrientation));
-            const XmlNodes messages = SelectPath(stream, "Message");
-            out_.WriteCount(s, Code("NMS\\N-%d", {i}), Count(messages));
-            long long n = 0;
-            for (pugi::xml_node message : messages) {
-                ++n;
+            WriteNumberedRows(out_, s, Code("NMS\\N-%d", {i}), SelectPath(stream, "Message"),
+                              [&](pugi::xml_node message, long long n) {
                 out_.Write(s, Code("MID-%d-%d", {i, n}), PathText(message, "ID"));
                 out_.Write(s, Code("MNA-%d-%d", {i, n}), PathText(message, "Description"));
-                const XmlNodes fields = SelectPath(message, "Field");
-                out_.WriteCount(s, Code("NFLDS\\N-%d-%d", {i, n}), Count(fields));
-                long long f = 0;
-                for (pugi::xml_node field : fields) {
-                    ++f;
+                WriteNumberedRows(out_, s, Code("NFLDS\\N-%d-%d", {i, n}), SelectPath(message, "Field"),
+                                  [&](pugi::xml_node field, long long f) {
                     out_.Write(s, Code("FNUM-%d-%d-%d", {i, n, f}), PathText(field, "Number"));
                     out_.Write(s, Code("FPOS-%d-%d-%d", {i, n, f}), PathText(field, "Start"));
                     out_.Write(s, Code("FLEN-%d-%d-%d", {i, n, f}), PathText(field, "Length"));
-                }
-                const XmlNodes measurements = SelectPath(message, "Measurement");
-                out_.WriteCount(s, Code("MN\\N-%d-%d", {i, n}), Count(measurements));
-                long long p = 0;
-                for (pugi::xml_node measurement : measurements) {
-                    ++p;
+                });
+                WriteNumberedRows(out_, s, Code("MN\\N-%d-%d", {i, n}), SelectPath(message, "Measurement"),
+                                  [&](pugi::xml_node measurement, long long p) {
                     out_.Write(s, Code("MN-%d-%d-%d", {i, n, p}), PathText(measurement, "Name"));
                     out_.Write(s, Code("MN1-%d-%d-%d", {i, n, p}), MapXmlEnumeration(PathText(measurement, "Parity"), kParity));
                     out_.Write(s, Code("MN2-%d-%d-%d", {i, n, p}),
@@ -250,19 +231,16 @@ void TmatsXmlImporter::WriteSGroup(const XmlNodes& source, int& counter)
                     out_.Write(s, Code("MFPF-%d-%d-%d", {i, n, p}),
                                MapXmlEnumeration(PathText(measurement, "FloatingPointFormat"), kFloatFormat));
                     out_.Write(s, Code("MDO-%d-%d-%d", {i, n, p}), MapXmlEnumeration(PathText(measurement, "Orientation"), kOrientation));
-                    const XmlNodes locations = SelectPath(measurement, "Location");
-                    out_.WriteCount(s, Code("NML\\N-%d-%d-%d", {i, n, p}), Count(locations));
-                    long long e = 0;
-                    for (pugi::xml_node location : locations) {
-                        ++e;
+                    WriteNumberedRows(out_, s, Code("NML\\N-%d-%d-%d", {i, n, p}), SelectPath(measurement, "Location"),
+                                      [&](pugi::xml_node location, long long e) {
                         out_.Write(s, Code("MFN-%d-%d-%d-%d", {i, n, p, e}), PathText(location, "FieldNumber"));
                         out_.Write(s, Code("MBM-%d-%d-%d-%d", {i, n, p, e}), PathText(location, "BitMask"));
                         out_.Write(s, Code("MTO-%d-%d-%d-%d", {i, n, p, e}),
                                    MapXmlEnumeration(PathText(location, "TransferOrder"), kMessageTransferOrder));
                         out_.Write(s, Code("MFP-%d-%d-%d-%d", {i, n, p, e}), PathText(location, "FragmentPosition"));
-                    }
-                }
-            }
+                    });
+                });
+            });
         }
         out_.Write(s, "COM", PathText(group, "Comments"));
         ++counter;

@@ -142,15 +142,11 @@ void TmatsXmlImporter::WriteCGroup(pugi::xml_node conversions, int& counter)
         out_.Write(c, "BFM", MapXmlEnumeration(PathText(measurement, "TelemetryValueDefinition/BinaryFormat"), kBinaryFormat));
         out_.Write(c, "FPF",
                    MapXmlEnumeration(PathText(measurement, "TelemetryValueDefinition/FloatingPointFormat"), kFloatFormat));
-        const XmlNodes weights = SelectPath(measurement, "TelemetryValueDefinition/BitWeight");
-        if (!weights.empty())
-            out_.WriteCount(c, "BWT\\N", Count(weights));
-        long long n = 0;
-        for (pugi::xml_node weight : weights) {
-            ++n;
+        WriteNumberedRowsIfAny(out_, c, "BWT\\N", SelectPath(measurement, "TelemetryValueDefinition/BitWeight"),
+                               [&](pugi::xml_node weight, long long n) {
             out_.Write(c, Code("BWTB-%d", {n}), PathText(weight, "BitNumber"));
             out_.Write(c, Code("BWTV-%d", {n}), PathText(weight, "BitWeightValue"));
-        }
+        });
         WriteCalibrationPoints(c, measurement.child("InflightCalibration"), "MC");
         WriteCalibrationPoints(c, measurement.child("AmbientValue"), "MA");
         out_.Write(c, "MOT2", PathText(measurement, "OtherInformation/MeasurementValue/Low"));
@@ -169,14 +165,11 @@ void TmatsXmlImporter::WriteCGroup(pugi::xml_node conversions, int& counter)
             if (EqualsNoCase(type, "PRS")) {
                 out_.Write(c, "PS1", MapXmlEnumeration(PathText(conversion, "PairSets/Application"), kCurveFit));
                 out_.Write(c, "PS2", PathText(conversion, "PairSets/OrderOfFit"));
-                const XmlNodes pairs = SelectPath(conversion, "PairSets/Pair");
-                out_.WriteCount(c, "PS\\N", Count(pairs));
-                n = 0;
-                for (pugi::xml_node pair : pairs) {
-                    ++n;
+                WriteNumberedRows(out_, c, "PS\\N", SelectPath(conversion, "PairSets/Pair"),
+                                  [&](pugi::xml_node pair, long long n) {
                     out_.Write(c, Code("PS3-%d", {n}), PathText(pair, "TmValue"));
                     out_.Write(c, Code("PS4-%d", {n}), PathText(pair, "EuValue"));
-                }
+                });
             } else if (EqualsNoCase(type, "COE")) {
                 out_.Write(c, "CO1", MapXmlEnumeration(PathText(conversion, "Coefficients/DerivedFromPairSet"), kYesNo));
                 WriteCoefficients(c, conversion.child("Coefficients"), "CO");
@@ -193,26 +186,22 @@ void TmatsXmlImporter::WriteCGroup(pugi::xml_node conversions, int& counter)
                     out_.Write(c, "DPTM", ElementText(trigger));
                     out_.Write(c, "DPNO", AttributeText(trigger, "NumberOfOccurrences"));
                 }
-                const XmlNodes measurands = SelectPath(conversion, "Derived/Measurand");
-                out_.WriteCount(c, "DP\\N", Count(measurands));
-                n = 0;
-                for (pugi::xml_node measurand : measurands)
-                    out_.Write(c, Code("DP-%d", {++n}), ElementText(measurand));
-                const XmlNodes constants = SelectPath(conversion, "Derived/Constant");
-                out_.WriteCount(c, "DPC\\N", Count(constants));
-                n = 0;
-                for (pugi::xml_node constant : constants)
-                    out_.Write(c, Code("DPC-%d", {++n}), ElementText(constant));
+                WriteNumberedRows(out_, c, "DP\\N", SelectPath(conversion, "Derived/Measurand"),
+                                  [&](pugi::xml_node measurand, long long n) {
+                    out_.Write(c, Code("DP-%d", {n}), ElementText(measurand));
+                });
+                WriteNumberedRows(out_, c, "DPC\\N", SelectPath(conversion, "Derived/Constant"),
+                                  [&](pugi::xml_node constant, long long n) {
+                    out_.Write(c, Code("DPC-%d", {n}), ElementText(constant));
+                });
             } else if (EqualsNoCase(type, "DIS")) {
                 const XmlNodes events = SelectPath(conversion, "Discrete/Event");
                 out_.WriteCount(c, "DIC\\N", Count(events));
                 out_.Write(c, "DICI\\N", PathText(conversion, "Discrete/NumberOfIndicators"));
-                n = 0;
-                for (pugi::xml_node event : events) {
-                    ++n;
+                ForEachNumbered(events, [&](pugi::xml_node event, long long n) {
                     out_.Write(c, Code("DICC-%d", {n}), PathText(event, "ConversionData"));
                     out_.Write(c, Code("DICP-%d", {n}), PathText(event, "EventDefinition"));
-                }
+                });
             } else if (EqualsNoCase(type, "PTM")) {
                 out_.Write(c, "PTM", MapXmlEnumeration(PathText(conversion, "PCMTime"), kTimeWord));
             } else if (EqualsNoCase(type, "BTM")) {

@@ -1,4 +1,6 @@
 // src/xmlimport/xml_import_pcm.cpp: the P and D groups of the TMATS XML import.
+#include <functional>
+
 #include "platform/text_format.h"
 #include "xmlimport/tmats_xml_importer.h"
 
@@ -97,19 +99,14 @@ void TmatsXmlImporter::WritePGroup(const XmlNodes& source, int& counter)
             out_.Write(p, "SYNC3", MapXmlEnumeration(PathText(sync, "OutOfSync/NumberOfDisagrees"), kNotSpecified));
             out_.Write(p, "SYNC4", PathText(sync, "OutOfSync/NumberOfFSPBits"));
         }
-        long long i = 0;
-        for (pugi::xml_node word : SelectPath(pcm, "VariableWordLength")) {
-            ++i;
+        ForEachNumbered(SelectPath(pcm, "VariableWordLength"), [&](pugi::xml_node word, long long i) {
             out_.Write(p, Code("MFW1-%d", {i}), PathText(word, "Word"));
             out_.Write(p, Code("MFW2-%d", {i}), PathText(word, "Length"));
-        }
+        });
 
-        const XmlNodes counters = SelectPath(pcm, "SubframeSynchronization/IDCounter");
         const bool y2011 = year_ >= 2011;
-        out_.WriteCount(p, "ISF\\N", Count(counters));
-        i = 0;
-        for (pugi::xml_node id : counters) {
-            ++i;
+        WriteNumberedRows(out_, p, "ISF\\N", SelectPath(pcm, "SubframeSynchronization/IDCounter"),
+                          [&](pugi::xml_node id, long long i) {
             out_.Write(p, Code("ISF1-%d", {i}), PathText(id, "Name"));
             out_.Write(p, Code("ISF2-%d", {i}), MapXmlEnumeration(PathText(id, "SyncType"), kIdSyncType));
             out_.Write(p, Code("IDC1-%d", {i}), PathText(id, "Location"));
@@ -124,37 +121,30 @@ void TmatsXmlImporter::WritePGroup(const XmlNodes& source, int& counter)
             out_.Write(p, Code("IDC9-%d", {i}),
                        PathText(id, ElementForm(id, y2011, "EndMinorFrameNumber", "EndSubframeNumber")));
             out_.Write(p, Code("IDC10-%d", {i}), MapXmlEnumeration(PathText(id, "CountDirection"), kCountDirection));
-        }
+        });
 
         if (pugi::xml_node definition = FirstPath(pcm, "Filtering/DefinitionType")) {
             out_.Write(p, "MFF\\FDT", MapXmlEnumeration(ElementText(definition), kFiltering));
-            const XmlNodes frames = SelectPath(pcm, "Filtering/FrameNumber");
-            out_.WriteCount(p, "MFF\\N", Count(frames));
-            i = 0;
-            for (pugi::xml_node frame : frames)
-                out_.Write(p, Code("MFF\\MFN-%d", {++i}), ElementText(frame));
+            WriteNumberedRows(out_, p, "MFF\\N", SelectPath(pcm, "Filtering/FrameNumber"),
+                              [&](pugi::xml_node frame, long long i) {
+                out_.Write(p, Code("MFF\\MFN-%d", {i}), ElementText(frame));
+            });
         }
 
         WritePAsyncEmbedded(p, pcm);
 
         out_.Write(p, "FFI1", PathText(pcm, "FormatChange/FrameFormatIdentifier/Location"));
         out_.Write(p, "FFI2", PathText(pcm, "FormatChange/FrameFormatIdentifier/Mask"));
-        const XmlNodes lists = SelectPath(pcm, "FormatChange/MeasurementListChange");
-        out_.WriteCount(p, "MLC\\N", Count(lists));
-        i = 0;
-        for (pugi::xml_node list : lists) {
-            ++i;
+        WriteNumberedRows(out_, p, "MLC\\N", SelectPath(pcm, "FormatChange/MeasurementListChange"),
+                          [&](pugi::xml_node list, long long i) {
             out_.Write(p, Code("MLC1-%d", {i}), PathText(list, "FFIPattern"));
             out_.Write(p, Code("MLC2-%d", {i}), PathText(list, "MeasurementListName"));
-        }
-        const XmlNodes structures = SelectPath(pcm, "FormatChange/FormatStructureChange");
-        out_.WriteCount(p, "FSC\\N", Count(structures));
-        i = 0;
-        for (pugi::xml_node structure : structures) {
-            ++i;
+        });
+        WriteNumberedRows(out_, p, "FSC\\N", SelectPath(pcm, "FormatChange/FormatStructureChange"),
+                          [&](pugi::xml_node structure, long long i) {
             out_.Write(p, Code("FSC1-%d", {i}), PathText(structure, "FFIPattern"));
             out_.Write(p, Code("FSC2-%d", {i}), PathText(structure, "DataLinkName"));
-        }
+        });
 
         if (pugi::xml_node alternate = pcm.child("AlternateTagData")) {
             out_.Write(p, "ALT\\N", PathText(alternate, "NumberOfTags"));
@@ -170,66 +160,76 @@ void TmatsXmlImporter::WritePGroup(const XmlNodes& source, int& counter)
     }
 }
 
-void TmatsXmlImporter::WritePAsyncEmbedded(const std::string& p, pugi::xml_node pcm)
+// The supercommutation of the asynchronous format |format| (number |n|) in the codes |letters|1 to 4
+// and |letters||subcommutation| to the three after it: its Supercom, then for each position its
+// location, the interval, the format's own lines of the position (|position|) and the subcommutation.
+void TmatsXmlImporter::WriteSupercom(const std::string& p, pugi::xml_node format, long long n,
+                                     const std::string& letters, int subcommutation,
+                                     const std::function<void(long long)>& position)
 {
-    const XmlNodes formats = SelectPath(pcm, "AsyncEmbeddedFormat");
-    out_.WriteCount(p, "AEF\\N", Count(formats));
-    long long n = 0;
-    for (pugi::xml_node format : formats) {
-        ++n;
-        out_.Write(p, Code("AEF\\DLN-%d", {n}), PathText(format, "DataLinkName"));
-        pugi::xml_node supercom = format.child("Supercom");
-        if (!supercom)
-            continue;
-        const std::string supercomText = ElementText(supercom);
-        out_.Write(p, Code("AEF1-%d", {n}), supercomText);
-        const long long positions = SupercomPositions(supercomText, p + "\\" + Code("AEF1-%d", {n}));
-        if (positions < 1)
-            continue;
-        const XmlNodes locations = SelectPath(format, "Location");
-        const XmlNodes lengths = SelectPath(format, "WordLength");
-        const XmlNodes masks = SelectPath(format, "Mask");
-        std::string definition;
-        if (positions >= 2)
-            if (pugi::xml_node node = format.child("LocationDefinition")) {
-                definition = ElementText(node);
-                out_.Write(p, Code("AEF2-%d", {n}), MapXmlEnumeration(definition, kLocationDefinition));
-            }
-        const bool every = EqualsNoCase(definition, "Every Location");
-        const bool interval = EqualsNoCase(definition, "First Word And Interval");
-        const XmlNodes subcommutations = SelectPath(format, "Subcommutation");
-        for (long long m = 1; m <= positions && !out_.Full(); ++m) {
-            const size_t at = static_cast<size_t>(m - 1);
-            if (at < locations.size() && (m == 1 || every))
-                out_.Write(p, Code("AEF3-%d-%d", {n, m}), ElementText(locations[at]));
-            if (interval && m == 1)
-                out_.Write(p, Code("AEF4-%d", {n}), PathText(format, "Interval"));
-            if (at < lengths.size())
-                out_.Write(p, Code("AEF5-%d-%d", {n, m}), ElementText(lengths[at]));
-            if (at < masks.size())
-                out_.Write(p, Code("AEF6-%d-%d", {n, m}), ElementText(masks[at]));
-            if (year_ >= 2011) {
-                out_.Write(p, Code("AEF7-%d-%d", {n, m}),
-                           subcommutations.empty() ? std::string("NO") : std::to_string(subcommutations.size()));
-                long long k = 0;
-                for (pugi::xml_node sub : subcommutations) {
-                    ++k;
-                    out_.Write(p, Code("AEF8-%d-%d-%d", {n, m, k}), PathText(sub, "StartFrame"));
-                    out_.Write(p, Code("AEF9-%d-%d-%d", {n, m, k}), PathText(sub, "FrameInterval"));
-                    out_.Write(p, Code("AEF10-%d-%d-%d", {n, m, k}), PathText(sub, "EndFrame"));
-                }
-            }
+    pugi::xml_node supercom = format.child("Supercom");
+    if (!supercom)
+        return;
+    const std::string supercomText = ElementText(supercom);
+    const std::string supercomCode = Code(letters + "1-%d", {n});
+    out_.Write(p, supercomCode, supercomText);
+    const long long positions = SupercomPositions(supercomText, p + "\\" + supercomCode);
+    if (positions < 1)
+        return;
+    const XmlNodes locations = SelectPath(format, "Location");
+    std::string definition;
+    if (positions >= 2)
+        if (pugi::xml_node node = format.child("LocationDefinition")) {
+            definition = ElementText(node);
+            out_.Write(p, Code(letters + "2-%d", {n}), MapXmlEnumeration(definition, kLocationDefinition));
+        }
+    const bool every = EqualsNoCase(definition, "Every Location");
+    const bool interval = EqualsNoCase(definition, "First Word And Interval");
+    const XmlNodes subcommutations = SelectPath(format, "Subcommutation");
+    const std::string countCode = FormatText("%s%d-%%d-%%d", letters.c_str(), subcommutation);
+    const std::string startCode = FormatText("%s%d-%%d-%%d-%%d", letters.c_str(), subcommutation + 1);
+    const std::string intervalCode = FormatText("%s%d-%%d-%%d-%%d", letters.c_str(), subcommutation + 2);
+    const std::string endCode = FormatText("%s%d-%%d-%%d-%%d", letters.c_str(), subcommutation + 3);
+    for (long long m = 1; m <= positions && !out_.Full(); ++m) {
+        const size_t at = static_cast<size_t>(m - 1);
+        if (at < locations.size() && (m == 1 || every))
+            out_.Write(p, Code(letters + "3-%d-%d", {n, m}), ElementText(locations[at]));
+        if (interval && m == 1)
+            out_.Write(p, Code(letters + "4-%d", {n}), PathText(format, "Interval"));
+        position(m);
+        if (year_ >= 2011) {
+            out_.Write(p, Code(countCode, {n, m}),
+                       subcommutations.empty() ? std::string("NO") : std::to_string(subcommutations.size()));
+            ForEachNumbered(subcommutations, [&](pugi::xml_node sub, long long k) {
+                out_.Write(p, Code(startCode, {n, m, k}), PathText(sub, "StartFrame"));
+                out_.Write(p, Code(intervalCode, {n, m, k}), PathText(sub, "FrameInterval"));
+                out_.Write(p, Code(endCode, {n, m, k}), PathText(sub, "EndFrame"));
+            });
         }
     }
 }
 
+void TmatsXmlImporter::WritePAsyncEmbedded(const std::string& p, pugi::xml_node pcm)
+{
+    WriteNumberedRows(out_, p, "AEF\\N", SelectPath(pcm, "AsyncEmbeddedFormat"),
+                      [&](pugi::xml_node format, long long n) {
+        out_.Write(p, Code("AEF\\DLN-%d", {n}), PathText(format, "DataLinkName"));
+        const XmlNodes lengths = SelectPath(format, "WordLength");
+        const XmlNodes masks = SelectPath(format, "Mask");
+        WriteSupercom(p, format, n, "AEF", 7, [&](long long m) {
+            const size_t at = static_cast<size_t>(m - 1);
+            if (at < lengths.size())
+                out_.Write(p, Code("AEF5-%d-%d", {n, m}), ElementText(lengths[at]));
+            if (at < masks.size())
+                out_.Write(p, Code("AEF6-%d-%d", {n, m}), ElementText(masks[at]));
+        });
+    });
+}
+
 void TmatsXmlImporter::WritePAsyncMerge(const std::string& p, pugi::xml_node pcm)
 {
-    const XmlNodes formats = SelectPath(pcm, "AsynchronousDataMergeFormat");
-    out_.WriteCount(p, "ADM\\N", Count(formats));
-    long long i = 0;
-    for (pugi::xml_node format : formats) {
-        ++i;
+    WriteNumberedRows(out_, p, "ADM\\N", SelectPath(pcm, "AsynchronousDataMergeFormat"),
+                      [&](pugi::xml_node format, long long i) {
         out_.Write(p, Code("ADM\\DMN-%d", {i}), PathText(format, "Name"));
         if (year_ >= 2011) {
             pugi::xml_node mask = format.child("MaskAndPattern");
@@ -242,48 +242,14 @@ void TmatsXmlImporter::WritePAsyncMerge(const std::string& p, pugi::xml_node pcm
                 out_.Write(p, Code("ADM\\UDP-%d", {i}), PathText(mask, "UserDefinedPattern"));
             }
         }
-        pugi::xml_node supercom = format.child("Supercom");
-        if (!supercom)
-            continue;
-        const std::string supercomText = ElementText(supercom);
-        out_.Write(p, Code("ADM1-%d", {i}), supercomText);
-        const long long positions = SupercomPositions(supercomText, p + "\\" + Code("ADM1-%d", {i}));
-        if (positions < 1)
-            continue;
-        const XmlNodes locations = SelectPath(format, "Location");
-        std::string definition;
-        if (positions >= 2)
-            if (pugi::xml_node node = format.child("LocationDefinition")) {
-                definition = ElementText(node);
-                out_.Write(p, Code("ADM2-%d", {i}), MapXmlEnumeration(definition, kLocationDefinition));
-            }
-        const bool every = EqualsNoCase(definition, "Every Location");
-        const bool interval = EqualsNoCase(definition, "First Word And Interval");
-        const XmlNodes subcommutations = SelectPath(format, "Subcommutation");
-        for (long long m = 1; m <= positions && !out_.Full(); ++m) {
-            const size_t at = static_cast<size_t>(m - 1);
-            if (at < locations.size() && (m == 1 || every))
-                out_.Write(p, Code("ADM3-%d-%d", {i, m}), ElementText(locations[at]));
-            if (interval && m == 1)
-                out_.Write(p, Code("ADM4-%d", {i}), PathText(format, "Interval"));
+        WriteSupercom(p, format, i, "ADM", 8, [&](long long m) {
             if (m == 1) {
                 out_.Write(p, Code("ADM5-%d", {i}), PathText(format, "Length"));
                 out_.Write(p, Code("ADM6-%d", {i}), PathText(format, "MSBLocation"));
                 out_.Write(p, Code("ADM7-%d", {i}), MapXmlEnumeration(PathText(format, "Parity"), kParity));
             }
-            if (year_ >= 2011) {
-                out_.Write(p, Code("ADM8-%d-%d", {i, m}),
-                           subcommutations.empty() ? std::string("NO") : std::to_string(subcommutations.size()));
-                long long k = 0;
-                for (pugi::xml_node sub : subcommutations) {
-                    ++k;
-                    out_.Write(p, Code("ADM9-%d-%d-%d", {i, m, k}), PathText(sub, "StartFrame"));
-                    out_.Write(p, Code("ADM10-%d-%d-%d", {i, m, k}), PathText(sub, "FrameInterval"));
-                    out_.Write(p, Code("ADM11-%d-%d-%d", {i, m, k}), PathText(sub, "EndFrame"));
-                }
-            }
-        }
-    }
+        });
+    });
 }
 
 void TmatsXmlImporter::WriteDGroup(const XmlNodes& source, int& counter)
@@ -295,38 +261,27 @@ void TmatsXmlImporter::WriteDGroup(const XmlNodes& source, int& counter)
         if (!Progress(FormatText("Creating TMATS 'D' group for data link '%s'...", link.c_str())))
             return;
         out_.Write(d, "DLN", link);
-        if (y2011) {
-            const XmlNodes filters = SelectPath(measurements, "MeasurementFilteringAndOverwrite");
-            out_.WriteCount(d, "SMF\\N", Count(filters));
-            long long i = 0;
-            for (pugi::xml_node filter : filters) {
-                ++i;
+        if (y2011)
+            WriteNumberedRows(out_, d, "SMF\\N", SelectPath(measurements, "MeasurementFilteringAndOverwrite"),
+                              [&](pugi::xml_node filter, long long i) {
                 out_.Write(d, Code("SMF\\SMN-%d", {i}), PathText(filter, "MeasurementName"));
                 out_.Write(d, Code("SMF\\MFOT-%d", {i}), MapXmlEnumeration(PathText(filter, "FilterOverwriteTag"), kFilterTag));
-            }
-        }
-        const XmlNodes lists = SelectPath(measurements, "MeasurementList");
-        out_.WriteCount(d, "ML\\N", Count(lists));
-        long long y = 0;
-        for (pugi::xml_node list : lists) {
-            ++y;
+            });
+        WriteNumberedRows(out_, d, "ML\\N", SelectPath(measurements, "MeasurementList"),
+                          [&](pugi::xml_node list, long long y) {
             out_.Write(d, Code("MLN-%d", {y}), AttributeText(list, "Name"));
-            if (!y2011) {
-                const XmlNodes selected = SelectPath(list, "SelectedMeasurementName");
-                out_.WriteCount(d, Code("SMF\\N-%d", {y}), Count(selected));
-                long long k = 0;
-                for (pugi::xml_node name : selected)
-                    out_.Write(d, Code("SMF\\SMN-%d-%d", {y, ++k}), ElementText(name));
-            }
-            const XmlNodes entries = SelectPath(list, "Measurement");
-            out_.WriteCount(d, Code("MN\\N-%d", {y}), Count(entries));
-            long long n = 0;
-            for (pugi::xml_node measurement : entries) {
-                if (out_.Full())
-                    break;
-                WriteDMeasurement(d, measurement, y, ++n);
-            }
-        }
+            if (!y2011)
+                WriteNumberedRows(out_, d, Code("SMF\\N-%d", {y}), SelectPath(list, "SelectedMeasurementName"),
+                                  [&](pugi::xml_node name, long long k) {
+                    out_.Write(d, Code("SMF\\SMN-%d-%d", {y, k}), ElementText(name));
+                });
+            // Once the text is full, the measurements left are not read (nothing more is written).
+            WriteNumberedRows(out_, d, Code("MN\\N-%d", {y}), SelectPath(list, "Measurement"),
+                              [&](pugi::xml_node measurement, long long n) {
+                if (!out_.Full())
+                    WriteDMeasurement(d, measurement, y, n);
+            });
+        });
         out_.Write(d, "COM", PathText(measurements, "Comments"));
         ++counter;
     }
@@ -348,20 +303,15 @@ void TmatsXmlImporter::WriteDMeasurement(const std::string& d, pugi::xml_node me
     out_.Write(d, Code("LT-%d-%d", {y, n}), MapXmlEnumeration(type, kLocationType));
 
     if (EqualsNoCase(type, "Word and Frame")) {
-        const XmlNodes locations = SelectPath(measurement, "MeasurementLocation");
-        out_.WriteCount(d, Code("MML\\N-%d-%d", {y, n}), Count(locations));
-        long long e = 0;
-        for (pugi::xml_node location : locations) {
-            ++e;
+        WriteNumberedRows(out_, d, Code("MML\\N-%d-%d", {y, n}), SelectPath(measurement, "MeasurementLocation"),
+                          [&](pugi::xml_node location, long long e) {
             if (year_ >= 2011)
                 for (pugi::xml_node id : SelectPath(location, "IDCounterName"))
                     out_.Write(d, Code("IDCN-%d-%d", {y, n}), ElementText(id));
             const XmlNodes fragments = SelectPath(location, "MeasurementFragments");
             out_.WriteCount(d, Code("MNF\\N-%d-%d-%d", {y, n, e}), Count(fragments));
             out_.Write(d, Code("MWL-%d-%d-%d", {y, n, e}), length);
-            long long m = 0;
-            for (pugi::xml_node fragment : fragments) {
-                ++m;
+            ForEachNumbered(fragments, [&](pugi::xml_node fragment, long long m) {
                 out_.Write(d, Code("WP-%d-%d-%d-%d", {y, n, e, m}), PathText(fragment, "StartWord"));
                 out_.Write(d, Code("WI-%d-%d-%d-%d", {y, n, e, m}), PathText(fragment, "WordInterval"));
                 if (year_ >= 2009)
@@ -374,21 +324,19 @@ void TmatsXmlImporter::WriteDMeasurement(const std::string& d, pugi::xml_node me
                 out_.Write(d, Code("WFT-%d-%d-%d-%d", {y, n, e, m}),
                            MapXmlEnumeration(AttributeText(fragment, "FragmentTransferOrder", "Default"), kTransferOrder));
                 out_.WriteCount(d, Code("MFP-%d-%d-%d-%d", {y, n, e, m}), m);
-            }
-        }
+            });
+        });
     } else if (EqualsNoCase(type, "Tagged Data")) {
         const XmlNodes fragments = SelectPath(measurement, "TaggedData/Fragment");
         out_.WriteCount(d, Code("TD\\N-%d-%d", {y, n}), Count(fragments));
         out_.Write(d, Code("TD1-%d-%d", {y, n}), PathText(measurement, "TaggedData/WordLength"));
-        long long m = 0;
-        for (pugi::xml_node fragment : fragments) {
-            ++m;
+        ForEachNumbered(fragments, [&](pugi::xml_node fragment, long long m) {
             out_.Write(d, Code("TD2-%d-%d-%d", {y, n, m}), PathText(fragment, "TagNumber"));
             out_.Write(d, Code("TD3-%d-%d-%d", {y, n, m}), PathText(fragment, "BitMask"));
             out_.Write(d, Code("TD4-%d-%d-%d", {y, n, m}),
                        MapXmlEnumeration(PathText(fragment, "FragmentTransferOrder"), kTransferOrder));
             out_.WriteCount(d, Code("TD5-%d-%d-%d", {y, n, m}), m);
-        }
+        });
     }
 }
 

@@ -98,4 +98,33 @@ private:
 /// "%s-%d"-style code texts: |format| with each "%d" replaced by the next number.
 [[nodiscard]] std::string Code(std::string_view format, std::initializer_list<long long> numbers = {});
 
+/// Calls |row|(element, number) for each of |rows| in order, numbered from 1: the rows of a TMATS list
+/// whose codes carry the element's number.
+template <typename Row>
+void ForEachNumbered(const XmlNodes& rows, Row&& row)
+{
+    long long number = 0;
+    for (pugi::xml_node element : rows)
+        row(element, ++number);
+}
+
+/// A TMATS list: its count command prefix\|countCode| (written also for none), then ForEachNumbered.
+template <typename Row>
+void WriteNumberedRows(TmatsCommandWriter& out, std::string_view prefix, std::string_view countCode,
+                       const XmlNodes& rows, Row&& row)
+{
+    out.WriteCount(prefix, countCode, static_cast<long long>(rows.size()));
+    ForEachNumbered(rows, row);
+}
+
+/// WriteNumberedRows for a list whose count command is left out when it has no rows.
+template <typename Row>
+void WriteNumberedRowsIfAny(TmatsCommandWriter& out, std::string_view prefix, std::string_view countCode,
+                            const XmlNodes& rows, Row&& row)
+{
+    if (!rows.empty())
+        out.WriteCount(prefix, countCode, static_cast<long long>(rows.size()));
+    ForEachNumbered(rows, row);
+}
+
 }  // namespace vexa

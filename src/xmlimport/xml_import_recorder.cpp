@@ -181,26 +181,16 @@ void TmatsXmlImporter::WriteRGroup(pugi::xml_node source, const std::string& nam
         out_.Write(r, "RI10", PathText(info, "FirmwareRevision"));
 
         // Each module's values come from its own element, so a missing child leaves a gap, not a shift.
-        const XmlNodes modules = SelectPath(info, "Module");
-        if (!modules.empty())
-            out_.WriteCount(r, "RIM\\N", static_cast<long long>(modules.size()));
-        long long m = 0;
-        for (pugi::xml_node module : modules) {
-            ++m;
+        WriteNumberedRowsIfAny(out_, r, "RIM\\N", SelectPath(info, "Module"), [&](pugi::xml_node module, long long m) {
             out_.Write(r, Code("RIMI-%d", {m}), PathText(module, "ID"));
             out_.Write(r, Code("RIMS-%d", {m}), PathText(module, "SerialNumber"));
             out_.Write(r, Code("RIMF-%d", {m}), PathText(module, "FirmwareRevision"));
-        }
-        const XmlNodes memories = SelectPath(info, "RMM");
-        if (!memories.empty())
-            out_.WriteCount(r, "RMM\\N", static_cast<long long>(memories.size()));
-        m = 0;
-        for (pugi::xml_node memory : memories) {
-            ++m;
+        });
+        WriteNumberedRowsIfAny(out_, r, "RMM\\N", SelectPath(info, "RMM"), [&](pugi::xml_node memory, long long m) {
             out_.Write(r, Code("RMMID-%d", {m}), PathText(memory, "Identifier"));
             out_.Write(r, Code("RMMS-%d", {m}), PathText(memory, "SerialNumber"));
             out_.Write(r, Code("RMMF-%d", {m}), PathText(memory, "FirmwareRevision"));
-        }
+        });
     }
     if (y2011)
         out_.Write(r, "UD\\TK1", PathText(recorder, "DataPacket/UserDefinedChannelID"));
@@ -208,15 +198,11 @@ void TmatsXmlImporter::WriteRGroup(pugi::xml_node source, const std::string& nam
     WriteREvents(r, recorder);
     WriteRChannels(r, recorder);
 
-    const XmlNodes tracks = SelectPath(recorder, "ReferenceTrack");
-    if (!tracks.empty())
-        out_.WriteCount(r, "RT\\N", static_cast<long long>(tracks.size()));
-    long long k = 0;
-    for (pugi::xml_node track : tracks) {
-        ++k;
+    WriteNumberedRowsIfAny(out_, r, "RT\\N", SelectPath(recorder, "ReferenceTrack"),
+                           [&](pugi::xml_node track, long long k) {
         out_.Write(r, Code("RT1-%d", {k}), PathText(track, "TrackNumber"));
         out_.Write(r, Code("RT2-%d", {k}), PathText(track, "ReferenceFrequency"));
-    }
+    });
     out_.Write(r, "COM", PathText(recorder, "Comments"));
 }
 
@@ -230,12 +216,8 @@ void TmatsXmlImporter::WriteREvents(const std::string& r, pugi::xml_node recorde
         out_.Write(r, "EV\\TK1", PathText(events, "ChannelID"));
     if (y2009)
         out_.Write(r, "EV\\IEE", MapXmlEnumeration(PathText(events, "InternalEventsEnabled"), kTrueFalse));
-    const XmlNodes list = SelectPath(events, "RecordingEvent");
-    if (!list.empty())
-        out_.WriteCount(r, "EV\\N", static_cast<long long>(list.size()));
-    long long n = 0;
-    for (pugi::xml_node event : list) {
-        ++n;
+    WriteNumberedRowsIfAny(out_, r, "EV\\N", SelectPath(events, "RecordingEvent"),
+                           [&](pugi::xml_node event, long long n) {
         out_.Write(r, Code("EV\\ID-%d", {n}), PathText(event, "ID"));
         out_.Write(r, Code("EV\\D-%d", {n}), PathText(event, "Description"));
         if (y2011)
@@ -250,17 +232,14 @@ void TmatsXmlImporter::WriteREvents(const std::string& r, pugi::xml_node recorde
         out_.Write(r, Code("EV\\MN-%d", {n}), PathText(event.child(trigger), "Name"));
         if (y2011) {
             out_.Write(r, Code("EV\\DLN-%d", {n}), PathText(event, "EventProcessing/DataLink"));
-            const XmlNodes measurements = SelectPath(event, "EventProcessing/Measurement");
-            out_.WriteCount(r, Code("EV\\PM\\N-%d", {n}), static_cast<long long>(measurements.size()));
-            long long m = 0;
-            for (pugi::xml_node measurement : measurements) {
-                ++m;
+            WriteNumberedRows(out_, r, Code("EV\\PM\\N-%d", {n}), SelectPath(event, "EventProcessing/Measurement"),
+                              [&](pugi::xml_node measurement, long long m) {
                 out_.Write(r, Code("EV\\PM\\MN-%d-%d", {n, m}), PathText(measurement, "Name"));
                 out_.Write(r, Code("EV\\PM\\PRE-%d-%d", {n, m}), PathText(measurement, "PreEventDuration"));
                 out_.Write(r, Code("EV\\PM\\PST-%d-%d", {n, m}), PathText(measurement, "PostEventDuration"));
-            }
+            });
         }
-    }
+    });
     const pugi::xml_node index = events.child("RecordingIndex");
     out_.Write(r, "IDX\\E", MapXmlEnumeration(PathText(index, "Enabled"), kTrueFalse));
     if (y2011)
@@ -300,11 +279,7 @@ void TmatsXmlImporter::WriteRChannels(const std::string& r, pugi::xml_node recor
         };
         // A sub-list: its count (also 0), then |rows| for each element.
         const auto list = [&](const char* countCode, pugi::xml_node base, const char* path, auto&& rows) {
-            const XmlNodes items = SelectPath(base, path);
-            out_.WriteCount(r, Code(countCode, {n}), static_cast<long long>(items.size()));
-            long long m = 0;
-            for (pugi::xml_node item : items)
-                rows(item, ++m);
+            WriteNumberedRows(out_, r, Code(countCode, {n}), SelectPath(base, path), rows);
         };
         const auto subText = [&](const char* code, long long m, pugi::xml_node item, const char* path) {
             out_.Write(r, Code(code, {n, m}), PathText(item, path));

@@ -45,15 +45,11 @@ void TmatsXmlImporter::WriteTGroup(pugi::xml_node source, const std::string& nam
     out_.Write(t, "RF4", MapXmlEnumeration(PathText(rf, "ModulationType"), kModulation));
     out_.Write(t, "RF5", PathText(rf, "TotalCarrierModulation"));
     out_.Write(t, "RF6", PathText(rf, "Power"));
-    const XmlNodes subcarriers = SelectPath(rf, "Subcarrier");
-    if (!subcarriers.empty())
-        out_.WriteCount(t, "SCO\\N", static_cast<long long>(subcarriers.size()));
-    long long n = 0;
-    for (pugi::xml_node subcarrier : subcarriers) {
-        ++n;
+    WriteNumberedRowsIfAny(out_, t, "SCO\\N", SelectPath(rf, "Subcarrier"),
+                           [&](pugi::xml_node subcarrier, long long n) {
         out_.Write(t, Code("SCO1-%d", {n}), PathText(subcarrier, "Number"));
         out_.Write(t, Code("SCO2-%d", {n}), PathText(subcarrier, "ModulationIndex"));
-    }
+    });
     out_.Write(t, "RF7", PathText(rf, "ModulatorNonLinearity"));
     out_.Write(t, "PMF1", PathText(rf, "PremodulationFilter/Bandwidth"));
     out_.Write(t, "PMF2", PathText(rf, "PremodulationFilter/Slope"));
@@ -103,12 +99,8 @@ bool TmatsXmlImporter::WriteMGroup(pugi::xml_node source, const std::string& nam
         out_.Write(m, "BB\\DLN", PathText(group, "BasebandSignal/DataLinkName"));
     else if (baseband == "ANA")
         out_.Write(m, "BB\\MN", PathText(group, "BasebandSignal/MeasurementName"));
-    const XmlNodes subcarriers = SelectPath(group, "Subcarriers/IRIGSubcarrier");
-    if (!subcarriers.empty())
-        out_.WriteCount(m, "SI\\N", static_cast<long long>(subcarriers.size()));
-    long long n = 0;
-    for (pugi::xml_node subcarrier : subcarriers) {
-        ++n;
+    WriteNumberedRowsIfAny(out_, m, "SI\\N", SelectPath(group, "Subcarriers/IRIGSubcarrier"),
+                           [&](pugi::xml_node subcarrier, long long n) {
         // Each subcarrier's link or measurement follows its own data type only.
         const std::string type = MapXmlEnumeration(PathText(subcarrier, "DataType"), kDataType);
         out_.Write(m, Code("SI1-%d", {n}), PathText(subcarrier, "Number"));
@@ -120,7 +112,7 @@ bool TmatsXmlImporter::WriteMGroup(pugi::xml_node source, const std::string& nam
             out_.Write(m, Code("SI\\DLN-%d", {n}), PathText(subcarrier, "DataLinkName"));
         else if (type == "ANA")
             out_.Write(m, Code("SI\\MN-%d", {n}), PathText(subcarrier, "MeasurementName"));
-    }
+    });
     out_.Write(m, "SO", MapXmlEnumeration(PathText(group, "Subcarriers/Other"), kYesNo));
     out_.Write(m, "RC", PathText(group, "ReferenceChannel"));
     out_.Write(m, "COM", PathText(group, "Comments"));

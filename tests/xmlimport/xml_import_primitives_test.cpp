@@ -106,5 +106,35 @@ TEST(XmlImportPrimitivesTest, CodesTakeTheirNumbersInOrder)
     EXPECT_EQ(Code("SI\\DLN-%d", {1}), "SI\\DLN-1");
 }
 
+TEST(XmlImportPrimitivesTest, NumberedRowsCountTheirElementsAndNumberThemInOrder)
+{
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string("<L><E>a</E><F/><E>b</E><E>c</E></L>"));
+    const XmlNodes rows = SelectPath(document.child("L"), "E");
+    const XmlNodes none = SelectPath(document.child("L"), "G");
+    const auto row = [](TmatsCommandWriter& out) {
+        return [&out](pugi::xml_node element, long long n) { out.Write("S-1", Code("V-%d", {n}), ElementText(element)); };
+    };
+    const struct {
+        bool ifAny;
+        bool empty;
+        const char* expected;
+    } cases[] = {
+        {false, false, "S-1\\N:3;\r\nS-1\\V-1:a;\r\nS-1\\V-2:b;\r\nS-1\\V-3:c;\r\n"},
+        {true, false, "S-1\\N:3;\r\nS-1\\V-1:a;\r\nS-1\\V-2:b;\r\nS-1\\V-3:c;\r\n"},
+        {false, true, "S-1\\N:0;\r\n"},  // a list's count is written also for none
+        {true, true, ""},                 // unless the list leaves it out
+    };
+    for (const auto& c : cases) {
+        TmatsCommandWriter out;
+        const XmlNodes& list = c.empty ? none : rows;
+        if (c.ifAny)
+            WriteNumberedRowsIfAny(out, "S-1", "N", list, row(out));
+        else
+            WriteNumberedRows(out, "S-1", "N", list, row(out));
+        EXPECT_EQ(out.Text(), c.expected) << c.ifAny << c.empty;
+    }
+}
+
 }  // namespace
 }  // namespace vexa
