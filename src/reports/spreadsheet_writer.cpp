@@ -50,6 +50,23 @@ void Put(std::FILE* out, std::string_view text)
         (void)std::fwrite(text.data(), 1, text.size(), out);
 }
 
+// The StyleID attribute of a row or cell in |style| (an AddStyle index); none for -1.
+std::string StyleAttribute(int style)
+{
+    return style >= 0 ? FormatText(" ss:StyleID=\"s%d\"", style + kStyleIdBase) : std::string();
+}
+
+// A print title range: -1 keeps a bound as it is; any other negative bound changes neither.
+void SetTitleRange(int first, int last, int& rangeFirst, int& rangeLast)
+{
+    if (first < -1 || last < -1)
+        return;
+    if (first != -1)
+        rangeFirst = first;
+    if (last != -1)
+        rangeLast = last;
+}
+
 }  // namespace
 
 struct SpreadsheetWriter::Worksheet {
@@ -259,24 +276,14 @@ void SpreadsheetWriter::SetLandscape(int sheet, bool on)
 
 void SpreadsheetWriter::SetPrintTitleRows(int sheet, int first, int last)
 {
-    Worksheet* s = Sheet(sheet);
-    if (s == nullptr || first < -1 || last < -1)
-        return;
-    if (first != -1)
-        s->titleRowFirst = first;
-    if (last != -1)
-        s->titleRowLast = last;
+    if (Worksheet* s = Sheet(sheet))
+        SetTitleRange(first, last, s->titleRowFirst, s->titleRowLast);
 }
 
 void SpreadsheetWriter::SetPrintTitleColumns(int sheet, int first, int last)
 {
-    Worksheet* s = Sheet(sheet);
-    if (s == nullptr || first < -1 || last < -1)
-        return;
-    if (first != -1)
-        s->titleColumnFirst = first;
-    if (last != -1)
-        s->titleColumnLast = last;
+    if (Worksheet* s = Sheet(sheet))
+        SetTitleRange(first, last, s->titleColumnFirst, s->titleColumnLast);
 }
 
 int SpreadsheetWriter::AddStyle(unsigned flags, int fontSize, const std::string& interiorColour,
@@ -309,8 +316,7 @@ void SpreadsheetWriter::BeginRow(int style, double height)
         rowIndexPending_ = false;
         line += FormatText(" ss:Index=\"%d\"", s->rowCount);
     }
-    if (style >= 0)
-        line += FormatText(" ss:StyleID=\"s%d\"", style + kStyleIdBase);
+    line += StyleAttribute(style);
     if (height != 0)
         line += FormatText(" ss:Height=\"%.2f\"", height);
     line += ">\n";
@@ -324,15 +330,7 @@ void SpreadsheetWriter::EndRow()
 
 void SpreadsheetWriter::WriteStringCell(std::string_view text)
 {
-    if (Sheet(-1) == nullptr)
-        return;
-    hasContent_ = true;
-    std::string line = "    <Cell";
-    if (pendingStyle_ >= 0)
-        line += FormatText(" ss:StyleID=\"s%d\"", pendingStyle_ + kStyleIdBase);
-    pendingStyle_ = -1;
-    line += "><Data ss:Type=\"String\">" + EscapeCellText(text) + "</Data></Cell>\n";
-    Spool(line);
+    WriteMergedStringCell(1, 1, text);
 }
 
 void SpreadsheetWriter::WriteMergedStringCell(int across, int down, std::string_view text)
@@ -352,8 +350,7 @@ void SpreadsheetWriter::WriteMergedStringCell(int across, int down, std::string_
         s->rowCount += down - 1;
         rowIndexPending_ = true;
     }
-    if (pendingStyle_ >= 0)
-        line += FormatText(" ss:StyleID=\"s%d\"", pendingStyle_ + kStyleIdBase);
+    line += StyleAttribute(pendingStyle_);
     pendingStyle_ = -1;
     line += "><Data ss:Type=\"String\">" + EscapeCellText(text) + "</Data></Cell>\n";
     Spool(line);
@@ -365,8 +362,7 @@ void SpreadsheetWriter::WriteNumberCell(int value)
         return;
     hasContent_ = true;
     std::string line = "    <Cell";
-    if (pendingStyle_ >= 0)
-        line += FormatText(" ss:StyleID=\"s%d\"", pendingStyle_ + kStyleIdBase);
+    line += StyleAttribute(pendingStyle_);
     pendingStyle_ = -1;
     line += FormatText("><Data ss:Type=\"Number\">%d</Data></Cell>\n", value);
     Spool(line);

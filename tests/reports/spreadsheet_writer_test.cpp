@@ -179,5 +179,38 @@ TEST(SpreadsheetWriterTest, FailedCloseKeepsTheEarlierFileAndDestructorCompletes
     EXPECT_TRUE(doc.child("Workbook").child("Worksheet"));
 }
 
+TEST(SpreadsheetWriterTest, PrintTitleBoundsOfMinusOneAreKeptAndOtherNegativeCallsChangeNothing)
+{
+    // Each case: rows 2..4 and columns 1..3 set first, then one more call on the rows and on the columns.
+    const struct {
+        int first;
+        int last;
+        const char* refersTo;
+    } cases[] = {
+        {5, 6, "='S'!C5:C6,'S'!R5:R6"},
+        {-1, 7, "='S'!C1:C7,'S'!R2:R7"},   // -1 keeps the first bound
+        {3, -1, "='S'!C3:C3,'S'!R3:R4"},   // -1 keeps the last bound
+        {-2, 9, "='S'!C1:C3,'S'!R2:R4"},   // any other negative bound: the call is ignored
+        {8, -5, "='S'!C1:C3,'S'!R2:R4"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        SpreadsheetWriter writer;
+        ASSERT_TRUE(writer.Open(dir.File("titles.xml")));
+        writer.AddWorksheet(nullptr, "S", 2);
+        writer.SetPrintTitleRows(-1, 2, 4);
+        writer.SetPrintTitleColumns(-1, 1, 3);
+        writer.SetPrintTitleRows(-1, c.first, c.last);
+        writer.SetPrintTitleColumns(-1, c.first, c.last);
+        ASSERT_TRUE(writer.Close());
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(dir.File("titles.xml").c_str()));
+        EXPECT_EQ(std::string(doc.child("Workbook").child("Worksheet").child("Names").child("NamedRange")
+                                  .attribute("ss:RefersTo").value()),
+                  c.refersTo)
+            << c.first << "," << c.last;
+    }
+}
+
 }  // namespace
 }  // namespace vexa
