@@ -171,6 +171,26 @@ void AddField(XmlFragment& xml, const MeasurementRecord& record, std::string_vie
     xml.AddText(name, CodedText(slot, record[slot]));
 }
 
+struct Field {
+    std::string_view name;
+    int slot;
+};
+
+/// The element |name| holding one element per field of |fields|, written only when one of them is filled.
+void AddFieldGroup(XmlFragment& xml, const MeasurementRecord& record, std::string_view name,
+                   std::initializer_list<Field> fields)
+{
+    bool filled = false;
+    for (const Field& field : fields)
+        filled = filled || !record[field.slot].empty();
+    if (!filled)
+        return;
+    xml.Begin(name);
+    for (const Field& field : fields)
+        AddField(xml, record, field.name, field.slot);
+    xml.End();
+}
+
 bool Listed(const std::vector<int>* fields, int slot)
 {
     if (fields == nullptr)
@@ -263,18 +283,8 @@ std::string BuildMeasurementXml(MeasurementRecord& record)
         xml.Begin("BusAttributes");
         AddField(xml, record, "Name", 7);
         AddField(xml, record, "Number", 8);
-        if (AnyFieldFilled(record, {9, 10})) {
-            xml.Begin("RemoteTerminal");
-            AddField(xml, record, "Name", 9);
-            AddField(xml, record, "Address", 10);
-            xml.End();
-        }
-        if (AnyFieldFilled(record, {11, 12})) {
-            xml.Begin("SubTerminal");
-            AddField(xml, record, "Name", 11);
-            AddField(xml, record, "Address", 12);
-            xml.End();
-        }
+        AddFieldGroup(xml, record, "RemoteTerminal", {{"Name", 9}, {"Address", 10}});
+        AddFieldGroup(xml, record, "SubTerminal", {{"Name", 11}, {"Address", 12}});
         AddField(xml, record, "TransmitReceiveMode", 13);
         AddField(xml, record, "WordNumber", 14);
         xml.End();
@@ -289,41 +299,16 @@ std::string BuildMeasurementXml(MeasurementRecord& record)
         AddField(xml, record, "OriginationDate", 19);
         AddField(xml, record, "RevisionNumber", 20);
         AddField(xml, record, "Orientation", 21);
-        if (AnyFieldFilled(record, {22, 23, 24, 25})) {
-            xml.Begin("PointOfContact");
-            AddField(xml, record, "Name", 22);
-            AddField(xml, record, "Agency", 23);
-            AddField(xml, record, "Address", 24);
-            AddField(xml, record, "Telephone", 25);
-            xml.End();
-        }
+        AddFieldGroup(xml, record, "PointOfContact",
+                      {{"Name", 22}, {"Agency", 23}, {"Address", 24}, {"Telephone", 25}});
         xml.End();
     }
-    if (AnyFieldFilled(record, {26, 27})) {
-        xml.Begin("Measurand");
-        AddField(xml, record, "Description", 26);
-        AddField(xml, record, "EngineeringUnits", 27);
-        xml.End();
-    }
-    if (AnyFieldFilled(record, {32})) {
-        xml.Begin("TelemetryValueDefinition");
-        AddField(xml, record, "BinaryFormat", 32);
-        xml.End();
-    }
+    AddFieldGroup(xml, record, "Measurand", {{"Description", 26}, {"EngineeringUnits", 27}});
+    AddFieldGroup(xml, record, "TelemetryValueDefinition", {{"BinaryFormat", 32}});
     if (AnyFieldFilled(record, {28, 29, 30, 31, 33})) {
         xml.Begin("OtherInformation");
-        if (AnyFieldFilled(record, {28, 29})) {
-            xml.Begin("MeasurementValue");
-            AddField(xml, record, "Low", 28);
-            AddField(xml, record, "High", 29);
-            xml.End();
-        }
-        if (AnyFieldFilled(record, {30, 31})) {
-            xml.Begin("AlertValue");
-            AddField(xml, record, "Low", 30);
-            AddField(xml, record, "High", 31);
-            xml.End();
-        }
+        AddFieldGroup(xml, record, "MeasurementValue", {{"Low", 28}, {"High", 29}});
+        AddFieldGroup(xml, record, "AlertValue", {{"Low", 30}, {"High", 31}});
         AddField(xml, record, "SampleRate", 33);
         xml.End();
     }
