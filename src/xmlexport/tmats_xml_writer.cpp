@@ -17,23 +17,6 @@ namespace {
 constexpr const char* kLineEnd = "\r\n";
 constexpr const char* kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 'a' + 'A');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 // The element's name: its text up to the first blank, without line ends.
 std::string ElementName(std::string_view elementText)
 {
@@ -181,6 +164,15 @@ std::string FormatXmlDateTime(std::string_view text)
         return {};
     return date + "T" + std::string(text.substr(11, 2)) + ":" + std::string(text.substr(14, 2)) + ":" +
            std::string(text.substr(17, 2));
+}
+
+std::string XmlContextText(std::string_view pattern, const std::string& name)
+{
+    std::string text(pattern);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, name);
+    return text;
 }
 
 std::string XmlRowCode(std::string_view code, int n, int m)
@@ -553,7 +545,7 @@ std::string TmatsXmlWriter::WriteBitMaskElement(const SdkCommandFile* file, std:
                                                 std::string_view elementText, std::string_view code)
 {
     std::string mask = Value(file, prefix, code);
-    if (EqualsNoCase(mask, "FW"))
+    if (EqualNoCase(mask, "FW"))
         mask = "Full Word";
     return WriteLiteralElement(elementText, mask);
 }
@@ -581,7 +573,7 @@ std::string TmatsXmlWriter::MapEnumeration(std::string_view value, XmlEnumPairs 
     for (const XmlEnumPair& pair : pairs) {
         if (pair.code == nullptr || pair.schema == nullptr || *pair.code == '\0' || *pair.schema == '\0')
             break;
-        if (EqualsNoCase(value, pair.code))
+        if (EqualNoCase(value, pair.code))
             return pair.schema;
     }
     if (!context.empty() && log_ != nullptr) {
@@ -709,7 +701,7 @@ bool TmatsXmlWriter::IsSelectedDataLink(std::string_view name) const
     if (dataLinks_.empty())
         return true;
     for (const std::string& link : dataLinks_)
-        if (EqualsNoCase(link, name))
+        if (EqualNoCase(link, name))
             return true;
     return false;
 }

@@ -65,6 +65,8 @@ using XmlRows = std::span<const XmlRow>;
 [[nodiscard]] std::string FormatXmlDate(std::string_view text);
 /// A TMATS date-time MM-DD-YYYY-HH-MM-SS as YYYY-MM-DDTHH:MM:SS; empty for any other form.
 [[nodiscard]] std::string FormatXmlDateTime(std::string_view text);
+/// |pattern| with its first "%s" replaced by |name|: a context text of the mismatch report.
+[[nodiscard]] std::string XmlContextText(std::string_view pattern, const std::string& name);
 
 /// The writer of one export. The group writers read the kit's group files and write through the
 /// element primitives, which defer each start tag until the element gets content: an element that

@@ -2,6 +2,7 @@
 // link of its own and embedded in a PCM format whose type is 1553.
 #include "platform/text_format.h"
 #include "toolkit/progress_pacing.h"
+#include "toolkit/text_conversions.h"
 #include "xmlexport/tmats_xml_writer.h"
 
 namespace vexa {
@@ -22,11 +23,6 @@ constexpr XmlEnumPair kParity[] = {{"EV", "Even"}, {"OD", "Odd"}, {"NO", "None"}
 constexpr XmlEnumPair kParityOrder[] = {{"L", "Leads Word"}, {"T", "Trails Word"}};
 constexpr XmlEnumPair kLocationOrder[] = {{"MSB", "MSB First"}, {"LSB", "LSB First"}};
 constexpr XmlEnumPair kUserWordOrder[] = {{"MSB", "MSB First"}, {"LSB", "LSB First"}, {"DEF", "Default"}};
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);
-}
 
 class BusWriter {
 public:
@@ -139,7 +135,7 @@ bool BusWriter::WriteMessage(BusRecord1553& bus, RowTable& messages, size_t row)
     const auto commandOrAddress = [&](int first, bool receive) {
         const std::string type = w_.MapEnumeration(cell(first), kCommandWord);
         Value("CommandWordType", type);
-        if (EqualsNoCase(type, "Command Word")) {
+        if (EqualNoCase(type, "Command Word")) {
             Value("CommandWordValue", cell(first + 1));
             return;
         }
@@ -163,7 +159,7 @@ bool BusWriter::WriteMessage(BusRecord1553& bus, RowTable& messages, size_t row)
     commandOrAddress(2, false);
     Value("SpecialProcessing", cell(10));
     Enum("FilterOverwriteTag", cell(11), kTrueFalse, messageContext + " filter overwrite tag");
-    if (EqualsNoCase(bus.type, "A429")) {
+    if (EqualNoCase(bus.type, "A429")) {
         w_.OpenElement("ArincMessageDefinition");
         Value("Label", cell(14));
         Enum("Code", cell(15), kSdi, messageContext + " ARINC SDI code");

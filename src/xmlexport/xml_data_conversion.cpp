@@ -4,6 +4,7 @@
 
 #include "platform/text_format.h"
 #include "toolkit/progress_pacing.h"
+#include "toolkit/text_conversions.h"
 #include "xmlexport/tmats_xml_writer.h"
 #include "xmlexport/xml_number.h"
 
@@ -61,21 +62,6 @@ const std::string& Text(const EuConversionInfo::Text& text)
     return text ? *text : kEmpty;
 }
 
-// |pattern| with its "%s" replaced by |name| (a context text of the mismatch report).
-std::string WithName(std::string_view pattern, const std::string& name)
-{
-    std::string text(pattern);
-    const size_t at = text.find("%s");
-    if (at != std::string::npos)
-        text.replace(at, 2, name);
-    return text;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);
-}
-
 // A telemetry value: counts are whole numbers; a fraction is kept where the schema allows one.
 std::string TelemetryValue(double value)
 {
@@ -95,7 +81,7 @@ public:
 private:
     void Enum(const char* element, const std::string& value, XmlEnumPairs pairs, const char* context)
     {
-        w_.SetCommandContext(WithName(context, name_));
+        w_.SetCommandContext(XmlContextText(context, name_));
         (void)w_.WriteLiteralEnumElement(element, value, pairs);
     }
     void Value(const char* element, const std::string& value) { (void)w_.WriteLiteralElement(element, value); }
@@ -150,10 +136,10 @@ void ConversionWriter::Write()
     if (c.binaryFormat) {
         w_.OpenElement("TelemetryValueDefinition");
         Enum("BinaryFormat", *c.binaryFormat, kBinaryFormat, "Measurement '%s' input format");
-        if (EqualsNoCase(*c.binaryFormat, "FPT"))
+        if (EqualNoCase(*c.binaryFormat, "FPT"))
             Enum("FloatingPointFormat", Text(c.floatingPointFormat), kFloatingPoint,
                  "Measurement '%s' floating point format");
-        if (EqualsNoCase(*c.binaryFormat, "BWT")) {
+        if (EqualNoCase(*c.binaryFormat, "BWT")) {
             for (int n = 0; n < c.bitWeightCount; ++n) {
                 w_.OpenElement("BitWeight");
                 Value("BitNumber", Text(c.bitNumbers[static_cast<size_t>(n)]));
@@ -181,7 +167,7 @@ void ConversionWriter::Write()
     w_.CloseElement();
 
     std::string type = c.conversionType;
-    if (EqualsNoCase(type, "COE") && c.pairSetApplication && !c.pairSetApplication->empty() &&
+    if (EqualNoCase(type, "COE") && c.pairSetApplication && !c.pairSetApplication->empty() &&
         ((*c.pairSetApplication)[0] == 'Y' || (*c.pairSetApplication)[0] == 'y'))
         type = "PRS";
     if (type.empty())

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/text_format.h"
+#include "toolkit/text_conversions.h"
 #include "xmlexport/tmats_xml_writer.h"
 
 namespace vexa {
@@ -36,11 +37,6 @@ constexpr XmlEnumPair kFloatFormats[] = {{"IEEE_32", "IEEE 754 Single Precision"
                                          {"TI_32", "TI Single Precision"},
                                          {"TI_40", "TI Extended Precision"}};
 constexpr XmlEnumPair kTransferOrders[] = {{"MSB", "MSB First"}, {"LSB", "LSB First"}};
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);
-}
 
 // The group number after "X-" in a prefix such as "P-3\"; 0 when there is none.
 int GroupNumberOf(const std::string& prefix)
@@ -179,9 +175,9 @@ bool TmatsXmlWriter::WriteSGroup(const std::string& dataLink)
             WriteValueElement(f, prefix, "MessageDelimiter", FormatText("MDEL-%d", st));
             WriteValueElement(f, prefix, "MessageDelimiterLength", FormatText("MDLEN-%d", st));
             std::string fieldDelimiter = Value(f, prefix, FormatText("FDEL-%d", st));
-            if (EqualsNoCase(fieldDelimiter, "BLANK"))
+            if (EqualNoCase(fieldDelimiter, "BLANK"))
                 fieldDelimiter = "Blank";
-            else if (EqualsNoCase(fieldDelimiter, "TAB"))
+            else if (EqualNoCase(fieldDelimiter, "TAB"))
                 fieldDelimiter = "Tab";
             WriteLiteralElement("FieldDelimiter", fieldDelimiter);
         }
@@ -248,7 +244,7 @@ void TmatsXmlWriter::WriteRawTextLines(const SdkCommandFile& file, bool skipIdAn
         if (skipIdAndVendor) {
             std::string code;
             TmatsReader::SplitCommand(command.text, nullptr, &code, nullptr);
-            if (EqualsNoCase(code, "ID") || EqualsNoCase(code, "VN"))
+            if (EqualNoCase(code, "ID") || EqualNoCase(code, "VN"))
                 continue;
         }
         WriteRaw(EscapeValue(command.text));

@@ -5,6 +5,7 @@
 
 #include "platform/text_format.h"
 #include "toolkit/progress_pacing.h"
+#include "toolkit/text_conversions.h"
 #include "xmlexport/tmats_xml_writer.h"
 
 namespace vexa {
@@ -50,21 +51,6 @@ constexpr XmlRow kIdCounterRows[] = {
     {"CountDirection", "IDC10-%d", kCountDirection},
 };
 
-// |pattern| with its "%s" replaced by |name| (a context text of the mismatch report).
-std::string WithName(std::string_view pattern, const std::string& name)
-{
-    std::string text(pattern);
-    const size_t at = text.find("%s");
-    if (at != std::string::npos)
-        text.replace(at, 2, name);
-    return text;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);
-}
-
 // A known integer of the stream record ("" for the unknown -1, which leaves the element out).
 std::string KnownInteger(long value)
 {
@@ -85,7 +71,7 @@ private:
     std::string RecordEnum(const char* element, const std::string& value, XmlEnumPairs pairs, const char* context)
     {
         if (context != nullptr)
-            w_.SetCommandContext(WithName(context, info_.dataLinkName));
+            w_.SetCommandContext(XmlContextText(context, info_.dataLinkName));
         return w_.WriteLiteralEnumElement(element, value, pairs);
     }
     std::string Value(const std::string& code) { return w_.Value(&file_, prefix_, code); }
@@ -138,7 +124,7 @@ void PcmFormatWriter::WriteInputAndFormat(std::string& typeFormat)
     w_.CloseElement();
 
     const auto notSpecified = [](const std::string& value) {
-        return EqualsNoCase(value, "NS") ? std::string("Not Specified") : value;
+        return EqualNoCase(value, "NS") ? std::string("Not Specified") : value;
     };
     w_.OpenElement("SyncCriteria");
     w_.OpenElement("InSync");
@@ -162,7 +148,7 @@ void PcmFormatWriter::WriteSubcommutations(const char* countCode, const char* st
         const std::string* count = file_.Find(prefix_ + FormatText("%s-%d-%d", countCode, i, j));
         if (count == nullptr)
             break;
-        const int n = EqualsNoCase(*count, "NO") ? 0 : std::clamp(SdkDecimal(*count), 0, limit);
+        const int n = EqualNoCase(*count, "NO") ? 0 : std::clamp(SdkDecimal(*count), 0, limit);
         for (int k = 1; k <= n; ++k) {
             const auto value = [&](const char* code, const std::string& fallback) {
                 const std::string text = Value(FormatText("%s-%d-%d-%d", code, i, j, k));
@@ -183,7 +169,7 @@ void PcmFormatWriter::WriteAsyncFormat(int i)
     w_.OpenElement("AsyncEmbeddedFormat");
     (void)w_.WriteValueElement(&file_, prefix_, "DataLinkName", FormatText("AEF\\DLN-%d", i));
     const std::string supercom = Value(FormatText("AEF1-%d", i));
-    (void)w_.WriteLiteralElement("Supercom", EqualsNoCase(supercom, "NO") ? std::string("No") : supercom);
+    (void)w_.WriteLiteralElement("Supercom", EqualNoCase(supercom, "NO") ? std::string("No") : supercom);
     (void)w_.WriteEnumElement(&file_, prefix_, "LocationDefinition", FormatText("AEF2-%d", i), kLocationDefinition);
     if (!Has(FormatText("AEF3-%d-1", i)))
         w_.Log("ERROR: Unable to determine location for Async Embedded definition",
@@ -232,7 +218,7 @@ void PcmFormatWriter::WriteDataMerge(int i)
     const int limit = static_cast<int>(file_.Commands().size());
     w_.OpenElement("AsynchronousDataMergeFormat");
     (void)w_.WriteValueElement(&file_, prefix_, "Name", FormatText("ADM\\DMN-%d", i));
-    if (EqualsNoCase(Value(FormatText("ADM\\MP-%d", i)), "Y")) {
+    if (EqualNoCase(Value(FormatText("ADM\\MP-%d", i)), "Y")) {
         w_.OpenElement("MaskAndPattern");
         const std::pair<const char*, const char*> kPatterns[] = {{"OverheadMask", "ADM\\OHM-%d"},
                                                                  {"FreshDataPattern", "ADM\\FDP-%d"},
@@ -244,7 +230,7 @@ void PcmFormatWriter::WriteDataMerge(int i)
         w_.CloseElement();
     }
     const std::string supercom = Value(FormatText("ADM1-%d", i));
-    (void)w_.WriteLiteralElement("Supercom", EqualsNoCase(supercom, "NO") ? std::string("No") : supercom);
+    (void)w_.WriteLiteralElement("Supercom", EqualNoCase(supercom, "NO") ? std::string("No") : supercom);
     (void)w_.WriteEnumElement(&file_, prefix_, "LocationDefinition", FormatText("ADM2-%d", i), kLocationDefinition);
     if (Value(FormatText("ADM3-%d-1", i)).empty())
         w_.Log("ERROR: Unable to determine location for Async Data Merge definition",
@@ -474,7 +460,7 @@ bool TmatsXmlWriter::WritePGroup(const SdkCommandFile& pGroup, int stream, const
     OpenElement("PCMFormatAttributes");
     const std::string typeFormat = PcmFormatWriter(*this, pGroup, stream, prefix, info).WriteAttributes();
     bool result = true;
-    if ((EqualsNoCase(typeFormat, "Bus") || EqualsNoCase(typeFormat, "1553 Bus")) && kit_.IsCurrentStream1553())
+    if ((EqualNoCase(typeFormat, "Bus") || EqualNoCase(typeFormat, "1553 Bus")) && kit_.IsCurrentStream1553())
         result = WriteEmbeddedBusGroup(*this, info.dataLinkName, conversions);
     else
         result = WriteDGroup(*this, measurementCount, dComment, conversions);

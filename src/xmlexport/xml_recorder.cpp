@@ -2,6 +2,7 @@
 #include <unordered_set>
 
 #include "platform/text_format.h"
+#include "toolkit/text_conversions.h"
 #include "xmlexport/tmats_xml_writer.h"
 
 namespace vexa {
@@ -310,11 +311,6 @@ constexpr DataTypeBlock kBlocks[] = {
     {"TSPI/CTS Input", "TSPICTSDataTypeAttributes", kTspiRows},
 };
 
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);
-}
-
 }  // namespace
 
 void TmatsXmlWriter::WriteBusFilterEntries(const SdkCommandFile* f, const std::string& prefix, int n)
@@ -324,16 +320,16 @@ void TmatsXmlWriter::WriteBusFilterEntries(const SdkCommandFile* f, const std::s
         (void)WriteEnumElement(f, prefix, "Type", XmlRowCode("MFD\\MT-%d-%d", n, m), kMessageTypes);
         const std::string entry =
             WriteEnumElement(f, prefix, "CommandWordEntry", XmlRowCode("CWE-%d-%d", n, m), kWordEntries);
-        if (EqualsNoCase(entry, "Command Word"))
+        if (EqualNoCase(entry, "Command Word"))
             (void)WriteValueElement(f, prefix, "CommandWord", XmlRowCode("CMD-%d-%d", n, m));
-        else if (EqualsNoCase(entry, "Address Fields"))
+        else if (EqualNoCase(entry, "Address Fields"))
             WriteRows(f, prefix, kAddressRows, n, m);
         OpenElement("RTRT");
         const std::string rtrt =
             WriteEnumElement(f, prefix, "CommandWordEntry", XmlRowCode("RCWE-%d-%d", n, m), kWordEntries);
-        if (EqualsNoCase(rtrt, "Command Word"))
+        if (EqualNoCase(rtrt, "Command Word"))
             (void)WriteValueElement(f, prefix, "CommandWord", XmlRowCode("RCMD-%d-%d", n, m));
-        else if (EqualsNoCase(rtrt, "Address Fields"))
+        else if (EqualNoCase(rtrt, "Address Fields"))
             WriteRows(f, prefix, kRtrtAddressRows, n, m);
         CloseElement();
     }

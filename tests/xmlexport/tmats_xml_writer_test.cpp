@@ -48,6 +48,23 @@ TEST(XmlEscapeTest, EveryMarkupCharacterAndEveryByteAbove127BecomesWellFormedUtf
     EXPECT_EQ(XmlAttribute("Name", ""), "");
 }
 
+TEST(XmlEscapeTest, ContextTextsNameTheirItemOnce)
+{
+    const struct {
+        const char* pattern;
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"Data link '%s' polarity", "PCM1", "Data link 'PCM1' polarity"},
+        {"'%s' then '%s'", "A", "'A' then '%s'"},   // the first "%s" only
+        {"Measurement '%s'", "%s%d", "Measurement '%s%d'"},  // the name is never a pattern
+        {"Encrypted", "PCM1", "Encrypted"},
+        {"%s", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(XmlContextText(c.pattern, c.name), c.text) << c.pattern;
+}
+
 TEST(XmlEscapeTest, DatesTakeOnlyTheTmatsForms)
 {
     struct Case {
