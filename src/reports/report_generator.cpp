@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -18,6 +17,7 @@
 #include "reports/spreadsheet_writer.h"
 #include "toolkit/guarded_file.h"
 #include "toolkit/print_engine.h"
+#include "toolkit/text_conversions.h"
 
 namespace vexa {
 
@@ -27,16 +27,6 @@ constexpr const char* kErrorCaption = "Vexa-9 Error";
 
 const char* const kDestinationTexts[] = {"Screen (Excel XML)", "File (Excel XML)", "Screen (plain text)",
                                          "Printer (plain text)", "File (plain text)"};
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 // A file written under a temporary name beside its target and renamed over it by Commit: a run that
 // fails leaves the user's earlier file as it was.

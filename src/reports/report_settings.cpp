@@ -1,7 +1,6 @@
 // src/reports/report_settings.cpp: report layout settings (ReportLayoutSettings), their keys and the layout files.
 #include "reports/report_settings.h"
 
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -11,22 +10,13 @@
 #include "platform/text_format.h"
 #include "reports/report_header.h"
 #include "toolkit/file_helpers.h"
+#include "toolkit/text_conversions.h"
 
 namespace vexa {
 
 namespace {
 
 constexpr const char* kWorkingCopyName = "[vexa]REPTLAYOUT.RPT";
-
-bool EqualNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 std::string FieldKey(bool is1553, std::size_t entry)
 {

@@ -10,6 +10,7 @@
 #include "platform/text_codec.h"
 #include "platform/text_format.h"
 #include "toolkit/file_helpers.h"
+#include "toolkit/text_conversions.h"
 
 namespace vexa {
 
@@ -22,26 +23,9 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-bool EndsWithNoCase(const std::string& text, std::string_view end)
+bool EndsWithNoCase(std::string_view text, std::string_view end)
 {
-    if (text.size() < end.size())
-        return false;
-    for (std::size_t i = 0; i < end.size(); ++i) {
-        const char a = text[text.size() - end.size() + i];
-        if (std::tolower(static_cast<unsigned char>(a)) != std::tolower(static_cast<unsigned char>(end[i])))
-            return false;
-    }
-    return true;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    return text.size() >= end.size() && EqualNoCase(text.substr(text.size() - end.size()), end);
 }
 
 void Put(std::FILE* out, std::string_view text)
