@@ -26,17 +26,6 @@ constexpr XmlImportPairs kOrientation = {{"Big Endian", "B"}, {"Little Endian", 
 constexpr XmlImportPairs kDataType = {{"ASCII", "ASCII"}, {"Float", "FLOAT"}, {"Signed", "SIGNED"},
                                     {"Unsigned", "UNSIGNED"}, {"Hex", "HEX"}, {"Octal", "OCTAL"},
                                     {"Binary", "BINARY"}};
-constexpr XmlImportPairs kFloatFormat = {{"IEEE 754 Single Precision", "IEEE_32"},
-                                       {"IEEE 754 Double Precision", "IEEE_64"},
-                                       {"MIL STD 1750A Single Precision", "1750A_32"},
-                                       {"MIL STD 1750A Double Precision", "1750A_48"},
-                                       {"DEC Single Precision", "DEC_32"},
-                                       {"DEC Double Precision", "DEC_64"},
-                                       {"DEC G Double Precision", "DEC_64G"},
-                                       {"IBM Single Precision", "IBM_32"},
-                                       {"IBM Double Precision", "IBM_64"},
-                                       {"TI Single Precision", "TI_32"},
-                                       {"TI Extended Precision", "TI_40"}};
 constexpr XmlImportPairs kMessageTransferOrder = {{"MSB First", "MSB"}, {"LSB First", "LSB"}};
 constexpr XmlImportPairs kInputCode = {{"50% Duty Cycle", "RZ"}, {"100% Duty Cycle", "NR"}};
 constexpr XmlImportPairs kPolarity = {{"Normal", "N"}, {"Inverted", "I"}};
@@ -229,7 +218,7 @@ void TmatsXmlImporter::WriteSGroup(const XmlNodes& source, int& counter)
                                MapXmlEnumeration(PathText(measurement, "ParityTransferOrder"), kParityOrder));
                     out_.Write(s, Code("MBFM-%d-%d-%d", {i, n, p}), MapXmlEnumeration(PathText(measurement, "DataType"), kDataType));
                     out_.Write(s, Code("MFPF-%d-%d-%d", {i, n, p}),
-                               MapXmlEnumeration(PathText(measurement, "FloatingPointFormat"), kFloatFormat));
+                               MapXmlEnumeration(PathText(measurement, "FloatingPointFormat"), kXmlFloatFormats));
                     out_.Write(s, Code("MDO-%d-%d-%d", {i, n, p}), MapXmlEnumeration(PathText(measurement, "Orientation"), kOrientation));
                     WriteNumberedRows(out_, s, Code("NML\\N-%d-%d-%d", {i, n, p}), SelectPath(measurement, "Location"),
                                       [&](pugi::xml_node location, long long e) {

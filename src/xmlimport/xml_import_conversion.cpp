@@ -30,17 +30,6 @@ constexpr XmlImportPairs kBinaryFormat = {{"Integer", "INT"},
                                         {"Binary Coded Decimal", "BCD"},
                                         {"Bit Weight", "BWT"},
                                         {"Other", "OTH"}};
-constexpr XmlImportPairs kFloatFormat = {{"IEEE 754 Single Precision", "IEEE_32"},
-                                       {"IEEE 754 Double Precision", "IEEE_64"},
-                                       {"MIL STD 1750A Single Precision", "1750A_32"},
-                                       {"MIL STD 1750A Double Precision", "1750A_48"},
-                                       {"DEC Single Precision", "DEC_32"},
-                                       {"DEC Double Precision", "DEC_64"},
-                                       {"DEC G Double Precision", "DEC_64G"},
-                                       {"IBM Single Precision", "IBM_32"},
-                                       {"IBM Double Precision", "IBM_64"},
-                                       {"TI Single Precision", "TI_32"},
-                                       {"TI Extended Precision", "TI_40"}};
 constexpr XmlImportPairs kConversionType = {{"None", "NON"},
                                           {"Pair Sets", "PRS"},
                                           {"Coefficients", "COE"},
@@ -141,7 +130,7 @@ void TmatsXmlImporter::WriteCGroup(pugi::xml_node conversions, int& counter)
         out_.Write(c, "MN4", MapXmlEnumeration(PathText(measurement, "Measurand/LinkType"), kLinkType));
         out_.Write(c, "BFM", MapXmlEnumeration(PathText(measurement, "TelemetryValueDefinition/BinaryFormat"), kBinaryFormat));
         out_.Write(c, "FPF",
-                   MapXmlEnumeration(PathText(measurement, "TelemetryValueDefinition/FloatingPointFormat"), kFloatFormat));
+                   MapXmlEnumeration(PathText(measurement, "TelemetryValueDefinition/FloatingPointFormat"), kXmlFloatFormats));
         WriteNumberedRowsIfAny(out_, c, "BWT\\N", SelectPath(measurement, "TelemetryValueDefinition/BitWeight"),
                                [&](pugi::xml_node weight, long long n) {
             out_.Write(c, Code("BWTB-%d", {n}), PathText(weight, "BitNumber"));

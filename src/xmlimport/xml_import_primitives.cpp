@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "toolkit/text_conversions.h"
 #include "toolkit/xml_document.h"
 
 namespace vexa {
@@ -12,8 +13,6 @@ namespace {
 
 // At most this many distinct codes are named in the warning about replaced ';'.
 constexpr size_t kMaxNamedCodes = 20;
-
-char LowerAscii(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch; }
 
 // The path's element names.
 std::vector<std::string_view> PathNames(std::string_view path)
@@ -52,14 +51,21 @@ pugi::xml_node FirstAlong(pugi::xml_node node, const std::vector<std::string_vie
 
 }  // namespace
 
+const XmlImportPairs kXmlFloatFormats = {{"IEEE 754 Single Precision", "IEEE_32"},
+                                         {"IEEE 754 Double Precision", "IEEE_64"},
+                                         {"MIL STD 1750A Single Precision", "1750A_32"},
+                                         {"MIL STD 1750A Double Precision", "1750A_48"},
+                                         {"DEC Single Precision", "DEC_32"},
+                                         {"DEC Double Precision", "DEC_64"},
+                                         {"DEC G Double Precision", "DEC_64G"},
+                                         {"IBM Single Precision", "IBM_32"},
+                                         {"IBM Double Precision", "IBM_64"},
+                                         {"TI Single Precision", "TI_32"},
+                                         {"TI Extended Precision", "TI_40"}};
+
 bool EqualsNoCase(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
+    return EqualNoCase(a, b);
 }
 
 std::string MapXmlEnumeration(std::string_view text, XmlImportPairs pairs)

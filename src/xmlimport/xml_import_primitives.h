@@ -18,6 +18,9 @@ struct XmlImportPair {
 };
 using XmlImportPairs = std::initializer_list<XmlImportPair>;
 
+/// The floating point formats (of a message field and of a conversion's telemetry value).
+extern const XmlImportPairs kXmlFloatFormats;
+
 /// The code of the first pair whose XML text equals |text| without regard to ASCII case; |text|
 /// unchanged when none does (an empty text stays empty). No trimming.
 [[nodiscard]] std::string MapXmlEnumeration(std::string_view text, XmlImportPairs pairs);
