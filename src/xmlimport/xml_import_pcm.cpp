@@ -160,9 +160,10 @@ void TmatsXmlImporter::WritePGroup(const XmlNodes& source, int& counter)
     }
 }
 
-// The supercommutation of the asynchronous format |format| (number |n|) in the codes |letters|1 to 4
-// and |letters||subcommutation| to the three after it: its Supercom, then for each position its
-// location, the interval, the format's own lines of the position (|position|) and the subcommutation.
+// The supercommutation of the asynchronous format |format| (number |n|): its Supercom (code |letters|1),
+// location definition (2), then for each position its location (3), the interval (4), the format's own
+// lines of the position (|position|) and, from 2011, its subcommutation (codes |subcommutation| to
+// |subcommutation| + 3 after |letters|).
 void TmatsXmlImporter::WriteSupercom(const std::string& p, pugi::xml_node format, long long n,
                                      const std::string& letters, int subcommutation,
                                      const std::function<void(long long)>& position)
