@@ -4,19 +4,13 @@
 // counter at word 1, one subframe of depth 64 in each of the columns 2 .. 1001, data words after
 // them. Half of the N measurements are SF measurements spread over the subframes' rows, half MF
 // measurements chained about twenty to a data word. Each benchmark reports N as its complexity.
-#include <unistd.h>
-
 #include <string>
 
 #include <benchmark/benchmark.h>
 
-#include "document/app_globals.h"
-#include "document/tmats_reader.h"
-#include "document/work_folder.h"
 #include "pcm/pcm_stream.h"
 #include "pcm/pcm_stream_load.h"
-#include "platform/file_stream.h"
-#include "platform/ini_file.h"
+#include "pcm_bench_support.h"
 
 namespace {
 
@@ -24,14 +18,11 @@ constexpr int kWords = 2048;
 constexpr int kSubframes = 1000;
 constexpr int kFirstDataWord = kSubframes + 2;
 
-std::string Line(const char* group, const std::string& code, const std::string& value)
-{
-    return std::string(group) + code + ":" + value + ";\n";
-}
+using vexa::bench::Line;
 
 std::string PGroupText()
 {
-    const char* p = "P-1\\";
+    const char p = 'P';
     std::string text = Line(p, "DLN", "BIG") + Line(p, "TF", "TWO") + Line(p, "F1", "16") + Line(p, "MF\\N", "256") +
                        Line(p, "MF1", std::to_string(kWords)) + Line(p, "MF2", std::to_string(kWords * 16)) +
                        Line(p, "MF4", "16") + Line(p, "MF5", "1110101110010000") + Line(p, "ISF\\N", "1") +
@@ -49,7 +40,7 @@ std::string PGroupText()
 
 std::string DGroupText(int measurements)
 {
-    const char* d = "D-1\\";
+    const char d = 'D';
     std::string text = Line(d, "DLN", "BIG") + Line(d, "ML\\N", "1") + Line(d, "MLN-1", "ALL") +
                        Line(d, "MN\\N-1", std::to_string(measurements));
     for (int i = 1; i <= measurements; ++i) {
@@ -68,30 +59,13 @@ std::string DGroupText(int measurements)
     return text;
 }
 
-class BenchFolder {
+// The working folder with the link of |measurements| measurements.
+class BenchFolder : public vexa::bench::BenchWorkFolder {
 public:
     explicit BenchFolder(int measurements)
+        : BenchWorkFolder("vexa-commit-bench-", PGroupText(), DGroupText(measurements))
     {
-        const std::string stem = "vexa-commit-bench-" + std::to_string(::getpid());
-        ok_ = vexa::MakeWorkFolder(nullptr, stem.c_str(), false);
-        vexa::Globals().iniPath = vexa::WorkFilePath("%s", "vexa.ini");
-        vexa::Globals().documentEdition = 2007;
-        vexa::FileStream p = vexa::OpenWorkFile(vexa::kWorkFilePcmFormat, "w", 1);
-        ok_ = ok_ && p.Write(PGroupText()) && p.Close();
-        vexa::FileStream d = vexa::OpenWorkFile(vexa::kWorkFilePcmMeasurement, "w", 1);
-        ok_ = ok_ && d.Write(DGroupText(measurements)) && d.Close();
     }
-    ~BenchFolder()
-    {
-        vexa::ResetPcmStream();
-        vexa::Reader().SetLog("", nullptr);
-        vexa::DiscardAllProfiles();
-        vexa::RemoveWorkFolder();
-    }
-    [[nodiscard]] bool Ok() const { return ok_; }
-
-private:
-    bool ok_ = false;
 };
 
 [[nodiscard]] bool Load()

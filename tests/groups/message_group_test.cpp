@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "document/tmats_reader.h"
+#include "groups/group_file_test_support.h"
 #include "platform/file_stream.h"
 #include "support/test_env.h"
 
@@ -89,13 +90,7 @@ protected:
     // A group work file holding |commands|.
     GroupWorkFile FileOf(const std::vector<std::string>& commands, const std::string& prefix = "S-2\\")
     {
-        std::string text;
-        for (const std::string& command : commands)
-            text += command + "\n";
-        WriteFileBytes(dir_.File("s.tmp"), text);
-        GroupWorkFile file(prefix);
-        EXPECT_EQ(file.LoadFile(dir_.File("s.tmp")), GroupWorkFile::Load::Loaded);
-        return file;
+        return GroupFileOf(dir_.File("s.tmp"), commands, prefix);
     }
     TempDir dir_;
 };
@@ -160,20 +155,12 @@ TEST_F(MessageGroupTest, EditsAreWrittenWhereTheyStandAndRemovedNodesLeaveNoComm
     group.streams[1].messages[0].measurements[0].name = "";  // emptied: its command goes
     WriteMessageGroup(group, "MSGLINK", file);
 
-    std::map<std::string, std::string> values;
-    for (const std::string& command : file.Commands())
-        values[command.substr(4, command.find(':') - 4)] = command.substr(command.find(':') + 1);
-    EXPECT_EQ(values["NMS\\N-1"], "1;");
-    EXPECT_EQ(values["MID-1-1"], "11;");
-    EXPECT_EQ(values["MNA-1-1"], "Moved;");
-    EXPECT_EQ(values["NFLDS\\N-1-1"], "0;");
-    EXPECT_EQ(values["MN\\N-1-1"], "1;");
-    EXPECT_EQ(values["MN1-1-1-1"], "NO;");
-    EXPECT_EQ(values["MN2-1-1-1"], "L;");
-    EXPECT_EQ(values["MBFM-1-1-1"], "UNSIGNED;");
-    EXPECT_EQ(values["MDO-1-1-1"], "L;");
-    EXPECT_EQ(values["NML\\N-1-1-1"], "3;");
-    EXPECT_EQ(values["MFN-1-1-1-3"], "3;");
+    std::map<std::string, std::string> values = CommandValues(file);
+    for (const auto& [code, value] : std::vector<std::pair<const char*, const char*>>{
+             {"NMS\\N-1", "1;"}, {"MID-1-1", "11;"}, {"MNA-1-1", "Moved;"}, {"NFLDS\\N-1-1", "0;"},
+             {"MN\\N-1-1", "1;"}, {"MN1-1-1-1", "NO;"}, {"MN2-1-1-1", "L;"}, {"MBFM-1-1-1", "UNSIGNED;"},
+             {"MDO-1-1-1", "L;"}, {"NML\\N-1-1-1", "3;"}, {"MFN-1-1-1-3", "3;"}})
+        EXPECT_EQ(values[code], value) << code;
     for (const char* gone : {"MID-1-2", "MN-1-1-2", "MFPF-1-1-1", "MFN-1-1-1-4", "FNUM-1-1-1", "MN-2-1-1"})
         EXPECT_EQ(values.count(gone), 0u) << gone;
     EXPECT_EQ(values["XYZ-1"], "kept as it is;");

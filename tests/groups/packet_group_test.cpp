@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "document/work_folder.h"
+#include "groups/group_file_test_support.h"
 #include "support/test_env.h"
 
 namespace vexa::test {
@@ -87,13 +88,7 @@ protected:
 
     GroupWorkFile FileOf(const std::vector<std::string>& commands)
     {
-        std::string text;
-        for (const std::string& command : commands)
-            text += command + "\n";
-        WriteFileBytes(dir_.File("s.tmp"), text);
-        GroupWorkFile file("S-3\\");
-        EXPECT_EQ(file.LoadFile(dir_.File("s.tmp")), GroupWorkFile::Load::Loaded);
-        return file;
+        return GroupFileOf(dir_.File("s.tmp"), commands, "S-3\\");
     }
     // The log with its wrapped lines joined again.
     static std::string Log()
@@ -102,13 +97,6 @@ protected:
         for (size_t at = log.find("\n\t"); at != std::string::npos; at = log.find("\n\t", at))
             log.erase(at, 2);
         return log;
-    }
-    static std::map<std::string, std::string> Values(const GroupWorkFile& file)
-    {
-        std::map<std::string, std::string> values;
-        for (const std::string& command : file.Commands())
-            values[command.substr(4, command.find(':') - 4)] = command.substr(command.find(':') + 1);
-        return values;
     }
 
     static constexpr const char* kLog = "packet.log";
@@ -201,17 +189,14 @@ TEST_F(PacketGroupTest, EditsRenumberAndRemoveWhatIsGone)
     group.packets[0].data[0].parity = "None";
     WritePacketGroup(group, file);
 
-    std::map<std::string, std::string> values = Values(file);
+    std::map<std::string, std::string> values = CommandValues(file);
     EXPECT_EQ(values["TNML\\N-1"], "3;");
     EXPECT_EQ(values["TWP-1-3"], "3;");
     EXPECT_EQ(values.count("TWP-1-4"), 0u);
-    EXPECT_EQ(values["SP\\N"], "1;");
-    EXPECT_EQ(values["APID-1"], "00000000010;");
-    EXPECT_EQ(values["HNMS\\N-1"], "0;");
-    EXPECT_EQ(values["SNMS\\N-1"], "2;");
-    EXPECT_EQ(values["SMN-1-1"], "VOLT;");
-    EXPECT_EQ(values["SPAR-1-1"], "NO;");
-    EXPECT_EQ(values["SWP-1-2-1"], "100;");
+    for (const auto& [code, value] : std::vector<std::pair<const char*, const char*>>{
+             {"SP\\N", "1;"}, {"APID-1", "00000000010;"}, {"HNMS\\N-1", "0;"}, {"SNMS\\N-1", "2;"},
+             {"SMN-1-1", "VOLT;"}, {"SPAR-1-1", "NO;"}, {"SWP-1-2-1", "100;"}})
+        EXPECT_EQ(values[code], value) << code;
     for (const char* gone : {"PSHF-2", "SMN-2-1", "SWP-2-2-1", "HMN-1-1", "HWP-1-1-1", "COM-1", "COM-2"})
         EXPECT_EQ(values.count(gone), 0u) << gone;
     EXPECT_EQ(values["VENDOR-1"], "kept;");

@@ -188,6 +188,36 @@ std::string SubframeStream(int words, int frames, int depth, const std::string& 
            "D-1\\DLN:L;D-1\\MN\\N-1:1;D-1\\MN-1-1:X;" + commands;
 }
 
+// Row |row| of X's word/frame location: word |word| (on to |endWord| every |interval| words when an interval
+// is given) of every frame.
+std::string WordFrameRow(int row, int word, int interval = 0, int endWord = 0)
+{
+    std::string text = FormatText("D-1\\WP-1-1-%d-1:%d;", row, word);
+    if (interval != 0)
+        text += FormatText("D-1\\WI-1-1-%d-1:%d;D-1\\EWP-1-1-%d-1:%d;", row, interval, row, endWord);
+    return text + FormatText("D-1\\FP-1-1-%d-1:1;D-1\\FI-1-1-%d-1:1;", row, row);
+}
+
+// X as a word/frame measurement of two rows.
+std::string WordFrame(const std::string& first, const std::string& second)
+{
+    return "D-1\\LT-1-1:WDFR;D-1\\MML\\N-1-1:2;" + first + second;
+}
+
+// X as one 16-bit fragment of subframe SUB at the given locations of the subframe.
+std::string SubframeFragment(const std::vector<int>& locations)
+{
+    std::string text = "D-1\\LT-1-1:SFFR;D-1\\FSF\\N-1-1:1;D-1\\FSF1-1-1:16;D-1\\FSF2\\N-1-1:1;D-1\\FSF3-1-1-1:SUB;"
+                       "D-1\\FSF4-1-1-1:E;";
+    for (size_t i = 0; i < locations.size(); ++i)
+        text += FormatText("D-1\\FSF8-1-1-1-%zu:%d;D-1\\FSF11-1-1-1-%zu:1;", i + 1, locations[i], i + 1);
+    return text;
+}
+
+// X as one 16-bit fragment of the minor frame at word 3.
+const char kMinorFragment[] =
+    "D-1\\LT-1-1:MFFR;D-1\\FMF\\N-1-1:1;D-1\\FMF1-1-1:16;D-1\\FMF2-1-1:E;D-1\\FMF6-1-1-1:3;D-1\\FMF9-1-1-1:1;";
+
 TEST_F(ParserKitTest, IntervalsOfEachKindOfMeasurement)
 {
     struct Case {
@@ -198,36 +228,20 @@ TEST_F(ParserKitTest, IntervalsOfEachKindOfMeasurement)
         const char* intervals;  // "start interval end / start interval end"
     };
     const Case kCases[] = {
-        {"WDFR words 3, 7 and 11", SubframeStream(16, 4, 4,
-             "D-1\\LT-1-1:WDFR;D-1\\MML\\N-1-1:2;D-1\\WP-1-1-1-1:3;D-1\\WI-1-1-1-1:4;D-1\\EWP-1-1-1-1:7;"
-             "D-1\\FP-1-1-1-1:1;D-1\\FI-1-1-1-1:1;D-1\\WP-1-1-2-1:11;D-1\\FP-1-1-2-1:1;D-1\\FI-1-1-2-1:1;"),
+        {"WDFR words 3, 7 and 11", SubframeStream(16, 4, 4, WordFrame(WordFrameRow(1, 3, 4, 7), WordFrameRow(2, 11))),
          0, true, "3 4 11 / 1 1 4"},
-        {"WDFR words 3, 7 and 12", SubframeStream(16, 4, 4,
-             "D-1\\LT-1-1:WDFR;D-1\\MML\\N-1-1:2;D-1\\WP-1-1-1-1:3;D-1\\WI-1-1-1-1:4;D-1\\EWP-1-1-1-1:7;"
-             "D-1\\FP-1-1-1-1:1;D-1\\FI-1-1-1-1:1;D-1\\WP-1-1-2-1:12;D-1\\FP-1-1-2-1:1;D-1\\FI-1-1-2-1:1;"),
+        {"WDFR words 3, 7 and 12", SubframeStream(16, 4, 4, WordFrame(WordFrameRow(1, 3, 4, 7), WordFrameRow(2, 12))),
          0, true, "3 -1 12 / 1 1 4"},
         {"SFSC at locations 2 and 4", SubframeStream(12, 16, 4,
              "D-1\\LT-1-1:SFSC;D-1\\SFS1-1-1:SUB;D-1\\SFS\\N-1-1:2;D-1\\SFS2-1-1:E;D-1\\SFS6-1-1-1:2;"
              "D-1\\SFS6-1-1-2:4;"),
          0, true, "9 0 9 / 2 2 16"},
-        {"SFFR every 4th frame", SubframeStream(12, 64, 16,
-             "D-1\\LT-1-1:SFFR;D-1\\FSF\\N-1-1:1;D-1\\FSF1-1-1:16;D-1\\FSF2\\N-1-1:1;D-1\\FSF3-1-1-1:SUB;"
-             "D-1\\FSF4-1-1-1:E;D-1\\FSF8-1-1-1-1:1;D-1\\FSF11-1-1-1-1:1;D-1\\FSF8-1-1-1-2:5;"
-             "D-1\\FSF11-1-1-1-2:1;D-1\\FSF8-1-1-1-3:9;D-1\\FSF11-1-1-1-3:1;D-1\\FSF8-1-1-1-4:13;"
-             "D-1\\FSF11-1-1-1-4:1;"),
-         1, true, "9 0 9 / 1 4 61"},
-        {"SFFR every 16th frame", SubframeStream(12, 64, 16,
-             "D-1\\LT-1-1:SFFR;D-1\\FSF\\N-1-1:1;D-1\\FSF1-1-1:16;D-1\\FSF2\\N-1-1:1;D-1\\FSF3-1-1-1:SUB;"
-             "D-1\\FSF4-1-1-1:E;D-1\\FSF8-1-1-1-1:1;D-1\\FSF11-1-1-1-1:1;"),
-         1, true, "9 0 9 / 1 16 49"},
-        {"MFFR fragment", SubframeStream(12, 4, 4,
-             "D-1\\LT-1-1:MFFR;D-1\\FMF\\N-1-1:1;D-1\\FMF1-1-1:16;D-1\\FMF2-1-1:E;D-1\\FMF6-1-1-1:3;"
-             "D-1\\FMF9-1-1-1:1;"),
-         1, true, "3 0 3 / 1 1 4"},
-        {"MFFR without a fragment number", SubframeStream(12, 4, 4,
-             "D-1\\LT-1-1:MFFR;D-1\\FMF\\N-1-1:1;D-1\\FMF1-1-1:16;D-1\\FMF2-1-1:E;D-1\\FMF6-1-1-1:3;"
-             "D-1\\FMF9-1-1-1:1;"),
-         0, false, "-1 -1 -1 / -1 -1 -1"},
+        {"SFFR every 4th frame", SubframeStream(12, 64, 16, SubframeFragment({1, 5, 9, 13})), 1, true,
+         "9 0 9 / 1 4 61"},
+        {"SFFR every 16th frame", SubframeStream(12, 64, 16, SubframeFragment({1})), 1, true, "9 0 9 / 1 16 49"},
+        {"MFFR fragment", SubframeStream(12, 4, 4, kMinorFragment), 1, true, "3 0 3 / 1 1 4"},
+        {"MFFR without a fragment number", SubframeStream(12, 4, 4, kMinorFragment), 0, false,
+         "-1 -1 -1 / -1 -1 -1"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -246,10 +260,7 @@ TEST_F(ParserKitTest, IntervalsOfEachKindOfMeasurement)
 TEST_F(ParserKitTest, LocationRowsFollowWhatIsKnownOfTheIntervals)
 {
     TranslatorSdk kit;
-    ASSERT_TRUE(Parse(kit, SubframeStream(16, 4, 4,
-                                          "D-1\\LT-1-1:WDFR;D-1\\MML\\N-1-1:2;D-1\\WP-1-1-1-1:3;D-1\\FP-1-1-1-1:1;"
-                                          "D-1\\FI-1-1-1-1:1;D-1\\WP-1-1-2-1:7;D-1\\WI-1-1-2-1:5;"
-                                          "D-1\\EWP-1-1-2-1:12;D-1\\FP-1-1-2-1:1;D-1\\FI-1-1-2-1:1;")));
+    ASSERT_TRUE(Parse(kit, SubframeStream(16, 4, 4, WordFrame(WordFrameRow(1, 3), WordFrameRow(2, 7, 5, 12)))));
     ASSERT_TRUE(kit.ParseTmatsPcmFormatInfo(1, nullptr));
     ASSERT_EQ(kit.InitMeasurements("L", nullptr, nullptr, nullptr), 1);
     // Words 3, 7 and 12 (no common interval) in every frame: one row per word.

@@ -1,5 +1,6 @@
 // tests/pcm/data_word_edit_test.cpp: measurements read from the grid into an edit, written back for every
 // location type (and read back through the D group reader to the same cells), renamed and deleted.
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -59,20 +60,48 @@ std::vector<std::string> Positions(const std::string& name)
     return positions;
 }
 
+// How a table case fills in the locations of an edit.
+using Fill = std::function<void(DataWordEdit&)>;
+
+// Locations by interval: |count| of them |interval| apart, with |bitMask| when one is given.
+Fill ByInterval(int count, int interval, const char* bitMask = nullptr)
+{
+    return [=](DataWordEdit& e) {
+        e.method = "I";
+        e.count = count;
+        e.interval = interval;
+        if (bitMask != nullptr)
+            e.bitMask = bitMask;
+    };
+}
+
+// Locations listed one by one.
+Fill AtEach(std::vector<int> locations)
+{
+    return [locations = std::move(locations)](DataWordEdit& e) {
+        e.method = "E";
+        e.everyLocation = locations;
+    };
+}
+
 class DataWordEditTest : public PcmGridFixture {
 protected:
-    // The format of every location type loaded from its P and D text.
-    void Load(const std::string& pText, const std::string& dText)
+    // The format loaded from its P and D text as a document of |edition|; the D group loads with a result of
+    // 0 unless |anyResult| (then any result that is no failure).
+    void Load(const std::string& pText, const std::string& dText, int edition = 2007, bool anyResult = false)
     {
         ResetPcmStream();
-        Globals().documentEdition = 2007;
+        Globals().documentEdition = edition;
         ThePcmStream().dataLinkName = "LINK";
         FileStream format = OpenWorkFile(kWorkFilePcmFormat, "w", 1);
         ASSERT_TRUE(format.Write(pText) && format.Close());
         FileStream group = OpenWorkFile(kWorkFilePcmMeasurement, "w", 1);
         ASSERT_TRUE(group.Write(dText) && group.Close());
         ASSERT_GE(ReadPcmFormat(nullptr), 0);
-        ASSERT_EQ(LoadMeasurementGroup(nullptr), 0);
+        if (anyResult)
+            ASSERT_GE(LoadMeasurementGroup(nullptr), 0);
+        else
+            ASSERT_EQ(LoadMeasurementGroup(nullptr), 0);
     }
     void LoadFixture()
     {
@@ -123,47 +152,18 @@ TEST_F(DataWordEditTest, EachLocationTypeWrittenReadsBackThroughTheGroupReaderTo
         const char* type;
         int fwp;
         int frame;
-        void (*fill)(DataWordEdit&);
+        Fill fill;
         std::vector<std::string> cells;
     };
     const std::vector<Case> cases = {
         {"MF", 18, 1, [](DataWordEdit&) {}, {"18/1"}},
         {"SF", 10, 3, [](DataWordEdit&) {}, {"10/3"}},
-        {"MFSC", 18, 1,
-         [](DataWordEdit& e) {
-             e.method = "I";
-             e.count = 2;
-             e.interval = 1;
-         },
-         {"18/1", "19/1"}},
-        {"MFSC", 19, 1,
-         [](DataWordEdit& e) {
-             e.method = "E";
-             e.everyLocation = {19, 18};
-         },
-         {"18/1", "19/1"}},
+        {"MFSC", 18, 1, ByInterval(2, 1), {"18/1", "19/1"}},
+        {"MFSC", 19, 1, AtEach({19, 18}), {"18/1", "19/1"}},
         // Positions 4 (14/2) and 7 (12/4) of the supercommutated subframe.
-        {"SFSC", 14, 2,
-         [](DataWordEdit& e) {
-             e.method = "I";
-             e.count = 2;
-             e.interval = 3;
-         },
-         {"12/4", "14/2"}},
-        {"SFSC", 14, 2,
-         [](DataWordEdit& e) {
-             e.method = "E";
-             e.everyLocation = {7, 4};
-         },
-         {"12/4", "14/2"}},
-        {"MFFR", 18, 1,
-         [](DataWordEdit& e) {
-             e.method = "I";
-             e.count = 2;
-             e.interval = 1;
-             e.bitMask = "0000000011111111";
-         },
-         {"18/1", "19/1"}},
+        {"SFSC", 14, 2, ByInterval(2, 3), {"12/4", "14/2"}},
+        {"SFSC", 14, 2, AtEach({7, 4}), {"12/4", "14/2"}},
+        {"MFFR", 18, 1, ByInterval(2, 1, "0000000011111111"), {"18/1", "19/1"}},
         {"MFFR", 18, 1,
          [](DataWordEdit& e) {
              e.method = "E";
@@ -232,15 +232,7 @@ TEST_F(DataWordEditTest, AWordFrameMeasurementOf2011KeepsItsIdCounterThroughTheG
     pText_ = Bytes(FormatText(kWorkFilePcmFormat, 1));
     const std::string dText = Bytes(FormatText(kWorkFilePcmMeasurement, 1));
     EXPECT_NE(dText.find("IDCN-1-1:" + second + ";"), std::string::npos) << dText;
-    ResetPcmStream();
-    Globals().documentEdition = 2011;
-    ThePcmStream().dataLinkName = "LINK";
-    FileStream format = OpenWorkFile(kWorkFilePcmFormat, "w", 1);
-    ASSERT_TRUE(format.Write(pText_) && format.Close());
-    FileStream group = OpenWorkFile(kWorkFilePcmMeasurement, "w", 1);
-    ASSERT_TRUE(group.Write(dText) && group.Close());
-    ASSERT_GE(ReadPcmFormat(nullptr), 0);
-    ASSERT_GE(LoadMeasurementGroup(nullptr), 0);
+    ASSERT_NO_FATAL_FAILURE(Load(pText_, dText, 2011, true));
     // The format reader of 106-11 puts the words behind the ID counters under them: the cells differ in
     // form, the measurement's definition does not.
     const MeasurementLocation* record = First("TIME");

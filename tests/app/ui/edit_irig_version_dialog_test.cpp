@@ -10,36 +10,17 @@
 #include "document/app_globals.h"
 #include "platform/ini_file.h"
 #include "support/fake_user_interaction.h"
+#include "support/settings_dialog_fixture.h"
 #include "support/test_env.h"
 
 namespace vexa {
 namespace {
 
-class EditIrigVersionDialogTest : public ::testing::Test {
+class EditIrigVersionDialogTest : public test::SettingsDialogTest {
 protected:
-    void SetUp() override
-    {
-        ResetGlobals();
-        test::WriteFileBytes(dir_.File("vexa.ini"), "[Vexa-9]\nIRIGInputVersion=2007\nIRIGOutputMethod=1\n"
-                                                    "IRIGOutputVersion=99\n");
-    }
-    void TearDown() override
-    {
-        DiscardAllProfiles();
-        ResetGlobals();
-    }
-    template <typename T>
-    T* Control(QDialog& dialog, int id)
-    {
-        T* control = dialog.findChild<T*>(QStringLiteral("id%1").arg(id));
-        EXPECT_NE(control, nullptr) << id;
-        return control;
-    }
-    [[nodiscard]] std::string Stored(const char* key) const { return ini_.GetText("Vexa-9", key, ""); }
-
-    test::TempDir dir_;
-    IniFile ini_{dir_.File("vexa.ini")};
-    test::FakeUserInteraction ui_;
+    EditIrigVersionDialogTest() : SettingsDialogTest("[Vexa-9]\nIRIGInputVersion=2007\nIRIGOutputMethod=1\n"
+                                                    "IRIGOutputVersion=99\n") {}
+    [[nodiscard]] std::string Stored(const char* key) const { return SettingsDialogTest::Stored(key, ""); }
 };
 
 TEST_F(EditIrigVersionDialogTest, ShowsTheStoredSettings)
@@ -63,7 +44,7 @@ TEST_F(EditIrigVersionDialogTest, OkStoresTheChosenEditionsAndMethod)
     QComboBox* output = Control<QComboBox>(dialog, 570);
     output->setFocus();
     QTest::keyClick(output, Qt::Key_End);  // the user picks the newest edition
-    QTest::mouseClick(Control<QPushButton>(dialog, 1), Qt::LeftButton);
+    Click(dialog, 1);
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_EQ(Stored("IRIGOutputMethod"), "2");
     EXPECT_EQ(Stored("IRIGOutputVersion"), "2011");
@@ -75,9 +56,9 @@ TEST_F(EditIrigVersionDialogTest, OkWithoutChangeEndsWithZeroAndStoresNothing)
     EditIrigVersionDialog dialog(ini_, ui_, nullptr);
     dialog.show();
     ui_.Expect("Help topic: 27");
-    QTest::mouseClick(Control<QPushButton>(dialog, 55), Qt::LeftButton);
+    Click(dialog, 55);
     EXPECT_TRUE(dialog.isVisible());
-    QTest::mouseClick(Control<QPushButton>(dialog, 1), Qt::LeftButton);
+    Click(dialog, 1);
     EXPECT_EQ(dialog.result(), 0);
     EXPECT_EQ(Stored("IRIGOutputVersion"), "99");
 }
@@ -90,10 +71,10 @@ TEST_F(EditIrigVersionDialogTest, CancelAfterAChangeAsksAndNoKeepsTheSettings)
     input->setFocus();
     QTest::keyClick(input, Qt::Key_Home);
     ui_.Expect("Save changes before closing?", Answer::Cancel);
-    QTest::mouseClick(Control<QPushButton>(dialog, 2), Qt::LeftButton);
+    Click(dialog, 2);
     EXPECT_TRUE(dialog.isVisible());  // Cancel in the question: the dialog stays
     ui_.Expect("Save changes before closing?", Answer::No);
-    QTest::mouseClick(Control<QPushButton>(dialog, 2), Qt::LeftButton);
+    Click(dialog, 2);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), 0);
     EXPECT_EQ(Stored("IRIGInputVersion"), "2007");

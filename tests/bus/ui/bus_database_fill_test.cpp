@@ -15,11 +15,13 @@
 #include "bus/ui/bus_list_dialog.h"
 #include "bus/ui/bus_message_sheet.h"
 #include "bus/ui/bus_sheet.h"
+#include "bus/ui/bus_ui_test_support.h"
 #include "bus/ui/bus_ui_support.h"
 #include "conversion/conversion_store.h"
 #include "document/app_globals.h"
 #include "document/open_save_fixture.h"
 #include "mdb/measurement_db.h"
+#include "mdb/ui/measurement_db_test_support.h"
 #include "mdb/ui/select_measurement_dialog.h"
 #include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_stream.h"
@@ -37,13 +39,7 @@ namespace vexa::test {
 namespace {
 
 constexpr const char* kBFile = "[vexa]PCM1553.B01";
-// One bus with one message that has the measurement SPEED at word 2.
-const std::string kGroup =
-    "B-1\\DLN:BUS1;\nB-1\\BP:NO;\nB-1\\NBS\\N:1;\nB-1\\BID-1:001;\nB-1\\BNA-1:Only;\nB-1\\BT-1:1553;\n"
-    "B-1\\NMS\\N-1:1;\nB-1\\MID-1-1:1;\nB-1\\MNA-1-1:M1;\nB-1\\TRN-1-1:NAV;\nB-1\\TRA-1-1:00101;\n"
-    "B-1\\STN-1-1:SUB;\nB-1\\STA-1-1:00011;\nB-1\\TRM-1-1:0;\nB-1\\MN\\N-1-1:1;\nB-1\\MN-1-1-1:SPEED;\n"
-    "B-1\\MT-1-1-1:D;\nB-1\\MN1-1-1-1:OD;\nB-1\\MN2-1-1-1:T;\nB-1\\NML\\N-1-1-1:1;\nB-1\\MWN-1-1-1-1:2;\n"
-    "B-1\\MBM-1-1-1-1:FW;\nB-1\\MTO-1-1-1-1:MSB;\nB-1\\MFP-1-1-1-1:1;\n";
+const std::string& kGroup = kOneMessageBusGroup;
 
 std::set<std::string> Lines(const std::string& text)
 {
@@ -70,13 +66,6 @@ std::set<std::string> Minus(const std::set<std::string>& a, const std::set<std::
     return out;
 }
 
-void Click(QWidget* window, int id)
-{
-    QWidget* button = ControlById(window, id);
-    ASSERT_NE(button, nullptr) << id;
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
 class BusDatabaseFillTest : public DocumentTest {
 protected:
     void SetUp() override
@@ -88,32 +77,12 @@ protected:
         ASSERT_TRUE(RegisterMeasurementName(nullptr, "SPEED", 1));
         EndMeasurementNameEdit(true);  // registered when the document was opened
         WriteWorkFile(kBFile, kGroup);
-        AppGlobals& globals = Globals();
-        globals.databaseVersion = kDatabaseXml;
-        globals.databasePath = dir_.File("db.xml");
-        globals.databaseEnabled = true;
-        MeasurementDb db(kDatabaseXml);
-        ASSERT_TRUE(db.Open(nullptr, globals.databasePath));
-        MeasurementRecord oil;
-        oil[kSlotName] = "OILP";
-        oil[kSlotBitMask] = "0000111111110000";
-        oil[kSlotTransferOrder] = "L";
-        oil[kSlotParityTransferOrder] = "T";
-        oil[kSlotParity] = "OD";
-        oil[8] = "1";
-        oil[10] = "00101";
-        oil[12] = "00011";
-        oil[13] = "T";
-        oil[14] = "3";
-        oil[27] = "PSI";
-        oil[kSlotEuType] = "COE";
-        oil[kSlotConversionData] = "1.5 2.5";
-        ASSERT_TRUE(db.Put(oil));
-        MeasurementRecord speed;  // the name the message already lists
-        speed[kSlotName] = "SPEED";
-        speed[kSlotBitMask] = "FW";
-        ASSERT_TRUE(db.Put(speed));
-        ASSERT_TRUE(db.Save());
+        ASSERT_NO_FATAL_FAILURE(UseXmlDatabase(
+            dir_.File("db.xml"),
+            {RecordOf({{kSlotName, "OILP"}, {kSlotBitMask, "0000111111110000"}, {kSlotTransferOrder, "L"},
+                       {kSlotParityTransferOrder, "T"}, {kSlotParity, "OD"}, {8, "1"}, {10, "00101"}, {12, "00011"},
+                       {13, "T"}, {14, "3"}, {27, "PSI"}, {kSlotEuType, "COE"}, {kSlotConversionData, "1.5 2.5"}}),
+             RecordOf({{kSlotName, "SPEED"}, {kSlotBitMask, "FW"}})}));  // SPEED: the name the message already lists
     }
     void TearDown() override
     {
@@ -123,33 +92,19 @@ protected:
     // The page's database button, choosing |name| in the list.
     static void FillFrom(QWidget* page, const char* name)
     {
-        ModalScript script;
-        script.On<SelectMeasurementDialog>(std::string("choose ") + name, [name](SelectMeasurementDialog* pick) {
-            ListViewSelect(pick, kIdPickList, ListViewFindRow(pick, kIdPickList, 0, name));
-            QTest::mouseClick(pick->findChild<QPushButton*>(ControlName(1)), Qt::LeftButton);
-        });
-        Click(page, kMessageDatabaseId);
-        EXPECT_TRUE(script.Done());
+        ChooseFromDatabase(name, [page] { Click(page, kMessageDatabaseId); });
     }
     // Opens the measurements page of bus 1's message 1 through the bus list and the Edit Bus sheet, runs
     // |script| on it, ends the message sheet with |messageButton| and OKs the other windows.
     bool RunOnMeasurements(const char* messageButton, std::function<void(QWidget* page)> script)
     {
         WhenShown<BusListDialog>([messageButton, script = std::move(script)](BusListDialog* list) {
-            WhenSheetShown(1, [messageButton, script](QDialog* sheet) {
-                ClickTab(sheet, 2);
-                WhenSheetShown(2, [messageButton, script](QDialog* message) {
-                    message->activateWindow();
-                    ClickTab(message, 2);
-                    script(PropertySheetPage(2));
-                    ClickText(message, messageButton);
-                });
-                ClickRow(ListViewById(PropertySheetPage(2), kBusMessageListId), 0);
-                Click(PropertySheetPage(2), kBusMessageEditId);
-                ClickText(sheet, "OK");
+            EditBusMessage(list, 0, 0, [messageButton, script](QDialog* message) {
+                message->activateWindow();
+                ClickTab(message, 2);
+                script(PropertySheetPage(2));
+                ClickText(message, messageButton);
             });
-            ClickRow(ListViewById(list, kBusListId), 0);
-            Click(list, kBusEditId);
             Click(list, 1);
         });
         return EditBusLink(nullptr, ui_, "BUS1");
@@ -274,16 +229,11 @@ TEST_F(BusDatabaseFillTest, TheBusListAddsEveryRecordNamingAMessage)
     WriteWorkFile(kBFile, kTwoMessages);
     ASSERT_TRUE(RegisterMeasurementName(nullptr, "ELSEWHERE", 4));
     EndMeasurementNameEdit(true);
-    {
-        test::WriteFileBytes(Globals().databasePath, "");
-        MeasurementDb db(kDatabaseXml);
-        ASSERT_TRUE(db.Open(nullptr, Globals().databasePath));
-        for (MeasurementRecord record : {BusRecord("OILP", "5", "3", "R"), BusRecord("SPEED", "5", "3", "R"),
-                                         BusRecord("FUEL", "00110", "00001", "T"),
-                                         BusRecord("ELSEWHERE", "6", "1", "T"), BusRecord("TEMP", "7", "1", "T")})
-            ASSERT_TRUE(db.Put(record));
-        ASSERT_TRUE(db.Save());
-    }
+    test::WriteFileBytes(Globals().databasePath, "");
+    ASSERT_NO_FATAL_FAILURE(UseXmlDatabase(Globals().databasePath,
+                                           {BusRecord("OILP", "5", "3", "R"), BusRecord("SPEED", "5", "3", "R"),
+                                            BusRecord("FUEL", "00110", "00001", "T"),
+                                            BusRecord("ELSEWHERE", "6", "1", "T"), BusRecord("TEMP", "7", "1", "T")}));
     ASSERT_TRUE(CreateConversionFromDefaults("FUEL", false));
     const std::string conversionsBefore = WrittenC();
     ui_.Expect("This operation will add new 1553 measurements", Answer::Yes);

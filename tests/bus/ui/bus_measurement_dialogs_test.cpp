@@ -14,6 +14,7 @@
 #include "bus/ui/bus_list_dialog.h"
 #include "bus/ui/bus_message_sheet.h"
 #include "bus/ui/bus_sheet.h"
+#include "bus/ui/bus_ui_test_support.h"
 #include "conversion/conversion_store.h"
 #include "document/app_globals.h"
 #include "document/open_save_fixture.h"
@@ -31,37 +32,7 @@ namespace vexa::test {
 namespace {
 
 constexpr const char* kBFile = "[vexa]PCM1553.B01";
-// One bus with one message that has the measurement SPEED at word 2.
-const std::string kGroup =
-    "B-1\\DLN:BUS1;\nB-1\\BP:NO;\nB-1\\NBS\\N:1;\nB-1\\BID-1:001;\nB-1\\BNA-1:Only;\nB-1\\BT-1:1553;\n"
-    "B-1\\NMS\\N-1:1;\nB-1\\MID-1-1:1;\nB-1\\MNA-1-1:M1;\nB-1\\TRN-1-1:NAV;\nB-1\\TRA-1-1:00101;\n"
-    "B-1\\STN-1-1:SUB;\nB-1\\STA-1-1:00011;\nB-1\\TRM-1-1:0;\nB-1\\MN\\N-1-1:1;\nB-1\\MN-1-1-1:SPEED;\n"
-    "B-1\\MT-1-1-1:D;\nB-1\\MN1-1-1-1:OD;\nB-1\\MN2-1-1-1:T;\nB-1\\NML\\N-1-1-1:1;\nB-1\\MWN-1-1-1-1:2;\n"
-    "B-1\\MBM-1-1-1-1:FW;\nB-1\\MTO-1-1-1-1:MSB;\nB-1\\MFP-1-1-1-1:1;\n";
-
-void Click(QWidget* window, int id)
-{
-    QWidget* button = ControlById(window, id);
-    ASSERT_NE(button, nullptr) << id;
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-QComboBox* ComboOf(QWidget* window, int id) { return qobject_cast<QComboBox*>(ControlById(window, id)); }
-
-std::vector<std::string> Rows(const QWidget* window, int listId)
-{
-    std::vector<std::string> rows;
-    const QTreeWidget* list = ListViewById(window, listId);
-    for (int r = 0; list && r < list->topLevelItemCount(); ++r) {
-        std::string row;
-        for (int c = 0; c < list->columnCount(); ++c)
-            row += (c ? "|" : "") + list->topLevelItem(r)->text(c).toStdString();
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-bool HasLine(const std::string& text, const std::string& line) { return text.find(line + ";\n") != std::string::npos; }
+const std::string& kGroup = kOneMessageBusGroup;
 
 class BusMeasurementTest : public DocumentTest {
 protected:
@@ -82,19 +53,11 @@ protected:
     bool RunOnMeasurements(std::function<void(QDialog* message, QWidget* page)> script)
     {
         WhenShown<BusListDialog>([script = std::move(script)](BusListDialog* list) {
-            WhenSheetShown(1, [script](QDialog* sheet) {
-                ClickTab(sheet, 2);
-                WhenSheetShown(2, [script](QDialog* message) {
-                    ClickTab(message, 2);
-                    script(message, PropertySheetPage(2));
-                    ClickText(message, "OK");
-                });
-                ClickRow(ListViewById(PropertySheetPage(2), kBusMessageListId), 0);
-                Click(PropertySheetPage(2), kBusMessageEditId);
-                ClickText(sheet, "OK");
+            EditBusMessage(list, 0, 0, [script](QDialog* message) {
+                ClickTab(message, 2);
+                script(message, PropertySheetPage(2));
+                ClickText(message, "OK");
             });
-            ClickRow(ListViewById(list, kBusListId), 0);
-            Click(list, kBusEditId);
             Click(list, 1);
         });
         return EditBusLink(nullptr, ui_, "BUS1");
@@ -131,7 +94,7 @@ TEST_F(BusMeasurementTest, ANewMeasurementWithALocationAndAConversion)
                 Click(location, 1);
             });
             Click(dialog, kBusLocationAddId);
-            locations = Rows(dialog, kBusLocationListId);
+            locations = ListRows(dialog, kBusLocationListId);
             WhenSheetShown(3, [&](QDialog* conversion) {
                 sheetTitle = conversion->windowTitle().toStdString();
                 ClickText(conversion, "OK");
@@ -177,7 +140,7 @@ TEST_F(BusMeasurementTest, AnExistingMeasurementShowsItsValuesAndRefusesATakenNa
                      ComboOf(dialog, kMeasurementParityId)->currentText().toStdString(),
                      ComboOf(dialog, kMeasurementParityOrderId)->currentText().toStdString(),
                      ComboOf(dialog, kMeasurementTypeId)->currentText().toStdString()};
-            for (const std::string& row : Rows(dialog, kBusLocationListId))
+            for (const std::string& row : ListRows(dialog, kBusLocationListId))
                 shown.push_back(row);
             auto* name = qobject_cast<QLineEdit*>(ControlById(dialog, kMeasurementNameId));
             name->setFocus();

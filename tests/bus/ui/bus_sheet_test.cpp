@@ -11,6 +11,7 @@
 
 #include "bus/ui/bus_list_dialog.h"
 #include "bus/ui/bus_message_sheet.h"
+#include "bus/ui/bus_ui_test_support.h"
 #include "document/app_globals.h"
 #include "document/open_save_fixture.h"
 #include "pcm/pcm_stream.h"
@@ -41,28 +42,6 @@ std::string Group(int edition)
            ":SUB;\nB-1\\RSTA" + r + ":00011;\nB-1\\RDWC" + r + ":00100;\nB-1\\MN\\N-2-1:0;\n";
 }
 
-void Click(QWidget* window, int id)
-{
-    QWidget* button = ControlById(window, id);
-    ASSERT_NE(button, nullptr) << id;
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-QComboBox* ComboOf(QWidget* window, int id) { return qobject_cast<QComboBox*>(ControlById(window, id)); }
-
-std::vector<std::string> ListRows(const QWidget* window, int listId)
-{
-    std::vector<std::string> rows;
-    const QTreeWidget* list = ListViewById(window, listId);
-    for (int r = 0; list && r < list->topLevelItemCount(); ++r) {
-        std::string row;
-        for (int c = 0; c < list->columnCount(); ++c)
-            row += (c ? "|" : "") + list->topLevelItem(r)->text(c).toStdString();
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 // Types |text| into edit |id| of |page| with the keyboard focus on it.
 void TypeOnPage(QWidget* page, int id, const QString& text)
 {
@@ -71,8 +50,6 @@ void TypeOnPage(QWidget* page, int id, const QString& text)
     edit->setFocus();
     QTest::keyClicks(edit, text);
 }
-
-bool HasLine(const std::string& text, const std::string& line) { return text.find(line + ";\n") != std::string::npos; }
 
 class BusSheetTest : public DocumentTest {
 protected:
@@ -186,33 +163,25 @@ TEST_F(BusSheetTest, ReceiveCommandsAreListedReplacedAndStored)
     std::vector<std::string> before, after;
     std::string dialogTitle;
     EXPECT_TRUE(Run([&](BusListDialog* list) {
-        WhenSheetShown(1, [&](QDialog* sheet) {
-            ClickTab(sheet, 2);
-            WhenSheetShown(2, [&](QDialog* message) {
-                type = ComboOf(PropertySheetPage(1), kMessageTypeId)->currentText().toStdString();
-                QWidget* page = PropertySheetPage(3);
-                before = ListRows(page, kReceiveListId);
-                ClickTab(message, 3);
-                ClickRow(ListViewById(page, kReceiveListId), 0);
-                Click(page, kReceiveDeleteId);
-                WhenShown<RtRtDialog>([&](RtRtDialog* dialog) {
-                    dialogTitle = dialog->windowTitle().toStdString();
-                    ChooseEntry(ComboOf(dialog, kRemoteTerminalId), "00101 - NAV");
-                    ChooseEntry(ComboOf(dialog, kSubterminalId), "00011 - SUB");
-                    AnswerValueBox("9");
-                    Click(dialog, kWordCountId);
-                    Click(dialog, 1);
-                });
-                Click(page, kReceiveAddId);
-                after = ListRows(page, kReceiveListId);
-                ClickText(message, "OK");
+        EditBusMessage(list, 1, 0, [&](QDialog* message) {
+            type = ComboOf(PropertySheetPage(1), kMessageTypeId)->currentText().toStdString();
+            QWidget* page = PropertySheetPage(3);
+            before = ListRows(page, kReceiveListId);
+            ClickTab(message, 3);
+            ClickRow(ListViewById(page, kReceiveListId), 0);
+            Click(page, kReceiveDeleteId);
+            WhenShown<RtRtDialog>([&](RtRtDialog* dialog) {
+                dialogTitle = dialog->windowTitle().toStdString();
+                ChooseEntry(ComboOf(dialog, kRemoteTerminalId), "00101 - NAV");
+                ChooseEntry(ComboOf(dialog, kSubterminalId), "00011 - SUB");
+                AnswerValueBox("9");
+                Click(dialog, kWordCountId);
+                Click(dialog, 1);
             });
-            ClickRow(ListViewById(PropertySheetPage(2), kBusMessageListId), 0);
-            Click(PropertySheetPage(2), kBusMessageEditId);
-            ClickText(sheet, "OK");
+            Click(page, kReceiveAddId);
+            after = ListRows(page, kReceiveListId);
+            ClickText(message, "OK");
         });
-        ClickRow(ListViewById(list, kBusListId), 1);
-        Click(list, kBusEditId);
     }));
     EXPECT_EQ(type, "RT To RT");
     EXPECT_EQ(before, (std::vector<std::string>{"00110 - FCC|00011 - SUB|4"}));
@@ -232,25 +201,17 @@ TEST_F(BusSheetTest, The2011ReceiveCommandIsEditedOnItsPage)
     Start(2011);
     std::vector<std::string> shown;
     EXPECT_TRUE(Run([&](BusListDialog* list) {
-        WhenSheetShown(1, [&](QDialog* sheet) {
-            ClickTab(sheet, 2);
-            WhenSheetShown(2, [&](QDialog* message) {
-                QWidget* page = PropertySheetPage(3);
-                shown = {ComboOf(PropertySheetPage(1), kMessageTypeId)->currentText().toStdString(),
-                         ComboOf(page, kRemoteTerminalId)->currentText().toStdString(),
-                         ComboOf(page, kSubterminalId)->currentText().toStdString(), ControlText(page, kWordCountId),
-                         ControlById(page, kRemoteTerminalId)->isEnabled() ? "enabled" : "disabled"};
-                ClickTab(message, 3);
-                AnswerValueBox("7");
-                Click(page, kWordCountId);
-                ClickText(message, "OK");
-            });
-            ClickRow(ListViewById(PropertySheetPage(2), kBusMessageListId), 0);
-            Click(PropertySheetPage(2), kBusMessageEditId);
-            ClickText(sheet, "OK");
+        EditBusMessage(list, 1, 0, [&](QDialog* message) {
+            QWidget* page = PropertySheetPage(3);
+            shown = {ComboOf(PropertySheetPage(1), kMessageTypeId)->currentText().toStdString(),
+                     ComboOf(page, kRemoteTerminalId)->currentText().toStdString(),
+                     ComboOf(page, kSubterminalId)->currentText().toStdString(), ControlText(page, kWordCountId),
+                     ControlById(page, kRemoteTerminalId)->isEnabled() ? "enabled" : "disabled"};
+            ClickTab(message, 3);
+            AnswerValueBox("7");
+            Click(page, kWordCountId);
+            ClickText(message, "OK");
         });
-        ClickRow(ListViewById(list, kBusListId), 1);
-        Click(list, kBusEditId);
     }));
     EXPECT_EQ(shown, (std::vector<std::string>{"RT To RT", "00110 - FCC", "00011 - SUB", "4", "enabled"}));
     const std::string group = ReadWorkFile(kBFile);
@@ -285,21 +246,13 @@ TEST_F(BusSheetTest, AnUnchangedMessageIsWrittenBackWhole)
             group += "B-1\\RNRT\\N-2-1:1;\n";
         WriteWorkFile(kBFile, group);
         EXPECT_TRUE(Run([&](BusListDialog* list) {
-            WhenSheetShown(1, [&](QDialog* sheet) {
-                ClickTab(sheet, 2);
-                WhenSheetShown(2, [&](QDialog* message) {
-                    QWidget* page = PropertySheetPage(1);
-                    // The same number entered again: a change that changes nothing.
-                    AnswerValueBox("1");
-                    Click(page, kMessageNumberId);
-                    ClickText(message, "OK");
-                });
-                ClickRow(ListViewById(PropertySheetPage(2), kBusMessageListId), 0);
-                Click(PropertySheetPage(2), kBusMessageEditId);
-                ClickText(sheet, "OK");
+            EditBusMessage(list, 1, 0, [&](QDialog* message) {
+                QWidget* page = PropertySheetPage(1);
+                // The same number entered again: a change that changes nothing.
+                AnswerValueBox("1");
+                Click(page, kMessageNumberId);
+                ClickText(message, "OK");
             });
-            ClickRow(ListViewById(list, kBusListId), 1);
-            Click(list, kBusEditId);
         }));
         std::multiset<std::string> expected = CommandLines(group);
         for (const std::string& line : c.added)

@@ -43,6 +43,36 @@ namespace {
 
 using Script = std::function<void(QDialog*)>;
 
+// The command lines of the written group whose DCN is |name|, without their "C-n\" prefix; the other
+// groups' lines go to |others|.
+std::multiset<std::string> GroupLines(const std::string& written, const std::string& name,
+                                      std::multiset<std::string>* others)
+{
+    std::map<std::string, std::multiset<std::string>> groups;
+    std::string owner;
+    for (std::string line : CommandLines(written)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t slash = line.find('\\');
+        if (line.rfind("C-", 0) != 0 || slash == std::string::npos) {
+            others->insert(line);
+            continue;
+        }
+        groups[line.substr(0, slash)].insert(line.substr(slash + 1));
+        if (line.substr(slash + 1) == "DCN:" + name + ";")
+            owner = line.substr(0, slash);
+    }
+    std::multiset<std::string> mine;
+    for (const auto& [group, lines] : groups) {
+        if (group == owner)
+            mine = lines;
+        else
+            for (const std::string& l : lines)
+                others->insert(group + "\\" + l);
+    }
+    return mine;
+}
+
 class DataConversionSheetTest : public ConversionTest {
 protected:
     void SetUp() override
@@ -71,6 +101,27 @@ protected:
             if (entry.is_regular_file())
                 files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
         return files;
+    }
+
+    // The written C group of one measurement, and every other group's lines.
+    struct GroupState {
+        std::multiset<std::string> lines;
+        std::multiset<std::string> others;
+    };
+    [[nodiscard]] GroupState WrittenGroupOf(const std::string& name) const
+    {
+        GroupState state;
+        state.lines = GroupLines(WrittenGroups(), name, &state.others);
+        return state;
+    }
+    // The lines the group of |name| lost and gained since |before|, as {removed, added}; every other group
+    // must be written as it was.
+    [[nodiscard]] std::pair<std::set<std::string>, std::set<std::string>> ChangeSince(const GroupState& before,
+                                                                                    const std::string& name) const
+    {
+        const GroupState after = WrittenGroupOf(name);
+        EXPECT_EQ(after.others, before.others);
+        return {Added(after.lines, before.lines), Added(before.lines, after.lines)};
     }
 
     FakeUserInteraction ui_;
@@ -102,36 +153,6 @@ void Choose(int page, int id, const QString& prefix)
             found = i;
     ASSERT_GE(found, 0) << prefix.toStdString();
     ChooseEntry(combo, combo->itemText(found));
-}
-
-// The command lines of the written group whose DCN is |name|, without their "C-n\" prefix; the other
-// groups' lines go to |others|.
-std::multiset<std::string> GroupLines(const std::string& written, const std::string& name,
-                                      std::multiset<std::string>* others)
-{
-    std::map<std::string, std::multiset<std::string>> groups;
-    std::string owner;
-    for (std::string line : CommandLines(written)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const size_t slash = line.find('\\');
-        if (line.rfind("C-", 0) != 0 || slash == std::string::npos) {
-            others->insert(line);
-            continue;
-        }
-        groups[line.substr(0, slash)].insert(line.substr(slash + 1));
-        if (line.substr(slash + 1) == "DCN:" + name + ";")
-            owner = line.substr(0, slash);
-    }
-    std::multiset<std::string> mine;
-    for (const auto& [group, lines] : groups) {
-        if (group == owner)
-            mine = lines;
-        else
-            for (const std::string& l : lines)
-                others->insert(group + "\\" + l);
-    }
-    return mine;
 }
 
 // Every conversion of the fixture, its pages all looked at and OK without a change: the sheet answers
@@ -178,6 +199,27 @@ TEST_F(DataConversionSheetTest, CancelAfterEditsLeavesEveryFileAsItWas)
     EXPECT_EQ(FolderBytes(), before);
 }
 
+// A user's edit: the text of line edit |id| on |page| replaced, the page opened first unless it is the first.
+Script ReplaceOnPage(int page, int id, const char* text)
+{
+    return [=](QDialog* sheet) {
+        if (page != 1)
+            ClickTab(sheet, page);
+        ReplaceText(page, id, text);
+    };
+}
+
+// A user's edit: the entry of choice list |id| on |page| that starts with |prefix| chosen, the page opened
+// first unless it is the first.
+Script ChooseOnPage(int page, int id, const char* prefix)
+{
+    return [=](QDialog* sheet) {
+        if (page != 1)
+            ClickTab(sheet, page);
+        Choose(page, id, prefix);
+    };
+}
+
 // The lines of |lines| that hold the fitted polynomial (CO...), taken out of it.
 std::set<std::string> TakeCoefficientLines(std::set<std::string>& lines)
 {
@@ -206,14 +248,9 @@ TEST_F(DataConversionSheetTest, TheWrittenGroupHoldsExactlyTheChange)
         const char* datedKey;  // a key dated by the edit, or null
     };
     const std::vector<Case> cases = {
-        {"ENG_TEMP_01", [](QDialog*) { ReplaceText(1, 373, "ENGINE TEMP"); }, {"MN1:ENGINE TEMPERATURE;"},
-         {"MN1:ENGINE TEMP;"}, nullptr},
-        {"HYD_PRESS",
-         [](QDialog* sheet) {
-             ClickTab(sheet, 3);
-             ReplaceText(3, 366, "300");
-         },
-         {}, {"MOT1:300;"}, nullptr},
+        {"ENG_TEMP_01", ReplaceOnPage(1, 373, "ENGINE TEMP"), {"MN1:ENGINE TEMPERATURE;"}, {"MN1:ENGINE TEMP;"},
+         nullptr},
+        {"HYD_PRESS", ReplaceOnPage(3, 366, "300"), {}, {"MOT1:300;"}, nullptr},
         {"ENG_COE",
          [](QDialog* sheet) {
              ClickTab(sheet, 2);
@@ -222,18 +259,8 @@ TEST_F(DataConversionSheetTest, TheWrittenGroupHoldsExactlyTheChange)
              ReplaceText(2, 348, "IEEE_32");
          },
          {"BFM:UNS;"}, {"BFM:FPT;", "FPF:IEEE_32;"}, "CRT"},
-        {"NEG_POWERS",
-         [](QDialog* sheet) {
-             ClickTab(sheet, 6);
-             Choose(6, 123, "S    - Secret");
-         },
-         {}, {"TRD4:S;"}, nullptr},
-        {"DERIVED_SUM",
-         [](QDialog* sheet) {
-             ClickTab(sheet, 7);
-             ReplaceText(7, 362, "A PERSON");
-         },
-         {}, {"POC1:A PERSON;"}, nullptr},
+        {"NEG_POWERS", ChooseOnPage(6, 123, "S    - Secret"), {}, {"TRD4:S;"}, nullptr},
+        {"DERIVED_SUM", ReplaceOnPage(7, 362, "A PERSON"), {}, {"POC1:A PERSON;"}, nullptr},
         {"GEAR_STATE",
          [](QDialog* sheet) {
              ClickTab(sheet, 8);
@@ -259,37 +286,23 @@ TEST_F(DataConversionSheetTest, TheWrittenGroupHoldsExactlyTheChange)
              ClickButton(sheet, 372);
          },
          {}, {"SR:250.5000;"}, nullptr},
-        {"HUD_VIDEO", [](QDialog*) { Choose(1, 355, "PCM"); }, {}, {"MN4:PCM;"}, nullptr},
-        {"OTHER_1", [](QDialog*) { ReplaceText(1, 374, "5 V"); }, {}, {"MN2:5 V;"}, nullptr},
-        {"ODD_COUNTS",
-         [](QDialog* sheet) {
-             ClickTab(sheet, 6);
-             ReplaceText(6, 360, "B");
-         },
-         {}, {"TRD6:B;"}, "TRD5"},
-        {"BUS_TIME",
-         [](QDialog* sheet) {
-             ClickTab(sheet, 3);
-             ReplaceText(3, 370, "9");
-         },
-         {}, {"MOT5:9;"}, nullptr},
+        {"HUD_VIDEO", ChooseOnPage(1, 355, "PCM"), {}, {"MN4:PCM;"}, nullptr},
+        {"OTHER_1", ReplaceOnPage(1, 374, "5 V"), {}, {"MN2:5 V;"}, nullptr},
+        {"ODD_COUNTS", ReplaceOnPage(6, 360, "B"), {}, {"TRD6:B;"}, "TRD5"},
+        {"BUS_TIME", ReplaceOnPage(3, 370, "9"), {}, {"MOT5:9;"}, nullptr},
     };
     const std::string today = QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")).toStdString();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::multiset<std::string> othersBefore;
-        const auto before = GroupLines(WrittenGroups(), c.name, &othersBefore);
-        ASSERT_FALSE(before.empty());
+        const GroupState before = WrittenGroupOf(c.name);
+        ASSERT_FALSE(before.lines.empty());
         const int result = RunSheet(c.name, [&](QDialog* sheet) {
             c.act(sheet);
             ClickText(sheet, "OK");
         });
         EXPECT_EQ(result, 1);
-        std::multiset<std::string> othersAfter;
-        const auto after = GroupLines(WrittenGroups(), c.name, &othersAfter);
-        EXPECT_EQ(othersAfter, othersBefore);
-        EXPECT_EQ(Added(after, before), c.removed);
-        std::set<std::string> added = Added(before, after);
+        auto [removed, added] = ChangeSince(before, c.name);
+        EXPECT_EQ(removed, c.removed);
         if (c.datedKey != nullptr) {
             const std::string prefix = std::string(c.datedKey) + ":" + today;
             const auto dated = std::find_if(added.begin(), added.end(),
@@ -343,6 +356,22 @@ TEST_F(DataConversionSheetTest, ListFiltersByTypeAndDeletes)
     EXPECT_EQ(SelectDataConversionToEdit(nullptr, ui_), 1);
     EXPECT_EQ(shown, (std::vector<std::string>{"ENG_COE"}));
     EXPECT_FALSE(FindConversionFile("ENG_COE", nullptr));
+}
+
+// The parabola through the fixture's three pairs (0, -15), (2048, 100), (4095, 215), worked out by
+// interpolation.
+double FixtureCurve(double x)
+{
+    const double xs[] = {0.0, 2048.0, 4095.0}, ys[] = {-15.0, 100.0, 215.0};
+    double y = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        double term = ys[i];
+        for (int j = 0; j < 3; ++j)
+            if (j != i)
+                term *= (x - xs[j]) / (xs[i] - xs[j]);
+        y += term;
+    }
+    return y;
 }
 
 // The value boxes a detail window asks, answered in order: a text typed and Enter, or (null) Cancel.
@@ -442,19 +471,6 @@ TEST_F(DataConversionSheetTest, GraphAttributesAreSavedAndFixedLimitsTakeTheEuRa
 // worked out here by interpolation) and are kept with the measurement. Without a fit the series is off.
 TEST_F(DataConversionSheetTest, SeriesPlotShowsTheCurveAtTheZeroAndCalCounts)
 {
-    // The parabola through (0, -15), (2048, 100), (4095, 215).
-    const auto curve = [](double x) {
-        const double xs[] = {0.0, 2048.0, 4095.0}, ys[] = {-15.0, 100.0, 215.0};
-        double y = 0.0;
-        for (int i = 0; i < 3; ++i) {
-            double term = ys[i];
-            for (int j = 0; j < 3; ++j)
-                if (j != i)
-                    term *= (x - xs[j]) / (xs[i] - xs[j]);
-            y += term;
-        }
-        return y;
-    };
     std::vector<std::string> shown;
     bool calEnabledBefore = true, printEnabledWithoutFit = true, seriesWithoutFit = true;
     const int result = RunSheet("HYD_PRESS", [&](QDialog* sheet) {
@@ -485,8 +501,9 @@ TEST_F(DataConversionSheetTest, SeriesPlotShowsTheCurveAtTheZeroAndCalCounts)
     EXPECT_FALSE(calEnabledBefore);
     EXPECT_FALSE(printEnabledWithoutFit);
     EXPECT_FALSE(seriesWithoutFit);
-    EXPECT_EQ(shown, (std::vector<std::string>{"0", FormatText("%f", curve(0.0)), FormatText("%f", curve(1000.0)),
-                                               FormatText("%f", curve(4000.0))}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"0", FormatText("%f", FixtureCurve(0.0)),
+                                               FormatText("%f", FixtureCurve(1000.0)),
+                                               FormatText("%f", FixtureCurve(4000.0))}));
     EXPECT_EQ(GetProfileText(kSectionVexa, "DoRCal", "", Globals().iniPath), "1");
     std::string zero, cal;
     EXPECT_TRUE(GetVexaCmdValue("HYD_PRESS", "ZeroCal", &zero, 100));
@@ -581,18 +598,6 @@ TEST_F(DataConversionSheetTest, FullRangeCurveSpansEveryCountOfTheWord)
             ResetGraphSettings();
         }
     } restore;
-    const auto curve = [](double x) {  // the parabola through the fixture's three pairs
-        const double xs[] = {0.0, 2048.0, 4095.0}, ys[] = {-15.0, 100.0, 215.0};
-        double y = 0.0;
-        for (int i = 0; i < 3; ++i) {
-            double term = ys[i];
-            for (int j = 0; j < 3; ++j)
-                if (j != i)
-                    term *= (x - xs[j]) / (xs[i] - xs[j]);
-            y += term;
-        }
-        return y;
-    };
     WriteProfileText(kSectionVexa, "CurveDefBits", "12", Globals().iniPath);
     FlushProfile(Globals().iniPath);
     for (int all : {0, 1}) {
@@ -615,8 +620,8 @@ TEST_F(DataConversionSheetTest, FullRangeCurveSpansEveryCountOfTheWord)
         EXPECT_EQ(seen.scalingMethod, kScaleUseMinMax);
         EXPECT_EQ(seen.minX, -2048.0);
         EXPECT_EQ(seen.maxX, 2047.0);
-        EXPECT_NEAR(seen.minY, curve(-2048.0), 1e-6);
-        EXPECT_NEAR(seen.maxY, curve(2047.0), 1e-6);
+        EXPECT_NEAR(seen.minY, FixtureCurve(-2048.0), 1e-6);
+        EXPECT_NEAR(seen.maxY, FixtureCurve(2047.0), 1e-6);
     }
 }
 
@@ -694,8 +699,7 @@ TEST_F(DataConversionSheetTest, DetailWindowChangesReachTheGroup)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::multiset<std::string> othersBefore;
-        const auto before = GroupLines(WrittenGroups(), c.name, &othersBefore);
+        const GroupState before = WrittenGroupOf(c.name);
         std::string shownTemplate;
         const int result = RunSheet(c.name, [&](QDialog* sheet) {
             ClickTab(sheet, 2);
@@ -709,11 +713,7 @@ TEST_F(DataConversionSheetTest, DetailWindowChangesReachTheGroup)
         EXPECT_EQ(result, 1);
         EXPECT_EQ(shownTemplate, c.templateName);
         EXPECT_EQ(TheConversionDetailWindow(), nullptr);
-        std::multiset<std::string> othersAfter;
-        const auto after = GroupLines(WrittenGroups(), c.name, &othersAfter);
-        EXPECT_EQ(othersAfter, othersBefore);
-        std::set<std::string> removed = Added(after, before);
-        std::set<std::string> added = Added(before, after);
+        auto [removed, added] = ChangeSince(before, c.name);
         // The curve fit form stores the fitted polynomial with the pairs: order 2, through (0, -15).
         if (std::string(c.templateName) == "PairSetsPlot") {
             const std::set<std::string> fit = TakeCoefficientLines(added);
@@ -759,9 +759,8 @@ TEST_F(DataConversionSheetTest, DetailButtonFollowsTheType)
 TEST_F(DataConversionSheetTest, ChoosingACurveFitKeepsThePairsEnteredSoFar)
 {
     const char* name = "THIS_NAME_IS_MUCH_LONGER_THAN_TH";
-    std::multiset<std::string> othersBefore;
-    const auto before = GroupLines(WrittenGroups(), name, &othersBefore);
-    ASSERT_FALSE(before.empty());
+    const GroupState before = WrittenGroupOf(name);
+    ASSERT_FALSE(before.lines.empty());
     std::vector<std::string> templates;
     int pairsShown = -1;
     const int result = RunSheet(name, [&](QDialog* sheet) {
@@ -783,11 +782,7 @@ TEST_F(DataConversionSheetTest, ChoosingACurveFitKeepsThePairsEnteredSoFar)
     EXPECT_EQ(result, 1);
     EXPECT_EQ(templates, (std::vector<std::string>{"PairSets", "PairSetsPlot"}));
     EXPECT_EQ(pairsShown, 2);
-    std::multiset<std::string> othersAfter;
-    const auto after = GroupLines(WrittenGroups(), name, &othersAfter);
-    EXPECT_EQ(othersAfter, othersBefore);
-    std::set<std::string> removed = Added(after, before);
-    std::set<std::string> added = Added(before, after);
+    auto [removed, added] = ChangeSince(before, name);
     (void)TakeCoefficientLines(removed);
     const std::set<std::string> fit = TakeCoefficientLines(added);
     EXPECT_EQ(fit.count("CO1:Y;"), 1u);
@@ -826,8 +821,7 @@ TEST_F(DataConversionSheetTest, AnOrderNotBelowThePairCountGivesNoFit)
 TEST_F(DataConversionSheetTest, BitWeightDeletedReachesTheGroup)
 {
     const char* name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
-    std::multiset<std::string> othersBefore;
-    const auto before = GroupLines(WrittenGroups(), name, &othersBefore);
+    const GroupState before = WrittenGroupOf(name);
     std::vector<bool> enabled;
     int rowsShown = -1;
     ui_.Expect("Delete This Entry?", Answer::Yes);
@@ -850,13 +844,10 @@ TEST_F(DataConversionSheetTest, BitWeightDeletedReachesTheGroup)
     EXPECT_EQ(result, 1);
     EXPECT_EQ(enabled, (std::vector<bool>{true, false}));
     EXPECT_EQ(rowsShown, 2);
-    std::multiset<std::string> othersAfter;
-    const auto after = GroupLines(WrittenGroups(), name, &othersAfter);
-    EXPECT_EQ(othersAfter, othersBefore);
-    std::set<std::string> added = Added(before, after);
+    auto [removed, added] = ChangeSince(before, name);
     for (auto it = added.begin(); it != added.end();)
         it = it->rfind("CRT:", 0) == 0 ? added.erase(it) : std::next(it);  // dated by the page's first user action
-    EXPECT_EQ(Added(after, before),
+    EXPECT_EQ(removed,
               (std::set<std::string>{"BWT\\N:2;", "BWTB-1:0;", "BWTV-1:1.0;", "BWTB-2:1;", "BWTV-2:2.0;"}));
     EXPECT_EQ(added, (std::set<std::string>{"BWT\\N:1;", "BWTB-1:1;", "BWTV-1:2.0;"}));
     EXPECT_TRUE(ui_.AllExpectationsMet());
@@ -867,8 +858,7 @@ TEST_F(DataConversionSheetTest, BitWeightDeletedReachesTheGroup)
 TEST_F(DataConversionSheetTest, ImportedColumnsReplaceThePairs)
 {
     const char* name = "THIS_NAME_IS_MUCH_LONGER_THAN_TH";
-    std::multiset<std::string> othersBefore;
-    const auto before = GroupLines(WrittenGroups(), name, &othersBefore);
+    const GroupState before = WrittenGroupOf(name);
     std::string shownTm;
     ui_.Expect("Error in row #2. X Value found is not a valid floating point number");
     const int result = RunSheet(name, [&](QDialog* sheet) {
@@ -901,11 +891,9 @@ TEST_F(DataConversionSheetTest, ImportedColumnsReplaceThePairs)
     });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(shownTm, "1234567890123456\n");
-    std::multiset<std::string> othersAfter;
-    const auto after = GroupLines(WrittenGroups(), name, &othersAfter);
-    EXPECT_EQ(othersAfter, othersBefore);
-    EXPECT_EQ(Added(after, before), (std::set<std::string>{"PS\\N:1;", "PS3-1:1234567890123456;", "PS4-1:1.0;"}));
-    EXPECT_EQ(Added(before, after), (std::set<std::string>{"PS\\N:3;", "PS3-1:0;", "PS4-1:1;", "PS3-2:10;",
+    const auto [removed, added] = ChangeSince(before, name);
+    EXPECT_EQ(removed, (std::set<std::string>{"PS\\N:1;", "PS3-1:1234567890123456;", "PS4-1:1.0;"}));
+    EXPECT_EQ(added, (std::set<std::string>{"PS\\N:3;", "PS3-1:0;", "PS4-1:1;", "PS3-2:10;",
                                                            "PS4-2:2;", "PS3-3:20;", "PS4-3:3;"}));
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }

@@ -10,35 +10,15 @@
 #include "document/app_globals.h"
 #include "platform/ini_file.h"
 #include "support/fake_user_interaction.h"
+#include "support/settings_dialog_fixture.h"
 #include "support/test_env.h"
 
 namespace vexa {
 namespace {
 
-class SampleRateOptionsDialogTest : public ::testing::Test {
+class SampleRateOptionsDialogTest : public test::SettingsDialogTest {
 protected:
-    void SetUp() override
-    {
-        ResetGlobals();
-        test::WriteFileBytes(dir_.File("vexa.ini"), "[Vexa-9]\nChkSR=0\nSRPrec=3\n");
-    }
-    void TearDown() override
-    {
-        DiscardAllProfiles();
-        ResetGlobals();
-    }
-    template <typename T>
-    T* Control(QDialog& dialog, int id)
-    {
-        T* control = dialog.findChild<T*>(QStringLiteral("id%1").arg(id));
-        EXPECT_NE(control, nullptr) << id;
-        return control;
-    }
-    [[nodiscard]] std::string Stored(const char* key) const { return ini_.GetText("Vexa-9", key, "absent"); }
-
-    test::TempDir dir_;
-    IniFile ini_{dir_.File("vexa.ini")};
-    test::FakeUserInteraction ui_;
+    SampleRateOptionsDialogTest() : SettingsDialogTest("[Vexa-9]\nChkSR=0\nSRPrec=3\n") {}
 };
 
 TEST_F(SampleRateOptionsDialogTest, ShowsTheStoredOptions)
@@ -63,7 +43,7 @@ TEST_F(SampleRateOptionsDialogTest, OkStoresTheChangeAndItTakesEffectAtOnce)
     QComboBox* precision = Control<QComboBox>(dialog, 568);
     precision->setFocus();
     QTest::keyClick(precision, Qt::Key_Home);
-    QTest::mouseClick(Control<QPushButton>(dialog, 1), Qt::LeftButton);
+    Click(dialog, 1);
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_EQ(Stored("ChkSR"), "1");
     EXPECT_EQ(Stored("SRPrec"), "0");
@@ -78,7 +58,7 @@ TEST_F(SampleRateOptionsDialogTest, OkWithoutChangeStoresNothing)
     SampleRateOptionsDialog dialog(ini_, ui_, nullptr);
     dialog.show();
     EXPECT_EQ(Control<QComboBox>(dialog, 568)->currentText(), QStringLiteral("2"));  // the default
-    QTest::mouseClick(Control<QPushButton>(dialog, 1), Qt::LeftButton);
+    Click(dialog, 1);
     EXPECT_EQ(dialog.result(), 0);
     EXPECT_EQ(Stored("ChkSR"), "absent");
     EXPECT_EQ(Stored("SRPrec"), "absent");
@@ -90,7 +70,7 @@ TEST_F(SampleRateOptionsDialogTest, CancelAfterAChangeAsksAndNoDiscards)
     dialog.show();
     QTest::mouseClick(Control<QRadioButton>(dialog, 566), Qt::LeftButton);
     ui_.Expect("Save changes before closing?", Answer::No);
-    QTest::mouseClick(Control<QPushButton>(dialog, 2), Qt::LeftButton);
+    Click(dialog, 2);
     EXPECT_TRUE(ui_.AllExpectationsMet());
     EXPECT_EQ(dialog.result(), 0);
     EXPECT_EQ(Stored("ChkSR"), "0");

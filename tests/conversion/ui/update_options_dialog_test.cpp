@@ -10,35 +10,15 @@
 #include "document/app_globals.h"
 #include "platform/ini_file.h"
 #include "support/fake_user_interaction.h"
+#include "support/settings_dialog_fixture.h"
 #include "support/test_env.h"
 
 namespace vexa {
 namespace {
 
-class UpdateOptionsDialogTest : public ::testing::Test {
+class UpdateOptionsDialogTest : public test::SettingsDialogTest {
 protected:
-    void SetUp() override
-    {
-        ResetGlobals();
-        test::WriteFileBytes(dir_.File("vexa.ini"), "[Vexa-9]\nEnableUpd=1\nUpdPath=/tmp/eu.txt\nUpdAppend=0\n");
-    }
-    void TearDown() override
-    {
-        DiscardAllProfiles();
-        ResetGlobals();
-    }
-    template <typename T>
-    T* Control(QDialog& dialog, int id)
-    {
-        T* control = dialog.findChild<T*>(QStringLiteral("id%1").arg(id));
-        EXPECT_NE(control, nullptr) << id;
-        return control;
-    }
-    [[nodiscard]] std::string Stored(const char* key) const { return ini_.GetText("Vexa-9", key, "absent"); }
-
-    test::TempDir dir_;
-    IniFile ini_{dir_.File("vexa.ini")};
-    test::FakeUserInteraction ui_;
+    UpdateOptionsDialogTest() : SettingsDialogTest("[Vexa-9]\nEnableUpd=1\nUpdPath=/tmp/eu.txt\nUpdAppend=0\n") {}
 };
 
 TEST_F(UpdateOptionsDialogTest, ShowsTheStoredOptions)
@@ -64,7 +44,7 @@ TEST_F(UpdateOptionsDialogTest, OkStoresEachChoiceAndAnEmptyPathRemovesTheKey)
     path->setFocus();
     path->selectAll();
     QTest::keyClick(path, Qt::Key_Delete);
-    QTest::mouseClick(Control<QPushButton>(dialog, 1), Qt::LeftButton);
+    Click(dialog, 1);
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_EQ(Stored("EnableUpd"), "0");
     EXPECT_EQ(Stored("UpdAppend"), "1");
@@ -79,7 +59,7 @@ TEST_F(UpdateOptionsDialogTest, TypedPathIsAChange)
     path->setFocus();
     path->selectAll();
     QTest::keyClicks(path, "/data/updates.txt");
-    QTest::mouseClick(Control<QPushButton>(dialog, 1), Qt::LeftButton);
+    Click(dialog, 1);
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_EQ(Stored("UpdPath"), "/data/updates.txt");
     EXPECT_EQ(Stored("EnableUpd"), "1");
@@ -91,7 +71,7 @@ TEST_F(UpdateOptionsDialogTest, OkWithoutChangeWritesNothing)
     const std::string before = test::ReadFileBytes(dir_.File("vexa.ini"));
     UpdateOptionsDialog dialog(ini_, ui_, nullptr);
     dialog.show();
-    QTest::mouseClick(Control<QPushButton>(dialog, 1), Qt::LeftButton);
+    Click(dialog, 1);
     EXPECT_EQ(dialog.result(), 0);
     FlushAllProfiles();
     EXPECT_EQ(test::ReadFileBytes(dir_.File("vexa.ini")), before);

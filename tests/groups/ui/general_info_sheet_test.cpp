@@ -19,6 +19,7 @@
 #include "document/open_save_fixture.h"
 #include "document/work_folder.h"
 #include "groups/group_work_file.h"
+#include "groups/ui/group_sheet_test_support.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
 #include "support/fake_user_interaction.h"
 #include "toolkit/ui/list_row_editor.h"
@@ -46,26 +47,15 @@ void ReplaceText(QDialog* sheet, int id, const QString& text)
 }
 
 // The G group's commands read back, for values by code.
-GroupWorkFile ReadGroup(const std::string& path)
-{
-    GroupWorkFile group("G\\");
-    EXPECT_EQ(group.LoadFile(path), GroupWorkFile::Load::Loaded);
-    return group;
-}
+GroupWorkFile ReadGroup(const std::string& path) { return ReadGroupFile("G\\", path); }
 
-class GeneralInfoSheetTest : public DocumentTest {
+class GeneralInfoSheetTest : public GroupSheetTest {
 protected:
-    void TearDown() override
-    {
-        ++StepGeneration();
-        DocumentTest::TearDown();
-    }
     bool RunSheet(std::function<void(QDialog*)> script)
     {
         WhenSheetShown(1, std::move(script));
         return EditGeneralInformation(nullptr, ui_);
     }
-    FakeUserInteraction ui_;
 };
 
 // Each page's controls show the group; a change on each page reaches its command, the others stay.
@@ -290,25 +280,13 @@ TEST_F(GeneralInfoSheetTest, RenamingASourceRenamesItEverywhere)
 TEST_F(GeneralInfoSheetTest, RealGroupsKeepTheirCommands)
 {
     VEXA_REQUIRE_ANCHOR_FOLDER("samples/text");
-    std::vector<std::filesystem::path> samples;
-    for (const auto& entry : std::filesystem::directory_iterator(AnchorPath("samples/text")))
-        samples.push_back(entry.path());
-    std::sort(samples.begin(), samples.end());
-    ASSERT_FALSE(samples.empty());
-    for (const std::filesystem::path& sample : samples) {
-        SCOPED_TRACE(sample.filename().string());
-        TearDown();
-        SetUp();
-        FakeUserInteraction ui;
-        ui.AllowAnyMessage();
-        ASSERT_TRUE(ProcessTmatsFile(&ui, sample.string(), false, false));
+    ForEachRealDocument([&](FakeUserInteraction& ui) {
         const std::string path = WorkFile(kGFile);
         const std::string bytes = ReadWorkFile(kGFile);
         const std::vector<std::string> before = ReadGroup(path).Commands();
         WhenSheetShown(1, [](QDialog* sheet) {
             ClickTab(sheet, 4);
-            TypeInto(sheet, kGeneralCommentsId, "x");
-            QTest::keyClick(Control(sheet, kGeneralCommentsId), Qt::Key_Backspace);
+            TypeAndTakeBack(sheet, kGeneralCommentsId);
             ClickText(sheet, "OK");
         });
         EXPECT_TRUE(EditGeneralInformation(nullptr, ui));
@@ -323,22 +301,19 @@ TEST_F(GeneralInfoSheetTest, RealGroupsKeepTheirCommands)
         });
         EXPECT_FALSE(EditGeneralInformation(nullptr, ui));
         EXPECT_EQ(ReadWorkFile(kGFile), bytes);
-    }
+    });
 }
 
 // General Information is enabled with a document and opens the sheet, from the menu and from a double
 // click on the tree's item; OK with a change marks the document changed.
 TEST_F(GeneralInfoSheetTest, MenuAndTreeOpenTheSheet)
 {
-    const std::string source = dir_.File("doc.tma");
-    WriteFileBytes(source, "G\\106:07;\r\nG\\PN:P;\r\nG\\DSI\\N:1;\r\nG\\DSI-1:SRC;\r\nG\\DST-1:RF;\r\nT-1\\ID:SRC;\r\n");
     MainWindow window;
     window.show();
     window.UpdateEditMenu();
     EXPECT_FALSE(window.Command(kCmdEditGeneral)->isEnabled());
-    FakeUserInteraction ui;
-    ui.AllowAnyMessage();
-    ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+    ASSERT_NO_FATAL_FAILURE(OpenDocument(dir_.File("doc.tma"), "G\\106:07;\r\nG\\PN:P;\r\nG\\DSI\\N:1;\r\nG\\DSI-1:SRC;\r\n"
+                                                                 "G\\DST-1:RF;\r\nT-1\\ID:SRC;\r\n"));
     Globals().changed = false;
     window.UpdateEditMenu();
     ASSERT_TRUE(window.Command(kCmdEditGeneral)->isEnabled());
@@ -350,15 +325,11 @@ TEST_F(GeneralInfoSheetTest, MenuAndTreeOpenTheSheet)
     EXPECT_TRUE(Globals().changed);
     EXPECT_EQ(ReadGroup(WorkFile(kGFile)).Text("PN"), "MENU");
 
-    QTreeWidget* tree = TheTmatsTree().tree;
-    ASSERT_NE(tree, nullptr);
-    const QList<QTreeWidgetItem*> items = tree->findItems("General Information", Qt::MatchExactly);
-    ASSERT_EQ(items.size(), 1);
     WhenSheetShown(1, [](QDialog* sheet) {
         ReplaceText(sheet, kGeneralProgramNameId, "TREE");
         ClickText(sheet, "OK");
     });
-    DoubleClickAt(tree, tree->visualItemRect(items.front()).center());
+    ASSERT_NO_FATAL_FAILURE(DoubleClickTreeItem("General Information"));
     EXPECT_EQ(ReadGroup(WorkFile(kGFile)).Text("PN"), "TREE");
 }
 

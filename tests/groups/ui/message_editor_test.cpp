@@ -12,6 +12,7 @@
 #include "document/app_globals.h"
 #include "document/open_save_fixture.h"
 #include "document/work_folder.h"
+#include "groups/ui/editor_tree_test_support.h"
 #include "platform/file_stream.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
 #include "support/fake_user_interaction.h"
@@ -41,25 +42,7 @@ const std::string kGroup =
 QTreeWidget* TreeOf(QDialog* sheet) { return Control<QTreeWidget>(sheet, kMessageTreeId); }
 
 // Nodes by their path of child indexes from the root "Streams".
-QTreeWidgetItem* Node(QDialog* sheet, std::initializer_list<int> path)
-{
-    QTreeWidgetItem* item = TreeOf(sheet)->topLevelItem(0);
-    for (int index : path)
-        item = item ? item->child(index) : nullptr;
-    return item;
-}
-
-std::string TextOf(QTreeWidgetItem* item) { return item ? item->text(0).toStdString() : "<none>"; }
-
-// The next row editor gets |value| typed into line |row| and OK.
-void AnswerRowEditor(int row, const QString& value)
-{
-    WhenShown<RowEditorDialog>([row, value](RowEditorDialog* editor) {
-        AnswerValueBox(value);
-        DoubleClickRow(ListViewById(editor, kRowEditorListId), row);
-        QTest::mouseClick(ControlById(editor, kRowEditorOkId), Qt::LeftButton);
-    });
-}
+QTreeWidgetItem* Node(QDialog* sheet, std::initializer_list<int> path) { return TreeNode(TreeOf(sheet), path); }
 
 class MessageEditorTest : public DocumentTest {
 protected:
@@ -319,37 +302,12 @@ TEST_F(MessageEditorTest, DoubleClicksAddOnFoldersAndEditElsewhere)
 namespace vexa::test {
 namespace {
 
-constexpr int kMeasurandEdit = 373;  // the conversion sheet's measurand description
-
-std::string ConversionValue(const char* name, const char* key)
-{
-    std::string path;
-    return FindConversionFile(name, &path) ? ReadConversionValue(name, key, "", path) : std::string("<none>");
-}
-
-// The conversion sheet opened at depth 2 over the message sheet: its caption, and |typed| into the
-// measurand description before OK.
-void AnswerConversionSheet(std::string& caption, const char* typed)
-{
-    WhenSheetShown(2, [&caption, typed](QDialog* sheet) {
-        caption = sheet->windowTitle().toStdString();
-        QWidget* edit = ControlById(PropertySheetPage(1), kMeasurandEdit);
-        ASSERT_NE(edit, nullptr);
-        QTest::mouseClick(edit, Qt::LeftButton);
-        QTest::keyClicks(edit, typed);
-        ClickButton(sheet, kIdSheetOk);
-    });
-}
-
 // "Edit Data Conversion Attributes" stands after a measurement's Edit entry; on a renamed measurement it
 // opens the conversion under the name it is stored as until OK, and OK moves that conversion to the new
 // name with the edit made in the sheet.
 TEST_F(MessageEditorTest, RenamedMeasurementsTakeTheirConversionAlongAtOk)
 {
-    std::vector<int> commands;
-    for (const auto& [command, text] : MessageTreeMenuItems(kMessageNodeMeasurement))
-        commands.push_back(command);
-    EXPECT_EQ(commands, (std::vector<int>{kMessageCmdAdd, kMessageCmdEdit, kMessageCmdDataConversion, kMessageCmdDelete,
+    EXPECT_EQ(MenuCommands(MessageTreeMenuItems(kMessageNodeMeasurement)), (std::vector<int>{kMessageCmdAdd, kMessageCmdEdit, kMessageCmdDataConversion, kMessageCmdDelete,
                                           0, 50, 51, 0, 53, 54}));
     for (int kind : {kMessageNodeStream, kMessageNodeMessage, kMessageNodeLocation})
         for (const auto& [command, text] : MessageTreeMenuItems(kind))

@@ -19,6 +19,7 @@
 #include "document/open_save_fixture.h"
 #include "document/work_folder.h"
 #include "groups/group_work_file.h"
+#include "groups/ui/group_sheet_test_support.h"
 #include "groups/ui/transmission_sheet.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
 #include "support/fake_user_interaction.h"
@@ -36,12 +37,7 @@ const std::string kGroup =
     "M-1\\SI\\N:1;\r\nM-1\\SI1-1:1;\r\nM-1\\SI2-1:PCM;\r\nM-1\\SI\\DLN-1:LINK;\r\nM-1\\XYZ:unknown;\r\n"
     "M-1\\SO:Y;\r\n";
 
-GroupWorkFile ReadGroup(const std::string& path, int number = 1)
-{
-    GroupWorkFile group("M-" + std::to_string(number) + "\\");
-    EXPECT_EQ(group.LoadFile(path), GroupWorkFile::Load::Loaded);
-    return group;
-}
+GroupWorkFile ReadGroup(const std::string& path, int number = 1) { return ReadGroupFile('M', path, number); }
 
 template <typename T = QWidget>
 T* In(QWidget* dialog, int id)
@@ -75,19 +71,13 @@ void WhenShownOtherThan(QPointer<RowEditorDialog> previous, std::function<void(R
     });
 }
 
-class MultiplexDialogTest : public DocumentTest {
+class MultiplexDialogTest : public GroupSheetTest {
 protected:
-    void TearDown() override
-    {
-        ++StepGeneration();
-        DocumentTest::TearDown();
-    }
     bool Run(const std::string& source, std::function<void(MultiplexDialog*)> script)
     {
         WhenShown<MultiplexDialog>(std::move(script));
         return EditMultiplexModulation(nullptr, ui_, source);
     }
-    FakeUserInteraction ui_;
 };
 
 // The dialog shows the group (the baseband name as a measurement for an analog signal); changed fields
@@ -194,13 +184,10 @@ TEST_F(MultiplexDialogTest, FailedWriteKeepsTheDialogOpen)
 // a PCM link already has is refused and the old one stays.
 TEST_F(MultiplexDialogTest, BasebandLinkNameRenamesTheLink)
 {
-    const std::string source = dir_.File("doc.tma");
-    WriteFileBytes(source, "G\\106:07;\r\nG\\DSI\\N:1;\r\nG\\DSI-1:SRC;\r\nG\\DST-1:RF;\r\nT-1\\ID:SRC;\r\n"
-                           "M-1\\ID:SRC;\r\nM-1\\BSG1:PCM;\r\nM-1\\BB\\DLN:LINK1;\r\nP-1\\DLN:LINK1;\r\nP-1\\TF:ONE;\r\n"
-                           "P-2\\DLN:LINK2;\r\nP-2\\TF:ONE;\r\n");
-    FakeUserInteraction open;
-    open.AllowAnyMessage();
-    ASSERT_TRUE(ProcessTmatsFile(&open, source, false, false));
+    ASSERT_NO_FATAL_FAILURE(OpenDocument(dir_.File("doc.tma"),
+                                         kRfSourceDocument +
+                                             "M-1\\ID:SRC;\r\nM-1\\BSG1:PCM;\r\nM-1\\BB\\DLN:LINK1;\r\nP-1\\DLN:LINK1;\r\n"
+                                             "P-1\\TF:ONE;\r\nP-2\\DLN:LINK2;\r\nP-2\\TF:ONE;\r\n"));
     const std::string mFile = kMFile;
     ui_.ExpectText("Enter Data Link Name", "LINK2");
     ui_.Expect("This Data Link name already exists. Please choose another name.");
@@ -265,25 +252,9 @@ TEST_F(MultiplexDialogTest, SubcarrierLinkNameRenamesTheLink)
 TEST_F(MultiplexDialogTest, RealGroupsKeepTheirCommands)
 {
     VEXA_REQUIRE_ANCHOR_FOLDER("samples/text");
-    std::vector<std::filesystem::path> samples;
-    for (const auto& entry : std::filesystem::directory_iterator(AnchorPath("samples/text")))
-        samples.push_back(entry.path());
-    std::sort(samples.begin(), samples.end());
-    ASSERT_FALSE(samples.empty());
     int edited = 0;
-    for (const std::filesystem::path& sample : samples) {
-        SCOPED_TRACE(sample.filename().string());
-        TearDown();
-        SetUp();
-        FakeUserInteraction ui;
-        ui.AllowAnyMessage();
-        ASSERT_TRUE(ProcessTmatsFile(&ui, sample.string(), false, false));
-        std::vector<std::string> files;
-        for (const auto& entry : std::filesystem::directory_iterator(WorkFolderPath()))
-            if (entry.path().filename().string().rfind("[vexa]MULT.M", 0) == 0)
-                files.push_back(entry.path().filename().string());
-        std::sort(files.begin(), files.end());
-        for (const std::string& file : files) {
+    ForEachRealDocument([&](FakeUserInteraction& ui) {
+        for (const std::string& file : WorkFilesStartingWith("[vexa]MULT.M")) {
             SCOPED_TRACE(file);
             const int number = std::atoi(file.c_str() + 12);
             const std::string path = WorkFile(file);
@@ -291,8 +262,7 @@ TEST_F(MultiplexDialogTest, RealGroupsKeepTheirCommands)
             const std::string name = ReadGroup(path, number).Text("ID", 32);
             const std::vector<std::string> before = ReadGroup(path, number).Commands();
             WhenShown<MultiplexDialog>([](MultiplexDialog* dialog) {
-                TypeInto(dialog, kMultiplexCommentsId, "x");
-                QTest::keyClick(In(dialog, kMultiplexCommentsId), Qt::Key_Backspace);
+                TypeAndTakeBack(dialog, kMultiplexCommentsId);
                 QTest::mouseClick(In(dialog, 1), Qt::LeftButton);
             });
             EXPECT_TRUE(EditMultiplexModulation(nullptr, ui, name));
@@ -308,7 +278,7 @@ TEST_F(MultiplexDialogTest, RealGroupsKeepTheirCommands)
             EXPECT_EQ(ReadWorkFile(file), bytes);
             ++edited;
         }
-    }
+    });
     EXPECT_GT(edited, 0);
 }
 
@@ -316,16 +286,11 @@ TEST_F(MultiplexDialogTest, RealGroupsKeepTheirCommands)
 // the tree's multiplex item and the transmission sheet's "Edit Multiplex Info" button.
 TEST_F(MultiplexDialogTest, MenuTreeAndTransmissionSheetOpenTheDialog)
 {
-    const std::string source = dir_.File("doc.tma");
-    WriteFileBytes(source, "G\\106:07;\r\nG\\DSI\\N:1;\r\nG\\DSI-1:SRC;\r\nG\\DST-1:RF;\r\nT-1\\ID:SRC;\r\n"
-                           "M-1\\ID:SRC;\r\nM-1\\BSG1:PCM;\r\n");
     MainWindow window;
     window.show();
     window.UpdateEditMenu();
     EXPECT_FALSE(window.Command(kCmdEditMultiplex)->isEnabled());
-    FakeUserInteraction open;
-    open.AllowAnyMessage();
-    ASSERT_TRUE(ProcessTmatsFile(&open, source, false, false));
+    ASSERT_NO_FATAL_FAILURE(OpenDocument(dir_.File("doc.tma"), kRfSourceDocument + "M-1\\ID:SRC;\r\nM-1\\BSG1:PCM;\r\n"));
     Globals().changed = false;
     window.UpdateEditMenu();
     ASSERT_TRUE(window.Command(kCmdEditMultiplex)->isEnabled());
@@ -337,16 +302,11 @@ TEST_F(MultiplexDialogTest, MenuTreeAndTransmissionSheetOpenTheDialog)
     EXPECT_TRUE(Globals().changed);
     EXPECT_EQ(ReadGroup(WorkFile(kMFile)).Text("RC"), "1");
 
-    QTreeWidget* tree = TheTmatsTree().tree;
-    tree->expandAll();
-    const QList<QTreeWidgetItem*> items =
-        tree->findItems("Multiplex/Modulation Definition", Qt::MatchExactly | Qt::MatchRecursive);
-    ASSERT_EQ(items.size(), 1);
     WhenShown<MultiplexDialog>([](MultiplexDialog* dialog) {
         TypeInto(dialog, 328, "2");
         QTest::mouseClick(In(dialog, 1), Qt::LeftButton);
     });
-    DoubleClickAt(tree, tree->visualItemRect(items.front()).center());
+    ASSERT_NO_FATAL_FAILURE(DoubleClickTreeItem("Multiplex/Modulation Definition"));
     EXPECT_EQ(ReadGroup(WorkFile(kMFile)).Text("RC"), "12");
 
     WhenSheetShown(1, [](QDialog* sheet) {

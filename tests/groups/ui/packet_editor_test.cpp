@@ -17,6 +17,7 @@
 #include "document/work_folder.h"
 #include "groups/group_work_file.h"
 #include "groups/packet_group.h"
+#include "groups/ui/editor_tree_test_support.h"
 #include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_stream.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
@@ -54,21 +55,13 @@ const std::string kGroup =
 QTreeWidget* TreeOf(QDialog* sheet) { return Control<QTreeWidget>(sheet, kPacketTreeId); }
 
 // Nodes by their path of child indexes from the root "Source Packets".
-QTreeWidgetItem* Node(QDialog* sheet, std::initializer_list<int> path)
-{
-    QTreeWidgetItem* item = TreeOf(sheet)->topLevelItem(0);
-    for (int index : path)
-        item = item ? item->child(index) : nullptr;
-    return item;
-}
+QTreeWidgetItem* Node(QDialog* sheet, std::initializer_list<int> path) { return TreeNode(TreeOf(sheet), path); }
 // Types |text| into |edit| with the keyboard focus on it, as a user does.
 void TypeInto(QLineEdit* edit, const QString& text)
 {
     edit->setFocus();
     QTest::keyClicks(edit, text);
 }
-
-std::string TextOf(QTreeWidgetItem* item) { return item ? item->text(0).toStdString() : "<none>"; }
 
 // The list's rows, cells joined by '|'.
 std::vector<std::string> Rows(QDialog* sheet)
@@ -82,25 +75,6 @@ std::vector<std::string> Rows(QDialog* sheet)
         rows.push_back(row);
     }
     return rows;
-}
-
-// The next row editor gets |value| typed into line |row| and OK; its opening lines ("name=value") go to
-// |lines|; |after| runs once OK was pressed (to answer the editor shown next).
-void AnswerRowEditor(int row, const QString& value, std::vector<std::string>* lines = nullptr,
-                     std::function<void()> after = {})
-{
-    WhenShown<RowEditorDialog>([row, value, lines, after](RowEditorDialog* editor) {
-        if (lines) {
-            lines->clear();
-            for (const RowEditorLine& line : editor->Form().Lines())
-                lines->push_back(line.name + "=" + line.value);
-        }
-        AnswerValueBox(value);
-        DoubleClickRow(ListViewById(editor, kRowEditorListId), row);
-        QTest::mouseClick(ControlById(editor, kRowEditorOkId), Qt::LeftButton);
-        if (after)
-            after();
-    });
 }
 
 class PacketEditorTest : public DocumentTest {
@@ -300,35 +274,6 @@ TEST_F(PacketEditorTest, TreeDeletesWriteThePacket)
 namespace vexa::test {
 namespace {
 
-constexpr int kMeasurandEdit = 373;  // the conversion sheet's measurand description
-
-std::string ConversionValue(const char* name, const char* key)
-{
-    std::string path;
-    return FindConversionFile(name, &path) ? ReadConversionValue(name, key, "", path) : std::string("<none>");
-}
-
-// The conversion sheet opened at depth 2 over the packet sheet: its caption, and |typed| into the
-// measurand description before OK.
-void AnswerConversionSheet(std::string& caption, const char* typed)
-{
-    WhenSheetShown(2, [&caption, typed](QDialog* sheet) {
-        caption = sheet->windowTitle().toStdString();
-        QWidget* edit = ControlById(PropertySheetPage(1), kMeasurandEdit);
-        ASSERT_NE(edit, nullptr);
-        QTest::mouseClick(edit, Qt::LeftButton);
-        QTest::keyClicks(edit, typed);
-        ClickButton(sheet, kIdSheetOk);
-    });
-}
-
-std::vector<int> Commands(const std::vector<std::pair<int, std::string>>& items)
-{
-    std::vector<int> commands;
-    for (const auto& [command, text] : items)
-        commands.push_back(command);
-    return commands;
-}
 
 // "Edit Data Conversion Attributes" is offered on a named list row (after a separator) and after a
 // tree measurement's Edit entry. On a renamed measurement it opens the conversion under the name it is
@@ -339,10 +284,10 @@ TEST_F(PacketEditorTest, ConversionsFollowTheListAndTreeMeasurementsAtOk)
     std::vector<int> named, location, none, tree;
     std::string listCaption, treeCaption;
     EXPECT_EQ(RunSheet([&](QDialog* sheet) {
-                  named = Commands(PacketListMenuItems(0));
-                  location = Commands(PacketListMenuItems(1));
-                  none = Commands(PacketListMenuItems(-1));
-                  tree = Commands(PacketTreeMenuItems(Node(sheet, {0, 0, 0})));
+                  named = MenuCommands(PacketListMenuItems(0));
+                  location = MenuCommands(PacketListMenuItems(1));
+                  none = MenuCommands(PacketListMenuItems(-1));
+                  tree = MenuCommands(PacketTreeMenuItems(Node(sheet, {0, 0, 0})));
 
                   AnswerRowEditor(0, "FRAMENUM");
                   EXPECT_TRUE(RunPacketListCommand(0, kPacketCmdEdit));

@@ -26,6 +26,7 @@
 #include "groups/group_work_file.h"
 #include "groups/recorder_channels.h"
 #include "groups/ui/general_info_sheet.h"
+#include "groups/ui/group_sheet_test_support.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
 #include "platform/text_format.h"
 #include "support/fake_user_interaction.h"
@@ -49,50 +50,14 @@ const std::string kGroup =
     "R-1\\RIM\\N:1;\r\nR-1\\RIMI-1:MOD1;\r\nR-1\\EV\\E:T;\r\nR-1\\EV\\N:1;\r\nR-1\\EV\\ID-1:EVT;\r\nR-1\\EV\\T-1:E;\r\n"
     "R-1\\RT\\N:1;\r\nR-1\\RT1-1:1;\r\nR-1\\RT2-1:100;\r\nR-1\\XYZ:unknown;\r\n";
 
-GroupWorkFile ReadGroup(const std::string& path, int number = 1)
-{
-    GroupWorkFile group("R-" + std::to_string(number) + "\\");
-    EXPECT_EQ(group.LoadFile(path), GroupWorkFile::Load::Loaded);
-    return group;
-}
-
-// The next value boxes, one after the other: a text box gets its text typed and Enter; a choice box takes
-// the entry of that text (an empty text: the entry it offers) and OK.
-void AnswerBoxes(QStringList texts, QPointer<EnterValueBox> previous = nullptr, int triesLeft = 1000,
-                 int generation = StepGeneration())
-{
-    if (texts.isEmpty())
-        return;
-    QTimer::singleShot(1, [texts, previous, triesLeft, generation]() mutable {
-        if (generation != StepGeneration())
-            return;
-        auto* box = qobject_cast<EnterValueBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible() || (previous && previous.data() == box)) {
-            if (triesLeft > 0)
-                AnswerBoxes(texts, previous, triesLeft - 1, generation);
-            else
-                ADD_FAILURE() << "no value box for " << texts.front().toStdString();
-            return;
-        }
-        const QString text = texts.takeFirst();
-        QPointer<EnterValueBox> guard(box);
-        AnswerBoxes(texts, guard, 1000, generation);
-        if (auto* combo = box->findChild<QComboBox*>(ControlName(kValueFieldId))) {
-            if (!text.isEmpty())
-                combo->setCurrentIndex(combo->findText(text));
-            box->accept();
-        } else {
-            TypeAndEnter(box->findChild<QLineEdit*>(ControlName(kValueFieldId)), text);
-        }
-    });
-}
+GroupWorkFile ReadGroup(const std::string& path, int number = 1) { return ReadGroupFile('R', path, number); }
 
 // The next "Edit Entry" form: each line given takes its value, then OK.
 void AnswerEntryForm(std::vector<std::pair<int, QString>> lines)
 {
     WhenShown<RowEditorDialog>([lines](RowEditorDialog* editor) {
         for (const auto& [line, value] : lines) {
-            AnswerBoxes({value});
+            AnswerValueBoxes({value});
             DoubleClickRow(ListViewById(editor, kRowEditorListId), line);
         }
         QTest::mouseClick(ControlById(editor, kRowEditorOkId), Qt::LeftButton);
@@ -168,19 +133,13 @@ std::pair<std::multiset<std::string>, std::multiset<std::string>> Changes(const 
     return {added, removed};
 }
 
-class RecorderSheetTest : public DocumentTest {
+class RecorderSheetTest : public GroupSheetTest {
 protected:
-    void TearDown() override
-    {
-        ++StepGeneration();
-        DocumentTest::TearDown();
-    }
     bool RunSheet(const std::string& source, std::function<void(QDialog*)> script)
     {
         WhenSheetShown(1, std::move(script));
         return EditRecorderAttributes(nullptr, ui_, source);
     }
-    FakeUserInteraction ui_;
 };
 
 // The pages show the group; a change of a field, a list entry and a deleted track reach exactly their
@@ -273,26 +232,10 @@ TEST_F(RecorderSheetTest, NewGroupTakesTheFirstFreeNumber)
 TEST_F(RecorderSheetTest, RealGroupsKeepTheirCommands)
 {
     VEXA_REQUIRE_ANCHOR_FOLDER("samples/text");
-    std::vector<std::filesystem::path> samples;
-    for (const auto& entry : std::filesystem::directory_iterator(AnchorPath("samples/text")))
-        samples.push_back(entry.path());
-    std::sort(samples.begin(), samples.end());
-    ASSERT_FALSE(samples.empty());
     int groups = 0;
     int edited = 0;
-    for (const std::filesystem::path& sample : samples) {
-        SCOPED_TRACE(sample.filename().string());
-        TearDown();
-        SetUp();
-        FakeUserInteraction ui;
-        ui.AllowAnyMessage();
-        ASSERT_TRUE(ProcessTmatsFile(&ui, sample.string(), false, false));
-        std::vector<std::string> files;
-        for (const auto& entry : std::filesystem::directory_iterator(WorkFolderPath()))
-            if (entry.path().filename().string().rfind("[vexa]DSRCE.R", 0) == 0)
-                files.push_back(entry.path().filename().string());
-        std::sort(files.begin(), files.end());
-        for (const std::string& file : files) {
+    ForEachRealDocument([&](FakeUserInteraction& ui) {
+        for (const std::string& file : WorkFilesStartingWith("[vexa]DSRCE.R")) {
             SCOPED_TRACE(file);
             ++groups;
             const int number = std::atoi(file.c_str() + 13);
@@ -320,8 +263,7 @@ TEST_F(RecorderSheetTest, RealGroupsKeepTheirCommands)
                 sheet->activateWindow();  // the sheet is active again once the editors are gone
                 EXPECT_TRUE(QTest::qWaitForWindowActive(sheet));
                 ClickTab(sheet, 10);
-                TypeInto(sheet, kRecorderCommentsId, "x");
-                QTest::keyClick(Control(sheet, kRecorderCommentsId), Qt::Key_Backspace);
+                TypeAndTakeBack(sheet, kRecorderCommentsId);
                 ClickText(sheet, "OK");
             });
             EXPECT_TRUE(EditRecorderAttributes(nullptr, ui, name));
@@ -330,7 +272,7 @@ TEST_F(RecorderSheetTest, RealGroupsKeepTheirCommands)
                                                           << ::testing::PrintToString(removed);
             EXPECT_EQ(ReadGroup(path, number).Commands(), before);
         }
-    }
+    });
     EXPECT_GT(groups, 0);
     EXPECT_GT(edited, 0);
 }
@@ -340,18 +282,12 @@ TEST_F(RecorderSheetTest, RealGroupsKeepTheirCommands)
 // sheet for a recorder source.
 TEST_F(RecorderSheetTest, MenuTreeAndGeneralSheetOpenTheSheet)
 {
-    const std::string rf = dir_.File("rf.tma");
-    WriteFileBytes(rf, "G\\106:07;\r\nG\\DSI\\N:1;\r\nG\\DSI-1:SRC;\r\nG\\DST-1:RF;\r\nT-1\\ID:SRC;\r\n");
-    const std::string tape = dir_.File("tape.tma");
-    WriteFileBytes(tape, "G\\106:07;\r\nG\\DSI\\N:1;\r\nG\\DSI-1:REC;\r\nG\\DST-1:STO;\r\nR-1\\ID:REC;\r\n");
     MainWindow window;
     window.show();
-    FakeUserInteraction ui;
-    ui.AllowAnyMessage();
-    ASSERT_TRUE(ProcessTmatsFile(&ui, rf, false, false));
+    ASSERT_NO_FATAL_FAILURE(OpenDocument(dir_.File("rf.tma"), kRfSourceDocument));
     window.UpdateEditMenu();
     EXPECT_FALSE(window.Command(kCmdEditRecorder)->isEnabled());
-    ASSERT_TRUE(ProcessTmatsFile(&ui, tape, false, false));
+    ASSERT_NO_FATAL_FAILURE(OpenDocument(dir_.File("tape.tma"), kRecorderSourceDocument));
     Globals().changed = false;
     window.UpdateEditMenu();
     ASSERT_TRUE(window.Command(kCmdEditRecorder)->isEnabled());
@@ -364,34 +300,18 @@ TEST_F(RecorderSheetTest, MenuTreeAndGeneralSheetOpenTheSheet)
     EXPECT_TRUE(Globals().changed);
     EXPECT_EQ(ReadGroup(WorkFile(kRFile)).Text("RID"), "M");
 
-    QTreeWidget* tree = TheTmatsTree().tree;
-    const QList<QTreeWidgetItem*> items = tree->findItems("REC", Qt::MatchExactly | Qt::MatchRecursive);
-    ASSERT_EQ(items.size(), 1);
-    tree->expandAll();
     WhenSheetShown(1, [](QDialog* sheet) {
         TypeInto(sheet, 172, "T");
         ClickText(sheet, "OK");
     });
-    DoubleClickAt(tree, tree->visualItemRect(items.front()).center());
+    ASSERT_NO_FATAL_FAILURE(DoubleClickTreeItem("REC"));
     EXPECT_EQ(ReadGroup(WorkFile(kRFile)).Text("RID"), "MT");
 
-    bool definitionEnabled = false;
-    WhenSheetShown(1, [&](QDialog* general) {
-        ClickTab(general, 3);
-        ClickRow(Control<QTreeWidget>(general, kGeneralSourceListId), 0);
-        definitionEnabled = Control(general, kGeneralSourceDefinitionId)->isEnabled();
-        // The nested sheet does not become the active window offscreen: a list entry is chosen there.
-        WhenSheetShown(2, [](QDialog* sheet) {
-            ClickTab(sheet, 2);
-            ChooseEntry(Control<QComboBox>(sheet, 182), "Yes");
-            ClickText(sheet, "OK");
-        });
-        ClickButton(general, kGeneralSourceDefinitionId);
-        ClickText(general, "OK");
+    EditFirstSourceFromGeneralSheet([](QDialog* sheet) {
+        ClickTab(sheet, 2);
+        ChooseEntry(Control<QComboBox>(sheet, 182), "Yes");
+        ClickText(sheet, "OK");
     });
-    FakeUserInteraction sheetUi;
-    EXPECT_TRUE(EditGeneralInformation(nullptr, sheetUi));  // the source definition counts as a change
-    EXPECT_TRUE(definitionEnabled);
     EXPECT_EQ(ReadGroup(WorkFile(kRFile)).Text("TC8"), "Y");
 }
 
@@ -442,10 +362,10 @@ TEST_F(RecorderSheetTest, AChannelOfEachTypeIsAddedEditedAndDeleted)
             ClickButton(sheet, kRecorderTrackAddId);
             title = Control<QGroupBox>(sheet, kRecorderDetailsFrameId)->title();
             ClickRow(Control<QTreeWidget>(sheet, kRecorderDetailsListId), 0);
-            AnswerBoxes({""});
+            AnswerValueBoxes({""});
             ClickButton(sheet, kRecorderDetailsEditId);
             if (!c.prompts.isEmpty())
-                AnswerBoxes(c.prompts);
+                AnswerValueBoxes(c.prompts);
             if (!c.form.empty())
                 AnswerEntryForm(c.form);
             if (!c.prompts.isEmpty() || !c.form.empty())

@@ -23,6 +23,7 @@
 #include "document/work_folder.h"
 #include "document/irig_edition.h"
 #include "groups/section_text.h"
+#include "groups/ui/group_sheet_test_support.h"
 #include "platform/file_stream.h"
 #include "support/fake_user_interaction.h"
 #include "toolkit/ui/window_helpers.h"
@@ -31,18 +32,7 @@ namespace vexa::test {
 namespace {
 
 // Once the editor is the visible modal window, |act| gets it.
-void WhenEditorShown(std::function<void(SectionTextDialog*)> act, int triesLeft = 1000)
-{
-    QTimer::singleShot(1, [act = std::move(act), triesLeft]() mutable {
-        auto* dialog = qobject_cast<SectionTextDialog*>(QApplication::activeModalWidget());
-        if (dialog != nullptr && dialog->isVisible())
-            act(dialog);
-        else if (triesLeft > 0)
-            WhenEditorShown(std::move(act), triesLeft - 1);
-        else
-            ADD_FAILURE() << "the editor never came";
-    });
-}
+void WhenEditorShown(std::function<void(SectionTextDialog*)> act) { WhenShown<SectionTextDialog>(std::move(act)); }
 
 QPlainTextEdit* TextOf(SectionTextDialog* dialog)
 {
@@ -74,10 +64,7 @@ std::vector<std::string> Commands(const std::string& path)
     return commands;
 }
 
-class SectionTextDialogTest : public DocumentTest {
-protected:
-    FakeUserInteraction ui_;
-};
+class SectionTextDialogTest : public GroupSheetTest {};
 
 TEST_F(SectionTextDialogTest, EditsTheHardwareGroupAsCommandLines)
 {
@@ -171,19 +158,8 @@ TEST_F(SectionTextDialogTest, FailedWriteKeepsTheDialogOpen)
 TEST_F(SectionTextDialogTest, RealGroupsKeepTheirCommands)
 {
     VEXA_REQUIRE_ANCHOR_FOLDER("samples/text");
-    std::vector<std::filesystem::path> samples;
-    for (const auto& entry : std::filesystem::directory_iterator(AnchorPath("samples/text")))
-        samples.push_back(entry.path());
-    std::sort(samples.begin(), samples.end());
-    ASSERT_FALSE(samples.empty());
     int edited = 0;
-    for (const std::filesystem::path& sample : samples) {
-        SCOPED_TRACE(sample.filename().string());
-        TearDown();
-        SetUp();
-        FakeUserInteraction ui;
-        ui.AllowAnyMessage();
-        ASSERT_TRUE(ProcessTmatsFile(&ui, sample.string(), false, false));
+    ForEachRealDocument([&](FakeUserInteraction&) {
         std::vector<std::pair<char, int>> groups;
         for (const auto& entry : std::filesystem::directory_iterator(WorkFolderPath())) {
             const std::string name = entry.path().filename().string();
@@ -206,7 +182,7 @@ TEST_F(SectionTextDialogTest, RealGroupsKeepTheirCommands)
             EXPECT_EQ(Commands(path), before);
             ++edited;
         }
-    }
+    });
     EXPECT_GT(edited, 0);
 }
 
@@ -221,13 +197,10 @@ TEST_F(SectionTextDialogTest, MenuCommandsOpenTheEditors)
         SCOPED_TRACE(c.edition);
         TearDown();
         SetUp();
-        const std::string source = dir_.File("doc.tma");
-        WriteFileBytes(source, std::string("G\\106:") + c.edition +
-                                   ";\r\nG\\DSI\\N:1;\r\nG\\DSI-1:SRC;\r\nG\\DST-1:RF;\r\nT-1\\ID:SRC;\r\n"
-                                   "H\\ID:Box;\r\n");
-        FakeUserInteraction ui;
-        ui.AllowAnyMessage();
-        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_NO_FATAL_FAILURE(OpenDocument(dir_.File("doc.tma"),
+                                             std::string("G\\106:") + c.edition +
+                                                 ";\r\nG\\DSI\\N:1;\r\nG\\DSI-1:SRC;\r\nG\\DST-1:RF;\r\nT-1\\ID:SRC;\r\n"
+                                                 "H\\ID:Box;\r\n"));
         Globals().changed = false;
         MainWindow window;
         window.UpdateEditMenu();

@@ -19,6 +19,7 @@
 #include "groups/group_work_file.h"
 #include "groups/transmission_info.h"
 #include "groups/ui/general_info_sheet.h"
+#include "groups/ui/group_sheet_test_support.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
 #include "support/fake_user_interaction.h"
 #include "toolkit/ui/list_row_editor.h"
@@ -34,12 +35,7 @@ const std::string kGroup =
     "T-1\\ID:SRC;\r\nT-1\\TID:TX1;\r\nT-1\\RF4:FM;\r\nT-1\\GST5:NON;\r\nT-1\\AN2:LIN;\r\nT-1\\PMF3:CA;\r\n"
     "COMMENT:kept;\r\nT-1\\SCO\\N:2;\r\nT-1\\SCO1-1:1;\r\nT-1\\SCO1-2:2;\r\nT-1\\SCO2-2:0.5;\r\nT-1\\XYZ:unknown;\r\n";
 
-GroupWorkFile ReadGroup(const std::string& path, int number = 1)
-{
-    GroupWorkFile group("T-" + std::to_string(number) + "\\");
-    EXPECT_EQ(group.LoadFile(path), GroupWorkFile::Load::Loaded);
-    return group;
-}
+GroupWorkFile ReadGroup(const std::string& path, int number = 1) { return ReadGroupFile('T', path, number); }
 
 QStringList Entries(QComboBox* combo)
 {
@@ -49,19 +45,13 @@ QStringList Entries(QComboBox* combo)
     return texts;
 }
 
-class TransmissionSheetTest : public DocumentTest {
+class TransmissionSheetTest : public GroupSheetTest {
 protected:
-    void TearDown() override
-    {
-        ++StepGeneration();
-        DocumentTest::TearDown();
-    }
     bool RunSheet(const std::string& source, std::function<void(QDialog*)> script)
     {
         WhenSheetShown(1, std::move(script));
         return EditTransmissionAttributes(nullptr, ui_, source);
     }
-    FakeUserInteraction ui_;
 };
 
 // The controls show the group (coded lists by their entries, "?" for a missing index); a change of a
@@ -184,24 +174,8 @@ TEST_F(TransmissionSheetTest, UnchangedOkAndCancelLeaveTheFileAlone)
 TEST_F(TransmissionSheetTest, RealGroupsKeepTheirCommands)
 {
     VEXA_REQUIRE_ANCHOR_FOLDER("samples/text");
-    std::vector<std::filesystem::path> samples;
-    for (const auto& entry : std::filesystem::directory_iterator(AnchorPath("samples/text")))
-        samples.push_back(entry.path());
-    std::sort(samples.begin(), samples.end());
-    ASSERT_FALSE(samples.empty());
-    for (const std::filesystem::path& sample : samples) {
-        SCOPED_TRACE(sample.filename().string());
-        TearDown();
-        SetUp();
-        FakeUserInteraction ui;
-        ui.AllowAnyMessage();
-        ASSERT_TRUE(ProcessTmatsFile(&ui, sample.string(), false, false));
-        std::vector<std::string> files;
-        for (const auto& entry : std::filesystem::directory_iterator(WorkFolderPath()))
-            if (entry.path().filename().string().rfind("[vexa]DSRCE.T", 0) == 0)
-                files.push_back(entry.path().filename().string());
-        std::sort(files.begin(), files.end());
-        for (const std::string& file : files) {
+    ForEachRealDocument([&](FakeUserInteraction& ui) {
+        for (const std::string& file : WorkFilesStartingWith("[vexa]DSRCE.T")) {
             SCOPED_TRACE(file);
             const int number = std::atoi(file.c_str() + 13);
             const std::string path = WorkFile(file);
@@ -210,8 +184,7 @@ TEST_F(TransmissionSheetTest, RealGroupsKeepTheirCommands)
             const std::vector<std::string> before = ReadGroup(path, number).Commands();
             WhenSheetShown(1, [](QDialog* sheet) {
                 ClickTab(sheet, 10);
-                TypeInto(sheet, kTransmissionCommentsId, "x");
-                QTest::keyClick(Control(sheet, kTransmissionCommentsId), Qt::Key_Backspace);
+                TypeAndTakeBack(sheet, kTransmissionCommentsId);
                 ClickText(sheet, "OK");
             });
             EXPECT_TRUE(EditTransmissionAttributes(nullptr, ui, name));
@@ -226,7 +199,7 @@ TEST_F(TransmissionSheetTest, RealGroupsKeepTheirCommands)
             EXPECT_FALSE(EditTransmissionAttributes(nullptr, ui, name));
             EXPECT_EQ(ReadWorkFile(file), bytes);
         }
-    }
+    });
 }
 
 // A group with every code the sheet shows (values longer than their fields, values the lists do not
@@ -248,8 +221,7 @@ TEST_F(TransmissionSheetTest, AFullGroupKeepsItsCommands)
     ui_.Expect("This group holds 101 subcarriers; only the first 99 are shown.");
     EXPECT_TRUE(RunSheet("SRC", [](QDialog* sheet) {
         ClickTab(sheet, 10);
-        TypeInto(sheet, kTransmissionCommentsId, "x");
-        QTest::keyClick(Control(sheet, kTransmissionCommentsId), Qt::Key_Backspace);
+        TypeAndTakeBack(sheet, kTransmissionCommentsId);
         ClickText(sheet, "OK");
     }));
     EXPECT_EQ(ReadGroup(WorkFile(kTFile)).Commands(), before);
@@ -259,18 +231,12 @@ TEST_F(TransmissionSheetTest, AFullGroupKeepsItsCommands)
 // double click on the source in the tree and "Edit Source Definition" of the general information sheet.
 TEST_F(TransmissionSheetTest, MenuTreeAndGeneralSheetOpenTheSheet)
 {
-    const std::string source = dir_.File("doc.tma");
-    WriteFileBytes(source, "G\\106:07;\r\nG\\DSI\\N:1;\r\nG\\DSI-1:SRC;\r\nG\\DST-1:RF;\r\nT-1\\ID:SRC;\r\n");
-    const std::string tape = dir_.File("tape.tma");
-    WriteFileBytes(tape, "G\\106:07;\r\nG\\DSI\\N:1;\r\nG\\DSI-1:REC;\r\nG\\DST-1:STO;\r\nR-1\\ID:REC;\r\n");
     MainWindow window;
     window.show();
-    FakeUserInteraction ui;
-    ui.AllowAnyMessage();
-    ASSERT_TRUE(ProcessTmatsFile(&ui, tape, false, false));
+    ASSERT_NO_FATAL_FAILURE(OpenDocument(dir_.File("tape.tma"), kRecorderSourceDocument));
     window.UpdateEditMenu();
     EXPECT_FALSE(window.Command(kCmdEditTransmission)->isEnabled());
-    ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+    ASSERT_NO_FATAL_FAILURE(OpenDocument(dir_.File("doc.tma"), kRfSourceDocument));
     Globals().changed = false;
     window.UpdateEditMenu();
     ASSERT_TRUE(window.Command(kCmdEditTransmission)->isEnabled());
@@ -283,34 +249,18 @@ TEST_F(TransmissionSheetTest, MenuTreeAndGeneralSheetOpenTheSheet)
     EXPECT_TRUE(Globals().changed);
     EXPECT_EQ(ReadGroup(WorkFile(kTFile)).Text("TID"), "M");
 
-    QTreeWidget* tree = TheTmatsTree().tree;
-    const QList<QTreeWidgetItem*> items = tree->findItems("SRC", Qt::MatchExactly | Qt::MatchRecursive);
-    ASSERT_EQ(items.size(), 1);
-    tree->expandAll();
     WhenSheetShown(1, [](QDialog* sheet) {
         TypeInto(sheet, 142, "T");
         ClickText(sheet, "OK");
     });
-    DoubleClickAt(tree, tree->visualItemRect(items.front()).center());
+    ASSERT_NO_FATAL_FAILURE(DoubleClickTreeItem("SRC"));
     EXPECT_EQ(ReadGroup(WorkFile(kTFile)).Text("TID"), "MT");
 
-    bool definitionEnabled = false;
-    WhenSheetShown(1, [&](QDialog* general) {
-        ClickTab(general, 3);
-        ClickRow(Control<QTreeWidget>(general, kGeneralSourceListId), 0);
-        definitionEnabled = Control(general, kGeneralSourceDefinitionId)->isEnabled();
-        // The nested sheet does not become the active window offscreen: a list entry is chosen there.
-        WhenSheetShown(2, [](QDialog* sheet) {
-            ClickTab(sheet, 2);
-            ChooseEntry(Control<QComboBox>(sheet, 164), "APC");
-            ClickText(sheet, "OK");
-        });
-        ClickButton(general, kGeneralSourceDefinitionId);
-        ClickText(general, "OK");
+    EditFirstSourceFromGeneralSheet([](QDialog* sheet) {
+        ClickTab(sheet, 2);
+        ChooseEntry(Control<QComboBox>(sheet, 164), "APC");
+        ClickText(sheet, "OK");
     });
-    FakeUserInteraction sheetUi;
-    EXPECT_TRUE(EditGeneralInformation(nullptr, sheetUi));  // the source definition counts as a change
-    EXPECT_TRUE(definitionEnabled);
     EXPECT_EQ(ReadGroup(WorkFile(kTFile)).Text("GST5"), "APC");
 }
 

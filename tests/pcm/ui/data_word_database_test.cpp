@@ -19,6 +19,7 @@
 #include "conversion/conversion_store.h"
 #include "document/app_globals.h"
 #include "mdb/measurement_db.h"
+#include "mdb/ui/measurement_db_test_support.h"
 #include "mdb/ui/select_measurement_dialog.h"
 #include "pcm/data_word_edit.h"
 #include "pcm/measurement_name_registry.h"
@@ -73,30 +74,12 @@ protected:
         PcmGridFixture::SetUp();
         ResetConversionStore();
         LoadAllTypes();
-        AppGlobals& globals = Globals();
-        globals.databaseVersion = kDatabaseXml;
-        globals.databasePath = settings_.File("db.xml");
-        globals.databaseEnabled = true;
-        MeasurementDb db(kDatabaseXml);
-        ASSERT_TRUE(db.Open(nullptr, globals.databasePath));
-        MeasurementRecord record;
-        record[kSlotName] = "OILP";
-        record[kSlotRootWord] = "ENG";
-        record[kSlotWordLength] = "8";
-        record[kSlotBitMask] = "0000111111110000";
-        record[kSlotTransferOrder] = "L";
-        record[kSlotParityTransferOrder] = "T";
-        record[kSlotParity] = "OD";
-        record[27] = "PSI";
-        record[kSlotEuType] = "COE";
-        record[kSlotConversionData] = "1.5 2.5";
-        ASSERT_TRUE(db.Put(record));
-        MeasurementRecord root;
-        root[kSlotName] = "ENG";
-        root[kSlotBitMask] = "FW";
-        root[kSlotParity] = "EV";
-        ASSERT_TRUE(db.Put(root));
-        ASSERT_TRUE(db.Save());
+        ASSERT_NO_FATAL_FAILURE(UseXmlDatabase(
+            settings_.File("db.xml"),
+            {RecordOf({{kSlotName, "OILP"}, {kSlotRootWord, "ENG"}, {kSlotWordLength, "8"},
+                       {kSlotBitMask, "0000111111110000"}, {kSlotTransferOrder, "L"}, {kSlotParityTransferOrder, "T"},
+                       {kSlotParity, "OD"}, {27, "PSI"}, {kSlotEuType, "COE"}, {kSlotConversionData, "1.5 2.5"}}),
+             RecordOf({{kSlotName, "ENG"}, {kSlotBitMask, "FW"}, {kSlotParity, "EV"}})}));
     }
     void TearDown() override
     {
@@ -120,16 +103,18 @@ protected:
     {
         return dialog->findChild<QComboBox*>(ControlName(id))->currentText().toStdString();
     }
+    // Entry |text| of the dialog's choice list |id| taken, as a pick from its drop-down does.
+    static void Choose(QWidget* dialog, int id, const char* text)
+    {
+        auto* combo = dialog->findChild<QComboBox*>(ControlName(id));
+        ASSERT_NE(combo, nullptr) << id;
+        combo->setCurrentIndex(combo->findText(text));
+        emit combo->activated(combo->currentIndex());
+    }
     // The database button, choosing |name| in the list.
     static void FillFrom(QWidget* dialog, const char* name)
     {
-        ModalScript script;
-        script.On<SelectMeasurementDialog>(std::string("choose ") + name, [name](SelectMeasurementDialog* pick) {
-            ListViewSelect(pick, kIdPickList, ListViewFindRow(pick, kIdPickList, 0, name));
-            QTest::mouseClick(pick->findChild<QPushButton*>(ControlName(1)), Qt::LeftButton);
-        });
-        ClickOwn(dialog, kDataWordFromDatabaseId);
-        EXPECT_TRUE(script.Done());
+        ChooseFromDatabase(name, [dialog] { ClickOwn(dialog, kDataWordFromDatabaseId); });
     }
     [[nodiscard]] std::map<std::string, std::vector<std::string>> WrittenD()
     {
@@ -241,12 +226,7 @@ TEST_F(DataWordDatabaseTest, TheDatabaseBoxesStoreTheMeasurementAndAddItsRootWor
     EXPECT_EQ(cell, (std::vector<std::string>{"ENG", "OILP"}));  // the root word stands first
     EXPECT_EQ(MeasurementNameLinkNumber("ENG"), 1);                // and is a measurement of the stream
     MeasurementRecord stored;
-    {
-        MeasurementDb db(kDatabaseXml);
-        ASSERT_TRUE(db.Open(nullptr, Globals().databasePath));
-        const std::string name = "OILP";
-        ASSERT_TRUE(db.Get(&name, stored));
-    }
+    ASSERT_TRUE(ReadDatabaseRecord("OILP", stored));
     EXPECT_EQ(stored[kSlotRootWord], "ENG");
     EXPECT_EQ(stored[kSlotWordLength], "8");
     EXPECT_EQ(stored[kSlotBitMask], "0000111111110000");
@@ -259,32 +239,22 @@ TEST_F(DataWordDatabaseTest, TheDatabaseBoxesStoreTheMeasurementAndAddItsRootWor
         ClickOwn(dialog.get(), kDataWordAddRootId);
         EXPECT_EQ(GetProfileText(kSectionVexa, "SaveMDB", "", Globals().iniPath), "0");
         EXPECT_FALSE(Globals().databaseAddRoot);
-        auto* parity = dialog->findChild<QComboBox*>(ControlName(kDataWordParityId));
-        parity->setCurrentIndex(parity->findText("NONE"));
-        emit parity->activated(parity->currentIndex());
+        Choose(dialog.get(), kDataWordParityId, "NONE");
         ClickOwn(dialog.get(), 1);
     }
     {
-        MeasurementDb db(kDatabaseXml);
-        ASSERT_TRUE(db.Open(nullptr, Globals().databasePath));
         MeasurementRecord record;
-        const std::string name = "ALT";
-        EXPECT_FALSE(db.Get(&name, record));
+        EXPECT_FALSE(ReadDatabaseRecord("ALT", record));
     }
     // With the box checked the edited measurement becomes a record of its own.
     {
         auto dialog = Open(2, 1);
         ClickOwn(dialog.get(), kDataWordStoreInDatabaseId);
-        auto* parity = dialog->findChild<QComboBox*>(ControlName(kDataWordParityId));
-        parity->setCurrentIndex(parity->findText("EVEN"));
-        emit parity->activated(parity->currentIndex());
+        Choose(dialog.get(), kDataWordParityId, "EVEN");
         ClickOwn(dialog.get(), 1);
     }
-    MeasurementDb db(kDatabaseXml);
-    ASSERT_TRUE(db.Open(nullptr, Globals().databasePath));
     MeasurementRecord record;
-    const std::string name = "ALT";
-    ASSERT_TRUE(db.Get(&name, record));
+    ASSERT_TRUE(ReadDatabaseRecord("ALT", record));
     EXPECT_EQ(record[kSlotRootWord], "ALT");
     EXPECT_EQ(record[kSlotParity], "EV");
     EXPECT_EQ(record[kSlotTransferOrder], "M");

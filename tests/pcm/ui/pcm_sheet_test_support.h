@@ -58,7 +58,8 @@ void WhenShown(std::function<void(T*)> act, int triesLeft = 1000, int generation
 }
 
 /// The next value boxes, one after the other, get the texts typed and Enter (a box asked again after
-/// a refusal is the next box).
+/// a refusal is the next box); a choice box takes the entry of that text (an empty text: the entry it
+/// offers) and OK.
 inline void AnswerValueBoxes(QStringList texts, QPointer<EnterValueBox> previous = nullptr, int triesLeft = 1000,
                              int generation = StepGeneration())
 {
@@ -78,7 +79,16 @@ inline void AnswerValueBoxes(QStringList texts, QPointer<EnterValueBox> previous
         const QString text = texts.takeFirst();
         QPointer<EnterValueBox> guard(box);
         AnswerValueBoxes(texts, guard, 1000, generation);
-        TypeAndEnter(box->findChild<QLineEdit*>(ControlName(kValueFieldId)), text);
+        if (auto* combo = box->findChild<QComboBox*>(ControlName(kValueFieldId))) {
+            if (!text.isEmpty()) {
+                const int entry = combo->findText(text);
+                EXPECT_GE(entry, 0) << "no entry " << text.toStdString();
+                combo->setCurrentIndex(entry);
+            }
+            box->accept();
+        } else {
+            TypeAndEnter(box->findChild<QLineEdit*>(ControlName(kValueFieldId)), text);
+        }
     });
 }
 
