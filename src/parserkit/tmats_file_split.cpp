@@ -104,6 +104,9 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
     conversionIndexCursor_ = 0;
     irigYear_ = kSdkDefaultIrigYear;
     measurementFileNumbers_.clear();
+    for (std::set<int>& numbers : groupNumbers_)
+        numbers.clear();
+    groupKeyIndex_.clear();
     dCommandCount_ = 0;
     measurementFiles_.clear();
     CloseConversionBucket();
@@ -220,6 +223,7 @@ bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
             if (state.groupFile && !state.groupFile.Close())
                 state.writeFailed = true;
             state.groupFile = OpenWorkFile("%s", "a", GroupFileName(letter, ClampToInt(group)).c_str());
+            groupNumbers_[static_cast<size_t>(letter - 'A')].insert(ClampToInt(group));
         }
         target = &state.groupFile;
     }

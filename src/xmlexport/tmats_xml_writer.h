@@ -218,7 +218,7 @@ public:
 
 private:
     struct GroupIndex {
-        std::vector<std::string> keys;                  // key of group n at [n - 1]
+        std::vector<std::string> keys;                  // the non-empty keys in group order
         std::unordered_map<std::string, int> firstGroup;  // key -> its first group number
     };
 
@@ -228,6 +228,8 @@ private:
     std::string EscapeValue(std::string_view text);
     void WriteMismatchReport();
     GroupIndex& IndexGroups(char letter);
+    /// The number of the first group of |letter| whose key is |key|; -1 when none.
+    int FindGroupNumber(char letter, std::string_view key);
     /// The message filter entries of recorder channel |n| (inside its 1553 block).
     void WriteBusFilterEntries(const SdkCommandFile* f, const std::string& prefix, int n);
     /// Writes the commands of |file| as the text content of the open element (each escaped, one a

@@ -227,7 +227,8 @@ TEST_F(ParserKitTest, GroupOpenersFollowTheLetterRules)
     EXPECT_TRUE(kit.OpenDataLinkGroupFile('P', &prefix, "DLN", "ONE"));
     EXPECT_EQ(prefix, "P-1\\");
     EXPECT_FALSE(kit.OpenDataLinkGroupFile('P', &prefix, "DLN", "one"));    // exact comparison
-    EXPECT_FALSE(kit.OpenDataLinkGroupFile('P', &prefix, "DLN", "THREE"));  // P-2 is missing: the walk stops
+    EXPECT_TRUE(kit.OpenDataLinkGroupFile('P', &prefix, "DLN", "THREE"));  // past the missing P-2
+    EXPECT_EQ(prefix, "P-3\\");
     EXPECT_FALSE(kit.OpenDataLinkGroupFile('P', &prefix, "", "ONE"));
     EXPECT_FALSE(kit.OpenDataLinkGroupFile('D', &prefix, "DLN", "ONE"));
     prefix = "unchanged";
@@ -239,6 +240,62 @@ TEST_F(ParserKitTest, GroupOpenersFollowTheLetterRules)
     EXPECT_NE(second->Find("M-2\\SI\\DLN-1"), nullptr);
     EXPECT_TRUE(kit.OpenMultiplexGroupFile("x"));
     EXPECT_FALSE(kit.OpenMultiplexGroupFile("Z"));
+}
+
+// Group numbers need not start at 1 nor follow each other; the groups of letters may interleave and
+// a group may come back after others. Every group is found by its key, the lowest number first.
+TEST_F(ParserKitTest, GroupsAreFoundByTheirKeysAcrossGapsInTheNumbering)
+{
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, "P-2\\DLN:PA;M-4\\ID:MA;M-4\\BB\\DLN:PA;B-3\\DLN:BA;P-5\\DLN:PB;"
+                           "B-7\\DLN:BB;B-7\\NBS\\N:1;B-7\\BID-1:0001;B-7\\BNA-1:BUS;P-8\\DLN:PA;"
+                           "M-9\\ID:MB;M-9\\BB\\DLN:OTHER;M-9\\SI\\DLN-1:sub;P-5\\D1:NRZ-L;"));
+    EXPECT_THAT(kit.GroupNumbers('P'), ElementsAre(2, 5, 8));
+    EXPECT_THAT(kit.GroupNumbers('B'), ElementsAre(3, 7));
+    EXPECT_THAT(kit.GroupNumbers('M'), ElementsAre(4, 9));
+    struct Case {
+        char letter;
+        const char* value;
+        const char* prefix;  // "" when no group has the value
+    };
+    const Case cases[] = {
+        {'P', "PA", "P-2\\"}, {'P', "PB", "P-5\\"}, {'B', "BA", "B-3\\"},
+        {'B', "BB", "B-7\\"}, {'B', "PA", ""},        {'P', "BB", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.letter) + " " + c.value);
+        std::string prefix;
+        const auto file = kit.OpenDataLinkGroupFile(c.letter, &prefix, "DLN", c.value);
+        EXPECT_EQ(file != nullptr, *c.prefix != '\0');
+        EXPECT_EQ(prefix, c.prefix);
+        if (file) {
+            EXPECT_NE(file->Find(prefix + "DLN"), nullptr);
+        }
+    }
+    // The group that came back holds all of its commands.
+    std::string prefix;
+    const auto back = kit.OpenDataLinkGroupFile('P', &prefix, "DLN", "PB");
+    ASSERT_TRUE(back);
+    EXPECT_NE(back->Find("P-5\\D1"), nullptr);
+
+    // M groups by their BB\DLN or a sub-channel's DLN, without regard to case.
+    const std::pair<const char*, const char*> multiplex[] = {{"pa", "M-4\\ID"}, {"SUB", "M-9\\ID"}, {"other", "M-9\\ID"}};
+    for (const auto& [link, idCode] : multiplex) {
+        SCOPED_TRACE(link);
+        const auto m = kit.OpenMultiplexGroupFile(link);
+        ASSERT_TRUE(m);
+        EXPECT_NE(m->Find(idCode), nullptr);
+    }
+    EXPECT_FALSE(kit.OpenMultiplexGroupFile("PB"));
+
+    // A data link's bus set is the one of the group found, not of B-1.
+    const std::unique_ptr<BusSet1553> set = kit.LoadDataLinkBusSet("BB");
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->groupNumber, 7);
+    EXPECT_EQ(set->linkName, "BB");
+    EXPECT_TRUE(kit.LoadBusSetOfGroup(3));
+    EXPECT_FALSE(kit.LoadBusSetOfGroup(1));
+    EXPECT_FALSE(kit.LoadDataLinkBusSet("PA"));
 }
 
 TEST_F(ParserKitTest, MeasurementFilesHoldTwentyNumbersAndStayOpenBetweenLookups)

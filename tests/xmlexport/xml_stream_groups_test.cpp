@@ -182,6 +182,24 @@ TEST_F(XmlStreamGroupsTest, BusDataLinkWritesBusesMessagesAndMeasurements)
     EXPECT_THAT(Values(bus, "Bus[Name='MIL']/Message/Measurement/Name"), ElementsAre("C1"));
 }
 
+// The bus group of a data link is found whatever its number: a file's B groups need not start at B-1.
+TEST_F(XmlStreamGroupsTest, ABusDataLinkKeepsItsBusesWhateverItsGroupNumber)
+{
+    for (const char* group : {"B-2\\", "B-17\\"}) {
+        SCOPED_TRACE(group);
+        std::string text = kBusGroup;
+        for (size_t at = text.find("B-1\\"); at != std::string::npos; at = text.find("B-1\\", at))
+            text.replace(at, 4, group);
+        const pugi::xml_node link = ExportLink("G\\106:11;" + text, "BUSLINK");
+        ASSERT_TRUE(link);
+        const pugi::xml_node bus = link.child("BusAttributes");
+        EXPECT_STREQ(bus.child_value("TestItem"), "JET");
+        EXPECT_THAT(Values(bus, "Bus/Name"), ElementsAre("ARINC", "MIL"));
+        EXPECT_THAT(Values(bus, "Bus[Name='MIL']/Message/Measurement/Name"), ElementsAre("C1"));
+        kit_.Reset();
+    }
+}
+
 TEST_F(XmlStreamGroupsTest, A1553FormatEmbedsItsBusesWithTheirMeasurementNames)
 {
     const pugi::xml_node link = ExportLink(

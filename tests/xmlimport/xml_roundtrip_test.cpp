@@ -44,6 +44,14 @@ bool CountsNoSubframeCounter(const std::vector<Command>& original)
     });
 }
 
+// True when a bus ID is longer than the 4 binary digits a bus set holds (B-n\BID-i).
+bool HasLongBusId(const std::vector<Command>& original)
+{
+    return std::any_of(original.begin(), original.end(), [](const Command& c) {
+        return c.first.starts_with("B-") && c.first.find("\\BID-") != std::string::npos && c.second.size() > 4;
+    });
+}
+
 // A difference the round trip is known to make: a command lost ('-') or added ('+') whose code
 // (group numbers ranked, C groups named by their DCN) and value match the patterns, in a file for
 // which |applies| holds (null: any file). |fault| marks a fault still to be fixed in the export, kept
@@ -88,6 +96,11 @@ const KnownDifference kKnownDifferences[] = {
      "an analog channel's engineering-unit conversion and linear scale value have no element in the schema"},
     {'-', R"(R-\d+\\RI5)", R"(\d\d-\d\d-\d{4})", nullptr, false,
      "the date of a copy is a date-time in the schema: the export leaves out a date without a time"},
+    {'-', R"(B-\d+\\BID-\d+)", "[01]{5,}", HasLongBusId, false,
+     "a bus ID longer than 4 binary digits: the bus set read from the B group holds 4 (bus numbers 0 to 15), "
+     "the longer one is cut (and logged)"},
+    {'+', R"(B-\d+\\BID-\d+)", "[01]{4}", HasLongBusId, false,
+     "the bus ID cut to the 4 binary digits the bus set holds"},
     // Faults of the export, to be fixed there.
     {'-', R"((P|B)-\d+\\.*)", ".*", HasNoRecorderSource, true,
      "data links reached from no exported data source are written as empty DataLink elements: their P and B "
