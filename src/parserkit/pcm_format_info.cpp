@@ -89,7 +89,7 @@ int TranslatorSdk::Choose(const char* caption, const char* prompt, const std::ve
 int TranslatorSdk::SelectPcmStream()
 {
     std::vector<std::string> names;
-    for (int p = 1;; ++p) {
+    for (const int p : pcmStreamGroups_) {
         const std::unique_ptr<SdkCommandFile> file = OpenGroupFile('P', p);
         const std::string* name = FindText(file.get(), FormatText("P-%d\\", p), "DLN", kSdkMaxNameLength);
         if (name == nullptr)
@@ -123,10 +123,11 @@ int TranslatorSdk::SelectDataSource()
 
 int TranslatorSdk::SelectIdCounter(int stream, bool checkSyncType)
 {
-    const std::unique_ptr<SdkCommandFile> file = OpenGroupFile('P', stream);
+    const int group = PcmGroupOfStream(stream);
+    const std::unique_ptr<SdkCommandFile> file = group > 0 ? OpenGroupFile('P', group) : nullptr;
     if (!file)
         return 0;
-    const std::string prefix = FormatText("P-%d\\", stream);
+    const std::string prefix = FormatText("P-%d\\", group);
     const std::string* countText = FindText(file.get(), prefix, "ISF\\N", 2);
     const int count = countText != nullptr ? std::min(SdkDecimal(*countText), 99) : 0;
     if (count <= 1)

@@ -100,6 +100,7 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
     DeleteWorkFiles(owner_, "%s", AllFilesPattern().c_str());
     highestConversionGroup_ = 0;
     dataLinkNames_.clear();
+    pcmStreamGroups_.clear();
     stream1553_ = false;
     conversionIndexCursor_ = 0;
     irigYear_ = kSdkDefaultIrigYear;
@@ -236,18 +237,18 @@ bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
     return true;
 }
 
-// Stream n is the data link of P-n, from P-1 up to the first missing P group or DLN.
+// The streams are the data links of the P groups, in group order: every P group the split wrote
+// that has a DLN (a file's P groups need not start at P-1 nor follow each other).
 void TranslatorSdk::ReadStreamList()
 {
-    for (int stream = 1;; ++stream) {
-        Progress("...Gathering PCM Stream Info (Stream %d)", stream);
-        const std::unique_ptr<SdkCommandFile> file = OpenGroupFile('P', stream);
-        if (!file)
-            return;
-        const std::string* name = file->Find(FormatText("P-%d\\DLN", stream));
+    for (const int group : GroupNumbers('P')) {
+        Progress("...Gathering PCM Stream Info (Stream %d)", static_cast<int>(dataLinkNames_.size()) + 1);
+        const std::unique_ptr<SdkCommandFile> file = OpenGroupFile('P', group);
+        const std::string* name = file ? file->Find(FormatText("P-%d\\DLN", group)) : nullptr;
         if (name == nullptr)
-            return;
+            continue;
         dataLinkNames_.push_back(name->substr(0, kSdkMaxNameLength));
+        pcmStreamGroups_.push_back(group);
     }
 }
 

@@ -1,6 +1,7 @@
 // src/parserkit/translator_sdk.cpp: the parser kit's life, its temporary files, range checks, progress and log.
 #include "parserkit/translator_sdk.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -61,6 +62,7 @@ void TranslatorSdk::Init(int instance)
     irigYear_ = kSdkDefaultIrigYear;
     active_ = false;
     dataLinkNames_.clear();
+    pcmStreamGroups_.clear();
     for (std::set<int>& numbers : groupNumbers_)
         numbers.clear();
     groupKeyIndex_.clear();
@@ -103,6 +105,7 @@ void TranslatorSdk::Reset()
     for (std::set<int>& numbers : groupNumbers_)
         numbers.clear();
     groupKeyIndex_.clear();
+    pcmStreamGroups_.clear();
     dCommandCount_ = 0;
     stream1553_ = false;
     busGroupNumber_ = 0;
@@ -124,6 +127,21 @@ std::string TranslatorSdk::GetDataLinkName(int stream) const
     if (stream < 1 || stream > GetNumberOfPcmStreams())
         return {};
     return dataLinkNames_[static_cast<size_t>(stream - 1)];
+}
+
+int TranslatorSdk::PcmGroupOfStream(int stream) const
+{
+    if (stream < 1 || stream > static_cast<int>(pcmStreamGroups_.size()))
+        return 0;
+    return pcmStreamGroups_[static_cast<size_t>(stream - 1)];
+}
+
+int TranslatorSdk::StreamOfPcmGroup(int group) const
+{
+    // Ascending, as the split's group numbers are walked.
+    const auto found = std::lower_bound(pcmStreamGroups_.begin(), pcmStreamGroups_.end(), group);
+    return found != pcmStreamGroups_.end() && *found == group ? static_cast<int>(found - pcmStreamGroups_.begin()) + 1
+                                                             : 0;
 }
 
 int TranslatorSdk::GetDataLinkNumber(std::string_view name) const

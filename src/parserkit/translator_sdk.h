@@ -90,6 +90,11 @@ public:
 
     // ---- The parsed file ----
     [[nodiscard]] int GetNumberOfPcmStreams() const { return static_cast<int>(dataLinkNames_.size()); }
+    /// The P group number of PCM stream |stream| (the streams of the P groups come first, in group
+    /// order); 0 when |stream| is not one of them.
+    [[nodiscard]] int PcmGroupOfStream(int stream) const;
+    /// The stream of P group |group|; 0 when that group is no stream (no such group, or no DLN).
+    [[nodiscard]] int StreamOfPcmGroup(int group) const;
     [[nodiscard]] bool IsCurrentStream1553() const { return stream1553_; }
     /// The data link name of stream |stream| (from 1); empty when out of range.
     [[nodiscard]] std::string GetDataLinkName(int stream) const;
@@ -502,6 +507,7 @@ private:
     // The group numbers the split wrote a file for, per letter A..Z; and the lookup indexes built
     // from them: (letter and code) -> value -> lowest group number ("M" + "" for the M groups' links).
     std::array<std::set<int>, 26> groupNumbers_;
+    std::vector<int> pcmStreamGroups_;  // the P group number of each P group's stream (index stream - 1)
     std::map<std::string, std::unordered_map<std::string, int>> groupKeyIndex_;
 
     // The measurement files: the one held open and the highest file number the split wrote.

@@ -64,9 +64,10 @@ bool TmatsXmlWriter::WriteDataLinks(const std::vector<std::string>& dataLinks)
 
         std::string prefix;
         if (const std::unique_ptr<SdkCommandFile> p = FindGroup('P', name, &prefix)) {
-            const int stream = GroupNumberOf(prefix);
+            // The kit's stream of this P group (group numbers may have gaps: stream k is the k-th P group).
+            const int stream = kit_.StreamOfPcmGroup(GroupNumberOf(prefix));
             PcmFormatInfo info;
-            if (!kit_.ParseTmatsPcmFormatInfo(stream, &info)) {
+            if (stream <= 0 || !kit_.ParseTmatsPcmFormatInfo(stream, &info)) {
                 // The kit has logged why; the rest of the file is still worth exporting.
                 Log("ERROR: Unable to read the PCM format of data link",
                     FormatText("ERROR: Unable to read the PCM format of data link '%s'; its PCM format and "

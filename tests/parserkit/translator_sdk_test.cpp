@@ -135,7 +135,7 @@ TEST_F(ParserKitTest, EditionComesFromTheGeneralGroup)
     }
 }
 
-TEST_F(ParserKitTest, StreamsArePcmFormatsUpToTheFirstGapThenRecorderBusChannels)
+TEST_F(ParserKitTest, StreamsArePcmFormatsInGroupOrderThenRecorderBusChannels)
 {
     const std::string recorder =
         "R-1\\N:3;R-1\\CDT-1:1553IN;R-1\\BDLN-1:BUS5;R-1\\CDLN-1:BUS7;R-1\\CDT-2:PCMIN;R-1\\CDLN-2:PCM;"
@@ -145,8 +145,8 @@ TEST_F(ParserKitTest, StreamsArePcmFormatsUpToTheFirstGapThenRecorderBusChannels
         std::vector<std::string> names;
     };
     const Case kCases[] = {
-        {"P-1\\DLN:ONE;P-2\\DLN:TWO;P-4\\DLN:FOUR;", {"ONE", "TWO"}},
-        {"P-1\\MF1:4;P-2\\DLN:TWO;", {}},
+        {"P-1\\DLN:ONE;P-2\\DLN:TWO;P-4\\DLN:FOUR;", {"ONE", "TWO", "FOUR"}},  // past the missing P-3
+        {"P-1\\MF1:4;P-2\\DLN:TWO;", {"TWO"}},                                  // P-1 without DLN is none
         {"G\\106:05;" + recorder, {"BUS5"}},
         {"G\\106:01;" + recorder, {}},
         {"G\\106:07;P-1\\DLN:ONE;" + recorder, {"ONE", "BUS7", "ARINC"}},
@@ -296,6 +296,46 @@ TEST_F(ParserKitTest, GroupsAreFoundByTheirKeysAcrossGapsInTheNumbering)
     EXPECT_TRUE(kit.LoadBusSetOfGroup(3));
     EXPECT_FALSE(kit.LoadBusSetOfGroup(1));
     EXPECT_FALSE(kit.LoadDataLinkBusSet("PA"));
+}
+
+// The PCM streams are the P groups with a DLN in group order, whatever their numbers; each stream's
+// format and ID counter are read from its own group.
+TEST_F(ParserKitTest, StreamsAreTheDataLinksOfThePGroupsInGroupOrder)
+{
+    const std::string format = "\\D1:NRZ-L;%1\\F1:8;%1\\MF\\N:2;%1\\MF1:4;%1\\MF2:32;%1\\ISF\\N:1;%1\\ISF1-1:CNT;"
+                               "%1\\IDC1-1:2;%1\\IDC8-1:1;";
+    const auto formatOf = [&](const std::string& prefix) {
+        std::string text = prefix + format;
+        for (size_t at = text.find("%1"); at != std::string::npos; at = text.find("%1", at))
+            text.replace(at, 2, prefix);
+        return text;
+    };
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, "G\\106:07;P-4\\DLN:FOUR;" + formatOf("P-4") + "P-6\\D1:NRZ-L;P-9\\DLN:NINE;" +
+                               formatOf("P-9") + "R-1\\N:1;R-1\\CDT-1:1553IN;R-1\\CDLN-1:BUSIN;"));
+    ASSERT_EQ(kit.GetNumberOfPcmStreams(), 3);  // P-6 has no DLN: no stream; the recorder's bus link last
+    struct Case {
+        int stream;
+        const char* name;
+        int group;
+    };
+    for (const Case& c : {Case{1, "FOUR", 4}, Case{2, "NINE", 9}, Case{3, "BUSIN", 0}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kit.GetDataLinkName(c.stream), c.name);
+        EXPECT_EQ(kit.PcmGroupOfStream(c.stream), c.group);
+        if (c.group > 0) {
+            EXPECT_EQ(kit.StreamOfPcmGroup(c.group), c.stream);
+        }
+        PcmFormatInfo info;
+        EXPECT_EQ(kit.ParseTmatsPcmFormatInfo(c.stream, &info), c.group > 0);
+        if (c.group > 0) {
+            EXPECT_EQ(info.dataLinkName, c.name);
+            EXPECT_EQ(info.wordsPerMinorFrame, 3);  // MF1 less the frame sync word
+            EXPECT_EQ(info.idCounterNumber, 1);  // read from the stream's own group
+        }
+    }
+    EXPECT_EQ(kit.StreamOfPcmGroup(6), 0);
+    EXPECT_EQ(kit.StreamOfPcmGroup(1), 0);
 }
 
 TEST_F(ParserKitTest, MeasurementFilesHoldTwentyNumbersAndStayOpenBetweenLookups)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/tmats_commands.h"
@@ -191,6 +192,31 @@ TEST_F(XmlRoundTripTest, EverySampleFileComesBackWithItsCommands)
     for (size_t i = 0; i < used.size(); ++i)
         EXPECT_TRUE(used[i]) << "known difference never met: " << kKnownDifferences[i].code << " ("
                              << kKnownDifferences[i].reason << ")";
+}
+
+// A data link's name is written as it is: commas, markup characters and quotes come back, and so
+// does the PCM format of a P group numbered past a gap.
+TEST_F(XmlRoundTripTest, DataLinkNamesWithCommasAndMarkupComeBackWithTheirFormat)
+{
+    for (const std::string name : {"PIT_WDAU,0,WDAU-2016-1", "A&B <C> \"q\" 'r'"}) {
+        SCOPED_TRACE(name);
+        std::string text = "G\\106:07;G\\DSI\\N:1;G\\DSI-1:SRC;G\\DST-1:OTH;";
+        for (const char* command : {"DLN:", "D1:NRZ-L", "D2:1000", "TF:ONE", "F1:16", "F2:M", "F3:NO", "MF\\N:1",
+                                    "MF1:3", "MF2:48", "MF3:FPT", "MF4:16", "MF5:1110101110010000"})
+            text += std::string("P-10\\") + command + (command == std::string("DLN:") ? name : "") + ";\n";
+        const std::string source = files_.File("names.tmt");
+        WriteFileBytes(source, text);
+        const std::string tmats = files_.File("names-back.tma");
+        ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
+        const std::vector<Command> before = ComparableCommands(source);
+        const std::vector<Command> after = ComparableCommands(tmats);
+        std::vector<Command> lost;
+        std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(lost));
+        // The P group comes back whole (the data link, claimed by no source, goes under one more source).
+        std::erase_if(lost, [](const Command& c) { return !c.first.starts_with("P-"); });
+        EXPECT_THAT(lost, ::testing::IsEmpty());
+        EXPECT_THAT(after, ::testing::Contains(Command{"P-1\\DLN", name}));
+    }
 }
 
 }  // namespace
