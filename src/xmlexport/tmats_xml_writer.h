@@ -206,6 +206,9 @@ public:
     /// written to |conversions|. False on a failure or a cancel.
     bool WritePGroup(const SdkCommandFile& pGroup, int stream, const std::string& prefix, const PcmFormatInfo& info,
                      int measurementCount, const std::string& dComment, std::vector<std::string>& conversions);
+    /// PCMFormatAttributes of a P group whose format the kit cannot read: the attributes its commands
+    /// give, without word lengths or measurements (they need the frame model); written also empty.
+    void WritePGroupAttributes(const SdkCommandFile& pGroup, const std::string& prefix);
     /// BusAttributes of the data link |dataLink| whose B group exists; appends the measurement names
     /// written to |conversions|. False on a failure or a cancel.
     bool WriteBGroup(const std::string& dataLink, std::vector<std::string>& conversions);

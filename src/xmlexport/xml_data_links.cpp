@@ -68,11 +68,14 @@ bool TmatsXmlWriter::WriteDataLinks(const std::vector<std::string>& dataLinks)
             const int stream = kit_.StreamOfPcmGroup(GroupNumberOf(prefix));
             PcmFormatInfo info;
             if (stream <= 0 || !kit_.ParseTmatsPcmFormatInfo(stream, &info)) {
-                // The kit has logged why; the rest of the file is still worth exporting.
+                // The kit has logged why. The group's own attributes are still written as its commands
+                // give them; what needs the frame model (word lengths, measurements) cannot be.
                 Log("ERROR: Unable to read the PCM format of data link",
-                    FormatText("ERROR: Unable to read the PCM format of data link '%s'; its PCM format and "
-                               "measurements are left out of the XML file.",
+                    FormatText("ERROR: Unable to read the PCM format of data link '%s'; its PCM format attributes "
+                               "are written as its P group gives them, its word lengths and measurements are left "
+                               "out of the XML file.",
                                name.c_str()));
+                WritePGroupAttributes(*p, prefix);
             } else {
                 std::string dComment;
                 int measurementCount = 0;

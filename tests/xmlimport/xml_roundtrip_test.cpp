@@ -53,10 +53,25 @@ bool HasLongBusId(const std::vector<Command>& original)
     });
 }
 
+// True when |c| belongs to an M group whose ID names none of the data sources (G\\DSI-n): such an M
+// group describes a recorder channel's data link.
+bool InMultiplexGroupOfNoDataSource(const std::vector<Command>& original, const Command& c)
+{
+    if (!c.first.starts_with("M-"))
+        return false;
+    const std::string idCode = c.first.substr(0, c.first.find('\\')) + "\\ID";
+    const auto id = std::find_if(original.begin(), original.end(), [&](const Command& o) { return o.first == idCode; });
+    if (id == original.end())
+        return false;
+    return std::none_of(original.begin(), original.end(), [&](const Command& o) {
+        return o.first.starts_with("G\\DSI-") && o.second == id->second;
+    });
+}
+
 // A difference the round trip is known to make: a command lost ('-') or added ('+') whose code
 // (group numbers ranked, C groups named by their DCN) and value match the patterns, in a file for
-// which |applies| holds (null: any file). |fault| marks a fault still to be fixed in the export, kept
-// here so that any other difference fails.
+// which |applies| holds (null: any file) and, when |appliesTo| is set, for a command it holds for.
+// |fault| marks a fault still to be fixed in the export, kept here so that any other difference fails.
 struct KnownDifference {
     char sign;
     const char* code;   // regular expression over the whole code
@@ -64,6 +79,7 @@ struct KnownDifference {
     bool (*applies)(const std::vector<Command>& original);
     bool fault;
     const char* reason;
+    bool (*appliesTo)(const std::vector<Command>& original, const Command& c) = nullptr;
 };
 const KnownDifference kKnownDifferences[] = {
     {'-', R"(V-\d+\\.*)", ".*", nullptr, false,
@@ -102,12 +118,10 @@ const KnownDifference kKnownDifferences[] = {
      "the longer one is cut (and logged)"},
     {'+', R"(B-\d+\\BID-\d+)", "[01]{4}", HasLongBusId, false,
      "the bus ID cut to the 4 binary digits the bus set holds"},
-    // Faults of the export, to be fixed there.
-    {'-', R"((P|B)-\d+\\.*)", ".*", HasNoRecorderSource, true,
-     "data links reached from no exported data source are written as empty DataLink elements: their P and B "
-     "groups are lost"},
-    {'-', R"(M-\d+\\(ID|BSG\d+|BB\\DLN))", ".*", nullptr, true,
-     "an M group whose ID names no data source (it names a recorder channel's link) is not exported"},
+    {'-', R"(M-\d+\\(ID|BSG\d+))", ".*", nullptr, false,
+     "an M group whose ID names no data source but a recorder channel's data link: the schema holds a "
+     "MultiplexModulationGroup only inside a DataSource, and writing one more DataSource would change the G group",
+     InMultiplexGroupOfNoDataSource},
 };
 
 // The commands of a TMATS file, normalised for what the round trip renumbers, sorted.
@@ -156,6 +170,7 @@ protected:
             for (size_t i = 0; i < std::size(kKnownDifferences); ++i) {
                 const KnownDifference& d = kKnownDifferences[i];
                 if (d.sign == sign && (d.applies == nullptr || d.applies(before)) &&
+                    (d.appliesTo == nullptr || d.appliesTo(before, c)) &&
                     std::regex_match(c.first, patterns[i].first) && std::regex_match(c.second, patterns[i].second)) {
                     used[i] = true;
                     known = true;
