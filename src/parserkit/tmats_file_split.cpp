@@ -101,6 +101,8 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
     highestConversionGroup_ = 0;
     dataLinkNames_.clear();
     pcmStreamGroups_.clear();
+    measurementGroups_.clear();
+    measurementGroupsRead_ = false;
     stream1553_ = false;
     conversionIndexCursor_ = 0;
     irigYear_ = kSdkDefaultIrigYear;
@@ -270,10 +272,10 @@ void TranslatorSdk::ReadEditionAndComment()
 // The bus channels of the recorders (1553IN, 429IN) follow the PCM streams, in R group and channel order.
 void TranslatorSdk::ReadRecorderDataLinks()
 {
-    for (int r = 1;; ++r) {
+    for (const int r : GroupNumbers('R')) {
         const std::unique_ptr<SdkCommandFile> file = OpenGroupFile('R', r);
         if (!file)
-            return;
+            continue;
         const std::string prefix = FormatText("R-%d\\", r);
         const std::string* countText = file->Find(prefix + "N");
         // Each channel needs its own CDT command, so the file's command count bounds the channels.

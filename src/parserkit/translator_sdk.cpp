@@ -63,6 +63,8 @@ void TranslatorSdk::Init(int instance)
     active_ = false;
     dataLinkNames_.clear();
     pcmStreamGroups_.clear();
+    measurementGroups_.clear();
+    measurementGroupsRead_ = false;
     for (std::set<int>& numbers : groupNumbers_)
         numbers.clear();
     groupKeyIndex_.clear();
@@ -106,6 +108,8 @@ void TranslatorSdk::Reset()
         numbers.clear();
     groupKeyIndex_.clear();
     pcmStreamGroups_.clear();
+    measurementGroups_.clear();
+    measurementGroupsRead_ = false;
     dCommandCount_ = 0;
     stream1553_ = false;
     busGroupNumber_ = 0;

@@ -508,6 +508,8 @@ private:
     // from them: (letter and code) -> value -> lowest group number ("M" + "" for the M groups' links).
     std::array<std::set<int>, 26> groupNumbers_;
     std::vector<int> pcmStreamGroups_;  // the P group number of each P group's stream (index stream - 1)
+    std::vector<int> measurementGroups_;  // the D group numbers with a DLN, ascending; read on first use
+    bool measurementGroupsRead_ = false;
     std::map<std::string, std::unordered_map<std::string, int>> groupKeyIndex_;
 
     // The measurement files: the one held open and the highest file number the split wrote.

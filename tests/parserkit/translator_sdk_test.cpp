@@ -151,6 +151,7 @@ TEST_F(ParserKitTest, StreamsArePcmFormatsInGroupOrderThenRecorderBusChannels)
         {"G\\106:01;" + recorder, {}},
         {"G\\106:07;P-1\\DLN:ONE;" + recorder, {"ONE", "BUS7", "ARINC"}},
         {"G\\106:07;R-1\\N:99999999;R-1\\CDT-1:1553IN;R-1\\CDLN-1:B;", {"B"}},
+        {"G\\106:07;R-3\\N:1;R-3\\CDT-1:1553IN;R-3\\CDLN-1:PAST;", {"PAST"}},  // past the missing R-1
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.commands);
@@ -336,6 +337,43 @@ TEST_F(ParserKitTest, StreamsAreTheDataLinksOfThePGroupsInGroupOrder)
     }
     EXPECT_EQ(kit.StreamOfPcmGroup(6), 0);
     EXPECT_EQ(kit.StreamOfPcmGroup(1), 0);
+}
+
+// A conversion named by a bus measurement is assigned, whatever the number of its B group.
+TEST_F(ParserKitTest, BusMeasurementsAssignTheirConversionsInEveryBGroup)
+{
+    for (const char* group : {"B-1", "B-2", "B-12"}) {
+        SCOPED_TRACE(group);
+        TranslatorSdk kit;
+        ASSERT_TRUE(Parse(kit, std::string("C-1\\DCN:BUSM;C-2\\DCN:FREE;") + group + "\\DLN:BL;" + group +
+                                   "\\MN-1-1-1:BUSM;"));
+        std::vector<std::string> names;
+        EXPECT_EQ(kit.GetUnassignedConversions(&names, false), 1);
+        EXPECT_THAT(names, ElementsAre("FREE"));
+    }
+}
+
+// A stream's measurements come from the D group whose DLN names it, whatever the D group numbers.
+TEST_F(ParserKitTest, TheMeasurementGroupOfAStreamIsFoundAcrossGapsInTheNumbering)
+{
+    const std::string format = "P-1\\DLN:L;P-1\\F1:8;P-1\\MF\\N:1;P-1\\MF1:4;P-1\\MF2:32;";
+    const std::string list = "\\ML\\N:1;%\\MN\\N-1:2;%\\MN-1-1:T;%\\LT-1-1:MF;%\\MF-1-1:2;%\\MN-1-2:U;"
+                             "%\\LT-1-2:MF;%\\MF-1-2:3;";
+    for (const std::string group : {"D-1", "D-3", "D-40"}) {
+        SCOPED_TRACE(group);
+        std::string text = format + "D-2\\DLN:OTHER;" + group + "\\DLN:L;" + group + list;
+        for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at))
+            text.replace(at, 1, group);
+        TranslatorSdk kit;
+        ASSERT_TRUE(Parse(kit, text));
+        ASSERT_TRUE(kit.ParseTmatsPcmFormatInfo(1, nullptr));
+        std::string prefix;
+        int count = 0;
+        EXPECT_EQ(kit.InitMeasurements("L", &prefix, nullptr, &count), 1);
+        EXPECT_EQ(prefix, group + "\\");
+        EXPECT_EQ(count, 2);
+        EXPECT_EQ(kit.GetMeasurementNameByNumber(2), "U");
+    }
 }
 
 TEST_F(ParserKitTest, MeasurementFilesHoldTwentyNumbersAndStayOpenBetweenLookups)
