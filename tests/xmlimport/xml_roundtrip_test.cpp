@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -87,15 +88,12 @@ const KnownDifference kKnownDifferences[] = {
     {'-', R"(G\\(OD|UD))", R"((?!\d\d-\d\d-\d{4}$).*)", nullptr, false,
      "a date not in the MM-DD-YYYY form: the schema's date type cannot carry it, the export leaves it out"},
     {'-', R"(G\\FN)", ".*", nullptr, false, "the name of the TMATS file itself has no element in the schema"},
-    {'+', R"([A-Z](-\d+)?\\(.*\\)?N(-\d+)*)", "0", nullptr, false,
+    {'+', R"([A-Z](-(\d+|\[.*\]))?\\(.*\\)?N(-\d+)*)", "0", nullptr, false,
      "the import writes each list's count, also a count of 0 where the file had no list"},
     {'-', R"(G\\COM)", R"([\s\S]*)", nullptr, false,
      "a comment given in several G\\COM commands: the schema has one Comments element, one value comes back"},
     {'-', R"(M-\d+\\BB\\DLN)", ".*", nullptr, false,
      "several BB\\DLN commands in one M group: the kit reads one value per code, the schema has one element"},
-    {'-', R"(R-\d+\\.*)", ".*", HasNoRecorderSource, false,
-     "the file's data source is neither tape nor storage (OTH, or a later edition's DRS shown as Other): "
-     "the export writes a recorder's attributes only under a Tape or Storage source"},
     {'-', R"(G\\DSI\\N)", ".*", HasNoRecorderSource, false,
      "data links that no data source claims are exported under one unnamed Other source, which comes back as "
      "one more data source (the count rises by one)"},
@@ -107,28 +105,54 @@ const KnownDifference kKnownDifferences[] = {
      "the index is kept by time or by count: the schema carries the count value only for a count index"},
     {'-', R"(R-\d+\\(DMN|DMSK|DMTO|NDM\\N)-\d+-\d+)", ".*", nullptr, false,
      "discrete measurements counted as NDM\\N-n-1 (the count is NDM\\N-n): the export finds none"},
-    {'-', R"(P-\d+\\(IDC\d+|ISF\d+)-\d+)", ".*", CountsNoSubframeCounter, false,
+    {'-', R"(P-\[.*\]\\(IDC\d+|ISF\d+)-\d+)", ".*", CountsNoSubframeCounter, false,
      "subframe counter rows in a format whose ISF\\N is 0: the export writes the counters the count gives"},
     {'-', R"(R-\d+\\(AECO|AECS|AECU|ALSV)-\d+-\d+)", ".*", nullptr, false,
      "an analog channel's engineering-unit conversion and linear scale value have no element in the schema"},
+    {'-', R"(R-\d+\\(ITM|ADP)-\d+)", "Low-Z|High-Z|Yes|No", nullptr, false,
+     "an enumeration code written in another case (Low-Z, Yes): it comes back in the code's own spelling"},
+    {'+', R"(R-\d+\\(ITM|ADP)-\d+)", "LOW-Z|HIGH-Z|YES|NO", nullptr, false,
+     "the enumeration code in its own spelling, for one the file wrote in another case"},
     {'-', R"(R-\d+\\RI5)", R"(\d\d-\d\d-\d{4})", nullptr, false,
      "the date of a copy is a date-time in the schema: the export leaves out a date without a time"},
-    {'-', R"(B-\d+\\BID-\d+)", "[01]{5,}", HasLongBusId, false,
+    {'-', R"(B-\[.*\]\\BID-\d+)", "[01]{5,}", HasLongBusId, false,
      "a bus ID longer than 4 binary digits: the bus set read from the B group holds 4 (bus numbers 0 to 15), "
      "the longer one is cut (and logged)"},
-    {'+', R"(B-\d+\\BID-\d+)", "[01]{4}", HasLongBusId, false,
+    {'+', R"(B-\[.*\]\\BID-\d+)", "[01]{4}", HasLongBusId, false,
      "the bus ID cut to the 4 binary digits the bus set holds"},
+    // Faults still to be fixed, in the export or the import.
+    {'-', R"(R-\d+\\((MNM|MSN)-\d+-\d+|NMS\\N-\d+|VNM-\d+|MOF\\E-\d+|RI5|RI8|(AMCE|AMCN)-\d+-\d+|CG\\N))", ".*",
+     HasNoRecorderSource, true,
+     "recorder rows met only in the files whose source is neither tape nor storage (their R group is exported "
+     "since the export writes an R group under any source that has one): message names/numbers of a channel, "
+     "video names, overflow enables, copy and modification date-times, analog channel gains, a count of 0"},
     {'-', R"(M-\d+\\(ID|BSG\d+))", ".*", nullptr, false,
      "an M group whose ID names no data source but a recorder channel's data link: the schema holds a "
      "MultiplexModulationGroup only inside a DataSource, and writing one more DataSource would change the G group",
      InMultiplexGroupOfNoDataSource},
 };
 
+// The export writes the data links in the order the data sources reach them, so P and B groups may
+// come back in another order: they are compared by their data link name (DLN), as C groups by DCN.
+void NameDataLinkGroups(std::vector<Command>& commands)
+{
+    std::map<std::pair<char, int>, std::string> names;
+    for (const Command& c : commands)
+        if ((GroupLetter(c) == 'P' || GroupLetter(c) == 'B') && c.first.ends_with("\\DLN"))
+            names.try_emplace({GroupLetter(c), GroupNumber(c)}, c.second);
+    for (Command& c : commands) {
+        const auto found = names.find({GroupLetter(c), GroupNumber(c)});
+        if (found != names.end())
+            c.first = std::string(1, c.first[0]) + "-[" + found->second + "]" + AfterGroupNumber(c);
+    }
+}
+
 // The commands of a TMATS file, normalised for what the round trip renumbers, sorted.
 std::vector<Command> ComparableCommands(const fs::path& path)
 {
     std::vector<Command> commands = ReadCommands(path);
     NameConversionGroups(commands);
+    NameDataLinkGroups(commands);
     RankGroupNumbers(commands);
     std::sort(commands.begin(), commands.end());
     return commands;
@@ -209,6 +233,23 @@ TEST_F(XmlRoundTripTest, EverySampleFileComesBackWithItsCommands)
                              << kKnownDifferences[i].reason << ")";
 }
 
+// A data source neither tape nor storage (Other, or a type of a later edition) keeps its R group.
+TEST_F(XmlRoundTripTest, ARecorderGroupOfASourceOfAnyTypeComesBack)
+{
+    for (const char* type : {"OTH", "TAP", "DRS"}) {
+        SCOPED_TRACE(type);
+        const std::string source = files_.File("recorder.tmt");
+        WriteFileBytes(source, std::string("G\\106:09;G\\DSI\\N:1;G\\DSI-1:REC;G\\DST-1:") + type +
+                                   ";\nR-1\\ID:REC;R-1\\RID:RECORDER-7;R-1\\R1:flight recorder;R-1\\TC1:SSR;\n");
+        const std::string tmats = files_.File("recorder-back.tma");
+        ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
+        const std::vector<Command> after = ComparableCommands(tmats);
+        for (const Command& c : {Command{"R-1\\ID", "REC"}, Command{"R-1\\RID", "RECORDER-7"},
+                                 Command{"R-1\\R1", "flight recorder"}, Command{"R-1\\TC1", "SSR"}})
+            EXPECT_THAT(after, ::testing::Contains(c));
+    }
+}
+
 // A data link's name is written as it is: commas, markup characters and quotes come back, and so
 // does the PCM format of a P group numbered past a gap.
 TEST_F(XmlRoundTripTest, DataLinkNamesWithCommasAndMarkupComeBackWithTheirFormat)
@@ -230,7 +271,7 @@ TEST_F(XmlRoundTripTest, DataLinkNamesWithCommasAndMarkupComeBackWithTheirFormat
         // The P group comes back whole (the data link, claimed by no source, goes under one more source).
         std::erase_if(lost, [](const Command& c) { return !c.first.starts_with("P-"); });
         EXPECT_THAT(lost, ::testing::IsEmpty());
-        EXPECT_THAT(after, ::testing::Contains(Command{"P-1\\DLN", name}));
+        EXPECT_THAT(after, ::testing::Contains(Command{"P-[" + name + "]\\DLN", name}));
     }
 }
 
