@@ -54,6 +54,15 @@ bool HasLongBusId(const std::vector<Command>& original)
     });
 }
 
+// True when a recorder channel's message sub-channels use the codes MSN/MNM (R-n\\MSN-c-k).
+bool HasOlderMessageSubChannelCodes(const std::vector<Command>& original)
+{
+    return std::any_of(original.begin(), original.end(), [](const Command& c) {
+        return c.first.starts_with("R-") &&
+               (c.first.find("\\MSN-") != std::string::npos || c.first.find("\\MNM-") != std::string::npos);
+    });
+}
+
 // True when |c| belongs to an M group whose ID names none of the data sources (G\\DSI-n): such an M
 // group describes a recorder channel's data link.
 bool InMultiplexGroupOfNoDataSource(const std::vector<Command>& original, const Command& c)
@@ -120,12 +129,15 @@ const KnownDifference kKnownDifferences[] = {
      "the longer one is cut (and logged)"},
     {'+', R"(B-\[.*\]\\BID-\d+)", "[01]{4}", HasLongBusId, false,
      "the bus ID cut to the 4 binary digits the bus set holds"},
-    // Faults still to be fixed, in the export or the import.
-    {'-', R"(R-\d+\\((MNM|MSN)-\d+-\d+|NMS\\N-\d+|VNM-\d+|MOF\\E-\d+|RI5|RI8|(AMCE|AMCN)-\d+-\d+|CG\\N))", ".*",
-     HasNoRecorderSource, true,
-     "recorder rows met only in the files whose source is neither tape nor storage (their R group is exported "
-     "since the export writes an R group under any source that has one): message names/numbers of a channel, "
-     "video names, overflow enables, copy and modification date-times, analog channel gains, a count of 0"},
+    {'-', R"(R-\d+\\(VNM-\d+|MOF\\E-\d+|(AMCE|AMCN)-\d+-\d+|CG\\N))", ".*", nullptr, false,
+     "recorder codes with no element in the schema: a video channel's VNM, MOF\\E (the schema has MOF\\T), a later "
+     "edition's analog channel gain rows AMCE/AMCN and channel group count CG\\N"},
+    {'-', R"(R-\d+\\((MNM|MSN)-\d+-\d+|NMS\\N-\d+))", ".*", HasOlderMessageSubChannelCodes, false,
+     "message data sub-channels given by MSN/MNM, which have no element (the schema's are MSCN/MCNM): no SubChannel "
+     "is written, so neither these rows nor their count NMS\\N come back"},
+    {'-', R"(R-\d+\\(RI5|RI8))", R"(\d\d-\d\d-\d{4}-\d\d-\d\d-\d\d)", nullptr, false,
+     "the copy and modification times: the export writes the date-time the schema's elements hold, the import "
+     "reads these two elements as a date (MM-DD-YYYY), so a date-time does not come back"},
     {'-', R"(M-\d+\\(ID|BSG\d+))", ".*", nullptr, false,
      "an M group whose ID names no data source but a recorder channel's data link: the schema holds a "
      "MultiplexModulationGroup only inside a DataSource, and writing one more DataSource would change the G group",
