@@ -280,7 +280,8 @@ TEST_F(ParserKitTest, GroupsAreFoundByTheirKeysAcrossGapsInTheNumbering)
     EXPECT_NE(back->Find("P-5\\D1"), nullptr);
 
     // M groups by their BB\DLN or a sub-channel's DLN, without regard to case.
-    const std::pair<const char*, const char*> multiplex[] = {{"pa", "M-4\\ID"}, {"SUB", "M-9\\ID"}, {"other", "M-9\\ID"}};
+    const std::pair<const char*, const char*> multiplex[] = {
+        {"pa", "M-4\\ID"}, {"SUB", "M-9\\ID"}, {"other", "M-9\\ID"}};
     for (const auto& [link, idCode] : multiplex) {
         SCOPED_TRACE(link);
         const auto m = kit.OpenMultiplexGroupFile(link);
