@@ -88,7 +88,7 @@ void TranslatorSdk::MarkUsedNames(const SdkCommandFile& file)
 }
 
 // Every measurement file the split wrote is visited (also past file numbers no measurement used),
-// then the B group files from B-1 up to the first missing one.
+// then every B group file the split wrote.
 void TranslatorSdk::ValidateEuAssignments()
 {
     for (const long file : measurementFileNumbers_) {
@@ -96,10 +96,10 @@ void TranslatorSdk::ValidateEuAssignments()
         if (const SdkCommandFile* measurements = SelectMeasurementBucket(-file))
             MarkUsedNames(*measurements);
     }
-    for (int group = 1;; ++group) {
+    for (const int group : GroupNumbers('B')) {
         const std::unique_ptr<SdkCommandFile> bGroup = OpenGroupFile('B', group);
         if (!bGroup)
-            break;
+            continue;
         Progress("Validating Bus EU definition assignments (%d)", group);
         MarkUsedNames(*bGroup);
     }

@@ -49,13 +49,14 @@ bool TranslatorSdk::InitAsyncFormats()
         return true;
     asyncFormatsRead_ = true;
     bool anyRead = false;
-    for (int stream = 1;; ++stream) {
+    for (int stream = 1; stream <= static_cast<int>(pcmStreamGroups_.size()); ++stream) {
         if (CancelRequested(owner_))
             return false;
-        const std::unique_ptr<SdkCommandFile> file = OpenGroupFile('P', stream);
+        const int group = PcmGroupOfStream(stream);
+        const std::unique_ptr<SdkCommandFile> file = OpenGroupFile('P', group);
         if (!file)
-            break;
-        const std::string prefix = FormatText("P-%d\\", stream);
+            continue;
+        const std::string prefix = FormatText("P-%d\\", group);
         const std::string* type = file->Find(prefix, "TF");
         if ((type != nullptr && *type == "1553") || file->Find(prefix, "AEF\\N") == nullptr)
             continue;
@@ -79,7 +80,7 @@ bool TranslatorSdk::InitAsyncFormats()
 
 void TranslatorSdk::ReadAsyncFormats(const SdkCommandFile& file, int stream)
 {
-    const std::string prefix = FormatText("P-%d\\", stream);
+    const std::string prefix = FormatText("P-%d\\", PcmGroupOfStream(stream));
     if (!ParseTmatsPcmFormatInfo(stream, nullptr) || stream1553_)
         return;
     Progress("...Gathering PCM Async Info (Stream %d)", stream);

@@ -85,7 +85,13 @@ std::unique_ptr<BusSet1553> TranslatorSdk::LoadDataLinkBusSet(const std::string&
     std::string prefix;
     if (!OpenDataLinkGroupFile('B', &prefix, "DLN", dataLink))
         return nullptr;
-    const int group = std::max(1, SdkDecimal(prefix.substr(2)));
+    return LoadBusSetOfGroup(SdkDecimal(prefix.substr(2)));
+}
+
+std::unique_ptr<BusSet1553> TranslatorSdk::LoadBusSetOfGroup(int group)
+{
+    if (GroupNumbers('B').count(group) == 0)
+        return nullptr;
     const std::string path = WorkFilePath("%s", GroupFileName('B', group).c_str());
     return path.empty() ? nullptr : Load1553FromTmats(owner_, reader_, path, group, progress_, log_);
 }

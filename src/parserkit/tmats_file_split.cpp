@@ -100,10 +100,16 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
     DeleteWorkFiles(owner_, "%s", AllFilesPattern().c_str());
     highestConversionGroup_ = 0;
     dataLinkNames_.clear();
+    pcmStreamGroups_.clear();
+    measurementGroups_.clear();
+    measurementGroupsRead_ = false;
     stream1553_ = false;
     conversionIndexCursor_ = 0;
     irigYear_ = kSdkDefaultIrigYear;
     measurementFileNumbers_.clear();
+    for (std::set<int>& numbers : groupNumbers_)
+        numbers.clear();
+    groupKeyIndex_.clear();
     dCommandCount_ = 0;
     measurementFiles_.clear();
     CloseConversionBucket();
@@ -220,6 +226,7 @@ bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
             if (state.groupFile && !state.groupFile.Close())
                 state.writeFailed = true;
             state.groupFile = OpenWorkFile("%s", "a", GroupFileName(letter, ClampToInt(group)).c_str());
+            groupNumbers_[static_cast<size_t>(letter - 'A')].insert(ClampToInt(group));
         }
         target = &state.groupFile;
     }
@@ -232,18 +239,18 @@ bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
     return true;
 }
 
-// Stream n is the data link of P-n, from P-1 up to the first missing P group or DLN.
+// The streams are the data links of the P groups, in group order: every P group the split wrote
+// that has a DLN (a file's P groups need not start at P-1 nor follow each other).
 void TranslatorSdk::ReadStreamList()
 {
-    for (int stream = 1;; ++stream) {
-        Progress("...Gathering PCM Stream Info (Stream %d)", stream);
-        const std::unique_ptr<SdkCommandFile> file = OpenGroupFile('P', stream);
-        if (!file)
-            return;
-        const std::string* name = file->Find(FormatText("P-%d\\DLN", stream));
+    for (const int group : GroupNumbers('P')) {
+        Progress("...Gathering PCM Stream Info (Stream %d)", static_cast<int>(dataLinkNames_.size()) + 1);
+        const std::unique_ptr<SdkCommandFile> file = OpenGroupFile('P', group);
+        const std::string* name = file ? file->Find(FormatText("P-%d\\DLN", group)) : nullptr;
         if (name == nullptr)
-            return;
+            continue;
         dataLinkNames_.push_back(name->substr(0, kSdkMaxNameLength));
+        pcmStreamGroups_.push_back(group);
     }
 }
 
@@ -265,10 +272,10 @@ void TranslatorSdk::ReadEditionAndComment()
 // The bus channels of the recorders (1553IN, 429IN) follow the PCM streams, in R group and channel order.
 void TranslatorSdk::ReadRecorderDataLinks()
 {
-    for (int r = 1;; ++r) {
+    for (const int r : GroupNumbers('R')) {
         const std::unique_ptr<SdkCommandFile> file = OpenGroupFile('R', r);
         if (!file)
-            return;
+            continue;
         const std::string prefix = FormatText("R-%d\\", r);
         const std::string* countText = file->Find(prefix + "N");
         // Each channel needs its own CDT command, so the file's command count bounds the channels.

@@ -1,6 +1,7 @@
 // src/parserkit/translator_sdk.cpp: the parser kit's life, its temporary files, range checks, progress and log.
 #include "parserkit/translator_sdk.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -61,6 +62,12 @@ void TranslatorSdk::Init(int instance)
     irigYear_ = kSdkDefaultIrigYear;
     active_ = false;
     dataLinkNames_.clear();
+    pcmStreamGroups_.clear();
+    measurementGroups_.clear();
+    measurementGroupsRead_ = false;
+    for (std::set<int>& numbers : groupNumbers_)
+        numbers.clear();
+    groupKeyIndex_.clear();
     measurementFiles_.clear();
     measurementFileNumbers_.clear();
     dCommandCount_ = 0;
@@ -97,6 +104,12 @@ void TranslatorSdk::Reset()
     streamComment_.clear();
     measurementFiles_.clear();
     measurementFileNumbers_.clear();
+    for (std::set<int>& numbers : groupNumbers_)
+        numbers.clear();
+    groupKeyIndex_.clear();
+    pcmStreamGroups_.clear();
+    measurementGroups_.clear();
+    measurementGroupsRead_ = false;
     dCommandCount_ = 0;
     stream1553_ = false;
     busGroupNumber_ = 0;
@@ -118,6 +131,21 @@ std::string TranslatorSdk::GetDataLinkName(int stream) const
     if (stream < 1 || stream > GetNumberOfPcmStreams())
         return {};
     return dataLinkNames_[static_cast<size_t>(stream - 1)];
+}
+
+int TranslatorSdk::PcmGroupOfStream(int stream) const
+{
+    if (stream < 1 || stream > static_cast<int>(pcmStreamGroups_.size()))
+        return 0;
+    return pcmStreamGroups_[static_cast<size_t>(stream - 1)];
+}
+
+int TranslatorSdk::StreamOfPcmGroup(int group) const
+{
+    // Ascending, as the split's group numbers are walked.
+    const auto found = std::lower_bound(pcmStreamGroups_.begin(), pcmStreamGroups_.end(), group);
+    return found != pcmStreamGroups_.end() && *found == group ? static_cast<int>(found - pcmStreamGroups_.begin()) + 1
+                                                             : 0;
 }
 
 int TranslatorSdk::GetDataLinkNumber(std::string_view name) const
@@ -184,6 +212,17 @@ std::unique_ptr<SdkCommandFile> TranslatorSdk::OpenGroupFile(char letter, int gr
     return SdkCommandFile::Read(reader_, path);
 }
 
+const std::set<int>& TranslatorSdk::GroupNumbers(char letter) const
+{
+    static const std::set<int> kNone;
+    static const std::set<int> kOne{1};
+    if (letter == 'G' || letter == 'H')
+        return kOne;
+    if (letter < 'A' || letter > 'Z')
+        return kNone;
+    return groupNumbers_[static_cast<size_t>(letter - 'A')];
+}
+
 std::unique_ptr<SdkCommandFile> TranslatorSdk::OpenDataLinkGroupFile(char letter, std::string* prefixOut,
                                                                      std::string_view code, std::string_view value)
 {
@@ -191,41 +230,49 @@ std::unique_ptr<SdkCommandFile> TranslatorSdk::OpenDataLinkGroupFile(char letter
         return nullptr;
     if (letter == 'G' || letter == 'H')
         return OpenGroupFile(letter, 1);
-    for (int group = 1;; ++group) {
-        std::unique_ptr<SdkCommandFile> file = OpenGroupFile(letter, group);
-        if (!file)
-            return nullptr;
-        const std::string prefix = FormatText("%c-%d\\", letter, group);
-        const std::string* found = file->Find(prefix + std::string(code));
-        if (found != nullptr && *found == value) {
-            if (prefixOut != nullptr)
-                *prefixOut = prefix;
-            return file;
+    const auto [index, added] = groupKeyIndex_.try_emplace(std::string(1, letter) + std::string(code));
+    if (added) {
+        for (const int group : GroupNumbers(letter)) {
+            const std::unique_ptr<SdkCommandFile> file = OpenGroupFile(letter, group);
+            const std::string* found = file ? file->Find(FormatText("%c-%d\\", letter, group), code) : nullptr;
+            if (found != nullptr)
+                index->second.try_emplace(*found, group);
         }
     }
+    const auto found = index->second.find(std::string(value));
+    if (found == index->second.end())
+        return nullptr;
+    std::unique_ptr<SdkCommandFile> file = OpenGroupFile(letter, found->second);
+    if (file && prefixOut != nullptr)
+        *prefixOut = FormatText("%c-%d\\", letter, found->second);
+    return file;
 }
 
 std::unique_ptr<SdkCommandFile> TranslatorSdk::OpenMultiplexGroupFile(std::string_view dataLinkName)
 {
-    const auto matches = [&](const std::string* value) {
-        return value != nullptr && EqualsNoCase(std::string_view(*value).substr(0, kSdkMaxNameLength), dataLinkName);
-    };
-    for (int group = 1;; ++group) {
-        std::unique_ptr<SdkCommandFile> file = OpenGroupFile('M', group);
-        if (!file)
-            return nullptr;
-        if (matches(file->Find(FormatText("M-%d\\BB\\DLN", group))))
-            return file;
-        // The sub-channels are numbered 1, 2, ... up to the first one missing; each needs a command,
-        // so the walk ends within the file's command count.
-        for (int k = 1; k <= static_cast<int>(file->CommandCount()); ++k) {
-            const std::string* name = file->Find(FormatText("M-%d\\SI\\DLN-%d", group, k));
-            if (name == nullptr)
-                break;
-            if (matches(name))
-                return file;
+    const auto [index, added] = groupKeyIndex_.try_emplace("M");
+    if (added) {
+        const auto add = [&](const std::string* value, int group) {
+            if (value != nullptr)
+                index->second.try_emplace(UpperAscii(std::string_view(*value).substr(0, kSdkMaxNameLength)), group);
+        };
+        for (const int group : GroupNumbers('M')) {
+            const std::unique_ptr<SdkCommandFile> file = OpenGroupFile('M', group);
+            if (!file)
+                continue;
+            add(file->Find(FormatText("M-%d\\BB\\DLN", group)), group);
+            // The sub-channels are numbered 1, 2, ... up to the first one missing; each needs a
+            // command, so the walk ends within the file's command count.
+            for (int k = 1; k <= static_cast<int>(file->CommandCount()); ++k) {
+                const std::string* name = file->Find(FormatText("M-%d\\SI\\DLN-%d", group, k));
+                if (name == nullptr)
+                    break;
+                add(name, group);
+            }
         }
     }
+    const auto found = index->second.find(UpperAscii(dataLinkName));
+    return found == index->second.end() ? nullptr : OpenGroupFile('M', found->second);
 }
 
 const SdkCommandFile* TranslatorSdk::SelectMeasurementBucket(long measurement)

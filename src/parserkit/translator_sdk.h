@@ -1,6 +1,7 @@
 // src/parserkit/translator_sdk.h: the parser kit: one TMATS file split into temporary files and queried stream by stream.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -89,6 +90,11 @@ public:
 
     // ---- The parsed file ----
     [[nodiscard]] int GetNumberOfPcmStreams() const { return static_cast<int>(dataLinkNames_.size()); }
+    /// The P group number of PCM stream |stream| (the streams of the P groups come first, in group
+    /// order); 0 when |stream| is not one of them.
+    [[nodiscard]] int PcmGroupOfStream(int stream) const;
+    /// The stream of P group |group|; 0 when that group is no stream (no such group, or no DLN).
+    [[nodiscard]] int StreamOfPcmGroup(int group) const;
     [[nodiscard]] bool IsCurrentStream1553() const { return stream1553_; }
     /// The data link name of stream |stream| (from 1); empty when out of range.
     [[nodiscard]] std::string GetDataLinkName(int stream) const;
@@ -104,12 +110,16 @@ public:
     /// The group file of |letter| and |group| (G and H: always number 1), read and indexed; null for
     /// C and D (they have no group files) and when the file does not exist.
     [[nodiscard]] std::unique_ptr<SdkCommandFile> OpenGroupFile(char letter, int group);
-    /// The group of |letter| (numbers 1, 2, ... up to the first missing one) whose command prefix +
-    /// |code| has the value |value| exactly; |prefixOut| (may be null) gets its prefix ("P-3\").
-    /// G and H: the file of number 1 without a lookup. Null for C, D, an empty code or value.
+    /// The group numbers of |letter| the split wrote a group file for, ascending (G and H: 1).
+    [[nodiscard]] const std::set<int>& GroupNumbers(char letter) const;
+    /// The group of |letter| (the lowest of the numbers the split wrote, gaps allowed) whose command
+    /// prefix + |code| has the value |value| exactly; |prefixOut| (may be null) gets its prefix ("P-3\").
+    /// G and H: the file of number 1 without a lookup. Null for C, D, an empty code or value. The
+    /// groups of a letter are indexed by |code| on its first lookup, so each lookup reads one file.
     [[nodiscard]] std::unique_ptr<SdkCommandFile> OpenDataLinkGroupFile(char letter, std::string* prefixOut,
                                                                         std::string_view code, std::string_view value);
-    /// The M group whose BB\DLN or one of whose SI\DLN-k equals |dataLinkName| without regard to case.
+    /// The M group (the lowest number) whose BB\DLN or one of whose SI\DLN-k equals |dataLinkName|
+    /// without regard to case; indexed on the first lookup like OpenDataLinkGroupFile.
     [[nodiscard]] std::unique_ptr<SdkCommandFile> OpenMultiplexGroupFile(std::string_view dataLinkName);
     /// The measurement file of measurement number |measurement| (read once, held by the kit until the
     /// reset); null when that file does not exist.
@@ -312,6 +322,8 @@ public:
     [[nodiscard]] int Find1553Measurement(int n, int terminalAddress, int subaddress);
     /// The bus set of the B group whose DLN is |dataLink|, read from that group; null when none.
     [[nodiscard]] std::unique_ptr<BusSet1553> LoadDataLinkBusSet(const std::string& dataLink);
+    /// The bus set of B group |group| (a number the split wrote); null when there is none.
+    [[nodiscard]] std::unique_ptr<BusSet1553> LoadBusSetOfGroup(int group);
     /// The bus set of the current 1553 stream; null when none is held.
     [[nodiscard]] BusSet1553* GetBusSet() { return busSet_.get(); }
 
@@ -492,6 +504,13 @@ private:
     int irigYear_ = kSdkDefaultIrigYear;
     bool active_ = false;
     std::vector<std::string> dataLinkNames_;
+    // The group numbers the split wrote a file for, per letter A..Z; and the lookup indexes built
+    // from them: (letter and code) -> value -> lowest group number ("M" + "" for the M groups' links).
+    std::array<std::set<int>, 26> groupNumbers_;
+    std::vector<int> pcmStreamGroups_;  // the P group number of each P group's stream (index stream - 1)
+    std::vector<int> measurementGroups_;  // the D group numbers with a DLN, ascending; read on first use
+    bool measurementGroupsRead_ = false;
+    std::map<std::string, std::unordered_map<std::string, int>> groupKeyIndex_;
 
     // The measurement files: the one held open and the highest file number the split wrote.
     // Each measurement file is read once and kept until the reset: every stream's D group is spread

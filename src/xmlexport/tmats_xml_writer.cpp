@@ -657,43 +657,45 @@ TmatsXmlWriter::GroupIndex& TmatsXmlWriter::IndexGroups(char letter)
         return found->second;
     GroupIndex& index = groupIndex_[letter];
     const char* code = (letter == 'P' || letter == 'B' || letter == 'S' || letter == 'A') ? "DLN" : "ID";
-    for (int group = 1;; ++group) {
+    // Every group number the parse wrote, gaps and all: a file whose groups start at B-2 keeps them.
+    for (const int group : kit_.GroupNumbers(letter)) {
         const std::unique_ptr<SdkCommandFile> file = kit_.OpenGroupFile(letter, group);
-        if (!file)
-            break;
-        const std::string* key = file->Find(FormatText("%c-%d\\%s", letter, group, code));
-        index.keys.push_back(key != nullptr ? *key : std::string());
-        if (!index.keys.back().empty())
-            index.firstGroup.try_emplace(index.keys.back(), group);
+        const std::string* key = file ? file->Find(FormatText("%c-%d\\%s", letter, group, code)) : nullptr;
+        if (key == nullptr || key->empty())
+            continue;
+        index.keys.push_back(*key);
+        index.firstGroup.try_emplace(*key, group);
     }
     return index;
 }
 
-std::unique_ptr<SdkCommandFile> TmatsXmlWriter::FindGroup(char letter, std::string_view key, std::string* prefix)
+int TmatsXmlWriter::FindGroupNumber(char letter, std::string_view key)
 {
     if (key.empty())
-        return nullptr;
+        return -1;
     const GroupIndex& index = IndexGroups(letter);
     const auto found = index.firstGroup.find(std::string(key));
-    if (found == index.firstGroup.end())
+    return found == index.firstGroup.end() ? -1 : found->second;
+}
+
+std::unique_ptr<SdkCommandFile> TmatsXmlWriter::FindGroup(char letter, std::string_view key, std::string* prefix)
+{
+    const int group = FindGroupNumber(letter, key);
+    if (group < 0)
         return nullptr;
     if (prefix != nullptr)
-        *prefix = FormatText("%c-%d\\", letter, found->second);
-    return kit_.OpenGroupFile(letter, found->second);
+        *prefix = FormatText("%c-%d\\", letter, group);
+    return kit_.OpenGroupFile(letter, group);
 }
 
 bool TmatsXmlWriter::HasGroup(char letter, std::string_view key)
 {
-    return !key.empty() && IndexGroups(letter).firstGroup.count(std::string(key)) > 0;
+    return FindGroupNumber(letter, key) >= 0;
 }
 
 std::vector<std::string> TmatsXmlWriter::GroupKeys(char letter)
 {
-    std::vector<std::string> keys;
-    for (const std::string& key : IndexGroups(letter).keys)
-        if (!key.empty())
-            keys.push_back(key);
-    return keys;
+    return IndexGroups(letter).keys;
 }
 
 bool TmatsXmlWriter::IsSelectedDataLink(std::string_view name) const

@@ -208,6 +208,9 @@ public:
     /// written to |conversions|. False on a failure or a cancel.
     bool WritePGroup(const SdkCommandFile& pGroup, int stream, const std::string& prefix, const PcmFormatInfo& info,
                      int measurementCount, const std::string& dComment, std::vector<std::string>& conversions);
+    /// PCMFormatAttributes of a P group whose format the kit cannot read: the attributes its commands
+    /// give, without word lengths or measurements (they need the frame model); written also empty.
+    void WritePGroupAttributes(const SdkCommandFile& pGroup, const std::string& prefix);
     /// BusAttributes of the data link |dataLink| whose B group exists; appends the measurement names
     /// written to |conversions|. False on a failure or a cancel.
     bool WriteBGroup(const std::string& dataLink, std::vector<std::string>& conversions);
@@ -220,7 +223,7 @@ public:
 
 private:
     struct GroupIndex {
-        std::vector<std::string> keys;                  // key of group n at [n - 1]
+        std::vector<std::string> keys;                  // the non-empty keys in group order
         std::unordered_map<std::string, int> firstGroup;  // key -> its first group number
     };
 
@@ -230,6 +233,8 @@ private:
     std::string EscapeValue(std::string_view text);
     void WriteMismatchReport();
     GroupIndex& IndexGroups(char letter);
+    /// The number of the first group of |letter| whose key is |key|; -1 when none.
+    int FindGroupNumber(char letter, std::string_view key);
     /// The message filter entries of recorder channel |n| (inside its 1553 block).
     void WriteBusFilterEntries(const SdkCommandFile* f, const std::string& prefix, int n);
     /// Writes the commands of |file| as the text content of the open element (each escaped, one a

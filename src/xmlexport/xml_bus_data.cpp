@@ -237,7 +237,8 @@ bool BusWriter::Write(bool embedded)
 // The data link's own B group is read for it: the set the kit holds belongs to the stream made current last.
 bool TmatsXmlWriter::WriteBGroup(const std::string& dataLink, std::vector<std::string>& conversions)
 {
-    const std::unique_ptr<BusSet1553> set = kit_.LoadDataLinkBusSet(dataLink);
+    const int group = FindGroupNumber('B', dataLink);
+    const std::unique_ptr<BusSet1553> set = group < 0 ? nullptr : kit_.LoadBusSetOfGroup(group);
     if (!set)
         return true;
     Progress("Converting TMATS 'B' group to XML...");

@@ -60,14 +60,18 @@ bool TmatsXmlWriter::WriteDataLinks(const std::vector<std::string>& dataLinks)
 
         std::string prefix;
         if (const std::unique_ptr<SdkCommandFile> p = FindGroup('P', name, &prefix)) {
-            const int stream = GroupNumberOf(prefix);
+            // The kit's stream of this P group (group numbers may have gaps: stream k is the k-th P group).
+            const int stream = kit_.StreamOfPcmGroup(GroupNumberOf(prefix));
             PcmFormatInfo info;
-            if (!kit_.ParseTmatsPcmFormatInfo(stream, &info)) {
-                // The kit has logged why; the rest of the file is still worth exporting.
+            if (stream <= 0 || !kit_.ParseTmatsPcmFormatInfo(stream, &info)) {
+                // The kit has logged why. The group's own attributes are still written as its commands
+                // give them; what needs the frame model (word lengths, measurements) cannot be.
                 Log("ERROR: Unable to read the PCM format of data link",
-                    FormatText("ERROR: Unable to read the PCM format of data link '%s'; its PCM format and "
-                               "measurements are left out of the XML file.",
+                    FormatText("ERROR: Unable to read the PCM format of data link '%s'; its PCM format attributes "
+                               "are written as its P group gives them, its word lengths and measurements are left "
+                               "out of the XML file.",
                                name.c_str()));
+                WritePGroupAttributes(*p, prefix);
             } else {
                 std::string dComment;
                 int measurementCount = 0;

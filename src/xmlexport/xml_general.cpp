@@ -104,7 +104,9 @@ bool TmatsXmlWriter::WriteGGroup()
         std::vector<std::string> links;
         if (type == "RF") {
             ok = WriteTGroup(name);
-        } else if (type == "Tape" || type == "Storage") {
+        } else if (type == "Tape" || type == "Storage" || HasGroup('R', name)) {
+            // A source of another type (Other, or a later edition's type) with an R group of its own
+            // keeps it: the schema's DataSource may hold recorder attributes whatever its type.
             ok = WriteRGroup(name, links);
         }
         if (ok)

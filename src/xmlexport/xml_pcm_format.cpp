@@ -59,9 +59,11 @@ std::string KnownInteger(long value)
 
 class PcmFormatWriter {
 public:
+    // |frameModel|: the kit holds the stream's frame model (word lengths, async formats); without
+    // it only what the group itself says is written.
     PcmFormatWriter(TmatsXmlWriter& writer, const SdkCommandFile& file, int stream, const std::string& prefix,
-                    const PcmFormatInfo& info)
-        : w_(writer), file_(file), stream_(stream), prefix_(prefix), info_(info)
+                    const PcmFormatInfo& info, bool frameModel = true)
+        : w_(writer), file_(file), stream_(stream), prefix_(prefix), info_(info), frameModel_(frameModel)
     {
     }
     // Writes the attributes up to the comment; answers the TypeFormat written.
@@ -89,6 +91,7 @@ private:
     int stream_;
     const std::string& prefix_;
     const PcmFormatInfo& info_;
+    bool frameModel_;
 };
 
 void PcmFormatWriter::WriteInputAndFormat(std::string& typeFormat)
@@ -252,7 +255,7 @@ std::string PcmFormatWriter::WriteAttributes()
     std::string typeFormat;
     WriteInputAndFormat(typeFormat);
     TranslatorSdk& kit = w_.Kit();
-    if (!kit.IsCurrentStream1553()) {
+    if (frameModel_ && !kit.IsCurrentStream1553()) {
         const int words = std::max(info_.wordsPerMinorFrame, 0);
         for (int word = 1; word <= words; ++word) {
             const int length = kit.GetWordLength(word);
@@ -282,7 +285,7 @@ std::string PcmFormatWriter::WriteAttributes()
             (void)w_.WriteValueElement(&file_, prefix_, "FrameNumber", FormatText("MFF\\MFN-%d", i));
         w_.CloseElement();
     }
-    const int formats = kit.GetNumberOfAsyncFormats(stream_);
+    const int formats = frameModel_ ? kit.GetNumberOfAsyncFormats(stream_) : Count("AEF\\N");
     for (int i = 1; i <= formats; ++i)
         WriteAsyncFormat(i);
     WriteFormatChange();
@@ -301,6 +304,43 @@ std::string PcmFormatWriter::WriteAttributes()
         WriteDataMerge(i);
     (void)w_.WriteLiteralElement("Comments", info_.comment);
     return typeFormat;
+}
+
+// The attributes of a P group as its commands give them, for a format the kit cannot read (no
+// frame model): numbers that are no numbers are left as unknown.
+PcmFormatInfo PlainFormatInfo(TmatsXmlWriter& w, const SdkCommandFile& file, const std::string& prefix)
+{
+    const auto text = [&](const char* code) { return w.Value(&file, prefix, code); };
+    const auto number = [&](const char* code) {
+        const std::string value = text(code);
+        return !value.empty() && value.find_first_not_of("0123456789") == std::string::npos ? SdkDecimal(value) : -1;
+    };
+    PcmFormatInfo info;
+    info.dataLinkName = text("DLN");
+    info.pcmCode = text("D1");
+    info.bitRateText = text("D2");
+    info.encrypted = text("D3");
+    info.polarity = text("D4");
+    info.autoPolarity = text("D5");
+    info.dataDirection = text("D6");
+    info.dataRandomized = text("D7");
+    info.randomizerLength = text("D8");
+    info.typeFormat = text("TF");
+    info.commonWordLength = number("F1");
+    const std::string order = UpperAscii(text("F2"));
+    info.wordTransferOrder = order.size() == 1 ? order[0] : static_cast<char>(0);
+    info.parity = text("F3");
+    info.parityTransferOrder = text("F4");
+    info.minorFramesPerMajorFrame = number("MF\\N");
+    const int words = number("MF1");
+    info.wordsPerMinorFrame = words >= 1 ? words - 1 : -1;  // written back with the sync word
+    info.bitsPerMinorFrame = number("MF2");
+    info.syncType = text("MF3");
+    info.syncPattern = text("MF5");
+    for (int i = 0; i < 4; ++i)
+        info.syncCriteria[i] = text(FormatText("SYNC%d", i + 1).c_str());
+    info.comment = text("COM");
+    return info;
 }
 
 // ---- PCM measurements ----
@@ -450,6 +490,17 @@ bool WriteDGroup(TmatsXmlWriter& w, int count, const std::string& comment, std::
 }
 
 }  // namespace
+
+void TmatsXmlWriter::WritePGroupAttributes(const SdkCommandFile& pGroup, const std::string& prefix)
+{
+    Progress("Converting TMATS 'P' group to XML...");
+    WriteComment("\n P Group ");
+    OpenElement("PCMFormatAttributes");
+    const PcmFormatInfo info = PlainFormatInfo(*this, pGroup, prefix);
+    (void)PcmFormatWriter(*this, pGroup, 0, prefix, info, false).WriteAttributes();
+    // Written also empty: it says the data link has a P group (its DLN).
+    CloseElementKeepingEmpty();
+}
 
 bool TmatsXmlWriter::WritePGroup(const SdkCommandFile& pGroup, int stream, const std::string& prefix,
                                  const PcmFormatInfo& info, int measurementCount, const std::string& dComment,

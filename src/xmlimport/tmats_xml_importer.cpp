@@ -202,9 +202,15 @@ bool TmatsXmlImporter::ConvertDocument(pugi::xml_node root, std::string& text)
         if (EqualsNoCase(sourceTypes_[i], "RF"))
             WriteTGroup(sources[i][0], sourceNames_[i], number++);
     number = 1;
-    for (size_t i = 0; i < sources.size() && !stopped_; ++i)
-        if (EqualsNoCase(sourceTypes_[i], "TAP") || EqualsNoCase(sourceTypes_[i], "STO"))
+    for (size_t i = 0; i < sources.size() && !stopped_; ++i) {
+        // A tape or storage source, or a source of another type (not RF) that holds recorder attributes.
+        const bool recorder = EqualsNoCase(sourceTypes_[i], "TAP") || EqualsNoCase(sourceTypes_[i], "STO") ||
+                              (!EqualsNoCase(sourceTypes_[i], "RF") &&
+                               (sources[i][0].child("RecorderReproducerAttributes") ||
+                                sources[i][0].child("TapeStorageAttributes")));
+        if (recorder)
             WriteRGroup(sources[i][0], sourceNames_[i], number++);
+    }
     number = 1;
     for (size_t i = 0; i < sources.size() && !stopped_; ++i)
         if (WriteMGroup(sources[i][0], sourceNames_[i], number))

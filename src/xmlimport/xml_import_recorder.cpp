@@ -8,7 +8,8 @@ namespace vexa {
 namespace {
 
 constexpr XmlImportPairs kMediaType = {{"Analog", "ANAL"}, {"Cassette", "CASS"}, {"Parallel", "PARA"},
-                                     {"Solid State Recorder", "SSR"}, {"Other", "OTHR"}};
+                                     {"Solid State Recorder", "SSR"}, {"Other", "OTHR"}, {"HDDR", "HDDR"},
+                                     {"Magnetic Disk", "MD"}, {"None", "N"}};
 constexpr XmlImportPairs kMediaLocation = {{"Internal", "I"}, {"External", "E"}, {"Both Internal And External", "B"}};
 constexpr XmlImportPairs kBusSpeed = {{"Auto", "AUTO"},   {"S100", "S100"},   {"S200", "S200"}, {"S400", "S400"},
                                     {"S800", "S800"},   {"S1600", "S1600"}, {"S3200", "S3200"}};

@@ -135,7 +135,7 @@ TEST_F(ParserKitTest, EditionComesFromTheGeneralGroup)
     }
 }
 
-TEST_F(ParserKitTest, StreamsArePcmFormatsUpToTheFirstGapThenRecorderBusChannels)
+TEST_F(ParserKitTest, StreamsArePcmFormatsInGroupOrderThenRecorderBusChannels)
 {
     const std::string recorder =
         "R-1\\N:3;R-1\\CDT-1:1553IN;R-1\\BDLN-1:BUS5;R-1\\CDLN-1:BUS7;R-1\\CDT-2:PCMIN;R-1\\CDLN-2:PCM;"
@@ -145,12 +145,13 @@ TEST_F(ParserKitTest, StreamsArePcmFormatsUpToTheFirstGapThenRecorderBusChannels
         std::vector<std::string> names;
     };
     const Case kCases[] = {
-        {"P-1\\DLN:ONE;P-2\\DLN:TWO;P-4\\DLN:FOUR;", {"ONE", "TWO"}},
-        {"P-1\\MF1:4;P-2\\DLN:TWO;", {}},
+        {"P-1\\DLN:ONE;P-2\\DLN:TWO;P-4\\DLN:FOUR;", {"ONE", "TWO", "FOUR"}},  // past the missing P-3
+        {"P-1\\MF1:4;P-2\\DLN:TWO;", {"TWO"}},                                  // P-1 without DLN is none
         {"G\\106:05;" + recorder, {"BUS5"}},
         {"G\\106:01;" + recorder, {}},
         {"G\\106:07;P-1\\DLN:ONE;" + recorder, {"ONE", "BUS7", "ARINC"}},
         {"G\\106:07;R-1\\N:99999999;R-1\\CDT-1:1553IN;R-1\\CDLN-1:B;", {"B"}},
+        {"G\\106:07;R-3\\N:1;R-3\\CDT-1:1553IN;R-3\\CDLN-1:PAST;", {"PAST"}},  // past the missing R-1
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.commands);
@@ -227,7 +228,8 @@ TEST_F(ParserKitTest, GroupOpenersFollowTheLetterRules)
     EXPECT_TRUE(kit.OpenDataLinkGroupFile('P', &prefix, "DLN", "ONE"));
     EXPECT_EQ(prefix, "P-1\\");
     EXPECT_FALSE(kit.OpenDataLinkGroupFile('P', &prefix, "DLN", "one"));    // exact comparison
-    EXPECT_FALSE(kit.OpenDataLinkGroupFile('P', &prefix, "DLN", "THREE"));  // P-2 is missing: the walk stops
+    EXPECT_TRUE(kit.OpenDataLinkGroupFile('P', &prefix, "DLN", "THREE"));  // past the missing P-2
+    EXPECT_EQ(prefix, "P-3\\");
     EXPECT_FALSE(kit.OpenDataLinkGroupFile('P', &prefix, "", "ONE"));
     EXPECT_FALSE(kit.OpenDataLinkGroupFile('D', &prefix, "DLN", "ONE"));
     prefix = "unchanged";
@@ -239,6 +241,140 @@ TEST_F(ParserKitTest, GroupOpenersFollowTheLetterRules)
     EXPECT_NE(second->Find("M-2\\SI\\DLN-1"), nullptr);
     EXPECT_TRUE(kit.OpenMultiplexGroupFile("x"));
     EXPECT_FALSE(kit.OpenMultiplexGroupFile("Z"));
+}
+
+// Group numbers need not start at 1 nor follow each other; the groups of letters may interleave and
+// a group may come back after others. Every group is found by its key, the lowest number first.
+TEST_F(ParserKitTest, GroupsAreFoundByTheirKeysAcrossGapsInTheNumbering)
+{
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, "P-2\\DLN:PA;M-4\\ID:MA;M-4\\BB\\DLN:PA;B-3\\DLN:BA;P-5\\DLN:PB;"
+                           "B-7\\DLN:BB;B-7\\NBS\\N:1;B-7\\BID-1:0001;B-7\\BNA-1:BUS;P-8\\DLN:PA;"
+                           "M-9\\ID:MB;M-9\\BB\\DLN:OTHER;M-9\\SI\\DLN-1:sub;P-5\\D1:NRZ-L;"));
+    EXPECT_THAT(kit.GroupNumbers('P'), ElementsAre(2, 5, 8));
+    EXPECT_THAT(kit.GroupNumbers('B'), ElementsAre(3, 7));
+    EXPECT_THAT(kit.GroupNumbers('M'), ElementsAre(4, 9));
+    struct Case {
+        char letter;
+        const char* value;
+        const char* prefix;  // "" when no group has the value
+    };
+    const Case cases[] = {
+        {'P', "PA", "P-2\\"}, {'P', "PB", "P-5\\"}, {'B', "BA", "B-3\\"},
+        {'B', "BB", "B-7\\"}, {'B', "PA", ""},        {'P', "BB", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.letter) + " " + c.value);
+        std::string prefix;
+        const auto file = kit.OpenDataLinkGroupFile(c.letter, &prefix, "DLN", c.value);
+        EXPECT_EQ(file != nullptr, *c.prefix != '\0');
+        EXPECT_EQ(prefix, c.prefix);
+        if (file) {
+            EXPECT_NE(file->Find(prefix + "DLN"), nullptr);
+        }
+    }
+    // The group that came back holds all of its commands.
+    std::string prefix;
+    const auto back = kit.OpenDataLinkGroupFile('P', &prefix, "DLN", "PB");
+    ASSERT_TRUE(back);
+    EXPECT_NE(back->Find("P-5\\D1"), nullptr);
+
+    // M groups by their BB\DLN or a sub-channel's DLN, without regard to case.
+    const std::pair<const char*, const char*> multiplex[] = {
+        {"pa", "M-4\\ID"}, {"SUB", "M-9\\ID"}, {"other", "M-9\\ID"}};
+    for (const auto& [link, idCode] : multiplex) {
+        SCOPED_TRACE(link);
+        const auto m = kit.OpenMultiplexGroupFile(link);
+        ASSERT_TRUE(m);
+        EXPECT_NE(m->Find(idCode), nullptr);
+    }
+    EXPECT_FALSE(kit.OpenMultiplexGroupFile("PB"));
+
+    // A data link's bus set is the one of the group found, not of B-1.
+    const std::unique_ptr<BusSet1553> set = kit.LoadDataLinkBusSet("BB");
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->groupNumber, 7);
+    EXPECT_EQ(set->linkName, "BB");
+    EXPECT_TRUE(kit.LoadBusSetOfGroup(3));
+    EXPECT_FALSE(kit.LoadBusSetOfGroup(1));
+    EXPECT_FALSE(kit.LoadDataLinkBusSet("PA"));
+}
+
+// The PCM streams are the P groups with a DLN in group order, whatever their numbers; each stream's
+// format and ID counter are read from its own group.
+TEST_F(ParserKitTest, StreamsAreTheDataLinksOfThePGroupsInGroupOrder)
+{
+    const std::string format = "\\D1:NRZ-L;%1\\F1:8;%1\\MF\\N:2;%1\\MF1:4;%1\\MF2:32;%1\\ISF\\N:1;%1\\ISF1-1:CNT;"
+                               "%1\\IDC1-1:2;%1\\IDC8-1:1;";
+    const auto formatOf = [&](const std::string& prefix) {
+        std::string text = prefix + format;
+        for (size_t at = text.find("%1"); at != std::string::npos; at = text.find("%1", at))
+            text.replace(at, 2, prefix);
+        return text;
+    };
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, "G\\106:07;P-4\\DLN:FOUR;" + formatOf("P-4") + "P-6\\D1:NRZ-L;P-9\\DLN:NINE;" +
+                               formatOf("P-9") + "R-1\\N:1;R-1\\CDT-1:1553IN;R-1\\CDLN-1:BUSIN;"));
+    ASSERT_EQ(kit.GetNumberOfPcmStreams(), 3);  // P-6 has no DLN: no stream; the recorder's bus link last
+    struct Case {
+        int stream;
+        const char* name;
+        int group;
+    };
+    for (const Case& c : {Case{1, "FOUR", 4}, Case{2, "NINE", 9}, Case{3, "BUSIN", 0}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kit.GetDataLinkName(c.stream), c.name);
+        EXPECT_EQ(kit.PcmGroupOfStream(c.stream), c.group);
+        if (c.group > 0) {
+            EXPECT_EQ(kit.StreamOfPcmGroup(c.group), c.stream);
+        }
+        PcmFormatInfo info;
+        EXPECT_EQ(kit.ParseTmatsPcmFormatInfo(c.stream, &info), c.group > 0);
+        if (c.group > 0) {
+            EXPECT_EQ(info.dataLinkName, c.name);
+            EXPECT_EQ(info.wordsPerMinorFrame, 3);  // MF1 less the frame sync word
+            EXPECT_EQ(info.idCounterNumber, 1);  // read from the stream's own group
+        }
+    }
+    EXPECT_EQ(kit.StreamOfPcmGroup(6), 0);
+    EXPECT_EQ(kit.StreamOfPcmGroup(1), 0);
+}
+
+// A conversion named by a bus measurement is assigned, whatever the number of its B group.
+TEST_F(ParserKitTest, BusMeasurementsAssignTheirConversionsInEveryBGroup)
+{
+    for (const char* group : {"B-1", "B-2", "B-12"}) {
+        SCOPED_TRACE(group);
+        TranslatorSdk kit;
+        ASSERT_TRUE(Parse(kit, std::string("C-1\\DCN:BUSM;C-2\\DCN:FREE;") + group + "\\DLN:BL;" + group +
+                                   "\\MN-1-1-1:BUSM;"));
+        std::vector<std::string> names;
+        EXPECT_EQ(kit.GetUnassignedConversions(&names, false), 1);
+        EXPECT_THAT(names, ElementsAre("FREE"));
+    }
+}
+
+// A stream's measurements come from the D group whose DLN names it, whatever the D group numbers.
+TEST_F(ParserKitTest, TheMeasurementGroupOfAStreamIsFoundAcrossGapsInTheNumbering)
+{
+    const std::string format = "P-1\\DLN:L;P-1\\F1:8;P-1\\MF\\N:1;P-1\\MF1:4;P-1\\MF2:32;";
+    const std::string list = "\\ML\\N:1;%\\MN\\N-1:2;%\\MN-1-1:T;%\\LT-1-1:MF;%\\MF-1-1:2;%\\MN-1-2:U;"
+                             "%\\LT-1-2:MF;%\\MF-1-2:3;";
+    for (const std::string group : {"D-1", "D-3", "D-40"}) {
+        SCOPED_TRACE(group);
+        std::string text = format + "D-2\\DLN:OTHER;" + group + "\\DLN:L;" + group + list;
+        for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at))
+            text.replace(at, 1, group);
+        TranslatorSdk kit;
+        ASSERT_TRUE(Parse(kit, text));
+        ASSERT_TRUE(kit.ParseTmatsPcmFormatInfo(1, nullptr));
+        std::string prefix;
+        int count = 0;
+        EXPECT_EQ(kit.InitMeasurements("L", &prefix, nullptr, &count), 1);
+        EXPECT_EQ(prefix, group + "\\");
+        EXPECT_EQ(count, 2);
+        EXPECT_EQ(kit.GetMeasurementNameByNumber(2), "U");
+    }
 }
 
 TEST_F(ParserKitTest, MeasurementFilesHoldTwentyNumbersAndStayOpenBetweenLookups)

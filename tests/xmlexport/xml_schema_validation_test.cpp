@@ -35,6 +35,10 @@ const KnownDifference kKnownDifferences[] = {
     {"^Element 'BitsPerMinorFrame': \\[facet 'maxInclusive'\\] The value '[0-9]+' is greater than the maximum "
      "value allowed \\('16384'\\)",
      "the export writes the bits per minor frame the file states (MF2); the 106-11 schema caps them at 16384"},
+    {"^Element 'BitRate': \\[facet 'minInclusive'\\] The value '[0-9.]+' is less than the minimum value allowed "
+     "\\('10'\\)",
+     "the export writes the bit rate the file states (D2, here 0 in formats the file leaves unset); the schema's "
+     "minimum is 10"},
     {"^Element 'Type': This element is not expected\\. Expected is \\( MessageFilteringDefinitions \\)",
      "the 1553 channel's message filter entries stand directly in its block in the 106-09 layout; 106-11 wraps "
      "each in MessageFilteringDefinitions"},

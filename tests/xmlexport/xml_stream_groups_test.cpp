@@ -182,6 +182,52 @@ TEST_F(XmlStreamGroupsTest, BusDataLinkWritesBusesMessagesAndMeasurements)
     EXPECT_THAT(Values(bus, "Bus[Name='MIL']/Message/Measurement/Name"), ElementsAre("C1"));
 }
 
+// A format without a frame model the kit can build (one word to the minor frame, or no format at
+// all) still gets the attributes its group gives; what needs the frame model is logged as left out.
+TEST_F(XmlStreamGroupsTest, AFormatTheKitCannotReadKeepsTheAttributesItsGroupGives)
+{
+    const pugi::xml_node odd = ExportLink(
+        "G\\106:09;P-3\\DLN:ODD;P-3\\D1:NRZ-L;P-3\\D2:0;P-3\\TF:ONE;P-3\\F1:16;P-3\\F2:M;P-3\\MF\\N:1;"
+        "P-3\\MF1:1;P-3\\MF2:4;P-3\\MF3:FPT;P-3\\MF4:4;P-3\\MF5:0000;P-3\\SYNC1:1;P-3\\ISF\\N:1;"
+        "P-3\\ISF1-1:SFID;P-3\\IDC1-1:1;P-3\\IDC10-1:INC;P-3\\COM:kept;"
+        "P-4\\DLN:BARE;",
+        "ODD");
+    const pugi::xml_node p = odd.child("PCMFormatAttributes");
+    ASSERT_TRUE(p);
+    EXPECT_STREQ(p.child("InputData").child_value("PCMCode"), "NRZ-L");
+    EXPECT_STREQ(p.child("InputData").child_value("BitRate"), "0");
+    EXPECT_STREQ(p.child("Format").child_value("CommonWordLength"), "16");
+    EXPECT_STREQ(p.child("Format").child("MinorFrame").child_value("WordsPerMinorFrame"), "1");
+    EXPECT_STREQ(p.child("Format").child("MinorFrame").child_value("SyncPattern"), "0000");
+    EXPECT_STREQ(p.child("SyncCriteria").child("InSync").child_value("Criteria"), "1");
+    EXPECT_THAT(Values(p, "SubframeSynchronization/IDCounter/Name"), ElementsAre("SFID"));
+    EXPECT_STREQ(p.child_value("Comments"), "kept");
+    EXPECT_FALSE(p.child("PCMMeasurements"));
+    EXPECT_THAT(log_, HasSubstr("Unable to read the PCM format of data link 'ODD'"));
+    // A P group holding only its DLN: an empty element, so that the data link's P group is known.
+    const pugi::xml_node bare = doc_.select_node("//DataLink[@Name='BARE']").node();
+    ASSERT_TRUE(bare.child("PCMFormatAttributes"));
+    EXPECT_FALSE(bare.child("PCMFormatAttributes").first_child());
+}
+
+// The bus group of a data link is found whatever its number: a file's B groups need not start at B-1.
+TEST_F(XmlStreamGroupsTest, ABusDataLinkKeepsItsBusesWhateverItsGroupNumber)
+{
+    for (const char* group : {"B-2\\", "B-17\\"}) {
+        SCOPED_TRACE(group);
+        std::string text = kBusGroup;
+        for (size_t at = text.find("B-1\\"); at != std::string::npos; at = text.find("B-1\\", at))
+            text.replace(at, 4, group);
+        const pugi::xml_node link = ExportLink("G\\106:11;" + text, "BUSLINK");
+        ASSERT_TRUE(link);
+        const pugi::xml_node bus = link.child("BusAttributes");
+        EXPECT_STREQ(bus.child_value("TestItem"), "JET");
+        EXPECT_THAT(Values(bus, "Bus/Name"), ElementsAre("ARINC", "MIL"));
+        EXPECT_THAT(Values(bus, "Bus[Name='MIL']/Message/Measurement/Name"), ElementsAre("C1"));
+        kit_.Reset();
+    }
+}
+
 TEST_F(XmlStreamGroupsTest, A1553FormatEmbedsItsBusesWithTheirMeasurementNames)
 {
     const pugi::xml_node link = ExportLink(
