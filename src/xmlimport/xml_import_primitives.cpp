@@ -103,6 +103,12 @@ std::string XmlDateTimeToTmats(std::string_view text)
     return out;
 }
 
+std::string XmlDateOrDateTimeToTmats(std::string_view text)
+{
+    std::string out = XmlDateTimeToTmats(text);
+    return out.empty() ? XmlDateToTmats(text) : out;
+}
+
 long long LeadingInteger(std::string_view text, bool* digits)
 {
     size_t i = 0;

@@ -34,6 +34,8 @@ extern const XmlImportPairs kXmlFloatFormats;
 /// "YYYY-MM-DDTHH:MM:SS..." (at least 19 characters with '-', '-', 'T', ':', ':' in their places) as
 /// "MM-DD-YYYY-HH-MM-SS"; what follows the 19th character is dropped; anything else empty.
 [[nodiscard]] std::string XmlDateTimeToTmats(std::string_view text);
+// A date-time as XmlDateTimeToTmats gives it, otherwise a date as XmlDateToTmats gives it.
+[[nodiscard]] std::string XmlDateOrDateTimeToTmats(std::string_view text);
 
 /// The leading decimal integer of |text| (blanks skipped, optional sign, digits up to the first other
 /// character), clamped to +-1e9; 0 without digits. |digits| (optional) tells whether there were any.

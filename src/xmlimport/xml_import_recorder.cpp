@@ -161,7 +161,7 @@ void TmatsXmlImporter::WriteRGroup(pugi::xml_node source, const std::string& nam
     out_.Write(r, "POC2", PathText(info, "CreatingOrganizationPointOfContact/Agency"));
     out_.Write(r, "POC3", PathText(info, "CreatingOrganizationPointOfContact/Address"));
     out_.Write(r, "POC4", PathText(info, "CreatingOrganizationPointOfContact/Telephone"));
-    out_.Write(r, "RI5", XmlDateToTmats(PathText(info, ElementForm(info, y2011, "DateAndTimeOfCopy", "DateOfDub"))));
+    out_.Write(r, "RI5", XmlDateOrDateTimeToTmats(PathText(info, ElementForm(info, y2011, "DateAndTimeOfCopy", "DateOfDub"))));
     const pugi::xml_node copying =
         info.child(ElementForm(info, y2011, "CopyingOrganizationPointOfContact", "DubbingOrganizationPointOfContact"));
     out_.Write(r, "DPOC1", PathText(copying, "Name"));
@@ -171,7 +171,7 @@ void TmatsXmlImporter::WriteRGroup(pugi::xml_node source, const std::string& nam
     if (y2009) {
         out_.Write(r, "RI6", MapXmlEnumeration(PathText(info, "PostProcessModifiedRecording"), kYesNo));
         out_.Write(r, "RI7", MapXmlEnumeration(PathText(info, "PostProcessModificationType"), kModification));
-        out_.Write(r, "RI8", XmlDateToTmats(PathText(info, "DateAndTimeOfModification")));
+        out_.Write(r, "RI8", XmlDateOrDateTimeToTmats(PathText(info, "DateAndTimeOfModification")));
         out_.Write(r, "MPOC1", PathText(info, "ModifyingOrganizationPOC/Name"));
         out_.Write(r, "MPOC2", PathText(info, "ModifyingOrganizationPOC/Agency"));
         out_.Write(r, "MPOC3", PathText(info, "ModifyingOrganizationPOC/Address"));

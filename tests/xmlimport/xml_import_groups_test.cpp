@@ -229,8 +229,8 @@ TEST(XmlImportGroupsTest, RecorderGroups)
         "R-1\\ID:Store;",
         "R-2\\ID:Tape 1;", "R-2\\RID:REC;", "R-2\\R1:first;", "R-2\\TC1:SSR;", "R-2\\RML:B;", "R-2\\ERBS:S400;",
         "R-2\\TC5:14.0;", "R-2\\TT:RO;", "R-2\\N:2;", "R-2\\RI1:Acme;", "R-2\\RI3:Y;", "R-2\\RI4:05-04-2010-13-45-10;",
-        // The date of the copy carries a time of day: no RI5.
-        "R-2\\DPOC1:Dub;", "R-2\\RI7:3;", "R-2\\RI8:05-05-2010;", "R-2\\CRE:F;",
+        // The copy's date-time and the modification's date are each kept in the form they have.
+        "R-2\\RI5:05-04-2010-13-45-10;", "R-2\\DPOC1:Dub;", "R-2\\RI7:3;", "R-2\\RI8:05-05-2010;", "R-2\\CRE:F;",
         // Each module from its own element: the second has no ID.
         "R-2\\RIM\\N:3;", "R-2\\RIMI-1:M1;", "R-2\\RIMS-1:S1;", "R-2\\RIMS-2:S2;", "R-2\\RIMI-3:M3;",
         "R-2\\RIMS-3:S3;", "R-2\\RMM\\N:1;", "R-2\\RMMID-1:R1;", "R-2\\UD\\TK1:7;",

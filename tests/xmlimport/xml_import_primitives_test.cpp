@@ -51,6 +51,7 @@ TEST(XmlImportPrimitivesTest, MasksAndDates)
     for (const auto& c : cases) {
         EXPECT_EQ(XmlDateToTmats(c.text), c.date) << c.text;
         EXPECT_EQ(XmlDateTimeToTmats(c.text), c.dateTime) << c.text;
+        EXPECT_EQ(XmlDateOrDateTimeToTmats(c.text), *c.dateTime ? c.dateTime : c.date) << c.text;
     }
 }
 

@@ -135,9 +135,6 @@ const KnownDifference kKnownDifferences[] = {
     {'-', R"(R-\d+\\((MNM|MSN)-\d+-\d+|NMS\\N-\d+))", ".*", HasOlderMessageSubChannelCodes, false,
      "message data sub-channels given by MSN/MNM, which have no element (the schema's are MSCN/MCNM): no SubChannel "
      "is written, so neither these rows nor their count NMS\\N come back"},
-    {'-', R"(R-\d+\\(RI5|RI8))", R"(\d\d-\d\d-\d{4}-\d\d-\d\d-\d\d)", nullptr, false,
-     "the copy and modification times: the export writes the date-time the schema's elements hold, the import "
-     "reads these two elements as a date (MM-DD-YYYY), so a date-time does not come back"},
     {'-', R"(M-\d+\\(ID|BSG\d+))", ".*", nullptr, false,
      "an M group whose ID names no data source but a recorder channel's data link: the schema holds a "
      "MultiplexModulationGroup only inside a DataSource, and writing one more DataSource would change the G group",
