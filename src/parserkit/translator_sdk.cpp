@@ -250,11 +250,12 @@ std::unique_ptr<SdkCommandFile> TranslatorSdk::OpenDataLinkGroupFile(char letter
 
 std::unique_ptr<SdkCommandFile> TranslatorSdk::OpenMultiplexGroupFile(std::string_view dataLinkName)
 {
-    const auto [index, added] = groupKeyIndex_.try_emplace("M");
-    if (added) {
-        const auto add = [&](const std::string* value, int group) {
+    const auto emplaced = groupKeyIndex_.try_emplace("M");
+    auto& keys = emplaced.first->second;
+    if (emplaced.second) {
+        const auto add = [&keys](const std::string* value, int group) {
             if (value != nullptr)
-                index->second.try_emplace(UpperAscii(std::string_view(*value).substr(0, kSdkMaxNameLength)), group);
+                keys.try_emplace(UpperAscii(std::string_view(*value).substr(0, kSdkMaxNameLength)), group);
         };
         for (const int group : GroupNumbers('M')) {
             const std::unique_ptr<SdkCommandFile> file = OpenGroupFile('M', group);
@@ -271,8 +272,8 @@ std::unique_ptr<SdkCommandFile> TranslatorSdk::OpenMultiplexGroupFile(std::strin
             }
         }
     }
-    const auto found = index->second.find(UpperAscii(dataLinkName));
-    return found == index->second.end() ? nullptr : OpenGroupFile('M', found->second);
+    const auto found = keys.find(UpperAscii(dataLinkName));
+    return found == keys.end() ? nullptr : OpenGroupFile('M', found->second);
 }
 
 const SdkCommandFile* TranslatorSdk::SelectMeasurementBucket(long measurement)
