@@ -8,7 +8,6 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,14 +16,13 @@
 #include <QVBoxLayout>
 
 #include "conversion/conversion_renames.h"
-#include "conversion/ui/data_conversion_sheet.h"
 #include "document/app_globals.h"
 #include "document/data_links.h"
 #include "document/messages.h"
 #include "document/ui/warn_semicolon_on_edit.h"
 #include "document/work_folder.h"
 #include "groups/ui/editor_tree.h"
-#include "pcm/measurement_name_registry.h"
+#include "groups/ui/group_editor_support.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
 #include "resources/string_table.h"
@@ -39,7 +37,6 @@ namespace vexa {
 namespace {
 
 constexpr int kHelpContext = 44;
-constexpr int kCaptionAreYouSure = 82;
 constexpr const char* kGroupName = "Message Data Attributes (S)";
 
 struct MessageEditor {
@@ -141,12 +138,7 @@ void AddMessageNode(QTreeWidgetItem* streamNode, const MessageRecord& message)
 
 void FillTree(QTreeWidget* tree)
 {
-    tree->clear();
-    auto* root = new QTreeWidgetItem(tree, QStringList{"Streams"});
-    root->setData(0, Qt::UserRole, kMessageNodeRoot);
-    QFont font = root->font(0);
-    font.setBold(true);
-    root->setFont(0, font);
+    QTreeWidgetItem* root = NewTreeRoot(tree, kMessageNodeRoot, "Streams");
     for (const MessageStream& stream : g_editor->group.streams) {
         QTreeWidgetItem* node = NewNode(root, kMessageNodeStream, FormatStreamNode(stream));
         for (const MessageRecord& message : stream.messages)
@@ -342,27 +334,23 @@ bool EditNode(QTreeWidgetItem* item)
 void RemoveRecord(QTreeWidgetItem* item)
 {
     const NodePath p = PathOf(item);
-    auto erase = [](auto& list, int index) {
-        if (index >= 0 && index < static_cast<int>(list.size()))
-            list.erase(list.begin() + index);
-    };
     switch (KindOf(item)) {
-    case kMessageNodeStream: erase(g_editor->group.streams, p.s); break;
+    case kMessageNodeStream: EraseAt(g_editor->group.streams, p.s); break;
     case kMessageNodeMessage:
         if (MessageStream* stream = StreamAt(p))
-            erase(stream->messages, p.m);
+            EraseAt(stream->messages, p.m);
         break;
     case kMessageNodeField:
         if (MessageRecord* message = MessageAt(p))
-            erase(message->fields, p.f);
+            EraseAt(message->fields, p.f);
         break;
     case kMessageNodeMeasurement:
         if (MessageRecord* message = MessageAt(p))
-            erase(message->measurements, p.n);
+            EraseAt(message->measurements, p.n);
         break;
     case kMessageNodeLocation:
         if (MessageMeasurement* measurement = MeasurementAt(p))
-            erase(measurement->locations, p.l);
+            EraseAt(measurement->locations, p.l);
         break;
     default: break;
     }
@@ -383,8 +371,7 @@ bool AddNode(QTreeWidgetItem* parent)
     case kMessageNodeMeasurement: kind = kMessageNodeLocation, what = "Measurement Location"; break;
     default: return false;
     }
-    if (DisplayErrorMessage(g_editor->ui, -453, kCaptionAreYouSure, kButtonsYesNo | kIconQuestion, what) !=
-        Answer::Yes)
+    if (!ConfirmNodeAdd(g_editor->ui, what))
         return false;
     std::string text;
     switch (kind) {
@@ -418,11 +405,8 @@ bool AddNode(QTreeWidgetItem* parent)
     node->treeWidget()->setCurrentItem(node);
     if (kind != kMessageNodeStream)
         parent->setExpanded(true);
-    if (!EditNode(node)) {
-        RemoveRecord(node);
-        delete node;
+    if (!KeepNodeIfEdited(node, EditNode, RemoveRecord))
         return false;
-    }
     if (kind == kMessageNodeMessage) {
         NewNode(node, kMessageNodeFields, "Fields");
         NewNode(node, kMessageNodeMeasurements, "Measurements");
@@ -441,17 +425,12 @@ bool DeleteNode(QTreeWidgetItem* item)
     case kMessageNodeLocation: what = "Measurement Location"; break;
     default: return false;
     }
-    if (DisplayErrorMessageCaption(g_editor->ui, -83, std::string("Delete this ") + what,
-                                   kButtonsYesNo | kIconQuestion) != Answer::Yes)
+    if (!ConfirmNodeDelete(g_editor->ui, what))
         return false;
-    if (KindOf(item) == kMessageNodeMeasurement) {
-        if (const MessageMeasurement* measurement = MeasurementAt(PathOf(item))) {
-            MessageNameChanges().emplace_back(measurement->name, "");
-            (void)UnregisterMeasurementName(measurement->name.c_str());
-        }
-    }
-    RemoveRecord(item);
-    delete item;
+    if (KindOf(item) == kMessageNodeMeasurement)
+        if (const MessageMeasurement* measurement = MeasurementAt(PathOf(item)))
+            NoteMeasurementDeleted(MessageNameChanges(), measurement->name);
+    RemoveNode(item, RemoveRecord);
     return true;
 }
 
@@ -461,16 +440,8 @@ bool EditMeasurementConversion(QTreeWidgetItem* item)
 {
     const MessageMeasurement* measurement =
         KindOf(item) == kMessageNodeMeasurement ? MeasurementAt(PathOf(item)) : nullptr;
-    if (measurement == nullptr)
-        return false;
-    UserInteraction& ui = *g_editor->ui;
-    const int result = g_editor->conversions.Edit(measurement->name, [&ui](const std::string& name) {
-        return EditDataConversion(PropertySheetPage(1), ui, name);
-    });
-    if (result != 1)
-        return false;
-    Globals().changed = true;
-    return true;
+    return measurement != nullptr &&
+           EditConversionOf(PropertySheetPage(1), *g_editor->ui, g_editor->conversions, measurement->name);
 }
 
 void OnTreeDoubleClick(QTreeWidgetItem* item)
@@ -490,18 +461,9 @@ void OnTreeDoubleClick(QTreeWidgetItem* item)
 
 void BuildTreePage(QWidget* page)
 {
-    auto* layout = new QVBoxLayout(page);
-    auto* tree = new QTreeWidget(page);
-    tree->setObjectName(QString("id%1").arg(kMessageTreeId));
-    tree->setHeaderHidden(true);
-    tree->setExpandsOnDoubleClick(false);
-    SetTreeMenu(
-        tree, [](QTreeWidgetItem* item) { return MessageTreeMenuItems(KindOf(item)); },
-        [](QTreeWidgetItem* item, int command) { (void)RunMessageTreeCommand(item, command); });
-    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree,
-                     [](QTreeWidgetItem* item, int) { OnTreeDoubleClick(item); });
-    layout->addWidget(tree);
-    layout->addWidget(new QLabel("Double-click to edit, right-click for menu", page));
+    BuildEditorTreePage(
+        page, kMessageTreeId, [](QTreeWidgetItem* item) { return MessageTreeMenuItems(KindOf(item)); },
+        [](QTreeWidgetItem* item, int command) { (void)RunMessageTreeCommand(item, command); }, OnTreeDoubleClick);
 }
 
 void BuildMiscPage(QWidget* page)
@@ -548,10 +510,7 @@ bool ApplyMessageSheet(QWidget*)
         (void)DisplayErrorMessage(g_editor->ui, 85, kCaptionVexaError, kIconExclamation, kGroupName);
         return false;
     }
-    UserInteraction* ui = g_editor->ui;
-    g_editor->conversions.Carry(MeasurementNames(group), [ui](const std::string& name) {
-        return ConfirmSharedNameChange(ui, name, true, 0);
-    });
+    CarryConversionChanges(g_editor->conversions, g_editor->ui, MeasurementNames(group), 0);
     Globals().changed = true;
     return true;
 }
@@ -719,10 +678,7 @@ bool EditMessageAttributes(QWidget* owner, UserInteraction& ui, const std::strin
                           &page, nullptr, [&ui](QWidget*) { ShowHelpTopic(&ui, kHelpContext); }, pages);
     g_editor = outer;
     SetStatusText(&ui, 2, "");
-    if (result != SheetResult::Changed)
-        editor.conversions.DropCreated();
-    // Names released by deletes come back when nothing was kept.
-    EndMeasurementNameEdit(result == SheetResult::Changed);
+    EndConversionEdit(editor.conversions, result == SheetResult::Changed);
     if (result == SheetResult::Failed)
         return false;
     (void)WriteProfileText("PropSheet", "LastSMessagePage", FormatText("%d", page).c_str(), Globals().iniPath);
