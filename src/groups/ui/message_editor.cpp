@@ -152,54 +152,19 @@ void FillTree(QTreeWidget* tree)
 bool IsFixed(const MessageStream& stream) { return IsNoCase(stream.layout, "Fixed"); }
 bool IsBinary(const MessageStream& stream) { return IsNoCase(stream.type, "Binary"); }
 
-// One free field of a row editor.
-struct RowField {
-    RowField(const char* fieldName, std::string* fieldValue, int valueKind = kRowValueText,
-             std::vector<std::string> fieldChoices = {}, bool isRequired = false, bool isReadOnly = false)
-        : name(fieldName), value(fieldValue), kind(valueKind), choices(std::move(fieldChoices)),
-          required(isRequired), readOnly(isReadOnly)
-    {
-    }
-    const char* name;
-    std::string* value;
-    int kind;
-    std::vector<std::string> choices;
-    bool required;
-    bool readOnly;
-};
-
-// Runs the "Edit Entry" dialog over |fields|; true when OK changed a value (the values are then set).
-bool RunRowEditor(const char* title, std::vector<RowField> fields)
+// Runs the "Edit Entry" dialog titled |title| over |fields|; true when OK changed a value (the values
+// are then set).
+bool RunRowEditor(const char* title, const std::vector<FreeRowField>& fields)
 {
-    ListRowEditor editor(PropertySheetPage(1), -static_cast<int>(fields.size()));
-    editor.SetTitles(title, "", "");
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const int f = static_cast<int>(i);
-        const RowField& field = fields[i];
-        editor.SetFieldName(f, field.name);
-        editor.SetValueKind(f, field.kind);
-        if (field.kind == kRowValueText)
-            editor.SetForbiddenChars(f, ";");
-        if (!field.choices.empty())
-            editor.SetChoiceArray(f, field.choices);
-        editor.SetRequired(f, field.required);
-        if (field.readOnly)
-            editor.SetReadOnly(f);
-        editor.SetValue(f, field.readOnly ? std::string() : *field.value);
-    }
-    if (editor.Run() != 1)
+    std::vector<std::string> before;
+    for (const FreeRowField& field : fields)
+        before.push_back(*field.value);
+    if (!RunFreeRowEditor(PropertySheetPage(1), fields, title))
         return false;
-    bool changed = false;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].readOnly)
-            continue;
-        const std::string value = editor.GetValue(static_cast<int>(i));
-        if (value != *fields[i].value) {
-            *fields[i].value = value;
-            changed = true;
-        }
-    }
-    return changed;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (*fields[i].value != before[i])
+            return true;
+    return false;
 }
 
 bool EditStreamNode(QTreeWidgetItem* item)
@@ -235,7 +200,8 @@ bool EditMessageNode(QTreeWidgetItem* item)
         return false;
     MessageRecord edited = *message;
     if (!RunRowEditor("Edit Message",
-                      {{"Message", &edited.id, kRowValueText, {}, true}, {"Description", &edited.description}}))
+                      {{.name = "Message", .value = &edited.id, .required = true},
+                       {"Description", &edited.description}}))
         return false;
     *message = std::move(edited);
     item->setText(0, ToQt(FormatMessageNode(*message)));
@@ -250,9 +216,11 @@ bool EditFieldNode(QTreeWidgetItem* item)
         return false;
     const bool fixed = IsFixed(*StreamAt(path));
     MessageField edited = *field;
-    if (!RunRowEditor("Edit Field", {{"Number", &edited.number, kRowValueText, {}, true},
-                                     {"Position", &edited.position, kRowValueInteger, {}, fixed, !fixed},
-                                     {"Length", &edited.length, kRowValueInteger, {}, fixed, !fixed}}))
+    if (!RunRowEditor("Edit Field", {{.name = "Number", .value = &edited.number, .required = true},
+                                     {.name = "Position", .value = &edited.position, .kind = kRowValueInteger,
+                                      .required = fixed, .readOnly = !fixed},
+                                     {.name = "Length", .value = &edited.length, .kind = kRowValueInteger,
+                                      .required = fixed, .readOnly = !fixed}}))
         return false;
     *field = std::move(edited);
     MessageField shown = *field;
@@ -279,15 +247,15 @@ bool EditMeasurementNode(QTreeWidgetItem* item)
     const bool binary = IsBinary(*StreamAt(path));
     MessageMeasurement edited = *measurement;
     if (!RunRowEditor("Edit Measurement",
-                      {{"Name", &edited.name, kRowValueText, {}, true},
+                      {{.name = "Name", .value = &edited.name, .required = true},
                        {"Parity", &edited.parity, kRowValueChoice, {"Even", "Odd", "None"}},
                        {"Parity Transfer Order", &edited.parityTransferOrder, kRowValueChoice,
                         {"Leads Word", "Trails Word"}},
                        {"Data Type", &edited.dataType, kRowValueChoice,
                         {"ASCII", "Float", "Signed", "Unsigned", "Hex", "Octal", "Binary"}},
                        {"Floating Point Format", &edited.floatFormat, kRowValueChoice, FloatFormatNames()},
-                       {"Orientation", &edited.orientation, kRowValueChoice, {"Big Endian", "Little Endian"}, false,
-                        !binary}}))
+                       {.name = "Orientation", .value = &edited.orientation, .kind = kRowValueChoice,
+                        .choices = {"Big Endian", "Little Endian"}, .readOnly = !binary}}))
         return false;
     if (!IsNoCase(edited.dataType, "Float"))
         edited.floatFormat.clear();

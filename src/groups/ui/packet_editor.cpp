@@ -199,40 +199,12 @@ void FillTree(QTreeWidget* tree)
 
 // ---- Row editors ----------------------------------------------------------------------------------------
 
-struct RowField {
-    const char* name;
-    std::string* value;
-    int kind = kRowValueText;
-    std::vector<std::string> choices = {};
-    int maxLength = 0;
-    bool upperCase = false;
-};
-
 // The "Edit Entry" dialog over |fields|, every one required; true for OK (the values are then set).
-bool RunRowEditor(const std::vector<RowField>& fields)
+bool RunRowEditor(std::vector<FreeRowField> fields)
 {
-    ListRowEditor editor(Page(1), -static_cast<int>(fields.size()));
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const int f = static_cast<int>(i);
-        const RowField& field = fields[i];
-        editor.SetFieldName(f, field.name);
-        editor.SetValueKind(f, field.kind);
-        if (field.kind == kRowValueText)
-            editor.SetForbiddenChars(f, ";");
-        if (field.maxLength > 0)
-            editor.SetMaxLength(f, field.maxLength);
-        if (!field.choices.empty())
-            editor.SetChoiceArray(f, field.choices);
-        if (field.upperCase)
-            editor.SetUpperCase(f, true);
-        editor.SetRequired(f, true);
-        editor.SetValue(f, *field.value);
-    }
-    if (editor.Run() != 1)
-        return false;
-    for (size_t i = 0; i < fields.size(); ++i)
-        *fields[i].value = editor.GetValue(static_cast<int>(i));
-    return true;
+    for (FreeRowField& field : fields)
+        field.required = true;
+    return RunFreeRowEditor(Page(1), fields);
 }
 
 // Registers |name| for the link; false (message 455 shown there) when another link uses it.
@@ -324,7 +296,7 @@ bool EditListRow(int row, bool fresh)
     const bool measurement = !name.empty();
     std::string newName = name;
     for (;;) {
-        std::vector<RowField> fields;
+        std::vector<FreeRowField> fields;
         if (measurement) {
             fields.push_back({"Measurement Name", &newName, kRowValueText, {}, 32});
             fields.push_back({"Parity", &parity, kRowValueChoice, kParities});

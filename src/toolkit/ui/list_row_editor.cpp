@@ -331,4 +331,35 @@ void RowEditorDialog::reject()
     (void)ConfirmDiscardChanges(this, &ui, kRowEditorOkId, form_.Changed());
 }
 
+bool RunFreeRowEditor(QWidget* owner, const std::vector<FreeRowField>& fields, const char* title)
+{
+    ListRowEditor editor(owner, -static_cast<int>(fields.size()));
+    if (title != nullptr)
+        editor.SetTitles(title, "", "");
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const int f = static_cast<int>(i);
+        const FreeRowField& field = fields[i];
+        editor.SetFieldName(f, field.name);
+        editor.SetValueKind(f, field.kind);
+        if (field.kind == kRowValueText)
+            editor.SetForbiddenChars(f, ";");
+        if (field.maxLength > 0)
+            editor.SetMaxLength(f, field.maxLength);
+        if (!field.choices.empty())
+            editor.SetChoiceArray(f, field.choices);
+        if (field.upperCase)
+            editor.SetUpperCase(f, true);
+        editor.SetRequired(f, field.required);
+        if (field.readOnly)
+            editor.SetReadOnly(f);
+        editor.SetValue(f, field.readOnly ? std::string() : *field.value);
+    }
+    if (editor.Run() != 1)
+        return false;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (!fields[i].readOnly)
+            *fields[i].value = editor.GetValue(static_cast<int>(i));
+    return true;
+}
+
 }  // namespace vexa
