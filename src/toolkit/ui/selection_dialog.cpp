@@ -25,8 +25,8 @@ void SelectionDialogWindow::BuildLayout()
     unsigned styles = multiple_ ? 0 : kListSingleSelection;
     if (!table_.IsSortable())
         styles |= kListNoSortHeader;
-    const FramedListParts parts = BuildFramedListDialog(this, ToQt(table_.Prompt()), kSelectionFrameId, kSelectionListId,
-                                                        styles, kSelectionOkId, kSelectionCancelId);
+    const FramedListParts parts = BuildFramedListDialog(this, ToQt(table_.Prompt()), kSelectionFrameId,
+                                                        kSelectionListId, styles, kSelectionOkId, kSelectionCancelId);
     frame_ = parts.frame;
     list_ = parts.list;
     ok_ = parts.ok;
