@@ -358,9 +358,7 @@ bool AddListRow(int position, bool measurement)
         return false;
     if (EditListRow(row, true))
         return true;
-    ListViewDeleteRow(page, kPacketMeasurementListId, row);
-    if (row > 0)
-        (void)ListViewSelect(page, kPacketMeasurementListId, row - 1);
+    ListViewTakeBackRow(page, kPacketMeasurementListId, row);
     return false;
 }
 
