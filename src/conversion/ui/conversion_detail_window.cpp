@@ -368,10 +368,7 @@ void ConversionDetailWindow::BuildPairSets()
     auto* bar = new QMenuBar(this);
     grid->setMenuBar(bar);
     const auto command = [this](QMenu* menu, const char* text, int id) {
-        QAction* action = menu->addAction(QString::fromLatin1(text));
-        action->setObjectName(ControlName(id));
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-        return action;
+        return AddMenuCommand(menu, text, id, this, [this, id] { OnCommand(id); });
     };
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     command(file, "&Open Report Layout", 278);
