@@ -9,6 +9,7 @@
 #include "document/app_globals.h"
 #include "document/messages.h"
 #include "pcm/measurement_name_registry.h"
+#include "resources/string_table.h"
 
 namespace vexa {
 
@@ -17,6 +18,16 @@ namespace {
 constexpr int kCaptionAreYouSure = 82;
 
 }  // namespace
+
+bool SaveEditedGroup(const GroupWorkFile& group, const std::string& path, UserInteraction* ui, const char* groupName)
+{
+    if (!group.SaveFile(path)) {
+        (void)DisplayErrorMessage(ui, 85, kCaptionVexaError, kIconExclamation, groupName);
+        return false;
+    }
+    Globals().changed = true;
+    return true;
+}
 
 QTreeWidgetItem* NewTreeRoot(QTreeWidget* tree, int kind, const char* text)
 {

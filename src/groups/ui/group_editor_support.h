@@ -1,6 +1,6 @@
-// src/groups/ui/group_editor_support.h: what the group editors whose trees hold measurements share:
-// adding and deleting a node with its record, the tree page, and the conversions of the measurements
-// renamed or deleted while the editor is open.
+// src/groups/ui/group_editor_support.h: what the group editors share: saving the edited group, and for
+// the editors whose trees hold measurements, adding and deleting a node with its record, the tree page,
+// and the conversions of the measurements renamed or deleted while the editor is open.
 #pragma once
 
 #include <functional>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "conversion/conversion_renames.h"
+#include "groups/group_work_file.h"
 #include "groups/ui/editor_tree.h"
 #include "platform/user_interaction.h"
 
@@ -16,6 +17,10 @@ class QTreeWidgetItem;
 class QWidget;
 
 namespace vexa {
+
+/// Saves the edited |group| to |path|. True with the document marked changed; false after message 85
+/// (naming |groupName|) when it could not be written.
+bool SaveEditedGroup(const GroupWorkFile& group, const std::string& path, UserInteraction* ui, const char* groupName);
 
 /// Erases the element at |index| of |list|; nothing when out of range.
 template <typename T>

@@ -6,8 +6,31 @@
 
 #include <QTreeWidget>
 
+#include "document/app_globals.h"
+#include "support/fake_user_interaction.h"
+#include "support/test_env.h"
+
 namespace vexa::test {
 namespace {
+
+// A group that cannot be written is reported by name and leaves the document unchanged; one written marks
+// it changed.
+TEST(GroupEditorSupport, SavingTheGroupMarksTheDocumentOrSaysItFailed)
+{
+    TempDir dir;
+    GroupWorkFile group("T-1\\");
+    group.SetText("ID", "SRC");
+    Globals().changed = false;
+    FakeUserInteraction ui;
+    ui.Expect("Unable To Edit RF Attributes (T)");
+    EXPECT_FALSE(SaveEditedGroup(group, dir.File("missing/t.tmp"), &ui, "RF Attributes (T)"));
+    EXPECT_FALSE(Globals().changed);
+    EXPECT_TRUE(ui.AllExpectationsMet());
+    EXPECT_TRUE(SaveEditedGroup(group, dir.File("t.tmp"), &ui, "RF Attributes (T)"));
+    EXPECT_TRUE(Globals().changed);
+    EXPECT_EQ(ReadFileBytes(dir.File("t.tmp")), "T-1\\ID:SRC;\n");
+    Globals().changed = false;
+}
 
 // A place outside the list (a node whose record is gone) erases nothing.
 TEST(GroupEditorSupport, EraseAtTakesOnlyAPlaceInsideTheList)
