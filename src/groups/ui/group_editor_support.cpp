@@ -56,9 +56,17 @@ void BuildEditorTreePage(QWidget* page, int treeId, std::function<MenuEntries(QT
     layout->addWidget(new QLabel("Double-click to edit, right-click for menu", page));
 }
 
-bool ConfirmNodeAdd(UserInteraction* ui, const char* what)
+const NodeAddition* ConfirmNodeAddition(UserInteraction* ui, const QTreeWidgetItem* parent,
+                                        std::span<const NodeAddition> additions)
 {
-    return DisplayErrorMessage(ui, -453, kCaptionAreYouSure, kButtonsYesNo | kIconQuestion, what) == Answer::Yes;
+    for (const NodeAddition& addition : additions) {
+        if (addition.parentKind != KindOf(parent))
+            continue;
+        const Answer answer =
+            DisplayErrorMessage(ui, -453, kCaptionAreYouSure, kButtonsYesNo | kIconQuestion, addition.what);
+        return answer == Answer::Yes ? &addition : nullptr;
+    }
+    return nullptr;
 }
 
 bool ConfirmNodeDelete(UserInteraction* ui, const char* what)

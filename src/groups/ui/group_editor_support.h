@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,17 @@ void BuildEditorTreePage(QWidget* page, int treeId, std::function<MenuEntries(QT
                          std::function<void(QTreeWidgetItem*, int)> runCommand,
                          std::function<void(QTreeWidgetItem*)> doubleClick);
 
-/// Asks whether to add a new |what| (message 453); true for Yes.
-[[nodiscard]] bool ConfirmNodeAdd(UserInteraction* ui, const char* what);
+/// A node of |kind| that can be added below a node of |parentKind|; |what| names it in the question.
+struct NodeAddition {
+    int parentKind;
+    int kind;
+    const char* what;
+};
+
+/// The entry of |additions| for |parent|'s kind, once the user agreed to add one (message 453); null
+/// when its kind takes no new node or the answer was No.
+[[nodiscard]] const NodeAddition* ConfirmNodeAddition(UserInteraction* ui, const QTreeWidgetItem* parent,
+                                                      std::span<const NodeAddition> additions);
 
 /// Asks whether to delete the node (message 83 captioned "Delete this <what>"); true for Yes.
 [[nodiscard]] bool ConfirmNodeDelete(UserInteraction* ui, const char* what);

@@ -328,19 +328,18 @@ void RemoveRecord(QTreeWidgetItem* item)
 // editor changed it.
 bool AddNode(QTreeWidgetItem* parent)
 {
-    const NodePath p = PathOf(parent);
-    int kind = 0;
-    const char* what = "";
-    switch (KindOf(parent)) {
-    case kMessageNodeRoot: kind = kMessageNodeStream, what = "Stream"; break;
-    case kMessageNodeStream: kind = kMessageNodeMessage, what = "Message"; break;
-    case kMessageNodeFields: kind = kMessageNodeField, what = "Field"; break;
-    case kMessageNodeMeasurements: kind = kMessageNodeMeasurement, what = "Measurement"; break;
-    case kMessageNodeMeasurement: kind = kMessageNodeLocation, what = "Measurement Location"; break;
-    default: return false;
-    }
-    if (!ConfirmNodeAdd(g_editor->ui, what))
+    static constexpr NodeAddition kAdditions[] = {
+        {kMessageNodeRoot, kMessageNodeStream, "Stream"},
+        {kMessageNodeStream, kMessageNodeMessage, "Message"},
+        {kMessageNodeFields, kMessageNodeField, "Field"},
+        {kMessageNodeMeasurements, kMessageNodeMeasurement, "Measurement"},
+        {kMessageNodeMeasurement, kMessageNodeLocation, "Measurement Location"},
+    };
+    const NodeAddition* addition = ConfirmNodeAddition(g_editor->ui, parent, kAdditions);
+    if (addition == nullptr)
         return false;
+    const int kind = addition->kind;
+    const NodePath p = PathOf(parent);
     std::string text;
     switch (kind) {
     case kMessageNodeStream:

@@ -499,17 +499,16 @@ void RemoveRecord(QTreeWidgetItem* item)
 
 bool AddNode(QTreeWidgetItem* parent)
 {
-    const NodePath p = PathOf(parent);
-    int kind = 0;
-    const char* what = "";
-    switch (KindOf(parent)) {
-    case kPacketNodeRoot: kind = kPacketNodePacket, what = "Source Packet"; break;
-    case kPacketNodeFolder: kind = kPacketNodeMeasurement, what = "Measurement"; break;
-    case kPacketNodeLocations: kind = kPacketNodeLocation, what = "Measurement Location"; break;
-    default: return false;
-    }
-    if (!ConfirmNodeAdd(g_editor->ui, what))
+    static constexpr NodeAddition kAdditions[] = {
+        {kPacketNodeRoot, kPacketNodePacket, "Source Packet"},
+        {kPacketNodeFolder, kPacketNodeMeasurement, "Measurement"},
+        {kPacketNodeLocations, kPacketNodeLocation, "Measurement Location"},
+    };
+    const NodeAddition* addition = ConfirmNodeAddition(g_editor->ui, parent, kAdditions);
+    if (addition == nullptr)
         return false;
+    const int kind = addition->kind;
+    const NodePath p = PathOf(parent);
     std::string text;
     if (kind == kPacketNodePacket) {
         const SourcePacket packet{"0", "0", "0", "0", {}, {}, ""};
