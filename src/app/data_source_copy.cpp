@@ -34,14 +34,6 @@ constexpr int kCaptionUnableToCreateSource = 94;
 constexpr int kMaxGroups = 99;
 constexpr const char* kImportCaption = "Import Data Source";
 
-std::string Upper(std::string_view text)
-{
-    std::string upper(text);
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
-}
-
 // The wait cursor and a status text (part 2) while it lives.
 class WaitScope {
 public:
@@ -161,7 +153,7 @@ bool IsLinkReference(char letter, std::string_view code)
                StartsWithNoCase(code, "UCNM-") || StartsWithNoCase(code, "MCNM-") ||
                StartsWithNoCase(code, "ENAM-") || StartsWithNoCase(code, "EV\\MS-");
     case 'P': return StartsWithNoCase(code, "AEF\\DLN-");
-    case 'V': return Upper(code).find("DLN") != std::string::npos;  // vendor codes that name a link
+    case 'V': return UpperText(std::string(code)).find("DLN") != std::string::npos;  // vendor codes that name a link
     default: return false;
     }
 }
@@ -190,7 +182,7 @@ NameSet UpperNames(const std::vector<std::string>& names)
 {
     NameSet set;
     for (const std::string& name : names)
-        set.insert(Upper(name));
+        set.insert(UpperText(name));
     return set;
 }
 
@@ -199,9 +191,9 @@ NameSet UpperNames(const std::vector<std::string>& names)
 std::string UniqueName(const std::string& name, NameSet& used)
 {
     std::string candidate = name;
-    for (size_t k = 1; used.count(Upper(candidate)) > 0 && k <= used.size() + 1; ++k)
+    for (size_t k = 1; used.count(UpperText(candidate)) > 0 && k <= used.size() + 1; ++k)
         candidate = FormatText("%s-%d", name.c_str(), static_cast<int>(k));
-    used.insert(Upper(candidate));
+    used.insert(UpperText(candidate));
     return candidate;
 }
 
@@ -219,7 +211,7 @@ LinkGroups IndexLinkGroups(const GroupIndex& index)
                 continue;
             for (const GroupCommand& command : found->second)
                 if (EqualNoCase(command.code, "DLN")) {
-                    byName.emplace(Upper(command.value), n);
+                    byName.emplace(UpperText(command.value), n);
                     break;
                 }
         }
@@ -314,7 +306,7 @@ std::vector<SourceBundle> FindSourceBundles(const GroupIndex& index, char kind)
     for (int n = 1; n <= kMaxGroups; ++n) {
         const std::vector<GroupCommand>* source = FindGroup(index, Prefix(sourceLetter, n));
         const std::string* id = source ? FindCode(*source, "ID") : nullptr;
-        if (id == nullptr || id->empty() || !names.insert(Upper(*id)).second)
+        if (id == nullptr || id->empty() || !names.insert(UpperText(*id)).second)
             continue;
         SourceBundle bundle;
         bundle.name = *id;
@@ -338,7 +330,7 @@ std::vector<SourceBundle> FindSourceBundles(const GroupIndex& index, char kind)
                     (letter != 'R' || StartsWithNoCase(command.code, "CDLN-") ||
                      StartsWithNoCase(command.code, "BDLN-") || StartsWithNoCase(command.code, "PDLN-")))
                     if (IsLinkReference(letter, command.code) && !command.value.empty() &&
-                        links.insert(Upper(command.value)).second)
+                        links.insert(UpperText(command.value)).second)
                         bundle.links.push_back(command.value);
         };
         if (const int m = FindGroupNamed(index, 'M', "ID", bundle.name); m > 0) {
@@ -354,7 +346,7 @@ std::vector<SourceBundle> FindSourceBundles(const GroupIndex& index, char kind)
             const std::string link = bundle.links[i];
             for (const char letter : {'P', 'D', 'B', 'A', 'S'}) {
                 const std::map<std::string, int>& byName = linkGroups.at(letter);
-                const auto named = byName.find(Upper(link));
+                const auto named = byName.find(UpperText(link));
                 const int g = named == byName.end() ? 0 : named->second;
                 if (g < 1 || !taken.insert(Prefix(letter, g)).second)
                     continue;
@@ -451,9 +443,9 @@ bool CopySourceBundle(UserInteraction* ui, const GroupIndex& from, const SourceB
     }
     std::map<std::string, const std::string*> renamedLinks;  // by the old name in upper case
     for (const auto& [old, renamed] : made.linkNames)
-        renamedLinks.emplace(Upper(old), &renamed);
+        renamedLinks.emplace(UpperText(old), &renamed);
     const auto newLinkName = [&renamedLinks](const std::string& value) -> const std::string* {
-        const auto found = renamedLinks.find(Upper(value));
+        const auto found = renamedLinks.find(UpperText(value));
         return found == renamedLinks.end() ? nullptr : found->second;
     };
     // The group files, every one before any reference to them.

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "toolkit/text_conversions.h"
+
 namespace vexa {
 
 /// The commands of a group's work file in their order. Editors read values by code, replace them
@@ -97,6 +99,26 @@ protected:
 /// {3, 2}), each index of 1 to 5 digits, for which |orphan| answers true.
 void RemoveOrphanCommands(GroupWorkFile& file,
                           const std::function<bool(std::string_view stem, const std::vector<int>& indexes)>& orphan);
+
+/// True when the 1-based |index| names one of |count| records.
+[[nodiscard]] inline bool IndexWithin(int index, size_t count)
+{
+    return index >= 1 && static_cast<size_t>(index) <= count;
+}
+
+/// RemoveOrphanCommands over the codes of |shapes| (each shape a |stem|, compared without regard to case,
+/// and the number of |indexes| it takes): a command of a shape is an orphan when |exists| answers false
+/// for the shape and the command's indexes.
+template <typename Shapes, typename Exists>
+void RemoveOrphanShapes(GroupWorkFile& file, const Shapes& shapes, const Exists& exists)
+{
+    RemoveOrphanCommands(file, [&shapes, &exists](std::string_view stem, const std::vector<int>& at) {
+        for (const auto& shape : shapes)
+            if (EqualNoCase(stem, shape.stem) && static_cast<int>(at.size()) == shape.indexes && !exists(shape, at))
+                return true;
+        return false;
+    });
+}
 
 /// The text of a multi-line edit (lines ended by LF) as a group value: its line breaks as CR LF. When it
 /// differs from |loaded| only in the form of its line breaks (CR LF, CR or LF), |loaded| itself, so that

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <initializer_list>
 
+#include "groups/count_budget.h"
 #include "toolkit/text_conversions.h"
 
 namespace vexa {
@@ -19,13 +20,6 @@ std::string Code(std::string_view stem, std::initializer_list<int> indexes)
     for (int index : indexes)
         code += "-" + std::to_string(index);
     return code;
-}
-
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 // A coded value and its display form.
@@ -88,33 +82,24 @@ bool IsDelimited(const std::string& layout) { return EqualNoCase(layout, "Delimi
 bool IsBinary(const std::string& type) { return EqualNoCase(type, "Binary"); }
 bool IsFloat(const std::string& dataType) { return EqualNoCase(dataType, "FLOAT"); }
 
-// Reads the tree; |budget_| caps the nodes made from counts.
+// Reads the tree; |counts_| caps the nodes made from counts.
 class Loader {
 public:
-    explicit Loader(const GroupWorkFile& file) : file_(file), budget_(file.Commands().size() + 4) {}
+    explicit Loader(const GroupWorkFile& file) : file_(file), counts_(file) {}
 
     MessageGroup Load()
     {
         MessageGroup group;
         group.testItem = file_.Text("TA");
-        const int streams = CountOf("NS\\N");
+        const int streams = counts_.Take("NS\\N");
         for (int s = 1; s <= streams; ++s)
             group.streams.push_back(LoadStream(s));
         group.comment = file_.Text("COM");
-        group.countsCut = cut_;
+        group.countsCut = counts_.Cut();
         return group;
     }
 
 private:
-    // A count, cut so that the nodes in all stay within the budget.
-    int CountOf(const std::string& code)
-    {
-        const auto stored = static_cast<size_t>(file_.Count(code, 1 << 30));
-        const size_t count = std::min(stored, budget_);
-        cut_ = cut_ || count < stored;
-        budget_ -= count;
-        return static_cast<int>(count);
-    }
     std::string Text(std::string_view stem, std::initializer_list<int> indexes) const
     {
         return file_.Text(Code(stem, indexes));
@@ -139,7 +124,7 @@ private:
         }
         if (IsBinary(stream.type))
             stream.orientation = ToDisplay(kStreamOrientation, Text("DO", {s}));
-        const int messages = CountOf(Code("NMS\\N", {s}));
+        const int messages = counts_.Take(Code("NMS\\N", {s}));
         for (int m = 1; m <= messages; ++m)
             stream.messages.push_back(LoadMessage(stream, s, m));
         return stream;
@@ -150,7 +135,7 @@ private:
         MessageRecord message;
         message.id = Text("MID", {s, m});
         message.description = Text("MNA", {s, m});
-        const int fields = CountOf(Code("NFLDS\\N", {s, m}));
+        const int fields = counts_.Take(Code("NFLDS\\N", {s, m}));
         for (int f = 1; f <= fields; ++f) {
             MessageField field;
             field.number = Text("FNUM", {s, m, f});
@@ -160,7 +145,7 @@ private:
             }
             message.fields.push_back(std::move(field));
         }
-        const int measurements = CountOf(Code("MN\\N", {s, m}));
+        const int measurements = counts_.Take(Code("MN\\N", {s, m}));
         for (int n = 1; n <= measurements; ++n)
             message.measurements.push_back(LoadMeasurement(stream, s, m, n));
         return message;
@@ -177,7 +162,7 @@ private:
             measurement.floatFormat = FloatFormatName(Text("MFPF", {s, m, n}));
         if (IsBinary(stream.type))
             measurement.orientation = ToDisplay(kOrientation, Text("MDO", {s, m, n}));
-        const int locations = CountOf(Code("NML\\N", {s, m, n}));
+        const int locations = counts_.Take(Code("NML\\N", {s, m, n}));
         for (int l = 1; l <= locations; ++l)
             measurement.locations.push_back({Text("MFN", {s, m, n, l}), Text("MBM", {s, m, n, l}),
                                              Text("MTO", {s, m, n, l}), Text("MFP", {s, m, n, l})});
@@ -185,8 +170,7 @@ private:
     }
 
     const GroupWorkFile& file_;
-    size_t budget_;
-    bool cut_ = false;
+    CountBudget counts_;
 };
 
 // Where a code of this editor sits in the tree: its stem and how many indexes it takes.
@@ -211,34 +195,29 @@ constexpr CodeShape kShapes[] = {
 // True when the indexes name a node that |group| holds.
 bool NodeExists(const MessageGroup& group, CodeShape::Level level, const std::vector<int>& at)
 {
-    const auto within = [](int index, size_t count) { return index >= 1 && static_cast<size_t>(index) <= count; };
-    if (!within(at[0], group.streams.size()))
+    if (!IndexWithin(at[0], group.streams.size()))
         return false;
     const MessageStream& stream = group.streams[static_cast<size_t>(at[0] - 1)];
     if (level == CodeShape::Stream)
         return true;
-    if (!within(at[1], stream.messages.size()))
+    if (!IndexWithin(at[1], stream.messages.size()))
         return false;
     const MessageRecord& message = stream.messages[static_cast<size_t>(at[1] - 1)];
     switch (level) {
     case CodeShape::Message: return true;
-    case CodeShape::Field: return within(at[2], message.fields.size());
-    case CodeShape::Measurement: return within(at[2], message.measurements.size());
+    case CodeShape::Field: return IndexWithin(at[2], message.fields.size());
+    case CodeShape::Measurement: return IndexWithin(at[2], message.measurements.size());
     default:
-        return within(at[2], message.measurements.size()) &&
-               within(at[3], message.measurements[static_cast<size_t>(at[2] - 1)].locations.size());
+        return IndexWithin(at[2], message.measurements.size()) &&
+               IndexWithin(at[3], message.measurements[static_cast<size_t>(at[2] - 1)].locations.size());
     }
 }
 
 // Removes the commands of this editor's codes whose node is gone.
 void RemoveOrphans(const MessageGroup& group, GroupWorkFile& file)
 {
-    RemoveOrphanCommands(file, [&group](std::string_view stem, const std::vector<int>& at) {
-        for (const CodeShape& shape : kShapes)
-            if (EqualNoCase(stem, shape.stem) && static_cast<int>(at.size()) == shape.indexes &&
-                !NodeExists(group, shape.level, at))
-                return true;
-        return false;
+    RemoveOrphanShapes(file, kShapes, [&group](const CodeShape& shape, const std::vector<int>& at) {
+        return NodeExists(group, shape.level, at);
     });
 }
 
@@ -263,7 +242,7 @@ public:
         const Kind now{IsBinary(stream.type), stream.layout};
         Set(Code("SNA", {s}), stream.name);
         SetCoded(Code("MDT", {s}), now.binary ? "BINARY" : stream.type);
-        SetCoded(Code("MDL", {s}), Upper(stream.layout));
+        SetCoded(Code("MDL", {s}), UpperText(stream.layout));
         Set(Code("MES", {s}), stream.elementSize);
         Set(Code("MIDL", {s}), stream.idLocation);
         SetIf(IsFixed(now.layout), IsFixed(was.layout), Code("MLEN", {s}), stream.length);
@@ -308,7 +287,7 @@ private:
         Set(Code("MN", {s, m, n}), measurement.name);
         SetCoded(Code("MN1", {s, m, n}), ToCode(kParity, measurement.parity));
         SetCoded(Code("MN2", {s, m, n}), ToCode(kParityOrder, measurement.parityTransferOrder));
-        SetCoded(Code("MBFM", {s, m, n}), Upper(measurement.dataType));
+        SetCoded(Code("MBFM", {s, m, n}), UpperText(measurement.dataType));
         SetIf(IsFloat(measurement.dataType), wasFloat, Code("MFPF", {s, m, n}),
               FloatFormatCode(measurement.floatFormat), true);
         SetIf(now.binary, was.binary, Code("MDO", {s, m, n}), ToCode(kOrientation, measurement.orientation), true);

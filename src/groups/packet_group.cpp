@@ -3,9 +3,9 @@
 #include "groups/packet_group.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "document/error_log.h"
+#include "groups/count_budget.h"
 #include "toolkit/text_conversions.h"
 
 namespace vexa {
@@ -52,13 +52,6 @@ const PacketCode kPacketCodes[] = {
     {"PSHL", "Secondary Header Length", 16, &SourcePacket::secondaryHeaderLength},
 };
 
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::string Numbered(std::string_view stem, int n)
 {
     return std::string(stem) + "-" + std::to_string(n);
@@ -88,7 +81,7 @@ std::string OrderDisplay(const std::string& code)
 class Loader {
 public:
     Loader(const GroupWorkFile& file, const char* logName)
-        : file_(file), logName_(logName), budget_(file.Commands().size() + 4)
+        : file_(file), logName_(logName), counts_(file)
     {
     }
 
@@ -98,25 +91,16 @@ public:
         for (const PageCode& page : kPageCodes)
             group.*page.field = Cut(file_.Text(page.code), page.maxLength);
         group.frameMeasurements = LoadMeasurements('T', 0);
-        const int packets = CountOf("SP\\N");
+        const int packets = counts_.Take("SP\\N");
         for (int p = 1; p <= packets; ++p)
             group.packets.push_back(LoadSourcePacket(p));
         group.comment = Cut(file_.Text("COM"), kCommentLength);
         group.replaced = replaced_;
-        group.countsCut = cut_;
+        group.countsCut = counts_.Cut();
         return group;
     }
 
 private:
-    int CountOf(const std::string& code)
-    {
-        const auto stored = static_cast<size_t>(file_.Count(code, 1 << 30));
-        const size_t count = std::min(stored, budget_);
-        cut_ = cut_ || count < stored;
-        budget_ -= count;
-        return static_cast<int>(count);
-    }
-
     // A value longer than its field is cut, and the definition counts as repaired.
     std::string Cut(std::string value, int maxLength)
     {
@@ -136,7 +120,7 @@ private:
     std::vector<PacketMeasurement> LoadMeasurements(char letter, int p)
     {
         std::vector<PacketMeasurement> measurements;
-        const int count = CountOf(PacketMeasurementCode("NMS\\N", letter, p, 0, 0));
+        const int count = counts_.Take(PacketMeasurementCode("NMS\\N", letter, p, 0, 0));
         for (int n = 1; n <= count; ++n) {
             const std::string nameCode = PacketMeasurementCode("MN", letter, p, n, 0);
             if (!file_.StoredValue(nameCode)) {
@@ -158,7 +142,7 @@ private:
                 Invalid("Parity Transfer Order", measurement.name, file_.Text(orderCode), "Leads Word");
                 measurement.parityTransferOrder = "Leads Word";
             }
-            const int locations = CountOf(PacketMeasurementCode("NML\\N", letter, p, n, 0));
+            const int locations = counts_.Take(PacketMeasurementCode("NML\\N", letter, p, n, 0));
             for (int l = 1; l <= locations; ++l)
                 measurement.locations.push_back(LoadLocation(letter, p, n, l, measurement.name));
             measurements.push_back(std::move(measurement));
@@ -220,9 +204,8 @@ private:
 
     const GroupWorkFile& file_;
     const char* logName_;
-    size_t budget_;
+    CountBudget counts_;
     bool replaced_ = false;
-    bool cut_ = false;
 };
 
 // Where a code of the definition sits: its stem, how many indexes it takes and the tree level.
@@ -251,11 +234,10 @@ std::vector<CodeShape> Shapes()
 
 bool NodeExists(const PacketGroup& group, const CodeShape& shape, const std::vector<int>& at)
 {
-    const auto within = [](int index, size_t count) { return index >= 1 && static_cast<size_t>(index) <= count; };
     const std::vector<PacketMeasurement>* measurements = &group.frameMeasurements;
     size_t next = 0;
     if (shape.letter != 'T') {
-        if (!within(at[0], group.packets.size()))
+        if (!IndexWithin(at[0], group.packets.size()))
             return false;
         if (shape.level == Level::Packet)
             return true;
@@ -263,21 +245,17 @@ bool NodeExists(const PacketGroup& group, const CodeShape& shape, const std::vec
         measurements = shape.letter == 'H' ? &packet.header : &packet.data;
         next = 1;
     }
-    if (!within(at[next], measurements->size()))
+    if (!IndexWithin(at[next], measurements->size()))
         return false;
     return shape.level == Level::Measurement ||
-           within(at[next + 1], (*measurements)[static_cast<size_t>(at[next] - 1)].locations.size());
+           IndexWithin(at[next + 1], (*measurements)[static_cast<size_t>(at[next] - 1)].locations.size());
 }
 
 void RemoveOrphans(const PacketGroup& group, GroupWorkFile& file)
 {
     static const std::vector<CodeShape> shapes = Shapes();
-    RemoveOrphanCommands(file, [&group](std::string_view stem, const std::vector<int>& at) {
-        for (const CodeShape& shape : shapes)
-            if (EqualNoCase(stem, shape.stem) && static_cast<int>(at.size()) == shape.indexes &&
-                !NodeExists(group, shape, at))
-                return true;
-        return false;
+    RemoveOrphanShapes(file, shapes, [&group](const CodeShape& shape, const std::vector<int>& at) {
+        return NodeExists(group, shape, at);
     });
 }
 
@@ -294,8 +272,8 @@ public:
                 continue;  // a measurement is known by its name
             ++n;
             Set(code("MN", n, 0), measurement.name, kNameLength);
-            SetCoded(code("PAR", n, 0), Upper(measurement.parity).substr(0, 2));
-            SetCoded(code("PTO", n, 0), Upper(measurement.parityTransferOrder).substr(0, 1));
+            SetCoded(code("PAR", n, 0), UpperText(measurement.parity).substr(0, 2));
+            SetCoded(code("PTO", n, 0), UpperText(measurement.parityTransferOrder).substr(0, 1));
             size_t locations = 0;
             for (const PacketLocation& location : measurement.locations)
                 locations += location.wordPosition.empty() ? 0 : 1;

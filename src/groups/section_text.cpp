@@ -31,6 +31,16 @@ std::string WithLfLineEnds(std::string_view text)
     return out;
 }
 
+// Opens |path| to be read: New when there is no such file, Unreadable when it cannot be opened.
+SectionLoad OpenToLoad(const std::string& path, FileStream& file)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        return SectionLoad::New;
+    file = FileStream::Open(path, "rb");
+    return file ? SectionLoad::Existing : SectionLoad::Unreadable;
+}
+
 }  // namespace
 
 std::string SectionFileName(char letter, int number)
@@ -45,12 +55,9 @@ std::string SectionFileName(char letter, int number)
 SectionLoad LoadSectionText(const std::string& path, std::string& text)
 {
     text.clear();
-    std::error_code error;
-    if (!std::filesystem::exists(path, error))
-        return SectionLoad::New;
-    FileStream file = FileStream::Open(path, "rb");
-    if (!file)
-        return SectionLoad::Unreadable;
+    FileStream file;
+    if (const SectionLoad opened = OpenToLoad(path, file); opened != SectionLoad::Existing)
+        return opened;
     // A reader of its own: the program's reader may carry substitutions meant for an opened file.
     TmatsReader reader;
     for (std::string command = reader.ReadCommand(file); !command.empty(); command = reader.ReadCommand(file)) {
@@ -71,12 +78,9 @@ bool SaveSectionText(const std::string& path, std::string_view text)
 SectionLoad LoadMeasurementComment(const std::string& path, std::string& text)
 {
     text.clear();
-    std::error_code error;
-    if (!std::filesystem::exists(path, error))
-        return SectionLoad::New;
-    FileStream file = FileStream::Open(path, "rb");
-    if (!file)
-        return SectionLoad::Unreadable;
+    FileStream file;
+    if (const SectionLoad opened = OpenToLoad(path, file); opened != SectionLoad::Existing)
+        return opened;
     std::string stored;
     char buffer[8192];
     for (size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, file.Get())) > 0;)

@@ -1,7 +1,6 @@
 // src/pcm/generate_measurements.cpp: a basic measurement definition for every unused cell of the PCM format.
 #include "pcm/generate_measurements.h"
 
-#include <cctype>
 #include <unordered_set>
 
 #include "conversion/conversion_store.h"
@@ -16,6 +15,7 @@
 #include "pcm/word_frame_lists.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
+#include "toolkit/text_conversions.h"
 
 namespace vexa {
 
@@ -28,13 +28,6 @@ constexpr const char* kCaptionGenerate = "Generate Data Word Definitions";
 constexpr const char* kBusyText = "Creating measurements at Frame Word Position #%d (%d%% complete)";
 // Suffixes tried after the plain name before giving up on a cell.
 constexpr int kMaxNameSuffix = 9999;
-
-[[nodiscard]] std::string Upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 [[nodiscard]] const char* MaskKey(bool wordFrame)
 {
@@ -128,12 +121,12 @@ GeneratedMeasurementDefaults GeneratedDefaultsFromFields(const std::vector<std::
 {
     const auto value = [&values](size_t i) { return i < values.size() ? values[i] : std::string(); };
     GeneratedMeasurementDefaults d;
-    d.parity = Upper(value(0).substr(0, 2));
-    d.parityTransferOrder = Upper(value(1).substr(0, 1));
-    d.measurementTransferOrder = Upper(value(2).substr(0, 1));
+    d.parity = UpperText(value(0).substr(0, 2));
+    d.parityTransferOrder = UpperText(value(1).substr(0, 1));
+    d.measurementTransferOrder = UpperText(value(2).substr(0, 1));
     d.bitMask = value(3);
-    d.binaryFormat = Upper(value(4).substr(0, 3));
-    d.conversionType = Upper(value(5).substr(0, 3));
+    d.binaryFormat = UpperText(value(4).substr(0, 3));
+    d.conversionType = UpperText(value(5).substr(0, 3));
     return d;
 }
 

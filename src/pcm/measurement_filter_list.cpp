@@ -13,6 +13,7 @@
 #include "pcm/pcm_stream.h"
 #include "platform/text_format.h"
 #include "toolkit/row_table.h"
+#include "toolkit/text_conversions.h"
 
 namespace vexa {
 
@@ -21,13 +22,6 @@ namespace {
 bool Is2009Form(int edition) { return edition <= 2009; }
 
 bool EqualNoCase(const std::string& a, const char* b) { return ::strcasecmp(a.c_str(), b) == 0; }
-
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // The filter file's commands in file order: upper-case code (after the prefix) and value.
 std::vector<std::pair<std::string, std::string>> ReadFilterCommands()
@@ -42,7 +36,7 @@ std::vector<std::pair<std::string, std::string>> ReadFilterCommands()
         std::string code;
         std::string value;
         TmatsReader::SplitCommand(command, nullptr, &code, &value);
-        commands.emplace_back(Upper(code), value);
+        commands.emplace_back(UpperText(code), value);
     }
     return commands;
 }

@@ -1,6 +1,5 @@
 // src/pcm/pcm_d_locations.cpp: the D group location types before IRIG 106-11 (MF, SF, MFSC, SFSC, MFFR, SFFR).
 #include <algorithm>
-#include <cctype>
 #include <functional>
 #include <map>
 #include <strings.h>
@@ -13,6 +12,7 @@
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_d_group.h"
 #include "platform/text_format.h"
+#include "toolkit/text_conversions.h"
 
 namespace vexa {
 
@@ -90,13 +90,6 @@ void Log(const OlderRead& r, int messageNo, int captionNo, const Args&... args)
 [[nodiscard]] bool Int(OlderRead& r, const std::string& code, int& value)
 {
     return FindMeasurementInt(r.owner, r.chunk, r.prefix, code, value);
-}
-
-[[nodiscard]] std::string Upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 [[nodiscard]] bool IsSupercommutated(const SubframeDefinition* subframe)
@@ -280,7 +273,7 @@ void ReadSupercom(OlderRead& r, const std::string& countCode, const std::string&
     }
     std::string method;
     (void)Text(r, methodCode, 1, method);
-    r.record.locationDefinition = Upper(method);
+    r.record.locationDefinition = UpperText(method);
     r.record.locationCount = BoundedCount(r, countCode, count, LocationLimit(r));
     if (r.record.locationDefinition == "I")
         readInterval();
@@ -441,7 +434,7 @@ void ReadMinorFrameFragments(OlderRead& r)
     (void)Int(r, FormatText("FMF1-%d-%d", r.n, r.m), r.record.wordLength);
     std::string method;
     (void)Text(r, FormatText("FMF2-%d-%d", r.n, r.m), 1, method);
-    r.record.locationDefinition = Upper(method);
+    r.record.locationDefinition = UpperText(method);
     if (r.record.locationDefinition == "I")
         ReadMinorFrameFragmentsInterval(r, marks);
     else if (r.record.locationDefinition == "E")
@@ -658,7 +651,7 @@ void ReadSubframeFragmentsEvery(OlderRead& r, const std::string& subframe, int j
     }
     std::string method;
     (void)Text(r, FormatText("FSF4-%d-%d-%d", r.n, r.m, j), 1, method);
-    r.record.locationDefinition = Upper(method);
+    r.record.locationDefinition = UpperText(method);
     if (r.record.locationDefinition == "I") {
         usedInterval = true;
         return ReadSubframeFragmentsInterval(r, subframe, j);
@@ -707,7 +700,7 @@ void LoadOlderLocationType(UserInteraction* owner, FileStream& chunk, const std:
                            MeasurementLocation& record, int list, int measurement, bool& problems, bool& abort)
 {
     OlderRead r{owner, chunk, prefix, record, list, measurement, problems, abort, {}};
-    const std::string type = Upper(record.locationType);
+    const std::string type = UpperText(record.locationType);
     if (type == "MF")
         ReadMinorFrame(r);
     else if (type == "SF")

@@ -1,6 +1,5 @@
 // src/pcm/pcm_d_reader.cpp: the D group reader: split into chunk files, lists, measurement attributes and placement.
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <map>
 #include <set>
@@ -23,6 +22,7 @@
 #include "pcm/pcm_d_writer.h"
 #include "pcm/word_frame_lists.h"
 #include "platform/text_format.h"
+#include "toolkit/text_conversions.h"
 
 namespace vexa {
 
@@ -52,13 +52,6 @@ constexpr int kStatusPartText = 2;
 constexpr int kMaxTypeLength = 4;
 
 // Edition gates of the D group.
-
-[[nodiscard]] std::string Upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // The state of one LoadMeasurementGroup.
 struct DRead {
@@ -186,7 +179,7 @@ void BuildChunkIndex(FileStream& file, long number)
             --end;
         if (colon != std::string::npos && end > colon + 1) {
             const auto [value, added] =
-                index.values.try_emplace(Upper(command.substr(0, colon)), IndexedValue{at, colon + 1, end - colon - 1});
+                index.values.try_emplace(UpperText(command.substr(0, colon)), IndexedValue{at, colon + 1, end - colon - 1});
             if (added)
                 index.valueOf.back() = &value->second;
         }
@@ -332,7 +325,7 @@ void DeleteChunks(UserInteraction* owner, int d)
         return false;
     }
     // A name met for the first time cannot be placed yet; only repeated names need the grid walk.
-    if (!r.namesRead.insert(Upper(record.name)).second &&
+    if (!r.namesRead.insert(UpperText(record.name)).second &&
         FindNextLocation(record.name.c_str(), nullptr, nullptr, nullptr, 0) != nullptr) {
         Log(r, kMsgDuplicateName, kCaptionErrorReadingMeasurement, r.prefix, nameCode, record.name);
         r.problems = true;
@@ -351,7 +344,7 @@ void DeleteChunks(UserInteraction* owner, int d)
     const std::string code = FormatText("LT-%d-%d", n, m);
     std::string type;
     if (FindText(r, code, kMaxTypeLength, type)) {
-        record.locationType = Upper(type);
+        record.locationType = UpperText(type);
         return true;
     }
     const bool wordFrame = HasOnlyWordFrame(r.edition);
@@ -605,9 +598,9 @@ void KeepUnreadMeasurements(DRead& r)
 void SaveKeptText(DRead& r)
 {
     DCapture& capture = Capture();
-    const std::string link = Upper(r.prefix + "DLN");  // the writer writes it from the stream
+    const std::string link = UpperText(r.prefix + "DLN");  // the writer writes it from the stream
     for (size_t k = 0; k < capture.group.size(); ++k)
-        if (!capture.groupKnown[k] && Upper(capture.group[k].substr(0, capture.group[k].find(':'))) != link)
+        if (!capture.groupKnown[k] && UpperText(capture.group[k].substr(0, capture.group[k].find(':'))) != link)
             capture.kept.AddGroupCommand(capture.group[k]);
     const std::unordered_map<std::string, std::uint64_t> fingerprints = FingerprintMeasurementKeys();
     for (const auto& [handle, name] : capture.placed) {
@@ -643,7 +636,7 @@ void SaveKeptText(DRead& r)
 
 [[nodiscard]] bool IsFragmentedLocation(const MeasurementLocation& record)
 {
-    const std::string type = Upper(record.locationType);
+    const std::string type = UpperText(record.locationType);
     return type == "MFFR" || type == "SFFR" || type == "WDFR";
 }
 
@@ -729,7 +722,7 @@ bool FindMeasurementText(UserInteraction* owner, FileStream& file, const std::st
 {
     ChunkIndex& index = ActiveChunkIndex();
     if (index.file == &file) {
-        const auto found = index.values.find(Upper(prefix + code));
+        const auto found = index.values.find(UpperText(prefix + code));
         if (found == index.values.end())
             return false;
         IndexedValue& indexed = found->second;

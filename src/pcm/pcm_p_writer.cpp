@@ -1,6 +1,5 @@
 // src/pcm/pcm_p_writer.cpp: the P group writer (link attributes, word lengths, ID counters, subframes, comment).
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <unordered_set>
 
@@ -27,13 +26,6 @@ struct PWriting {
     const char* prefix;
     const PcmStream& stream;
 };
-
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 void Text(PWriting& w, const std::string& code, const std::string& value)
 {
@@ -220,7 +212,7 @@ void WriteComment(PWriting& w, PcmStream& s)
         while (reader.NextCommand(in, command)) {
             std::string code;
             TmatsReader::SplitCommand(command, nullptr, &code, nullptr);
-            written.insert(Upper(code));
+            written.insert(UpperText(code));
         }
     }
     FileStream out = OpenWorkFile(kWorkFilePcmFormat, "a", s.pGroupNumber);

@@ -3,7 +3,6 @@
 #include "pcm/pcm_sheet_rules.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 
 #include "document/app_globals.h"
@@ -24,13 +23,6 @@ namespace {
 constexpr const char* kBusSyncBinary = "111 110 101 111 001 100 100 000";
 constexpr const char* kBusSyncHex = "FA F320";
 
-[[nodiscard]] std::string Upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 [[nodiscard]] std::string WithoutBlanks(std::string text)
 {
     text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
@@ -46,17 +38,17 @@ constexpr const char* kBusSyncHex = "FA F320";
     FileStream file = OpenWorkFile("%s", "r", name);
     if (!file)
         return commands;
-    const std::string prefix = Upper(Prefix());
+    const std::string prefix = UpperText(Prefix());
     TmatsReader reader;
     std::string command;
     while (reader.NextCommand(file, command)) {
         const size_t colon = command.find(':');
-        if (colon == std::string::npos || Upper(command.substr(0, prefix.size())) != prefix)
+        if (colon == std::string::npos || UpperText(command.substr(0, prefix.size())) != prefix)
             continue;
         std::string value = command.substr(colon + 1);
         if (!value.empty() && value.back() == ';')
             value.pop_back();
-        commands.emplace(Upper(command.substr(prefix.size(), colon - prefix.size())), value);
+        commands.emplace(UpperText(command.substr(prefix.size(), colon - prefix.size())), value);
     }
     return commands;
 }

@@ -2,7 +2,6 @@
 #include "pcm/pcm_stream.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 
@@ -28,13 +27,6 @@ constexpr int kCaptionAborted = 102;
 // Work files that belong to the loaded stream.
 constexpr const char* kStreamWorkFiles[] = {
     "[vexa]TmpPCMMEASCOM", "[vexa]TmpPCMFMT.MFF", "[vexa]TmpPCMFMT.FFI", "[vexa]TmpPCMFMT.ALTTAG"};
-
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // Frees the records chained behind |head|, last first (no deep recursion for long chains).
 void FreeChain(MeasurementLocation& head)
@@ -68,7 +60,7 @@ bool IsHexRadixKey(const char* key)
 
 std::string KeptCommand::Code() const
 {
-    return Upper(text.substr(0, std::min(text.find(':'), text.find(';'))));
+    return UpperText(text.substr(0, std::min(text.find(':'), text.find(';'))));
 }
 
 bool AppendKeptCommands(FileStream& file, const std::string& prefix, const std::vector<KeptCommand>& kept,
@@ -374,7 +366,7 @@ std::string PcmStream::GetAsyncLocationType(int n) const
 void PcmStream::SetAsyncLocationType(int n, const std::string& text)
 {
     if (AsyncFormatRecord* r = AsyncFormat(n))
-        r->locationDefinition = Upper(text);
+        r->locationDefinition = UpperText(text);
 }
 int PcmStream::GetAsyncInterval(int n) const { return IsAsyncFormatIndex(n) ? asyncFormats[n - 1].locationInterval : 0; }
 void PcmStream::SetAsyncInterval(int n, int interval) { if (AsyncFormatRecord* r = AsyncFormat(n)) r->locationInterval = interval; }
@@ -390,7 +382,7 @@ std::string PcmStream::GetAsyncParity(int n) const
 void PcmStream::SetAsyncParity(int n, const std::string& text)
 {
     if (AsyncFormatRecord* r = AsyncFormat(n))
-        r->parity = Upper(text);
+        r->parity = UpperText(text);
 }
 
 void PcmStream::ListAsyncFormats(std::vector<int>& numbers, int kinds) const

@@ -127,4 +127,7 @@ bool AppendLineF(std::string& buffer, std::size_t size, const char* format, ...)
 /// True when the texts are equal without regard to case (ASCII letters folded; other bytes as they are).
 [[nodiscard]] bool EqualNoCase(std::string_view a, std::string_view b);
 
+/// |text| with its letters in upper case (std::toupper byte by byte).
+[[nodiscard]] std::string UpperText(std::string text);
+
 }  // namespace vexa

@@ -229,6 +229,17 @@ TEST(TextConversions, FindStringInTableIgnoresCaseAndEmptyEntries)
     EXPECT_EQ(FindStringInTable({}, "abc"), -1);
 }
 
+TEST(TextConversions, UpperTextRaisesLettersOnlyAndKeepsTheLength)
+{
+    struct Case { std::string text; std::string upper; };
+    const Case kCases[] = {{"Big Endian", "BIG ENDIAN"}, {"ev;1-2\\n", "EV;1-2\\N"}, {"", ""},
+                           {std::string("a\0b", 3), std::string("A\0B", 3)}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(UpperText(c.text), c.upper);
+    }
+}
+
 TEST(TextConversions, CompleteFromTableTakesTheFirstEntryWithThePrefix)
 {
     const std::string_view kTable[] = {"", "RF", "TAPE", "TAP", "Tape"};

@@ -236,6 +236,26 @@ void SelectPickerDialog::OnRename()
     cancel_->setText(QStringLiteral("Close"));
 }
 
+namespace {
+
+// Runs a picker filled with |rows| (one or more; a single row is chosen without asking). True when a row
+// was chosen; its name then goes to |*name| (may be null).
+bool RunPicker(SelectPickerDialog& dialog, int rows, std::string* name)
+{
+    if (rows == 1)
+        dialog.Choose();
+    else
+        (void)dialog.exec();
+    const PickerState& state = ThePickerState();
+    if (state.index < 0)
+        return false;
+    if (name != nullptr)
+        *name = state.name;
+    return true;
+}
+
+}  // namespace
+
 int SelectDataSource(QWidget* owner, char kind, bool reportNone, std::string* name)
 {
     PickerState& state = ThePickerState();
@@ -245,16 +265,12 @@ int SelectDataSource(QWidget* owner, char kind, bool reportNone, std::string* na
     const int rows = dialog.Fill();
     if (rows == 0)
         state.index = -2;
-    else if (rows == 1)
-        dialog.Choose();
     else
-        (void)dialog.exec();
+        (void)RunPicker(dialog, rows, name);
     if (state.index == -2 && reportNone) {
         QtUserInteraction ui(owner);
         (void)DisplayErrorMessage(&ui, kMsgNoneDefined, kCaptionVexaError, kIconInformation, "Data Source");
     }
-    if (state.index >= 0 && name != nullptr)
-        *name = state.name;
     return state.index;
 }
 
@@ -269,14 +285,7 @@ bool SelectDataLink(QWidget* owner, std::string& name)
         (void)DisplayErrorMessage(&ui, kMsgNoneDefined, kCaptionVexaError, kIconInformation, "Data Link");
         return false;
     }
-    if (rows == 1)
-        dialog.Choose();
-    else
-        (void)dialog.exec();
-    if (state.index < 0)
-        return false;
-    name = state.name;
-    return true;
+    return RunPicker(dialog, rows, &name);
 }
 
 bool SelectMessageDataDefinition(QWidget* owner, std::string& name)
@@ -301,14 +310,7 @@ bool SelectMessageDataDefinition(QWidget* owner, std::string& name)
         }
         return false;
     }
-    if (rows == 1)
-        dialog.Choose();
-    else
-        (void)dialog.exec();
-    if (state.index < 0)
-        return false;
-    name = state.name;
-    return true;
+    return RunPicker(dialog, rows, &name);
 }
 
 PrefixSuffixEditor DialogPrefixSuffixEditor(QWidget* owner)

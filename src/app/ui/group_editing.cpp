@@ -16,40 +16,39 @@
 
 namespace vexa {
 
-bool EditRfSourceAttributes(QWidget* owner, UserInteraction& ui, const std::string* sourceName)
+namespace {
+
+// The data source an editor opens on: |sourceName| when given, else the one picked among the sources of
+// |kind| (0: of every kind). False when no file is open or the pick was cancelled.
+bool SourceToEdit(QWidget* owner, char kind, const std::string* sourceName, std::string& name)
 {
     if (!Globals().fileOpen)
         return false;
-    std::string name;
     if (sourceName != nullptr)
         name = *sourceName;
-    else if (SelectDataSource(owner, 'R', true, &name) < 0)
+    else if (SelectDataSource(owner, kind, true, &name) < 0)
         return false;
-    return EditTransmissionAttributes(owner, ui, name);
+    return true;
+}
+
+}  // namespace
+
+bool EditRfSourceAttributes(QWidget* owner, UserInteraction& ui, const std::string* sourceName)
+{
+    std::string name;
+    return SourceToEdit(owner, 'R', sourceName, name) && EditTransmissionAttributes(owner, ui, name);
 }
 
 bool EditRecorderSourceAttributes(QWidget* owner, UserInteraction& ui, const std::string* sourceName)
 {
-    if (!Globals().fileOpen)
-        return false;
     std::string name;
-    if (sourceName != nullptr)
-        name = *sourceName;
-    else if (SelectDataSource(owner, 'T', true, &name) < 0)
-        return false;
-    return EditRecorderAttributes(owner, ui, name);
+    return SourceToEdit(owner, 'T', sourceName, name) && EditRecorderAttributes(owner, ui, name);
 }
 
 bool EditMultiplexAttributes(QWidget* owner, UserInteraction& ui, const std::string* sourceName)
 {
-    if (!Globals().fileOpen)
-        return false;
     std::string name;
-    if (sourceName != nullptr)
-        name = *sourceName;
-    else if (SelectDataSource(owner, 0, true, &name) < 0)
-        return false;
-    return EditMultiplexModulation(owner, ui, name);
+    return SourceToEdit(owner, 0, sourceName, name) && EditMultiplexModulation(owner, ui, name);
 }
 
 bool EditHardwareAttributes(QWidget* owner, UserInteraction& ui)
@@ -70,9 +69,7 @@ bool EditVendorAttributes(QWidget* owner, UserInteraction& ui, const std::string
         return false;
     }
     std::string name;
-    if (sourceName != nullptr)
-        name = *sourceName;
-    else if (SelectDataSource(owner, 0, true, &name) < 0)
+    if (!SourceToEdit(owner, 0, sourceName, name))
         return false;
     // The source's V group, or the next free number for a new one.
     const int group = std::abs(FindDataSource(&ui, name, 'V'));

@@ -260,9 +260,7 @@ void BusListDialog::OnAdd()
     if (EditRow(row, true)) {
         changed_ = true;
     } else {
-        ListViewDeleteRow(this, kBusListId, row);
-        if (row > 0)
-            (void)ListViewSelect(this, kBusListId, row - 1);
+        ListViewTakeBackRow(this, kBusListId, row);
     }
     UpdateButtons();
 }

@@ -216,18 +216,13 @@ void BusMeasurementDialog::OnLocation(int id)
         if (runLocation()) {
             changed_ = true;
         } else {
-            ListViewDeleteRow(this, kBusLocationListId, added);
-            if (added > 0)
-                (void)ListViewSelect(this, kBusLocationListId, added - 1);
+            ListViewTakeBackRow(this, kBusLocationListId, added);
         }
     } else if (id == kBusLocationEditId && row >= 0) {
         if (runLocation())
             changed_ = true;
     } else if (id == kBusLocationDeleteId && row >= 0) {
-        ListViewDeleteRow(this, kBusLocationListId, row);
-        const int count = ListViewCount(this, kBusLocationListId);
-        if (count > 0)
-            (void)ListViewSelect(this, kBusLocationListId, std::min(row, count - 1));
+        ListViewDeleteRowSelectNext(this, kBusLocationListId, row);
         changed_ = true;
     }
     UpdateLocationButtons();

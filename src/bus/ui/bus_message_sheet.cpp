@@ -725,17 +725,12 @@ bool ReceivePageCommand(QWidget* page, const PageCommand& command)
         (void)ListViewSelect(page, kReceiveListId, added);
         changed = EditRtToRt(page);
         if (!changed) {
-            ListViewDeleteRow(page, kReceiveListId, added);
-            if (added > 0)
-                (void)ListViewSelect(page, kReceiveListId, added - 1);
+            ListViewTakeBackRow(page, kReceiveListId, added);
         }
     } else if ((command.controlId == kReceiveEditId || doubleClick) && row >= 0) {
         changed = EditRtToRt(page);
     } else if (command.controlId == kReceiveDeleteId && row >= 0) {
-        ListViewDeleteRow(page, kReceiveListId, row);
-        const int count = ListViewCount(page, kReceiveListId);
-        if (count > 0)
-            (void)ListViewSelect(page, kReceiveListId, std::min(row, count - 1));
+        ListViewDeleteRowSelectNext(page, kReceiveListId, row);
         changed = true;
     }
     UpdateReceiveButtons();

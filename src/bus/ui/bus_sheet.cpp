@@ -399,9 +399,7 @@ bool AddRowAndEdit(QWidget* page, int listId, const std::vector<std::string>& te
     (void)ListViewSelect(page, listId, row);
     if (edit())
         return true;
-    ListViewDeleteRow(page, listId, row);
-    if (row > 0)
-        (void)ListViewSelect(page, listId, row - 1);
+    ListViewTakeBackRow(page, listId, row);
     return false;
 }
 
@@ -439,8 +437,7 @@ bool DefinitionPageCommand(QWidget* page, const PageCommand& command)
     } else if (command.controlId == kUserWordEditId || doubleClick) {
         changed = row >= 0 && EditUserDefinedWord();
     } else if (command.controlId == kUserWordDeleteId && row >= 0 && AskDelete("Delete This User Defined Word?")) {
-        ListViewDeleteRow(page, kUserWordListId, row);
-        SelectAfterDelete(page, kUserWordListId, row);
+        ListViewDeleteRowSelectNext(page, kUserWordListId, row);
         changed = true;
     }
     ListViewUpdateButtons(page, kUserWordListId, kUserWordAddId, kUserWordEditId, kUserWordDeleteId, kMaxUserWords);
@@ -503,9 +500,7 @@ bool MessagesPageCommand(QWidget* page, const PageCommand& command)
         (void)ListViewSelect(page, kBusMessageListId, added);
         changed = EditMessageRow(page, added, true);
         if (!changed) {
-            ListViewDeleteRow(page, kBusMessageListId, added);
-            if (added > 0)
-                (void)ListViewSelect(page, kBusMessageListId, added - 1);
+            ListViewTakeBackRow(page, kBusMessageListId, added);
         }
     } else if (command.controlId == kBusMessageEditId || doubleClick) {
         changed = EditMessageRow(page, row, false);

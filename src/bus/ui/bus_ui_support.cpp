@@ -7,7 +7,6 @@
 #include "document/work_folder.h"
 #include "platform/file_stream.h"
 #include "platform/ini_file.h"
-#include "toolkit/ui/list_row_editor.h"
 
 namespace vexa {
 
@@ -72,30 +71,6 @@ void BusStoreSnapshot::Restore() const
     DiscardProfile(path);
     std::error_code error;
     std::filesystem::remove(path, error);
-}
-
-bool RunBusRowEditor(QWidget* owner, const std::vector<BusRowField>& fields)
-{
-    ListRowEditor editor(owner, -static_cast<int>(fields.size()));
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const int f = static_cast<int>(i);
-        const BusRowField& field = fields[i];
-        editor.SetFieldName(f, field.name);
-        editor.SetValueKind(f, field.kind);
-        if (field.kind == kRowValueText)
-            editor.SetForbiddenChars(f, ";");
-        if (field.maxLength > 0)
-            editor.SetMaxLength(f, field.maxLength);
-        if (!field.choices.empty())
-            editor.SetChoiceArray(f, field.choices);
-        editor.SetRequired(f, field.required);
-        editor.SetValue(f, *field.value);
-    }
-    if (editor.Run() != 1)
-        return false;
-    for (size_t i = 0; i < fields.size(); ++i)
-        *fields[i].value = editor.GetValue(static_cast<int>(i));
-    return true;
 }
 
 }  // namespace vexa

@@ -9,8 +9,6 @@
 #include "conversion/conversion_renames.h"
 #include "platform/user_interaction.h"
 
-class QWidget;
-
 namespace vexa {
 
 /// The store file's path.
@@ -41,17 +39,5 @@ private:
     std::optional<std::string> bytes_;
     size_t changes_ = 0;
 };
-
-/// One field of the "Edit Entry" row editor.
-struct BusRowField {
-    const char* name;
-    std::string* value;
-    int kind = 0;  // kRowValueText
-    std::vector<std::string> choices = {};
-    int maxLength = 0;
-    bool required = false;
-};
-/// The "Edit Entry" dialog over |fields| (';' refused in texts); true for OK, the values then set.
-[[nodiscard]] bool RunBusRowEditor(QWidget* owner, const std::vector<BusRowField>& fields);
 
 }  // namespace vexa

@@ -368,10 +368,7 @@ void ConversionDetailWindow::BuildPairSets()
     auto* bar = new QMenuBar(this);
     grid->setMenuBar(bar);
     const auto command = [this](QMenu* menu, const char* text, int id) {
-        QAction* action = menu->addAction(QString::fromLatin1(text));
-        action->setObjectName(ControlName(id));
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-        return action;
+        return AddMenuCommand(menu, text, id, this, [this, id] { OnCommand(id); });
     };
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     command(file, "&Open Report Layout", 278);
@@ -960,10 +957,7 @@ bool ConversionDetailWindow::DeleteSelectedRow(int listId)
     const int row = ListViewSelection(this, listId);
     if (row < 0 || DisplayErrorMessage(&ui_, -82, kCaptionDelete, kButtonsYesNo | kIconQuestion) != Answer::Yes)
         return false;
-    ListViewDeleteRow(this, listId, row);
-    const int count = ListViewCount(this, listId);
-    if (count > 0)
-        (void)ListViewSelect(this, listId, std::min(row, count - 1));
+    ListViewDeleteRowSelectNext(this, listId, row);
     UpdateButtons();
     return true;
 }
@@ -1169,9 +1163,7 @@ void ConversionDetailWindow::OnCommand(int id)
         if (EditCoefficientRow() == 1) {
             Changed();
         } else {
-            ListViewDeleteRow(this, 412, row);
-            if (row > 0)
-                (void)ListViewSelect(this, 412, row - 1);
+            ListViewTakeBackRow(this, 412, row);
             UpdateButtons();
         }
         return;
@@ -1201,9 +1193,7 @@ void ConversionDetailWindow::OnCommand(int id)
         if (EditDiscreteRow() == 1) {
             Changed();
         } else {
-            ListViewDeleteRow(this, 396, row);
-            if (row > 0)
-                (void)ListViewSelect(this, 396, row - 1);
+            ListViewTakeBackRow(this, 396, row);
             UpdateButtons();
         }
         return;

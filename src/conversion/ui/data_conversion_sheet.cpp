@@ -491,9 +491,7 @@ private:
             if (EditRow() == 1) {
                 changed_ = true;
             } else {
-                ListViewDeleteRow(this, kIdWeightList, row);
-                if (row > 0)
-                    (void)ListViewSelect(this, kIdWeightList, row - 1);
+                ListViewTakeBackRow(this, kIdWeightList, row);
                 UpdateButtons();
             }
         } else if (id == kIdWeightEdit) {
@@ -504,10 +502,7 @@ private:
             if (row < 0 || DisplayErrorMessageCaption(&ui_, -83, "Delete Bit Weight Definition",
                                                       kButtonsYesNo | kIconQuestion) != Answer::Yes)
                 return;
-            ListViewDeleteRow(this, kIdWeightList, row);
-            const int count = ListViewCount(this, kIdWeightList);
-            if (count > 0)
-                (void)ListViewSelect(this, kIdWeightList, std::min(row, count - 1));
+            ListViewDeleteRowSelectNext(this, kIdWeightList, row);
             UpdateButtons();
             changed_ = true;
         } else if (id == 1) {
@@ -721,9 +716,7 @@ bool CalibrationListCommand(int pageNumber, QWidget* page, const PageCommand& co
         const int row = ListViewCount(page, listId) - 1;
         if (EditCalibrationListRow(page, listId) == 1)
             return true;
-        ListViewDeleteRow(page, listId, row);
-        if (row > 0)
-            (void)ListViewSelect(page, listId, row - 1);
+        ListViewTakeBackRow(page, listId, row);
         UpdateListButtons(pageNumber);
         return false;
     }
@@ -735,10 +728,7 @@ bool CalibrationListCommand(int pageNumber, QWidget* page, const PageCommand& co
             DisplayErrorMessageCaption(Ui(), -83, ambient ? "Delete Ambient Value Definition" : "Delete InFlight Definition",
                                        kButtonsYesNo | kIconQuestion) != Answer::Yes)
             return false;
-        ListViewDeleteRow(page, listId, row);
-        const int count = ListViewCount(page, listId);
-        if (count > 0)
-            (void)ListViewSelect(page, listId, std::min(row, count - 1));
+        ListViewDeleteRowSelectNext(page, listId, row);
         UpdateListButtons(pageNumber);
         return true;
     }
@@ -991,10 +981,7 @@ private:
         if (name.empty() || DisplayErrorMessage(&ui_, -82, kCaptionDelete, kButtonsYesNo | kIconQuestion) != Answer::Yes)
             return;
         DeleteConversion(name);
-        ListViewDeleteRow(this, kIdList, row);
-        const int count = ListViewCount(this, kIdList);
-        if (count > 0)
-            (void)ListViewSelect(this, kIdList, std::min(row, count - 1));
+        ListViewDeleteRowSelectNext(this, kIdList, row);
         UpdateButtons();
         changed_ = true;
     }

@@ -121,9 +121,7 @@ bool EuCommentOptionsDialog::AddRow()
         return false;
     ListViewSelect(this, kIdEuCommentList, row);
     if (!EditSelectedRow()) {
-        ListViewDeleteRow(this, kIdEuCommentList, row);
-        if (row > 0)
-            ListViewSelect(this, kIdEuCommentList, row - 1);
+        ListViewTakeBackRow(this, kIdEuCommentList, row);
         ListViewUpdateButtons(this, kIdEuCommentList, kIdEuCommentAdd, kIdEuCommentEdit, kIdEuCommentDelete, 0);
         return false;
     }

@@ -32,6 +32,7 @@
 #include "toolkit/ui/list_view_helpers.h"
 #include "toolkit/ui/print_job.h"
 #include "toolkit/ui/selection_dialog.h"
+#include "toolkit/ui/window_helpers.h"
 
 namespace vexa {
 
@@ -113,11 +114,8 @@ void ViewPlotsWindow::BuildLayout()
 void ViewPlotsWindow::BuildMenu()
 {
     auto* bar = new QMenuBar(this);
-    const auto command = [this](QMenu* menu, const char* text, int id, auto slot) {
-        QAction* action = menu->addAction(QString::fromLatin1(text));
-        action->setObjectName(QStringLiteral("id%1").arg(id));
-        connect(action, &QAction::triggered, this, slot);
-        return action;
+    const auto command = [this](QMenu* menu, const char* text, int id, std::function<void()> run) {
+        return AddMenuCommand(menu, text, id, this, std::move(run));
     };
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     command(file, "Open Report Layout", kPlotsOpenLayoutId, [this] { OnOpenReportLayout(); });

@@ -17,6 +17,7 @@
 #include "document/ui/warn_semicolon_on_edit.h"
 #include "document/work_folder.h"
 #include "groups/general_info.h"
+#include "groups/ui/group_editor_support.h"
 #include "groups/ui/group_list_page.h"
 #include "groups/ui/source_definition.h"
 #include "platform/text_format.h"
@@ -404,12 +405,7 @@ bool ApplyGeneralInfo(QWidget* /*sheet*/)
         FromQt(qobject_cast<QPlainTextEdit*>(ControlById(Page(kPageComments), kGeneralCommentsId))->toPlainText()),
         info.comments);
     WriteGeneralInfo(group, info, g_sheet->edition);
-    if (!group.SaveFile(g_sheet->path)) {
-        (void)DisplayErrorMessage(ui, 85, kCaptionVexaError, kIconExclamation, kGroupName);
-        return false;
-    }
-    Globals().changed = true;
-    return true;
+    return SaveEditedGroup(group, g_sheet->path, ui, kGroupName);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,14 +16,13 @@
 #include <QVBoxLayout>
 
 #include "conversion/conversion_renames.h"
-#include "conversion/ui/data_conversion_sheet.h"
 #include "document/app_globals.h"
 #include "document/data_links.h"
 #include "document/messages.h"
 #include "document/ui/warn_semicolon_on_edit.h"
 #include "document/work_folder.h"
 #include "groups/ui/editor_tree.h"
-#include "pcm/measurement_name_registry.h"
+#include "groups/ui/group_editor_support.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
 #include "resources/string_table.h"
@@ -39,7 +37,6 @@ namespace vexa {
 namespace {
 
 constexpr int kHelpContext = 44;
-constexpr int kCaptionAreYouSure = 82;
 constexpr const char* kGroupName = "Message Data Attributes (S)";
 
 struct MessageEditor {
@@ -141,12 +138,7 @@ void AddMessageNode(QTreeWidgetItem* streamNode, const MessageRecord& message)
 
 void FillTree(QTreeWidget* tree)
 {
-    tree->clear();
-    auto* root = new QTreeWidgetItem(tree, QStringList{"Streams"});
-    root->setData(0, Qt::UserRole, kMessageNodeRoot);
-    QFont font = root->font(0);
-    font.setBold(true);
-    root->setFont(0, font);
+    QTreeWidgetItem* root = NewTreeRoot(tree, kMessageNodeRoot, "Streams");
     for (const MessageStream& stream : g_editor->group.streams) {
         QTreeWidgetItem* node = NewNode(root, kMessageNodeStream, FormatStreamNode(stream));
         for (const MessageRecord& message : stream.messages)
@@ -160,54 +152,19 @@ void FillTree(QTreeWidget* tree)
 bool IsFixed(const MessageStream& stream) { return IsNoCase(stream.layout, "Fixed"); }
 bool IsBinary(const MessageStream& stream) { return IsNoCase(stream.type, "Binary"); }
 
-// One free field of a row editor.
-struct RowField {
-    RowField(const char* fieldName, std::string* fieldValue, int valueKind = kRowValueText,
-             std::vector<std::string> fieldChoices = {}, bool isRequired = false, bool isReadOnly = false)
-        : name(fieldName), value(fieldValue), kind(valueKind), choices(std::move(fieldChoices)),
-          required(isRequired), readOnly(isReadOnly)
-    {
-    }
-    const char* name;
-    std::string* value;
-    int kind;
-    std::vector<std::string> choices;
-    bool required;
-    bool readOnly;
-};
-
-// Runs the "Edit Entry" dialog over |fields|; true when OK changed a value (the values are then set).
-bool RunRowEditor(const char* title, std::vector<RowField> fields)
+// Runs the "Edit Entry" dialog titled |title| over |fields|; true when OK changed a value (the values
+// are then set).
+bool RunRowEditor(const char* title, const std::vector<FreeRowField>& fields)
 {
-    ListRowEditor editor(PropertySheetPage(1), -static_cast<int>(fields.size()));
-    editor.SetTitles(title, "", "");
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const int f = static_cast<int>(i);
-        const RowField& field = fields[i];
-        editor.SetFieldName(f, field.name);
-        editor.SetValueKind(f, field.kind);
-        if (field.kind == kRowValueText)
-            editor.SetForbiddenChars(f, ";");
-        if (!field.choices.empty())
-            editor.SetChoiceArray(f, field.choices);
-        editor.SetRequired(f, field.required);
-        if (field.readOnly)
-            editor.SetReadOnly(f);
-        editor.SetValue(f, field.readOnly ? std::string() : *field.value);
-    }
-    if (editor.Run() != 1)
+    std::vector<std::string> before;
+    for (const FreeRowField& field : fields)
+        before.push_back(*field.value);
+    if (!RunFreeRowEditor(PropertySheetPage(1), fields, title))
         return false;
-    bool changed = false;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].readOnly)
-            continue;
-        const std::string value = editor.GetValue(static_cast<int>(i));
-        if (value != *fields[i].value) {
-            *fields[i].value = value;
-            changed = true;
-        }
-    }
-    return changed;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (*fields[i].value != before[i])
+            return true;
+    return false;
 }
 
 bool EditStreamNode(QTreeWidgetItem* item)
@@ -243,7 +200,8 @@ bool EditMessageNode(QTreeWidgetItem* item)
         return false;
     MessageRecord edited = *message;
     if (!RunRowEditor("Edit Message",
-                      {{"Message", &edited.id, kRowValueText, {}, true}, {"Description", &edited.description}}))
+                      {{.name = "Message", .value = &edited.id, .required = true},
+                       {"Description", &edited.description}}))
         return false;
     *message = std::move(edited);
     item->setText(0, ToQt(FormatMessageNode(*message)));
@@ -258,9 +216,11 @@ bool EditFieldNode(QTreeWidgetItem* item)
         return false;
     const bool fixed = IsFixed(*StreamAt(path));
     MessageField edited = *field;
-    if (!RunRowEditor("Edit Field", {{"Number", &edited.number, kRowValueText, {}, true},
-                                     {"Position", &edited.position, kRowValueInteger, {}, fixed, !fixed},
-                                     {"Length", &edited.length, kRowValueInteger, {}, fixed, !fixed}}))
+    if (!RunRowEditor("Edit Field", {{.name = "Number", .value = &edited.number, .required = true},
+                                     {.name = "Position", .value = &edited.position, .kind = kRowValueInteger,
+                                      .required = fixed, .readOnly = !fixed},
+                                     {.name = "Length", .value = &edited.length, .kind = kRowValueInteger,
+                                      .required = fixed, .readOnly = !fixed}}))
         return false;
     *field = std::move(edited);
     MessageField shown = *field;
@@ -287,15 +247,15 @@ bool EditMeasurementNode(QTreeWidgetItem* item)
     const bool binary = IsBinary(*StreamAt(path));
     MessageMeasurement edited = *measurement;
     if (!RunRowEditor("Edit Measurement",
-                      {{"Name", &edited.name, kRowValueText, {}, true},
+                      {{.name = "Name", .value = &edited.name, .required = true},
                        {"Parity", &edited.parity, kRowValueChoice, {"Even", "Odd", "None"}},
                        {"Parity Transfer Order", &edited.parityTransferOrder, kRowValueChoice,
                         {"Leads Word", "Trails Word"}},
                        {"Data Type", &edited.dataType, kRowValueChoice,
                         {"ASCII", "Float", "Signed", "Unsigned", "Hex", "Octal", "Binary"}},
                        {"Floating Point Format", &edited.floatFormat, kRowValueChoice, FloatFormatNames()},
-                       {"Orientation", &edited.orientation, kRowValueChoice, {"Big Endian", "Little Endian"}, false,
-                        !binary}}))
+                       {.name = "Orientation", .value = &edited.orientation, .kind = kRowValueChoice,
+                        .choices = {"Big Endian", "Little Endian"}, .readOnly = !binary}}))
         return false;
     if (!IsNoCase(edited.dataType, "Float"))
         edited.floatFormat.clear();
@@ -342,27 +302,23 @@ bool EditNode(QTreeWidgetItem* item)
 void RemoveRecord(QTreeWidgetItem* item)
 {
     const NodePath p = PathOf(item);
-    auto erase = [](auto& list, int index) {
-        if (index >= 0 && index < static_cast<int>(list.size()))
-            list.erase(list.begin() + index);
-    };
     switch (KindOf(item)) {
-    case kMessageNodeStream: erase(g_editor->group.streams, p.s); break;
+    case kMessageNodeStream: EraseAt(g_editor->group.streams, p.s); break;
     case kMessageNodeMessage:
         if (MessageStream* stream = StreamAt(p))
-            erase(stream->messages, p.m);
+            EraseAt(stream->messages, p.m);
         break;
     case kMessageNodeField:
         if (MessageRecord* message = MessageAt(p))
-            erase(message->fields, p.f);
+            EraseAt(message->fields, p.f);
         break;
     case kMessageNodeMeasurement:
         if (MessageRecord* message = MessageAt(p))
-            erase(message->measurements, p.n);
+            EraseAt(message->measurements, p.n);
         break;
     case kMessageNodeLocation:
         if (MessageMeasurement* measurement = MeasurementAt(p))
-            erase(measurement->locations, p.l);
+            EraseAt(measurement->locations, p.l);
         break;
     default: break;
     }
@@ -372,20 +328,18 @@ void RemoveRecord(QTreeWidgetItem* item)
 // editor changed it.
 bool AddNode(QTreeWidgetItem* parent)
 {
-    const NodePath p = PathOf(parent);
-    int kind = 0;
-    const char* what = "";
-    switch (KindOf(parent)) {
-    case kMessageNodeRoot: kind = kMessageNodeStream, what = "Stream"; break;
-    case kMessageNodeStream: kind = kMessageNodeMessage, what = "Message"; break;
-    case kMessageNodeFields: kind = kMessageNodeField, what = "Field"; break;
-    case kMessageNodeMeasurements: kind = kMessageNodeMeasurement, what = "Measurement"; break;
-    case kMessageNodeMeasurement: kind = kMessageNodeLocation, what = "Measurement Location"; break;
-    default: return false;
-    }
-    if (DisplayErrorMessage(g_editor->ui, -453, kCaptionAreYouSure, kButtonsYesNo | kIconQuestion, what) !=
-        Answer::Yes)
+    static constexpr NodeAddition kAdditions[] = {
+        {kMessageNodeRoot, kMessageNodeStream, "Stream"},
+        {kMessageNodeStream, kMessageNodeMessage, "Message"},
+        {kMessageNodeFields, kMessageNodeField, "Field"},
+        {kMessageNodeMeasurements, kMessageNodeMeasurement, "Measurement"},
+        {kMessageNodeMeasurement, kMessageNodeLocation, "Measurement Location"},
+    };
+    const NodeAddition* addition = ConfirmNodeAddition(g_editor->ui, parent, kAdditions);
+    if (addition == nullptr)
         return false;
+    const int kind = addition->kind;
+    const NodePath p = PathOf(parent);
     std::string text;
     switch (kind) {
     case kMessageNodeStream:
@@ -418,11 +372,8 @@ bool AddNode(QTreeWidgetItem* parent)
     node->treeWidget()->setCurrentItem(node);
     if (kind != kMessageNodeStream)
         parent->setExpanded(true);
-    if (!EditNode(node)) {
-        RemoveRecord(node);
-        delete node;
+    if (!KeepNodeIfEdited(node, EditNode, RemoveRecord))
         return false;
-    }
     if (kind == kMessageNodeMessage) {
         NewNode(node, kMessageNodeFields, "Fields");
         NewNode(node, kMessageNodeMeasurements, "Measurements");
@@ -441,17 +392,12 @@ bool DeleteNode(QTreeWidgetItem* item)
     case kMessageNodeLocation: what = "Measurement Location"; break;
     default: return false;
     }
-    if (DisplayErrorMessageCaption(g_editor->ui, -83, std::string("Delete this ") + what,
-                                   kButtonsYesNo | kIconQuestion) != Answer::Yes)
+    if (!ConfirmNodeDelete(g_editor->ui, what))
         return false;
-    if (KindOf(item) == kMessageNodeMeasurement) {
-        if (const MessageMeasurement* measurement = MeasurementAt(PathOf(item))) {
-            MessageNameChanges().emplace_back(measurement->name, "");
-            (void)UnregisterMeasurementName(measurement->name.c_str());
-        }
-    }
-    RemoveRecord(item);
-    delete item;
+    if (KindOf(item) == kMessageNodeMeasurement)
+        if (const MessageMeasurement* measurement = MeasurementAt(PathOf(item)))
+            NoteMeasurementDeleted(MessageNameChanges(), measurement->name);
+    RemoveNode(item, RemoveRecord);
     return true;
 }
 
@@ -461,16 +407,8 @@ bool EditMeasurementConversion(QTreeWidgetItem* item)
 {
     const MessageMeasurement* measurement =
         KindOf(item) == kMessageNodeMeasurement ? MeasurementAt(PathOf(item)) : nullptr;
-    if (measurement == nullptr)
-        return false;
-    UserInteraction& ui = *g_editor->ui;
-    const int result = g_editor->conversions.Edit(measurement->name, [&ui](const std::string& name) {
-        return EditDataConversion(PropertySheetPage(1), ui, name);
-    });
-    if (result != 1)
-        return false;
-    Globals().changed = true;
-    return true;
+    return measurement != nullptr &&
+           EditConversionOf(PropertySheetPage(1), *g_editor->ui, g_editor->conversions, measurement->name);
 }
 
 void OnTreeDoubleClick(QTreeWidgetItem* item)
@@ -490,18 +428,9 @@ void OnTreeDoubleClick(QTreeWidgetItem* item)
 
 void BuildTreePage(QWidget* page)
 {
-    auto* layout = new QVBoxLayout(page);
-    auto* tree = new QTreeWidget(page);
-    tree->setObjectName(QString("id%1").arg(kMessageTreeId));
-    tree->setHeaderHidden(true);
-    tree->setExpandsOnDoubleClick(false);
-    SetTreeMenu(
-        tree, [](QTreeWidgetItem* item) { return MessageTreeMenuItems(KindOf(item)); },
-        [](QTreeWidgetItem* item, int command) { (void)RunMessageTreeCommand(item, command); });
-    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree,
-                     [](QTreeWidgetItem* item, int) { OnTreeDoubleClick(item); });
-    layout->addWidget(tree);
-    layout->addWidget(new QLabel("Double-click to edit, right-click for menu", page));
+    BuildEditorTreePage(
+        page, kMessageTreeId, [](QTreeWidgetItem* item) { return MessageTreeMenuItems(KindOf(item)); },
+        [](QTreeWidgetItem* item, int command) { (void)RunMessageTreeCommand(item, command); }, OnTreeDoubleClick);
 }
 
 void BuildMiscPage(QWidget* page)
@@ -548,10 +477,7 @@ bool ApplyMessageSheet(QWidget*)
         (void)DisplayErrorMessage(g_editor->ui, 85, kCaptionVexaError, kIconExclamation, kGroupName);
         return false;
     }
-    UserInteraction* ui = g_editor->ui;
-    g_editor->conversions.Carry(MeasurementNames(group), [ui](const std::string& name) {
-        return ConfirmSharedNameChange(ui, name, true, 0);
-    });
+    CarryConversionChanges(g_editor->conversions, g_editor->ui, MeasurementNames(group), 0);
     Globals().changed = true;
     return true;
 }
@@ -719,10 +645,7 @@ bool EditMessageAttributes(QWidget* owner, UserInteraction& ui, const std::strin
                           &page, nullptr, [&ui](QWidget*) { ShowHelpTopic(&ui, kHelpContext); }, pages);
     g_editor = outer;
     SetStatusText(&ui, 2, "");
-    if (result != SheetResult::Changed)
-        editor.conversions.DropCreated();
-    // Names released by deletes come back when nothing was kept.
-    EndMeasurementNameEdit(result == SheetResult::Changed);
+    EndConversionEdit(editor.conversions, result == SheetResult::Changed);
     if (result == SheetResult::Failed)
         return false;
     (void)WriteProfileText("PropSheet", "LastSMessagePage", FormatText("%d", page).c_str(), Globals().iniPath);

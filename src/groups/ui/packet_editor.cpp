@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include "conversion/conversion_renames.h"
-#include "conversion/ui/data_conversion_sheet.h"
 #include "document/app_globals.h"
 #include "document/data_links.h"
 #include "document/irig_edition.h"
@@ -24,6 +23,7 @@
 #include "document/work_folder.h"
 #include "groups/packet_group.h"
 #include "groups/ui/editor_tree.h"
+#include "groups/ui/group_editor_support.h"
 #include "pcm/bit_mask_text.h"
 #include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_stream.h"
@@ -41,7 +41,6 @@ namespace vexa {
 
 namespace {
 
-constexpr int kCaptionAreYouSure = 82;
 constexpr int kCaptionIllegalValueEntered = 87;
 constexpr const char* kReadLog = "SGROUP.LOG";
 constexpr int kColumns = 8;  // name, parity, parity transfer order, WP, WL, BM, TO, FP
@@ -78,15 +77,7 @@ std::vector<std::string> MeasurementNames(const std::vector<PacketMeasurement>& 
 // stored under its earlier name until OK carries the rename over.
 bool EditMeasurementConversion(const std::string& name)
 {
-    if (name.empty())
-        return false;
-    UserInteraction& ui = *g_editor->ui;
-    if (g_editor->conversions.Edit(name, [&ui](const std::string& stored) {
-            return EditDataConversion(PropertySheetPage(1), ui, stored);
-        }) != 1)
-        return false;
-    Globals().changed = true;
-    return true;
+    return !name.empty() && EditConversionOf(PropertySheetPage(1), *g_editor->ui, g_editor->conversions, name);
 }
 
 const std::vector<std::string> kErrorControlEntries{"0 - Frame Error Control Field is not present",
@@ -200,12 +191,7 @@ void AddPacketChildren(QTreeWidgetItem* node, const SourcePacket& p)
 
 void FillTree(QTreeWidget* tree)
 {
-    tree->clear();
-    auto* root = new QTreeWidgetItem(tree, QStringList{"Source Packets"});
-    root->setData(0, Qt::UserRole, kPacketNodeRoot);
-    QFont font = root->font(0);
-    font.setBold(true);
-    root->setFont(0, font);
+    QTreeWidgetItem* root = NewTreeRoot(tree, kPacketNodeRoot, "Source Packets");
     for (const SourcePacket& p : g_editor->group.packets)
         AddPacketChildren(NewNode(root, kPacketNodePacket, PacketText(p)), p);
     tree->expandAll();
@@ -213,40 +199,12 @@ void FillTree(QTreeWidget* tree)
 
 // ---- Row editors ----------------------------------------------------------------------------------------
 
-struct RowField {
-    const char* name;
-    std::string* value;
-    int kind = kRowValueText;
-    std::vector<std::string> choices = {};
-    int maxLength = 0;
-    bool upperCase = false;
-};
-
 // The "Edit Entry" dialog over |fields|, every one required; true for OK (the values are then set).
-bool RunRowEditor(const std::vector<RowField>& fields)
+bool RunRowEditor(std::vector<FreeRowField> fields)
 {
-    ListRowEditor editor(Page(1), -static_cast<int>(fields.size()));
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const int f = static_cast<int>(i);
-        const RowField& field = fields[i];
-        editor.SetFieldName(f, field.name);
-        editor.SetValueKind(f, field.kind);
-        if (field.kind == kRowValueText)
-            editor.SetForbiddenChars(f, ";");
-        if (field.maxLength > 0)
-            editor.SetMaxLength(f, field.maxLength);
-        if (!field.choices.empty())
-            editor.SetChoiceArray(f, field.choices);
-        if (field.upperCase)
-            editor.SetUpperCase(f, true);
-        editor.SetRequired(f, true);
-        editor.SetValue(f, *field.value);
-    }
-    if (editor.Run() != 1)
-        return false;
-    for (size_t i = 0; i < fields.size(); ++i)
-        *fields[i].value = editor.GetValue(static_cast<int>(i));
-    return true;
+    for (FreeRowField& field : fields)
+        field.required = true;
+    return RunFreeRowEditor(Page(1), fields);
 }
 
 // Registers |name| for the link; false (message 455 shown there) when another link uses it.
@@ -338,7 +296,7 @@ bool EditListRow(int row, bool fresh)
     const bool measurement = !name.empty();
     std::string newName = name;
     for (;;) {
-        std::vector<RowField> fields;
+        std::vector<FreeRowField> fields;
         if (measurement) {
             fields.push_back({"Measurement Name", &newName, kRowValueText, {}, 32});
             fields.push_back({"Parity", &parity, kRowValueChoice, kParities});
@@ -381,10 +339,9 @@ bool DeleteListRow(int row)
         return false;
     ListViewDeleteRow(page, kPacketMeasurementListId, row);
     if (!name.empty()) {
-        PacketNameChanges().emplace_back(name, "");
         while (row < ListViewCount(page, kPacketMeasurementListId) && Cell(row, 0).empty())
             ListViewDeleteRow(page, kPacketMeasurementListId, row);
-        (void)UnregisterMeasurementName(name.c_str());
+        NoteMeasurementDeleted(PacketNameChanges(), name);
     }
     return true;
 }
@@ -401,9 +358,7 @@ bool AddListRow(int position, bool measurement)
         return false;
     if (EditListRow(row, true))
         return true;
-    ListViewDeleteRow(page, kPacketMeasurementListId, row);
-    if (row > 0)
-        (void)ListViewSelect(page, kPacketMeasurementListId, row - 1);
+    ListViewTakeBackRow(page, kPacketMeasurementListId, row);
     return false;
 }
 
@@ -528,19 +483,15 @@ bool EditNode(QTreeWidgetItem* item)
 void RemoveRecord(QTreeWidgetItem* item)
 {
     const NodePath p = PathOf(item);
-    auto erase = [](auto& list, int index) {
-        if (index >= 0 && index < static_cast<int>(list.size()))
-            list.erase(list.begin() + index);
-    };
     switch (KindOf(item)) {
-    case kPacketNodePacket: erase(g_editor->group.packets, p.p); break;
+    case kPacketNodePacket: EraseAt(g_editor->group.packets, p.p); break;
     case kPacketNodeMeasurement:
         if (auto* folder = FolderAt(p))
-            erase(*folder, p.n);
+            EraseAt(*folder, p.n);
         break;
     case kPacketNodeLocation:
         if (PacketMeasurement* m = MeasurementAt(p))
-            erase(m->locations, p.l);
+            EraseAt(m->locations, p.l);
         break;
     default: break;
     }
@@ -548,18 +499,16 @@ void RemoveRecord(QTreeWidgetItem* item)
 
 bool AddNode(QTreeWidgetItem* parent)
 {
-    const NodePath p = PathOf(parent);
-    int kind = 0;
-    const char* what = "";
-    switch (KindOf(parent)) {
-    case kPacketNodeRoot: kind = kPacketNodePacket, what = "Source Packet"; break;
-    case kPacketNodeFolder: kind = kPacketNodeMeasurement, what = "Measurement"; break;
-    case kPacketNodeLocations: kind = kPacketNodeLocation, what = "Measurement Location"; break;
-    default: return false;
-    }
-    if (DisplayErrorMessage(g_editor->ui, -453, kCaptionAreYouSure, kButtonsYesNo | kIconQuestion, what) !=
-        Answer::Yes)
+    static constexpr NodeAddition kAdditions[] = {
+        {kPacketNodeRoot, kPacketNodePacket, "Source Packet"},
+        {kPacketNodeFolder, kPacketNodeMeasurement, "Measurement"},
+        {kPacketNodeLocations, kPacketNodeLocation, "Measurement Location"},
+    };
+    const NodeAddition* addition = ConfirmNodeAddition(g_editor->ui, parent, kAdditions);
+    if (addition == nullptr)
         return false;
+    const int kind = addition->kind;
+    const NodePath p = PathOf(parent);
     std::string text;
     if (kind == kPacketNodePacket) {
         const SourcePacket packet{"0", "0", "0", "0", {}, {}, ""};
@@ -577,11 +526,8 @@ bool AddNode(QTreeWidgetItem* parent)
     QTreeWidgetItem* node = NewNode(parent, kind, text);
     if (kind != kPacketNodePacket)
         parent->setExpanded(true);
-    if (!EditNode(node)) {
-        RemoveRecord(node);
-        delete node;
+    if (!KeepNodeIfEdited(node, EditNode, RemoveRecord))
         return false;
-    }
     if (kind == kPacketNodePacket)
         AddPacketChildren(node, g_editor->group.packets.back());
     else if (kind == kPacketNodeMeasurement)
@@ -599,8 +545,7 @@ bool DeleteNode(QTreeWidgetItem* item)
     case kPacketNodeComment: what = "Comment"; break;
     default: return false;
     }
-    if (DisplayErrorMessageCaption(g_editor->ui, -83, std::string("Delete this ") + what,
-                                   kButtonsYesNo | kIconQuestion) != Answer::Yes)
+    if (!ConfirmNodeDelete(g_editor->ui, what))
         return false;
     if (KindOf(item) == kPacketNodeComment) {
         if (SourcePacket* packet = PacketAt(PathOf(item)))
@@ -608,14 +553,10 @@ bool DeleteNode(QTreeWidgetItem* item)
         item->setText(0, "Comment");
         return true;
     }
-    if (KindOf(item) == kPacketNodeMeasurement) {
-        if (const PacketMeasurement* m = MeasurementAt(PathOf(item))) {
-            PacketNameChanges().emplace_back(m->name, "");
-            (void)UnregisterMeasurementName(m->name.c_str());
-        }
-    }
-    RemoveRecord(item);
-    delete item;
+    if (KindOf(item) == kPacketNodeMeasurement)
+        if (const PacketMeasurement* m = MeasurementAt(PathOf(item)))
+            NoteMeasurementDeleted(PacketNameChanges(), m->name);
+    RemoveNode(item, RemoveRecord);
     return true;
 }
 
@@ -705,17 +646,9 @@ void BuildSecondaryHeaderPage(QWidget* page)
 
 void BuildTreePage(QWidget* page)
 {
-    auto* layout = new QVBoxLayout(page);
-    auto* tree = new QTreeWidget(page);
-    tree->setObjectName(QString("id%1").arg(kPacketTreeId));
-    tree->setHeaderHidden(true);
-    tree->setExpandsOnDoubleClick(false);
-    SetTreeMenu(tree, PacketTreeMenuItems,
-                [](QTreeWidgetItem* item, int command) { (void)RunPacketTreeCommand(item, command); });
-    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree,
-                     [](QTreeWidgetItem* item, int) { OnTreeDoubleClick(item); });
-    layout->addWidget(tree);
-    layout->addWidget(new QLabel("Double-click to edit, right-click for menu", page));
+    BuildEditorTreePage(
+        page, kPacketTreeId, PacketTreeMenuItems,
+        [](QTreeWidgetItem* item, int command) { (void)RunPacketTreeCommand(item, command); }, OnTreeDoubleClick);
 }
 
 void BuildCommentsPage(QWidget* page)
@@ -800,11 +733,8 @@ bool ApplyPacketSheet(QWidget*)
         (void)DisplayErrorMessage(g_editor->ui, 85, kCaptionVexaError, kIconExclamation, "Packet Attributes (S)");
         return false;
     }
-    UserInteraction* ui = g_editor->ui;
-    const int link = g_editor->linkNumber;
-    g_editor->conversions.Carry(MeasurementNames(g.frameMeasurements, g.packets), [ui, link](const std::string& name) {
-        return ConfirmSharedNameChange(ui, name, true, link);
-    });
+    CarryConversionChanges(g_editor->conversions, g_editor->ui, MeasurementNames(g.frameMeasurements, g.packets),
+                           g_editor->linkNumber);
     Globals().changed = true;
     return true;
 }
@@ -979,9 +909,7 @@ int EditPacketAttributes(QWidget* owner, UserInteraction& ui)
         ShowPropertySheet(owner, ui, FormatText("Edit Packet Attributes - Data Link: %s", editor.link.c_str()), flags,
                           &page, nullptr, [](QWidget*) {}, pages);
     g_editor = outer;
-    if (result != SheetResult::Changed)
-        editor.conversions.DropCreated();
-    EndMeasurementNameEdit(result == SheetResult::Changed);
+    EndConversionEdit(editor.conversions, result == SheetResult::Changed);
     return result == SheetResult::Changed ? 1 : 0;
 }
 

@@ -22,6 +22,7 @@
 #include "document/work_folder.h"
 #include "groups/recorder_events.h"
 #include "groups/recorder_info.h"
+#include "groups/ui/group_editor_support.h"
 #include "groups/ui/multiplex_dialog.h"
 #include "groups/ui/recorder_channel_editors.h"
 #include "platform/ini_file.h"
@@ -778,12 +779,7 @@ bool ApplyRecorderAttributes(QWidget* /*sheet*/)
     WriteFormRows(group, "RT\\N", references, sheet.references, ListRows(Page(kPageReference), kRecorderReferenceListId),
                   always);
     group.SetText("COM", EditedLines(FromQt(Comments()->toPlainText()), group.Text("COM")));
-    if (!group.SaveFile(sheet.path)) {
-        (void)DisplayErrorMessage(ui, 85, kCaptionVexaError, kIconExclamation, kGroupName);
-        return false;
-    }
-    Globals().changed = true;
-    return true;
+    return SaveEditedGroup(group, sheet.path, ui, kGroupName);
 }
 
 }  // namespace

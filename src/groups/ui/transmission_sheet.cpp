@@ -15,6 +15,7 @@
 #include "document/ui/warn_semicolon_on_edit.h"
 #include "document/work_folder.h"
 #include "groups/transmission_info.h"
+#include "groups/ui/group_editor_support.h"
 #include "groups/ui/group_list_page.h"
 #include "groups/ui/multiplex_dialog.h"
 #include "platform/text_format.h"
@@ -197,12 +198,7 @@ bool ApplyTransmission(QWidget* /*sheet*/)
     const auto columns = SubcarrierColumns();
     WriteFormRows(group, "SCO\\N", columns, g_sheet->rows, rows, load == GroupWorkFile::Load::Missing);
     group.SetText("COM", EditedLines(FromQt(Comments()->toPlainText()), group.Text("COM")));
-    if (!group.SaveFile(g_sheet->path)) {
-        (void)DisplayErrorMessage(ui, 85, kCaptionVexaError, kIconExclamation, kGroupName);
-        return false;
-    }
-    Globals().changed = true;
-    return true;
+    return SaveEditedGroup(group, g_sheet->path, ui, kGroupName);
 }
 
 }  // namespace

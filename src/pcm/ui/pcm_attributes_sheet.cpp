@@ -811,9 +811,7 @@ bool FormatSwitchCommand(QWidget* page, const PageCommand& command)
         if (EditFormatSwitchRow(page, listId) == 1) {
             changed = true;
         } else {
-            ListViewDeleteRow(page, listId, row);
-            if (row > 0)
-                (void)ListViewSelect(page, listId, row - 1);
+            ListViewTakeBackRow(page, listId, row);
             UpdateSwitchButtons();
         }
     } else if (id == 363 || id == 367) {

@@ -711,10 +711,8 @@ void PcmDisplayDialog::BuildMenu()
     auto* bar = new QMenuBar(this);
     static_cast<QGridLayout*>(layout())->setMenuBar(bar);
     const auto add = [this](QMenu* menu, int id, const char* text, bool enabled) {
-        QAction* action = menu->addAction(QString::fromLatin1(text));
-        action->setObjectName(ControlName(id));
+        QAction* action = AddMenuCommand(menu, text, id, this, [this, id] { RunCommand(id); });
         action->setEnabled(enabled);
-        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
         return action;
     };
     // Commands whose editors are not part of this window yet are shown disabled.

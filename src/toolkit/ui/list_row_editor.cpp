@@ -6,13 +6,11 @@
 #include <vector>
 
 #include <QEvent>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "toolkit/ui/enter_value_box.h"
+#include "toolkit/ui/framed_list_dialog.h"
 #include "toolkit/ui/list_view_helpers.h"
 #include "toolkit/ui/qt_user_interaction.h"
 #include "toolkit/ui/window_helpers.h"
@@ -20,12 +18,6 @@
 namespace vexa {
 
 namespace {
-
-constexpr int kDialogWidth = 350;
-constexpr int kDialogHeight = 250;
-constexpr int kButtonWidth = 60;
-constexpr int kButtonHeight = 24;
-constexpr int kButtonGap = 25;
 
 int FieldCountFor(const QWidget* dialog, int listId)
 {
@@ -188,34 +180,15 @@ void RowEditorDialog::BuildLayout()
 {
     setWindowTitle(ToQt(editor_.GetTitle(0)));
     const bool checkMode = editor_.GetCheckMode();
-    frame_ = WithId(new QGroupBox(checkMode ? QStringLiteral("Click to select or de-select")
-                                            : QStringLiteral("Double-click to edit entry"),
-                                  this),
-                    kRowEditorFrameId);
-    frame_->setAlignment(Qt::AlignHCenter);
-    list_ = new ListViewControl(frame_, kRowEditorListId, kListSingleSelection | kListNoSortHeader);
-    auto* frameLayout = new QVBoxLayout(frame_);
-    frameLayout->addWidget(list_);
-
-    ok_ = WithId(new QPushButton(QStringLiteral("OK"), this), kRowEditorOkId);
-    cancel_ = WithId(new QPushButton(QStringLiteral("Cancel"), this), kRowEditorCancelId);
-    for (QPushButton* button : {ok_, cancel_})
-        button->setMinimumSize(kButtonWidth, kButtonHeight);
-    ok_->setDefault(true);
+    const FramedListParts parts = BuildFramedListDialog(
+        this, checkMode ? QStringLiteral("Click to select or de-select") : QStringLiteral("Double-click to edit entry"),
+        kRowEditorFrameId, kRowEditorListId, kListSingleSelection | kListNoSortHeader, kRowEditorOkId,
+        kRowEditorCancelId);
+    frame_ = parts.frame;
+    list_ = parts.list;
+    ok_ = parts.ok;
+    cancel_ = parts.cancel;
     cancel_->setAutoDefault(false);
-    connect(ok_, &QPushButton::clicked, this, &RowEditorDialog::accept);
-    connect(cancel_, &QPushButton::clicked, this, &RowEditorDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok_);
-    buttons->addSpacing(kButtonGap);
-    buttons->addWidget(cancel_);
-    buttons->addStretch(1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(frame_, 1);
-    layout->addLayout(buttons);
-    resize(kDialogWidth, kDialogHeight);
     setTabOrder(list_, ok_);
     setTabOrder(ok_, cancel_);
 }
@@ -329,6 +302,37 @@ void RowEditorDialog::reject()
 {
     QtUserInteraction ui(this);
     (void)ConfirmDiscardChanges(this, &ui, kRowEditorOkId, form_.Changed());
+}
+
+bool RunFreeRowEditor(QWidget* owner, const std::vector<FreeRowField>& fields, const char* title)
+{
+    ListRowEditor editor(owner, -static_cast<int>(fields.size()));
+    if (title != nullptr)
+        editor.SetTitles(title, "", "");
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const int f = static_cast<int>(i);
+        const FreeRowField& field = fields[i];
+        editor.SetFieldName(f, field.name);
+        editor.SetValueKind(f, field.kind);
+        if (field.kind == kRowValueText)
+            editor.SetForbiddenChars(f, ";");
+        if (field.maxLength > 0)
+            editor.SetMaxLength(f, field.maxLength);
+        if (!field.choices.empty())
+            editor.SetChoiceArray(f, field.choices);
+        if (field.upperCase)
+            editor.SetUpperCase(f, true);
+        editor.SetRequired(f, field.required);
+        if (field.readOnly)
+            editor.SetReadOnly(f);
+        editor.SetValue(f, field.readOnly ? std::string() : *field.value);
+    }
+    if (editor.Run() != 1)
+        return false;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (!fields[i].readOnly)
+            *fields[i].value = editor.GetValue(static_cast<int>(i));
+    return true;
 }
 
 }  // namespace vexa

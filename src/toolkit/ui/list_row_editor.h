@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <QDialog>
 #include <QPointer>
@@ -62,6 +63,22 @@ private:
     QPointer<QWidget> dialog_;
     int listId_ = 0;
 };
+
+/// One free field of RunFreeRowEditor.
+struct FreeRowField {
+    const char* name;
+    std::string* value;
+    int kind = kRowValueText;
+    std::vector<std::string> choices = {};
+    int maxLength = 0;  // 0: no limit
+    bool upperCase = false;
+    bool required = false;
+    bool readOnly = false;  // shown empty and "(editing not allowed)", never set
+};
+
+/// The "Edit Entry" dialog over |fields| as free fields (';' refused in the texts) over |owner|, titled
+/// |title| when one is given. True for OK, every field that is not read-only then set to its value.
+bool RunFreeRowEditor(QWidget* owner, const std::vector<FreeRowField>& fields, const char* title = nullptr);
 
 /// The "Edit Entry" window of one run of a ListRowEditor.
 class RowEditorDialog : public QDialog {

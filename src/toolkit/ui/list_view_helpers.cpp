@@ -518,6 +518,21 @@ void ListViewDeleteRow(QWidget* dialog, int listId, int row)
     delete RowItem(ListViewById(dialog, listId), row);
 }
 
+void ListViewDeleteRowSelectNext(QWidget* dialog, int listId, int row)
+{
+    ListViewDeleteRow(dialog, listId, row);
+    const int count = ListViewCount(dialog, listId);
+    if (count > 0)
+        (void)ListViewSelect(dialog, listId, std::min(row, count - 1));
+}
+
+void ListViewTakeBackRow(QWidget* dialog, int listId, int row)
+{
+    ListViewDeleteRow(dialog, listId, row);
+    if (row > 0)
+        (void)ListViewSelect(dialog, listId, row - 1);
+}
+
 bool ListViewDeleteColumns(QWidget* dialog, int listId)
 {
     QTreeWidget* list = ListViewById(dialog, listId);

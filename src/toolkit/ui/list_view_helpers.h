@@ -171,6 +171,12 @@ void ListViewSetTextF(QWidget* dialog, int listId, int row, int column, const ch
 /// Deletes a row (nothing when it does not exist).
 void ListViewDeleteRow(QWidget* dialog, int listId, int row);
 
+/// Deletes |row| and selects the row that takes its place (the last row when it was the last one).
+void ListViewDeleteRowSelectNext(QWidget* dialog, int listId, int row);
+
+/// Takes back a row just added at |row| that was not kept: deletes it and selects the row above it.
+void ListViewTakeBackRow(QWidget* dialog, int listId, int row);
+
 /// Deletes every column (the rows stay, without texts); false without the control.
 bool ListViewDeleteColumns(QWidget* dialog, int listId);
 

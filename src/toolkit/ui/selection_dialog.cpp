@@ -1,26 +1,14 @@
 // src/toolkit/ui/selection_dialog.cpp: the "Make Selection" dialog.
 #include "toolkit/ui/selection_dialog.h"
 
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
+#include "toolkit/ui/framed_list_dialog.h"
 #include "toolkit/ui/list_view_helpers.h"
 #include "toolkit/ui/qt_user_interaction.h"
 #include "toolkit/ui/window_helpers.h"
 
 namespace vexa {
-
-namespace {
-
-constexpr int kDialogWidth = 350;
-constexpr int kDialogHeight = 250;
-constexpr int kButtonWidth = 60;
-constexpr int kButtonHeight = 24;
-constexpr int kButtonGap = 25;
-
-}  // namespace
 
 SelectionDialogWindow::SelectionDialogWindow(QWidget* owner, const SelectionTable& table,
                                              const std::vector<int>& startRows, bool multiple)
@@ -34,33 +22,15 @@ SelectionDialogWindow::SelectionDialogWindow(QWidget* owner, const SelectionTabl
 void SelectionDialogWindow::BuildLayout()
 {
     setWindowTitle(ToQt(table_.Title()));
-    frame_ = WithId(new QGroupBox(ToQt(table_.Prompt()), this), kSelectionFrameId);
-    frame_->setAlignment(Qt::AlignHCenter);
     unsigned styles = multiple_ ? 0 : kListSingleSelection;
     if (!table_.IsSortable())
         styles |= kListNoSortHeader;
-    list_ = new ListViewControl(frame_, kSelectionListId, styles);
-    auto* frameLayout = new QVBoxLayout(frame_);
-    frameLayout->addWidget(list_);
-
-    ok_ = WithId(new QPushButton(QStringLiteral("OK"), this), kSelectionOkId);
-    cancel_ = WithId(new QPushButton(QStringLiteral("Cancel"), this), kSelectionCancelId);
-    for (QPushButton* button : {ok_, cancel_})
-        button->setMinimumSize(kButtonWidth, kButtonHeight);
-    ok_->setDefault(true);
-    connect(ok_, &QPushButton::clicked, this, &SelectionDialogWindow::accept);
-    connect(cancel_, &QPushButton::clicked, this, &SelectionDialogWindow::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok_);
-    buttons->addSpacing(kButtonGap);
-    buttons->addWidget(cancel_);
-    buttons->addStretch(1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(frame_, 1);
-    layout->addLayout(buttons);
-    resize(kDialogWidth, kDialogHeight);
+    const FramedListParts parts = BuildFramedListDialog(this, ToQt(table_.Prompt()), kSelectionFrameId,
+                                                        kSelectionListId, styles, kSelectionOkId, kSelectionCancelId);
+    frame_ = parts.frame;
+    list_ = parts.list;
+    ok_ = parts.ok;
+    cancel_ = parts.cancel;
 }
 
 void SelectionDialogWindow::InitDialog(const std::vector<int>& startRows)

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -58,6 +59,14 @@ std::string Cut(std::string text, int maximum)
 QString ControlName(int id)
 {
     return QStringLiteral("id%1").arg(id);
+}
+
+QAction* AddMenuCommand(QMenu* menu, const char* text, int id, QObject* context, std::function<void()> run)
+{
+    QAction* action = menu->addAction(QString::fromLatin1(text));
+    action->setObjectName(ControlName(id));
+    QObject::connect(action, &QAction::triggered, context, [run = std::move(run)] { run(); });
+    return action;
 }
 
 QWidget* ControlById(const QWidget* dialog, int id)

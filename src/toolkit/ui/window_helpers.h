@@ -12,8 +12,11 @@
 
 #include "platform/user_interaction.h"
 
+class QAction;
 class QComboBox;
 class QDialog;
+class QMenu;
+class QObject;
 class QListWidget;
 class QWidget;
 
@@ -30,6 +33,8 @@ T* WithId(T* control, int id)
 }
 /// The child of |dialog| with control id |id|, or null.
 [[nodiscard]] QWidget* ControlById(const QWidget* dialog, int id);
+/// Appends the command |text| with control id |id| to |menu|; choosing it runs |run| while |context| lives.
+QAction* AddMenuCommand(QMenu* menu, const char* text, int id, QObject* context, std::function<void()> run);
 
 /// Asks "Items have changed. ... Save changes before closing?" (Yes, No, Cancel) when |changed|;
 /// answers Answer::Yes without asking otherwise. Only asks: the caller acts on the answer.

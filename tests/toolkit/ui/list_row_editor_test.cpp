@@ -454,6 +454,53 @@ TEST_F(ListRowEditorTest, AReadOnlyFieldIsMarkedAndOpensNoBox)
     EXPECT_EQ(page.Row(0), (Texts{"Speed", "Red"}));
 }
 
+// A list of free field descriptions: the title, a read-only field shown empty and marked, ';' refused in
+// a text, the upper case and the length kept; OK sets every value but the read-only one, Cancel none.
+TEST_F(ListRowEditorTest, FreeFieldListsSetTheirValuesAtOkOnly)
+{
+    std::string name = "old";
+    std::string note = "kept";
+    std::string count = "7";
+    const std::vector<FreeRowField> fields{
+        {.name = "Name", .value = &name, .upperCase = true, .required = true},
+        {.name = "Note", .value = &note, .readOnly = true},
+        {.name = "Count", .value = &count, .kind = kRowValueInteger, .maxLength = 2}};
+    QString title;
+    QString refused;
+    Texts shown;
+    Texts marks;
+    ModalScript script;
+    script
+        .On<RowEditorDialog>("name",
+                             [&](RowEditorDialog* dialog) {
+                                 title = dialog->windowTitle();
+                                 shown = test::ColumnTexts(EntryList(dialog), 1);
+                                 marks = test::ColumnTexts(EntryList(dialog), 2);
+                                 test::DoubleClickRow(EntryList(dialog), 0);
+                             })
+        .On<EnterValueBox>("a;b", [](EnterValueBox* box) { TypeAndEnter(Field(box), QStringLiteral("a;b")); })
+        .AnswerMessage(QStringLiteral("OK"), &refused)
+        .On<EnterValueBox>("ab", [](EnterValueBox* box) { TypeAndEnter(Field(box), QStringLiteral("ab")); })
+        .On<RowEditorDialog>("count", [](RowEditorDialog* dialog) { test::DoubleClickRow(EntryList(dialog), 2); })
+        .On<EnterValueBox>("123", [](EnterValueBox* box) { TypeAndEnter(Field(box), QStringLiteral("123")); })
+        .On<RowEditorDialog>("OK", [](RowEditorDialog* dialog) { ClickButton(dialog, kRowEditorOkId); });
+    EXPECT_TRUE(RunFreeRowEditor(nullptr, fields, "Edit Thing"));
+    EXPECT_EQ(title, QStringLiteral("Edit Thing"));
+    EXPECT_EQ(shown, (Texts{"old", "", "7"}));
+    EXPECT_EQ(marks, (Texts{"", "(editing not allowed)", ""}));
+    EXPECT_EQ(refused, QStringLiteral("Error: The value you entered can not contain a semi-colon"));
+    EXPECT_EQ((Texts{name, note, count}), (Texts{"AB", "kept", "12"}));
+
+    ModalScript cancel;
+    cancel.On<RowEditorDialog>("Cancel", [&](RowEditorDialog* dialog) {
+        title = dialog->windowTitle();
+        ClickButton(dialog, kRowEditorCancelId);
+    });
+    EXPECT_FALSE(RunFreeRowEditor(nullptr, fields));
+    EXPECT_EQ(title, QString::fromUtf8(kRowEditorDefaultTitle));
+    EXPECT_EQ((Texts{name, note, count}), (Texts{"AB", "kept", "12"}));
+}
+
 // ---- Check mode -------------------------------------------------------------------------------------------
 
 TEST_F(ListRowEditorTest, InCheckModeClicksFlipTheMarksAndOkHandsThemBack)

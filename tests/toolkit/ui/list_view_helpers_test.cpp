@@ -295,6 +295,36 @@ TEST(ListViewDeleteRow, DeletesARowOrTheSelectedOne)
     EXPECT_EQ(ListViewCount(&dialog, 999), 0);
 }
 
+// After a delete the row now in the deleted row's place is selected (the last row after the last one); a
+// row taken back leaves the one above it selected. The first row is selected before each call.
+TEST(ListViewDeleteRow, TheSelectionMovesToTheNextRowOrAboveATakenBackRow)
+{
+    struct Case {
+        bool takeBack;
+        int row;
+        Texts left;
+        int selected;
+    };
+    const Case cases[] = {{false, 1, {"a", "c"}, 1}, {false, 2, {"a", "b"}, 1}, {false, 0, {"b", "c"}, 0},
+                          {true, 2, {"a", "b"}, 1},  {true, 1, {"a", "c"}, 0}};
+    for (const Case& c : cases) {
+        ListDialog dialog;
+        dialog.Fill({"a", "b", "c"});
+        ListViewSelect(&dialog, kList, 0);
+        if (c.takeBack)
+            ListViewTakeBackRow(&dialog, kList, c.row);
+        else
+            ListViewDeleteRowSelectNext(&dialog, kList, c.row);
+        EXPECT_EQ(test::ColumnTexts(dialog.list, 0), c.left) << c.takeBack << c.row;
+        EXPECT_EQ(ListViewSelection(&dialog, kList), c.selected) << c.takeBack << c.row;
+    }
+    ListDialog single;
+    single.Fill({"a"});
+    ListViewDeleteRowSelectNext(&single, kList, 0);
+    EXPECT_EQ(ListViewCount(&single, kList), 0);
+    EXPECT_EQ(ListViewSelection(&single, kList), -1);
+}
+
 TEST(ListViewDeleteColumns, LeavesRowsWithoutTextsAndNewColumnsStartEmpty)
 {
     ListDialog dialog;

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 
@@ -182,6 +183,22 @@ TEST(ControlHelpers, WindowTextReadsControlsAndTitles)
     EXPECT_EQ(WindowText(edit), "typed");
     EXPECT_EQ(WindowText(button), "&Apply");
     EXPECT_EQ(WindowText(nullptr), "");
+}
+
+// A menu command carries its control id and runs its action only while its context lives.
+TEST(ControlHelpers, MenuCommandsRunWhileTheirContextLives)
+{
+    QMenu menu;
+    auto* context = new QObject;
+    int runs = 0;
+    QAction* action = AddMenuCommand(&menu, "&Print", 809, context, [&runs] { ++runs; });
+    EXPECT_EQ(action->text(), QStringLiteral("&Print"));
+    EXPECT_EQ(menu.findChild<QAction*>(ControlName(809)), action);
+    action->trigger();
+    EXPECT_EQ(runs, 1);
+    delete context;
+    action->trigger();
+    EXPECT_EQ(runs, 1);
 }
 
 TEST(SystemErrorText, TheCallersTextThenTheSystemsReason)
