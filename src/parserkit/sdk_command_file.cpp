@@ -94,7 +94,7 @@ std::unique_ptr<SdkCommandFile> SdkCommandFile::Read(TmatsReader& reader, const 
         file->texts_ += text;
     }
     stream.Close();
-    file->BuildIndex();
+    file->text_ = file->texts_;
     return file;
 }
 
@@ -103,6 +103,7 @@ std::unique_ptr<SdkCommandFile> SdkCommandFile::FromWrittenText(const std::strin
     auto file = std::make_unique<SdkCommandFile>();
     file->path_ = path;
     file->texts_ = std::move(text);
+    file->text_ = file->texts_;
     // A command as the reader gives it starts with none of the characters the reader skips before
     // a command, holds no ';' but its last character, and reads back as itself; the line ends
     // between commands are what the reader skips.
@@ -119,7 +120,19 @@ std::unique_ptr<SdkCommandFile> SdkCommandFile::FromWrittenText(const std::strin
         file->Add(position, command.size(), command.find(':'));
         position = semicolon + 1;
     }
-    file->BuildIndex();
+    return file;
+}
+
+std::unique_ptr<SdkCommandFile> SdkCommandFile::FromSharedText(const std::string& path,
+                                                               std::shared_ptr<const std::string> text,
+                                                               std::vector<Place> places)
+{
+    auto file = std::make_unique<SdkCommandFile>();
+    file->path_ = path;
+    file->shared_ = std::move(text);
+    if (file->shared_)
+        file->text_ = *file->shared_;
+    file->entries_ = std::move(places);
     return file;
 }
 
@@ -152,8 +165,9 @@ const std::vector<SdkCommandFile::Command>& SdkCommandFile::Commands() const
     return commands_;
 }
 
-void SdkCommandFile::BuildIndex()
+void SdkCommandFile::BuildIndex() const
 {
+    indexed_ = true;
     size_t size = 16;
     while (size < entries_.size() * 2)
         size *= 2;
@@ -161,7 +175,7 @@ void SdkCommandFile::BuildIndex()
     const size_t mask = size - 1;
     // Slots hold 32-bit numbers: a file of more commands than that indexes its first ones only.
     const size_t indexed = std::min<size_t>(entries_.size(), UINT32_MAX - 1);
-    slotOf_.assign(entries_.size(), 0);
+    valueOf_.assign(entries_.size(), 0);
     size_t codes = 0;
     for (size_t i = 0; i < indexed; ++i) {
         const Entry& entry = entries_[i];
@@ -175,7 +189,7 @@ void SdkCommandFile::BuildIndex()
             if (held.command == 0) {
                 held.tag = tag;
                 held.command = static_cast<uint32_t>(i + 1);
-                slotOf_[i] = static_cast<uint32_t>(slot + 1);
+                valueOf_[i] = kAnswers;
                 ++codes;
                 break;
             }
@@ -195,13 +209,14 @@ const std::string* SdkCommandFile::Find(std::string_view code) const
 
 const std::string* SdkCommandFile::Find(std::string_view prefix, std::string_view code) const
 {
+    EnsureIndex();
     if (slots_.empty())
         return nullptr;
     const size_t length = prefix.size() + code.size();
     const size_t last = std::min(entries_.size(), cursor_ + kCursorWindow);
     for (size_t i = cursor_; i < last; ++i) {
         // Only the command the table holds for its code answers, as the table would.
-        if (slotOf_[i] != 0 && entries_[i].colon == length && EqualsJoined(CodeOf(entries_[i]), prefix, code))
+        if (valueOf_[i] != 0 && entries_[i].colon == length && EqualsJoined(CodeOf(entries_[i]), prefix, code))
             return ValueFor(i);
     }
     const size_t mask = slots_.size() - 1;
@@ -219,13 +234,13 @@ const std::string* SdkCommandFile::Find(std::string_view prefix, std::string_vie
 const std::string* SdkCommandFile::ValueFor(size_t command) const
 {
     cursor_ = command + 1;
-    Slot& held = slots_[slotOf_[command] - 1];
-    if (held.value == 0) {
+    uint32_t& value = valueOf_[command];
+    if (value == kAnswers) {
         // Each indexed code is given a value once: the reserve is never exceeded.
         values_.emplace_back(ValueOf(entries_[command]));
-        held.value = static_cast<uint32_t>(values_.size());
+        value = static_cast<uint32_t>(values_.size() - 1 + kFirstValue);
     }
-    return &values_[held.value - 1];
+    return &values_[value - kFirstValue];
 }
 
 }  // namespace vexa

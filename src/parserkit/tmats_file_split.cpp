@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <unordered_map>
 
 #include "document/work_folder.h"
 #include "parserkit/translator_sdk.h"
@@ -12,8 +14,6 @@
 namespace vexa {
 
 namespace {
-
-constexpr size_t kWriteBufferSize = size_t{1} << 20;
 
 // The decimal number at the start of |text| (leading digits only), held at LONG_MAX; -1 when
 // |text| does not start with a digit.
@@ -61,24 +61,51 @@ bool StartsWithNoCase(std::string_view text, std::string_view start)
 
 }  // namespace
 
-// What the copying pass keeps between commands.
+// One temporary file the pass fills in memory and writes at once after it: its name, its text and
+// the length of its first command (for the message when the file cannot be made).
+struct PendingFile {
+    std::string name;
+    std::string text;
+    size_t firstCommandLength = 0;
+};
+
+// What the copying pass keeps between commands. Every file gets its commands in file order, in
+// memory; each is written with one write after the pass (the group and C group bucket files in the
+// order the pass met them), so that neither a file's stream nor its reopening costs per command.
 struct TranslatorSdk::SplitState {
-    // The D-group file gets a large buffer (declared first: it outlives the stream).
-    std::vector<char> dGroupBuffer;
     FileStream dGroup;
     FileStream bGroup;
-    std::string groupKey = "0";
-    FileStream groupFile;
+    // The D-group file's text, shared with the measurement files made from it.
+    std::shared_ptr<std::string> dText = std::make_shared<std::string>();
+    std::string bText;
+    std::vector<PendingFile> files;  // the group files and C group bucket files
+    std::unordered_map<uint64_t, size_t> groupFiles;  // letter and group number -> files
+    std::unordered_map<long, size_t> bucketFiles;     // C group bucket -> files
+    uint64_t groupKey = UINT64_MAX;
+    size_t groupFile = 0;
     long bucket = -1;
-    FileStream bucketFile;
+    size_t bucketFile = 0;
     bool writeFailed = false;
     // The measurement files, gathered during the pass when reading a command back gives the
-    // command again (no substitutions): written once each after it, never read back.
+    // command again (no substitutions): their commands are places in the D-group file's text.
     bool gatherMeasurements = false;
     long measurement = 0;  // the measurement number of the last D-group command
     long dCommands = 0;
-    std::map<long, std::string> measurementTexts;
+    std::map<long, std::vector<SdkCommandFile::Place>> measurementPlaces;
 };
+
+namespace {
+
+// Appends |command| and a line end to |file|.
+void AppendCommand(PendingFile& file, std::string_view command)
+{
+    if (file.text.empty())
+        file.firstCommandLength = command.size();
+    file.text += command;
+    file.text += '\n';
+}
+
+}  // namespace
 
 bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, const std::string& path,
                                    SdkProgressCallback progress)
@@ -120,16 +147,21 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
     SplitState state;
     state.gatherMeasurements = !reader_.HasSubstitutions();
     state.dGroup = OpenWorkFile("%s", "w", DGroupFileName().c_str());
-    if (state.dGroup) {
-        state.dGroupBuffer.resize(kWriteBufferSize);
-        std::setvbuf(state.dGroup.Get(), state.dGroupBuffer.data(), _IOFBF, state.dGroupBuffer.size());
-    }
     state.bGroup = OpenWorkFile("%s", "w", BGroupFileName().c_str());
-    if (result && state.dGroup && state.bGroup)
+    if (result && state.dGroup && state.bGroup) {
+        // The D group is most of a large file: room for all of it at once (only what is written
+        // is ever touched).
+        std::fseek(tmats.Get(), 0, SEEK_END);
+        const long size = std::ftell(tmats.Get());
+        if (size > 0)
+            state.dText->reserve(static_cast<size_t>(size));
         result = CopyCommands(tmats, state);
+        if (!WritePendingFiles(state))
+            result = false;
+    }
     SortConversionIndex();
     tmats.Close();
-    for (FileStream* file : {&state.dGroup, &state.bGroup, &state.groupFile, &state.bucketFile}) {
+    for (FileStream* file : {&state.dGroup, &state.bGroup}) {
         if (*file && !file->Close())
             state.writeFailed = true;
     }
@@ -141,8 +173,7 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
         ReadStreamList();
         ReadEditionAndComment();
         ReadRecorderDataLinks();
-        if (!(state.gatherMeasurements ? WriteMeasurementFiles(state.measurementTexts, state.dCommands)
-                                       : SplitMeasurementFiles()))
+        if (!(state.gatherMeasurements ? WriteMeasurementFiles(state) : SplitMeasurementFiles()))
             result = false;
         else
             ValidateEuAssignments();
@@ -167,7 +198,7 @@ bool TranslatorSdk::CopyCommands(FileStream& tmats, SplitState& state)
     }
 }
 
-// Copies one command to its files; false when a target file cannot be opened.
+// Copies one command to its files (in memory; WritePendingFiles writes them).
 bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
 {
     const bool generalOrH = command.size() >= 2 && (command[0] == 'G' || command[0] == 'H') && command[1] == '\\';
@@ -175,7 +206,6 @@ bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
     if (!generalOrH && !lettered)
         return true;
     const char letter = command[0];
-    FileStream* target = nullptr;
     if (letter == 'C' && lettered) {
         const long group = LeadingNumber(std::string_view(command).substr(2));
         const unsigned number = group < 0 ? 0u : static_cast<unsigned>(group > UINT_MAX ? UINT_MAX : group);
@@ -183,12 +213,12 @@ bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
             highestConversionGroup_ = number;
         const long bucket = static_cast<long>(number / kSdkBucketSize);
         if (bucket != state.bucket) {
-            if (state.bucketFile && !state.bucketFile.Close())
-                state.writeFailed = true;
             state.bucket = bucket;
-            state.bucketFile = OpenWorkFile("%s", "a", ConversionBucketFileName(bucket).c_str());
+            const auto [held, added] = state.bucketFiles.try_emplace(bucket, state.files.size());
+            if (added)
+                state.files.push_back({ConversionBucketFileName(bucket), {}, 0});
+            state.bucketFile = held->second;
         }
-        target = &state.bucketFile;
         if (command.find("\\DCN:") != std::string::npos) {
             if (!AddConversionIndexEntry(command))
                 Log("WARNING: Data conversion '%s' has no measurement name; it cannot be found by name.\n\n",
@@ -199,36 +229,61 @@ bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
             if (UpperAscii(code) == "COM")
                 return true;
         }
+        AppendCommand(state.files[state.bucketFile], command);
     } else if (letter == 'D' && lettered) {
-        target = &state.dGroup;
-        if (state.gatherMeasurements && *target) {
+        std::string& text = *state.dText;
+        const size_t start = text.size();
+        text += command;
+        text += '\n';
+        if (state.gatherMeasurements) {
             const long number = CommandMeasurementNumber(command);
             if (number >= 0)
                 state.measurement = number;
-            std::string& text = state.measurementTexts[state.measurement / kSdkBucketSize];
-            text += command;
-            text += '\n';
+            const size_t colon = command.find(':');
+            // A command is at most kMaxCommandLength characters long (the reader stops at longer ones).
+            const auto length = static_cast<uint32_t>(std::min<size_t>(command.size(), UINT32_MAX));
+            state.measurementPlaces[state.measurement / kSdkBucketSize].push_back(
+                {start, length, colon == std::string::npos ? length : static_cast<uint32_t>(colon)});
             ++state.dCommands;
         }
     } else {
-        if (letter == 'B' && lettered)
-            state.bGroup.WriteLine(command);
-        const long group = generalOrH ? 1 : std::max(0L, LeadingNumber(std::string_view(command).substr(2)));
-        const std::string key = FormatText("%c%d", letter, ClampToInt(group));
+        if (letter == 'B' && lettered) {
+            state.bText += command;
+            state.bText += '\n';
+        }
+        const int group = generalOrH ? 1 : ClampToInt(std::max(0L, LeadingNumber(std::string_view(command).substr(2))));
+        const uint64_t key = (static_cast<uint64_t>(static_cast<unsigned char>(letter)) << 32) |
+                             static_cast<uint64_t>(static_cast<unsigned>(group));
         if (key != state.groupKey) {
             state.groupKey = key;
-            if (state.groupFile && !state.groupFile.Close())
-                state.writeFailed = true;
-            state.groupFile = OpenWorkFile("%s", "a", GroupFileName(letter, ClampToInt(group)).c_str());
+            const auto [held, added] = state.groupFiles.try_emplace(key, state.files.size());
+            if (added)
+                state.files.push_back({GroupFileName(letter, group), {}, 0});
+            state.groupFile = held->second;
         }
-        target = &state.groupFile;
+        AppendCommand(state.files[state.groupFile], command);
     }
-    if (!*target) {
-        Log("ERROR: Unable to open a temporary file for '%s'.\n\n", command.c_str());
-        return false;
-    }
-    if (!target->WriteLine(command))
+    return true;
+}
+
+// Writes what the pass gathered: the D-group and B-group files, then each group file and C group
+// bucket file in one write. False when a file cannot be made.
+bool TranslatorSdk::WritePendingFiles(SplitState& state)
+{
+    if (!state.dGroup.Write(*state.dText) || !state.bGroup.Write(state.bText))
         state.writeFailed = true;
+    state.bText = std::string();
+    for (PendingFile& file : state.files) {
+        FileStream stream = OpenWorkFile("%s", "a", file.name.c_str());
+        if (!stream) {
+            Log("ERROR: Unable to open a temporary file for '%s'.\n\n",
+                file.text.substr(0, file.firstCommandLength).c_str());
+            return false;
+        }
+        if (!stream.Write(file.text) || !stream.Close())
+            state.writeFailed = true;
+        file.text = std::string();
+    }
     return true;
 }
 
@@ -289,31 +344,45 @@ void TranslatorSdk::ReadRecorderDataLinks()
     }
 }
 
-// Writes the measurement files the pass gathered, each at once, and keeps each as read.
-bool TranslatorSdk::WriteMeasurementFiles(std::map<long, std::string>& texts, long dCommands)
+// Writes the measurement files the pass gathered, each at once from the D-group file's text, and
+// keeps each as read (its commands are places in that text, shared by every measurement file).
+bool TranslatorSdk::WriteMeasurementFiles(SplitState& state)
 {
-    dCommandCount_ = dCommands;
-    double total = 0;
-    for (const auto& [fileNumber, text] : texts)
-        total += static_cast<double>(text.size());
+    dCommandCount_ = state.dCommands;
+    const std::shared_ptr<const std::string> text = state.dText;
+    const double total = static_cast<double>(text->size());
     double done = 0;
     bool result = true;
-    for (auto& [fileNumber, text] : texts) {
+    for (auto& [fileNumber, places] : state.measurementPlaces) {
         if (CancelRequested(owner_))
             return false;
-        done += static_cast<double>(text.size());
-        if (OncePerSecond())
-            Progress("...Gathering Measurement Information (%.0f%%)", done / total * 100.0);
         FileStream target = OpenWorkFile("%s", "a", MeasurementFileName(fileNumber).c_str());
-        const std::string path = target.Path();
-        if (!target || !target.Write(text) || !target.Close()) {
+        if (!target) {
             result = false;
             break;
         }
+        // Each command lies in the text followed by its line end: the commands that follow one
+        // another there are written in one piece.
+        for (size_t i = 0; i < places.size() && result;) {
+            const size_t start = places[i].start;
+            size_t end = start + places[i].length + 1;
+            for (++i; i < places.size() && places[i].start == end; ++i)
+                end += places[i].length + size_t{1};
+            done += static_cast<double>(end - start);
+            if (!target.Write(std::string_view(*text).substr(start, end - start)))
+                result = false;
+        }
+        const std::string path = target.Path();
+        if (!target.Close() || !result) {
+            result = false;
+            break;
+        }
+        if (OncePerSecond() && total > 0)
+            Progress("...Gathering Measurement Information (%.0f%%)", done / total * 100.0);
         measurementFileNumbers_.insert(fileNumber);
-        measurementFiles_[fileNumber] = SdkCommandFile::FromWrittenText(path, std::move(text));
+        measurementFiles_[fileNumber] = SdkCommandFile::FromSharedText(path, text, std::move(places));
     }
-    texts.clear();
+    state.measurementPlaces.clear();
     return result;
 }
 

@@ -371,7 +371,8 @@ private:
     void ReadEditionAndComment();
     void ReadRecorderDataLinks();
     [[nodiscard]] bool SplitMeasurementFiles();
-    [[nodiscard]] bool WriteMeasurementFiles(std::map<long, std::string>& texts, long dCommands);
+    [[nodiscard]] bool WriteMeasurementFiles(SplitState& state);
+    [[nodiscard]] bool WritePendingFiles(SplitState& state);
     void MarkUsedNames(const SdkCommandFile& file);
     [[nodiscard]] const ConversionIndexEntry* FindConversionEntry(std::string_view name) const;
     void WriteLog(const std::string& text);
