@@ -2,6 +2,7 @@
 // ID counter and subframes, and the choices the kit asks the user for.
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 
 #include "parserkit/translator_sdk.h"
@@ -20,9 +21,20 @@ bool EqualsNoCaseAscii(std::string_view a, std::string_view b)
 
 }  // namespace
 
-int SdkDecimal(const std::string& text)
+int SdkDecimal(std::string_view text)
 {
-    const long value = std::strtol(text.c_str(), nullptr, 10);
+    // A short value is read from a copy on the stack; strtol stops at a NUL as it does in a string.
+    char buffer[64];
+    std::string longer;
+    const char* start = buffer;
+    if (text.size() < sizeof buffer) {
+        std::memcpy(buffer, text.data(), text.size());
+        buffer[text.size()] = '\0';
+    } else {
+        longer = text;
+        start = longer.c_str();
+    }
+    const long value = std::strtol(start, nullptr, 10);
     return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
 }
 
@@ -61,9 +73,11 @@ std::string TranslatorSdk::FindString(const SdkCommandFile* file, const std::str
 bool TranslatorSdk::FindInt(const SdkCommandFile* file, const std::string& prefix, const std::string& code,
                             int& value)
 {
-    const std::string* text = FindText(file, prefix, code, 0);
-    value = text != nullptr ? std::max(SdkDecimal(*text), 0) : 0;
-    return text != nullptr;
+    // The value is read at once: a view of it does, without keeping a copy in the file.
+    std::string_view text;
+    const bool found = file != nullptr && file->FindView(prefix, code, text);
+    value = found ? std::max(SdkDecimal(text), 0) : 0;
+    return found;
 }
 
 // ---- Choices ----

@@ -209,15 +209,32 @@ const std::string* SdkCommandFile::Find(std::string_view code) const
 
 const std::string* SdkCommandFile::Find(std::string_view prefix, std::string_view code) const
 {
+    const size_t command = FindCommand(prefix, code);
+    return command == std::string_view::npos ? nullptr : ValueFor(command);
+}
+
+bool SdkCommandFile::FindView(std::string_view prefix, std::string_view code, std::string_view& value) const
+{
+    const size_t command = FindCommand(prefix, code);
+    if (command == std::string_view::npos)
+        return false;
+    value = ValueOf(entries_[command]);
+    return true;
+}
+
+size_t SdkCommandFile::FindCommand(std::string_view prefix, std::string_view code) const
+{
     EnsureIndex();
     if (slots_.empty())
-        return nullptr;
+        return std::string_view::npos;
     const size_t length = prefix.size() + code.size();
     const size_t last = std::min(entries_.size(), cursor_ + kCursorWindow);
     for (size_t i = cursor_; i < last; ++i) {
         // Only the command the table holds for its code answers, as the table would.
-        if (valueOf_[i] != 0 && entries_[i].colon == length && EqualsJoined(CodeOf(entries_[i]), prefix, code))
-            return ValueFor(i);
+        if (valueOf_[i] != 0 && entries_[i].colon == length && EqualsJoined(CodeOf(entries_[i]), prefix, code)) {
+            cursor_ = i + 1;
+            return i;
+        }
     }
     const size_t mask = slots_.size() - 1;
     const uint64_t hash = Mixed(HashOn(HashOn(kHashStart, prefix), code));
@@ -225,15 +242,16 @@ const std::string* SdkCommandFile::Find(std::string_view prefix, std::string_vie
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const Slot& held = slots_[slot];
         if (held.command == 0)
-            return nullptr;
-        if (held.tag == tag && EqualsJoined(CodeOf(entries_[held.command - 1]), prefix, code))
-            return ValueFor(held.command - 1);
+            return std::string_view::npos;
+        if (held.tag == tag && EqualsJoined(CodeOf(entries_[held.command - 1]), prefix, code)) {
+            cursor_ = held.command;
+            return held.command - 1;
+        }
     }
 }
 
 const std::string* SdkCommandFile::ValueFor(size_t command) const
 {
-    cursor_ = command + 1;
     uint32_t& value = valueOf_[command];
     if (value == kAnswers) {
         // Each indexed code is given a value once: the reserve is never exceeded.

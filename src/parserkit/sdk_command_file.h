@@ -61,6 +61,11 @@ public:
     /// Find of the code |prefix| followed by |code|, without joining them first.
     [[nodiscard]] const std::string* Find(std::string_view prefix, std::string_view code) const;
 
+    /// Find of |prefix| followed by |code| that hands out a view of the value instead of the value
+    /// Find keeps: the same value, without making a string of it (for a caller that reads it at
+    /// once). False when Find would give null.
+    [[nodiscard]] bool FindView(std::string_view prefix, std::string_view code, std::string_view& value) const;
+
     /// Every command, in file order. Made at the first call: lookups, counts and CodeAt/ValueAt
     /// never need it, so the large files of the kit are kept compact.
     [[nodiscard]] const std::vector<Command>& Commands() const;
@@ -121,6 +126,8 @@ private:
     mutable size_t cursor_ = 0;
     mutable bool indexed_ = false;
     [[nodiscard]] const std::string* ValueFor(size_t command) const;
+    // The command that answers for prefix + code (moving the cursor after it), or npos.
+    [[nodiscard]] size_t FindCommand(std::string_view prefix, std::string_view code) const;
     // Reserved for every indexed command at once, so that it never moves what it holds (the pages
     // of the reserve that no lookup reaches are never touched).
     mutable std::vector<std::string> values_;

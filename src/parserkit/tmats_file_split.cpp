@@ -61,23 +61,23 @@ bool StartsWithNoCase(std::string_view text, std::string_view start)
 
 }  // namespace
 
-// One temporary file the pass fills in memory and writes at once after it: its name, its text and
-// the length of its first command (for the message when the file cannot be made).
+// One temporary file the pass fills: its name and its commands, places in the pass's text.
 struct PendingFile {
     std::string name;
-    std::string text;
-    size_t firstCommandLength = 0;
+    std::vector<SdkCommandFile::Place> places;
 };
 
-// What the copying pass keeps between commands. Every file gets its commands in file order, in
-// memory; each is written with one write after the pass (the group and C group bucket files in the
-// order the pass met them), so that neither a file's stream nor its reopening costs per command.
+// What the copying pass keeps between commands. Every command copied is put once in one text, a
+// line end after it; each temporary file is a list of places in that text, written with few
+// writes after the pass (the group files and C group bucket files in the order the pass met
+// them), so that neither a file's stream nor its reopening costs per command.
 struct TranslatorSdk::SplitState {
     FileStream dGroup;
     FileStream bGroup;
-    // The D-group file's text, shared with the measurement files made from it.
-    std::shared_ptr<std::string> dText = std::make_shared<std::string>();
-    std::string bText;
+    // The commands copied, shared with the measurement files made from it.
+    std::shared_ptr<std::string> text = std::make_shared<std::string>();
+    std::vector<SdkCommandFile::Place> dPlaces;
+    std::vector<SdkCommandFile::Place> bPlaces;
     std::vector<PendingFile> files;  // the group files and C group bucket files
     std::unordered_map<uint64_t, size_t> groupFiles;  // letter and group number -> files
     std::unordered_map<long, size_t> bucketFiles;     // C group bucket -> files
@@ -87,7 +87,7 @@ struct TranslatorSdk::SplitState {
     size_t bucketFile = 0;
     bool writeFailed = false;
     // The measurement files, gathered during the pass when reading a command back gives the
-    // command again (no substitutions): their commands are places in the D-group file's text.
+    // command again (no substitutions).
     bool gatherMeasurements = false;
     long measurement = 0;  // the measurement number of the last D-group command
     long dCommands = 0;
@@ -96,13 +96,33 @@ struct TranslatorSdk::SplitState {
 
 namespace {
 
-// Appends |command| and a line end to |file|.
-void AppendCommand(PendingFile& file, std::string_view command)
+// Puts |command| and a line end at the end of |text|; its place there.
+SdkCommandFile::Place AppendCommand(std::string& text, std::string_view command)
 {
-    if (file.text.empty())
-        file.firstCommandLength = command.size();
-    file.text += command;
-    file.text += '\n';
+    const size_t start = text.size();
+    text += command;
+    text += '\n';
+    const size_t colon = command.find(':');
+    // A command is at most kMaxCommandLength characters long (the reader stops at longer ones).
+    const auto length = static_cast<uint32_t>(std::min<size_t>(command.size(), UINT32_MAX));
+    return {start, length, colon == std::string_view::npos ? length : static_cast<uint32_t>(colon)};
+}
+
+// Writes the commands at |places| of |text|, each followed by its line end; the commands that
+// follow one another in the text are written in one piece. |written| grows by the bytes written.
+bool WritePlaces(FileStream& file, std::string_view text, const std::vector<SdkCommandFile::Place>& places,
+                 size_t& written)
+{
+    for (size_t i = 0; i < places.size();) {
+        const size_t start = places[i].start;
+        size_t end = start + places[i].length + 1;
+        for (++i; i < places.size() && places[i].start == end; ++i)
+            end += places[i].length + size_t{1};
+        written += end - start;
+        if (!file.Write(text.substr(start, end - start)))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -149,12 +169,11 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
     state.dGroup = OpenWorkFile("%s", "w", DGroupFileName().c_str());
     state.bGroup = OpenWorkFile("%s", "w", BGroupFileName().c_str());
     if (result && state.dGroup && state.bGroup) {
-        // The D group is most of a large file: room for all of it at once (only what is written
-        // is ever touched).
+        // Room for every command at once (only what is written is ever touched).
         std::fseek(tmats.Get(), 0, SEEK_END);
         const long size = std::ftell(tmats.Get());
         if (size > 0)
-            state.dText->reserve(static_cast<size_t>(size));
+            state.text->reserve(static_cast<size_t>(size));
         result = CopyCommands(tmats, state);
         if (!WritePendingFiles(state))
             result = false;
@@ -216,7 +235,7 @@ bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
             state.bucket = bucket;
             const auto [held, added] = state.bucketFiles.try_emplace(bucket, state.files.size());
             if (added)
-                state.files.push_back({ConversionBucketFileName(bucket), {}, 0});
+                state.files.push_back({ConversionBucketFileName(bucket), {}});
             state.bucketFile = held->second;
         }
         if (command.find("\\DCN:") != std::string::npos) {
@@ -229,28 +248,21 @@ bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
             if (UpperAscii(code) == "COM")
                 return true;
         }
-        AppendCommand(state.files[state.bucketFile], command);
+        state.files[state.bucketFile].places.push_back(AppendCommand(*state.text, command));
     } else if (letter == 'D' && lettered) {
-        std::string& text = *state.dText;
-        const size_t start = text.size();
-        text += command;
-        text += '\n';
+        const SdkCommandFile::Place place = AppendCommand(*state.text, command);
+        state.dPlaces.push_back(place);
         if (state.gatherMeasurements) {
             const long number = CommandMeasurementNumber(command);
             if (number >= 0)
                 state.measurement = number;
-            const size_t colon = command.find(':');
-            // A command is at most kMaxCommandLength characters long (the reader stops at longer ones).
-            const auto length = static_cast<uint32_t>(std::min<size_t>(command.size(), UINT32_MAX));
-            state.measurementPlaces[state.measurement / kSdkBucketSize].push_back(
-                {start, length, colon == std::string::npos ? length : static_cast<uint32_t>(colon)});
+            state.measurementPlaces[state.measurement / kSdkBucketSize].push_back(place);
             ++state.dCommands;
         }
     } else {
-        if (letter == 'B' && lettered) {
-            state.bText += command;
-            state.bText += '\n';
-        }
+        const SdkCommandFile::Place place = AppendCommand(*state.text, command);
+        if (letter == 'B' && lettered)
+            state.bPlaces.push_back(place);
         const int group = generalOrH ? 1 : ClampToInt(std::max(0L, LeadingNumber(std::string_view(command).substr(2))));
         const uint64_t key = (static_cast<uint64_t>(static_cast<unsigned char>(letter)) << 32) |
                              static_cast<uint64_t>(static_cast<unsigned>(group));
@@ -258,31 +270,36 @@ bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
             state.groupKey = key;
             const auto [held, added] = state.groupFiles.try_emplace(key, state.files.size());
             if (added)
-                state.files.push_back({GroupFileName(letter, group), {}, 0});
+                state.files.push_back({GroupFileName(letter, group), {}});
             state.groupFile = held->second;
         }
-        AppendCommand(state.files[state.groupFile], command);
+        state.files[state.groupFile].places.push_back(place);
     }
     return true;
 }
 
 // Writes what the pass gathered: the D-group and B-group files, then each group file and C group
-// bucket file in one write. False when a file cannot be made.
+// bucket file. False when a file cannot be made.
 bool TranslatorSdk::WritePendingFiles(SplitState& state)
 {
-    if (!state.dGroup.Write(*state.dText) || !state.bGroup.Write(state.bText))
+    const std::string_view text = *state.text;
+    size_t written = 0;
+    if (!WritePlaces(state.dGroup, text, state.dPlaces, written) ||
+        !WritePlaces(state.bGroup, text, state.bPlaces, written))
         state.writeFailed = true;
-    state.bText = std::string();
+    state.dPlaces = {};
+    state.bPlaces = {};
     for (PendingFile& file : state.files) {
         FileStream stream = OpenWorkFile("%s", "a", file.name.c_str());
         if (!stream) {
+            const SdkCommandFile::Place& first = file.places.front();
             Log("ERROR: Unable to open a temporary file for '%s'.\n\n",
-                file.text.substr(0, file.firstCommandLength).c_str());
+                std::string(text.substr(first.start, first.length)).c_str());
             return false;
         }
-        if (!stream.Write(file.text) || !stream.Close())
+        if (!WritePlaces(stream, text, file.places, written) || !stream.Close())
             state.writeFailed = true;
-        file.text = std::string();
+        file.places = {};
     }
     return true;
 }
@@ -344,43 +361,31 @@ void TranslatorSdk::ReadRecorderDataLinks()
     }
 }
 
-// Writes the measurement files the pass gathered, each at once from the D-group file's text, and
-// keeps each as read (its commands are places in that text, shared by every measurement file).
+// Writes the measurement files the pass gathered and keeps each as read: its commands are places
+// in the pass's text, which every measurement file shares.
 bool TranslatorSdk::WriteMeasurementFiles(SplitState& state)
 {
     dCommandCount_ = state.dCommands;
-    const std::shared_ptr<const std::string> text = state.dText;
-    const double total = static_cast<double>(text->size());
+    const std::shared_ptr<const std::string> text = state.text;
+    double total = 0;
+    for (const auto& [fileNumber, places] : state.measurementPlaces)
+        total += static_cast<double>(places.size());
     double done = 0;
     bool result = true;
     for (auto& [fileNumber, places] : state.measurementPlaces) {
         if (CancelRequested(owner_))
             return false;
-        FileStream target = OpenWorkFile("%s", "a", MeasurementFileName(fileNumber).c_str());
-        if (!target) {
-            result = false;
-            break;
-        }
-        // Each command lies in the text followed by its line end: the commands that follow one
-        // another there are written in one piece.
-        for (size_t i = 0; i < places.size() && result;) {
-            const size_t start = places[i].start;
-            size_t end = start + places[i].length + 1;
-            for (++i; i < places.size() && places[i].start == end; ++i)
-                end += places[i].length + size_t{1};
-            done += static_cast<double>(end - start);
-            if (!target.Write(std::string_view(*text).substr(start, end - start)))
-                result = false;
-        }
-        const std::string path = target.Path();
-        if (!target.Close() || !result) {
-            result = false;
-            break;
-        }
-        if (OncePerSecond() && total > 0)
+        done += static_cast<double>(places.size());
+        if (OncePerSecond())
             Progress("...Gathering Measurement Information (%.0f%%)", done / total * 100.0);
+        FileStream target = OpenWorkFile("%s", "a", MeasurementFileName(fileNumber).c_str());
+        size_t written = 0;
+        if (!target || !WritePlaces(target, *text, places, written) || !target.Close()) {
+            result = false;
+            break;
+        }
         measurementFileNumbers_.insert(fileNumber);
-        measurementFiles_[fileNumber] = SdkCommandFile::FromSharedText(path, text, std::move(places));
+        measurementFiles_[fileNumber] = SdkCommandFile::FromSharedText(target.Path(), text, std::move(places));
     }
     state.measurementPlaces.clear();
     return result;

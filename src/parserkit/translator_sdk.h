@@ -51,7 +51,7 @@ struct Sdk1553MeasurementInfo {
 };
 
 /// atoi kept inside the int range.
-[[nodiscard]] int SdkDecimal(const std::string& text);
+[[nodiscard]] int SdkDecimal(std::string_view text);
 
 /// One entry of the index of C groups by measurement name (one per C-n\DCN command).
 struct ConversionIndexEntry {

@@ -2,6 +2,7 @@
 // parse keeps without reading them back.
 #include "parserkit/sdk_command_file.h"
 
+#include <climits>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@ TEST_F(ParserKitTest, CommandFileFindsTheFirstCommandWithAValueWithoutRegardToCa
         EXPECT_EQ(file->CodeAt(i), file->Commands()[i].code);
         EXPECT_EQ(file->ValueAt(i), file->Commands()[i].value);
     }
+    const auto fresh = SdkCommandFile::Read(reader, path);
+    ASSERT_NE(fresh, nullptr);
     struct Case {
         const char* prefix;
         const char* code;
@@ -42,8 +45,33 @@ TEST_F(ParserKitTest, CommandFileFindsTheFirstCommandWithAValueWithoutRegardToCa
         const std::string* whole = file->Find(std::string(c.prefix) + c.code);
         EXPECT_EQ(joined, whole);
         EXPECT_EQ(joined != nullptr ? *joined : std::string("(none)"), c.value != nullptr ? c.value : "(none)");
+        // A view of the value answers alike, before any value is made (a fresh read) and after.
+        for (const SdkCommandFile* viewed : {fresh.get(), file.get()}) {
+            std::string_view value = "(untouched)";
+            const bool found = viewed->FindView(c.prefix, c.code, value);
+            EXPECT_EQ(found ? std::string(value) : std::string("(none)"), c.value != nullptr ? c.value : "(none)");
+        }
     }
     EXPECT_EQ(*file->Find("P-1\\", "LONG"), std::string(300, 'v'));
+}
+
+// Numbers are read from views into a command file's text: nothing after the view's end is read.
+TEST(SdkDecimalTest, ReadsTheLeadingNumberOfAViewOnly)
+{
+    const std::string digits = "123456";
+    const std::string zeros = std::string(70, '0') + "59";
+    const std::string withNul = std::string("1") + '\0' + "2";
+    struct Case {
+        std::string_view text;
+        int value;
+    };
+    for (const Case& c : {Case{"12", 12}, Case{"  7", 7}, Case{"\t-3;", -3}, Case{"+4", 4}, Case{"12abc", 12},
+                          Case{"abc", 0}, Case{"", 0}, Case{"99999999999", INT_MAX}, Case{"-99999999999", INT_MIN},
+                          Case{std::string_view(digits).substr(0, 2), 12}, Case{std::string_view(digits).substr(3), 456},
+                          Case{withNul, 1}, Case{zeros, 59}, Case{std::string_view(zeros).substr(0, 71), 5}}) {
+        SCOPED_TRACE(std::string(c.text));
+        EXPECT_EQ(SdkDecimal(c.text), c.value);
+    }
 }
 
 // Thousands of codes that differ in one digit each: every one is found, none twice.
