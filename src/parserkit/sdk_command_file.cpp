@@ -98,17 +98,29 @@ std::unique_ptr<SdkCommandFile> SdkCommandFile::Read(TmatsReader& reader, const 
     return file;
 }
 
-std::unique_ptr<SdkCommandFile> SdkCommandFile::FromWrittenText(const std::string& path, std::string text)
+std::unique_ptr<SdkCommandFile> SdkCommandFile::FromSharedText(const std::string& path,
+                                                               std::shared_ptr<const std::string> text,
+                                                               const std::vector<Run>& runs, size_t count)
 {
     auto file = std::make_unique<SdkCommandFile>();
     file->path_ = path;
-    file->texts_ = std::move(text);
-    file->text_ = file->texts_;
+    file->shared_ = std::move(text);
+    if (!file->shared_)
+        return file;
+    file->text_ = *file->shared_;
+    file->entries_.reserve(count);
+    for (const Run& run : runs)
+        file->AddWrittenCommands(run.start, std::min(run.end, file->text_.size()));
+    return file;
+}
+
+void SdkCommandFile::AddWrittenCommands(size_t from, size_t to)
+{
     // A command as the reader gives it starts with none of the characters the reader skips before
     // a command, holds no ';' but its last character, and reads back as itself; the line ends
     // between commands are what the reader skips.
-    const std::string_view all = file->texts_;
-    size_t position = 0;
+    const std::string_view all = text_.substr(0, to);
+    size_t position = from;
     for (;;) {
         while (position < all.size() && (all[position] == ' ' || all[position] == '\t' || all[position] == '\r' ||
                                          all[position] == '\n' || all[position] == 0x1A || all[position] == '\0'))
@@ -117,23 +129,9 @@ std::unique_ptr<SdkCommandFile> SdkCommandFile::FromWrittenText(const std::strin
         if (semicolon == std::string_view::npos)
             break;
         const std::string_view command = all.substr(position, semicolon + 1 - position);
-        file->Add(position, command.size(), command.find(':'));
+        Add(position, command.size(), command.find(':'));
         position = semicolon + 1;
     }
-    return file;
-}
-
-std::unique_ptr<SdkCommandFile> SdkCommandFile::FromSharedText(const std::string& path,
-                                                               std::shared_ptr<const std::string> text,
-                                                               std::vector<Place> places)
-{
-    auto file = std::make_unique<SdkCommandFile>();
-    file->path_ = path;
-    file->shared_ = std::move(text);
-    if (file->shared_)
-        file->text_ = *file->shared_;
-    file->entries_ = std::move(places);
-    return file;
 }
 
 void SdkCommandFile::Add(size_t start, size_t length, size_t colon)

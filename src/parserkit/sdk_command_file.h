@@ -33,26 +33,19 @@ public:
     /// Reads the file at |path|; null when it cannot be opened.
     [[nodiscard]] static std::unique_ptr<SdkCommandFile> Read(TmatsReader& reader, const std::string& path);
 
-    /// The file at |path| made from |text|, the commands the kit wrote there, each as the command
-    /// reader gave it (without substitutions) followed by a line end: what Read would give, without
-    /// reading the file back.
-    [[nodiscard]] static std::unique_ptr<SdkCommandFile> FromWrittenText(const std::string& path, std::string text);
-
-    /// Where one command lies in a text: its start, its length and the place of its first ':' in it
-    /// (its length when it has none).
-    struct Place {
+    /// A stretch [start, end) of a text that holds whole commands, each followed by a line end.
+    struct Run {
         size_t start;
-        uint32_t length;
-        uint32_t colon;
+        size_t end;
     };
 
-    /// The file at |path| whose commands are the |places| of |text|, a text the file shares with
-    /// others: the commands the kit wrote there, each as the command reader gave it (without
-    /// substitutions), in file order. What Read would give, without reading the file back or
-    /// copying its commands.
+    /// The file at |path| whose commands are those of the |runs| of |text|, a text the file shares
+    /// with others: the commands the kit wrote there, each as the command reader gave it (without
+    /// substitutions) followed by a line end, |count| of them (a hint). What Read would give,
+    /// without reading the file back or copying its commands.
     [[nodiscard]] static std::unique_ptr<SdkCommandFile> FromSharedText(const std::string& path,
                                                                         std::shared_ptr<const std::string> text,
-                                                                        std::vector<Place> places);
+                                                                        const std::vector<Run>& runs, size_t count);
 
     /// The value of the first command whose code equals |code| without regard to case and whose
     /// value is not empty; null when there is none. The value lives as long as the file.
@@ -88,8 +81,15 @@ public:
     [[nodiscard]] const std::string& Path() const { return path_; }
 
 private:
-    // Where a command lies in the file's text.
-    using Entry = Place;
+    // Where a command lies in the file's text: its start, its length and the place of its first
+    // ':' in it (its length when it has none).
+    struct Entry {
+        size_t start;
+        uint32_t length;
+        uint32_t colon;
+    };
+    // Adds the commands the kit wrote in [from, to) of the text.
+    void AddWrittenCommands(size_t from, size_t to);
     void Add(size_t start, size_t length, size_t colon);
     [[nodiscard]] std::string_view TextOf(const Entry& entry) const { return text_.substr(entry.start, entry.length); }
     [[nodiscard]] std::string_view CodeOf(const Entry& entry) const { return TextOf(entry).substr(0, entry.colon); }

@@ -61,23 +61,41 @@ bool StartsWithNoCase(std::string_view text, std::string_view start)
 
 }  // namespace
 
-// One temporary file the pass fills: its name and its commands, places in the pass's text.
-struct PendingFile {
-    std::string name;
-    std::vector<SdkCommandFile::Place> places;
+using Run = SdkCommandFile::Run;
+
+// The stretches of a text that make one temporary file, in file order.
+struct Runs {
+    std::vector<Run> runs;
+    size_t commands = 0;
+    // Adds the command at [start, end) (its line end included).
+    void Add(size_t start, size_t end)
+    {
+        if (!runs.empty() && runs.back().end == start)
+            runs.back().end = end;
+        else
+            runs.push_back({start, end});
+        ++commands;
+    }
 };
 
-// What the copying pass keeps between commands. Every command copied is put once in one text, a
-// line end after it; each temporary file is a list of places in that text, written with few
-// writes after the pass (the group files and C group bucket files in the order the pass met
-// them), so that neither a file's stream nor its reopening costs per command.
+// One temporary file the pass fills: its name and its stretches of the pass's text.
+struct PendingFile {
+    std::string name;
+    Runs runs;
+};
+
+// What the copying pass keeps between commands. Every command copied is put once in one of two
+// texts, a line end after it: the D-group commands in one (the D-group file's text, which the
+// measurement files share), every other command in the other. Each other temporary file is a list
+// of stretches of a text, written with one write per stretch after the pass (the group files and C
+// group bucket files in the order the pass met them), so that neither a file's stream nor its
+// reopening costs per command.
 struct TranslatorSdk::SplitState {
     FileStream dGroup;
     FileStream bGroup;
-    // The commands copied, shared with the measurement files made from it.
-    std::shared_ptr<std::string> text = std::make_shared<std::string>();
-    std::vector<SdkCommandFile::Place> dPlaces;
-    std::vector<SdkCommandFile::Place> bPlaces;
+    std::shared_ptr<std::string> dText = std::make_shared<std::string>();
+    std::string text;
+    Runs bRuns;
     std::vector<PendingFile> files;  // the group files and C group bucket files
     std::unordered_map<uint64_t, size_t> groupFiles;  // letter and group number -> files
     std::unordered_map<long, size_t> bucketFiles;     // C group bucket -> files
@@ -91,35 +109,25 @@ struct TranslatorSdk::SplitState {
     bool gatherMeasurements = false;
     long measurement = 0;  // the measurement number of the last D-group command
     long dCommands = 0;
-    std::map<long, std::vector<SdkCommandFile::Place>> measurementPlaces;
+    std::map<long, Runs> measurementRuns;
 };
 
 namespace {
 
-// Puts |command| and a line end at the end of |text|; its place there.
-SdkCommandFile::Place AppendCommand(std::string& text, std::string_view command)
+// Puts |command| and a line end at the end of |text|; where it starts.
+size_t AppendCommand(std::string& text, std::string_view command)
 {
     const size_t start = text.size();
     text += command;
     text += '\n';
-    const size_t colon = command.find(':');
-    // A command is at most kMaxCommandLength characters long (the reader stops at longer ones).
-    const auto length = static_cast<uint32_t>(std::min<size_t>(command.size(), UINT32_MAX));
-    return {start, length, colon == std::string_view::npos ? length : static_cast<uint32_t>(colon)};
+    return start;
 }
 
-// Writes the commands at |places| of |text|, each followed by its line end; the commands that
-// follow one another in the text are written in one piece. |written| grows by the bytes written.
-bool WritePlaces(FileStream& file, std::string_view text, const std::vector<SdkCommandFile::Place>& places,
-                 size_t& written)
+// Writes the stretches |runs| of |text|.
+bool WriteRuns(FileStream& file, std::string_view text, const Runs& runs)
 {
-    for (size_t i = 0; i < places.size();) {
-        const size_t start = places[i].start;
-        size_t end = start + places[i].length + 1;
-        for (++i; i < places.size() && places[i].start == end; ++i)
-            end += places[i].length + size_t{1};
-        written += end - start;
-        if (!file.Write(text.substr(start, end - start)))
+    for (const Run& run : runs.runs) {
+        if (!file.Write(text.substr(run.start, run.end - run.start)))
             return false;
     }
     return true;
@@ -172,8 +180,10 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
         // Room for every command at once (only what is written is ever touched).
         std::fseek(tmats.Get(), 0, SEEK_END);
         const long size = std::ftell(tmats.Get());
-        if (size > 0)
-            state.text->reserve(static_cast<size_t>(size));
+        if (size > 0) {
+            state.dText->reserve(static_cast<size_t>(size));
+            state.text.reserve(static_cast<size_t>(size));
+        }
         result = CopyCommands(tmats, state);
         if (!WritePendingFiles(state))
             result = false;
@@ -248,21 +258,21 @@ bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
             if (UpperAscii(code) == "COM")
                 return true;
         }
-        state.files[state.bucketFile].places.push_back(AppendCommand(*state.text, command));
+        const size_t start = AppendCommand(state.text, command);
+        state.files[state.bucketFile].runs.Add(start, state.text.size());
     } else if (letter == 'D' && lettered) {
-        const SdkCommandFile::Place place = AppendCommand(*state.text, command);
-        state.dPlaces.push_back(place);
+        const size_t start = AppendCommand(*state.dText, command);
         if (state.gatherMeasurements) {
             const long number = CommandMeasurementNumber(command);
             if (number >= 0)
                 state.measurement = number;
-            state.measurementPlaces[state.measurement / kSdkBucketSize].push_back(place);
+            state.measurementRuns[state.measurement / kSdkBucketSize].Add(start, state.dText->size());
             ++state.dCommands;
         }
     } else {
-        const SdkCommandFile::Place place = AppendCommand(*state.text, command);
+        const size_t start = AppendCommand(state.text, command);
         if (letter == 'B' && lettered)
-            state.bPlaces.push_back(place);
+            state.bRuns.Add(start, state.text.size());
         const int group = generalOrH ? 1 : ClampToInt(std::max(0L, LeadingNumber(std::string_view(command).substr(2))));
         const uint64_t key = (static_cast<uint64_t>(static_cast<unsigned char>(letter)) << 32) |
                              static_cast<uint64_t>(static_cast<unsigned>(group));
@@ -273,7 +283,7 @@ bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
                 state.files.push_back({GroupFileName(letter, group), {}});
             state.groupFile = held->second;
         }
-        state.files[state.groupFile].places.push_back(place);
+        state.files[state.groupFile].runs.Add(start, state.text.size());
     }
     return true;
 }
@@ -282,24 +292,22 @@ bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
 // bucket file. False when a file cannot be made.
 bool TranslatorSdk::WritePendingFiles(SplitState& state)
 {
-    const std::string_view text = *state.text;
-    size_t written = 0;
-    if (!WritePlaces(state.dGroup, text, state.dPlaces, written) ||
-        !WritePlaces(state.bGroup, text, state.bPlaces, written))
+    const std::string_view text = state.text;
+    if (!state.dGroup.Write(*state.dText) || !WriteRuns(state.bGroup, text, state.bRuns))
         state.writeFailed = true;
-    state.dPlaces = {};
-    state.bPlaces = {};
+    state.bRuns = {};
     for (PendingFile& file : state.files) {
         FileStream stream = OpenWorkFile("%s", "a", file.name.c_str());
         if (!stream) {
-            const SdkCommandFile::Place& first = file.places.front();
+            const Run& first = file.runs.runs.front();
+            const std::string_view rest = text.substr(first.start, first.end - first.start);
             Log("ERROR: Unable to open a temporary file for '%s'.\n\n",
-                std::string(text.substr(first.start, first.length)).c_str());
+                std::string(rest.substr(0, rest.find(';') + 1)).c_str());
             return false;
         }
-        if (!WritePlaces(stream, text, file.places, written) || !stream.Close())
+        if (!WriteRuns(stream, text, file.runs) || !stream.Close())
             state.writeFailed = true;
-        file.places = {};
+        file.runs = {};
     }
     return true;
 }
@@ -361,33 +369,30 @@ void TranslatorSdk::ReadRecorderDataLinks()
     }
 }
 
-// Writes the measurement files the pass gathered and keeps each as read: its commands are places
-// in the pass's text, which every measurement file shares.
+// Writes the measurement files the pass gathered and keeps each as read: its commands lie in the
+// D-group file's text, which every measurement file shares.
 bool TranslatorSdk::WriteMeasurementFiles(SplitState& state)
 {
     dCommandCount_ = state.dCommands;
-    const std::shared_ptr<const std::string> text = state.text;
-    double total = 0;
-    for (const auto& [fileNumber, places] : state.measurementPlaces)
-        total += static_cast<double>(places.size());
+    const std::shared_ptr<const std::string> text = state.dText;
     double done = 0;
     bool result = true;
-    for (auto& [fileNumber, places] : state.measurementPlaces) {
+    for (const auto& [fileNumber, runs] : state.measurementRuns) {
         if (CancelRequested(owner_))
             return false;
-        done += static_cast<double>(places.size());
-        if (OncePerSecond())
-            Progress("...Gathering Measurement Information (%.0f%%)", done / total * 100.0);
+        done += static_cast<double>(runs.commands);
+        if (OncePerSecond() && state.dCommands > 0)
+            Progress("...Gathering Measurement Information (%.0f%%)",
+                     done / static_cast<double>(state.dCommands) * 100.0);
         FileStream target = OpenWorkFile("%s", "a", MeasurementFileName(fileNumber).c_str());
-        size_t written = 0;
-        if (!target || !WritePlaces(target, *text, places, written) || !target.Close()) {
+        if (!target || !WriteRuns(target, *text, runs) || !target.Close()) {
             result = false;
             break;
         }
         measurementFileNumbers_.insert(fileNumber);
-        measurementFiles_[fileNumber] = SdkCommandFile::FromSharedText(target.Path(), text, std::move(places));
+        measurementFiles_[fileNumber] = SdkCommandFile::FromSharedText(target.Path(), text, runs.runs, runs.commands);
     }
-    state.measurementPlaces.clear();
+    state.measurementRuns.clear();
     return result;
 }
 
