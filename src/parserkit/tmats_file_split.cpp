@@ -110,6 +110,7 @@ struct TranslatorSdk::SplitState {
     long measurement = 0;  // the measurement number of the last D-group command
     long dCommands = 0;
     std::map<long, Runs> measurementRuns;
+    std::string scratch;  // where the stretches of a file are joined for its write
 };
 
 namespace {
@@ -123,14 +124,16 @@ size_t AppendCommand(std::string& text, std::string_view command)
     return start;
 }
 
-// Writes the stretches |runs| of |text|.
-bool WriteRuns(FileStream& file, std::string_view text, const Runs& runs)
+// Writes the stretches |runs| of |text| in one write: several are first joined in |scratch|, a
+// buffer reused from file to file.
+bool WriteRuns(FileStream& file, std::string_view text, const Runs& runs, std::string& scratch)
 {
-    for (const Run& run : runs.runs) {
-        if (!file.Write(text.substr(run.start, run.end - run.start)))
-            return false;
-    }
-    return true;
+    if (runs.runs.size() == 1)
+        return file.Write(text.substr(runs.runs[0].start, runs.runs[0].end - runs.runs[0].start));
+    scratch.clear();
+    for (const Run& run : runs.runs)
+        scratch.append(text.substr(run.start, run.end - run.start));
+    return file.Write(scratch);
 }
 
 }  // namespace
@@ -293,7 +296,7 @@ bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
 bool TranslatorSdk::WritePendingFiles(SplitState& state)
 {
     const std::string_view text = state.text;
-    if (!state.dGroup.Write(*state.dText) || !WriteRuns(state.bGroup, text, state.bRuns))
+    if (!state.dGroup.Write(*state.dText) || !WriteRuns(state.bGroup, text, state.bRuns, state.scratch))
         state.writeFailed = true;
     state.bRuns = {};
     for (PendingFile& file : state.files) {
@@ -305,7 +308,7 @@ bool TranslatorSdk::WritePendingFiles(SplitState& state)
                 std::string(rest.substr(0, rest.find(';') + 1)).c_str());
             return false;
         }
-        if (!WriteRuns(stream, text, file.runs) || !stream.Close())
+        if (!WriteRuns(stream, text, file.runs, state.scratch) || !stream.Close())
             state.writeFailed = true;
         file.runs = {};
     }
@@ -385,7 +388,7 @@ bool TranslatorSdk::WriteMeasurementFiles(SplitState& state)
             Progress("...Gathering Measurement Information (%.0f%%)",
                      done / static_cast<double>(state.dCommands) * 100.0);
         FileStream target = OpenWorkFile("%s", "a", MeasurementFileName(fileNumber).c_str());
-        if (!target || !WriteRuns(target, *text, runs) || !target.Close()) {
+        if (!target || !WriteRuns(target, *text, runs, state.scratch) || !target.Close()) {
             result = false;
             break;
         }
