@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "document/work_folder.h"
+#include "parserkit/sdk_command_scanner.h"
 #include "parserkit/translator_sdk.h"
 #include "platform/text_format.h"
 #include "toolkit/progress_pacing.h"
@@ -220,11 +221,24 @@ bool TranslatorSdk::CopyCommands(FileStream& tmats, SplitState& state)
 {
     std::rewind(tmats.Get());
     std::string command;
+    // Without substitutions the file is read a block at a time, with the reader's results; the
+    // reader takes over at a command the block reader hands over, and reads with substitutions.
+    bool scanning = !reader_.HasSubstitutions();
+    SdkCommandScanner scanner(tmats.Get());
     for (;;) {
         if (CancelRequested(owner_))
             return false;
-        if (!reader_.NextCommand(tmats, command, nullptr, nullptr, owner_))
+        if (scanning) {
+            const SdkCommandScanner::Result read = scanner.Next(command);
+            if (read == SdkCommandScanner::Result::End)
+                return true;
+            if (read == SdkCommandScanner::Result::HandOver) {
+                scanning = false;
+                continue;
+            }
+        } else if (!reader_.NextCommand(tmats, command, nullptr, nullptr, owner_)) {
             return true;
+        }
         if (!command.empty() && !CopyCommand(command, state))
             return false;
     }
