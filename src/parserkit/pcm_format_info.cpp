@@ -63,6 +63,20 @@ const std::string* TranslatorSdk::FindText(const SdkCommandFile* file, const std
     return &lookupBuffer_;
 }
 
+std::optional<std::string_view> TranslatorSdk::FindView(const SdkCommandFile* file, const std::string& prefix,
+                                                       const std::string& code, int maxLength)
+{
+    std::string_view value;
+    if (file == nullptr || !file->FindView(prefix, code, value))
+        return std::nullopt;
+    if (maxLength <= 0 || value.size() <= static_cast<size_t>(maxLength))
+        return value;
+    Log("ERROR Parsing TMATS File\nThe TMATS command '%s%s:%s;' was too long. This field can only be %d characters "
+        "long.\nThis field has been truncated.\n\n",
+        prefix.c_str(), code.c_str(), std::string(value).c_str(), maxLength);
+    return value.substr(0, static_cast<size_t>(maxLength));
+}
+
 std::string TranslatorSdk::FindString(const SdkCommandFile* file, const std::string& prefix, const std::string& code,
                                       int maxLength)
 {

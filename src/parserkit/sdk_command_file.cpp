@@ -174,7 +174,6 @@ void SdkCommandFile::BuildIndex() const
     // Slots hold 32-bit numbers: a file of more commands than that indexes its first ones only.
     const size_t indexed = std::min<size_t>(entries_.size(), UINT32_MAX - 1);
     valueOf_.assign(entries_.size(), 0);
-    size_t codes = 0;
     for (size_t i = 0; i < indexed; ++i) {
         const Entry& entry = entries_[i];
         if (ValueOf(entry).empty())
@@ -188,7 +187,6 @@ void SdkCommandFile::BuildIndex() const
                 held.tag = tag;
                 held.command = static_cast<uint32_t>(i + 1);
                 valueOf_[i] = kAnswers;
-                ++codes;
                 break;
             }
             const std::string_view heldCode = CodeOf(entries_[held.command - 1]);
@@ -197,7 +195,6 @@ void SdkCommandFile::BuildIndex() const
         }
     }
     values_.clear();
-    values_.reserve(codes);
 }
 
 const std::string* SdkCommandFile::Find(std::string_view code) const
@@ -252,7 +249,6 @@ const std::string* SdkCommandFile::ValueFor(size_t command) const
 {
     uint32_t& value = valueOf_[command];
     if (value == kAnswers) {
-        // Each indexed code is given a value once: the reserve is never exceeded.
         values_.emplace_back(ValueOf(entries_[command]));
         value = static_cast<uint32_t>(values_.size() - 1 + kFirstValue);
     }

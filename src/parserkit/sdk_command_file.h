@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -128,9 +129,9 @@ private:
     [[nodiscard]] const std::string* ValueFor(size_t command) const;
     // The command that answers for prefix + code (moving the cursor after it), or npos.
     [[nodiscard]] size_t FindCommand(std::string_view prefix, std::string_view code) const;
-    // Reserved for every indexed command at once, so that it never moves what it holds (the pages
-    // of the reserve that no lookup reaches are never touched).
-    mutable std::vector<std::string> values_;
+    // The values lookups asked for; a deque never moves what it holds and grows only with the
+    // values made (most lookups read a view and make none).
+    mutable std::deque<std::string> values_;
     mutable std::vector<Command> commands_;
     mutable bool commandsMade_ = false;
 };

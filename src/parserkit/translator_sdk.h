@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -383,6 +384,10 @@ private:
                                 int maxLength);
     std::string FindString(const SdkCommandFile* file, const std::string& prefix, const std::string& code,
                            int maxLength);
+    // FindText as a view of the value in the file (for a value read at once); nullopt when FindText
+    // gives null. Logs a cut as FindText does.
+    std::optional<std::string_view> FindView(const SdkCommandFile* file, const std::string& prefix,
+                                             const std::string& code, int maxLength);
     // The value as a decimal number (0 when missing or negative); true when the command is there.
     bool FindInt(const SdkCommandFile* file, const std::string& prefix, const std::string& code, int& value);
     int Choose(const char* caption, const char* prompt, const std::vector<std::string>& names,
@@ -411,9 +416,9 @@ private:
     // The measurement records.
     bool ComputeMeasurementIntervals(int m, int fragment, SdkIntervals& out);
     bool AllocateMeasurements(int count);
-    void SetMeasurementName(int index, const std::string& name);
+    void SetMeasurementName(int index, std::string_view name);
     const std::vector<uint32_t>& CellsOfMeasurement(int m) const;
-    void SetParityCode(const std::string* text, int index);
+    void SetParityCode(std::optional<std::string_view> text, int index);
     void ReadFilterOverwriteTag(const SdkCommandFile* file, int index, const std::string& prefix,
                                 const std::string& code);
     void ReadFilteredNames(const std::string& prefix, int list);
