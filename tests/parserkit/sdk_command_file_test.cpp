@@ -148,5 +148,39 @@ TEST_F(ParserKitTest, KeptMeasurementFilesEqualAReadOfTheirFiles)
     }
 }
 
+// A measurement's attributes are read from views of the values: a value longer than its field is
+// cut to the field and logged, and the record takes the cut value.
+TEST_F(ParserKitTest, MeasurementAttributesLongerThanTheirFieldsAreCutAndLogged)
+{
+    const std::string longName(40, 'N');
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, "P-1\\DLN:L;D-1\\DLN:L;D-1\\MN\\N-1:2;D-1\\MN-1-1:" + longName +
+                               ";D-1\\MN1-1-1:odd;D-1\\MN2-1-1:msb;D-1\\MN3-1-1:lsb;"
+                               "D-1\\MN-1-2:SHORT;D-1\\MN1-1-2:NO;D-1\\MN3-1-2:X;D-1\\LT-1-2:wdfrx;"));
+    (void)kit.InitMeasurements("L", nullptr, nullptr, nullptr);
+    ASSERT_EQ(kit.GetNumberOfMeasurements(), 2);
+    EXPECT_EQ(kit.GetMeasurementNameByNumber(1), longName.substr(0, kSdkMaxNameLength));
+    int number = 0;
+    EXPECT_TRUE(kit.FindMeasurementByName(longName.substr(0, kSdkMaxNameLength), number));
+    EXPECT_EQ(number, 1);
+    const SdkMeasurementInfo* first = kit.GetMeasurementRecord(1);
+    const SdkMeasurementInfo* second = kit.GetMeasurementRecord(2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->parityCode, 3);  // "od" of "odd"
+    EXPECT_EQ(first->parityTransferOrder, 'm');
+    EXPECT_EQ(first->measurementTransferOrder, 'L');
+    EXPECT_EQ(second->parityCode, 1);
+    EXPECT_EQ(second->parityTransferOrder, 'D');
+    EXPECT_EQ(second->locationType, kSdkLocationWDFR);  // "wdfr" of "wdfrx"
+    const std::string log = LogText();
+    for (const char* cut : {"MN-1-1:NNNN", "MN1-1-1:odd;", "MN2-1-1:msb;", "MN3-1-1:lsb;", "LT-1-2:wdfrx;"}) {
+        SCOPED_TRACE(cut);
+        EXPECT_NE(log.find(cut), std::string::npos);
+    }
+    EXPECT_NE(log.find("was too long"), std::string::npos);
+    EXPECT_EQ(log.find("MN-1-2:SHORT"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vexa::test
