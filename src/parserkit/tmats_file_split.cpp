@@ -1,6 +1,9 @@
 // src/parserkit/tmats_file_split.cpp: the parse: one pass that splits a TMATS file into the kit's
 // temporary files, then the stream list, edition, comment and the measurement files.
+#include <sys/mman.h>
+
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -116,6 +119,18 @@ struct TranslatorSdk::SplitState {
 
 namespace {
 
+// Asks the system to back the reserve of |text| with large pages where it can: the texts of a
+// large file run to tens of megabytes, and a fault per small page costs more than copying it.
+void AskForLargePages(std::string& text)
+{
+    const auto begin = reinterpret_cast<uintptr_t>(text.data());
+    constexpr uintptr_t kLargePage = uintptr_t{1} << 21;
+    const uintptr_t from = (begin + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t to = (begin + text.capacity()) & ~(kLargePage - 1);
+    if (to > from)
+        (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 // Puts |command| and a line end at the end of |text|; where it starts.
 size_t AppendCommand(std::string& text, std::string_view command)
 {
@@ -187,6 +202,8 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
         if (size > 0) {
             state.dText->reserve(static_cast<size_t>(size));
             state.text.reserve(static_cast<size_t>(size));
+            AskForLargePages(*state.dText);
+            AskForLargePages(state.text);
         }
         result = CopyCommands(tmats, state);
         if (!WritePendingFiles(state))
