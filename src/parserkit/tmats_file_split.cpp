@@ -86,6 +86,7 @@ struct Runs {
 struct PendingFile {
     std::string name;
     Runs runs;
+    uint64_t groupKey = UINT64_MAX;  // of a group file: its letter and number
 };
 
 // What the copying pass keeps between commands. Every command copied is put once in one of two
@@ -98,7 +99,7 @@ struct TranslatorSdk::SplitState {
     FileStream dGroup;
     FileStream bGroup;
     std::shared_ptr<std::string> dText = std::make_shared<std::string>();
-    std::string text;
+    std::shared_ptr<std::string> text = std::make_shared<std::string>();
     Runs bRuns;
     std::vector<PendingFile> files;  // the group files and C group bucket files
     std::unordered_map<uint64_t, size_t> groupFiles;  // letter and group number -> files
@@ -180,6 +181,8 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
     measurementFileNumbers_.clear();
     dCommandCount_ = 0;
     measurementFiles_.clear();
+    groupText_.reset();
+    keptGroupFiles_.clear();
     CloseConversionBucket();
     ClearConversionIndex();
 
@@ -201,9 +204,9 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
         const long size = std::ftell(tmats.Get());
         if (size > 0) {
             state.dText->reserve(static_cast<size_t>(size));
-            state.text.reserve(static_cast<size_t>(size));
+            state.text->reserve(static_cast<size_t>(size));
             AskForLargePages(*state.dText);
-            AskForLargePages(state.text);
+            AskForLargePages(*state.text);
         }
         result = CopyCommands(tmats, state);
         if (!WritePendingFiles(state))
@@ -292,8 +295,8 @@ bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
             if (UpperAscii(code) == "COM")
                 return true;
         }
-        const size_t start = AppendCommand(state.text, command);
-        state.files[state.bucketFile].runs.Add(start, state.text.size());
+        const size_t start = AppendCommand(*state.text, command);
+        state.files[state.bucketFile].runs.Add(start, state.text->size());
     } else if (letter == 'D' && lettered) {
         const size_t start = AppendCommand(*state.dText, command);
         if (state.gatherMeasurements) {
@@ -304,9 +307,9 @@ bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
             ++state.dCommands;
         }
     } else {
-        const size_t start = AppendCommand(state.text, command);
+        const size_t start = AppendCommand(*state.text, command);
         if (letter == 'B' && lettered)
-            state.bRuns.Add(start, state.text.size());
+            state.bRuns.Add(start, state.text->size());
         const int group = generalOrH ? 1 : ClampToInt(std::max(0L, LeadingNumber(std::string_view(command).substr(2))));
         const uint64_t key = (static_cast<uint64_t>(static_cast<unsigned char>(letter)) << 32) |
                              static_cast<uint64_t>(static_cast<unsigned>(group));
@@ -314,19 +317,22 @@ bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
             state.groupKey = key;
             const auto [held, added] = state.groupFiles.try_emplace(key, state.files.size());
             if (added)
-                state.files.push_back({GroupFileName(letter, group), {}});
+                state.files.push_back({GroupFileName(letter, group), {}, key});
             state.groupFile = held->second;
         }
-        state.files[state.groupFile].runs.Add(start, state.text.size());
+        state.files[state.groupFile].runs.Add(start, state.text->size());
     }
     return true;
 }
 
 // Writes what the pass gathered: the D-group and B-group files, then each group file and C group
-// bucket file. False when a file cannot be made.
+// bucket file. False when a file cannot be made. Without substitutions the group files are kept
+// as written, so that opening one reads nothing.
 bool TranslatorSdk::WritePendingFiles(SplitState& state)
 {
-    const std::string_view text = state.text;
+    const std::string_view text = *state.text;
+    if (state.gatherMeasurements)
+        groupText_ = state.text;
     if (!state.dGroup.Write(*state.dText) || !WriteRuns(state.bGroup, text, state.bRuns, state.scratch))
         state.writeFailed = true;
     state.bRuns = {};
@@ -341,6 +347,8 @@ bool TranslatorSdk::WritePendingFiles(SplitState& state)
         }
         if (!WriteRuns(stream, text, file.runs, state.scratch) || !stream.Close())
             state.writeFailed = true;
+        else if (state.gatherMeasurements && file.groupKey != UINT64_MAX)
+            keptGroupFiles_[file.groupKey] = {stream.Path(), std::move(file.runs.runs), file.runs.commands};
         file.runs = {};
     }
     return true;

@@ -503,6 +503,15 @@ private:
     // Each measurement file is read once and kept until the reset: every stream's D group is spread
     // over all of them, so reading them again for each stream would cost the whole D group per stream.
     std::unordered_map<long, std::unique_ptr<SdkCommandFile>> measurementFiles_;
+    // The group files as the split wrote them (when it read without substitutions): their path and
+    // their stretches of the split's text, by letter and number (letter << 32 | number).
+    struct KeptGroupFile {
+        std::string path;
+        std::vector<SdkCommandFile::Run> runs;
+        size_t commands = 0;
+    };
+    std::shared_ptr<const std::string> groupText_;
+    std::unordered_map<uint64_t, KeptGroupFile> keptGroupFiles_;
     std::set<long> measurementFileNumbers_;  // the measurement files the split wrote
     long dCommandCount_ = 0;                 // the D-group commands the split spread over them
 

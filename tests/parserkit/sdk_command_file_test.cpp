@@ -148,6 +148,57 @@ TEST_F(ParserKitTest, KeptMeasurementFilesEqualAReadOfTheirFiles)
     }
 }
 
+// Group files are made from what the split wrote, without reading them: each must be what a read of
+// its file gives, whatever bytes its commands hold; a substitution set after the parse reads the file.
+TEST_F(ParserKitTest, KeptGroupFilesEqualAReadOfTheirFiles)
+{
+    std::string tmats = "G\\106:07;\r\nP-1\\DLN:L;\r\n  \tP-1\\MF1:OLD  ;\nP-2\\DLN:multi\nline\r\rvalue;\x1A "
+                        "P-1\\NOCOLON;p-1\\lower:x;P-1\\F1:;P-1\\F1:8;D-1\\MN-1-1:M;B-1\\DLN:BUS;P-1\\F2:M;"
+                        "H\\COM:h;G\\COM:g;R-1\\ID:REC;P-10\\X:1;";
+    tmats += std::string("M-1\\BB\\DLN:a") + '\0' + "b;";
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, tmats));
+    for (const bool substitution : {false, true}) {
+        SCOPED_TRACE(substitution ? "with a substitution" : "without substitutions");
+        if (substitution)
+            kit.Reader().AddSubstitution("OLD", "NEW");
+        int files = 0;
+        for (const std::string& name : FolderFiles()) {
+            const std::string prefix = "1VexaTSDK_";
+            if (name.size() < prefix.size() + 3 || name[prefix.size() + 1] != '.' || name.find(".C_T") != std::string::npos ||
+                name.find(".M_T") != std::string::npos)
+                continue;
+            SCOPED_TRACE(name);
+            ++files;
+            const char letter = name[prefix.size()];
+            const auto kept = kit.OpenGroupFile(letter, std::stoi(name.substr(prefix.size() + 2)));
+            TmatsReader reader;
+            if (substitution)
+                reader.AddSubstitution("OLD", "NEW");
+            const auto read = SdkCommandFile::Read(reader, folder_ + name);
+            ASSERT_NE(kept, nullptr);
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(kept->Path(), read->Path());
+            ASSERT_EQ(kept->Commands().size(), read->Commands().size());
+            for (size_t i = 0; i < read->Commands().size(); ++i) {
+                const SdkCommandFile::Command& expected = read->Commands()[i];
+                EXPECT_EQ(kept->Commands()[i].text, expected.text);
+                EXPECT_EQ(kept->Commands()[i].value, expected.value);
+                const std::string* value = read->Find(expected.code);
+                const std::string* keptValue = kept->Find(expected.code);
+                EXPECT_EQ(keptValue != nullptr ? *keptValue : "(none)", value != nullptr ? *value : "(none)");
+            }
+        }
+        EXPECT_EQ(files, 8);  // G, H, P-1, P-2, P-10, B-1, R-1, M-1
+        EXPECT_EQ(*kit.OpenGroupFile('P', 1)->Find("P-1\\MF1"), substitution ? "NEW" : "OLD");
+        EXPECT_EQ(*kit.OpenGroupFile('G', 7)->Find("G\\COM"), "g");
+        for (const auto& [letter, group] : {std::pair{'P', 3}, std::pair{'p', 1}, std::pair{'C', 1}, std::pair{'P', -1}})
+            EXPECT_EQ(kit.OpenGroupFile(letter, group), nullptr) << letter << group;
+    }
+    kit.Reset();
+    EXPECT_EQ(kit.OpenGroupFile('P', 1), nullptr);
+}
+
 // A measurement's attributes are read from views of the values: a value longer than its field is
 // cut to the field and logged, and the record takes the cut value.
 TEST_F(ParserKitTest, MeasurementAttributesLongerThanTheirFieldsAreCutAndLogged)
