@@ -68,6 +68,7 @@ void TranslatorSdk::Init(int instance)
     dCommandCount_ = 0;
     highestConversionGroup_ = 0;
     conversionIndex_.clear();
+    conversionByName_.clear();
     conversionNumberTable_.clear();
     conversionIndexCursor_ = 0;
     openConversionBucket_.reset();

@@ -518,6 +518,8 @@ private:
     // The conversion index.
     unsigned highestConversionGroup_ = 0;
     std::vector<ConversionIndexEntry> conversionIndex_;
+    // Once the index is sorted: each name (a view of the entry's own) to its first entry.
+    std::unordered_map<std::string_view, size_t> conversionByName_;
     mutable std::map<unsigned, std::string> conversionNumberTable_;  // filled on the first lookup by number
     int conversionIndexCursor_ = 0;
     std::unique_ptr<SdkCommandFile> openConversionBucket_;
