@@ -20,6 +20,7 @@ bool TranslatorSdk::AddConversionIndexEntry(std::string_view command)
     unsigned long group = 0;
     for (size_t i = 2; i < command.size() && command[i] >= '0' && command[i] <= '9'; ++i)
         group = std::min<unsigned long>(group * 10 + static_cast<unsigned long>(command[i] - '0'), UINT_MAX);
+    conversionByName_.clear();  // its views may move with the entries
     conversionIndex_.push_back({std::string(value.substr(0, kSdkMaxNameLength)), static_cast<unsigned>(group), false});
     conversionNumberTable_.clear();
     return true;
@@ -36,16 +37,26 @@ void TranslatorSdk::SortConversionIndex()
                 "EU values retrieved for this measurement may not be correct.\n\n",
                 conversionIndex_[i].name.c_str());
     }
+    // A name is then found at once; of equal names the first, as the search of the sorted index finds.
+    conversionByName_.clear();
+    conversionByName_.reserve(conversionIndex_.size());
+    for (size_t i = 0; i < conversionIndex_.size(); ++i)
+        conversionByName_.try_emplace(conversionIndex_[i].name, i);
 }
 
 void TranslatorSdk::ClearConversionIndex()
 {
+    conversionByName_.clear();
     conversionIndex_.clear();
     conversionNumberTable_.clear();
 }
 
 const ConversionIndexEntry* TranslatorSdk::FindConversionEntry(std::string_view name) const
 {
+    if (!conversionByName_.empty()) {
+        const auto named = conversionByName_.find(name);
+        return named != conversionByName_.end() ? &conversionIndex_[named->second] : nullptr;
+    }
     const auto found = std::lower_bound(conversionIndex_.begin(), conversionIndex_.end(), name,
                                         [](const ConversionIndexEntry& e, std::string_view n) { return e.name < n; });
     return found != conversionIndex_.end() && found->name == name ? &*found : nullptr;

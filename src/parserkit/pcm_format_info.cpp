@@ -2,6 +2,7 @@
 // ID counter and subframes, and the choices the kit asks the user for.
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 
 #include "parserkit/translator_sdk.h"
@@ -20,9 +21,20 @@ bool EqualsNoCaseAscii(std::string_view a, std::string_view b)
 
 }  // namespace
 
-int SdkDecimal(const std::string& text)
+int SdkDecimal(std::string_view text)
 {
-    const long value = std::strtol(text.c_str(), nullptr, 10);
+    // A short value is read from a copy on the stack; strtol stops at a NUL as it does in a string.
+    char buffer[64];
+    std::string longer;
+    const char* start = buffer;
+    if (text.size() < sizeof buffer) {
+        std::memcpy(buffer, text.data(), text.size());
+        buffer[text.size()] = '\0';
+    } else {
+        longer = text;
+        start = longer.c_str();
+    }
+    const long value = std::strtol(start, nullptr, 10);
     return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
 }
 
@@ -51,6 +63,20 @@ const std::string* TranslatorSdk::FindText(const SdkCommandFile* file, const std
     return &lookupBuffer_;
 }
 
+std::optional<std::string_view> TranslatorSdk::FindView(const SdkCommandFile* file, const std::string& prefix,
+                                                       const std::string& code, int maxLength)
+{
+    std::string_view value;
+    if (file == nullptr || !file->FindView(prefix, code, value))
+        return std::nullopt;
+    if (maxLength <= 0 || value.size() <= static_cast<size_t>(maxLength))
+        return value;
+    Log("ERROR Parsing TMATS File\nThe TMATS command '%s%s:%s;' was too long. This field can only be %d characters "
+        "long.\nThis field has been truncated.\n\n",
+        prefix.c_str(), code.c_str(), std::string(value).c_str(), maxLength);
+    return value.substr(0, static_cast<size_t>(maxLength));
+}
+
 std::string TranslatorSdk::FindString(const SdkCommandFile* file, const std::string& prefix, const std::string& code,
                                       int maxLength)
 {
@@ -61,9 +87,11 @@ std::string TranslatorSdk::FindString(const SdkCommandFile* file, const std::str
 bool TranslatorSdk::FindInt(const SdkCommandFile* file, const std::string& prefix, const std::string& code,
                             int& value)
 {
-    const std::string* text = FindText(file, prefix, code, 0);
-    value = text != nullptr ? std::max(SdkDecimal(*text), 0) : 0;
-    return text != nullptr;
+    // The value is read at once: a view of it does, without keeping a copy in the file.
+    std::string_view text;
+    const bool found = file != nullptr && file->FindView(prefix, code, text);
+    value = found ? std::max(SdkDecimal(text), 0) : 0;
+    return found;
 }
 
 // ---- Choices ----

@@ -74,7 +74,7 @@ int TranslatorSdk::InitBusMeasurements(const std::string& dataLinkName, int& cou
         SetMeasurementName(i, measurement->name);
         SdkMeasurementInfo& record = measurements_[static_cast<size_t>(i)];
         record.wordLength = 24;
-        SetParityCode(&measurement->parity, i);
+        SetParityCode(measurement->parity, i);
         record.busMeasurement = std::move(measurement);
     }
     return 1;

@@ -94,20 +94,33 @@ std::unique_ptr<SdkCommandFile> SdkCommandFile::Read(TmatsReader& reader, const 
         file->texts_ += text;
     }
     stream.Close();
-    file->BuildIndex();
+    file->text_ = file->texts_;
     return file;
 }
 
-std::unique_ptr<SdkCommandFile> SdkCommandFile::FromWrittenText(const std::string& path, std::string text)
+std::unique_ptr<SdkCommandFile> SdkCommandFile::FromSharedText(const std::string& path,
+                                                               std::shared_ptr<const std::string> text,
+                                                               const std::vector<Run>& runs, size_t count)
 {
     auto file = std::make_unique<SdkCommandFile>();
     file->path_ = path;
-    file->texts_ = std::move(text);
+    file->shared_ = std::move(text);
+    if (!file->shared_)
+        return file;
+    file->text_ = *file->shared_;
+    file->entries_.reserve(count);
+    for (const Run& run : runs)
+        file->AddWrittenCommands(run.start, std::min(run.end, file->text_.size()));
+    return file;
+}
+
+void SdkCommandFile::AddWrittenCommands(size_t from, size_t to)
+{
     // A command as the reader gives it starts with none of the characters the reader skips before
     // a command, holds no ';' but its last character, and reads back as itself; the line ends
     // between commands are what the reader skips.
-    const std::string_view all = file->texts_;
-    size_t position = 0;
+    const std::string_view all = text_.substr(0, to);
+    size_t position = from;
     for (;;) {
         while (position < all.size() && (all[position] == ' ' || all[position] == '\t' || all[position] == '\r' ||
                                          all[position] == '\n' || all[position] == 0x1A || all[position] == '\0'))
@@ -116,11 +129,9 @@ std::unique_ptr<SdkCommandFile> SdkCommandFile::FromWrittenText(const std::strin
         if (semicolon == std::string_view::npos)
             break;
         const std::string_view command = all.substr(position, semicolon + 1 - position);
-        file->Add(position, command.size(), command.find(':'));
+        Add(position, command.size(), command.find(':'));
         position = semicolon + 1;
     }
-    file->BuildIndex();
-    return file;
 }
 
 void SdkCommandFile::Add(size_t start, size_t length, size_t colon)
@@ -152,8 +163,9 @@ const std::vector<SdkCommandFile::Command>& SdkCommandFile::Commands() const
     return commands_;
 }
 
-void SdkCommandFile::BuildIndex()
+void SdkCommandFile::BuildIndex() const
 {
+    indexed_ = true;
     size_t size = 16;
     while (size < entries_.size() * 2)
         size *= 2;
@@ -161,8 +173,7 @@ void SdkCommandFile::BuildIndex()
     const size_t mask = size - 1;
     // Slots hold 32-bit numbers: a file of more commands than that indexes its first ones only.
     const size_t indexed = std::min<size_t>(entries_.size(), UINT32_MAX - 1);
-    slotOf_.assign(entries_.size(), 0);
-    size_t codes = 0;
+    valueOf_.assign(entries_.size(), 0);
     for (size_t i = 0; i < indexed; ++i) {
         const Entry& entry = entries_[i];
         if (ValueOf(entry).empty())
@@ -175,8 +186,7 @@ void SdkCommandFile::BuildIndex()
             if (held.command == 0) {
                 held.tag = tag;
                 held.command = static_cast<uint32_t>(i + 1);
-                slotOf_[i] = static_cast<uint32_t>(slot + 1);
-                ++codes;
+                valueOf_[i] = kAnswers;
                 break;
             }
             const std::string_view heldCode = CodeOf(entries_[held.command - 1]);
@@ -185,7 +195,6 @@ void SdkCommandFile::BuildIndex()
         }
     }
     values_.clear();
-    values_.reserve(codes);
 }
 
 const std::string* SdkCommandFile::Find(std::string_view code) const
@@ -195,14 +204,32 @@ const std::string* SdkCommandFile::Find(std::string_view code) const
 
 const std::string* SdkCommandFile::Find(std::string_view prefix, std::string_view code) const
 {
+    const size_t command = FindCommand(prefix, code);
+    return command == std::string_view::npos ? nullptr : ValueFor(command);
+}
+
+bool SdkCommandFile::FindView(std::string_view prefix, std::string_view code, std::string_view& value) const
+{
+    const size_t command = FindCommand(prefix, code);
+    if (command == std::string_view::npos)
+        return false;
+    value = ValueOf(entries_[command]);
+    return true;
+}
+
+size_t SdkCommandFile::FindCommand(std::string_view prefix, std::string_view code) const
+{
+    EnsureIndex();
     if (slots_.empty())
-        return nullptr;
+        return std::string_view::npos;
     const size_t length = prefix.size() + code.size();
     const size_t last = std::min(entries_.size(), cursor_ + kCursorWindow);
     for (size_t i = cursor_; i < last; ++i) {
         // Only the command the table holds for its code answers, as the table would.
-        if (slotOf_[i] != 0 && entries_[i].colon == length && EqualsJoined(CodeOf(entries_[i]), prefix, code))
-            return ValueFor(i);
+        if (valueOf_[i] != 0 && entries_[i].colon == length && EqualsJoined(CodeOf(entries_[i]), prefix, code)) {
+            cursor_ = i + 1;
+            return i;
+        }
     }
     const size_t mask = slots_.size() - 1;
     const uint64_t hash = Mixed(HashOn(HashOn(kHashStart, prefix), code));
@@ -210,22 +237,22 @@ const std::string* SdkCommandFile::Find(std::string_view prefix, std::string_vie
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const Slot& held = slots_[slot];
         if (held.command == 0)
-            return nullptr;
-        if (held.tag == tag && EqualsJoined(CodeOf(entries_[held.command - 1]), prefix, code))
-            return ValueFor(held.command - 1);
+            return std::string_view::npos;
+        if (held.tag == tag && EqualsJoined(CodeOf(entries_[held.command - 1]), prefix, code)) {
+            cursor_ = held.command;
+            return held.command - 1;
+        }
     }
 }
 
 const std::string* SdkCommandFile::ValueFor(size_t command) const
 {
-    cursor_ = command + 1;
-    Slot& held = slots_[slotOf_[command] - 1];
-    if (held.value == 0) {
-        // Each indexed code is given a value once: the reserve is never exceeded.
+    uint32_t& value = valueOf_[command];
+    if (value == kAnswers) {
         values_.emplace_back(ValueOf(entries_[command]));
-        held.value = static_cast<uint32_t>(values_.size());
+        value = static_cast<uint32_t>(values_.size() - 1 + kFirstValue);
     }
-    return &values_[held.value - 1];
+    return &values_[value - kFirstValue];
 }
 
 }  // namespace vexa

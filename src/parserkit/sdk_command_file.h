@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -33,10 +34,19 @@ public:
     /// Reads the file at |path|; null when it cannot be opened.
     [[nodiscard]] static std::unique_ptr<SdkCommandFile> Read(TmatsReader& reader, const std::string& path);
 
-    /// The file at |path| made from |text|, the commands the kit wrote there, each as the command
-    /// reader gave it (without substitutions) followed by a line end: what Read would give, without
-    /// reading the file back.
-    [[nodiscard]] static std::unique_ptr<SdkCommandFile> FromWrittenText(const std::string& path, std::string text);
+    /// A stretch [start, end) of a text that holds whole commands, each followed by a line end.
+    struct Run {
+        size_t start;
+        size_t end;
+    };
+
+    /// The file at |path| whose commands are those of the |runs| of |text|, a text the file shares
+    /// with others: the commands the kit wrote there, each as the command reader gave it (without
+    /// substitutions) followed by a line end, |count| of them (a hint). What Read would give,
+    /// without reading the file back or copying its commands.
+    [[nodiscard]] static std::unique_ptr<SdkCommandFile> FromSharedText(const std::string& path,
+                                                                        std::shared_ptr<const std::string> text,
+                                                                        const std::vector<Run>& runs, size_t count);
 
     /// The value of the first command whose code equals |code| without regard to case and whose
     /// value is not empty; null when there is none. The value lives as long as the file.
@@ -44,6 +54,11 @@ public:
 
     /// Find of the code |prefix| followed by |code|, without joining them first.
     [[nodiscard]] const std::string* Find(std::string_view prefix, std::string_view code) const;
+
+    /// Find of |prefix| followed by |code| that hands out a view of the value instead of the value
+    /// Find keeps: the same value, without making a string of it (for a caller that reads it at
+    /// once). False when Find would give null.
+    [[nodiscard]] bool FindView(std::string_view prefix, std::string_view code, std::string_view& value) const;
 
     /// Every command, in file order. Made at the first call: lookups, counts and CodeAt/ValueAt
     /// never need it, so the large files of the kit are kept compact.
@@ -59,51 +74,64 @@ public:
     /// keeps the pointers Find returned tell which commands were read.
     [[nodiscard]] const std::string* FoundValueAt(size_t i) const
     {
-        if (i >= entries_.size() || slotOf_[i] == 0)
+        if (i >= entries_.size() || !indexed_ || valueOf_[i] < kFirstValue)
             return nullptr;
-        const Slot& held = slots_[slotOf_[i] - 1];
-        return held.value == 0 ? nullptr : &values_[held.value - 1];
+        return &values_[valueOf_[i] - kFirstValue];
     }
 
     [[nodiscard]] const std::string& Path() const { return path_; }
 
 private:
-    // Where a command lies in texts_; |colon| is its length when it has no ':'.
+    // Where a command lies in the file's text: its start, its length and the place of its first
+    // ':' in it (its length when it has none).
     struct Entry {
         size_t start;
         uint32_t length;
         uint32_t colon;
     };
+    // Adds the commands the kit wrote in [from, to) of the text.
+    void AddWrittenCommands(size_t from, size_t to);
     void Add(size_t start, size_t length, size_t colon);
-    [[nodiscard]] std::string_view TextOf(const Entry& entry) const
-    {
-        return std::string_view(texts_).substr(entry.start, entry.length);
-    }
+    [[nodiscard]] std::string_view TextOf(const Entry& entry) const { return text_.substr(entry.start, entry.length); }
     [[nodiscard]] std::string_view CodeOf(const Entry& entry) const { return TextOf(entry).substr(0, entry.colon); }
     [[nodiscard]] std::string_view ValueOf(const Entry& entry) const;
-    void BuildIndex();
+    // The index is built at the first lookup, so that it is made while its file is in use.
+    void BuildIndex() const;
+    void EnsureIndex() const
+    {
+        if (!indexed_)
+            BuildIndex();
+    }
 
     std::string path_;
-    std::string texts_;  // the commands' texts, one after another
+    std::string texts_;  // the commands' texts, one after another, when the file holds its own
+    std::shared_ptr<const std::string> shared_;  // the text the file shares with others, if any
+    std::string_view text_;                      // texts_ or *shared_
     std::vector<Entry> entries_;
     // Open addressing over the codes folded to upper case: each slot holds 1 + the index of the
-    // first command with a value of its code (0: empty), high bits of the code's hash, so that most
-    // probes of other codes never look at a command, and 1 + the index in values_ of the value
-    // once a lookup has asked for it (0: not yet). The size is a power of two.
+    // first command with a value of its code (0: empty) and high bits of the code's hash, so that
+    // most probes of other codes never look at a command. The size is a power of two.
     struct Slot {
         uint32_t tag = 0;
         uint32_t command = 0;
-        uint32_t value = 0;
     };
     mutable std::vector<Slot> slots_;
-    std::vector<uint32_t> slotOf_;  // per command: 1 + its slot when the index holds it, else 0
+    // Per command, in file order (lookups in file order read it in order): 0 when another command
+    // answers for its code or it has no value, kAnswers when it answers and no lookup has asked for
+    // it yet, else kFirstValue + the index of its value in values_.
+    static constexpr uint32_t kAnswers = 1;
+    static constexpr uint32_t kFirstValue = 2;
+    mutable std::vector<uint32_t> valueOf_;
     // Lookups tend to ask for the commands of one group or measurement in file order: a few
     // commands from the one after the last found are tried before the table.
     mutable size_t cursor_ = 0;
+    mutable bool indexed_ = false;
     [[nodiscard]] const std::string* ValueFor(size_t command) const;
-    // Reserved for every indexed command at once, so that it never moves what it holds (the pages
-    // of the reserve that no lookup reaches are never touched).
-    mutable std::vector<std::string> values_;
+    // The command that answers for prefix + code (moving the cursor after it), or npos.
+    [[nodiscard]] size_t FindCommand(std::string_view prefix, std::string_view code) const;
+    // The values lookups asked for; a deque never moves what it holds and grows only with the
+    // values made (most lookups read a view and make none).
+    mutable std::deque<std::string> values_;
     mutable std::vector<Command> commands_;
     mutable bool commandsMade_ = false;
 };

@@ -79,14 +79,14 @@ int TranslatorSdk::ReadBitMask(const SdkCommandFile* file, const std::string& pr
     maskLow = 0;
     const int positionLength = GetWordLength(wordPositionOrLength);
     wordLength = positionLength >= 1 ? positionLength : -wordPositionOrLength;
-    const std::string* found = FindText(file, prefix, code, 64);
-    const std::string value = found != nullptr ? *found : "FW";
+    // The mask is read at once: a view of it, without a copy.
+    const std::string_view value = FindView(file, prefix, code, 64).value_or("FW");
     uint64_t mask = 0;
     const auto set = [&mask](int position) { mask |= uint64_t{1} << (63 - position); };
     if (value == "FW") {
         for (int i = 0; i < std::min(std::max(wordLength, 0), 64); ++i)
             set(63 - i);
-    } else if (value.rfind("0x", 0) == 0) {
+    } else if (value.substr(0, 2) == "0x") {
         int position = 60;
         for (size_t i = value.size(); i > 2; --i) {
             const char c = value[i - 1];

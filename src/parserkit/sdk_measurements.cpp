@@ -8,14 +8,14 @@
 
 namespace vexa {
 
-void TranslatorSdk::SetMeasurementName(int index, const std::string& name)
+void TranslatorSdk::SetMeasurementName(int index, std::string_view name)
 {
     std::string& stored = measurements_[static_cast<size_t>(index)].name;
     if (!stored.empty())
         measurementByName_.erase(stored);
     stored = name;
     if (!name.empty())
-        measurementByName_.try_emplace(name, index + 1);
+        measurementByName_.try_emplace(std::string(name), index + 1);
 }
 
 bool TranslatorSdk::AllocateMeasurements(int count)
@@ -30,11 +30,11 @@ bool TranslatorSdk::AllocateMeasurements(int count)
     return true;
 }
 
-void TranslatorSdk::SetParityCode(const std::string* text, int index)
+void TranslatorSdk::SetParityCode(std::optional<std::string_view> text, int index)
 {
     SdkMeasurementInfo& record = measurements_[static_cast<size_t>(index)];
     record.parityCode = 4;
-    if (text == nullptr)
+    if (!text)
         return;
     const std::string upper = UpperAscii(*text);
     if (upper == "EV")
@@ -77,8 +77,8 @@ void TranslatorSdk::ReadFilteredNames(const std::string& prefix, int list)
 
 uint8_t TranslatorSdk::ReadLocationType(const SdkCommandFile* file, const std::string& prefix, int list, int n)
 {
-    const std::string* text = FindText(file, prefix, IndexedCode("LT", {list, n}), 4);
-    if (text == nullptr)
+    const std::optional<std::string_view> text = FindView(file, prefix, IndexedCode("LT", {list, n}), 4);
+    if (!text)
         return kSdkLocationNone;
     const std::string type = UpperAscii(*text);
     static const char* const kTypes[] = {"MF", "SF", "MFSC", "SFSC", "MFFR", "SFFR"};
@@ -105,8 +105,9 @@ bool TranslatorSdk::ReadMeasurementRecord(const std::string& prefix, int list, i
 {
     const SdkCommandFile* file = SelectMeasurementBucket(n);
     const std::string code = IndexedCode("MN", {list, n});
-    const std::string* name = FindText(file, prefix, code, kSdkMaxNameLength);
-    if (name == nullptr) {
+    // Each value is read at once: views of them, without keeping copies in the file.
+    const std::optional<std::string_view> name = FindView(file, prefix, code, kSdkMaxNameLength);
+    if (!name) {
         Log("ERROR: Unable to locate TMATS record '%s%s'.\nUnable to find measurement name.\n\n", prefix.c_str(),
             code.c_str());
         return false;
@@ -115,16 +116,16 @@ bool TranslatorSdk::ReadMeasurementRecord(const std::string& prefix, int list, i
     if (FindMeasurementByName(*name, existing)) {
         Log("WARNING:  Error reading TMATS file line: '%s%s'\nMeasurement '%s' was previously defined.\nThis "
             "definition will be ignored.\n\n",
-            prefix.c_str(), code.c_str(), name->c_str());
+            prefix.c_str(), code.c_str(), std::string(*name).c_str());
         return false;
     }
     SetMeasurementName(n - 1, *name);
     SdkMeasurementInfo& record = measurements_[static_cast<size_t>(n - 1)];
-    SetParityCode(FindText(file, prefix, IndexedCode("MN1", {list, n}), 2), n - 1);
-    const std::string* parityOrder = FindText(file, prefix, IndexedCode("MN2", {list, n}), 1);
-    record.parityTransferOrder = parityOrder != nullptr ? (*parityOrder)[0] : 'D';
-    const std::string* order = FindText(file, prefix, IndexedCode("MN3", {list, n}), 1);
-    const char upper = order != nullptr ? UpperAscii(*order)[0] : 'D';
+    SetParityCode(FindView(file, prefix, IndexedCode("MN1", {list, n}), 2), n - 1);
+    const std::optional<std::string_view> parityOrder = FindView(file, prefix, IndexedCode("MN2", {list, n}), 1);
+    record.parityTransferOrder = parityOrder ? (*parityOrder)[0] : 'D';
+    const std::optional<std::string_view> order = FindView(file, prefix, IndexedCode("MN3", {list, n}), 1);
+    const char upper = order ? UpperAscii(*order)[0] : 'D';
     if (upper == 'M' || upper == 'L')
         record.measurementTransferOrder = upper;
     else if (streamTransferOrder_ != 0)

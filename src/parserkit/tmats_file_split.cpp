@@ -1,10 +1,16 @@
 // src/parserkit/tmats_file_split.cpp: the parse: one pass that splits a TMATS file into the kit's
 // temporary files, then the stream list, edition, comment and the measurement files.
+#include <sys/mman.h>
+
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <unordered_map>
 
 #include "document/work_folder.h"
+#include "parserkit/sdk_command_scanner.h"
 #include "parserkit/translator_sdk.h"
 #include "platform/text_format.h"
 #include "toolkit/progress_pacing.h"
@@ -12,8 +18,6 @@
 namespace vexa {
 
 namespace {
-
-constexpr size_t kWriteBufferSize = size_t{1} << 20;
 
 // The decimal number at the start of |text| (leading digits only), held at LONG_MAX; -1 when
 // |text| does not start with a digit.
@@ -61,24 +65,95 @@ bool StartsWithNoCase(std::string_view text, std::string_view start)
 
 }  // namespace
 
-// What the copying pass keeps between commands.
+using Run = SdkCommandFile::Run;
+
+// The stretches of a text that make one temporary file, in file order.
+struct Runs {
+    std::vector<Run> runs;
+    size_t commands = 0;
+    // Adds the command at [start, end) (its line end included).
+    void Add(size_t start, size_t end)
+    {
+        if (!runs.empty() && runs.back().end == start)
+            runs.back().end = end;
+        else
+            runs.push_back({start, end});
+        ++commands;
+    }
+};
+
+// One temporary file the pass fills: its name and its stretches of the pass's text.
+struct PendingFile {
+    std::string name;
+    Runs runs;
+    uint64_t groupKey = UINT64_MAX;  // of a group file: its letter and number
+};
+
+// What the copying pass keeps between commands. Every command copied is put once in one of two
+// texts, a line end after it: the D-group commands in one (the D-group file's text, which the
+// measurement files share), every other command in the other. Each other temporary file is a list
+// of stretches of a text, written with one write per stretch after the pass (the group files and C
+// group bucket files in the order the pass met them), so that neither a file's stream nor its
+// reopening costs per command.
 struct TranslatorSdk::SplitState {
-    // The D-group file gets a large buffer (declared first: it outlives the stream).
-    std::vector<char> dGroupBuffer;
     FileStream dGroup;
     FileStream bGroup;
-    std::string groupKey = "0";
-    FileStream groupFile;
+    std::shared_ptr<std::string> dText = std::make_shared<std::string>();
+    std::shared_ptr<std::string> text = std::make_shared<std::string>();
+    Runs bRuns;
+    std::vector<PendingFile> files;  // the group files and C group bucket files
+    std::unordered_map<uint64_t, size_t> groupFiles;  // letter and group number -> files
+    std::unordered_map<long, size_t> bucketFiles;     // C group bucket -> files
+    uint64_t groupKey = UINT64_MAX;
+    size_t groupFile = 0;
     long bucket = -1;
-    FileStream bucketFile;
+    size_t bucketFile = 0;
     bool writeFailed = false;
     // The measurement files, gathered during the pass when reading a command back gives the
-    // command again (no substitutions): written once each after it, never read back.
+    // command again (no substitutions).
     bool gatherMeasurements = false;
     long measurement = 0;  // the measurement number of the last D-group command
     long dCommands = 0;
-    std::map<long, std::string> measurementTexts;
+    std::map<long, Runs> measurementRuns;
+    std::string scratch;  // where the stretches of a file are joined for its write
 };
+
+namespace {
+
+// Asks the system to back the reserve of |text| with large pages where it can: the texts of a
+// large file run to tens of megabytes, and a fault per small page costs more than copying it.
+void AskForLargePages(std::string& text)
+{
+    const auto begin = reinterpret_cast<uintptr_t>(text.data());
+    constexpr uintptr_t kLargePage = uintptr_t{1} << 21;
+    const uintptr_t from = (begin + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t to = (begin + text.capacity()) & ~(kLargePage - 1);
+    if (to > from)
+        (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+// Puts |command| and a line end at the end of |text|; where it starts.
+size_t AppendCommand(std::string& text, std::string_view command)
+{
+    const size_t start = text.size();
+    text += command;
+    text += '\n';
+    return start;
+}
+
+// Writes the stretches |runs| of |text| in one write: several are first joined in |scratch|, a
+// buffer reused from file to file.
+bool WriteRuns(FileStream& file, std::string_view text, const Runs& runs, std::string& scratch)
+{
+    if (runs.runs.size() == 1)
+        return file.Write(text.substr(runs.runs[0].start, runs.runs[0].end - runs.runs[0].start));
+    scratch.clear();
+    for (const Run& run : runs.runs)
+        scratch.append(text.substr(run.start, run.end - run.start));
+    return file.Write(scratch);
+}
+
+}  // namespace
 
 bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, const std::string& path,
                                    SdkProgressCallback progress)
@@ -112,6 +187,8 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
     groupKeyIndex_.clear();
     dCommandCount_ = 0;
     measurementFiles_.clear();
+    groupText_.reset();
+    keptGroupFiles_.clear();
     CloseConversionBucket();
     ClearConversionIndex();
 
@@ -126,16 +203,24 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
     SplitState state;
     state.gatherMeasurements = !reader_.HasSubstitutions();
     state.dGroup = OpenWorkFile("%s", "w", DGroupFileName().c_str());
-    if (state.dGroup) {
-        state.dGroupBuffer.resize(kWriteBufferSize);
-        std::setvbuf(state.dGroup.Get(), state.dGroupBuffer.data(), _IOFBF, state.dGroupBuffer.size());
-    }
     state.bGroup = OpenWorkFile("%s", "w", BGroupFileName().c_str());
-    if (result && state.dGroup && state.bGroup)
+    if (result && state.dGroup && state.bGroup) {
+        // Room for every command at once (only what is written is ever touched).
+        std::fseek(tmats.Get(), 0, SEEK_END);
+        const long size = std::ftell(tmats.Get());
+        if (size > 0) {
+            state.dText->reserve(static_cast<size_t>(size));
+            state.text->reserve(static_cast<size_t>(size));
+            AskForLargePages(*state.dText);
+            AskForLargePages(*state.text);
+        }
         result = CopyCommands(tmats, state);
+        if (!WritePendingFiles(state))
+            result = false;
+    }
     SortConversionIndex();
     tmats.Close();
-    for (FileStream* file : {&state.dGroup, &state.bGroup, &state.groupFile, &state.bucketFile}) {
+    for (FileStream* file : {&state.dGroup, &state.bGroup}) {
         if (*file && !file->Close())
             state.writeFailed = true;
     }
@@ -147,8 +232,7 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
         ReadStreamList();
         ReadEditionAndComment();
         ReadRecorderDataLinks();
-        if (!(state.gatherMeasurements ? WriteMeasurementFiles(state.measurementTexts, state.dCommands)
-                                       : SplitMeasurementFiles()))
+        if (!(state.gatherMeasurements ? WriteMeasurementFiles(state) : SplitMeasurementFiles()))
             result = false;
         else
             ValidateEuAssignments();
@@ -163,17 +247,30 @@ bool TranslatorSdk::CopyCommands(FileStream& tmats, SplitState& state)
 {
     std::rewind(tmats.Get());
     std::string command;
+    // Without substitutions the file is read a block at a time, with the reader's results; the
+    // reader takes over at a command the block reader hands over, and reads with substitutions.
+    bool scanning = !reader_.HasSubstitutions();
+    SdkCommandScanner scanner(tmats.Get());
     for (;;) {
         if (CancelRequested(owner_))
             return false;
-        if (!reader_.NextCommand(tmats, command, nullptr, nullptr, owner_))
+        if (scanning) {
+            const SdkCommandScanner::Result read = scanner.Next(command);
+            if (read == SdkCommandScanner::Result::End)
+                return true;
+            if (read == SdkCommandScanner::Result::HandOver) {
+                scanning = false;
+                continue;
+            }
+        } else if (!reader_.NextCommand(tmats, command, nullptr, nullptr, owner_)) {
             return true;
+        }
         if (!command.empty() && !CopyCommand(command, state))
             return false;
     }
 }
 
-// Copies one command to its files; false when a target file cannot be opened.
+// Copies one command to its files (in memory; WritePendingFiles writes them).
 bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
 {
     const bool generalOrH = command.size() >= 2 && (command[0] == 'G' || command[0] == 'H') && command[1] == '\\';
@@ -181,7 +278,6 @@ bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
     if (!generalOrH && !lettered)
         return true;
     const char letter = command[0];
-    FileStream* target = nullptr;
     if (letter == 'C' && lettered) {
         const long group = LeadingNumber(std::string_view(command).substr(2));
         const unsigned number = group < 0 ? 0u : static_cast<unsigned>(group > UINT_MAX ? UINT_MAX : group);
@@ -189,12 +285,12 @@ bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
             highestConversionGroup_ = number;
         const long bucket = static_cast<long>(number / kSdkBucketSize);
         if (bucket != state.bucket) {
-            if (state.bucketFile && !state.bucketFile.Close())
-                state.writeFailed = true;
             state.bucket = bucket;
-            state.bucketFile = OpenWorkFile("%s", "a", ConversionBucketFileName(bucket).c_str());
+            const auto [held, added] = state.bucketFiles.try_emplace(bucket, state.files.size());
+            if (added)
+                state.files.push_back({ConversionBucketFileName(bucket), {}});
+            state.bucketFile = held->second;
         }
-        target = &state.bucketFile;
         if (command.find("\\DCN:") != std::string::npos) {
             if (!AddConversionIndexEntry(command))
                 Log("WARNING: Data conversion '%s' has no measurement name; it cannot be found by name.\n\n",
@@ -205,37 +301,64 @@ bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
             if (UpperAscii(code) == "COM")
                 return true;
         }
+        const size_t start = AppendCommand(*state.text, command);
+        state.files[state.bucketFile].runs.Add(start, state.text->size());
     } else if (letter == 'D' && lettered) {
-        target = &state.dGroup;
-        if (state.gatherMeasurements && *target) {
+        const size_t start = AppendCommand(*state.dText, command);
+        if (state.gatherMeasurements) {
             const long number = CommandMeasurementNumber(command);
             if (number >= 0)
                 state.measurement = number;
-            std::string& text = state.measurementTexts[state.measurement / kSdkBucketSize];
-            text += command;
-            text += '\n';
+            state.measurementRuns[state.measurement / kSdkBucketSize].Add(start, state.dText->size());
             ++state.dCommands;
         }
     } else {
+        const size_t start = AppendCommand(*state.text, command);
         if (letter == 'B' && lettered)
-            state.bGroup.WriteLine(command);
-        const long group = generalOrH ? 1 : std::max(0L, LeadingNumber(std::string_view(command).substr(2)));
-        const std::string key = FormatText("%c%d", letter, ClampToInt(group));
+            state.bRuns.Add(start, state.text->size());
+        const int group = generalOrH ? 1 : ClampToInt(std::max(0L, LeadingNumber(std::string_view(command).substr(2))));
+        const uint64_t key = (static_cast<uint64_t>(static_cast<unsigned char>(letter)) << 32) |
+                             static_cast<uint64_t>(static_cast<unsigned>(group));
         if (key != state.groupKey) {
             state.groupKey = key;
-            if (state.groupFile && !state.groupFile.Close())
-                state.writeFailed = true;
-            state.groupFile = OpenWorkFile("%s", "a", GroupFileName(letter, ClampToInt(group)).c_str());
-            groupNumbers_[static_cast<size_t>(letter - 'A')].insert(ClampToInt(group));
+            const auto [held, added] = state.groupFiles.try_emplace(key, state.files.size());
+            if (added) {
+                state.files.push_back({GroupFileName(letter, group), {}, key});
+                groupNumbers_[static_cast<size_t>(letter - 'A')].insert(group);
+            }
+            state.groupFile = held->second;
         }
-        target = &state.groupFile;
+        state.files[state.groupFile].runs.Add(start, state.text->size());
     }
-    if (!*target) {
-        Log("ERROR: Unable to open a temporary file for '%s'.\n\n", command.c_str());
-        return false;
-    }
-    if (!target->WriteLine(command))
+    return true;
+}
+
+// Writes what the pass gathered: the D-group and B-group files, then each group file and C group
+// bucket file. False when a file cannot be made. Without substitutions the group files are kept
+// as written, so that opening one reads nothing.
+bool TranslatorSdk::WritePendingFiles(SplitState& state)
+{
+    const std::string_view text = *state.text;
+    if (state.gatherMeasurements)
+        groupText_ = state.text;
+    if (!state.dGroup.Write(*state.dText) || !WriteRuns(state.bGroup, text, state.bRuns, state.scratch))
         state.writeFailed = true;
+    state.bRuns = {};
+    for (PendingFile& file : state.files) {
+        FileStream stream = OpenWorkFile("%s", "a", file.name.c_str());
+        if (!stream) {
+            const Run& first = file.runs.runs.front();
+            const std::string_view rest = text.substr(first.start, first.end - first.start);
+            Log("ERROR: Unable to open a temporary file for '%s'.\n\n",
+                std::string(rest.substr(0, rest.find(';') + 1)).c_str());
+            return false;
+        }
+        if (!WriteRuns(stream, text, file.runs, state.scratch) || !stream.Close())
+            state.writeFailed = true;
+        else if (state.gatherMeasurements && file.groupKey != UINT64_MAX)
+            keptGroupFiles_[file.groupKey] = {stream.Path(), std::move(file.runs.runs), file.runs.commands};
+        file.runs = {};
+    }
     return true;
 }
 
@@ -296,31 +419,30 @@ void TranslatorSdk::ReadRecorderDataLinks()
     }
 }
 
-// Writes the measurement files the pass gathered, each at once, and keeps each as read.
-bool TranslatorSdk::WriteMeasurementFiles(std::map<long, std::string>& texts, long dCommands)
+// Writes the measurement files the pass gathered and keeps each as read: its commands lie in the
+// D-group file's text, which every measurement file shares.
+bool TranslatorSdk::WriteMeasurementFiles(SplitState& state)
 {
-    dCommandCount_ = dCommands;
-    double total = 0;
-    for (const auto& [fileNumber, text] : texts)
-        total += static_cast<double>(text.size());
+    dCommandCount_ = state.dCommands;
+    const std::shared_ptr<const std::string> text = state.dText;
     double done = 0;
     bool result = true;
-    for (auto& [fileNumber, text] : texts) {
+    for (const auto& [fileNumber, runs] : state.measurementRuns) {
         if (CancelRequested(owner_))
             return false;
-        done += static_cast<double>(text.size());
-        if (OncePerSecond())
-            Progress("...Gathering Measurement Information (%.0f%%)", done / total * 100.0);
+        done += static_cast<double>(runs.commands);
+        if (OncePerSecond() && state.dCommands > 0)
+            Progress("...Gathering Measurement Information (%.0f%%)",
+                     done / static_cast<double>(state.dCommands) * 100.0);
         FileStream target = OpenWorkFile("%s", "a", MeasurementFileName(fileNumber).c_str());
-        const std::string path = target.Path();
-        if (!target || !target.Write(text) || !target.Close()) {
+        if (!target || !WriteRuns(target, *text, runs, state.scratch) || !target.Close()) {
             result = false;
             break;
         }
         measurementFileNumbers_.insert(fileNumber);
-        measurementFiles_[fileNumber] = SdkCommandFile::FromWrittenText(path, std::move(text));
+        measurementFiles_[fileNumber] = SdkCommandFile::FromSharedText(target.Path(), text, runs.runs, runs.commands);
     }
-    texts.clear();
+    state.measurementRuns.clear();
     return result;
 }
 

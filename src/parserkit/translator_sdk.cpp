@@ -70,9 +70,12 @@ void TranslatorSdk::Init(int instance)
     groupKeyIndex_.clear();
     measurementFiles_.clear();
     measurementFileNumbers_.clear();
+    groupText_.reset();
+    keptGroupFiles_.clear();
     dCommandCount_ = 0;
     highestConversionGroup_ = 0;
     conversionIndex_.clear();
+    conversionByName_.clear();
     conversionNumberTable_.clear();
     conversionIndexCursor_ = 0;
     openConversionBucket_.reset();
@@ -110,6 +113,8 @@ void TranslatorSdk::Reset()
     pcmStreamGroups_.clear();
     measurementGroups_.clear();
     measurementGroupsRead_ = false;
+    groupText_.reset();
+    keptGroupFiles_.clear();
     dCommandCount_ = 0;
     stream1553_ = false;
     busGroupNumber_ = 0;
@@ -206,6 +211,15 @@ std::unique_ptr<SdkCommandFile> TranslatorSdk::OpenGroupFile(char letter, int gr
         return nullptr;
     if (letter == 'G' || letter == 'H')
         group = 1;
+    if (groupText_ && !reader_.HasSubstitutions()) {
+        // Made from what the split wrote there, as a read of the file would give it.
+        const uint64_t key = (static_cast<uint64_t>(static_cast<unsigned char>(letter)) << 32) |
+                             static_cast<uint64_t>(static_cast<unsigned>(group));
+        const auto kept = keptGroupFiles_.find(key);
+        if (kept == keptGroupFiles_.end())
+            return nullptr;
+        return SdkCommandFile::FromSharedText(kept->second.path, groupText_, kept->second.runs, kept->second.commands);
+    }
     const std::string path = WorkFilePath("%s", GroupFileName(letter, group).c_str());
     if (path.empty())
         return nullptr;

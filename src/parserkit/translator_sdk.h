@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -52,7 +53,7 @@ struct Sdk1553MeasurementInfo {
 };
 
 /// atoi kept inside the int range.
-[[nodiscard]] int SdkDecimal(const std::string& text);
+[[nodiscard]] int SdkDecimal(std::string_view text);
 
 /// One entry of the index of C groups by measurement name (one per C-n\DCN command).
 struct ConversionIndexEntry {
@@ -383,7 +384,8 @@ private:
     void ReadEditionAndComment();
     void ReadRecorderDataLinks();
     [[nodiscard]] bool SplitMeasurementFiles();
-    [[nodiscard]] bool WriteMeasurementFiles(std::map<long, std::string>& texts, long dCommands);
+    [[nodiscard]] bool WriteMeasurementFiles(SplitState& state);
+    [[nodiscard]] bool WritePendingFiles(SplitState& state);
     void MarkUsedNames(const SdkCommandFile& file);
     [[nodiscard]] const ConversionIndexEntry* FindConversionEntry(std::string_view name) const;
     void WriteLog(const std::string& text);
@@ -394,6 +396,10 @@ private:
                                 int maxLength);
     std::string FindString(const SdkCommandFile* file, const std::string& prefix, const std::string& code,
                            int maxLength);
+    // FindText as a view of the value in the file (for a value read at once); nullopt when FindText
+    // gives null. Logs a cut as FindText does.
+    std::optional<std::string_view> FindView(const SdkCommandFile* file, const std::string& prefix,
+                                             const std::string& code, int maxLength);
     // The value as a decimal number (0 when missing or negative); true when the command is there.
     bool FindInt(const SdkCommandFile* file, const std::string& prefix, const std::string& code, int& value);
     int Choose(const char* caption, const char* prompt, const std::vector<std::string>& names,
@@ -422,9 +428,9 @@ private:
     // The measurement records.
     bool ComputeMeasurementIntervals(int m, int fragment, SdkIntervals& out);
     bool AllocateMeasurements(int count);
-    void SetMeasurementName(int index, const std::string& name);
+    void SetMeasurementName(int index, std::string_view name);
     const std::vector<uint32_t>& CellsOfMeasurement(int m) const;
-    void SetParityCode(const std::string* text, int index);
+    void SetParityCode(std::optional<std::string_view> text, int index);
     void ReadFilterOverwriteTag(const SdkCommandFile* file, int index, const std::string& prefix,
                                 const std::string& code);
     void ReadFilteredNames(const std::string& prefix, int list);
@@ -516,12 +522,23 @@ private:
     // Each measurement file is read once and kept until the reset: every stream's D group is spread
     // over all of them, so reading them again for each stream would cost the whole D group per stream.
     std::unordered_map<long, std::unique_ptr<SdkCommandFile>> measurementFiles_;
+    // The group files as the split wrote them (when it read without substitutions): their path and
+    // their stretches of the split's text, by letter and number (letter << 32 | number).
+    struct KeptGroupFile {
+        std::string path;
+        std::vector<SdkCommandFile::Run> runs;
+        size_t commands = 0;
+    };
+    std::shared_ptr<const std::string> groupText_;
+    std::unordered_map<uint64_t, KeptGroupFile> keptGroupFiles_;
     std::set<long> measurementFileNumbers_;  // the measurement files the split wrote
     long dCommandCount_ = 0;                 // the D-group commands the split spread over them
 
     // The conversion index.
     unsigned highestConversionGroup_ = 0;
     std::vector<ConversionIndexEntry> conversionIndex_;
+    // Once the index is sorted: each name (a view of the entry's own) to its first entry.
+    std::unordered_map<std::string_view, size_t> conversionByName_;
     mutable std::map<unsigned, std::string> conversionNumberTable_;  // filled on the first lookup by number
     int conversionIndexCursor_ = 0;
     std::unique_ptr<SdkCommandFile> openConversionBucket_;

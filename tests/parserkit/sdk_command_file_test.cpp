@@ -2,6 +2,7 @@
 // parse keeps without reading them back.
 #include "parserkit/sdk_command_file.h"
 
+#include <climits>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@ TEST_F(ParserKitTest, CommandFileFindsTheFirstCommandWithAValueWithoutRegardToCa
         EXPECT_EQ(file->CodeAt(i), file->Commands()[i].code);
         EXPECT_EQ(file->ValueAt(i), file->Commands()[i].value);
     }
+    const auto fresh = SdkCommandFile::Read(reader, path);
+    ASSERT_NE(fresh, nullptr);
     struct Case {
         const char* prefix;
         const char* code;
@@ -42,8 +45,33 @@ TEST_F(ParserKitTest, CommandFileFindsTheFirstCommandWithAValueWithoutRegardToCa
         const std::string* whole = file->Find(std::string(c.prefix) + c.code);
         EXPECT_EQ(joined, whole);
         EXPECT_EQ(joined != nullptr ? *joined : std::string("(none)"), c.value != nullptr ? c.value : "(none)");
+        // A view of the value answers alike, before any value is made (a fresh read) and after.
+        for (const SdkCommandFile* viewed : {fresh.get(), file.get()}) {
+            std::string_view value = "(untouched)";
+            const bool found = viewed->FindView(c.prefix, c.code, value);
+            EXPECT_EQ(found ? std::string(value) : std::string("(none)"), c.value != nullptr ? c.value : "(none)");
+        }
     }
     EXPECT_EQ(*file->Find("P-1\\", "LONG"), std::string(300, 'v'));
+}
+
+// Numbers are read from views into a command file's text: nothing after the view's end is read.
+TEST(SdkDecimalTest, ReadsTheLeadingNumberOfAViewOnly)
+{
+    const std::string digits = "123456";
+    const std::string zeros = std::string(70, '0') + "59";
+    const std::string withNul = std::string("1") + '\0' + "2";
+    struct Case {
+        std::string_view text;
+        int value;
+    };
+    for (const Case& c : {Case{"12", 12}, Case{"  7", 7}, Case{"\t-3;", -3}, Case{"+4", 4}, Case{"12abc", 12},
+                          Case{"abc", 0}, Case{"", 0}, Case{"99999999999", INT_MAX}, Case{"-99999999999", INT_MIN},
+                          Case{std::string_view(digits).substr(0, 2), 12}, Case{std::string_view(digits).substr(3), 456},
+                          Case{withNul, 1}, Case{zeros, 59}, Case{std::string_view(zeros).substr(0, 71), 5}}) {
+        SCOPED_TRACE(std::string(c.text));
+        EXPECT_EQ(SdkDecimal(c.text), c.value);
+    }
 }
 
 // Thousands of codes that differ in one digit each: every one is found, none twice.
@@ -118,6 +146,91 @@ TEST_F(ParserKitTest, KeptMeasurementFilesEqualAReadOfTheirFiles)
         EXPECT_EQ(kit.GetMeasurementNameByNumber(2), "multi\r\nline\rvalue");
         kit.Reset();
     }
+}
+
+// Group files are made from what the split wrote, without reading them: each must be what a read of
+// its file gives, whatever bytes its commands hold; a substitution set after the parse reads the file.
+TEST_F(ParserKitTest, KeptGroupFilesEqualAReadOfTheirFiles)
+{
+    std::string tmats = "G\\106:07;\r\nP-1\\DLN:L;\r\n  \tP-1\\MF1:OLD  ;\nP-2\\DLN:multi\nline\r\rvalue;\x1A "
+                        "P-1\\NOCOLON;p-1\\lower:x;P-1\\F1:;P-1\\F1:8;D-1\\MN-1-1:M;B-1\\DLN:BUS;P-1\\F2:M;"
+                        "H\\COM:h;G\\COM:g;R-1\\ID:REC;P-10\\X:1;";
+    tmats += std::string("M-1\\BB\\DLN:a") + '\0' + "b;";
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, tmats));
+    for (const bool substitution : {false, true}) {
+        SCOPED_TRACE(substitution ? "with a substitution" : "without substitutions");
+        if (substitution)
+            kit.Reader().AddSubstitution("OLD", "NEW");
+        int files = 0;
+        for (const std::string& name : FolderFiles()) {
+            const std::string prefix = "1VexaTSDK_";
+            if (name.size() < prefix.size() + 3 || name[prefix.size() + 1] != '.' || name.find(".C_T") != std::string::npos ||
+                name.find(".M_T") != std::string::npos)
+                continue;
+            SCOPED_TRACE(name);
+            ++files;
+            const char letter = name[prefix.size()];
+            const auto kept = kit.OpenGroupFile(letter, std::stoi(name.substr(prefix.size() + 2)));
+            TmatsReader reader;
+            if (substitution)
+                reader.AddSubstitution("OLD", "NEW");
+            const auto read = SdkCommandFile::Read(reader, folder_ + name);
+            ASSERT_NE(kept, nullptr);
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(kept->Path(), read->Path());
+            ASSERT_EQ(kept->Commands().size(), read->Commands().size());
+            for (size_t i = 0; i < read->Commands().size(); ++i) {
+                const SdkCommandFile::Command& expected = read->Commands()[i];
+                EXPECT_EQ(kept->Commands()[i].text, expected.text);
+                EXPECT_EQ(kept->Commands()[i].value, expected.value);
+                const std::string* value = read->Find(expected.code);
+                const std::string* keptValue = kept->Find(expected.code);
+                EXPECT_EQ(keptValue != nullptr ? *keptValue : "(none)", value != nullptr ? *value : "(none)");
+            }
+        }
+        EXPECT_EQ(files, 8);  // G, H, P-1, P-2, P-10, B-1, R-1, M-1
+        EXPECT_EQ(*kit.OpenGroupFile('P', 1)->Find("P-1\\MF1"), substitution ? "NEW" : "OLD");
+        EXPECT_EQ(*kit.OpenGroupFile('G', 7)->Find("G\\COM"), "g");
+        for (const auto& [letter, group] : {std::pair{'P', 3}, std::pair{'p', 1}, std::pair{'C', 1}, std::pair{'P', -1}})
+            EXPECT_EQ(kit.OpenGroupFile(letter, group), nullptr) << letter << group;
+    }
+    kit.Reset();
+    EXPECT_EQ(kit.OpenGroupFile('P', 1), nullptr);
+}
+
+// A measurement's attributes are read from views of the values: a value longer than its field is
+// cut to the field and logged, and the record takes the cut value.
+TEST_F(ParserKitTest, MeasurementAttributesLongerThanTheirFieldsAreCutAndLogged)
+{
+    const std::string longName(40, 'N');
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, "P-1\\DLN:L;D-1\\DLN:L;D-1\\MN\\N-1:2;D-1\\MN-1-1:" + longName +
+                               ";D-1\\MN1-1-1:odd;D-1\\MN2-1-1:msb;D-1\\MN3-1-1:lsb;"
+                               "D-1\\MN-1-2:SHORT;D-1\\MN1-1-2:NO;D-1\\MN3-1-2:X;D-1\\LT-1-2:wdfrx;"));
+    (void)kit.InitMeasurements("L", nullptr, nullptr, nullptr);
+    ASSERT_EQ(kit.GetNumberOfMeasurements(), 2);
+    EXPECT_EQ(kit.GetMeasurementNameByNumber(1), longName.substr(0, kSdkMaxNameLength));
+    int number = 0;
+    EXPECT_TRUE(kit.FindMeasurementByName(longName.substr(0, kSdkMaxNameLength), number));
+    EXPECT_EQ(number, 1);
+    const SdkMeasurementInfo* first = kit.GetMeasurementRecord(1);
+    const SdkMeasurementInfo* second = kit.GetMeasurementRecord(2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->parityCode, 3);  // "od" of "odd"
+    EXPECT_EQ(first->parityTransferOrder, 'm');
+    EXPECT_EQ(first->measurementTransferOrder, 'L');
+    EXPECT_EQ(second->parityCode, 1);
+    EXPECT_EQ(second->parityTransferOrder, 'D');
+    EXPECT_EQ(second->locationType, kSdkLocationWDFR);  // "wdfr" of "wdfrx"
+    const std::string log = LogText();
+    for (const char* cut : {"MN-1-1:NNNN", "MN1-1-1:odd;", "MN2-1-1:msb;", "MN3-1-1:lsb;", "LT-1-2:wdfrx;"}) {
+        SCOPED_TRACE(cut);
+        EXPECT_NE(log.find(cut), std::string::npos);
+    }
+    EXPECT_NE(log.find("was too long"), std::string::npos);
+    EXPECT_EQ(log.find("MN-1-2:SHORT"), std::string::npos);
 }
 
 }  // namespace

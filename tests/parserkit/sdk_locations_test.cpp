@@ -156,8 +156,10 @@ TEST_F(ParserKitTest, BitMasksAreReadFromEveryForm)
         uint32_t low;
         int bits;
     };
+    // A mask longer than 64 characters is cut to its first 64: the last two ones are left out.
+    const std::string tooLong = std::string(62, '0') + "1111";
     const Case kCases[] = {{"0x0F0", 0x0F0, 4}, {nullptr, 0xFFF, 12}, {"FW", 0xFFF, 12}, {"101", 5, 2},
-                           {"0xg1", 1, 1}};
+                           {"0xg1", 1, 1}, {tooLong.c_str(), 3, 2}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.value != nullptr ? c.value : "missing");
         TranslatorSdk kit;

@@ -105,6 +105,49 @@ TEST_F(ParserKitTest, SplitPutsEachCommandInItsFile)
     EXPECT_EQ(kit.GeneralComment(), "general note");
 }
 
+// Groups, buckets and measurements that come back after others: each file holds exactly its
+// commands, each once, in file order, one per line.
+TEST_F(ParserKitTest, EveryFileHoldsExactlyItsCommandsInFileOrder)
+{
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, "P-1\\DLN:A;P-2\\DLN:B;P-1\\F1:16;G\\106:07;P-10\\X:1;P-1\\F2:M;\n"
+                           "C-1\\DCN:T1;C-25\\DCN:T25;C-2\\DCN:T2;C-1\\COM:c;\n"
+                           "D-1\\DLN:A;D-1\\MN-1-1:M1;D-2\\MN-2-30:M30;D-1\\MN1-1-1:N;\n"
+                           "D-2\\MN1-2-30:E;D-1\\MN-1-2:M2;D-1\\MN-1-45:M45;D-1\\X-1-:odd;\n"
+                           "B-1\\DLN:BUS;P-2\\F1:8;B-2\\DLN:BUS2;B-1\\TK1:X;H\\COM:h;G\\COM:g;"));
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"1VexaTSDK_P.1", {"P-1\\DLN:A;", "P-1\\F1:16;", "P-1\\F2:M;"}},
+        {"1VexaTSDK_P.2", {"P-2\\DLN:B;", "P-2\\F1:8;"}},
+        {"1VexaTSDK_P.10", {"P-10\\X:1;"}},
+        {"1VexaTSDK_G.1", {"G\\106:07;", "G\\COM:g;"}},
+        {"1VexaTSDK_H.1", {"H\\COM:h;"}},
+        {"1VexaTSDK_B.1", {"B-1\\DLN:BUS;", "B-1\\TK1:X;"}},
+        {"1VexaTSDK_B.2", {"B-2\\DLN:BUS2;"}},
+        {"1VexaTSDK_.CH8", {"B-1\\DLN:BUS;", "B-2\\DLN:BUS2;", "B-1\\TK1:X;"}},
+        {"1VexaTSDK_0.C_T", {"C-1\\DCN:T1;", "C-2\\DCN:T2;", "C-1\\COM:c;"}},
+        {"1VexaTSDK_1.C_T", {"C-25\\DCN:T25;"}},
+        {"1VexaTSDK_.DDD",
+         {"D-1\\DLN:A;", "D-1\\MN-1-1:M1;", "D-2\\MN-2-30:M30;", "D-1\\MN1-1-1:N;", "D-2\\MN1-2-30:E;",
+          "D-1\\MN-1-2:M2;", "D-1\\MN-1-45:M45;", "D-1\\X-1-:odd;"}},
+        {"1VexaTSDK_0.M_T", {"D-1\\DLN:A;", "D-1\\MN-1-1:M1;", "D-1\\MN1-1-1:N;", "D-1\\MN-1-2:M2;"}},
+        {"1VexaTSDK_1.M_T", {"D-2\\MN-2-30:M30;", "D-2\\MN1-2-30:E;"}},
+        {"1VexaTSDK_2.M_T", {"D-1\\MN-1-45:M45;", "D-1\\X-1-:odd;"}},
+    };
+    std::vector<std::string> names;
+    for (const auto& [name, lines] : expected) {
+        SCOPED_TRACE(name);
+        names.push_back(name);
+        EXPECT_EQ(Lines(name), lines);
+        EXPECT_EQ(ReadFileBytes(folder_ + name).back(), '\n');
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(FolderFiles(), names);
+    // The kept measurement files answer as their files read.
+    EXPECT_EQ(*kit.SelectMeasurementBucket(30)->Find("D-2\\MN1-2-30"), "E");
+    EXPECT_EQ(*kit.SelectMeasurementBucket(2)->Find("d-1\\mn-1-2"), "M2");
+    EXPECT_EQ(kit.SelectMeasurementBucket(2)->CommandCount(), 4u);
+}
+
 TEST_F(ParserKitTest, DroppedConversionCommentsStayOutOfTheBucketWhileTheNameIsIndexed)
 {
     TranslatorSdk kit;
@@ -210,6 +253,14 @@ TEST_F(ParserKitTest, CancellingThePassFailsTheParse)
     TranslatorSdk kit;
     EXPECT_FALSE(kit.ParseTmatsFile(&ui, nullptr, WriteTmats("P-1\\DLN:A;P-1\\X:1;P-1\\Y:2;P-1\\Z:3;P-1\\W:4;")));
     EXPECT_EQ(kit.GetNumberOfPcmStreams(), 0);
+    // The commands copied before the cancel stay in their file until the reset.
+    const std::vector<std::string> all = {"P-1\\DLN:A;", "P-1\\X:1;", "P-1\\Y:2;", "P-1\\Z:3;", "P-1\\W:4;"};
+    const std::vector<std::string> copied = Lines("1VexaTSDK_P.1");
+    ASSERT_FALSE(copied.empty());
+    EXPECT_LT(copied.size(), all.size());
+    EXPECT_EQ(copied, std::vector<std::string>(all.begin(), all.begin() + static_cast<long>(copied.size())));
+    kit.Reset();
+    EXPECT_TRUE(FolderFiles().empty());
 }
 
 TEST_F(ParserKitTest, GroupOpenersFollowTheLetterRules)

@@ -1,0 +1,99 @@
+// src/parserkit/sdk_command_scanner.cpp: the block reader of the parse's pass.
+#include "parserkit/sdk_command_scanner.h"
+
+#include <sys/types.h>
+
+#include "document/tmats_reader.h"
+
+namespace vexa {
+
+namespace {
+
+// The characters the reader skips before a command.
+[[nodiscard]] inline bool SkippedBeforeCommand(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0x1A || c == '\0';
+}
+
+// Characters that go into a command as they are: everything above CR but ';'.
+[[nodiscard]] inline bool Plain(char c)
+{
+    return static_cast<unsigned char>(c) > '\r' && c != ';';
+}
+
+}  // namespace
+
+SdkCommandScanner::SdkCommandScanner(FILE* file, size_t blockSize) : file_(file), block_(blockSize > 0 ? blockSize : 1)
+{
+    blockStart_ = ::ftello(file_);
+}
+
+bool SdkCommandScanner::Fill()
+{
+    blockStart_ += static_cast<long long>(end_);
+    position_ = 0;
+    end_ = std::fread(block_.data(), 1, block_.size(), file_);
+    return end_ > 0;
+}
+
+SdkCommandScanner::Result SdkCommandScanner::Next(std::string& command)
+{
+    for (;;) {
+        command.clear();
+        for (;;) {
+            while (position_ < end_ && SkippedBeforeCommand(block_[position_]))
+                ++position_;
+            if (position_ < end_)
+                break;
+            if (!Fill())
+                return Result::End;
+        }
+        const long long start = blockStart_ + static_cast<long long>(position_);
+        bool ended = false;
+        while (!ended) {
+            if (position_ == end_ && !Fill())
+                break;
+            const char* const data = block_.data();
+            size_t run = position_;
+            while (run < end_ && Plain(data[run]))
+                ++run;
+            command.append(data + position_, run - position_);
+            position_ = run;
+            if (command.size() >= kMaxCommandLength / 2)
+                break;
+            if (position_ == end_)
+                continue;
+            const char c = data[position_++];
+            // As the reader stores them: a bare LF as CR LF, a CR after a CR not twice, a NUL not at all.
+            const bool afterCr = !command.empty() && command.back() == '\r';
+            if (c == ';') {
+                command += ';';
+                ended = true;
+            } else if (c == '\n') {
+                command += afterCr ? "\n" : "\r\n";
+            } else if (c == '\r') {
+                if (!afterCr)
+                    command += '\r';
+            } else if (c != '\0') {
+                command += c;
+            }
+        }
+        if (!ended) {
+            // Too long or cut off by the end of the file: the reader says what becomes of it.
+            ::fseeko(file_, static_cast<off_t>(start), SEEK_SET);
+            command.clear();
+            return Result::HandOver;
+        }
+        if (command.size() > 2) {
+            const size_t semicolon = command.size() - 1;
+            size_t keep = semicolon;
+            while (keep > 0 && command[keep - 1] == ' ')
+                --keep;
+            command.erase(keep, semicolon - keep);
+        }
+        if (!TmatsReader::IsTopLevelComment(command))
+            return Result::Command;
+    }
+}
+
+}  // namespace vexa
