@@ -1,6 +1,5 @@
 // src/parserkit/tmats_file_split.cpp: the parse: one pass that splits a TMATS file into the kit's
 // temporary files, then the stream list, edition, comment and the measurement files.
-#include <sys/mman.h>
 
 #include <climits>
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include "document/work_folder.h"
 #include "parserkit/sdk_command_scanner.h"
 #include "parserkit/translator_sdk.h"
+#include "platform/memory_hints.h"
 #include "platform/text_format.h"
 #include "toolkit/progress_pacing.h"
 
@@ -124,12 +124,7 @@ namespace {
 // large file run to tens of megabytes, and a fault per small page costs more than copying it.
 void AskForLargePages(std::string& text)
 {
-    const auto begin = reinterpret_cast<uintptr_t>(text.data());
-    constexpr uintptr_t kLargePage = uintptr_t{1} << 21;
-    const uintptr_t from = (begin + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t to = (begin + text.capacity()) & ~(kLargePage - 1);
-    if (to > from)
-        (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    AdviseLargePages(text.data(), text.capacity());
 }
 
 // Puts |command| and a line end at the end of |text|; where it starts.
