@@ -199,7 +199,8 @@ bool TranslatorSdk::CheckAsyncWordPosition(int w, const std::string& dataLinkNam
 void TranslatorSdk::ReadAsyncLocation(const SdkCommandFile& file, const std::string& prefix, int w, int n, int m,
                                       AsyncEmbeddedFormatInfo& format)
 {
-    const int bits = GetWordLength(w);
+    // A stream without a common word length (F1 missing) gives its words a length below 0: no bits.
+    const int bits = std::max(GetWordLength(w), 0);
     int wordLength = bits;
     const std::string lengthCode = IndexedCode("AEF5", {n, m});
     if (const std::string* text = FindText(&file, prefix, lengthCode, 2)) {

@@ -98,6 +98,24 @@ TEST_F(ParserKitTest, AsyncFormatsAreReadWithTheirChecks)
     }
 }
 
+// A stream without a common word length (no F1) gives its words no length: a format's mask over
+// such a word is neither padded nor cut to a negative length.
+TEST_F(ParserKitTest, AsyncFormatsOfAStreamWithoutAWordLengthAreReadWithoutAMask)
+{
+    for (const char* mask : {"", "P-1\\AEF6-1-1:1111;", "P-1\\AEF5-1-1:4;P-1\\AEF6-1-1:0000000011111111;"}) {
+        SCOPED_TRACE(mask);
+        TranslatorSdk kit;
+        const std::string file = "G\\106:07;P-1\\DLN:CARRIER;P-1\\MF\\N:64;P-1\\MF1:49;P-1\\MF2:588;"
+                                 "P-1\\MF4:12;P-1\\AEF\\N:1;P-1\\AEF\\DLN-1:A;P-1\\AEF3-1-1:5;" +
+                                 std::string(mask);
+        ASSERT_TRUE(Parse(kit, file));
+        EXPECT_EQ(kit.GetNumberOfAsyncFormats(1), 1);
+        std::vector<int> words;
+        EXPECT_TRUE(kit.GetAsyncFormatWordPositions(1, 0, words));
+        EXPECT_EQ(words, std::vector<int>{5});
+    }
+}
+
 TEST_F(ParserKitTest, AsyncFormatsAreFoundByStreamNameAndCell)
 {
     TranslatorSdk kit;
