@@ -120,13 +120,6 @@ struct TranslatorSdk::SplitState {
 
 namespace {
 
-// Asks the system to back the reserve of |text| with large pages where it can: the texts of a
-// large file run to tens of megabytes, and a fault per small page costs more than copying it.
-void AskForLargePages(std::string& text)
-{
-    AdviseLargePages(text.data(), text.capacity());
-}
-
 // Puts |command| and a line end at the end of |text|; where it starts.
 size_t AppendCommand(std::string& text, std::string_view command)
 {
@@ -206,8 +199,10 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
         if (size > 0) {
             state.dText->reserve(static_cast<size_t>(size));
             state.text->reserve(static_cast<size_t>(size));
-            AskForLargePages(*state.dText);
-            AskForLargePages(*state.text);
+            // The texts of a large file run to tens of megabytes: a fault per small page costs more than
+            // copying it.
+            AdviseLargePages(state.dText->data(), state.dText->capacity());
+            AdviseLargePages(state.text->data(), state.text->capacity());
         }
         result = CopyCommands(tmats, state);
         if (!WritePendingFiles(state))
