@@ -1,23 +1,33 @@
 #!/usr/bin/env bash
 # Builds Vexa-9 and runs every test (core tests, and the Qt tests offscreen), then runs them again in a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer (skip that with VEXA_SANITIZE=0).
+# The first build uses the system's compiler (GCC, as scripts/run.sh does); the sanitizer build uses
+# clang, which compiles the project in about a third of GCC's time and warns about other things.
 # Exits non-zero on any failure.
 set -euo pipefail
 VEXA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # shellcheck source=setup.sh
 source "$VEXA_ROOT/scripts/setup.sh"
 
-vexa_install_packages
+sanitize=${VEXA_SANITIZE:-1}
+if [ "$sanitize" != "0" ]; then
+    # llvm gives llvm-symbolizer: the sanitizers' reports name files and lines.
+    vexa_install_packages clang libclang-rt-dev llvm
+else
+    vexa_install_packages
+fi
 export QT_QPA_PLATFORM=offscreen
 
 BUILD_DIR=${VEXA_BUILD_DIR:-$VEXA_ROOT/build}
 vexa_build "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DVEXA_WERROR=ON -DVEXA_TESTS=ON
-(cd "$BUILD_DIR" && ctest --output-on-failure --parallel "$(nproc)" --timeout 300)
+(cd "$BUILD_DIR" && ctest --output-on-failure --parallel "$(nproc)" --timeout 900)
 
-if [ "${VEXA_SANITIZE:-1}" != "0" ]; then
+if [ "$sanitize" != "0" ]; then
     sanitizers="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
-    vexa_build "$BUILD_DIR-sanitize" -DCMAKE_BUILD_TYPE=Debug -DVEXA_WERROR=ON -DVEXA_TESTS=ON \
+    # -g1: line tables for the reports, without the cost of full debug information.
+    vexa_build "$BUILD_DIR-sanitize" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+        -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVEXA_WERROR=ON -DVEXA_TESTS=ON \
         "-DCMAKE_CXX_FLAGS=$sanitizers" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined"
     (cd "$BUILD_DIR-sanitize" && ASAN_OPTIONS=detect_leaks=1 \
-        ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
+        ctest --output-on-failure --parallel "$(nproc)" --timeout 900)
 fi

@@ -48,7 +48,7 @@ bool HaveWorkFolder()
     return !TheWorkFolder().path.empty();
 }
 
-std::string FormatName(const char* format, va_list args)
+__attribute__((format(printf, 1, 0))) std::string FormatName(const char* format, va_list args)
 {
     return format == nullptr ? std::string() : FormatTextV(format, args);
 }

@@ -17,12 +17,9 @@ namespace {
 
 constexpr int kMsgTooManyMinorFrames = 188;
 constexpr int kMsgTooManyWords = 189;
-constexpr int kMsgNoMemoryForFormat = 190;
-constexpr int kMsgNoMemoryForRows = 267;
 constexpr int kMsgNoRowsToFree = 268;
 constexpr int kMsgInvalidSyncPattern = 439;
 constexpr int kMsgSyncPatternTooLong = 440;
-constexpr int kCaptionAborted = 102;
 
 // Work files that belong to the loaded stream.
 constexpr const char* kStreamWorkFiles[] = {

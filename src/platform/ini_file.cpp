@@ -255,6 +255,7 @@ struct ProfileFile {
     FileSignature signature;
     uint64_t checkedGeneration = 0;
     int64_t checkedAtMs = 0;
+    std::vector<std::string> givenPaths;  // its keys in the cache's byGivenPath
 };
 
 struct KeyAt {
@@ -553,7 +554,8 @@ std::string NormalisePath(const std::string& given)
 
 void Remember(ProfileCache& cache, const std::string& given, ProfileFile* file)
 {
-    cache.byGivenPath.emplace(given, file);
+    if (cache.byGivenPath.emplace(given, file).second)
+        file->givenPaths.push_back(given);
     cache.lastGivenPath = given;
     cache.last = file;
 }
@@ -615,7 +617,8 @@ ProfileFile* Acquire(const std::string& given)
 void Drop(ProfileFile* file)
 {
     ProfileCache& cache = Cache();
-    std::erase_if(cache.byGivenPath, [file](const auto& entry) { return entry.second == file; });
+    for (const std::string& given : file->givenPaths)
+        cache.byGivenPath.erase(given);
     if (cache.last == file) {
         cache.last = nullptr;
         cache.lastGivenPath.clear();

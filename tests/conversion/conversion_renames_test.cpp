@@ -61,7 +61,7 @@ TEST_F(ConversionRenamesTest, RenamesAndDeletesReachTheStore)
         return name != "REFUSED";
     });
     EXPECT_EQ(asked, (std::vector<std::string>{"GONE", "REFUSED"}));
-    const auto type = [this](const char* name) {
+    const auto type = [](const char* name) {
         std::string path;
         return FindConversionFile(name, &path) ? ReadConversionValue(name, "DCT", "", path) : std::string("-");
     };

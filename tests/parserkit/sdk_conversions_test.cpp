@@ -117,8 +117,8 @@ TEST_F(ConversionTest, EachConversionTypeReadsItsOwnCommands)
 
     const std::string log = LogText();
     const char* const kMessages[] = {
-        "ERROR: Invalid \"Negative Powers\" definition for 'L'.\nOrder Of Fit (C-3\\NPC\\N) field in TMATS file is "
-        "invalid.\n\n",
+        ("ERROR: Invalid \"Negative Powers\" definition for 'L'.\nOrder Of Fit (C-3\\NPC\\N) field in TMATS file is "
+         "invalid.\n\n"),
         "Warning: Unable to locate counts value ('C-5\\DICC-2')for Discrete measurement 'FREE'\n\n",
         "ERROR: Invalid C-Index value passed to GetMeasurementEUInfoByIndex.\n\n",
     };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -46,6 +47,18 @@ const KnownDifference kKnownDifferences[] = {
      "the UART channel's format is 'Format 0 (UART Data)' in the 106-09 layout, 'Format 0' in 106-11"},
 };
 
+// The patterns of kKnownDifferences, compiled once: a large file gives thousands of messages.
+const std::vector<std::regex>& KnownDifferencePatterns()
+{
+    static const std::vector<std::regex> patterns = [] {
+        std::vector<std::regex> compiled;
+        for (const KnownDifference& difference : kKnownDifferences)
+            compiled.emplace_back(difference.pattern);
+        return compiled;
+    }();
+    return patterns;
+}
+
 // A shell word of |text|.
 std::string Quoted(const std::string& text)
 {
@@ -79,7 +92,7 @@ std::string RunCommand(const std::string& command, int* status = nullptr)
 // True when a command of |tmats| whose code ends in DLN or CDLN-n has the value |name|.
 bool NamedAsDataLink(const std::string& tmats, const std::string& name)
 {
-    const std::regex code("(^|\\\\)(DLN|CDLN-[0-9]+)$", std::regex::icase);
+    static const std::regex code("(^|\\\\)(DLN|CDLN-[0-9]+)$", std::regex::icase);
     const std::string value = ":" + name + ";";
     for (size_t at = tmats.find(value); at != std::string::npos; at = tmats.find(value, at + 1)) {
         size_t start = tmats.find_last_of(";\n", at);
@@ -149,8 +162,8 @@ protected:
             if (std::regex_search(message, match, keyref) && !NamedAsDataLink(tmats, match[1].str()))
                 continue;
             bool known = false;
-            for (const KnownDifference& difference : kKnownDifferences)
-                if (std::regex_search(message, std::regex(difference.pattern)))
+            for (const std::regex& pattern : KnownDifferencePatterns())
+                if (std::regex_search(message, pattern))
                     known = true;
             if (!known && std::find(unexplained.begin(), unexplained.end(), message) == unexplained.end())
                 unexplained.push_back(message);

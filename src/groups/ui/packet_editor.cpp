@@ -41,7 +41,6 @@ namespace vexa {
 
 namespace {
 
-constexpr int kCaptionIllegalValueEntered = 87;
 constexpr const char* kReadLog = "SGROUP.LOG";
 constexpr int kColumns = 8;  // name, parity, parity transfer order, WP, WL, BM, TO, FP
 

@@ -102,7 +102,7 @@ DatabaseImportDialog::DatabaseImportDialog(UserInteraction& ui, QWidget* parent)
 void DatabaseImportDialog::BuildLayout()
 {
     setWindowTitle(QStringLiteral("Import External File Into VEXA Database"));
-    const auto button = [this](const char* text, int id, QWidget* parent) {
+    const auto button = [](const char* text, int id, QWidget* parent) {
         return WithId(new QPushButton(QString::fromLatin1(text), parent), id);
     };
     auto* inputGroup = new QGroupBox(QStringLiteral("File To Be Imported"), this);
@@ -150,8 +150,8 @@ void DatabaseImportDialog::BuildLayout()
         static constexpr const char* kFilters[] = {
             "Dbase Files (*.dbf)\n*.dbf\nAll Files (*.*)\n*.*\n",
             "Comma Delimited Files (*.csv)\n*.csv\nTab Delimited Files (*.txt)\n*.txt\nAll Files (*.*)\n*.*\n",
-            "Excel Formatted Text (Space Delimited) (*.prn)\n*.prn\nText (*.txt)\n*.txt\nASCII Fixed Field Files "
-            "(*.asc)\n*.asc\nAll Files (*.*)\n*.*\n"};
+            ("Excel Formatted Text (Space Delimited) (*.prn)\n*.prn\nText (*.txt)\n*.txt\nASCII Fixed Field Files "
+             "(*.asc)\n*.asc\nAll Files (*.*)\n*.*\n")};
         std::string path = input_->text().toStdString();
         const int type = static_cast<int>(FileType());
         const int filter = ChooseOpenFile(this, path, "Open File To Be Imported Into VEXA", kFilters[type], 1,

@@ -59,7 +59,6 @@ const char* const kParities[] = {"EVEN", "ODD", "NONE", "DEFAULT"};
 const char* const kParityOrders[] = {"Leads Word", "Trails Word", "Default"};
 const char* const kMeasurementOrders[] = {"MSB", "LSB", "Default"};
 const char* const kFilters[] = {"Overwrite", "Filter", "No Filtering"};
-const char* const kFragmentOrders[] = {"MSB", "LSB", "Default"};
 
 QString Text(const std::string& text) { return QString::fromLatin1(text.c_str()); }
 std::string Std(const QString& text) { return text.toLatin1().toStdString(); }

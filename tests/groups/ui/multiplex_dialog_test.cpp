@@ -230,7 +230,7 @@ TEST_F(MultiplexDialogTest, SubcarrierLinkNameRenamesTheLink)
     std::vector<std::string> names;
     EXPECT_TRUE(Run("SRC", [&](MultiplexDialog* dialog) {
         ClickRow(In<QTreeWidget>(dialog, kMultiplexListId), 0);
-        WhenShown<RowEditorDialog>([&, dialog](RowEditorDialog* first) {
+        WhenShown<RowEditorDialog>([&](RowEditorDialog* first) {
             QPointer<RowEditorDialog> refused(first);
             WhenShownOtherThan(refused, typeName("LINK2"));
             typeName("PLINK")(first);

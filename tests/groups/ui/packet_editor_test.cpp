@@ -492,7 +492,7 @@ TEST_F(PacketEditorTest, RenamesGiveTheEarlierNameBack)
             numbers.push_back(MeasurementNameLinkNumber(name));
         return numbers;
     };
-    const auto rename = [this](QDialog* sheet) {
+    const auto rename = [](QDialog* sheet) {
         AnswerRowEditor(0, "FRAMENUM");
         EXPECT_TRUE(RunPacketListCommand(0, kPacketCmdEdit));
         AnswerRowEditor(0, "CLOCK");

@@ -196,8 +196,9 @@ TEST(SelectionDialog, CancelEscAndTheCloseBoxAnswerMinusOne)
         {"Esc on the list", [](Window& window) { QTest::keyClick(window.list, Qt::Key_Escape); }},
         {"close box", [](Window& window) { window.dialog->close(); }},
     };
-    for (const auto& [name, act] : kWays) {
-        SCOPED_TRACE(name);
+    for (const auto& way : kWays) {
+        SCOPED_TRACE(way.first);
+        const std::function<void(Window&)>& act = way.second;
         SelectionDialog dialog(nullptr, 2, true);
         FillSources(dialog);
         WhenShown(nullptr, [](Window& window) { QTest::mouseClick(window.ok, Qt::LeftButton); });
