@@ -24,6 +24,11 @@ vexa_build "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DVEXA_WERROR=ON -DVEXA_TESTS=O
 
 if [ "$sanitize" != "0" ]; then
     sanitizers="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+    # A folder set up with another compiler starts afresh: CMake would drop the options given with the change.
+    if [ -f "$BUILD_DIR-sanitize/CMakeCache.txt" ] &&
+        ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' "$BUILD_DIR-sanitize/CMakeCache.txt"; then
+        rm -rf "$BUILD_DIR-sanitize"
+    fi
     # -g1: line tables for the reports, without the cost of full debug information.
     vexa_build "$BUILD_DIR-sanitize" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVEXA_WERROR=ON -DVEXA_TESTS=ON \
