@@ -18,9 +18,22 @@ else
 fi
 export QT_QPA_PLATFORM=offscreen
 
+# Runs CTest in the build folder $1, then lists the reasons tests were skipped for, each with its count:
+# a passing test program's output is not shown, and that is where a skipped test says why.
+vexa_ctest() {
+    local build_dir=$1; shift
+    (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)" --timeout 900 "$@")
+    local log="$build_dir/Testing/Temporary/LastTest.log" reasons
+    reasons=$(grep -h -A1 ': Skipped$' "$log" | grep -v -e ': Skipped$' -e '^--$' | sort | uniq -c || true)
+    if [ -n "$reasons" ]; then
+        echo "Tests skipped, by reason:"
+        echo "$reasons"
+    fi
+}
+
 BUILD_DIR=${VEXA_BUILD_DIR:-$VEXA_ROOT/build}
 vexa_build "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DVEXA_WERROR=ON -DVEXA_TESTS=ON
-(cd "$BUILD_DIR" && ctest --output-on-failure --parallel "$(nproc)" --timeout 900)
+vexa_ctest "$BUILD_DIR"
 
 if [ "$sanitize" != "0" ]; then
     sanitizers="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
@@ -33,6 +46,5 @@ if [ "$sanitize" != "0" ]; then
     vexa_build "$BUILD_DIR-sanitize" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVEXA_WERROR=ON -DVEXA_TESTS=ON \
         "-DCMAKE_CXX_FLAGS=$sanitizers" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined"
-    (cd "$BUILD_DIR-sanitize" && ASAN_OPTIONS=detect_leaks=1 \
-        ctest --output-on-failure --parallel "$(nproc)" --timeout 900)
+    ASAN_OPTIONS=detect_leaks=1 vexa_ctest "$BUILD_DIR-sanitize"
 fi
