@@ -7,6 +7,7 @@
 #include "document/messages.h"
 #include "pcm/cell_creation.h"
 #include "pcm/measurement_location.h"
+#include "pcm/pcm_grid_commands.h"
 #include "platform/text_format.h"
 #include "toolkit/text_conversions.h"
 
@@ -397,16 +398,26 @@ bool RemoveSubframeColumn(UserInteraction* owner, int fwp, bool freeRows)
         return column != fwp && stream.GetFwpType(column) == kFwpSubframeColumn &&
                stream.GetFwpIdCounterIndex(column) == counterSlot && stream.GetFwpSubframeIndex(column) == slot;
     };
-    bool othersLeft = false;
-    for (int column = 1; column < stream.wordsPerMinorFrame && !othersLeft; ++column)
-        othersLeft = sameSubframe(column);
+    int othersLeft = 0;
+    for (int column = 1; column < stream.wordsPerMinorFrame; ++column)
+        othersLeft += sameSubframe(column) ? 1 : 0;
     SubframeDefinition* subframe = GetSubframeEntry(fwp);
-    if (othersLeft && subframe != nullptr && !EqualNoCase(subframe->supercommutation, "NO"))
-        return false;
-    if (!othersLeft && subframe != nullptr)
+    const bool supercommutated = subframe != nullptr && !EqualNoCase(subframe->supercommutation, "NO");
+    if (othersLeft == 0 && subframe != nullptr)
         *subframe = SubframeDefinition{};
     stream.changed = true;
-    return ReleaseSubframeFwp(owner, fwp, freeRows);
+    if (!ReleaseSubframeFwp(owner, fwp, freeRows))
+        return false;
+    if (othersLeft > 0 && supercommutated) {
+        // The other columns stay: one location fewer, described again from the columns left.
+        subframe->supercommutation = othersLeft > 1 ? std::to_string(othersLeft) : "NO";
+        if (othersLeft == 1) {
+            subframe->locationDefinition = "NA";
+            subframe->locationInterval = "0";
+        }
+        DescribeLocationsAfterFwpChange();
+    }
+    return true;
 }
 
 }  // namespace vexa

@@ -74,9 +74,9 @@ void ExpandWordFrameColumns(UserInteraction* owner);
 /// Every column of the subframe at |fwp| becomes a plain data word and its slot is freed.
 [[nodiscard]] bool DeleteSubframeDefinition(UserInteraction* owner, int fwp, bool dropRows);
 /// Takes subframe column |fwp| out of its subframe: it becomes a plain data word (ReleaseSubframeFwp
-/// with |freeRows|) and a subframe left without columns has its slot freed. False, nothing changed,
-/// when |fwp| is no subframe column or its supercommutated subframe has other columns (their count
-/// and interval would no longer hold).
+/// with |freeRows|) and a subframe left without columns has its slot freed. A supercommutated
+/// subframe keeps its other columns: its count drops by one and its locations are described again
+/// (DescribeLocationsAfterFwpChange). False, nothing changed, when |fwp| is no subframe column.
 [[nodiscard]] bool RemoveSubframeColumn(UserInteraction* owner, int fwp, bool freeRows);
 
 }  // namespace vexa

@@ -5,12 +5,19 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
+#include <unordered_set>
 
 #include "conversion/conversion_store.h"
+#include "document/app_globals.h"
+#include "document/irig_edition.h"
+#include "document/messages.h"
+#include "pcm/grid_name_index.h"
+#include "pcm/id_counters.h"
 #include "pcm/measurement_location.h"
 #include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_class_rules.h"
 #include "pcm/pcm_stream.h"
+#include "platform/text_format.h"
 #include "toolkit/text_conversions.h"
 
 namespace vexa {
@@ -35,23 +42,322 @@ int Renumbered(const std::vector<int>& newPosition, int word)
     return word >= 0 && word < static_cast<int>(newPosition.size()) ? newPosition[static_cast<size_t>(word)] : word;
 }
 
-}  // namespace
+// The common step of ascending |values| (at least two), or 0 when they are not evenly spaced.
+int EvenStep(const std::vector<int>& values)
+{
+    if (values.size() < 2 || values[1] <= values[0])
+        return 0;
+    const int step = values[1] - values[0];
+    for (size_t i = 2; i < values.size(); ++i)
+        if (values[i] - values[i - 1] != step)
+            return 0;
+    return step;
+}
 
-void RenumberFwpReferences(const std::vector<int>& newPosition)
+// The words a word/frame fragment covers: start, start + interval, ... up to its end word.
+std::vector<int> FragmentWords(const WordFrameFragment& fragment)
+{
+    std::vector<int> words{fragment.startWord};
+    if (fragment.wordInterval > 0)
+        for (int word = fragment.startWord + fragment.wordInterval;
+             word <= fragment.endWord && word <= kMaxWordsPerMinorFrame; word += fragment.wordInterval)
+            words.push_back(word);
+    return words;
+}
+
+// Sets |fragment| to cover exactly |words| (ascending); false when no start, interval and end can
+// say it in this edition (an edition without end words runs every interval to the frame's last word).
+bool DescribeFragment(WordFrameFragment& fragment, const std::vector<int>& words)
+{
+    const int lastWord = ThePcmStream().wordsPerMinorFrame - 1;
+    const bool ends = HasEndPositions(Globals().documentEdition);
+    if (words.size() == 1) {
+        if (fragment.wordInterval > 0 && !ends && words.front() != lastWord)
+            fragment.wordInterval = 0;
+        fragment.startWord = fragment.endWord = words.front();
+        return true;
+    }
+    const int step = EvenStep(words);
+    if (step == 0 || (!ends && words.back() != lastWord))
+        return false;
+    fragment.startWord = words.front();
+    fragment.wordInterval = step;
+    fragment.endWord = words.back();
+    return true;
+}
+
+// Appends |location| with its fragments covering |words| (one list per fragment) to |out|: as one
+// location when every fragment can be described, else as one location per word, the k-th of each
+// fragment's words together (a fragment of one word stays in every copy).
+void DescribeWordFrameLocation(WordFrameLocation location, const std::vector<std::vector<int>>& words,
+                               std::vector<WordFrameLocation>& out)
+{
+    bool described = true;
+    size_t copies = 1;
+    for (size_t f = 0; f < location.fragments.size(); ++f) {
+        WordFrameFragment trial = location.fragments[f];
+        if (!DescribeFragment(trial, words[f]))
+            described = false;
+        copies = std::max(copies, words[f].size());
+    }
+    if (described) {
+        for (size_t f = 0; f < location.fragments.size(); ++f)
+            (void)DescribeFragment(location.fragments[f], words[f]);
+        out.push_back(std::move(location));
+        return;
+    }
+    for (size_t k = 0; k < copies; ++k) {
+        WordFrameLocation copy = location;
+        for (size_t f = 0; f < copy.fragments.size(); ++f) {
+            const std::vector<int>& list = words[f];
+            WordFrameFragment& fragment = copy.fragments[f];
+            if (list.size() == copies || list.size() == 1) {
+                fragment.wordInterval = 0;
+                fragment.startWord = fragment.endWord = list[std::min(k, list.size() - 1)];
+            } else {
+                (void)DescribeFragment(fragment, list);
+            }
+        }
+        out.push_back(std::move(copy));
+    }
+}
+
+// Supercommutated subframes given by first column and interval: the interval that still holds, or
+// the list of their columns.
+void DescribeSubframeColumns()
 {
     PcmStream& stream = ThePcmStream();
-    for (WordFrameDefinition& definition : stream.wordFrameDefinitions)
-        for (WordFrameLocation& location : definition.locations)
-            for (WordFrameFragment& fragment : location.fragments) {
-                fragment.startWord = Renumbered(newPosition, fragment.startWord);
-                fragment.endWord = Renumbered(newPosition, fragment.endWord);
+    std::map<std::pair<int, int>, std::vector<int>> columns;
+    for (int fwp = 1; fwp < stream.wordsPerMinorFrame; ++fwp)
+        if (stream.GetFwpType(fwp) == kFwpSubframeColumn)
+            columns[{stream.GetFwpIdCounterIndex(fwp), stream.GetFwpSubframeIndex(fwp)}].push_back(fwp);
+    for (const auto& [key, fwps] : columns) {
+        SubframeDefinition* subframe = GetSubframeEntry(fwps.front());
+        if (subframe == nullptr || fwps.size() < 2 || subframe->locationDefinition.compare(0, 2, "FI") != 0)
+            continue;
+        if (const int step = EvenStep(fwps); step > 0) {
+            subframe->locationInterval = std::to_string(step);
+        } else {
+            subframe->locationDefinition = "EL";
+            subframe->locationInterval = "0";
+        }
+    }
+}
+
+// Asynchronous formats given by first word and interval, likewise.
+void DescribeAsyncFormats()
+{
+    PcmStream& stream = ThePcmStream();
+    std::array<std::vector<int>, kMaxAsyncFormats> columns;
+    for (int fwp = 1; fwp < stream.wordsPerMinorFrame && stream.asyncFormatCount > 0; ++fwp) {
+        const FrameWordPosition& position = stream.fwps[static_cast<size_t>(fwp)];
+        for (const MeasurementLocation& head : position.rows)
+            for (const MeasurementLocation* record = &head; record; record = record->next.get())
+                if (record->asyncFormat >= 1 && record->asyncFormat <= kMaxAsyncFormats) {
+                    std::vector<int>& list = columns[static_cast<size_t>(record->asyncFormat - 1)];
+                    if (list.empty() || list.back() != fwp)
+                        list.push_back(fwp);
+                }
+    }
+    for (int n = 1; n <= stream.asyncFormatCount; ++n) {
+        AsyncFormatRecord* format = stream.AsyncFormat(n);
+        const std::vector<int>& fwps = columns[static_cast<size_t>(n - 1)];
+        if (format == nullptr || fwps.size() < 2 || format->locationDefinition.compare(0, 2, "FI") != 0)
+            continue;
+        if (const int step = EvenStep(fwps); step > 0)
+            format->locationInterval = step;
+        else
+            format->locationDefinition = "EL";
+    }
+}
+
+// Measurements given by first location and interval (MFSC, MFFR and SFSC "I"): the interval that
+// still describes their cells, or every location listed ("E") when none does.
+void DescribeMeasurementIntervals()
+{
+    GridIndex index;
+    index.Build(ThePcmStream());
+    for (const NameRecord& first : index.firsts) {
+        const MeasurementLocation& lead = *first.record;
+        const std::string type = lead.locationType;
+        if (lead.locationDefinition != "I" || (type != "MFSC" && type != "MFFR" && type != "SFSC"))
+            continue;
+        const std::vector<NameRecord>& records = index.Records(lead.name);
+        std::vector<int> places;
+        bool inOrder = true;
+        if (type == "MFFR") {
+            // Fragment k lies at first + (k - 1) * interval.
+            std::map<int, int> byFragment;
+            for (const NameRecord& r : records)
+                if (r.record->locationType == type)
+                    byFragment.emplace(r.record->fragmentPosition, r.fwp);
+            int expected = 1;
+            for (const auto& [fragment, fwp] : byFragment) {
+                inOrder = inOrder && fragment == expected++;
+                places.push_back(fwp);
             }
+        } else {
+            const std::string subframe = first.subframe != nullptr ? first.subframe->name : std::string();
+            for (const NameRecord& r : records)
+                if (r.record->locationType == type)
+                    places.push_back(type == "MFSC" ? r.fwp : index.Position(subframe, r.fwp, r.row));
+            std::sort(places.begin(), places.end());
+            places.erase(std::unique(places.begin(), places.end()), places.end());
+        }
+        if (places.size() < 2)
+            continue;
+        bool holds = inOrder;
+        for (size_t i = 0; i < places.size() && holds; ++i)
+            holds = places[i] == places.front() + static_cast<int>(i) * lead.interval;
+        if (holds)
+            continue;
+        const int step = inOrder ? EvenStep(places) : 0;
+        for (const NameRecord& r : records) {
+            if (r.record->locationType != type)
+                continue;
+            r.record->locationCount = static_cast<int>(places.size());
+            if (step > 0)
+                r.record->interval = step;
+            else
+                r.record->locationDefinition = "E";
+        }
+    }
+}
+
+constexpr int kCaptionDeleteEntry = 83;
+constexpr MessageStyle kQuestionStyle = kButtonsYesNo | kIconQuestion;
+constexpr size_t kNamesNamed = 10;  // a question names at most this many, then counts the rest
+
+// What the cells of |columns| hold (every row): measurement names and asynchronous formats' link
+// names, each once, in grid order.
+std::vector<std::string> HeldIn(const std::vector<int>& columns)
+{
+    const PcmStream& stream = ThePcmStream();
+    std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
+    for (const int fwp : columns) {
+        if (!stream.IsFwpIndex(fwp))
+            continue;
+        for (const MeasurementLocation& head : stream.fwps[static_cast<size_t>(fwp)].rows)
+            for (const MeasurementLocation* record = &head; record; record = record->next.get()) {
+                const std::string name =
+                    record->asyncFormat > 0 ? stream.GetAsyncName(record->asyncFormat) : record->name;
+                if (!name.empty() && seen.insert(FoldMeasurementName(name)).second)
+                    names.push_back(name);
+            }
+    }
+    return names;
+}
+
+// Asks whether |what| may go with the |names| it holds; yes without a question when it holds none.
+bool ConfirmDeletion(UserInteraction* owner, const std::string& what, const std::vector<std::string>& names)
+{
+    if (names.empty())
+        return true;
+    std::string list;
+    for (size_t i = 0; i < names.size() && i < kNamesNamed; ++i)
+        list += (i == 0 ? "" : ", ") + names[i];
+    if (names.size() > kNamesNamed)
+        list += FormatText(" and %zu more", names.size() - kNamesNamed);
+    return DisplayMessage(owner, "%s and the %d measurement(s) it holds: %s?", kCaptionDeleteEntry, kQuestionStyle,
+                          what.c_str(), static_cast<int>(names.size()), list.c_str()) == Answer::Yes;
+}
+
+// Empties and deletes what FWP |at| holds when the owner allows it; true when the FWP may go.
+bool EmptyFwpForDeletion(UserInteraction* owner, int at)
+{
+    PcmStream& stream = ThePcmStream();
+    switch (stream.GetFwpType(at)) {
+    case kFwpDataWord: {
+        const MeasurementLocation* record = GetNthLocation(at, 1, 1, false);
+        const bool remove =
+            record == nullptr ||
+            (record->asyncFormat > 0
+                 ? DisplayMessage(owner, "Async format definition '%s'?", kCaptionDeleteEntry, kQuestionStyle,
+                                  stream.GetAsyncName(record->asyncFormat).c_str())
+                 : DisplayMessage(owner, "Measurement '%s'?", kCaptionDeleteEntry, kQuestionStyle,
+                                  record->name.c_str())) == Answer::Yes;
+        if (remove)
+            ClearFwpLocations(owner, at);
+        return remove;
+    }
+    case kFwpIdCounterWord: {
+        // The counter takes its subframes along: their measurements go too, as the owner allows.
+        const int slot = stream.GetFwpIdCounterIndex(at);
+        std::vector<int> columns{at};
+        for (int fwp = 1; fwp < stream.wordsPerMinorFrame; ++fwp)
+            if (fwp != at && stream.GetFwpType(fwp) == kFwpSubframeColumn && stream.GetFwpIdCounterIndex(fwp) == slot)
+                columns.push_back(fwp);
+        const IdCounterDefinition* counter = stream.GetIdCounter(slot);
+        const std::string what = FormatText("ID counter '%s'", counter != nullptr ? counter->name.c_str() : "");
+        if (!ConfirmDeletion(owner, what, HeldIn(columns)))
+            return false;
+        for (const int fwp : columns)
+            ClearFwpLocations(owner, fwp);
+        return DeleteIdCounter(owner, at);
+    }
+    case kFwpSubframeColumn: {
+        // Only this column leaves its subframe; emptied while its rows still stand.
+        const SubframeDefinition* subframe = GetSubframeEntry(at);
+        const std::string what = FormatText("Subframe '%s' column %d", subframe ? subframe->name.c_str() : "", at);
+        if (!ConfirmDeletion(owner, what, HeldIn({at})))
+            return false;
+        ClearFwpLocations(owner, at);
+        return RemoveSubframeColumn(owner, at, false);
+    }
+    default: return false;  // the sync pattern stays
+    }
+}
+
+}  // namespace
+
+void RenumberFwpReferences(const std::vector<int>& newPosition, int removedWord)
+{
+    PcmStream& stream = ThePcmStream();
+    for (WordFrameDefinition& definition : stream.wordFrameDefinitions) {
+        std::vector<WordFrameLocation> locations;
+        for (WordFrameLocation& location : definition.locations) {
+            // Every word a fragment covers moves on its own: the range is described again from them.
+            std::vector<std::vector<int>> words;
+            for (const WordFrameFragment& fragment : location.fragments) {
+                std::vector<int> moved;
+                for (const int word : FragmentWords(fragment))
+                    if (word != removedWord)
+                        moved.push_back(Renumbered(newPosition, word));
+                std::sort(moved.begin(), moved.end());
+                if (moved.empty())
+                    moved.push_back(Renumbered(newPosition, fragment.startWord));
+                words.push_back(std::move(moved));
+            }
+            DescribeWordFrameLocation(std::move(location), words, locations);
+        }
+        definition.locations = std::move(locations);
+    }
     for (int n = 1; n <= stream.asyncFormatCount; ++n) {
         AsyncFormatRecord* format = stream.AsyncFormat(n);
         std::map<int, std::vector<FrameTriple>> moved;
         for (auto& [fwp, triples] : format->locations)
             moved[Renumbered(newPosition, fwp)] = std::move(triples);
         format->locations = std::move(moved);
+    }
+}
+
+void DescribeLocationsAfterFwpChange()
+{
+    DescribeSubframeColumns();
+    DescribeAsyncFormats();
+    DescribeMeasurementIntervals();
+    // A range that runs to the end of the frame without an end word must still end at the last word.
+    PcmStream& stream = ThePcmStream();
+    for (WordFrameDefinition& definition : stream.wordFrameDefinitions) {
+        std::vector<WordFrameLocation> locations;
+        for (WordFrameLocation& location : definition.locations) {
+            std::vector<std::vector<int>> words;
+            for (const WordFrameFragment& fragment : location.fragments)
+                words.push_back(FragmentWords(fragment));
+            DescribeWordFrameLocation(std::move(location), words, locations);
+        }
+        definition.locations = std::move(locations);
     }
 }
 
@@ -94,9 +400,14 @@ bool RemoveFwp(UserInteraction* owner, int fwp)
         return false;
     const auto reorder = [&](auto& items) { std::rotate(items.begin() + fwp, items.begin() + fwp + 1, items.end()); };
     reorder(stream.fwps);
-    RenumberFwpReferences(NewPositions(words, reorder));
     // The emptied position is now the last one, which the smaller count drops.
-    return ApplyWordsPerMinorFrame(owner, words - 1, true);
+    if (!ApplyWordsPerMinorFrame(owner, words - 1, true)) {
+        std::rotate(stream.fwps.begin() + fwp, stream.fwps.end() - 1, stream.fwps.end());  // refused: as it was
+        return false;
+    }
+    RenumberFwpReferences(NewPositions(words, reorder), fwp);
+    DescribeLocationsAfterFwpChange();
+    return true;
 }
 
 bool InsertBlankFwps(UserInteraction* owner, int after, int count)
@@ -117,6 +428,7 @@ bool InsertBlankFwps(UserInteraction* owner, int after, int count)
             return false;
     }
     RenumberFwpReferences(NewPositions(words, reorder));
+    DescribeLocationsAfterFwpChange();
     return true;
 }
 
@@ -140,8 +452,23 @@ bool MoveFwpBlock(int first, int last, int insertAfter)
     };
     reorder(stream.fwps);
     RenumberFwpReferences(NewPositions(static_cast<int>(stream.fwps.size()), reorder));
+    DescribeLocationsAfterFwpChange();
     stream.changed = true;
     return true;
+}
+
+bool DeleteFwps(UserInteraction* owner, int first, int last)
+{
+    PcmStream& stream = ThePcmStream();
+    bool deleted = false;
+    int at = first;
+    for (int step = first; step <= last && at < stream.wordsPerMinorFrame; ++step) {
+        if (EmptyFwpForDeletion(owner, at) && RemoveFwp(owner, at))
+            deleted = true;
+        else
+            ++at;
+    }
+    return deleted;
 }
 
 }  // namespace vexa

@@ -30,7 +30,16 @@ void ClearFwpLocations(UserInteraction* owner, int fwp);
 /// the count cannot change.
 [[nodiscard]] bool RemoveFwp(UserInteraction* owner, int fwp);
 /// Renumbers the word numbers of word/frame fragments and asynchronous placements: word p becomes
-/// |newPosition|[p] (a word beyond the table keeps its number).
-void RenumberFwpReferences(const std::vector<int>& newPosition);
+/// |newPosition|[p] (a word beyond the table keeps its number; |removedWord|, when given, drops out
+/// of the ranges). A range whose words are no longer evenly spaced becomes one location per word.
+void RenumberFwpReferences(const std::vector<int>& newPosition, int removedWord = -1);
+/// After positions moved: every location given as a first position and an interval (measurements'
+/// "I" forms, supercommutated subframes and asynchronous formats "FI", word ranges) is given the
+/// interval that describes its cells now, or listed location by location where none does.
+void DescribeLocationsAfterFwpChange();
+/// Delete FWPs |first|..|last| of the grid: each position is deleted when what it holds may go
+/// (the owner is asked for measurements, an ID counter with its subframes' measurements and a
+/// subframe column with its own); a kept position moves the count on. True when one was deleted.
+[[nodiscard]] bool DeleteFwps(UserInteraction* owner, int first, int last);
 
 }  // namespace vexa

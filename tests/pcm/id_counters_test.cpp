@@ -150,7 +150,7 @@ TEST_F(IdCounterTest, ExpandWordFrameColumnsSpreadsEveryFrameMeasurements)
 }
 
 // A column leaves its subframe; the subframe's slot is freed with its last column; a supercommutated
-// subframe keeps its columns (its count and interval would no longer hold).
+// subframe keeps its other columns.
 TEST_F(IdCounterTest, RemoveSubframeColumnFreesTheSubframeWithItsLastColumn)
 {
     MakeFormat(10, 4);
@@ -166,9 +166,15 @@ TEST_F(IdCounterTest, RemoveSubframeColumnFreesTheSubframeWithItsLastColumn)
     const std::string name = GetSubframeEntry(3)->name;
 
     EXPECT_FALSE(RemoveSubframeColumn(nullptr, 2, true));  // a data word
-    EXPECT_FALSE(RemoveSubframeColumn(nullptr, 6, true));  // supercommutated, others left
-    EXPECT_EQ(s.GetFwpType(6), kFwpSubframeColumn);
-    EXPECT_EQ(GetFwpDepth(6), 4);
+    // Supercommutated: the other columns stay, one location fewer, their interval described again.
+    EXPECT_TRUE(RemoveSubframeColumn(nullptr, 6, true));
+    EXPECT_EQ(s.GetFwpType(6), kFwpDataWord);
+    ASSERT_NE(GetSubframeEntry(5), nullptr);
+    EXPECT_EQ(GetSubframeEntry(5), GetSubframeEntry(7));
+    EXPECT_EQ(GetSubframeEntry(5)->supercommutation, "2");
+    EXPECT_EQ(GetSubframeEntry(5)->locationDefinition, "FI");
+    EXPECT_EQ(GetSubframeEntry(5)->locationInterval, "2");
+    EXPECT_EQ(GetFwpDepth(7), 4);
 
     s.changed = false;
     EXPECT_TRUE(RemoveSubframeColumn(nullptr, 3, true));

@@ -70,8 +70,6 @@ constexpr int kMsgSyncPatternCell = 230;
 constexpr int kMsgNumberBetween = 160;
 constexpr int kMsgNumberAbove = 161;
 constexpr int kMsgMoveOutsideBlock = 228;
-constexpr int kCaptionDeleteEntry = 83;
-constexpr MessageStyle kQuestionStyle = kButtonsYesNo | kIconQuestion;
 constexpr int kHelpContextDisplay = 7;
 constexpr const char* kKeyCellWidth = "PCMScroll";
 constexpr const char* kKeyHighlight = "HLMesWEU";
@@ -1086,37 +1084,7 @@ bool PcmDisplayDialog::DeleteFwps()
     int last = first;
     if (!AskNumber("Last FWP to delete:", last, first, stream.wordsPerMinorFrame - 1))
         return false;
-    bool deleted = false;
-    int at = first;
-    for (int step = first; step <= last && at < stream.wordsPerMinorFrame; ++step) {
-        bool remove = false;
-        switch (stream.GetFwpType(at)) {
-        case kFwpDataWord: {
-            const MeasurementLocation* record = GetNthLocation(at, 1, 1, false);
-            remove = record == nullptr ||
-                     (record->asyncFormat > 0
-                          ? DisplayMessage(&ui_, "Async format definition '%s'?", kCaptionDeleteEntry, kQuestionStyle,
-                                           stream.GetAsyncName(record->asyncFormat).c_str())
-                          : DisplayMessage(&ui_, "Measurement '%s'?", kCaptionDeleteEntry, kQuestionStyle,
-                                           record->name.c_str())) == Answer::Yes;
-            if (remove)
-                ClearFwpLocations(&ui_, at);
-            break;
-        }
-        case kFwpIdCounterWord: remove = DeleteIdCounter(&ui_, at); break;
-        case kFwpSubframeColumn:
-            remove = DeleteSubframeDefinition(&ui_, at, false);
-            if (remove)
-                ClearFwpLocations(&ui_, at);
-            break;
-        default: break;  // the sync pattern stays
-        }
-        if (remove && RemoveFwp(&ui_, at))
-            deleted = true;
-        else
-            ++at;
-    }
-    return deleted;
+    return vexa::DeleteFwps(&ui_, first, last);
 }
 
 bool PcmDisplayDialog::MoveFwps()

@@ -1,0 +1,312 @@
+// tests/pcm/pcm_grid_roundtrip_test.cpp: every frame word position command of the PCM grid keeps each
+// measurement where the grid shows it, through commit, save, reopen and load.
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/document_road.h"
+#include "document/work_folder.h"
+#include "pcm/measurement_location.h"
+#include "pcm/pcm_class_rules.h"
+#include "pcm/pcm_grid_commands.h"
+#include "pcm/pcm_stream_load.h"
+#include "pcm/pcm_test_fixture.h"
+#include "support/fake_user_interaction.h"
+
+namespace vexa::test {
+namespace {
+
+// Work-file lines (LF, line breaks inside values stored as 0x14 0x15) as TMATS text (CR LF).
+std::string AsTmatsText(const std::string& workFile)
+{
+    std::string text;
+    for (const char c : workFile) {
+        if (c == '\n' || c == '\x15')
+            text += "\r\n";
+        else if (c != '\x14')
+            text += c;
+    }
+    return text;
+}
+
+std::string Head(const char* edition)
+{
+    return std::string("G\\106:") + edition +
+           ";\r\nG\\DSI\\N:1;\r\nG\\DSI-1:AIRBORNE;\r\nG\\DST-1:RF;\r\nT-1\\ID:AIRBORNE;\r\nM-1\\ID:AIRBORNE;\r\n"
+           "M-1\\BB\\DLN:LINK;\r\n";
+}
+
+std::string AllTypes(const char* stem, const char* edition)
+{
+    return Head(edition) + AsTmatsText(ReadFileBytes(FixturePath(std::string("pcm/d_writer/") + stem + ".p"))) +
+           AsTmatsText(ReadFileBytes(FixturePath(std::string("pcm/d_writer/") + stem + ".d")));
+}
+
+// 12 words, 4 frames: an embedded format at words 2 and 4 given by first word and interval, ALT at 3
+// and a word/frame range STEP over every other word (to the frame's end where the edition has no end
+// word, to word 9 where it has one).
+std::string Ranges(const char* edition)
+{
+    const bool ends = std::string(edition) >= "09";
+    return Head(edition) +
+           "P-1\\DLN:LINK;\r\nP-1\\TF:TWO;\r\nP-1\\F1:16;\r\nP-1\\MF\\N:4;\r\nP-1\\MF1:12;\r\nP-1\\MF2:192;\r\n"
+           "P-1\\MF4:16;\r\nP-1\\MF5:1110101110010000;\r\nP-1\\ISF\\N:0;\r\n"
+           "P-1\\AEF\\N:1;\r\nP-1\\AEF\\DLN-1:EMB;\r\nP-1\\AEF1-1:2;\r\nP-1\\AEF2-1:FI;\r\nP-1\\AEF3-1-1:2;\r\n"
+           "P-1\\AEF4-1:2;\r\nP-1\\AEF5-1-1:16;\r\nP-1\\AEF6-1-1:FW;\r\nP-1\\AEF5-1-2:16;\r\nP-1\\AEF6-1-2:FW;\r\n"
+           "P-1\\ADM\\N:0;\r\n"
+           "P-2\\DLN:EMB;\r\nP-2\\TF:ONE;\r\nP-2\\F1:8;\r\nP-2\\MF\\N:1;\r\nP-2\\MF1:4;\r\n"
+           "D-1\\DLN:LINK;\r\nD-1\\ML\\N:1;\r\nD-1\\MLN-1:LIST;\r\nD-1\\MN\\N-1:2;\r\n"
+           "D-1\\MN-1-1:ALT;\r\nD-1\\LT-1-1:MF;\r\nD-1\\MF-1-1:3;\r\nD-1\\MFM-1-1:FW;\r\n"
+           "D-1\\MN-1-2:STEP;\r\nD-1\\LT-1-2:WDFR;\r\nD-1\\MML\\N-1-2:1;\r\nD-1\\MNF\\N-1-2-1:1;\r\n"
+           "D-1\\WP-1-2-1-1:5;\r\nD-1\\WI-1-2-1-1:2;\r\n" +
+           (ends ? "D-1\\EWP-1-2-1-1:9;\r\n" : "") +
+           "D-1\\FP-1-2-1-1:1;\r\nD-1\\FI-1-2-1-1:1;\r\n" + (ends ? "D-1\\EFP-1-2-1-1:4;\r\n" : "") +
+           "D-1\\WFM-1-2-1-1:FW;\r\nD-1\\WFT-1-2-1-1:M;\r\nD-1\\WFP-1-2-1-1:1;\r\n";
+}
+
+using Cells = std::map<std::string, std::set<std::pair<int, int>>>;  // name -> (FWP, row)
+
+// Every cell of the grid by what it holds: measurements by name, asynchronous formats by link name.
+Cells Snapshot()
+{
+    Cells cells;
+    const PcmStream& s = ThePcmStream();
+    for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp)
+        for (int row = 1; row <= GetFwpDepth(fwp); ++row)
+            for (const MeasurementLocation* r = GetCellByIndex(fwp, row); r; r = r->next.get()) {
+                if (r->asyncFormat > 0)
+                    cells["async " + s.GetAsyncName(r->asyncFormat)].insert({fwp, row});
+                else if (!r->name.empty())
+                    cells[r->name].insert({fwp, row});
+            }
+    return cells;
+}
+
+std::string Show(const Cells& cells)
+{
+    std::string text;
+    for (const auto& [name, places] : cells) {
+        text += name + "{";
+        for (const auto& [fwp, row] : places)
+            text += " " + std::to_string(fwp) + "/" + std::to_string(row);
+        text += " } ";
+    }
+    return text;
+}
+
+// One command as the window runs it, with the word each old word becomes (0: deleted).
+struct Command {
+    std::string title;
+    int highestWord;                                          // the fixture needs this many words
+    std::function<bool(FakeUserInteraction&)> run;
+    std::function<int(int fwp, int words)> moved;             // old word -> new word, 0 when deleted
+    std::vector<int> deleted;                                 // words whose contents go (with ID counter columns)
+    std::string keep;                                         // a measurement the user keeps (answers No)
+};
+
+int Inserted(int fwp, int after, int count) { return fwp <= after ? fwp : fwp + count; }
+
+int Moved(int fwp, int first, int last, int after)
+{
+    std::vector<int> order;  // order[new] = old
+    for (int w = 0; w <= std::max(last, after) + 1; ++w)
+        order.push_back(w);
+    const auto begin = order.begin();
+    if (after > last)
+        std::rotate(begin + first, begin + last + 1, begin + after + 1);
+    else
+        std::rotate(begin + after + 1, begin + first, begin + last + 1);
+    const auto found = std::find(order.begin(), order.end(), fwp);
+    return found == order.end() ? fwp : static_cast<int>(found - order.begin());
+}
+
+Command Insert(int after, int count)
+{
+    return {"insert " + std::to_string(count) + " after " + std::to_string(after), after,
+            [=](FakeUserInteraction& ui) {
+                return ApplyWordsPerMinorFrame(&ui, ThePcmStream().wordsPerMinorFrame + count, true) &&
+                       InsertBlankFwps(&ui, after, count);
+            },
+            [=](int fwp, int) { return Inserted(fwp, after, count); }, {}, {}};
+}
+
+Command Move(int first, int last, int after)
+{
+    return {"move " + std::to_string(first) + ".." + std::to_string(last) + " behind " + std::to_string(after),
+            std::max(last, after), [=](FakeUserInteraction&) { return MoveFwpBlock(first, last, after); },
+            [=](int fwp, int) { return Moved(fwp, first, last, after); }, {}, {}};
+}
+
+// Deletes |first|..|last|; every question is answered Yes except the one naming |keep|.
+Command Delete(int first, int last, std::string keep = {})
+{
+    std::vector<int> words;
+    for (int w = first; w <= last; ++w)
+        words.push_back(w);
+    return {"delete " + std::to_string(first) + ".." + std::to_string(last) + (keep.empty() ? "" : " keeping " + keep),
+            last,
+            [=](FakeUserInteraction& ui) {
+                if (!keep.empty())
+                    ui.Expect("'" + keep + "'", Answer::No);
+                ui.AllowAnyMessage(Answer::Yes);
+                return DeleteFwps(&ui, first, last);
+            },
+            nullptr, words, keep};
+}
+
+class PcmGridRoundTripTest : public PcmTest {
+protected:
+    void TearDown() override
+    {
+        (void)CloseTmatsFile(nullptr, false);
+        PcmTest::TearDown();
+    }
+};
+
+// The grid a command should leave: every cell moved with its word; what the deleted words held gone
+// (an ID counter takes its subframes' columns along), unless the user kept it.
+Cells Expected(const Cells& before, const Command& command, std::vector<int>& removedWords)
+{
+    const PcmStream& s = ThePcmStream();
+    std::set<int> cleared(command.deleted.begin(), command.deleted.end());
+    for (const int word : command.deleted)
+        if (s.GetFwpType(word) == kFwpIdCounterWord)
+            for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp)
+                if (s.GetFwpType(fwp) == kFwpSubframeColumn &&
+                    s.GetFwpIdCounterIndex(fwp) == s.GetFwpIdCounterIndex(word))
+                    cleared.insert(fwp);
+    std::set<std::string> gone;
+    for (const auto& [name, places] : before)
+        for (const auto& [fwp, row] : places)
+            if (cleared.count(fwp) != 0 && name != command.keep)
+                gone.insert(name);
+    removedWords.clear();
+    for (const int word : command.deleted) {
+        const auto kept = before.find(command.keep);
+        const bool holdsKept = kept != before.end() && std::any_of(kept->second.begin(), kept->second.end(),
+                                                                  [&](const auto& cell) { return cell.first == word; });
+        if (!holdsKept)
+            removedWords.push_back(word);
+    }
+    const auto newWord = [&](int fwp) {
+        if (command.moved)
+            return command.moved(fwp, s.wordsPerMinorFrame);
+        if (std::find(removedWords.begin(), removedWords.end(), fwp) != removedWords.end())
+            return 0;
+        return fwp - static_cast<int>(std::count_if(removedWords.begin(), removedWords.end(),
+                                                    [fwp](int w) { return w < fwp; }));
+    };
+    Cells expected;
+    for (const auto& [name, places] : before) {
+        if (gone.count(name) != 0)
+            continue;
+        for (const auto& [fwp, row] : places)
+            if (const int to = newWord(fwp); to > 0)
+                expected[name].insert({to, row});
+    }
+    return expected;
+}
+
+TEST_F(PcmGridRoundTripTest, EveryFwpCommandReopensAsTheGridShowedIt)
+{
+    struct Fixture {
+        const char* title;
+        std::string text;
+    };
+    const Fixture fixtures[] = {{"all types 106-07", AllTypes("all_types_2007", "07")},
+                                {"all types 106-09", AllTypes("all_types_2009", "09")},
+                                {"ranges 106-07", Ranges("07")},
+                                {"ranges 106-09", Ranges("09")}};
+    const Command commands[] = {
+        Insert(3, 1),      Insert(5, 1),      Insert(12, 2),      Insert(11, 2),     Insert(19, 1),
+        Move(4, 4, 6),     Move(5, 6, 1),     Move(12, 12, 14),   Move(7, 8, 10),    Delete(4, 6),
+        Delete(4, 6, "PRES"), Delete(6, 6),   Delete(12, 12),     Delete(14, 14),    Delete(10, 10),
+        Delete(1, 1),      Delete(2, 2),      Delete(11, 11)};
+    for (const Fixture& fixture : fixtures) {
+        const std::string source = settings_.File("source.tma");
+        WriteFileBytes(source, fixture.text);
+        for (const Command& command : commands) {
+            SCOPED_TRACE(std::string(fixture.title) + ": " + command.title);
+            FakeUserInteraction ui;
+            ui.AllowAnyMessage(Answer::Yes);
+            ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+            ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+            const std::string loadLog = Log();
+            if (command.highestWord >= ThePcmStream().wordsPerMinorFrame) {  // the fixture is too small
+                (void)CloseTmatsFile(nullptr, false);
+                continue;
+            }
+            const Cells before = Snapshot();
+            if (!command.keep.empty() && before.count(command.keep) == 0) {
+                (void)CloseTmatsFile(nullptr, false);
+                continue;
+            }
+            std::vector<int> removedWords;
+            const Cells expected = Expected(before, command, removedWords);
+            ASSERT_TRUE(command.run(ui));
+            const Cells grid = Snapshot();
+            EXPECT_EQ(grid, expected) << "before: " << Show(before) << "\ngrid:     " << Show(grid)
+                                      << "\nexpected: " << Show(expected);
+
+            ASSERT_TRUE(CommitChanges(&ui));
+            const std::string saved = settings_.File("saved.tma");
+            ASSERT_TRUE(SaveTmatsFileAs(&ui, saved));
+            ASSERT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
+            ASSERT_TRUE(ProcessTmatsFile(&ui, saved, false, false));
+            ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+            const Cells reloaded = Snapshot();
+            EXPECT_EQ(reloaded, grid) << "grid:     " << Show(grid) << "\nreloaded: " << Show(reloaded) << "\nlog: "
+                                      << Log();
+            if (loadLog.empty()) {
+                EXPECT_EQ(Log(), "");
+            }
+            (void)CloseTmatsFile(nullptr, false);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+// Deleting an ID counter word or a subframe column asks once, naming what would go; No keeps it all.
+TEST_F(PcmGridRoundTripTest, DeletingACounterOrAColumnAsksOnceNamingItsMeasurements)
+{
+    struct Case {
+        int fwp;
+        const char* question;
+        const char* names;
+    };
+    const std::string source = settings_.File("source.tma");
+    WriteFileBytes(source, AllTypes("all_types_2007", "07"));
+    for (const Case& c : {Case{1, "ID counter 'SFID'", "4 measurement(s) it holds: RPM, FLOW, FUEL, TORQ?"},
+                          Case{12, "Subframe 'SUB2' column 12", "2 measurement(s) it holds: FLOW, FUEL?"},
+                          Case{10, "Subframe 'SUB1' column 10", "1 measurement(s) it holds: RPM?"}}) {
+        for (const Answer answer : {Answer::No, Answer::Yes}) {
+            SCOPED_TRACE(std::string(c.question) + (answer == Answer::Yes ? ": yes" : ": no"));
+            FakeUserInteraction ui;
+            ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+            ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+            const Cells before = Snapshot();
+            ui.Expect(std::string(c.question) + " and the " + c.names, answer);
+            EXPECT_EQ(DeleteFwps(&ui, c.fwp, c.fwp), answer == Answer::Yes);
+            EXPECT_TRUE(ui.AllExpectationsMet());
+            const Cells after = Snapshot();
+            if (answer == Answer::No)
+                EXPECT_EQ(after, before);
+            else
+                EXPECT_EQ(ThePcmStream().wordsPerMinorFrame, 19);
+            (void)CloseTmatsFile(nullptr, false);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vexa::test
