@@ -142,6 +142,19 @@ Command Move(int first, int last, int after)
             [=](int fwp, int) { return Moved(fwp, first, last, after); }, {}, {}};
 }
 
+// Words added at the end of the frame, as the attributes sheet adds them.
+Command AddWordsAtTheEnd(int count)
+{
+    return {"words per minor frame raised by " + std::to_string(count), 0,
+            [=](FakeUserInteraction& ui) {
+                if (!ApplyWordsPerMinorFrame(&ui, ThePcmStream().wordsPerMinorFrame + count, true))
+                    return false;
+                DescribeLocationsAfterFwpChange();
+                return true;
+            },
+            [](int fwp, int) { return fwp; }, {}, {}};
+}
+
 // Deletes |first|..|last|; every question is answered Yes except the one naming |keep|.
 Command Delete(int first, int last, std::string keep = {})
 {
@@ -226,7 +239,7 @@ TEST_F(PcmGridRoundTripTest, EveryFwpCommandReopensAsTheGridShowedIt)
         Insert(3, 1),      Insert(5, 1),      Insert(12, 2),      Insert(11, 2),     Insert(19, 1),
         Move(4, 4, 6),     Move(5, 6, 1),     Move(12, 12, 14),   Move(7, 8, 10),    Delete(4, 6),
         Delete(4, 6, "PRES"), Delete(6, 6),   Delete(12, 12),     Delete(14, 14),    Delete(10, 10),
-        Delete(1, 1),      Delete(2, 2),      Delete(11, 11)};
+        Delete(1, 1),      Delete(2, 2),      Delete(11, 11),    AddWordsAtTheEnd(2)};
     for (const Fixture& fixture : fixtures) {
         const std::string source = settings_.File("source.tma");
         WriteFileBytes(source, fixture.text);

@@ -26,6 +26,7 @@
 #include "groups/ui/packet_editor.h"
 #include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_class_rules.h"
+#include "pcm/pcm_grid_commands.h"
 #include "pcm/pcm_p_group.h"
 #include "pcm/pcm_sheet_rules.h"
 #include "pcm/pcm_stream.h"
@@ -697,6 +698,7 @@ bool StreamAttributesCommand(QWidget* page, const PageCommand& command)
             return false;
         if (!ApplyWordsPerMinorFrame(Ui(), value, true))
             return false;
+        DescribeLocationsAfterFwpChange();  // a word range may no longer end at the frame's last word
         SetText(kPageStream, 347, FormatText("%d", s.wordsPerMinorFrame));
         ShowBitsPerMinorFrame();
         WriteIni("PMF1", CutText(ControlText(page, 347), 4));
