@@ -10,11 +10,12 @@ VEXA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$VEXA_ROOT/scripts/setup.sh"
 
 sanitize=${VEXA_SANITIZE:-1}
+# poppler-utils renders printed PDF pages, so that print tests see where the ink lands.
 if [ "$sanitize" != "0" ]; then
     # llvm gives llvm-symbolizer: the sanitizers' reports name files and lines.
-    vexa_install_packages clang libclang-rt-dev llvm
+    vexa_install_packages poppler-utils clang libclang-rt-dev llvm
 else
-    vexa_install_packages
+    vexa_install_packages poppler-utils
 fi
 export QT_QPA_PLATFORM=offscreen
 

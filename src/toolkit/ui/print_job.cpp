@@ -189,8 +189,16 @@ private:
         for (std::size_t i = 0; i < pages_.size() && played; ++i) {
             if (i > 0)
                 played = printer_->newPage();
-            if (played)
-                painter.drawPicture(0, 0, *pages_[i]);
+            if (!played)
+                break;
+            // A picture is played scaled from its own resolution to the device's; the pages were
+            // drawn in printer pixels already, so that scaling is taken back out.
+            const QPicture& page = *pages_[i];
+            painter.save();
+            painter.scale(static_cast<qreal>(page.logicalDpiX()) / printer_->logicalDpiX(),
+                          static_cast<qreal>(page.logicalDpiY()) / printer_->logicalDpiY());
+            painter.drawPicture(0, 0, page);
+            painter.restore();
         }
         pages_.clear();
         return painter.end() && played;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "support/test_env.h"
 #include "toolkit/print_engine.h"
 #include "toolkit/ui/modal_helper.h"
+#include "toolkit/ui/pdf_ink.h"
 #include "toolkit/ui/pdf_text.h"
 
 namespace vexa {
@@ -87,6 +89,73 @@ TEST_F(PrintJobToPdf, AThreePageDocumentCarriesItsHeaderAndPageNumberOnEveryPage
     for (int i = 0; i < count; ++i)
         EXPECT_EQ(body[i], "Line " + std::to_string(i + 1) + " of the body");
     EXPECT_EQ(body.back(), "Last line");
+}
+
+// Rendered as a reader sees it: all ink lies inside the printer's printable area, the body inside the
+// text rectangle the margins set (10 % to 90 % across, 5 % to 95 % down that area), the first line
+// starts at its top left, and the type is the size of text, not of a poster.
+TEST_F(PrintJobToPdf, EveryPageIsInkedInsideItsMarginsAtTheSizeOfText)
+{
+    VEXA_REQUIRE_PDF_RENDERER();
+    constexpr int kDpi = 100;
+    for (const QPageLayout::Orientation orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+        SCOPED_TRACE(orientation == QPageLayout::Portrait ? "portrait" : "landscape");
+        const std::string pdf = dir_.File("inked.pdf");
+        QRectF area;  // the printable area in inches from the page's top left
+        SetPrintDialogHook([pdf, orientation, &area](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf));
+            printer.setPageSize(QPageSize(QPageSize::Letter));
+            printer.setPageOrientation(orientation);
+            printer.setPageMargins(QMarginsF(0.5, 0.75, 0.5, 0.75), QPageLayout::Inch);
+            area = printer.pageLayout().paintRect(QPageLayout::Inch);
+            return true;
+        });
+        ASSERT_EQ(BeginPrint(nullptr), 1);
+        ASSERT_TRUE(SetPrintMargins(0.1, 0.05, 0.9, 0.95));
+        int count = 0;
+        while (GetPrintPageNumber() < 2) {
+            ASSERT_LT(count, 10000) << "the pages never end";
+            ASSERT_TRUE(PrintText("Line %d of the body, long enough to show where it lands on the page\n", ++count));
+        }
+        ASSERT_TRUE(PrintText("Last line\n"));
+        ASSERT_TRUE(EndPrint(true));
+
+        const auto pages = test::RenderPdfInk(pdf, kDpi);
+        ASSERT_TRUE(pages.has_value());
+        ASSERT_EQ(pages->size(), 2u);
+        const QRect inside = QRectF(area.left() * kDpi, area.top() * kDpi, area.width() * kDpi, area.height() * kDpi)
+                                 .toAlignedRect();
+        const QRect body(inside.left() + inside.width() / 10, inside.top() + inside.height() / 20,
+                         inside.width() * 8 / 10, inside.height() * 9 / 10);
+        const int slack = 3;
+        for (const test::PageInk& page : *pages) {
+            const bool portrait = orientation == QPageLayout::Portrait;
+            EXPECT_NEAR(page.width, (portrait ? 8.5 : 11.0) * kDpi, 2);
+            EXPECT_NEAR(page.height, (portrait ? 11.0 : 8.5) * kDpi, 2);
+            ASSERT_TRUE(page.inked) << "a white page";
+            EXPECT_GE(page.left, inside.left() - slack);
+            EXPECT_LE(page.right, inside.right() + slack);
+            EXPECT_GE(page.top, inside.top() - slack);
+            EXPECT_LE(page.bottom, inside.bottom() + slack);
+            // The body: from the first inked row down to the last one before the footer's gap.
+            EXPECT_NEAR(page.left, body.left(), 2 * slack) << "the first line starts at the left margin";
+            EXPECT_NEAR(page.top, body.top(), 3 * slack) << "the first line stands at the top margin";
+            int bodyBottom = page.top;
+            for (int y = page.top, gap = 0; y <= page.bottom && gap < kDpi / 4; ++y) {
+                gap = page.inkedRows[static_cast<size_t>(y)] ? 0 : gap + 1;
+                if (gap == 0)
+                    bodyBottom = y;
+            }
+            EXPECT_LE(bodyBottom, body.bottom() + slack);
+            // The first run of inked rows is one line of text: a few millimetres, not centimetres.
+            int rows = 0;
+            for (size_t y = static_cast<size_t>(page.top); y < page.inkedRows.size() && page.inkedRows[y]; ++y)
+                ++rows;
+            EXPECT_GE(rows, 4);
+            EXPECT_LE(rows, 25);
+        }
+    }
 }
 
 TEST_F(PrintJobToPdf, CancelledDroppedOrEmptyJobsWriteNothing)

@@ -1,0 +1,84 @@
+// tests/toolkit/ui/pdf_ink.cpp: rendering PDF pages with pdftoppm and finding their ink.
+#include "toolkit/ui/pdf_ink.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace vexa::test {
+
+namespace {
+
+constexpr int kDark = 160;  // a grey value below this is ink
+
+// A binary PGM (P5, 8 bits) read into |page|; false when it is not one.
+bool ReadPgm(const std::string& path, PageInk& page)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> page.width >> page.height >> maxValue;
+    in.get();
+    if (!in || magic != "P5" || maxValue != 255 || page.width <= 0 || page.height <= 0)
+        return false;
+    std::vector<unsigned char> pixels(static_cast<size_t>(page.width) * static_cast<size_t>(page.height));
+    in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    if (!in)
+        return false;
+    page.inkedRows.assign(static_cast<size_t>(page.height), 0);
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) {
+            if (pixels[static_cast<size_t>(y) * static_cast<size_t>(page.width) + static_cast<size_t>(x)] >= kDark)
+                continue;
+            page.inkedRows[static_cast<size_t>(y)] = 1;
+            if (!page.inked) {
+                page.inked = true;
+                page.left = page.right = x;
+                page.top = page.bottom = y;
+            }
+            page.left = std::min(page.left, x);
+            page.right = std::max(page.right, x);
+            page.top = std::min(page.top, y);
+            page.bottom = std::max(page.bottom, y);
+        }
+    return true;
+}
+
+}  // namespace
+
+bool PdfRendererPresent()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty();
+}
+
+std::optional<std::vector<PageInk>> RenderPdfInk(const std::string& path, int dpi)
+{
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return std::nullopt;
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
+                                              QString::fromStdString(path), folder.filePath(QStringLiteral("page"))});
+    if (!render.waitForFinished(120000) || render.exitStatus() != QProcess::NormalExit || render.exitCode() != 0)
+        return std::nullopt;
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path().toStdString()))
+        files.push_back(entry.path().string());
+    // page-1.pgm, page-2.pgm ... (zero-padded to the same width): name order is page order.
+    std::sort(files.begin(), files.end());
+    std::vector<PageInk> pages;
+    for (const std::string& file : files) {
+        PageInk page;
+        if (!ReadPgm(file, page))
+            return std::nullopt;
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
+}  // namespace vexa::test

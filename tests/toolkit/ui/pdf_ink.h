@@ -1,0 +1,36 @@
+// tests/toolkit/ui/pdf_ink.h: where ink lands on the pages of a PDF file, rendered by poppler's pdftoppm.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vexa::test {
+
+/// One rendered page: its size in pixels and the box holding every dark pixel (empty: a white page).
+struct PageInk {
+    int width = 0;
+    int height = 0;
+    bool inked = false;
+    int left = 0, top = 0, right = 0, bottom = 0;  // inclusive, pixels from the page's top left
+    std::vector<int> inkedRows;                    // per pixel row: 1 when it holds ink
+};
+
+/// True when pdftoppm can be run. Without it a test skips, unless VEXA_REQUIRE_ANCHORS=1 (CI), where it fails.
+[[nodiscard]] bool PdfRendererPresent();
+
+/// Every page of the PDF file at |path| rendered at |dpi| in grey; nullopt when it could not be rendered.
+[[nodiscard]] std::optional<std::vector<PageInk>> RenderPdfInk(const std::string& path, int dpi);
+
+}  // namespace vexa::test
+
+/// Skips the test (or fails it under CI) when pdftoppm is missing.
+#define VEXA_REQUIRE_PDF_RENDERER()                                                                 \
+    do {                                                                                            \
+        if (!::vexa::test::PdfRendererPresent()) {                                                  \
+            const char* required = std::getenv("VEXA_REQUIRE_ANCHORS");                            \
+            if (required != nullptr && std::string(required) == "1")                               \
+                FAIL() << "pdftoppm (poppler-utils) is needed to render printed pages";            \
+            GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed: printed pages not rendered"; \
+        }                                                                                           \
+    } while (false)
