@@ -1,15 +1,24 @@
 // src/pcm/pcm_class_rules.cpp: Class I limits, the word-length check and the frame size rules.
 #include "pcm/pcm_class_rules.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "document/app_globals.h"
 #include "document/irig_edition.h"
 #include "document/messages.h"
+#include "pcm/grid_name_index.h"
 #include "pcm/id_counters.h"
+#include "pcm/lost_locations.h"
 #include "pcm/measurement_location.h"
+#include "pcm/pcm_d_group.h"
+#include "pcm/pcm_grid_commands.h"
 #include "pcm/pcm_stream.h"
+#include "pcm/word_frame_lists.h"
 #include "platform/text_format.h"
+#include "toolkit/text_conversions.h"
 
 namespace vexa {
 
@@ -29,6 +38,98 @@ constexpr const char* kIllegalWordLength = "Illegal Word Length";
                 if (record->locationType.compare(0, 4, "MFFR") == 0 || record->locationType.compare(0, 4, "SFFR") == 0)
                     return true;
     return false;
+}
+
+// A word/frame measurement whose fragments reach beyond a lower number of minor frames.
+struct WordFrameTrim {
+    std::string name;
+    int index = 0;                    // its word/frame entry
+    WordFrameDefinition trimmed;      // the locations that keep their first frames, their ends cut
+    MeasurementLocation attributes;   // what its cells carry
+    bool lostLocation = false;
+};
+
+// The last frame fragment |f| can reach with |count| minor frames: a subframe column reaches its
+// depth at most.
+[[nodiscard]] int FrameLimit(const WordFrameFragment& f, int count)
+{
+    const PcmStream& s = ThePcmStream();
+    int limit = count;
+    const auto visit = [&](int fwp) {
+        if (const SubframeDefinition* subframe = s.GetFwpType(fwp) == kFwpSubframeColumn ? GetSubframeEntry(fwp)
+                                                                                           : nullptr)
+            limit = std::min(limit, std::max(std::min(TextToInt(subframe->depth), count), 1));
+    };
+    if (f.wordInterval <= 0)
+        visit(f.startWord);
+    else
+        for (int fwp = std::max(f.startWord, 1); fwp <= f.endWord && fwp < s.wordsPerMinorFrame; fwp += f.wordInterval)
+            visit(fwp);
+    return limit;
+}
+
+// The word/frame measurements that |count| minor frames change: a location with a fragment that
+// starts beyond its frames is lost, the others end at the last frame they can reach.
+[[nodiscard]] std::vector<WordFrameTrim> PlanWordFrameTrims(int count)
+{
+    std::vector<WordFrameTrim> trims;
+    GridIndex index;
+    index.Build(ThePcmStream());
+    for (const NameRecord& first : index.firsts) {
+        const WordFrameDefinition* definition = EqualNoCase(first.record->locationType, "WDFR")
+                                                    ? GetWordFrameDefinition(first.record->wordFrameIndex)
+                                                    : nullptr;
+        if (definition == nullptr)
+            continue;
+        WordFrameTrim trim;
+        trim.trimmed.idCounterName = definition->idCounterName;
+        bool changed = false;
+        for (const WordFrameLocation& location : definition->locations) {
+            WordFrameLocation kept = location;
+            bool reached = true;
+            for (WordFrameFragment& f : kept.fragments) {
+                const int limit = FrameLimit(f, count);
+                reached = reached && f.startFrame <= limit;
+                if (f.endFrame > limit) {
+                    f.endFrame = limit;
+                    changed = true;
+                }
+            }
+            if (reached)
+                trim.trimmed.locations.push_back(std::move(kept));
+            else
+                trim.lostLocation = changed = true;
+        }
+        if (!changed)
+            continue;
+        trim.name = first.record->name;
+        trim.index = first.record->wordFrameIndex;
+        first.record->CopyTo(trim.attributes);
+        trims.push_back(std::move(trim));
+    }
+    return trims;
+}
+
+// Stores the trimmed entries and places their cells anew; a measurement left without locations is let go.
+void ApplyWordFrameTrims(UserInteraction* owner, std::vector<WordFrameTrim>& trims)
+{
+    for (WordFrameTrim& trim : trims) {
+        DeleteMeasurementLocations(trim.name);
+        if (trim.trimmed.locations.empty()) {
+            ReleaseMeasurementName(owner, trim.name, trim.index);
+            continue;
+        }
+        if (WordFrameDefinition* definition = GetWordFrameDefinition(trim.index))
+            *definition = trim.trimmed;
+        bool problems = false;
+        bool abort = false;
+        for (const WordFrameLocation& location : trim.trimmed.locations)
+            for (const WordFrameFragment& fragment : location.fragments)
+                if (!abort)
+                    (void)PlaceWordFrameFragment(owner, fragment, &problems, &abort, nullptr, trim.attributes);
+    }
+    if (!trims.empty())
+        SortCellChains();
 }
 
 }  // namespace
@@ -124,6 +225,24 @@ bool ApplyMinorFrameCount(UserInteraction* owner, int count)
     if (count > old) {
         (void)s.SetMinorFrameCount(owner, count);
     } else if (count < old) {
+        // What the cut takes away is named first; a No leaves the format as it was.
+        std::vector<GridCellRef> lost;
+        for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp) {
+            const SubframeDefinition* subframe = GetSubframeEntry(fwp);
+            if (subframe == nullptr || TextToInt(subframe->depth) <= count)
+                continue;
+            const int rows = static_cast<int>(s.fwps[static_cast<size_t>(fwp)].rows.size());
+            for (int row = count + 1; row <= rows; ++row)
+                lost.push_back({fwp, row});
+        }
+        std::vector<WordFrameTrim> trims = PlanWordFrameTrims(count);
+        std::vector<std::string> names = MeasurementsInCells(lost, false);
+        for (const WordFrameTrim& trim : trims)
+            if (trim.lostLocation)
+                names.push_back(trim.name);
+        if (!ConfirmLostLocations(owner, FormatText("Lowering the number of minor frames to %d", count), names))
+            return false;
+        const std::vector<std::string> kept = DropCellRecords(owner, lost, false);
         for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp) {
             IdCounterDefinition* counter = s.GetFwpType(fwp) == kFwpIdCounterWord ? GetIdCounterDefinition(fwp) : nullptr;
             if (counter != nullptr && TextToInt(counter->endFrame) > count) {
@@ -136,6 +255,8 @@ bool ApplyMinorFrameCount(UserInteraction* owner, int count)
         }
         s.minorFrameCount = count;
         s.changed = true;
+        ApplyWordFrameTrims(owner, trims);
+        ReconcileLocationCounts(kept);
     }
     if (count != old)
         s.recalcSampleRates = true;

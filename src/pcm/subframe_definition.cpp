@@ -6,7 +6,9 @@
 
 #include "document/messages.h"
 #include "pcm/id_counters.h"
+#include "pcm/lost_locations.h"
 #include "pcm/measurement_location.h"
+#include "platform/text_format.h"
 #include "toolkit/text_conversions.h"
 #include "resources/string_table.h"
 
@@ -219,17 +221,43 @@ bool ValidateAndSaveSubframe(UserInteraction* owner, int p, const SubframeDefini
     IdCounterDefinition* counter = stream.GetIdCounter(counterIndex);
     if (counter == nullptr || slot < 0 || slot >= static_cast<int>(counter->subframes.size()))
         return false;
+    // Columns that stay keep their cells; the cells of columns that leave and of rows beyond the new
+    // depth go, after the user agreed to what the measurements there lose.
+    std::vector<int> columns;
     for (int fwp = 1; fwp < stream.wordsPerMinorFrame; ++fwp)
-        if (fwp != p && stream.GetFwpType(fwp) == kFwpSubframeColumn && stream.GetFwpIdCounterIndex(fwp) == counterIndex &&
-            stream.GetFwpSubframeIndex(fwp) == slot && !ReleaseSubframeFwp(owner, fwp, true))
-            return false;
-    const int oldRows = static_cast<int>(stream.fwps[static_cast<size_t>(p)].rows.size());
-    counter->subframes[static_cast<size_t>(slot)] = edited;
-    if (!stream.AllocateFwpRows(owner, p))
+        if (stream.GetFwpType(fwp) == kFwpSubframeColumn && stream.GetFwpIdCounterIndex(fwp) == counterIndex &&
+            stream.GetFwpSubframeIndex(fwp) == slot)
+            columns.push_back(fwp);
+    const auto staying = [&](int fwp) {
+        return fwp == p || (supercom && std::find(locations.begin(), locations.end(), fwp) != locations.end());
+    };
+    const int depth = TextToInt(edited.depth);
+    std::vector<GridCellRef> lost;
+    for (int fwp : columns) {
+        const int rows = static_cast<int>(stream.fwps[static_cast<size_t>(fwp)].rows.size());
+        for (int row = staying(fwp) ? depth + 1 : 1; row <= rows; ++row)
+            lost.push_back({fwp, row});
+    }
+    const std::string reason = FormatText("The new definition of subframe '%s'", current.name.c_str());
+    if (!ConfirmLostLocations(owner, reason, MeasurementsInCells(lost, true)))
         return false;
+    std::vector<std::string> touched = DropCellRecords(owner, lost, true);
+    for (int fwp : columns)
+        if (!staying(fwp) && !ReleaseSubframeFwp(owner, fwp, true))
+            return false;
+
+    counter->subframes[static_cast<size_t>(slot)] = edited;
+    for (int fwp : columns) {
+        if (!staying(fwp))
+            continue;
+        const int oldRows = static_cast<int>(stream.fwps[static_cast<size_t>(fwp)].rows.size());
+        if (!stream.AllocateFwpRows(owner, fwp))
+            return false;
+        std::vector<MeasurementLocation>& rows = stream.fwps[static_cast<size_t>(fwp)].rows;
+        for (size_t row = static_cast<size_t>(std::max(oldRows, 0)); row < rows.size(); ++row)
+            rows[row].locationType = supercom ? "MFSC" : "SF";
+    }
     std::vector<MeasurementLocation>& rows = stream.fwps[static_cast<size_t>(p)].rows;
-    for (size_t row = static_cast<size_t>(std::max(oldRows, 0)); row < rows.size(); ++row)
-        rows[row].locationType = supercom ? "MFSC" : "SF";
     if (!supercom) {
         for (MeasurementLocation& head : rows)
             for (MeasurementLocation* record = &head; record; record = record->next.get())
@@ -239,8 +267,9 @@ bool ValidateAndSaveSubframe(UserInteraction* owner, int p, const SubframeDefini
                 }
         return true;
     }
+    // Only columns new to the subframe take a copy of column p.
     for (int f : locations) {
-        if (f == p)
+        if (std::find(columns.begin(), columns.end(), f) != columns.end())
             continue;
         stream.SetFwpType(f, kFwpSubframeColumn);
         stream.SetFwpIdCounterIndex(f, counterIndex);
@@ -249,6 +278,13 @@ bool ValidateAndSaveSubframe(UserInteraction* owner, int p, const SubframeDefini
             return false;
         CopySupercomCells(owner, p, f, static_cast<int>(locations.size()));
     }
+    // The supercommutated measurements of the subframe count the cells they now hold.
+    for (int f : locations)
+        for (int row = 1; row <= GetFwpDepth(f); ++row)
+            for (const MeasurementLocation* record = GetCellByIndex(f, row); record; record = record->next.get())
+                if (!record->name.empty() && record->asyncFormat == 0)
+                    touched.push_back(record->name);
+    ReconcileLocationCounts(touched);
     return true;
 }
 

@@ -11,10 +11,14 @@ namespace vexa {
 // Both work on ThePcmStream().
 
 /// Checks |edited| as the definition of the subframe at FWP |p| (whose record now is |current|) and,
-/// when it passes, applies it: the other columns of the old definition become plain words, the
-/// record is replaced, p's rows follow the depth, and a supercommutated definition spreads over its
-/// locations (first word and interval, or |everyLocation| for "EL"). Each refusal is told to |owner|
-/// (messages 353, 354, 346, 347, 341, 348, 160, 342, 343, 344, 349, 350, 351). True when applied.
+/// when it passes, applies it: the columns of the old definition that are no location of the new one
+/// become plain words, the record is replaced, the rows of the columns that stay follow the depth
+/// with their cells kept, and a supercommutated definition spreads over its locations (first word
+/// and interval, or |everyLocation| for "EL"): only the columns new to it take a copy of p's cells.
+/// The measurements that lose cells by it are named to |owner| first; a No refuses the definition.
+/// The supercommutated measurements of the subframe then count the cells they hold. Each refusal is
+/// told to |owner| (messages 353, 354, 346, 347, 341, 348, 160, 342, 343, 344, 349, 350, 351). True
+/// when applied.
 [[nodiscard]] bool ValidateAndSaveSubframe(UserInteraction* owner, int p, const SubframeDefinition& edited,
                                            const SubframeDefinition& current, const std::vector<int>* everyLocation);
 /// Moves the subframe of column |p| (its record |record|) into a new slot of ID counter |counterIndex|:

@@ -89,9 +89,13 @@ TEST_F(SubframeSaveTest, ASupercommutatedDefinitionSpreadsItsCellsOverItsLocatio
         EXPECT_EQ(rpm->locationDefinition, "E");
         EXPECT_EQ(rpm->locationCount, 2);
     }
-    // Back to a single location: word 19 is a plain word again and RPM a plain subframe location.
-    ASSERT_TRUE(ValidateAndSaveSubframe(nullptr, 10, Definition("SUB1", "NO", "NA", "0", "8"), *GetSubframeEntry(10),
+    // Back to a single location: word 19 is a plain word again (RPM loses that location, after a
+    // question) and RPM a plain subframe location.
+    FakeUserInteraction ui;
+    ui.Expect("subframe 'SUB1' takes locations away from these measurements:\n\n    RPM\n", Answer::Yes);
+    ASSERT_TRUE(ValidateAndSaveSubframe(&ui, 10, Definition("SUB1", "NO", "NA", "0", "8"), *GetSubframeEntry(10),
                                         nullptr));
+    EXPECT_TRUE(ui.AllExpectationsMet());
     EXPECT_EQ(s.GetFwpType(19), kFwpDataWord);
     EXPECT_EQ(GetCellByIndex(10, 2)->locationType, "SF");
     EXPECT_EQ(GetCellByIndex(10, 2)->locationCount, 0);
@@ -100,16 +104,73 @@ TEST_F(SubframeSaveTest, ASupercommutatedDefinitionSpreadsItsCellsOverItsLocatio
     EXPECT_TRUE(GetCellByIndex(10, 7)->name.empty());
 }
 
-TEST_F(SubframeSaveTest, ARenamedSubframeWithAListOfLocations)
+// A subframe widened by a column: the new column takes a copy of the first one, the columns it had
+// keep their own cells, and the supercommutated measurements count the cells they hold.
+TEST_F(SubframeSaveTest, ANewColumnTakesACopyAndTheOldColumnsKeepTheirCells)
 {
     LoadAllTypes();
-    const SubframeDefinition current = *GetSubframeEntry(12);
-    const std::vector<int> every{12, 19};
-    ASSERT_TRUE(ValidateAndSaveSubframe(nullptr, 12, Definition("SUB2B", "2", "EL", "0", "4"), current, &every));
-    EXPECT_EQ(ThePcmStream().GetFwpType(14), kFwpDataWord);  // its old second location is released
-    EXPECT_EQ(GetSubframeEntry(19)->name, "SUB2B");
-    EXPECT_EQ(GetCellByIndex(19, 1)->name, "FLOW");
-    EXPECT_FALSE(IsSubframeNameInUse("SUB2"));
+    const std::vector<int> every{12, 14, 19};
+    FakeUserInteraction ui;  // nothing is lost: no question
+    ASSERT_TRUE(ValidateAndSaveSubframe(&ui, 12, Definition("SUB2", "3", "EL", "0", "4"), *GetSubframeEntry(12),
+                                        &every));
+    EXPECT_EQ(GetSubframeEntry(19)->name, "SUB2");
+    struct Cell {
+        int fwp;
+        int row;
+        const char* name;  // "" for an empty cell
+    };
+    const Cell kCells[] = {
+        {12, 1, "FLOW"}, {12, 2, "FLOW"}, {12, 3, "FUEL"}, {12, 4, ""},      // column 12 as loaded
+        {14, 1, "TORQ"}, {14, 2, ""},     {14, 3, "FUEL"}, {14, 4, "TORQ"},  // column 14 keeps its own
+        {19, 1, "FLOW"}, {19, 2, "FLOW"}, {19, 3, "FUEL"}, {19, 4, ""},      // the new column: column 12's
+    };
+    for (const Cell& c : kCells) {
+        SCOPED_TRACE(testing::Message() << c.fwp << "/" << c.row);
+        const MeasurementLocation* cell = GetCellByIndex(c.fwp, c.row);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->name, c.name);
+    }
+    EXPECT_EQ(GetCellByIndex(14, 3)->fragmentPosition, 2);
+    EXPECT_EQ(GetCellByIndex(14, 4)->locationCount, 2);  // TORQ: still its two cells
+    // FLOW holds four cells now, no longer one interval apart in the three columns.
+    EXPECT_EQ(GetCellByIndex(19, 2)->locationCount, 4);
+    EXPECT_EQ(GetCellByIndex(12, 1)->locationDefinition, "E");
+}
+
+// A list of locations without word 14: TORQ and FUEL (its second fragment) lose cells there. The
+// question names them; No keeps everything, Yes releases word 14 and lets both go.
+TEST_F(SubframeSaveTest, ARenamedSubframeWithAListOfLocations)
+{
+    for (const Answer answer : {Answer::No, Answer::Yes}) {
+        SCOPED_TRACE(answer == Answer::Yes ? "Yes" : "No");
+        TearDown();
+        SetUp();
+        LoadAllTypes();
+        const SubframeDefinition current = *GetSubframeEntry(12);
+        const std::vector<int> every{12, 19};
+        FakeUserInteraction ui;
+        ui.Expect("subframe 'SUB2' takes locations away from these measurements:\n\n    TORQ\n    FUEL\n\n", answer);
+        EXPECT_EQ(ValidateAndSaveSubframe(&ui, 12, Definition("SUB2B", "2", "EL", "0", "4"), current, &every),
+                  answer == Answer::Yes);
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        if (answer == Answer::No) {
+            EXPECT_EQ(ThePcmStream().GetFwpType(14), kFwpSubframeColumn);
+            EXPECT_EQ(ThePcmStream().GetFwpType(19), kFwpDataWord);
+            EXPECT_EQ(GetCellByIndex(14, 1)->name, "TORQ");
+            EXPECT_EQ(GetCellByIndex(14, 3)->name, "FUEL");
+            EXPECT_TRUE(IsSubframeNameInUse("SUB2"));
+            continue;
+        }
+        EXPECT_EQ(ThePcmStream().GetFwpType(14), kFwpDataWord);  // its old second location is released
+        EXPECT_EQ(GetSubframeEntry(19)->name, "SUB2B");
+        EXPECT_EQ(GetCellByIndex(19, 1)->name, "FLOW");
+        EXPECT_FALSE(IsSubframeNameInUse("SUB2"));
+        for (const char* gone : {"TORQ", "FUEL"}) {
+            int fwp = 0;
+            int frame = 0;
+            EXPECT_EQ(FindNextLocation(gone, nullptr, &fwp, &frame, 0), nullptr) << gone;
+        }
+    }
 }
 
 }  // namespace

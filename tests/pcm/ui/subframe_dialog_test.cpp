@@ -1,7 +1,10 @@
-// tests/pcm/ui/subframe_dialog_test.cpp: choosing another ID counter in the Subframe Definition dialog.
+// tests/pcm/ui/subframe_dialog_test.cpp: the Subframe Definition dialog: another ID counter chosen, a rename.
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -69,6 +72,28 @@ TEST_F(SubframeDialogTest, ARefusedDefinitionStaysUnderItsIdCounter)
     EXPECT_EQ(GetSubframeEntry(10)->name, "SUB1");
     for (const SubframeDefinition& slot : s.idCounters[1].subframes)
         EXPECT_TRUE(slot.name.empty());
+}
+
+// A rename typed into the dialog of the supercommutated SUB2 keeps the cells of both its columns.
+TEST_F(SubframeDialogTest, RenamingASupercommutatedSubframeKeepsBothColumns)
+{
+    SubframeDialog dialog(ui_, 12, 0, nullptr);
+    dialog.show();
+    auto* name = dialog.findChild<QLineEdit*>(ControlName(kSubframeNameId));
+    ASSERT_NE(name, nullptr);
+    name->selectAll();
+    QTest::keyClicks(name, "SUB2X");
+    QTest::mouseClick(dialog.findChild<QPushButton*>(ControlName(1)), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+    for (const auto& [fwp, row, measurement] : {std::tuple{12, 1, "FLOW"}, std::tuple{12, 3, "FUEL"},
+                                                std::tuple{14, 1, "TORQ"}, std::tuple{14, 3, "FUEL"},
+                                                std::tuple{14, 4, "TORQ"}}) {
+        SCOPED_TRACE(testing::Message() << fwp << "/" << row);
+        EXPECT_EQ(GetSubframeEntry(fwp)->name, "SUB2X");
+        EXPECT_EQ(GetCellByIndex(fwp, row)->name, measurement);
+    }
+    EXPECT_EQ(GetCellByIndex(14, 3)->fragmentPosition, 2);
 }
 
 }  // namespace

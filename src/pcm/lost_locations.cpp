@@ -1,0 +1,183 @@
+// src/pcm/lost_locations.cpp: measurements that lose grid cells to an edit of the format: the question, the
+// removal, and the counts of what remains.
+#include "pcm/lost_locations.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_set>
+
+#include "conversion/conversion_store.h"
+#include "document/messages.h"
+#include "pcm/grid_name_index.h"
+#include "pcm/measurement_location.h"
+#include "pcm/measurement_name_registry.h"
+#include "pcm/pcm_stream.h"
+#include "pcm/word_frame_lists.h"
+#include "resources/string_table.h"
+#include "toolkit/text_conversions.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr size_t kNamedAtMost = 10;
+
+[[nodiscard]] bool IsMeasurement(const MeasurementLocation& record)
+{
+    return !record.name.empty() && record.asyncFormat == 0;
+}
+
+[[nodiscard]] bool IsWordFrame(const MeasurementLocation& record) { return EqualNoCase(record.locationType, "WDFR"); }
+
+[[nodiscard]] bool IsFragmented(const MeasurementLocation& record)
+{
+    return EqualNoCase(record.locationType, "MFFR") || EqualNoCase(record.locationType, "SFFR");
+}
+
+[[nodiscard]] bool Counts(const MeasurementLocation& record, bool withWordFrame)
+{
+    return IsMeasurement(record) && (withWordFrame || !IsWordFrame(record));
+}
+
+}  // namespace
+
+std::vector<std::string> MeasurementsInCells(const std::vector<GridCellRef>& cells, bool withWordFrame)
+{
+    std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
+    for (const GridCellRef& cell : cells)
+        for (const MeasurementLocation* record = GetCellByIndex(cell.fwp, cell.row); record; record = record->next.get())
+            if (Counts(*record, withWordFrame) && seen.insert(FoldMeasurementName(record->name)).second)
+                names.push_back(record->name);
+    return names;
+}
+
+bool ConfirmLostLocations(UserInteraction* owner, const std::string& reason, const std::vector<std::string>& names)
+{
+    if (names.empty())
+        return true;
+    std::string list;
+    for (size_t i = 0; i < names.size() && i < kNamedAtMost; ++i)
+        list += "\n    " + names[i];
+    if (names.size() > kNamedAtMost)
+        list += "\n    and " + std::to_string(names.size() - kNamedAtMost) + " more";
+    return DisplayMessage(owner,
+                          "%s takes locations away from these measurements:\n%s\n\nA measurement left without any "
+                          "location is deleted. Continue?",
+                          kCaptionVexaWarning, kButtonsYesNo | kIconQuestion, reason, list) == Answer::Yes;
+}
+
+std::vector<std::string> DropCellRecords(UserInteraction* owner, const std::vector<GridCellRef>& cells,
+                                         bool withWordFrame)
+{
+    const std::vector<std::string> names = MeasurementsInCells(cells, withWordFrame);
+    if (names.empty())
+        return {};
+    std::unordered_set<const MeasurementLocation*> dropped;
+    for (const GridCellRef& cell : cells)
+        for (const MeasurementLocation* record = GetCellByIndex(cell.fwp, cell.row); record; record = record->next.get())
+            if (Counts(*record, withWordFrame))
+                dropped.insert(record);
+    GridIndex index;
+    index.Build(ThePcmStream());
+    std::vector<std::string> kept;
+    for (const std::string& name : names) {
+        const std::vector<NameRecord>& records = index.Records(name);
+        // A fragment number that only the dropped cells held leaves the measurement incomplete.
+        bool whole = false;
+        if (!records.empty() && IsFragmented(*records.front().record)) {
+            std::set<int> all;
+            std::set<int> left;
+            for (const NameRecord& r : records) {
+                all.insert(r.record->fragmentPosition);
+                if (!dropped.contains(r.record))
+                    left.insert(r.record->fragmentPosition);
+            }
+            whole = left != all;
+        }
+        int remaining = 0;
+        int wordFrameIndex = 0;
+        for (const NameRecord& r : records) {
+            wordFrameIndex = std::max(wordFrameIndex, r.record->wordFrameIndex);
+            if (whole || dropped.contains(r.record))
+                r.record->ClearKeepLinks();
+            else
+                ++remaining;
+        }
+        if (remaining > 0)
+            kept.push_back(name);
+        else
+            ReleaseMeasurementName(owner, name, wordFrameIndex);
+    }
+    // Records of rows that the index does not reach (beyond a column's depth) go too.
+    for (const GridCellRef& cell : cells)
+        for (MeasurementLocation* record = GetCellByIndex(cell.fwp, cell.row); record; record = record->next.get())
+            if (Counts(*record, withWordFrame))
+                record->ClearKeepLinks();
+    ThePcmStream().changed = true;
+    return kept;
+}
+
+void ReleaseMeasurementName(UserInteraction* owner, const std::string& name, int wordFrameIndex)
+{
+    PcmStream& stream = ThePcmStream();
+    if (ConfirmSharedNameChange(owner, name, true, stream.pGroupNumber))
+        DeleteConversion(name);
+    if (wordFrameIndex > 0)
+        FreeWordFrameDefinition(wordFrameIndex);
+    // A name another link registered first stays registered for it.
+    if (MeasurementNameLinkNumber(name) == stream.pGroupNumber)
+        (void)UnregisterMeasurementName(name.c_str());
+    stream.changed = true;
+}
+
+void ReconcileLocationCounts(const std::vector<std::string>& names)
+{
+    if (names.empty())
+        return;
+    GridIndex index;
+    index.Build(ThePcmStream());
+    std::unordered_set<std::string> done;
+    for (const std::string& name : names) {
+        if (!done.insert(FoldMeasurementName(name)).second)
+            continue;
+        const std::vector<NameRecord>& records = index.Records(name);
+        if (records.empty())
+            continue;
+        const MeasurementLocation& lead = *records.front().record;
+        const bool minorFrame = EqualNoCase(lead.locationType, "MFSC");
+        if (!minorFrame && !EqualNoCase(lead.locationType, "SFSC"))
+            continue;
+        // Positions as the writer numbers them: the word for "MFSC", the place in the subframe for "SFSC".
+        const std::string subframe = records.front().subframe ? records.front().subframe->name : std::string();
+        std::vector<int> positions;
+        for (const NameRecord& r : records) {
+            if (minorFrame) {
+                positions.push_back(r.fwp);
+                continue;
+            }
+            if (r.subframe == nullptr || FoldMeasurementName(r.subframe->name) != FoldMeasurementName(subframe))
+                continue;
+            if (const int position = index.Position(subframe, r.fwp, r.row); position > 0)
+                positions.push_back(position);
+        }
+        std::sort(positions.begin(), positions.end());
+        positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+        const int count = static_cast<int>(positions.size());
+        bool follows = true;
+        for (size_t i = 1; i < positions.size() && follows; ++i)
+            follows = positions[i] - positions[i - 1] == lead.interval;
+        const bool toEvery = lead.locationDefinition == "I" && !follows;
+        bool changed = false;
+        for (const NameRecord& r : records) {
+            changed = changed || toEvery || r.record->locationCount != count;
+            if (toEvery)
+                r.record->locationDefinition = "E";
+            r.record->locationCount = count;
+        }
+        if (changed)
+            ThePcmStream().changed = true;
+    }
+}
+
+}  // namespace vexa

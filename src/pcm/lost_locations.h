@@ -1,0 +1,48 @@
+// src/pcm/lost_locations.h: measurements that lose grid cells to an edit of the format: the question, the
+// removal, and the counts of what remains.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/user_interaction.h"
+
+namespace vexa {
+
+// Everything here works on ThePcmStream().
+
+/// One grid cell: a FWP and one of its rows (1-based).
+struct GridCellRef {
+    int fwp = 0;
+    int row = 1;
+};
+
+/// The names of the measurements with a record in |cells| (asynchronous format slots are no
+/// measurements; word/frame ones only |withWordFrame|), once each without regard to case, in the
+/// order met.
+[[nodiscard]] std::vector<std::string> MeasurementsInCells(const std::vector<GridCellRef>& cells, bool withWordFrame);
+
+/// True when the list |names| may lose locations: |names| is empty, or |owner| answers Yes to a
+/// question that starts with |reason| and names at most ten of them ("and N more" for the rest).
+[[nodiscard]] bool ConfirmLostLocations(UserInteraction* owner, const std::string& reason,
+                                        const std::vector<std::string>& names);
+
+/// Clears the measurement records of |cells| (word/frame ones only |withWordFrame|). A fragmented measurement left without one of its
+/// fragment numbers loses all its records (it can no longer be put together). A measurement left
+/// without any record is let go (ReleaseMeasurementName). Answers the names of the measurements that
+/// lost records here but keep others, for ReconcileLocationCounts.
+[[nodiscard]] std::vector<std::string> DropCellRecords(UserInteraction* owner, const std::vector<GridCellRef>& cells,
+                                                       bool withWordFrame);
+
+/// What a measurement that no longer has a location leaves behind: its conversion is deleted when a
+/// name shared with another link may be deleted (|owner| is asked), its word/frame entry
+/// |wordFrameIndex| (0: none) is freed and its name is no longer registered for the link being edited.
+void ReleaseMeasurementName(UserInteraction* owner, const std::string& name, int wordFrameIndex);
+
+/// Brings the records of |names| in line with the cells that hold them: a supercommutated
+/// measurement ("MFSC", "SFSC") counts its cells, and one given by its first location and an
+/// interval whose cells no longer follow them is given by every location ("E") instead. Records
+/// that already agree are left as they are.
+void ReconcileLocationCounts(const std::vector<std::string>& names);
+
+}  // namespace vexa
