@@ -270,7 +270,7 @@ public:
             temp_.clear();
             return;
         }
-        (void)::fchmod(fd, TargetMode());
+        (void)::fchmod(fd, ReplacementFileMode(target_));
         stream_ = FileStream::Open(temp_, "wb");
         error_ = stream_ ? 0 : errno;
         // The stream must be the file just made, not something put in its place meanwhile.
@@ -311,17 +311,6 @@ public:
     }
 
 private:
-    // A replaced file keeps its permissions; a new one gets those the user's umask gives.
-    [[nodiscard]] mode_t TargetMode() const
-    {
-        struct stat info {};
-        if (::stat(target_.c_str(), &info) == 0)
-            return info.st_mode & 07777;
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return 0666 & ~mask;
-    }
-
     std::string target_;
     std::string temp_;
     FileStream stream_;

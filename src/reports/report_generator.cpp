@@ -1,6 +1,7 @@
 // src/reports/report_generator.cpp: one run of the chosen reports and delimited files to the chosen destination.
 #include "reports/report_generator.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "reports/report_header.h"
 #include "reports/report_settings.h"
 #include "reports/spreadsheet_writer.h"
+#include "toolkit/file_helpers.h"
 #include "toolkit/guarded_file.h"
 #include "toolkit/print_engine.h"
 #include "toolkit/text_conversions.h"
@@ -49,6 +51,7 @@ public:
             ShowMessage(ui, "Open File", FormatText("Unable to open '%s'", path.c_str()), kIconStop);
             return false;
         }
+        (void)::fchmod(fd, ReplacementFileMode(path));  // as a saved file: the replaced file's mode, or the umask's
         ::close(fd);
         file_ = FileStream::Open(temp, "w");
         if (!file_) {

@@ -1,6 +1,7 @@
 // src/reports/spreadsheet_writer.cpp: a streaming writer of report workbooks as XML Spreadsheet 2003 files.
 #include "reports/spreadsheet_writer.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -87,6 +88,7 @@ bool SpreadsheetWriter::Open(const std::string& path)
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return false;
+    (void)::fchmod(fd, ReplacementFileMode(target));  // as a saved file: the replaced file's mode, or the umask's
     temp_ = ::fdopen(fd, "w");
     if (temp_ == nullptr) {
         ::close(fd);

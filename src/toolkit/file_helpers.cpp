@@ -471,4 +471,14 @@ bool OpenDocument(UserInteraction* ui, const std::string& document)
     return false;
 }
 
+unsigned ReplacementFileMode(const std::string& target)
+{
+    struct stat info {};
+    if (::stat(target.c_str(), &info) == 0)
+        return info.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 }  // namespace vexa

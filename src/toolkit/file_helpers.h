@@ -84,4 +84,8 @@ bool DeleteMatchingFiles(UserInteraction* ui, const char* format, ...) __attribu
 /// Empty document: false, nothing shown.
 [[nodiscard]] bool OpenDocument(UserInteraction* ui, const std::string& document);
 
+/// The permissions a file written to replace |target| gets: those of the file it replaces, or for a
+/// new file those the user's umask gives (0666 less the mask).
+[[nodiscard]] unsigned ReplacementFileMode(const std::string& target);
+
 }  // namespace vexa

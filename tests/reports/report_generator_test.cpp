@@ -1,6 +1,8 @@
 // tests/reports/report_generator_test.cpp: runs of the generator: destinations, delimited files, failures.
 #include "reports/report_generator.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -115,6 +117,36 @@ TEST_F(ReportGeneratorTest, WorkbookDestinationsAddXml)
     EXPECT_TRUE(GenerateReports(&ui, request, Hooks()));
     EXPECT_EQ(shown_, home_.File("support/Vexa9Report.xml"));
     EXPECT_TRUE(doc.load_file(shown_.c_str()));
+}
+
+// Report files and workbooks are written as other saved files: a new one with the mode the user's
+// umask gives, a replaced one keeping its own.
+TEST_F(ReportGeneratorTest, ReportFilesTakeTheUmaskOrTheReplacedFilesMode)
+{
+    const mode_t before = ::umask(027);
+    for (const char* destination : {"File (plain text)", "File (Excel XML)"}) {
+        SCOPED_TRACE(destination);
+        FakeUserInteraction ui;
+        ui.AllowAnyMessage(Answer::Yes);
+        ReportRequest request = Request(destination);
+        request.delimitedMeasurementList = true;
+        request.measurementList = true;
+        const bool workbook = std::string(destination).find("XML") != std::string::npos;
+        const std::string report = request.reportPath + (workbook ? ".xml" : "");
+        std::filesystem::remove(report);
+        std::filesystem::remove(request.delimitedPath);
+        EXPECT_TRUE(GenerateReports(&ui, request, Hooks()));
+        const auto mode = [](const std::string& path) {
+            return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
+        };
+        using std::filesystem::perms;
+        EXPECT_EQ(mode(report), perms::owner_read | perms::owner_write | perms::group_read);
+        EXPECT_EQ(mode(request.delimitedPath), perms::owner_read | perms::owner_write | perms::group_read);
+        std::filesystem::permissions(report, perms::owner_read | perms::owner_write | perms::others_read);
+        EXPECT_TRUE(GenerateReports(&ui, request, Hooks()));
+        EXPECT_EQ(mode(report), perms::owner_read | perms::owner_write | perms::others_read);
+    }
+    ::umask(before);
 }
 
 TEST_F(ReportGeneratorTest, FailedRunLeavesEarlierFilesAlone)
