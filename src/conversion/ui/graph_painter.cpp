@@ -215,6 +215,24 @@ QFont TitleFont(const GraphPage& page)
     return font;
 }
 
+// The room the Y labels (and the Y title, when there is one) take left of the frame, as DrawYLabels
+// and DrawTitles lay them out with |labelFont|.
+int LeftRoom(QPainter& painter, const GraphPage& page, const QFont& labelFont, bool title)
+{
+    const GraphSettings& s = TheGraphSettings();
+    const QFontMetrics labels(labelFont, painter.device());
+    const int divisions = std::max(s.look.yDivisions, 1);
+    int widest = 0;
+    for (int i = 0; i <= divisions; ++i) {
+        const double value = s.maxY - (s.maxY - s.minY) * i / divisions;
+        widest = std::max(widest, labels.horizontalAdvance(ToQt(FormatText("%.*f", s.look.yPrecision, value))));
+    }
+    int room = s.look.borderWidth + 2 + widest;
+    if (title)
+        room += labels.averageCharWidth() + QFontMetrics(TitleFont(page), painter.device()).height();
+    return room;
+}
+
 void DrawTitles(QPainter& painter, const GraphPage& page, const QFontMetrics& labelMetrics, int widest,
                 const char* xTitle, const char* yTitle)
 {
@@ -227,11 +245,13 @@ void DrawTitles(QPainter& painter, const GraphPage& page, const QFontMetrics& la
         painter.drawText(band, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, QString::fromLatin1(xTitle));
     }
     if (yTitle != nullptr) {
-        int x = r.left - widest - 3 * labelMetrics.averageCharWidth();
+        // Read upward, the title's lines run across the page: it stands left of the widest label
+        // (labels end one pixel left of the frame's border) with a character's gap.
+        const QFontMetrics metrics(painter.font(), painter.device());
+        int x = r.left - s.look.borderWidth - 1 - widest - labelMetrics.averageCharWidth() - metrics.height();
         if (x < 0)
             x = 1;
         const int y = r.top + (r.bottom - r.top) / 2;
-        const QFontMetrics metrics(painter.font(), painter.device());
         const QString text = ToQt(yTitle);
         const int width = metrics.horizontalAdvance(text);
         // Reading upward, centred on the graph's vertical middle.
@@ -392,13 +412,21 @@ bool DrawGraph(QPainter* screen, const QRect& client, double widthFraction, doub
         return false;
     s.graphWidth = page.width * widthFraction;
     s.graphHeight = page.height * heightFraction;
-    const int width = static_cast<int>(s.graphWidth);
     const int height = static_cast<int>(s.graphHeight);
+    int width = static_cast<int>(s.graphWidth);
     int left = page.area.left() + (page.area.width() - width) / 2;
     if (placement == kGraphPlaceLeft)
         left = page.area.left();
     else if (placement == kGraphPlaceRight)
         left = page.area.left() + page.area.width() - width;
+    // Wide labels or a title that would not fit left of the frame narrow the graph from the left.
+    const int room = LeftRoom(*page.painter, page, page.printing ? page.painter->font() : QFont(), yTitle != nullptr);
+    if (const int missing = room - (left - page.area.left()); missing > 0) {
+        const int shift = std::min(missing, width / 2);
+        left += shift;
+        width -= shift;
+        s.graphWidth = width;
+    }
     const int top = page.printing ? page.top : page.area.top() + (page.height - height) / 2;
     s.graphRect = {left, top, left + width, top + height};
     if (page.printing && advance)

@@ -82,8 +82,12 @@ TEST_F(GraphPainterTest, AutoScaledAxesTakeInZeroAndPlaceFrameAndLabels)
     EXPECT_EQ(s.maxY, 5.0);
     EXPECT_EQ(s.xOffset, 0.0);
     EXPECT_EQ(s.ySpan, 10.0);
-    // 300 x 225, centred in the 400 x 300 image.
-    EXPECT_EQ(s.graphRect.left, 50);
+    // 300 x 225, centred in the 400 x 300 image, then narrowed from the left so that the labels and
+    // the Y title fit beside the frame.
+    const int left = s.graphRect.left;
+    EXPECT_GE(left, 50);
+    EXPECT_LT(left, 100);
+    EXPECT_EQ(left, 350 - static_cast<int>(s.graphWidth));
     EXPECT_EQ(s.graphRect.top, 37);
     EXPECT_EQ(s.graphRect.right, 350);
     EXPECT_EQ(s.graphRect.bottom, 262);
@@ -93,21 +97,21 @@ TEST_F(GraphPainterTest, AutoScaledAxesTakeInZeroAndPlaceFrameAndLabels)
     ASSERT_EQ(labels.size(), 6u);
     // X labels: the first starts at the left edge, the middle one is centred on the division line, the
     // last ends at the right edge; all just below the frame (border width 2).
-    EXPECT_EQ(labels[0].rect.left(), 50);
-    EXPECT_EQ(labels[1].rect.left() + labels[1].rect.width() / 2, 200);
+    EXPECT_EQ(labels[0].rect.left(), left);
+    EXPECT_NEAR(labels[1].rect.left() + labels[1].rect.width() / 2, left + (350 - left) / 2, 1);
     EXPECT_EQ(labels[2].rect.left() + labels[2].rect.width(), 350);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(labels[i].rect.top(), 262 + 2);
     // Y labels end left of the frame; the top one hangs below the top edge, the middle one is centred
     // on its line, the bottom one sits above the bottom edge.
     for (int i = 3; i < 6; ++i)
-        EXPECT_EQ(labels[i].rect.left() + labels[i].rect.width(), 50 - 2);
+        EXPECT_EQ(labels[i].rect.left() + labels[i].rect.width(), left - 2);
     EXPECT_EQ(labels[3].rect.top(), 37);
     EXPECT_EQ(labels[4].rect.top(), 37 + 112 - labelHeight / 2);
     EXPECT_EQ(labels[5].rect.top(), 37 + 224 - 2 * (labelHeight / 2));
     // The frame is drawn in the border colour (grey).
     EXPECT_EQ(image_.pixelColor(200, 37), QColor(192, 192, 192));
-    EXPECT_EQ(image_.pixelColor(50, 150), QColor(192, 192, 192));
+    EXPECT_EQ(image_.pixelColor(left, 150), QColor(192, 192, 192));
 }
 
 TEST_F(GraphPainterTest, RefusedGraphsSayWhyInRedAndDrawNothingElse)
@@ -252,6 +256,67 @@ TEST_F(GraphPainterTest, PointsThatAreNoNumbersAreLeftOut)
 // The golden picture: a graph of two plots (points with filled squares, the fitted line dashed with
 // circles) over divisions 4 x 2. Fonts differ from system to system, so a few percent of the pixels
 // may differ in the labels; inside the frame nothing may differ.
+// The Y-axis title stands beside the tick labels, however wide they are: the pixels the title adds
+// (the picture with it less the picture with a blank one) lie outside every label's ink.
+TEST_F(GraphPainterTest, TheYTitleNeverCoversATickLabel)
+{
+    struct Range {
+        double low, high;
+        int precision;
+    };
+    for (const Range range : {Range{0, 10, 0}, Range{0, 112.65, 2}, Range{-1000, 1000, 0}, Range{0, 99999, 0},
+                              Range{-999999, 999999, 0}, Range{-12.5, 112.65, 3}}) {
+        SCOPED_TRACE(range.high);
+        const auto picture = [&](const char* yTitle, std::vector<GraphLabel>* labels) {
+            ResetGraphSettings();
+            GraphSettings& s = TheGraphSettings();
+            s.scalingMethod = kScaleUseMinMax;
+            s.minX = 0;
+            s.maxX = 4095;
+            s.minY = range.low;
+            s.maxY = range.high;
+            s.look.yPrecision = range.precision;
+            image_.fill(Qt::white);
+            EXPECT_TRUE(Draw(0.75, 0.75, {0, 4095}, {range.low, range.high}, "TM Value", yTitle));
+            End();
+            if (labels != nullptr)
+                *labels = LastGraphLabels();
+            return image_.copy();
+        };
+        // A blank title takes the same room: the two pictures differ only by the title's ink.
+        std::vector<GraphLabel> labels;
+        const QImage without = picture(" ", &labels);
+        const QImage with = picture("EU Value", nullptr);
+        // Each Y label's ink: the box of the pixels it darkened inside its (page-wide) rectangle.
+        std::vector<std::pair<std::string, QRect>> inks;
+        for (const GraphLabel& label : labels) {
+            if (!label.yAxis)
+                continue;
+            QRect ink;
+            const QRect area = label.rect.intersected(without.rect());
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (without.pixel(x, y) != qRgb(255, 255, 255))
+                        ink |= QRect(x, y, 1, 1);
+            ASSERT_FALSE(ink.isEmpty()) << "label " << label.text << " has no ink";
+            inks.emplace_back(label.text, ink);
+        }
+        int titlePixels = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                if (with.pixel(x, y) == without.pixel(x, y))
+                    continue;
+                ++titlePixels;
+                for (const auto& [text, ink] : inks)
+                    if (ink.contains(x, y)) {
+                        ADD_FAILURE() << "the title covers label " << text << " at " << x << "," << y;
+                        return;
+                    }
+            }
+        EXPECT_GT(titlePixels, 20) << "no title drawn";
+    }
+}
+
 TEST_F(GraphPainterTest, MatchesTheGoldenPicture)
 {
     GraphSettings& s = TheGraphSettings();
