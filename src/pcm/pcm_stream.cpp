@@ -150,6 +150,7 @@ void PcmStream::Reset()
 {
     commonWordLength = minorFrameCount = wordsPerMinorFrame = bitsPerMinorFrame = syncPatternLength = 0;
     syncPattern.clear();
+    syncLengthOnly = false;
     typeFormat.clear();
     bitRate.clear();
     pcmCode.clear();

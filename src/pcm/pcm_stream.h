@@ -172,6 +172,7 @@ struct PcmStream {
     int bitsPerMinorFrame = 0;        // MF2
     int syncPatternLength = 0;        // MF4
     std::string syncPattern;          // MF5 as shown (binary, or hexadecimal with hexSyncFlag)
+    bool syncLengthOnly = false;      // the group gave MF4 without MF5 (no sync): MF4 is kept while there is no pattern
     std::string typeFormat;           // TF
     std::array<std::string, 4> syncCriteria;  // SYNC1..SYNC4
     std::string pcmCode;              // D1

@@ -80,6 +80,49 @@ TEST_F(PcmDocumentRoundTripTest, EveryLocationTypeSurvivesLoadCommitAndSave)
     }
 }
 
+// ---- Small files of one link -------------------------------------------------------------------------
+
+// A 2007 file of link LINK: one minor frame of 6 words of 16 bits after |syncKeys| (a pattern of
+// |syncBits|), and the D group |dGroup|.
+std::string OneLinkFile(const std::string& syncKeys, int syncBits, const std::string& dGroup)
+{
+    return "G\\106:07;\r\nG\\DSI\\N:1;\r\nG\\DSI-1:AIRBORNE;\r\nG\\DST-1:RF;\r\nT-1\\ID:AIRBORNE;\r\nM-1\\ID:AIRBORNE;\r\n"
+           "M-1\\BB\\DLN:LINK;\r\nP-1\\DLN:LINK;\r\nP-1\\TF:TWO;\r\nP-1\\F1:16;\r\nP-1\\MF\\N:1;\r\nP-1\\MF1:6;\r\n"
+           "P-1\\MF2:" + std::to_string(80 + syncBits) + ";\r\n" + syncKeys +
+           "P-1\\ISF\\N:0;\r\nP-1\\AEF\\N:0;\r\nP-1\\ADM\\N:0;\r\n" + dGroup;
+}
+
+// A stream without sync (MF4 0 and no MF5, as a recorder writes an unsynchronised stream) and one
+// with a pattern are loaded, committed and saved as they were read.
+TEST_F(PcmDocumentRoundTripTest, SyncKeysComeBackAsRead)
+{
+    struct Case {
+        const char* what;
+        const char* keys;
+        int bits;
+    };
+    const std::string dGroup = "D-1\\DLN:LINK;\r\nD-1\\ML\\N:1;\r\nD-1\\MLN-1:LIST;\r\nD-1\\MN\\N-1:1;\r\n"
+                               "D-1\\MN-1-1:AAA;\r\nD-1\\MN1-1-1:DE;\r\nD-1\\MN2-1-1:D;\r\nD-1\\MN3-1-1:D;\r\n"
+                               "D-1\\LT-1-1:MF;\r\nD-1\\MF-1-1:2;\r\nD-1\\MFM-1-1:FW;\r\n";
+    for (const Case& c : {Case{"no sync", "P-1\\MF4:0;\r\n", 0},
+                          Case{"a pattern", "P-1\\MF4:16;\r\nP-1\\MF5:1110101110010000;\r\n", 16}}) {
+        SCOPED_TRACE(c.what);
+        const std::string input = OneLinkFile(c.keys, c.bits, dGroup);
+        const std::string source = settings_.File("sync.tma");
+        const std::string saved = settings_.File("sync.saved.tma");
+        WriteFileBytes(source, input);
+        FakeUserInteraction ui;
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        EXPECT_EQ(Log(), "");
+        ThePcmStream().changed = true;
+        ASSERT_TRUE(CommitChanges(&ui));
+        ASSERT_TRUE(SaveTmatsFileAs(&ui, saved));
+        ExpectSameBytes(WithoutSaveMarks(ReadFileBytes(saved)), input, c.what);
+        EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
+    }
+}
+
 // ---- Real and hostile files: every link loaded, committed and saved ---------------------------------
 
 using Command = std::pair<std::string, std::string>;  // code after the group prefix, value
