@@ -503,6 +503,8 @@ bool CommitDataWord(UserInteraction* owner, DataWordEdit& edit)
         (void)RenameConversion(owner, edit.name, edit.savedName);
     }
 
+    // A renamed measurement stays in its lists; a new one goes to the first.
+    stream.CopyMeasurementLists(edit.savedName, edit.name);
     const int wordFrameIndex = WordFrameIndexOf(edit.savedName);
     if (!edit.savedName.empty())
         DeleteMeasurementLocations(edit.savedName);
@@ -567,6 +569,7 @@ bool MoveDataWord(UserInteraction* owner, const DataWordEdit& edit, const MoveTa
         return false;
     if (MeasurementLocation* old = FindLocationInCell(edit.fwp, edit.frame, edit.savedName))
         old->ClearKeepLinks();
+    ThePcmStream().CopyMeasurementLists(edit.savedName, edit.name);
     SortCellChains();
     ThePcmStream().changed = true;
     return true;

@@ -329,6 +329,8 @@ void DeleteChunks(UserInteraction* owner, int d)
         FindNextLocation(record.name.c_str(), nullptr, nullptr, nullptr, 0) != nullptr) {
         Log(r, kMsgDuplicateName, kCaptionErrorReadingMeasurement, r.prefix, nameCode, record.name);
         r.problems = true;
+        // The placed measurement stands in this list too, so that the list keeps its name.
+        r.stream.AddMeasurementToList(record.name, n);
         return false;
     }
     record.parity = TextOr(r, FormatText("MN1-%d-%d", n, m), 2, "DE");
@@ -450,10 +452,12 @@ void ReadMeasurement(DRead& r, int n, int m)
     if (r.abort)
         return;
     const MeasurementReadTally& after = ReadTally();
-    if (after.placed == before.placed)
+    if (after.placed == before.placed) {
         KeepMeasurement(r, record, n, m, KeptKind::Unplaced);
-    else
-        KeepMeasurement(r, record, n, m, after.problems == before.problems ? KeptKind::Placed : KeptKind::Repaired);
+        return;
+    }
+    r.stream.AddMeasurementToList(record.name, n);
+    KeepMeasurement(r, record, n, m, after.problems == before.problems ? KeptKind::Placed : KeptKind::Repaired);
 }
 
 // ---- Lists -------------------------------------------------------------------------------------------

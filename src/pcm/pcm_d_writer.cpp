@@ -456,7 +456,28 @@ void WriteMeasurement(DWriting& w, const NameRecord& cell, const KeptText& kept)
         WriteRenumbered(w, *own, true);
 }
 
-void WriteList(DWriting& w, const TaggedDataOfList& tagged, const KeptText& kept)
+// The first record of each measurement by list: a measurement goes to the lists it was read in, one
+// made in the editor (or whose lists are all gone) to the first.
+[[nodiscard]] std::vector<std::vector<const NameRecord*>> MeasurementsByList(const PcmStream& stream,
+                                                                             const GridIndex& index, int lists)
+{
+    std::vector<std::vector<const NameRecord*>> byList(static_cast<size_t>(std::max(lists, 1)));
+    for (const NameRecord& cell : index.firsts) {
+        bool listed = false;
+        if (const std::vector<int>* own = stream.MeasurementLists(cell.record->name))
+            for (const int l : *own)
+                if (l >= 1 && l <= lists) {
+                    byList[static_cast<size_t>(l - 1)].push_back(&cell);
+                    listed = true;
+                }
+        if (!listed)
+            byList.front().push_back(&cell);
+    }
+    return byList;
+}
+
+void WriteList(DWriting& w, const TaggedDataOfList& tagged, const std::vector<const NameRecord*>& cells,
+               const KeptText& kept)
 {
     const int l = w.list;
     const std::string* listName = w.stream.GetMeasurementListName(l - 1);
@@ -467,19 +488,19 @@ void WriteList(DWriting& w, const TaggedDataOfList& tagged, const KeptText& kept
         CopyLinkFile(w, kWorkFileMeasurementFilter);
     const int lists = w.stream.measurementListCount;
     const std::vector<const KeptMeasurement*> unplaced = kept.OfList(KeptKind::Unplaced, l, lists);
-    const int n = static_cast<int>(w.index.firsts.size());
+    const int n = static_cast<int>(cells.size());
     Int(w, FormatText("MN\\N-%d", l), n + tagged.count + static_cast<int>(unplaced.size()));
     for (const std::string& command : tagged.commands)
         (void)w.file->WriteLine(command);
     w.measurement = tagged.count;
-    for (const NameRecord& cell : w.index.firsts) {
+    for (const NameRecord* cell : cells) {
         ++w.measurement;
         if (OncePerSecond()) {
             SetStatusText(w.owner, 2, FormatText("Saving Measurements. List #%d Measurement #%d (%s)", l,
-                                                 w.measurement, cell.record->name.c_str()));
+                                                 w.measurement, cell->record->name.c_str()));
             SetProgress(w.owner, std::min(100, (w.measurement - tagged.count) * 100 / std::max(n, 1)));
         }
-        WriteMeasurement(w, cell, kept);
+        WriteMeasurement(w, *cell, kept);
     }
     for (const KeptMeasurement* m : unplaced) {
         ++w.measurement;
@@ -505,8 +526,9 @@ void WriteGroup(DWriting& w, PcmStream& stream)
         HasOnlyWordFrame(w.edition) ? ReadTaggedDataByList(lists) : std::vector<TaggedDataOfList>(lists);
     KeptText kept;
     kept.Load(stream);
+    const std::vector<std::vector<const NameRecord*>> byList = MeasurementsByList(stream, w.index, lists);
     for (w.list = 1; w.list <= lists; ++w.list)
-        WriteList(w, tagged[static_cast<size_t>(w.list - 1)], kept);
+        WriteList(w, tagged[static_cast<size_t>(w.list - 1)], byList[static_cast<size_t>(w.list - 1)], kept);
     for (const std::string& command : kept.group.groupCommands)
         (void)w.file->WriteLine(command);
     for (const KeptMeasurement& m : kept.group.measurements)

@@ -15,7 +15,7 @@ namespace vexa {
 
 /// Rewrites "[vexa]PCMMEAS.D%2.2d" of the loaded link from ThePcmStream() (the D group number is
 /// found first when it is 0): DLN, filter statements (once), lists, each list's tagged data, every
-/// measurement of the grid once per list, COM. With the text the load of this link kept: a
+/// measurement of the grid once in each list it was read in (the first list when it has none), COM. With the text the load of this link kept: a
 /// measurement read without problems and unchanged since is written as the file gave it, any other
 /// gets the grid's keys followed by the commands the model does not hold; measurements without a
 /// place follow in their list, then commands beyond the list's count, and after the lists the

@@ -187,6 +187,8 @@ void ReadSyncPattern(PReading& r)
         r.corrected = r.lengthsRepaired = true;
     }
     s.syncPatternLength = length;
+    // A recorder's unsynchronised stream gives MF4 alone: it is written back so.
+    s.syncLengthOnly = r.keys.Has("MF4") && !r.keys.Has("MF5");
     s.SetFwpWordLength(0, length);
     s.SetFwpType(0, kFwpSyncPattern);
     for (int i = 0; i < 4; ++i)

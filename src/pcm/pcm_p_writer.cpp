@@ -58,6 +58,7 @@ void WriteLinkAttributes(PWriting& w)
 }
 
 // MF4 and MF5: the pattern always as binary digits without blanks, at most MF4 of them (the rightmost).
+// Without a pattern neither is written, unless the group gave MF4 alone.
 void WriteSyncPattern(PWriting& w)
 {
     const PcmStream& s = w.stream;
@@ -68,8 +69,11 @@ void WriteSyncPattern(PWriting& w)
         if (!binary.empty())
             digits = binary;
     }
-    if (digits.empty())
+    if (digits.empty()) {
+        if (s.syncLengthOnly)
+            Int(w, "MF4", s.syncPatternLength);
         return;
+    }
     if (s.syncPatternLength >= 0 && digits.size() > static_cast<size_t>(s.syncPatternLength))
         digits = digits.substr(digits.size() - static_cast<size_t>(s.syncPatternLength));
     Int(w, "MF4", s.syncPatternLength);

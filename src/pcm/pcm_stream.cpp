@@ -8,6 +8,7 @@
 #include "document/app_globals.h"
 #include "document/messages.h"
 #include "document/work_folder.h"
+#include "pcm/grid_name_index.h"
 #include "platform/ini_file.h"
 #include "toolkit/text_conversions.h"
 
@@ -150,6 +151,7 @@ void PcmStream::Reset()
 {
     commonWordLength = minorFrameCount = wordsPerMinorFrame = bitsPerMinorFrame = syncPatternLength = 0;
     syncPattern.clear();
+    syncLengthOnly = false;
     typeFormat.clear();
     bitRate.clear();
     pcmCode.clear();
@@ -170,6 +172,7 @@ void PcmStream::Reset()
     measurementListNames.fill(std::nullopt);
     measurementListCount = 0;
     measurementListNames[0] = "Measurement List #1";
+    measurementListsOf.clear();
     for (int n = 1; n <= asyncFormatCount; ++n)
         ClearAsyncFormat(n);
     asyncFormatCount = 0;
@@ -192,6 +195,7 @@ void PcmStream::Clear()
     currentLocation = nullptr;
     measurementListNames.fill(std::nullopt);
     measurementListCount = 0;
+    measurementListsOf.clear();
 }
 
 PcmStream& ThePcmStream()
@@ -442,6 +446,35 @@ void PcmStream::SetMeasurementListName(int i, const std::string& name)
 {
     if (i >= 0 && i < kMaxMeasurementLists)
         measurementListNames[i] = CutText(name, kMaxNameLength);
+}
+
+void PcmStream::AddMeasurementToList(const std::string& name, int list)
+{
+    std::vector<int>& lists = measurementListsOf[FoldMeasurementName(name)];
+    const auto at = std::lower_bound(lists.begin(), lists.end(), list);
+    if (at == lists.end() || *at != list)
+        lists.insert(at, list);
+}
+
+const std::vector<int>* PcmStream::MeasurementLists(const std::string& name) const
+{
+    const auto found = measurementListsOf.find(FoldMeasurementName(name));
+    return found == measurementListsOf.end() ? nullptr : &found->second;
+}
+
+void PcmStream::CopyMeasurementLists(const std::string& from, const std::string& to)
+{
+    const std::string source = FoldMeasurementName(from);
+    const std::string target = FoldMeasurementName(to);
+    if (source == target)
+        return;
+    const auto found = measurementListsOf.find(source);
+    if (found == measurementListsOf.end()) {
+        measurementListsOf.erase(target);
+        return;
+    }
+    std::vector<int> lists = found->second;
+    measurementListsOf[target] = std::move(lists);
 }
 
 // ---- Sync pattern ----------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -172,6 +173,7 @@ struct PcmStream {
     int bitsPerMinorFrame = 0;        // MF2
     int syncPatternLength = 0;        // MF4
     std::string syncPattern;          // MF5 as shown (binary, or hexadecimal with hexSyncFlag)
+    bool syncLengthOnly = false;      // the group gave MF4 without MF5 (no sync): MF4 is kept while there is no pattern
     std::string typeFormat;           // TF
     std::array<std::string, 4> syncCriteria;  // SYNC1..SYNC4
     std::string pcmCode;              // D1
@@ -201,6 +203,9 @@ struct PcmStream {
     int asyncFormatCount = 0;
     int measurementListCount = 0;
     std::array<std::optional<std::string>, kMaxMeasurementLists> measurementListNames;
+    /// The measurement lists (1-based, ascending) each measurement was read in, by folded name. A
+    /// measurement without an entry belongs to the first list.
+    std::unordered_map<std::string, std::vector<int>> measurementListsOf;
     std::string bitRate;              // D2
     std::array<AsyncFormatRecord, kMaxAsyncFormats> asyncFormats;
     MeasurementLocation* currentLocation = nullptr;  // the grid editor's current record, kept valid here
@@ -324,6 +329,13 @@ struct PcmStream {
     /// Name of measurement list |i| (0..98), or null.
     [[nodiscard]] const std::string* GetMeasurementListName(int i) const;
     void SetMeasurementListName(int i, const std::string& name);
+    /// Notes that measurement |name| is held by list |list| (1-based).
+    void AddMeasurementToList(const std::string& name, int list);
+    /// The lists noted for measurement |name| (ascending); null when none was.
+    [[nodiscard]] const std::vector<int>* MeasurementLists(const std::string& name) const;
+    /// Measurement |to| gets the lists of |from|: the lists follow a renamed measurement, and one
+    /// made anew (|from| without lists) has none.
+    void CopyMeasurementLists(const std::string& from, const std::string& to);
 
     /// Validates and stores a sync pattern (blanks kept): binary digits, or hexadecimal with the
     /// hexadecimal flag, at most 33 bits. Sets MF4, FWP 0's length, MF2 and the flags. False after

@@ -168,7 +168,9 @@ TEST_F(DWriterTest, WritesEveryLocationTypeAsTheGoldenGroup)
     }
 }
 
-TEST_F(DWriterTest, EveryListRepeatsTheMeasurementsOnceEachWhateverTheCase)
+// Each measurement is written once in each list it was read in, whatever the case of its name; one
+// without a list (made in the editor), or whose lists are gone, goes to the first.
+TEST_F(DWriterTest, EachListHoldsItsOwnMeasurementsOnceEachWhateverTheCase)
 {
     MakeFormat(8, 4);
     PcmStream& s = ThePcmStream();
@@ -178,11 +180,22 @@ TEST_F(DWriterTest, EveryListRepeatsTheMeasurementsOnceEachWhateverTheCase)
     Place(2, 1, "Speed", "MF");
     Place(3, 1, "SPEED", "MF");
     Place(4, 1, "HEAT", "MF   ");
+    Place(5, 1, "BOTH", "MF");
+    Place(6, 1, "GONE", "MF");
+    s.AddMeasurementToList("heat", 2);
+    s.AddMeasurementToList("BOTH", 2);
+    s.AddMeasurementToList("both", 1);
+    s.AddMeasurementToList("GONE", 3);
     const std::string text = Written();
-    for (const char* line : {"D-1\\MN\\N-1:2;", "D-1\\MLN-1:ONE;", "D-1\\MN-1-1:Speed;", "D-1\\MF-1-1:2;",
-                             "D-1\\MN-1-2:HEAT;", "D-1\\LT-1-2:MF;", "D-1\\MN\\N-2:2;", "D-1\\MN-2-1:Speed;",
-                             "D-1\\MN-2-2:HEAT;"})
-        EXPECT_TRUE(Has(text, line)) << line;
+    for (const char* line : {"D-1\\MN\\N-1:3;", "D-1\\MLN-1:ONE;", "D-1\\MN-1-1:Speed;", "D-1\\MF-1-1:2;",
+                             "D-1\\MN-1-2:BOTH;", "D-1\\MF-1-2:5;", "D-1\\MN-1-3:GONE;", "D-1\\MN\\N-2:2;",
+                             "D-1\\MN-2-1:HEAT;", "D-1\\LT-2-1:MF;", "D-1\\MF-2-1:4;", "D-1\\MN-2-2:BOTH;",
+                             "D-1\\MF-2-2:5;"})
+        EXPECT_TRUE(Has(text, line)) << line << "\n" << text;
+    size_t names = 0;
+    for (size_t at = text.find("\\MN-"); at != std::string::npos; at = text.find("\\MN-", at + 1))
+        ++names;
+    EXPECT_EQ(names, 5u) << text;
     EXPECT_EQ(text.find("SPEED"), std::string::npos);
     EXPECT_EQ(text.find("MLN-2"), std::string::npos);
     EXPECT_EQ(GetCell(4, 1)->locationType, "MF");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -14,6 +15,8 @@
 #include "document/tmats_reader.h"
 #include "document/tmats_save.h"
 #include "document/work_folder.h"
+#include "pcm/data_word_edit.h"
+#include "pcm/measurement_location.h"
 #include "pcm/pcm_stream_load.h"
 #include "pcm/pcm_test_fixture.h"
 #include "support/fake_user_interaction.h"
@@ -76,6 +79,158 @@ TEST_F(PcmDocumentRoundTripTest, EveryLocationTypeSurvivesLoadCommitAndSave)
         ASSERT_TRUE(CommitChanges(&ui));
         ASSERT_TRUE(SaveTmatsFileAs(&ui, saved));
         ExpectSameBytes(WithoutSaveMarks(ReadFileBytes(saved)), input, c.stem);
+        EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
+    }
+}
+
+// ---- Small files of one link: sync keys and measurement lists --------------------------------------
+
+// A 2007 file of link LINK: one minor frame of 6 words of 16 bits after |syncKeys| (a pattern of
+// |syncBits|), and the D group |dGroup|.
+std::string OneLinkFile(const std::string& syncKeys, int syncBits, const std::string& dGroup)
+{
+    return "G\\106:07;\r\nG\\DSI\\N:1;\r\nG\\DSI-1:AIRBORNE;\r\nG\\DST-1:RF;\r\nT-1\\ID:AIRBORNE;\r\nM-1\\ID:AIRBORNE;\r\n"
+           "M-1\\BB\\DLN:LINK;\r\nP-1\\DLN:LINK;\r\nP-1\\TF:TWO;\r\nP-1\\F1:16;\r\nP-1\\MF\\N:1;\r\nP-1\\MF1:6;\r\n"
+           "P-1\\MF2:" + std::to_string(80 + syncBits) + ";\r\n" + syncKeys +
+           "P-1\\ISF\\N:0;\r\nP-1\\AEF\\N:0;\r\nP-1\\ADM\\N:0;\r\n" + dGroup;
+}
+
+// A stream without sync (MF4 0 and no MF5, as a recorder writes an unsynchronised stream) and one
+// with a pattern are loaded, committed and saved as they were read.
+TEST_F(PcmDocumentRoundTripTest, SyncKeysComeBackAsRead)
+{
+    struct Case {
+        const char* what;
+        const char* keys;
+        int bits;
+    };
+    const std::string dGroup = "D-1\\DLN:LINK;\r\nD-1\\ML\\N:1;\r\nD-1\\MLN-1:LIST;\r\nD-1\\MN\\N-1:1;\r\n"
+                               "D-1\\MN-1-1:AAA;\r\nD-1\\MN1-1-1:DE;\r\nD-1\\MN2-1-1:D;\r\nD-1\\MN3-1-1:D;\r\n"
+                               "D-1\\LT-1-1:MF;\r\nD-1\\MF-1-1:2;\r\nD-1\\MFM-1-1:FW;\r\n";
+    for (const Case& c : {Case{"no sync", "P-1\\MF4:0;\r\n", 0},
+                          Case{"a pattern", "P-1\\MF4:16;\r\nP-1\\MF5:1110101110010000;\r\n", 16}}) {
+        SCOPED_TRACE(c.what);
+        const std::string input = OneLinkFile(c.keys, c.bits, dGroup);
+        const std::string source = settings_.File("sync.tma");
+        const std::string saved = settings_.File("sync.saved.tma");
+        WriteFileBytes(source, input);
+        FakeUserInteraction ui;
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        EXPECT_EQ(Log(), "");
+        ThePcmStream().changed = true;
+        ASSERT_TRUE(CommitChanges(&ui));
+        ASSERT_TRUE(SaveTmatsFileAs(&ui, saved));
+        ExpectSameBytes(WithoutSaveMarks(ReadFileBytes(saved)), input, c.what);
+        EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
+    }
+}
+
+using ListNames = std::map<int, std::set<std::string>>;  // list number -> the names it holds
+
+// The measurement names of each list of the D group of a TMATS file.
+ListNames ListsOfFile(const std::string& path)
+{
+    FileStream file = FileStream::Open(path, "rb");
+    TmatsReader reader;
+    ListNames lists;
+    std::string command;
+    while (reader.NextCommand(file, command)) {
+        std::string code;
+        std::string value;
+        TmatsReader::SplitCommand(command, nullptr, &code, &value);
+        int list = 0;
+        if (command.rfind("D-", 0) == 0 && code.rfind("MN-", 0) == 0 &&
+            TmatsReader::ParseCode(command, nullptr, nullptr, &list) >= 2)
+            lists[list].insert(value);
+    }
+    return lists;
+}
+
+// The word of each measurement of the loaded grid.
+std::map<std::string, int> WordsOfGrid()
+{
+    std::map<std::string, int> words;
+    for (int fwp = 1; fwp < ThePcmStream().wordsPerMinorFrame; ++fwp)
+        for (const MeasurementLocation* r = GetCell(fwp, 1); r != nullptr; r = r->next.get())
+            if (!r->name.empty())
+                words.emplace(r->name, fwp);
+    return words;
+}
+
+// Lists A and B of a D group share word 2 (AAA in A, BBB in B, as for format switching) and both hold
+// CCC. After an edit, a commit, a save and a reopen, each list holds what it held: a renamed
+// measurement stays in its lists, a new one goes to the first.
+TEST_F(PcmDocumentRoundTripTest, EachMeasurementListKeepsItsMeasurements)
+{
+    const std::string dGroup = "D-1\\DLN:LINK;\r\nD-1\\ML\\N:2;\r\nD-1\\MLN-1:LIST A;\r\nD-1\\MN\\N-1:2;\r\n"
+                               "D-1\\MN-1-1:AAA;\r\nD-1\\LT-1-1:MF;\r\nD-1\\MF-1-1:2;\r\n"
+                               "D-1\\MN-1-2:CCC;\r\nD-1\\LT-1-2:MF;\r\nD-1\\MF-1-2:4;\r\n"
+                               "D-1\\MLN-2:LIST B;\r\nD-1\\MN\\N-2:2;\r\n"
+                               "D-1\\MN-2-1:BBB;\r\nD-1\\LT-2-1:MF;\r\nD-1\\MF-2-1:2;\r\n"
+                               "D-1\\MN-2-2:CCC;\r\nD-1\\LT-2-2:MF;\r\nD-1\\MF-2-2:4;\r\n";
+    // Edits |name| as the data word editor does.
+    const auto edit = [](const char* name, const std::function<void(DataWordEdit&)>& fill) {
+        return [name, fill](FakeUserInteraction& ui) {
+            int fwp = 0;
+            int frame = 0;
+            const MeasurementLocation* record = FindNextLocation(name, nullptr, &fwp, &frame, 0);
+            ASSERT_NE(record, nullptr) << name;
+            DataWordEdit e = ReadDataWord(fwp, frame, record);
+            fill(e);
+            ASSERT_TRUE(CommitDataWord(&ui, e));
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(FakeUserInteraction&)> change;
+        ListNames lists;
+    };
+    const Case kCases[] = {
+        {"marked changed", [](FakeUserInteraction&) { ThePcmStream().changed = true; },
+         {{1, {"AAA", "CCC"}}, {2, {"BBB", "CCC"}}}},
+        {"parity of BBB", edit("BBB", [](DataWordEdit& e) { e.parity = "EV"; }),
+         {{1, {"AAA", "CCC"}}, {2, {"BBB", "CCC"}}}},
+        {"BBB renamed", edit("BBB", [](DataWordEdit& e) { e.name = "BBX"; }),
+         {{1, {"AAA", "CCC"}}, {2, {"BBX", "CCC"}}}},
+        {"CCC renamed", edit("CCC", [](DataWordEdit& e) { e.name = "CCX"; }),
+         {{1, {"AAA", "CCX"}}, {2, {"BBB", "CCX"}}}},
+        {"new measurement",
+         [](FakeUserInteraction& ui) {
+             DataWordEdit e = ReadDataWord(5, 1, nullptr);
+             e.name = "NEW";
+             e.locationType = "MF";
+             ASSERT_TRUE(CommitDataWord(&ui, e));
+         },
+         {{1, {"AAA", "CCC", "NEW"}}, {2, {"BBB", "CCC"}}}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::string source = settings_.File("lists.tma");
+        const std::string saved = settings_.File("lists.saved.tma");
+        WriteFileBytes(source, OneLinkFile("P-1\\MF4:16;\r\nP-1\\MF5:1110101110010000;\r\n", 16, dGroup));
+        FakeUserInteraction ui;
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        ASSERT_NO_FATAL_FAILURE(c.change(ui));
+        const std::map<std::string, int> shown = WordsOfGrid();
+        ASSERT_TRUE(CommitChanges(&ui));
+        ASSERT_TRUE(SaveTmatsFileAs(&ui, saved));
+        EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
+        EXPECT_EQ(ListsOfFile(saved), c.lists);
+
+        ResetPcmStream();
+        ASSERT_TRUE(ProcessTmatsFile(&ui, saved, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        EXPECT_EQ(WordsOfGrid(), shown);
+        ListNames loaded;
+        for (const auto& entry : shown) {
+            const std::vector<int>* lists = ThePcmStream().MeasurementLists(entry.first);
+            ASSERT_NE(lists, nullptr) << entry.first;
+            for (const int list : *lists)
+                loaded[list].insert(entry.first);
+        }
+        EXPECT_EQ(loaded, c.lists);
         EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
     }
 }

@@ -174,8 +174,8 @@ TEST_F(KeptCommandsTest, TaggedDataOfTwoListsReadsBackTheSame)
         ++codes[first.substr(start, end - start)];
     for (const auto& [code, count] : codes)
         EXPECT_EQ(count, 1) << code << "\n" << first;
-    for (const char* line : {"D-1\\MN\\N-1:3;", "D-1\\MN-1-1:T1;", "D-1\\TD2-1-1-1:11;", "D-1\\MN\\N-2:3;",
-                             "D-1\\MN-2-1:T2;", "D-1\\TD2-2-1-1:12;"})
+    for (const char* line : {"D-1\\MN\\N-1:2;", "D-1\\MN-1-1:T1;", "D-1\\TD2-1-1-1:11;", "D-1\\MN-1-2:W1;",
+                             "D-1\\MN\\N-2:2;", "D-1\\MN-2-1:T2;", "D-1\\TD2-2-1-1:12;", "D-1\\MN-2-2:W2;"})
         EXPECT_TRUE(Has(first, line)) << line << "\n" << first;
     ResetPcmStream();
     ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
