@@ -492,15 +492,17 @@ bool CommitDataWord(UserInteraction* owner, DataWordEdit& edit)
 
     PcmStream& stream = ThePcmStream();
     const bool renamed = !edit.savedName.empty() && edit.savedName != edit.name;
-    if (renamed && !ConfirmSharedNameChange(owner, edit.savedName, false, stream.pGroupNumber))
-        return false;
+    // A name another stream shares: No still renames, but leaves the conversions as they are.
+    const bool moveConversion =
+        renamed && ConfirmSharedNameChange(owner, edit.savedName, false, stream.pGroupNumber);
     if (!RegisterMeasurementName(owner, edit.name, stream.pGroupNumber))
         return false;
     madeColumns.Keep();
     if (renamed) {
         if (!EqualNoCase(edit.savedName, edit.name))
             (void)UnregisterMeasurementName(edit.savedName.c_str());
-        (void)RenameConversion(owner, edit.name, edit.savedName);
+        if (moveConversion)
+            (void)RenameConversion(owner, edit.name, edit.savedName);
     }
 
     // A renamed measurement stays in its lists; a new one goes to the first.

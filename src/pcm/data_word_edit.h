@@ -73,7 +73,8 @@ struct DataWordEdit {
                                               const std::string& newName);
 
 /// Writes |edit| into the grid: the name checked (not empty, no ';', not another measurement's) and
-/// registered (a renamed measurement's conversion follows it), every record of the old name replaced
+/// registered (a renamed measurement's conversion follows it, unless its old name is shared with another
+/// stream and the user answers No to keep the conversions as they are), every record of the old name replaced
 /// by the locations the edit describes. The grid is changed only when every location fits (else the
 /// placement's message, nothing changed). True
 /// when committed; |edit|'s saved name then becomes its name.

@@ -281,6 +281,46 @@ TEST_F(DataWordEditTest, RenameMovesEveryLocationTheRegistryAndTheConversion)
     EXPECT_EQ(Positions("PRESSURE"), places);
 }
 
+// Renaming a measurement whose name another stream also uses asks first: Yes moves the conversion with
+// the name, No renames the measurement but leaves the conversion under the old name for the other stream.
+TEST_F(DataWordEditTest, RenameOfANameAnotherStreamSharesMovesTheConversionOnlyAfterAYes)
+{
+    struct Case {
+        Answer answer;
+        bool conversionMoved;
+    };
+    for (const Case& c : {Case{Answer::No, false}, Case{Answer::Yes, true}}) {
+        SCOPED_TRACE(c.conversionMoved ? "Yes" : "No");
+        LoadFixture();
+        ThePcmStream().pGroupNumber = 1;
+        ResetMeasurementNameRegistry();
+        SetCheckForDupMeasurements(false, false);
+        ASSERT_TRUE(RegisterMeasurementName(nullptr, "PRES", 2));
+        DeleteConversion("PRESSURE");
+        DeleteConversion("PRES");
+        ASSERT_TRUE(EnsureConversionEntry("PRES", nullptr));
+        const std::vector<std::string> places = Positions("PRES");
+        ASSERT_EQ(places.size(), 3u);
+
+        DataWordEdit edit = EditOf("PRES");
+        edit.name = "PRESSURE";
+        FakeUserInteraction ui;
+        ui.Expect("rename the EU conversions for measurement 'PRES'", c.answer);
+        EXPECT_TRUE(CommitDataWord(&ui, edit));
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_EQ(edit.savedName, "PRESSURE");
+        EXPECT_TRUE(Positions("PRES").empty());
+        EXPECT_EQ(Positions("PRESSURE"), places);
+        EXPECT_EQ(FindConversionFile("PRESSURE", nullptr), c.conversionMoved);
+        EXPECT_EQ(FindConversionFile("PRES", nullptr), !c.conversionMoved);
+        EXPECT_TRUE(ThePcmStream().changed);
+        WriteAndReload();
+        EXPECT_EQ(Positions("PRESSURE"), places);
+    }
+    SetCheckForDupMeasurements(true, false);
+    ResetMeasurementNameRegistry();
+}
+
 TEST_F(DataWordEditTest, ANameHeldElsewhereOrEmptyIsRefusedAndTheGridStaysAsItWas)
 {
     LoadFixture();

@@ -318,7 +318,7 @@ void DataWordDialog::BuildLayout()
     mask_ = WithId(new QPushButton(this), kDataWordMaskId);
     maskRow->addWidget(mask_);
     maskRow->addWidget(CreateMaskRadixButtons(this));
-    form->addRow(QStringLiteral("Bit Mask:"), maskRow);
+    form->addRow(WithId(new QLabel(QStringLiteral("Bit Mask:"), this), kDataWordMaskLabelId), maskRow);
     column->addLayout(form);
     auto* databaseRow = new QHBoxLayout();
     fromDatabase_ = WithId(new QPushButton(QStringLiteral("Select Measurement From Database"), this), kDataWordFromDatabaseId);
@@ -489,9 +489,9 @@ void DataWordDialog::OpenPanel()
     move_->setEnabled(!edit_.savedName.empty() && EqualNoCase(Std(name_->text()), edit_.savedName));
     const bool ownMask = type != "MFFR" && type != "SFFR" && type != "WDFR";
     mask_->setVisible(ownMask);
-    for (const int radio : {kMaskBinaryRadioId, kMaskHexRadioId})
-        if (QWidget* button = findChild<QWidget*>(ControlName(radio)))
-            button->setVisible(ownMask);
+    for (const int id : {kDataWordMaskLabelId, kMaskBinaryRadioId, kMaskHexRadioId})
+        if (QWidget* control = findChild<QWidget*>(ControlName(id)))
+            control->setVisible(ownMask);
     if (type == "MFSC" || type == "SFSC")
         BuildSupercomPanel();
     else if (type == "MFFR")

@@ -27,6 +27,7 @@ inline constexpr int kDataWordMeasurementOrderId = 326;
 inline constexpr int kDataWordLocationTypeId = 327;
 inline constexpr int kDataWordLengthId = 329;
 inline constexpr int kDataWordMaskId = 340;
+inline constexpr int kDataWordMaskLabelId = 341;
 inline constexpr int kDataWordDeleteId = 802;
 inline constexpr int kDataWordMoveId = 804;
 inline constexpr int kDataWordConversionId = 328;

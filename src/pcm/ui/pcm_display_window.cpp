@@ -766,6 +766,7 @@ void PcmDisplayDialog::BuildMenu()
     add(close, kCloseButtonId, "Close Window", true);
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     add(help, kHelpButtonId, "Index", true);
+    add(help, kCmdAboutProgram, "&About Vexa-9", true);
 }
 
 bool PcmDisplayDialog::InitDialog()
@@ -1019,6 +1020,7 @@ void PcmDisplayDialog::RunCommand(int command)
     case kCmdGoToSubframeName: FindSubframeName(); break;
     case kCloseButtonId: ClosePcmDisplay(); break;
     case kHelpButtonId: ShowHelpTopic(&ui_, kHelpContextDisplay); break;
+    case kCmdAboutProgram: ShowAboutBox(this); break;
     default: break;
     }
 }

@@ -72,6 +72,8 @@ inline constexpr int kCmdDbEdit = 29;
 inline constexpr int kCmdDbSelect = 30;
 inline constexpr int kCmdDbEnable = 32;
 inline constexpr int kCmdDbDisable = 33;
+/// The About box of the program (the main window's command).
+inline constexpr int kCmdAboutProgram = 56;
 
 class PcmDisplayDialog;
 class DatabaseViewerWindow;

@@ -8,13 +8,16 @@
 #include <QTest>
 
 #include "app/document_road.h"
+#include "app/ui/about_box.h"
 #include "app/ui/data_source_pickers.h"
 #include "app/ui/main_window.h"
 #include "app/ui/stream_editing.h"
 #include "bus/ui/bus_list_dialog.h"
 #include "document/app_globals.h"
+#include "pcm/ui/pcm_display_window.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
 #include "toolkit/ui/list_view_helpers.h"
+#include "toolkit/ui/modal_script.h"
 #include "toolkit/ui/sheet_driver.h"
 
 namespace vexa::test {
@@ -157,6 +160,42 @@ TEST_F(StreamFormatMenuTest, ABusDataLinkOpensTheBusList)
     EXPECT_EQ(caption, "Edit Bus Attributes");
     EXPECT_TRUE(Globals().changed);
     EXPECT_EQ(Bytes("[vexa]PCM1553.B01"), "B-1\\DLN:BUSES;\nB-1\\BP:NO;\nB-1\\NBS\\N:0;\n");
+}
+
+// Help > About of the format display shows the program's About box, as the main window's Help does:
+// the banner titled with the program's name over the display.
+TEST_F(StreamFormatMenuTest, TheFormatDisplaysAboutShowsTheProgramsAboutBox)
+{
+    MainWindow window;
+    OpenTwoLinks();
+    QString title;
+    QRect titleRect;
+    std::string owner;
+    WhenSheetShown(1, [&](QDialog* sheet) {
+        {
+            ModalScript script;
+            script.On<PcmDisplayDialog>("format display", [](PcmDisplayDialog* display) {
+                QAction* about = display->findChild<QAction*>(ControlName(kCmdAboutProgram));
+                ASSERT_NE(about, nullptr);
+                EXPECT_EQ(about->text(), "&About Vexa-9");
+                about->trigger();
+                QTest::mouseClick(display->findChild<QPushButton*>(ControlName(kCloseButtonId)), Qt::LeftButton);
+            });
+            script.On<BannerBox>("about box", [&](BannerBox* box) {
+                title = box->windowTitle();
+                titleRect = box->TitleRect();
+                owner = box->parentWidget() ? box->parentWidget()->metaObject()->className() : "";
+                QTest::mouseClick(box->findChild<QPushButton*>(ControlName(kBannerOkId)), Qt::LeftButton);
+            });
+            ClickButton(sheet, 357);
+        }
+        ClickText(sheet, "Cancel");
+    });
+    EXPECT_FALSE(EditStreamFormat(&window, ui_, "LINK"));
+    EXPECT_EQ(title, "Vexa-9");
+    EXPECT_FALSE(titleRect.isEmpty());  // the title, the program's name, is drawn large at the top
+    EXPECT_EQ(owner, "vexa::PcmDisplayDialog");
+    EXPECT_EQ(OpenBanner(), nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -548,6 +549,38 @@ TEST_F(DataWordDialogTest, LocationTypesOfACellAndWordFrameRefusedInASupercomSub
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
+// The dialog's own "Bit Mask:" row: label, button and radios, as far as they are shown.
+std::vector<bool> MaskRowShown(QWidget* dialog)
+{
+    std::vector<bool> shown;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->text() == "Bit Mask:" && label->parentWidget() == dialog)
+            shown.push_back(label->isVisible());
+    shown.push_back(dialog->findChild<QPushButton*>(ControlName(kDataWordMaskId))->isVisible());
+    for (const int radio : {kMaskBinaryRadioId, kMaskHexRadioId})
+        for (QRadioButton* button : dialog->findChildren<QRadioButton*>(ControlName(radio)))
+            if (button->parentWidget()->parentWidget() == dialog)
+                shown.push_back(button->isVisible());
+    return shown;
+}
+
+// A location type whose fragments carry their own masks hides the measurement's mask row, its label
+// with it; choosing a type with one mask shows the row again.
+TEST_F(DataWordDialogTest, TheBitMaskLabelGoesAndComesWithItsButton)
+{
+    auto dialog = Open(19, 1);
+    struct Case {
+        const char* type;
+        bool shown;
+    };
+    for (const Case& c : {Case{"MFFR  - Minor Frame Fragmented", false}, Case{"MF    - Minor Frame", true},
+                          Case{"WDFR  - Word/Frame", false}, Case{"MFSC  - Minor Frame Supercommutated", true}}) {
+        SCOPED_TRACE(c.type);
+        ChooseText(dialog.get(), kDataWordLocationTypeId, c.type);
+        EXPECT_EQ(MaskRowShown(dialog.get()), std::vector<bool>(4, c.shown));
+    }
+}
+
 // The parity chosen becomes the default of the next new data word.
 // Edit Conversion Information writes the edited word into the grid first and opens the sheet of the
 // name as saved; what was written stays after the editor's Cancel.
@@ -639,6 +672,7 @@ TEST_F(DataWordDialog2011Test, TheWordFrameListChoosesTheIdCounter)
     DataWordDialog dialog(ui, ReadDataWord(5, 1, nullptr), nullptr);
     dialog.show();
     EXPECT_FALSE(dialog.findChild<QComboBox*>(ControlName(kDataWordLocationTypeId))->isVisible());
+    EXPECT_EQ(MaskRowShown(&dialog), std::vector<bool>(4, false));  // the masks are the fragments'
     QGroupBox* panel = dialog.Panel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->objectName(), "WORD_FRAME_LOCATIONS");

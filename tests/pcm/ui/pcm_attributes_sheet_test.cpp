@@ -28,6 +28,7 @@
 #include "document/work_folder.h"
 #include "pcm/cell_creation.h"
 #include "pcm/pcm_p_group.h"
+#include "pcm/ui/data_word_dialog.h"
 #include "pcm/ui/pcm_attributes_sheet.h"
 #include "pcm/ui/pcm_display_window.h"
 #include "pcm/ui/pcm_sheet_test_support.h"
@@ -286,6 +287,54 @@ TEST_F(PcmSheetTest, ClosingWithoutAChangeKeepsEverything)
     EXPECT_EQ(RunSheet([](QDialog* sheet) { ClickText(sheet, "OK"); }), 0);
     EXPECT_TRUE(ThePcmStream().HasFormat());
     EXPECT_FALSE(ThePcmStream().changed);
+}
+
+// Looking at a stream changes nothing: every page, the format display with its view options and zoom, a
+// cell's editor left with Cancel; Cancel on the sheet then asks nothing and keeps the model. A stream
+// whose load repaired it (a Class I stream with a Class 2 bit rate, logged at the load) asks.
+TEST_F(PcmSheetTest, LookingAroundAsksNothingOnCancelButARepairingLoadAsks)
+{
+    const auto lookAround = [](QDialog* sheet) {
+        for (int page = 1; page <= 8; ++page)
+            ClickTab(sheet, page);
+        ModalScript script;
+        script.On<PcmDisplayDialog>("format display", [](PcmDisplayDialog* display) {
+            for (const int command : {kCmdShowAllCells, kCmdZoom50, kCmdShowDepthCells})
+                display->findChild<QAction*>(ControlName(command))->trigger();
+            display->OpenGridCell(2, 1);
+            QTest::mouseClick(display->findChild<QPushButton*>(ControlName(kCloseButtonId)), Qt::LeftButton);
+        });
+        script.On<QDialog>("the cell's measurements", [](QDialog* picker) { ClickText(picker, "Edit"); });
+        script.On<DataWordDialog>("data word editor", [](DataWordDialog* editor) { ClickText(editor, "Cancel"); });
+        script.On<QDialog>("the cell's measurements again", [](QDialog* picker) { ClickText(picker, "Close"); });
+        ClickButton(sheet, 357);
+    };
+    LoadFixture("class_one_2009", 2009);
+    EXPECT_EQ(RunSheet([&](QDialog* sheet) {
+                  lookAround(sheet);
+                  ClickText(sheet, "Cancel");
+              }),
+              0);
+    EXPECT_TRUE(ui_.AllExpectationsMet());  // no question was asked
+    EXPECT_TRUE(ThePcmStream().HasFormat());
+    EXPECT_FALSE(ThePcmStream().changed);
+
+    ResetPcmStream();
+    std::string pText = ReadFileBytes(FixturePath("pcm/sheet/class_one_2009.p"));
+    const std::string rate = "P-1\\D2:1000000;";
+    pText.replace(pText.find(rate), rate.size(), "P-1\\D2:20000000;");
+    Write(kSheetPFile, pText);
+    ASSERT_EQ(LoadStream(&ui_, "LINK"), kLoadPcm);
+    EXPECT_NE(Log().find("bitrate greater than 10,000,000"), std::string::npos);
+    ASSERT_TRUE(ThePcmStream().changed);
+    ui_.Expect("Items have changed.", Answer::No);
+    EXPECT_EQ(RunSheet([&](QDialog* sheet) {
+                  lookAround(sheet);
+                  ClickText(sheet, "Cancel");
+              }),
+              0);
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+    EXPECT_FALSE(ThePcmStream().HasFormat());
 }
 
 // A stream repaired by its load starts changed: Cancel (answered No) drops the model; the radix of the
@@ -578,3 +627,4 @@ TEST_F(PcmSheetTest, ViewEditStreamOpensTheBusListForABusFormat)
 
 }  // namespace
 }  // namespace vexa::test
+
