@@ -38,6 +38,7 @@ struct EuConversionInfo {
     double lowAlertLimit = 0.0;           // MOT4
     double highWarningLimit = 0.0;        // MOT5
     double lowWarningLimit = 0.0;         // MOT6
+    std::array<bool, 6> limitGiven{};     // MOT1..MOT6 each given by the file (the others are defaults)
     Text sampleRate;                      // SR
     Text releaseDateTime;                 // CRT
     std::string conversionType;           // DCT; "COE" after a successful pair-set fit
@@ -49,6 +50,9 @@ struct EuConversionInfo {
     Text pairSetApplication;              // PS1
     std::vector<double> telemetryValues;  // PS3-n
     std::vector<double> euValues;         // PS4-n
+    int pairSetOrderOfFit = -1;           // CO\N of a pair set: the coefficients the file holds (-1: none)
+    Text pairSetDerived;                  // CO1 of a pair set
+    std::vector<double> pairSetCoefficients;  // CO, CO-1..CO-n of a pair set, as the file gives them
     char derivedAlgorithmType = 0;        // DPAT: 'N' or 'A'
     Text triggerMeasurement;              // DPTM
     int occurrences = 0;                  // DPNO

@@ -128,6 +128,7 @@ void TranslatorSdk::ParseDataConversion(unsigned group, const std::string& name,
     low = c.Number("MOT2", 32, &found[1]);
     highAlert = c.Number("MOT3", 32, &found[2]);
     lowAlert = c.Number("MOT4", 32, &found[3]);
+    std::copy_n(found, 4, record.limitGiven.begin());
     int number = 0;
     const bool measurementFound = FindMeasurementByName(name, number);
     int bits = 0;
@@ -175,9 +176,11 @@ void TranslatorSdk::ParseDataConversion(unsigned group, const std::string& name,
     }
     bool foundWarning = false;
     record.highWarningLimit = c.Number("MOT5", 32, &foundWarning);
+    record.limitGiven[4] = foundWarning;
     if (!foundWarning)
         record.highWarningLimit = high;
     record.lowWarningLimit = c.Number("MOT6", 32, &foundWarning);
+    record.limitGiven[5] = foundWarning;
     if (!foundWarning)
         record.lowWarningLimit = low;
     highAlert = std::min(highAlert, high);
@@ -236,10 +239,19 @@ void TranslatorSdk::ParseDataConversion(unsigned group, const std::string& name,
             record.telemetryValues.push_back(c.Number(FormatText("PS3-%d", k), 16));
             record.euValues.push_back(c.Number(FormatText("PS4-%d", k), 32));
         }
+        // The coefficients the file holds for its pair sets (the fit below is the kit's own).
+        int order = 0;
+        if (c.Integer("CO\\N", order) && order < kEuMaxCoefficients) {
+            record.pairSetOrderOfFit = order;
+            record.pairSetDerived = c.Text("CO1");
+            for (int k = 0; k <= order; ++k)
+                record.pairSetCoefficients.push_back(c.Number(k == 0 ? std::string("CO") : FormatText("CO-%d", k), 32));
+        }
         if (fit) {
+            // The fit works on a copy: it replaces TM values of 0, the record keeps the file's values.
+            std::vector<double> tm = record.telemetryValues;
             FitCoefficients fitted{};
-            if (PolyFit(std::span<double>(record.telemetryValues), std::span<const double>(record.euValues),
-                        record.orderOfFit, fitted)) {
+            if (PolyFit(std::span<double>(tm), std::span<const double>(record.euValues), record.orderOfFit, fitted)) {
                 std::copy_n(fitted.begin(), record.orderOfFit + 1, record.coefficients.begin());
                 record.conversionType = "COE";
             } else {

@@ -182,6 +182,7 @@ int TranslatorSdk::InitMeasurements(const std::string& dataLinkName, std::string
         CopyParseMessagesToLog(nullptr);
         if (stream1553_) {
             result = InitBusMeasurements(dataLinkName, count);
+            locatedMeasurements_ = result != -1 ? count : 0;
         } else {
             std::string prefix;
             int list = 0;
@@ -198,6 +199,8 @@ int TranslatorSdk::InitMeasurements(const std::string& dataLinkName, std::string
                 result = InitMeasurementLocationsFromTmats(dataLinkName, prefix, list, n, n);
                 if (result == 0)
                     SetMeasurementName(n - 1, "");
+                if (result != -1)
+                    locatedMeasurements_ = n;
             }
             if (prefixOut != nullptr)
                 *prefixOut = prefix;

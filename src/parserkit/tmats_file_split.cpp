@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -154,6 +155,7 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
     active_ = true;
     owner_ = owner;
     log_ = log;
+    parsedFileName_ = std::filesystem::path(path).filename().string();
     suspendedLog_ = nullptr;
     logCounts_.clear();
     if (progress) {

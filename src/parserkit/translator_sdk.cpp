@@ -61,6 +61,7 @@ void TranslatorSdk::Init(int instance)
     dropConversionComments_ = false;
     irigYear_ = kSdkDefaultIrigYear;
     active_ = false;
+    parsedFileName_.clear();
     dataLinkNames_.clear();
     pcmStreamGroups_.clear();
     measurementGroups_.clear();
@@ -90,6 +91,7 @@ void TranslatorSdk::Init(int instance)
     streamTransferOrder_ = 0;
     streamComment_.clear();
     measurementsInitialised_ = false;
+    locatedMeasurements_ = 0;
     busGroupNumber_ = 0;
     measurementListName_.clear();
     filteredMeasurementNames_.clear();

@@ -88,6 +88,8 @@ public:
     /// failed. |progress| (when set) becomes the kit's progress callback.
     [[nodiscard]] bool ParseTmatsFile(UserInteraction* owner, FileStream* log, const std::string& path,
                                       SdkProgressCallback progress = nullptr);
+    /// The name (without its folder) of the file the last parse read; empty before one.
+    [[nodiscard]] const std::string& ParsedFileName() const { return parsedFileName_; }
 
     // ---- The parsed file ----
     [[nodiscard]] int GetNumberOfPcmStreams() const { return static_cast<int>(dataLinkNames_.size()); }
@@ -208,6 +210,9 @@ public:
     /// placing the last measurement failed. |prefixOut| gets the D-group prefix, |comment| its COM,
     /// |countOut| the number of measurements.
     int InitMeasurements(const std::string& dataLinkName, std::string* prefixOut, std::string* comment, int* countOut);
+    /// The measurements 1..n whose locations InitMeasurements read; those after were refused or not
+    /// reached (a failed measurement stops the placing).
+    [[nodiscard]] int LocatedMeasurementCount() const { return locatedMeasurements_; }
     /// Places measurement |n| of list |list|: 1 placed (or nothing to do), 0 dropped, -1 the stream
     /// cannot be completed.
     int InitMeasurementLocationsFromTmats(const std::string& dataLinkName, const std::string& prefix, int list, int n,
@@ -509,6 +514,7 @@ private:
     bool dropConversionComments_ = false;
     int irigYear_ = kSdkDefaultIrigYear;
     bool active_ = false;
+    std::string parsedFileName_;
     std::vector<std::string> dataLinkNames_;
     // The group numbers the split wrote a file for, per letter A..Z; and the lookup indexes built
     // from them: (letter and code) -> value -> lowest group number ("M" + "" for the M groups' links).
@@ -563,6 +569,7 @@ private:
     char streamTransferOrder_ = 0;
     std::string streamComment_;
     bool measurementsInitialised_ = false;
+    int locatedMeasurements_ = 0;
     int busGroupNumber_ = 0;                           // the B group of a 1553 stream
     std::unique_ptr<BusSet1553> busSet_;               // its buses, once its measurements are built
     // The asynchronous embedded formats of every stream, in reading order, and the number each

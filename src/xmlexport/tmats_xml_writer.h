@@ -214,7 +214,8 @@ public:
     /// BusAttributes of the data link |dataLink| whose B group exists; appends the measurement names
     /// written to |conversions|. False on a failure or a cancel.
     bool WriteBGroup(const std::string& dataLink, std::vector<std::string>& conversions);
-    /// DataConversionAttributes of the conversions named in |conversions| (each name once, in order).
+    /// DataConversionAttributes of the conversions named in |conversions| (each name once in the whole
+    /// export, in order).
     /// False on a failure or a cancel.
     bool WriteCGroup(const std::vector<std::string>& conversions);
 
@@ -261,6 +262,7 @@ private:
     int replacedCharacters_ = 0;
     bool cancelled_ = false;
     bool unassignedConversionsTaken_ = false;
+    std::unordered_set<std::string> writtenConversions_;  // conversion names written (each once per export)
     std::map<char, GroupIndex> groupIndex_;
     std::unordered_set<const SdkCommandFile*> tracked_;
     std::unordered_set<const std::string*> readValues_;  // values of tracked files read

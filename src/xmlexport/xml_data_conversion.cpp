@@ -1,6 +1,5 @@
 // src/xmlexport/xml_data_conversion.cpp: the data conversions (C groups) of a data link in TMATS XML.
 #include <cmath>
-#include <set>
 
 #include "platform/text_format.h"
 #include "toolkit/progress_pacing.h"
@@ -153,14 +152,16 @@ void ConversionWriter::Write()
     Points("AmbientValue", c.ambientCount, c.ambient);
 
     w_.OpenElement("OtherInformation");
-    const std::pair<const char*, std::pair<double, double>> kLimits[] = {
-        {"MeasurementValue", {c.lowMeasurementValue, c.highMeasurementValue}},
-        {"AlertValue", {c.lowAlertLimit, c.highAlertLimit}},
-        {"WarningValue", {c.lowWarningLimit, c.highWarningLimit}}};
+    // Only the limits the file gives: the kit's defaults for the others are not the file's values.
+    const auto limit = [&](size_t k, double value) { return c.limitGiven[k] ? XmlNumber(value) : std::string(); };
+    const std::pair<const char*, std::pair<std::string, std::string>> kLimits[] = {
+        {"MeasurementValue", {limit(1, c.lowMeasurementValue), limit(0, c.highMeasurementValue)}},
+        {"AlertValue", {limit(3, c.lowAlertLimit), limit(2, c.highAlertLimit)}},
+        {"WarningValue", {limit(5, c.lowWarningLimit), limit(4, c.highWarningLimit)}}};
     for (const auto& [element, limits] : kLimits) {
         w_.OpenElement(element);
-        Value("Low", XmlNumber(limits.first));
-        Value("High", XmlNumber(limits.second));
+        Value("Low", limits.first);
+        Value("High", limits.second);
         w_.CloseElement();
     }
     Value("SampleRate", Text(c.sampleRate));
@@ -232,6 +233,15 @@ void ConversionWriter::WriteConversion(const std::string& type)
             w_.CloseElement();
         }
         w_.CloseElement();
+        // The coefficients the file holds for its pairs: the layout's PairSets has no place for them, so
+        // they follow it as the Coefficients element the import reads back.
+        if (c.pairSetOrderOfFit >= 0) {
+            w_.OpenElement("Coefficients");
+            Enum("DerivedFromPairSet", Text(c.pairSetDerived), kYesNo, "Measurement '%s' derived from pair sets");
+            for (size_t k = 0; k < c.pairSetCoefficients.size(); ++k)
+                Value(FormatText("Coefficient N=\"%zu\"", k).c_str(), XmlNumber(c.pairSetCoefficients[k]));
+            w_.CloseElement();
+        }
     } else if (type == "VID") {
         w_.OpenElement("DigitalVideo");
         Value("EncodingMethod", c.videoEncoding);
@@ -247,8 +257,9 @@ void ConversionWriter::WriteConversion(const std::string& type)
 
 }  // namespace
 
-// Each name once: a name met again (a measurement in two lists, a bus and a PCM measurement of the
-// same name) would write the same conversion twice.
+// Each name once in the export: a name met again (a measurement in two lists or data links, a bus and a
+// PCM measurement of the same name, an analog measurement also in the kit's unassigned list) would come
+// back as a second C group of the same name.
 bool TmatsXmlWriter::WriteCGroup(const std::vector<std::string>& conversions)
 {
     if (conversions.empty())
@@ -257,7 +268,6 @@ bool TmatsXmlWriter::WriteCGroup(const std::vector<std::string>& conversions)
     WriteComment("\n C Group ");
     OpenElement("DataConversionAttributes");
     bool result = true;
-    std::set<std::string> written;
     const int total = static_cast<int>(conversions.size());
     for (int i = 0; i < total; ++i) {
         if (Cancelled()) {
@@ -265,7 +275,7 @@ bool TmatsXmlWriter::WriteCGroup(const std::vector<std::string>& conversions)
             break;
         }
         const std::string& name = conversions[static_cast<size_t>(i)];
-        if (!written.insert(name).second)
+        if (!writtenConversions_.insert(name).second)
             continue;
         const std::unique_ptr<EuConversionInfo> info = kit_.GetMeasurementEUInfo(name);
         if (!info)

@@ -50,7 +50,7 @@ bool TmatsXmlWriter::WriteGGroup()
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    WriteComment(FormatText("\n This XML file created on %s at %s by the Kelvane Software ", DateText(local).c_str(),
+    WriteComment(FormatText("\n This XML file created on %s at %s by the Vexa Software ", DateText(local).c_str(),
                             TimeText(local).c_str()));
     WriteComment("\n\n G Group ");
 
@@ -139,6 +139,10 @@ bool TmatsXmlWriter::WriteGGroup()
     CloseElement();
     WriteEnumElement(g.get(), kG, "SecurityClassification", "SC", kClassifications);
     WriteValueElement(g.get(), kG, "Comments", "COM");
+    // G\FN names the TMATS file itself (written on every save): no loss to report when it is this file's name.
+    if (const std::string* fileName = g->Find(std::string(kG) + "FN");
+        fileName != nullptr && EqualNoCase(*fileName, kit_.ParsedFileName()))
+        (void)Value(g.get(), kG, "FN");
     if (ok)
         ReportUnwritten(*g, "");
     else

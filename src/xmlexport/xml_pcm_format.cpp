@@ -368,12 +368,17 @@ void WriteMeasurementFragments(TmatsXmlWriter& w, int m, int fragment, const Sdk
     const char order = kit.GetMeasurementTransferOrder(m);
     w.OpenElement("MeasurementFragments" +
                   XmlAttribute("FragmentTransferOrder", order != 0 ? std::string(1, order) : std::string()));
-    const int values[] = {row.startWord, row.wordInterval, row.endWord, row.startFrame, row.frameInterval, row.endFrame};
+    // A row in one frame steps by one frame, as the D group writes it (the kit's rows give 0).
+    const int frameInterval = row.frameInterval == 0 && row.startFrame == row.endFrame ? 1 : row.frameInterval;
+    const int values[] = {row.startWord, row.wordInterval, row.endWord, row.startFrame, frameInterval, row.endFrame};
     const char* const kNames[] = {"StartWord", "WordInterval", "EndWord", "StartFrame", "FrameInterval", "EndFrame"};
     for (size_t k = 0; k < 6; ++k)
         (void)w.WriteLiteralElement(kNames[k], FormatText("%d", values[k]));
+    // A full word in the layout's own word, which the import reads back as FW.
     std::string mask;
-    if (kit.GetMeasurementBitMask(m, fragment, mask, false))
+    if (kit.IsMeasurementBitMaskAFullWord(m, fragment, false))
+        (void)w.WriteLiteralElement("BitMask", "Full Word");
+    else if (kit.GetMeasurementBitMask(m, fragment, mask, false))
         (void)w.WriteLiteralElement("BitMask", mask);
     w.CloseElement();
 }
@@ -475,6 +480,13 @@ bool WriteDGroup(TmatsXmlWriter& w, int count, const std::string& comment, std::
             if (type == kSdkLocationTD) {
                 (void)w.WriteLiteralElement("LocationType", "Tagged Data");
                 WriteTaggedData(w, m);
+            } else if (type != kSdkLocationNone && !name.empty() && m > kit.LocatedMeasurementCount()) {
+                // Refused by the kit, or not reached after a refusal: its location records were never
+                // read, so none is written.
+                w.Log("ERROR: Locations of a measurement the TMATS file does not define are left out",
+                      FormatText("ERROR: The locations of measurement %s could not be read from the TMATS file; "
+                                 "they are left out of the XML file.\n",
+                                 name.c_str()));
             } else if (type != kSdkLocationNone && !name.empty()) {
                 // Every other location type is written by its word and frame rows.
                 (void)w.WriteLiteralElement("LocationType", "Word and Frame");

@@ -281,7 +281,7 @@ constexpr XmlRow k1394Rows[] = {{"DataTypeFormat", "IETF-%d", k1394Formats}};
 constexpr XmlRow kParallelRows[] = {{"DataTypeFormat", "PLTF-%d", kParallelFormats}};
 constexpr XmlRow kEthernetRows[] = {{"DataTypeFormat", "ENTF-%d", kEthernetFormats}};
 constexpr XmlRow kEthernetNetworkRows[] = {{"Number", "ENBR-%d-%d"}, {"Name", "ENAM-%d-%d"}};
-constexpr XmlRow kTspiRows[] = {{"DataTypeFormat", "TDTF-%d", kTspiFormats}};
+constexpr XmlRow kTspiRows[] = {{"Format", "TDTF-%d", kTspiFormats}};
 
 // A data type block: the element, its rows, and its repeated child with its count code and rows.
 struct DataTypeBlock {
@@ -317,6 +317,8 @@ void TmatsXmlWriter::WriteBusFilterEntries(const SdkCommandFile* f, const std::s
 {
     const int entries = Count(f, prefix, XmlRowCode("MFD\\N-%d", n, 0));
     for (int m = 1; m <= entries; ++m) {
+        // Each entry in its own element, as the layout and the import have it.
+        OpenElement("MessageFilteringDefinitions");
         (void)WriteEnumElement(f, prefix, "Type", XmlRowCode("MFD\\MT-%d-%d", n, m), kMessageTypes);
         const std::string entry =
             WriteEnumElement(f, prefix, "CommandWordEntry", XmlRowCode("CWE-%d-%d", n, m), kWordEntries);
@@ -331,6 +333,7 @@ void TmatsXmlWriter::WriteBusFilterEntries(const SdkCommandFile* f, const std::s
             (void)WriteValueElement(f, prefix, "CommandWord", XmlRowCode("RCMD-%d-%d", n, m));
         else if (EqualNoCase(rtrt, "Address Fields"))
             WriteRows(f, prefix, kRtrtAddressRows, n, m);
+        CloseElement();
         CloseElement();
     }
 }
@@ -419,7 +422,12 @@ bool TmatsXmlWriter::WriteRGroup(const std::string& dataSource, std::vector<std:
         WriteRows(f, prefix, kDataRows, n);
         const std::string type =
             WriteEnumElement(f, prefix, "ChannelDataType", XmlRowCode("CDT-%d", n, 0), kChannelDataTypes);
-        const std::string link = WriteValueElement(f, prefix, "ChannelDataLinkName", XmlRowCode("CDLN-%d", n, 0));
+        // Editions 106-04 to 106-06 name the channel's link by BDLN (bus) or PDLN (PCM) instead of CDLN.
+        std::string link = Value(f, prefix, XmlRowCode("CDLN-%d", n, 0));
+        for (const char* older : {"BDLN-%d", "PDLN-%d"})
+            if (link.empty())
+                link = Value(f, prefix, XmlRowCode(older, n, 0));
+        (void)WriteLiteralElement("ChannelDataLinkName", link);
         // A data link named by two channels is still written once.
         if (!link.empty() && listed.insert(link).second)
             dataLinks.push_back(link);

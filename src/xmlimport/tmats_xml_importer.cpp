@@ -54,6 +54,51 @@ constexpr XmlImportPairs kYesNo = {{"Yes", "Y"}, {"No", "N"}};
 constexpr XmlImportPairs kSecurity = {{"Unclassified", "U"}, {"Confidental", "C"}, {"Confidential", "C"},
                                     {"Secret", "S"},       {"Top Secret", "T"},  {"Other", "O"}};
 
+// The UTF-8 form of UTF-16 text |bytes| after its byte-order mark; false when a unit is cut short or a
+// surrogate is unpaired.
+bool Utf16ToUtf8(std::string_view bytes, bool bigEndian, std::string& out)
+{
+    if (bytes.size() % 2 != 0)
+        return false;
+    out.clear();
+    out.reserve(bytes.size());
+    const auto unit = [&](size_t at) {
+        const auto b0 = static_cast<unsigned char>(bytes[at]);
+        const auto b1 = static_cast<unsigned char>(bytes[at + 1]);
+        return bigEndian ? static_cast<char32_t>((b0 << 8) | b1) : static_cast<char32_t>((b1 << 8) | b0);
+    };
+    for (size_t at = 2; at < bytes.size(); at += 2) {
+        char32_t c = unit(at);
+        if (c >= 0xDC00 && c <= 0xDFFF)
+            return false;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (at + 3 >= bytes.size())
+                return false;
+            const char32_t low = unit(at + 2);
+            if (low < 0xDC00 || low > 0xDFFF)
+                return false;
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            at += 2;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool TmatsXmlImporter::ParseXml(std::string_view bytes, pugi::xml_document& document, std::string& reason)
@@ -63,18 +108,28 @@ bool TmatsXmlImporter::ParseXml(std::string_view bytes, pugi::xml_document& docu
         reason = FormatText("the file is larger than %lld MB", kMaxXmlImportBytes / (1024 * 1024));
         return false;
     }
-    // UTF-16 and UTF-32 files hold NUL bytes; a DOCTYPE could declare entities or name outside files.
-    // Neither is read: the check on the bytes needs an 8-bit encoding.
+    // A UTF-16 file with its byte-order mark is read as its UTF-8 text, and then checked as any other.
+    std::string decoded;
+    const bool littleEndian = bytes.starts_with("\xFF\xFE") && !bytes.starts_with(std::string_view("\xFF\xFE\0\0", 4));
+    if (littleEndian || bytes.starts_with("\xFE\xFF")) {
+        if (!Utf16ToUtf8(bytes, !littleEndian, decoded)) {
+            reason = "the file's UTF-16 text is cut short or holds an unpaired surrogate";
+            return false;
+        }
+        bytes = decoded;
+    }
+    // UTF-16 without a byte-order mark and UTF-32 hold NUL bytes; a DOCTYPE could declare entities or
+    // name outside files. Neither is read: the check on the bytes needs an 8-bit encoding or UTF-16 read as above.
     if (Contains(bytes, std::string_view("\0", 1))) {
-        reason = "the file holds NUL bytes (only UTF-8 and 8-bit encodings are read)";
+        reason = "the file holds NUL bytes (only UTF-8, UTF-16 with a byte-order mark and 8-bit encodings are read)";
         return false;
     }
     if (Contains(bytes, "<!DOCTYPE") || Contains(bytes, "<!doctype") || Contains(bytes, "<!ENTITY")) {
         reason = "the file has a document type declaration (DOCTYPE), which is not accepted";
         return false;
     }
-    const pugi::xml_parse_result result =
-        document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+    const pugi::xml_parse_result result = document.load_buffer(
+        bytes.data(), bytes.size(), pugi::parse_default, decoded.empty() ? pugi::encoding_auto : pugi::encoding_utf8);
     if (!result) {
         reason = FormatText("%s (offset %lld)", result.description(), static_cast<long long>(result.offset));
         document.reset();
@@ -229,7 +284,9 @@ bool TmatsXmlImporter::ConvertDocument(pugi::xml_node root, std::string& text)
     int conversions = 1;
     for (size_t i = 0; i < sources.size() && !stopped_; ++i) {
         WriteCGroup(FirstPath(sources[i], "MultiplexModulationGroup/DataConversionAttributes"), conversions);
-        WriteCGroup(FirstPath(sources[i], "DataLink/DataConversionAttributes"), conversions);
+        // Every data link's conversions: the export writes them with the link whose measurements name them.
+        for (pugi::xml_node link : SelectPath(sources[i], "DataLink/DataConversionAttributes"))
+            WriteCGroup(link, conversions);
         if (FirstPath(sources[i], "VendorSpecificAttributes")) {
             Warn(FormatText("WARNING: <VendorSpecificAttributes> element (TMATS V Group) detected for data source '%s'.",
                             sourceNames_[i].c_str()));

@@ -82,6 +82,9 @@ private:
     void WriteCoefficients(const std::string& c, pugi::xml_node parent, const std::string& code);
     void WriteCalibrationPoints(const std::string& c, pugi::xml_node points, const std::string& code);
     void WriteDMeasurement(const std::string& d, pugi::xml_node measurement, long long y, long long n);
+    /// The word and frame rows of |measurement| in a main frame form (MF, MFSC) of an edition before
+    /// IRIG 106-04; false (and a warning) when they have none.
+    bool WriteMainFrameLocation(const std::string& d, pugi::xml_node measurement, long long y, long long n);
 
 
 

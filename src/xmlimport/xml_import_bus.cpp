@@ -32,6 +32,12 @@ constexpr XmlImportPairs kPolarity = {{"Normal", "N"}, {"Inverted", "I"}};
 constexpr XmlImportPairs kSyncType = {{"IRIG 106", "STD"}, {"Other", "OTH"}};
 constexpr XmlImportPairs kSyncOther = {{"Zero Scale", "0"}, {"Half Scale", "H"}, {"Full Scale", "F"}, {"Don't Care", "X"}};
 
+// The export's "Full Word" as the mask code FW; any other mask (or none) as it is.
+std::string FullWordCode(const std::string& mask)
+{
+    return EqualsNoCase(mask, "Full Word") ? std::string("FW") : mask;
+}
+
 long long Count(const XmlNodes& nodes) { return static_cast<long long>(nodes.size()); }
 
 // The text at |path| under |base|, or else under |base|'s Address child (the form this program's XML
@@ -161,7 +167,7 @@ void TmatsXmlImporter::WriteBGroup(const XmlNodes& source, int& counter)
                     WriteNumberedRows(out_, b, Code("NML\\N-%d-%d-%d", {i, n, p}), SelectPath(measurement, "Location"),
                                       [&](pugi::xml_node location, long long e) {
                         out_.Write(b, Code("MWN-%d-%d-%d-%d", {i, n, p, e}), PathText(location, "WordNumber"));
-                        out_.Write(b, Code("MBM-%d-%d-%d-%d", {i, n, p, e}), PathText(location, "BitMask"));
+                        out_.Write(b, Code("MBM-%d-%d-%d-%d", {i, n, p, e}), FullWordCode(PathText(location, "BitMask")));
                         out_.Write(b, Code("MTO-%d-%d-%d-%d", {i, n, p, e}),
                                    MapXmlEnumeration(PathText(location, "TransferOrder"), kBusTransferOrder));
                         out_.Write(b, Code("MFP-%d-%d-%d-%d", {i, n, p, e}), PathText(location, "FragmentNumber"));
@@ -223,7 +229,7 @@ void TmatsXmlImporter::WriteSGroup(const XmlNodes& source, int& counter)
                     WriteNumberedRows(out_, s, Code("NML\\N-%d-%d-%d", {i, n, p}), SelectPath(measurement, "Location"),
                                       [&](pugi::xml_node location, long long e) {
                         out_.Write(s, Code("MFN-%d-%d-%d-%d", {i, n, p, e}), PathText(location, "FieldNumber"));
-                        out_.Write(s, Code("MBM-%d-%d-%d-%d", {i, n, p, e}), PathText(location, "BitMask"));
+                        out_.Write(s, Code("MBM-%d-%d-%d-%d", {i, n, p, e}), FullWordCode(PathText(location, "BitMask")));
                         out_.Write(s, Code("MTO-%d-%d-%d-%d", {i, n, p, e}),
                                    MapXmlEnumeration(PathText(location, "TransferOrder"), kMessageTransferOrder));
                         out_.Write(s, Code("MFP-%d-%d-%d-%d", {i, n, p, e}), PathText(location, "FragmentPosition"));

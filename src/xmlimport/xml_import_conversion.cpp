@@ -159,6 +159,11 @@ void TmatsXmlImporter::WriteCGroup(pugi::xml_node conversions, int& counter)
                     out_.Write(c, Code("PS3-%d", {n}), PathText(pair, "TmValue"));
                     out_.Write(c, Code("PS4-%d", {n}), PathText(pair, "EuValue"));
                 });
+                // The pair set's own coefficients, which the export writes after PairSets.
+                if (pugi::xml_node coefficients = conversion.child("Coefficients")) {
+                    out_.Write(c, "CO1", MapXmlEnumeration(PathText(coefficients, "DerivedFromPairSet"), kYesNo));
+                    WriteCoefficients(c, coefficients, "CO");
+                }
             } else if (EqualsNoCase(type, "COE")) {
                 out_.Write(c, "CO1", MapXmlEnumeration(PathText(conversion, "Coefficients/DerivedFromPairSet"), kYesNo));
                 WriteCoefficients(c, conversion.child("Coefficients"), "CO");

@@ -288,6 +288,51 @@ void TmatsXmlImporter::WriteDGroup(const XmlNodes& source, int& counter)
     }
 }
 
+bool TmatsXmlImporter::WriteMainFrameLocation(const std::string& d, pugi::xml_node measurement, long long y,
+                                              long long n)
+{
+    // One row of one fragment in every minor frame: a main frame word (MF) or words at an interval (MFSC).
+    const XmlNodes locations = SelectPath(measurement, "MeasurementLocation");
+    const XmlNodes fragments =
+        locations.size() == 1 ? SelectPath(locations[0], "MeasurementFragments") : XmlNodes{};
+    const std::string name = AttributeText(measurement, "Name");
+    const auto refuse = [&] {
+        Warn(FormatText("WARNING: The locations of measurement '%s' have no form in IRIG 106-%02d; they are written "
+                        "as word and frame rows (LT WDFR), which that edition does not read.",
+                        name.c_str(), year_ % 100));
+        return false;
+    };
+    if (fragments.size() != 1)
+        return refuse();
+    const pugi::xml_node f = fragments[0];
+    const long long frames =
+        LeadingInteger(PathText(measurement.parent().parent().parent(), "Format/MinorFrame/NumberOfMinorFrames"));
+    const long long startWord = LeadingInteger(PathText(f, "StartWord"));
+    const long long wordInterval = LeadingInteger(PathText(f, "WordInterval"));
+    const long long endWord = LeadingInteger(PathText(f, "EndWord"));
+    const long long startFrame = LeadingInteger(PathText(f, "StartFrame"));
+    const long long frameInterval = LeadingInteger(PathText(f, "FrameInterval"));
+    const long long endFrame = LeadingInteger(PathText(f, "EndFrame"));
+    const bool everyFrame = startFrame == 1 && endFrame == frames && (frameInterval == 1 || frames == 1);
+    if (!everyFrame || startWord < 1 || endWord < startWord || (wordInterval <= 0 && endWord != startWord) ||
+        (wordInterval > 0 && (endWord - startWord) % wordInterval != 0))
+        return refuse();
+    const std::string mask = MapFullWordMask(PathText(f, "BitMask"));
+    if (endWord == startWord) {
+        out_.Write(d, Code("LT-%d-%d", {y, n}), "MF");
+        out_.Write(d, Code("MF-%d-%d", {y, n}), std::to_string(startWord));
+        out_.Write(d, Code("MFM-%d-%d", {y, n}), mask);
+        return true;
+    }
+    out_.Write(d, Code("LT-%d-%d", {y, n}), "MFSC");
+    out_.WriteCount(d, Code("MFS\\N-%d-%d", {y, n}), (endWord - startWord) / wordInterval + 1);
+    out_.Write(d, Code("MFS1-%d-%d", {y, n}), "I");
+    out_.Write(d, Code("MFS2-%d-%d", {y, n}), std::to_string(startWord));
+    out_.Write(d, Code("MFS3-%d-%d", {y, n}), mask);
+    out_.Write(d, Code("MFS4-%d-%d", {y, n}), std::to_string(wordInterval));
+    return true;
+}
+
 void TmatsXmlImporter::WriteDMeasurement(const std::string& d, pugi::xml_node measurement, long long y, long long n)
 {
     out_.Write(d, Code("MN-%d-%d", {y, n}), AttributeText(measurement, "Name"));
@@ -301,6 +346,9 @@ void TmatsXmlImporter::WriteDMeasurement(const std::string& d, pugi::xml_node me
         out_.Write(d, Code("MFOT-%d-%d", {y, n}),
                    MapXmlEnumeration(PathText(measurement, "MeasurementFilterOverwriteTag"), kFilterTag));
     const std::string type = PathText(measurement, "LocationType");
+    // Word and frame rows came with IRIG 106-04: an earlier edition's file gets its main frame forms.
+    if (year_ < 2004 && EqualsNoCase(type, "Word and Frame") && WriteMainFrameLocation(d, measurement, y, n))
+        return;
     out_.Write(d, Code("LT-%d-%d", {y, n}), MapXmlEnumeration(type, kLocationType));
 
     if (EqualsNoCase(type, "Word and Frame")) {
@@ -322,9 +370,14 @@ void TmatsXmlImporter::WriteDMeasurement(const std::string& d, pugi::xml_node me
                 if (year_ >= 2009)
                     out_.Write(d, Code("EFP-%d-%d-%d-%d", {y, n, e, m}), PathText(fragment, "EndFrame"));
                 out_.Write(d, Code("WFM-%d-%d-%d-%d", {y, n, e, m}), MapFullWordMask(PathText(fragment, "BitMask")));
-                out_.Write(d, Code("WFT-%d-%d-%d-%d", {y, n, e, m}),
-                           MapXmlEnumeration(AttributeText(fragment, "FragmentTransferOrder", "Default"), kTransferOrder));
-                out_.WriteCount(d, Code("MFP-%d-%d-%d-%d", {y, n, e, m}), m);
+                // The transfer order and position of a fragment, where there are fragments: WFP is the
+                // code the D group readers read.
+                if (fragments.size() > 1) {
+                    out_.Write(d, Code("WFT-%d-%d-%d-%d", {y, n, e, m}),
+                               MapXmlEnumeration(AttributeText(fragment, "FragmentTransferOrder", "Default"),
+                                                 kTransferOrder));
+                    out_.WriteCount(d, Code("WFP-%d-%d-%d-%d", {y, n, e, m}), m);
+                }
             });
         });
     } else if (EqualsNoCase(type, "Tagged Data")) {

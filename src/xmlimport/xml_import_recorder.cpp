@@ -299,7 +299,9 @@ void TmatsXmlImporter::WriteRChannels(const std::string& r, pugi::xml_node recor
         choice("CHE-%d", channel, "ChannelEnable", kTrueFalse);
         const std::string type = MapXmlEnumeration(PathText(channel, "ChannelDataType"), y2011 ? kChannelTypes2011 : kChannelTypes);
         out_.Write(r, Code("CDT-%d", {n}), type);
-        text("CDLN-%d", channel, "ChannelDataLinkName");
+        // The link's code of the file's edition: 106-04 to 106-06 have BDLN (bus) and PDLN (PCM).
+        text(year_ >= 2004 && year_ < 2007 ? (type == "PCMIN" ? "PDLN-%d" : "BDLN-%d") : "CDLN-%d", channel,
+             "ChannelDataLinkName");
 
         if (type == "PCMIN") {
             // The 106-09 layout spells the block PcmDataTypeAttributes, the later schemas PCMDataTypeAttributes.
@@ -327,7 +329,7 @@ void TmatsXmlImporter::WriteRChannels(const std::string& r, pugi::xml_node recor
                 list("MFD\\N-%d", bus, "MessageFilteringDefinitions", [&](pugi::xml_node item, long long m) {
                     subChoice("MFD\\MT-%d-%d", m, item, "Type", kMessageType);
                     std::string kind = "Address Fields";
-                    if (y2011) {
+                    if (y2011 || item.child("CommandWordEntry")) {
                         if (pugi::xml_node entry = item.child("CommandWordEntry"))
                             kind = ElementText(entry);
                         out_.Write(r, Code("CWE-%d-%d", {n, m}), MapXmlEnumeration(kind, kCommandEntry));
@@ -339,6 +341,20 @@ void TmatsXmlImporter::WriteRChannels(const std::string& r, pugi::xml_node recor
                         subChoice("MFD\\TRM-%d-%d", m, item, "Address/TransmitReceiveMode", kTransmitReceive);
                         subText("MFD\\STA-%d-%d", m, item, "Address/SubTerminalAddress");
                         subText("MFD\\DWC-%d-%d", m, item, "Address/DataWordCountOrModeCode");
+                    }
+                    // The receive command of an RT to RT transfer.
+                    if (pugi::xml_node rtrt = item.child("RTRT")) {
+                        std::string receive = "Address Fields";
+                        if (pugi::xml_node entry = rtrt.child("CommandWordEntry"))
+                            receive = ElementText(entry);
+                        out_.Write(r, Code("RCWE-%d-%d", {n, m}), MapXmlEnumeration(receive, kCommandEntry));
+                        if (EqualsNoCase(receive, "Command Word"))
+                            subText("RCMD-%d-%d", m, rtrt, "CommandWord");
+                        else if (EqualsNoCase(receive, "Address Fields")) {
+                            subText("MFD\\RTRA-%d-%d", m, rtrt, "Address/RemoteTerminalAddress");
+                            subText("MFD\\RSTA-%d-%d", m, rtrt, "Address/SubTerminalAddress");
+                            subText("MFD\\RDWC-%d-%d", m, rtrt, "Address/DataWordCount");
+                        }
                     }
                 });
             }

@@ -116,12 +116,16 @@ TEST_F(XmlGroupsTest, RecorderChannelsGetTheBlockOfTheirDataTypeAndTheIndexItsOn
     EXPECT_THAT(blocks, ElementsAre("PcmDataTypeAttributes", "MIL-STD-1553BusDataTypeAttributes",
                                     "AnalogDataTypeAttributes"));
     const pugi::xml_node bus = r.child("Data").next_sibling("Data").child("MIL-STD-1553BusDataTypeAttributes");
-    EXPECT_EQ(ChildNames(bus), (std::vector<std::string>{"BusDataTypeFormat", "Type", "CommandWordEntry",
-                                                         "CommandWord", "Type", "CommandWordEntry", "Address",
-                                                         "RTRT"}));
-    EXPECT_STREQ(bus.child("Address").child_value("TransmitReceiveMode"), "Transmit");
-    EXPECT_STREQ(bus.child("RTRT").child_value("CommandWordEntry"), "Address Fields");
-    EXPECT_EQ(ChildNames(bus.child("RTRT").child("Address")),
+    // Each filter entry in its own MessageFilteringDefinitions element.
+    EXPECT_EQ(ChildNames(bus), (std::vector<std::string>{"BusDataTypeFormat", "MessageFilteringDefinitions",
+                                                         "MessageFilteringDefinitions"}));
+    const pugi::xml_node first = bus.child("MessageFilteringDefinitions");
+    const pugi::xml_node second = first.next_sibling("MessageFilteringDefinitions");
+    EXPECT_EQ(ChildNames(first), (std::vector<std::string>{"Type", "CommandWordEntry", "CommandWord"}));
+    EXPECT_EQ(ChildNames(second), (std::vector<std::string>{"Type", "CommandWordEntry", "Address", "RTRT"}));
+    EXPECT_STREQ(second.child("Address").child_value("TransmitReceiveMode"), "Transmit");
+    EXPECT_STREQ(second.child("RTRT").child_value("CommandWordEntry"), "Address Fields");
+    EXPECT_EQ(ChildNames(second.child("RTRT").child("Address")),
               (std::vector<std::string>{"RemoteTerminalAddress", "DataWordCount"}));
     EXPECT_STREQ(r.last_child().previous_sibling().name(), "ReferenceTrack");
     EXPECT_STREQ(r.child("Data").next_sibling("Data").next_sibling("Data")

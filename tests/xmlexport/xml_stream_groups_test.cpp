@@ -127,7 +127,7 @@ TEST_F(XmlStreamGroupsTest, MeasurementsAreWrittenByTheirLocationRows)
     EXPECT_STREQ(main.child_value("Parity"), "Even");
     EXPECT_STREQ(main.child_value("ParityTransferOrder"), "Trails Word");
     EXPECT_THAT(Values(main, "MeasurementLocation/MeasurementFragments/*"),
-                ElementsAre("1", "0", "1", "1", "1", "8", "1111111111111111"));
+                ElementsAre("1", "0", "1", "1", "1", "8", "Full Word"));
 
     const pugi::xml_node tag = d.child("MeasurementList").find_child_by_attribute("Measurement", "Name", "TAG");
     EXPECT_STREQ(tag.child_value("LocationType"), "Tagged Data");
@@ -288,7 +288,8 @@ TEST_F(XmlStreamGroupsTest, DataConversionsAreWrittenOnceEachByType)
     const pugi::xml_node b = c.find_child_by_attribute("Measurement", "Name", "B");
     EXPECT_FALSE(b.child("DataConversion"));
     EXPECT_STREQ(b.child("Measurand").child_value("EngineeringUnits"), "volts");
-    EXPECT_TRUE(b.child("OtherInformation"));
+    // The file gives B no limits: none is written (the kit's defaults are not the file's values).
+    EXPECT_FALSE(b.child("OtherInformation"));
 
     const pugi::xml_node free = c.find_child_by_attribute("Measurement", "Name", "FREE");
     EXPECT_STREQ(free.child("DataConversion").attribute("Type").value(), "Pair Sets");

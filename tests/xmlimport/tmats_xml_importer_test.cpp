@@ -60,7 +60,11 @@ TEST(TmatsXmlImporterTest, HostileOrBrokenXmlIsRefusedWithItsReason)
          "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><Tmats><ProgramName>&c;</ProgramName></Tmats>",
          "DOCTYPE"},
         {"nested declarations", "<!DOCTYPE Tmats [" + std::string(20000, '<') + "]><Tmats/>", "DOCTYPE"},
-        {"UTF-16", std::string("\xFF\xFE<\0T\0m\0a\0t\0s\0/\0>\0", 18), "NUL"},
+        // UTF-16 is read through its byte-order mark, then checked as any other text.
+        {"UTF-16 without a byte-order mark", std::string("<\0T\0m\0a\0t\0s\0/\0>\0", 16), "NUL"},
+        {"UTF-16 with a DOCTYPE", std::string("\xFF\xFE<\0!\0D\0O\0C\0T\0Y\0P\0E\0 \0T\0>\0<\0T\0/\0>\0", 34),
+         "DOCTYPE"},
+        {"UTF-16 cut short", std::string("\xFE\xFF\0<\0", 5), "UTF-16"},
         {"too deep", Nested(kMaxXmlImportDepth), "nested more than"},
     };
     for (const auto& c : cases) {

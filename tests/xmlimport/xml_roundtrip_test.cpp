@@ -1,6 +1,8 @@
 // tests/xmlimport/xml_roundtrip_test.cpp: real TMATS files exported to XML and imported back keep their
 // commands, apart from the differences listed here one by one with their reason.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -30,12 +32,11 @@ bool HasNoRecorderSource(const std::vector<Command>& original)
     });
 }
 
-// True when the file names an edition before 106-09 (G\106).
-bool NamesAnEarlyEdition(const std::vector<Command>& original)
+// True when the file names the edition 106-07 (G\106).
+bool NamesEdition07(const std::vector<Command>& original)
 {
-    return std::any_of(original.begin(), original.end(), [](const Command& c) {
-        return c.first == "G\\106" && (c.second == "07" || c.second == "7" || c.second == "06" || c.second == "05");
-    });
+    return std::any_of(original.begin(), original.end(),
+                       [](const Command& c) { return c.first == "G\\106" && (c.second == "07" || c.second == "7"); });
 }
 
 // True when a PCM format counts no subframe counters (P-n\ISF\N:0).
@@ -90,6 +91,7 @@ struct KnownDifference {
     bool fault;
     const char* reason;
     bool (*appliesTo)(const std::vector<Command>& original, const Command& c) = nullptr;
+    bool inSamples = true;  // met by the sample files (else by the small files only)
 };
 const KnownDifference kKnownDifferences[] = {
     {'-', R"(V-\d+\\.*)", ".*", nullptr, false,
@@ -108,8 +110,12 @@ const KnownDifference kKnownDifferences[] = {
      "one more data source (the count rises by one)"},
     {'+', R"(G\\(DSI\\N|DST-\d+))", "[0-9]+|OTH", HasNoRecorderSource, false,
      "the unnamed Other source of the data links that no data source claims, with the count that includes it"},
-    {'-', R"(R-\d+\\(BDLN|PDLN)-\d+)", ".*", NamesAnEarlyEdition, false,
-     "the older codes of a channel's data link name: the schema carries the one CDLN the file also has"},
+    {'-', R"(R-\d+\\(BDLN|PDLN)-\d+)", ".*", NamesEdition07, false,
+     "a 106-07 file that names a channel's link by CDLN and also by the older BDLN/PDLN: the schema has one "
+     "link name per channel, the CDLN of the file's edition comes back"},
+    {'+', R"(D-\d+\\(MN1|MN2|MN3)-\d+-\d+|D-\d+\\(MWL|WI|EWP|FI|EFP)-\d+-\d+-\d+(-\d+)?)", ".*", nullptr, false,
+     "a measurement attribute or location step the file leaves out: the layout gives each, the import writes the "
+     "value the file's omission means", nullptr, false},
     {'-', R"(R-\d+\\IDX\\ICV)", ".*", nullptr, false,
      "the index is kept by time or by count: the schema carries the count value only for a count index"},
     {'-', R"(R-\d+\\(DMN|DMSK|DMTO|NDM\\N)-\d+-\d+)", ".*", nullptr, false,
@@ -167,10 +173,35 @@ std::vector<Command> ComparableCommands(const fs::path& path)
     return commands;
 }
 
+// UTF-8 |text| as UTF-16LE with a byte-order mark.
+std::string Utf16LittleEndian(const std::string& text)
+{
+    std::string bytes = "\xFF\xFE";
+    const auto put = [&](unsigned unit) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    };
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        unsigned c = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t k = 1; k < length && i + k < text.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += length;
+        if (c >= 0x10000) {
+            put(0xD800 + ((c - 0x10000) >> 10));
+            put(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            put(c);
+        }
+    }
+    return bytes;
+}
+
 class XmlRoundTripTest : public ParserKitTest {
 protected:
     // Exports |source| to XML through the parser kit and imports the XML back to |tmats|.
-    void ExportAndImport(const fs::path& source, const std::string& tmats)
+    void ExportAndImport(const fs::path& source, const std::string& tmats, bool utf16 = false)
     {
         TranslatorSdk kit;
         FileStream log = FileStream::Open(files_.File("xml.log"), "w");
@@ -179,6 +210,10 @@ protected:
         const bool exported = ConvertTmatsToXml(nullptr, kit, &log, nullptr, xml, nullptr);
         (void)log.Close();
         ASSERT_TRUE(exported);
+        if (utf16) {
+            // The same document as UTF-16LE with its byte-order mark (the export writes UTF-8).
+            WriteFileBytes(xml, Utf16LittleEndian(ReadFileBytes(xml)));
+        }
         FakeUserInteraction ui;
         TmatsXmlImporter importer;
         ASSERT_EQ(importer.Convert(&ui, xml, tmats, {}, false), XmlImportOutcome::Written);
@@ -238,8 +273,65 @@ TEST_F(XmlRoundTripTest, EverySampleFileComesBackWithItsCommands)
     }
     // An entry that no file needs any more is stale: the list names only what happens.
     for (size_t i = 0; i < used.size(); ++i)
-        EXPECT_TRUE(used[i]) << "known difference never met: " << kKnownDifferences[i].code << " ("
+        EXPECT_TRUE(used[i] || !kKnownDifferences[i].inSamples)
+            << "known difference never met: " << kKnownDifferences[i].code << " ("
                              << kKnownDifferences[i].reason << ")";
+}
+
+// A value that reads as a number, in one form: the round trip keeps numbers by their value (-0.0
+// stays negative), not by the digits the file used.
+std::string NumberForm(const std::string& value)
+{
+    if (value.empty() || value.find_first_not_of("+-.0123456789eE") != std::string::npos)
+        return value;
+    char* end = nullptr;
+    const double number = std::strtod(value.c_str(), &end);
+    if (end != value.c_str() + value.size())
+        return value;
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", number);
+    return text;
+}
+
+// Each small file shows values an export and import once changed or lost; every command must come
+// back (numbers by value), apart from the known differences above.
+TEST_F(XmlRoundTripTest, EachSmallFileComesBackWithTheValuesItHolds)
+{
+    struct Row {
+        const char* file;
+        bool utf16;  // the XML is read back as UTF-16 with a byte-order mark
+        const char* shows;
+    };
+    const Row rows[] = {
+        {"numbers.tmt", false, "pair set TM 0, -0.0, 1e-9, 65535, 1e12, its coefficients; limits only as given"},
+        {"twolinks.tmt", false, "two data links with conversions; fragment positions; full-word masks; FI 1"},
+        {"twolinks.tmt", true, "the same through a UTF-16 XML file"},
+        {"analog.tmt", false, "an analog measurement's conversion once"},
+        {"mf99.tmt", false, "106-99 main frame locations"},
+        {"tspi.tmt", false, "TSPI format; S-group full-word mask"},
+        {"busfilters.tmt", false, "1553 message filter entries"},
+        {"tracklinks06.tmt", false, "106-06 channel links by BDLN and PDLN"},
+    };
+    std::vector<bool> used(std::size(kKnownDifferences), false);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.file) + (row.utf16 ? " (UTF-16)" : "") + ": " + row.shows);
+        const fs::path source = FixturePath(std::string("xmlimport/roundtrip/") + row.file);
+        const std::string tmats = files_.File("small-back.tma");
+        ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats, row.utf16));
+        std::vector<Command> before = ComparableCommands(source);
+        std::vector<Command> after = ComparableCommands(tmats);
+        for (std::vector<Command>* commands : {&before, &after}) {
+            for (Command& c : *commands)
+                c.second = NumberForm(c.second);
+            std::sort(commands->begin(), commands->end());
+        }
+        ExpectOnlyKnownDifferences(before, after, used);
+    }
+    for (size_t i = 0; i < used.size(); ++i) {
+        if (!kKnownDifferences[i].inSamples) {
+            EXPECT_TRUE(used[i]) << "known difference never met: " << kKnownDifferences[i].code;
+        }
+    }
 }
 
 // A data source neither tape nor storage (Other, or a type of a later edition) keeps its R group.
