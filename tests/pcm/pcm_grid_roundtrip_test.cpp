@@ -21,19 +21,6 @@
 namespace vexa::test {
 namespace {
 
-// Work-file lines (LF, line breaks inside values stored as 0x14 0x15) as TMATS text (CR LF).
-std::string AsTmatsText(const std::string& workFile)
-{
-    std::string text;
-    for (const char c : workFile) {
-        if (c == '\n' || c == '\x15')
-            text += "\r\n";
-        else if (c != '\x14')
-            text += c;
-    }
-    return text;
-}
-
 std::string Head(const char* edition)
 {
     return std::string("G\\106:") + edition +

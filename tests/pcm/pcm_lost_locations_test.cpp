@@ -43,19 +43,6 @@ GridCells ShownCells()
     return cells;
 }
 
-// Work-file lines as TMATS text (CR LF).
-std::string AsTmatsText(const std::string& workFile)
-{
-    std::string text;
-    for (const char c : workFile) {
-        if (c == '\n' || c == '\x15')
-            text += "\r\n";
-        else if (c != '\x14')
-            text += c;
-    }
-    return text;
-}
-
 class LostLocationsTest : public PcmTest {
 protected:
     void TearDown() override

@@ -30,6 +30,18 @@ TempDir::~TempDir()
     fs::remove_all(path_, ignored);
 }
 
+std::string AsTmatsText(const std::string& workFile)
+{
+    std::string text;
+    for (const char c : workFile) {
+        if (c == '\n' || c == '\x15')
+            text += "\r\n";
+        else if (c != '\x14')
+            text += c;
+    }
+    return text;
+}
+
 std::string ReadFileBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -25,6 +25,8 @@ private:
 
 /// The whole file as bytes; empty when it cannot be read.
 [[nodiscard]] std::string ReadFileBytes(const std::filesystem::path& path);
+/// Work-file lines (LF, line breaks inside values stored as 0x14 0x15) as TMATS text (CR LF).
+[[nodiscard]] std::string AsTmatsText(const std::string& workFile);
 /// Writes |bytes| to |path| (creating or truncating it); fails the test when it cannot.
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 
