@@ -723,43 +723,20 @@ bool Write1553MeasurementList(UserInteraction* owner, FileStream& file, const Me
     if (!LoadBusWorkStore(owner, Globals().documentEdition))
         return false;
     BusStoreKeys keys = BusStoreKeys::Load(WorkFilePath("%s", kBusStoreFile));
-    using Family = BusStoreKeys::Family;
     struct BusListEntry {
         BusMeasurement1553 m;
         std::string busName;
     };
     std::vector<BusListEntry> entries;
-    for (const int b : keys.Indexes(Family::Main, "", keys.Count("NBS\\N"))) {
-        const std::string bs = std::to_string(b);
-        const std::string busName = keys.Value("BNA-" + bs);
-        for (const int m : keys.Indexes(Family::Main, bs, keys.Count("NMS\\N-" + bs))) {
-            const std::string bm = bs + "-" + std::to_string(m);
-            for (const int n : keys.Indexes(Family::Main, bm, keys.Count("MN\\N-" + bm))) {
-                const std::string bmn = bm + "-" + std::to_string(n);
-                BusListEntry e;
-                e.busName = busName;
-                e.m.name = keys.Value("MN-" + bmn);
-                e.m.busNumber = b;
-                e.m.messageNumber = m;
-                e.m.remoteTerminalName = keys.Value("TRN-" + bm);
-                e.m.remoteTerminalAddress = keys.Value("TRA-" + bm);
-                e.m.subterminalName = keys.Value("STN-" + bm);
-                e.m.subterminalAddress = keys.Value("STA-" + bm);
-                e.m.parity = keys.Value("MN1-" + bmn);
-                e.m.parityTransferOrder = keys.Value("MN2-" + bmn);
-                for (const int l : keys.Indexes(Family::Main, bmn, keys.Count("NML\\N-" + bmn))) {
-                    if (e.m.locationCount >= kMaxBusLocations)
-                        break;
-                    const std::string bmnl = bmn + "-" + std::to_string(l);
-                    BusLocation1553& location = e.m.locations[static_cast<std::size_t>(e.m.locationCount++)];
-                    location.wordNumber = ReadBusCount(keys.Value("MWN-" + bmnl));
-                    location.bitMask = keys.Value("MBM-" + bmnl);
-                    location.transferOrder = keys.Value("MTO-" + bmnl);
-                    location.fragmentPosition = ReadBusCount(keys.Value("MFP-" + bmnl));
-                }
-                entries.push_back(std::move(e));
-            }
-        }
+    // The buses and messages by the numbers the group gives them (BID, MID), not by their key order.
+    BusSet1553 set;
+    FillBusSet(keys, set);
+    for (BusMeasurement1553& m : set.AllMeasurements()) {
+        BusListEntry e;
+        const std::string* busName = set.GetBusName(m.busNumber);
+        e.busName = busName != nullptr ? *busName : std::string();
+        e.m = std::move(m);
+        entries.push_back(std::move(e));
     }
     if (list.sort > 0) {
         if (owner != nullptr)

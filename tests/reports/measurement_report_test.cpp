@@ -152,27 +152,33 @@ TEST_F(MeasurementReportTest, CancelEndsTheList)
 }
 
 // A 1553 link: one line per word location from the B group, the conversion fields on the first only;
-// a measurement without a name is left out.
+// a measurement without a name is left out. Buses and messages go by the numbers the group gives
+// them (BID 110 and 011, MID 20, 7 and 7), not by their order in it.
 TEST_F(MeasurementReportTest, BusMeasurementListInEachOrder)
 {
     test::WriteFileBytes(WorkFilePath("%s", "1553.TMP"),
-                         "B-1\\DLN:BUS;\nB-1\\NBS\\N:2;\nB-1\\BNA-1:Bus A;\nB-1\\BNA-2:Bus B;\nB-1\\NMS\\N-1:1;\n"
+                         "B-1\\DLN:BUS;\nB-1\\NBS\\N:2;\nB-1\\BID-1:110;\nB-1\\BNA-1:Bus A;\nB-1\\BID-2:011;\n"
+                         "B-1\\BNA-2:Bus B;\nB-1\\NMS\\N-1:2;\nB-1\\MID-1-1:20;\n"
                          "B-1\\TRN-1-1:RT5;\nB-1\\TRA-1-1:00101;\nB-1\\MN\\N-1-1:2;\nB-1\\MN-1-1-1:SPEED;\n"
                          "B-1\\NML\\N-1-1-1:2;\nB-1\\MWN-1-1-1-1:3;\nB-1\\MBM-1-1-1-1:FW;\nB-1\\MWN-1-1-1-2:4;\n"
                          "B-1\\MBM-1-1-1-2:1111000011110000;\nB-1\\MN-1-1-2:ALT;\nB-1\\NML\\N-1-1-2:1;\n"
-                         "B-1\\MWN-1-1-2-1:7;\nB-1\\MBM-1-1-2-1:FW;\nB-1\\NMS\\N-2:1;\nB-1\\MN\\N-2-1:2;\n"
+                         "B-1\\MWN-1-1-2-1:7;\nB-1\\MBM-1-1-2-1:FW;\nB-1\\MID-1-2:7;\nB-1\\TRA-1-2:00110;\n"
+                         "B-1\\MN\\N-1-2:1;\nB-1\\MN-1-2-1:ZED;\nB-1\\NML\\N-1-2-1:1;\nB-1\\MWN-1-2-1-1:2;\n"
+                         "B-1\\MBM-1-2-1-1:FW;\nB-1\\NMS\\N-2:1;\nB-1\\MID-2-1:7;\nB-1\\MN\\N-2-1:2;\n"
                          "B-1\\MN-2-1-1:AAA;\nB-1\\NML\\N-2-1-1:1;\nB-1\\MWN-2-1-1-1:1;\nB-1\\MBM-2-1-1-1:FW;\n"
                          "B-1\\NML\\N-2-1-2:1;\nB-1\\MWN-2-1-2-1:9;\n");
     ThePcmStream().is1553 = true;
     MeasurementFieldList list = BuildMeasurementFieldList(true);
     for (int entry : {1, 2, 3, 4, 8, 10, 25})
         list.selected[static_cast<std::size_t>(entry - 1)] = true;
-    const std::string speed = "SPEED;0001;Bus A;1;00101;3;0xFFFFFF\nSPEED;0001;Bus A;1;00101;4;0x00F0F0\n";
-    const std::string alt = "ALT;0001;Bus A;1;00101;7;0xFFFFFF;2;1.5;0.25\n";
-    const std::string aaa = "AAA;0010;Bus B;1;00000;1;0xFFFFFF\n";
+    const std::string speed = "SPEED;0110;Bus A;20;00101;3;0xFFFFFF\nSPEED;0110;Bus A;20;00101;4;0x00F0F0\n";
+    const std::string alt = "ALT;0110;Bus A;20;00101;7;0xFFFFFF;2;1.5;0.25\n";
+    const std::string zed = "ZED;0110;Bus A;7;00110;2;0xFFFFFF\n";
+    const std::string aaa = "AAA;0011;Bus B;7;00000;1;0xFFFFFF\n";
     const std::string titles =
         "Name;Bus Address;Bus Name;Message Number;Remote Terminal Address;Word Number;Bit Mask;EU Conversion Arguments\n";
-    const std::string expected[] = {titles + speed + alt + aaa, titles + alt + speed + aaa, titles + aaa + alt + speed};
+    const std::string expected[] = {titles + speed + alt + zed + aaa, titles + aaa + zed + alt + speed,
+                                    titles + aaa + alt + speed + zed};
     for (int sort = 0; sort < 3; ++sort) {
         list.sort = sort;
         const std::string path = WorkFilePath("%s", "bus.csv");
@@ -197,8 +203,8 @@ TEST_F(MeasurementReportTest, BusMeasurementListInEachOrder)
         ASSERT_TRUE(out.Close());
     }
     const std::string text = ReadFileBytes(path);
-    EXPECT_NE(text.find("\n      Bus  Word   \nName  Addr Number \n------------------\nSPEED 0001 3\nSPEED 0001 4\n"
-                        "ALT   0001 7\nAAA   0010 1\n"),
+    EXPECT_NE(text.find("\n      Bus  Word   \nName  Addr Number \n------------------\nSPEED 0110 3\nSPEED 0110 4\n"
+                        "ALT   0110 7\nZED   0110 2\nAAA   0011 1\n"),
               std::string::npos)
         << text;
 }
