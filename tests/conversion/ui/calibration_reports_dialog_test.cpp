@@ -20,6 +20,7 @@
 #include "toolkit/print_engine.h"
 #include "toolkit/ui/enter_value_box.h"
 #include "toolkit/ui/modal_script.h"
+#include "toolkit/ui/pdf_ink.h"
 #include "toolkit/ui/pdf_text.h"
 #include "toolkit/ui/print_job.h"
 #include "toolkit/ui/window_helpers.h"
@@ -113,6 +114,7 @@ TEST_F(CalibrationReportsTest, PrintsOneSheetPerSelectedMeasurement)
     const std::vector<std::string> pages = test::PdfPageTexts(pdf_);
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(test::PdfPageObjectCount(pdf_), 2);
+    test::ExpectReadablePages(pdf_, 2);
     const std::string& oil = pages[0];
     for (const char* text : {"Calibration Data Sheet", "Parameter Name:", "OIL", "Oil temperature", "Model 7", "degC",
                              "TM Value", "Corrected", "EU (Manually Selected) =", "Correlation Co", "Order Of Fit:", "40 Counts:",

@@ -25,6 +25,7 @@
 #include "platform/text_format.h"
 #include "conversion/ui/calibration_reports_dialog.h"
 #include "toolkit/print_engine.h"
+#include "toolkit/ui/pdf_ink.h"
 #include "toolkit/ui/pdf_text.h"
 #include "toolkit/ui/print_job.h"
 #include "toolkit/ui/window_helpers.h"
@@ -579,6 +580,7 @@ TEST_F(DataConversionSheetTest, PrintGraphPrintsTheWindowsSheetFromTheStartPageC
     EXPECT_EQ(CalibrationStartPage(), 8);
     EXPECT_FALSE(CurrentPrintJob().open);
     const std::vector<std::string> pages = PdfPageTexts(pdf);
+    test::ExpectReadablePages(pdf, static_cast<int>(pages.size()));
     ASSERT_EQ(pages.size(), 1u);
     for (const char* text : {"Calibration Data Sheet", "Parameter Name:", "HYD_PRESS", "Description:\nMain hydraulic", "PSI",
                              "TM Value", "EU (Manually Selected) =", "Series Zero", "41.145323", "Series Cal",

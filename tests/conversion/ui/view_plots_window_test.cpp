@@ -22,6 +22,7 @@
 #include "toolkit/ui/list_user_actions.h"
 #include "toolkit/ui/list_view_helpers.h"
 #include "toolkit/ui/modal_script.h"
+#include "toolkit/ui/pdf_ink.h"
 #include "toolkit/ui/pdf_text.h"
 #include "toolkit/ui/print_job.h"
 #include "toolkit/ui/selection_dialog.h"
@@ -266,6 +267,7 @@ TEST_F(ViewPlotsTest, PrintsTheGraphAndALegendWithEveryCoefficient)
     QTest::mouseClick(Button(&window, kPlotsPrintId), Qt::LeftButton);
     EXPECT_FALSE(CurrentPrintJob().open);
     const std::vector<std::string> pages = test::PdfPageTexts(pdf);
+    test::ExpectReadablePages(pdf, static_cast<int>(pages.size()));
     ASSERT_EQ(pages.size(), 1u);
     const std::string& page = pages[0];
     for (const char* text : {"Multiple Item Calibration Plots", "TM Value", "EU Value", "TENTH", "PRESS", "EU =",

@@ -11,6 +11,7 @@
 #include "reports/report_generator.h"
 #include "support/fake_user_interaction.h"
 #include "toolkit/print_engine.h"
+#include "toolkit/ui/pdf_ink.h"
 #include "toolkit/ui/pdf_text.h"
 #include "toolkit/ui/print_job.h"
 
@@ -62,6 +63,7 @@ TEST_F(ReportPrintTest, MeasurementReportPrintsPagesAndAdvancesTheStartingPage)
     const std::vector<std::string> pages = test::PdfPageTexts(pdf_);
     ASSERT_GE(pages.size(), 2u);
     EXPECT_EQ(test::PdfPageObjectCount(pdf_), static_cast<int>(pages.size()));
+    test::ExpectReadablePages(pdf_, static_cast<int>(pages.size()));
     EXPECT_EQ(advanced, static_cast<int>(pages.size()) + 1);
     EXPECT_EQ(TheReportLayoutSettings().startingPageNumber, advanced);
     for (std::size_t p = 0; p < pages.size(); ++p) {

@@ -15,6 +15,7 @@
 #include "toolkit/print_engine.h"
 #include "toolkit/ui/messages_window.h"
 #include "toolkit/ui/modal_helper.h"
+#include "toolkit/ui/pdf_ink.h"
 #include "toolkit/ui/pdf_text.h"
 #include "toolkit/ui/print_job.h"
 
@@ -110,6 +111,7 @@ TEST(MessagesWindow, PrintPrintsEveryLineUnderTheTitleAndTheHeading)
     const std::vector<std::string> pages = test::PdfPageTexts(pdf);
     ASSERT_GE(pages.size(), 2u);
     EXPECT_EQ(test::PdfPageObjectCount(pdf), static_cast<int>(pages.size()));
+    test::ExpectReadablePages(pdf, static_cast<int>(pages.size()));
     std::vector<std::string> printed;
     for (std::size_t page = 0; page < pages.size(); ++page) {
         SCOPED_TRACE(page + 1);

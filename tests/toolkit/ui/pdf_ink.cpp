@@ -2,9 +2,12 @@
 #include "toolkit/ui/pdf_ink.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -79,6 +82,37 @@ std::optional<std::vector<PageInk>> RenderPdfInk(const std::string& path, int dp
         pages.push_back(std::move(page));
     }
     return pages;
+}
+
+void ExpectReadablePages(const std::string& pdf, int pages)
+{
+    if (!PdfRendererPresent()) {
+        const char* required = std::getenv("VEXA_REQUIRE_ANCHORS");
+        if (required != nullptr && std::string(required) == "1")
+            ADD_FAILURE() << "pdftoppm (poppler-utils) is needed to render printed pages";
+        return;
+    }
+    constexpr int kDpi = 100;
+    const auto rendered = RenderPdfInk(pdf, kDpi);
+    ASSERT_TRUE(rendered.has_value()) << pdf << " could not be rendered";
+    ASSERT_FALSE(rendered->empty());
+    if (pages > 0) {
+        EXPECT_EQ(static_cast<int>(rendered->size()), pages);
+    }
+    for (size_t i = 0; i < rendered->size(); ++i) {
+        const PageInk& page = (*rendered)[i];
+        SCOPED_TRACE("page " + std::to_string(i + 1));
+        ASSERT_TRUE(page.inked) << "a white page";
+        const int margin = kDpi / 10;  // a tenth of an inch free on every side
+        EXPECT_GE(page.left, margin);
+        EXPECT_GE(page.top, margin);
+        EXPECT_LE(page.right, page.width - 1 - margin);
+        EXPECT_LE(page.bottom, page.height - 1 - margin);
+        int rows = 0;
+        for (size_t y = static_cast<size_t>(page.top); y < page.inkedRows.size() && page.inkedRows[y]; ++y)
+            ++rows;
+        EXPECT_LE(rows, kDpi / 3) << "the first line is " << rows << " pixels high";
+    }
 }
 
 }  // namespace vexa::test

@@ -22,6 +22,12 @@ struct PageInk {
 /// Every page of the PDF file at |path| rendered at |dpi| in grey; nullopt when it could not be rendered.
 [[nodiscard]] std::optional<std::vector<PageInk>> RenderPdfInk(const std::string& path, int dpi);
 
+/// Renders |pdf| at 100 dpi and checks what a reader would see of each of its |pages| (0: any number):
+/// every page carries ink, all of it inside the paper with a margin left free on every side, and its
+/// first line of text is a few millimetres high. Without pdftoppm nothing is checked, except under CI
+/// (VEXA_REQUIRE_ANCHORS=1), where that is a failure.
+void ExpectReadablePages(const std::string& pdf, int pages = 0);
+
 }  // namespace vexa::test
 
 /// Skips the test (or fails it under CI) when pdftoppm is missing.
