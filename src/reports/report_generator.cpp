@@ -269,8 +269,20 @@ bool GenerateReports(UserInteraction* ui, const ReportRequest& request, const Re
     }
     if (busy && hooks.busyPopup)
         hooks.busyPopup(false);
-    if (failed)
+    if (failed) {
         ShowMessage(ui, kErrorCaption, "Error creating report\n\n" + detail, kIconExclamation);
+    } else if (!printCancelled) {
+        // Files the user named are not opened for them: say where they went.
+        std::string written;
+        if (delimitedWanted)
+            written += "\n" + request.delimitedPath;
+        if (reportWanted && target == ReportTarget::FileText)
+            written += "\n" + request.reportPath;
+        if (reportWanted && target == ReportTarget::FileXml && spreadsheet)
+            written += "\n" + workbook.Path();
+        if (!written.empty())
+            ShowMessage(ui, "Report Generation", "The reports were written to:\n" + written, kIconInformation);
+    }
     return !failed;
 }
 

@@ -61,7 +61,9 @@ TEST_F(PcmAttributesReportTest, TextMatchesGoldenAndAFollowingReportGetsTheRule)
     request.reportPath = home_.File("run.txt");
     request.fields = Fields({});
     ReportRunHooks hooks;
+    ui.Expect("The reports were written to:\n\n" + request.reportPath);
     ASSERT_TRUE(GenerateReports(&ui, request, hooks));
+    EXPECT_TRUE(ui.AllExpectationsMet());
     const std::string run = test::ReadFileBytes(request.reportPath);
     const std::string attributes = test::ReadFileBytes(path);
     EXPECT_EQ(run.substr(0, attributes.size()), attributes);

@@ -56,7 +56,9 @@ TEST_F(ReportGeneratorTest, DelimitedListAloneOpensNoDestination)
     FakeUserInteraction ui;
     ReportRequest request = Request("Printer (plain text)");
     request.delimitedMeasurementList = true;
+    ui.Expect("The reports were written to:\n\n" + request.delimitedPath);  // said, not opened
     EXPECT_TRUE(GenerateReports(&ui, request, Hooks()));
+    EXPECT_TRUE(ui.AllExpectationsMet());
     EXPECT_EQ(ReadFileBytes(request.delimitedPath), kList);
     EXPECT_EQ(printDialogs_, 0);
     EXPECT_EQ(busy_, 0);  // shown and closed again
@@ -108,7 +110,9 @@ TEST_F(ReportGeneratorTest, WorkbookDestinationsAddXml)
     FakeUserInteraction ui;
     ReportRequest request = Request("File (Excel XML)");
     request.measurementList = true;
+    ui.Expect("The reports were written to:\n\n" + request.reportPath + ".xml");
     EXPECT_TRUE(GenerateReports(&ui, request, Hooks()));
+    EXPECT_TRUE(ui.AllExpectationsMet());
     pugi::xml_document doc;
     EXPECT_TRUE(doc.load_file((request.reportPath + ".xml").c_str()));
     EXPECT_TRUE(shown_.empty());  // a file destination is not shown

@@ -14,6 +14,7 @@
 
 #include "platform/ini_file.h"
 #include "reports/measurement_fixture.h"
+#include "toolkit/ui/modal_helper.h"
 #include "toolkit/ui/modal_script.h"
 #include "toolkit/ui/window_helpers.h"
 
@@ -139,7 +140,11 @@ TEST_F(ReportGenerationDialogTest, GenerateWritesTheChosenFilesAndCloseStoresThe
         Get<QLineEdit>(&dialog, kRptReportPathId)->setText(QString::fromStdString(home_.File("report.txt")));
         Get<QLineEdit>(&dialog, kRptDelimitedPathId)->setText(QString::fromStdString(home_.File("list.csv")));
         Get<QListWidget>(&dialog, kRptFieldListId)->item(7)->setSelected(true);  // Start Word
+        QString said;  // where the files went
+        test::ClickWhenShown(QStringLiteral("OK"), &said);
         Get<QPushButton>(&dialog, kRptGenerateId)->click();
+        EXPECT_EQ(said.toStdString(), "The reports were written to:\n\n" + home_.File("list.csv") + "\n" +
+                                          home_.File("report.txt"));
         EXPECT_EQ(test::ReadFileBytes(home_.File("list.csv")),
                   "Name;Start Word\nSFID;1\nALT;2\nTEMP;3\nPRES;3\nBETA;4\nALPHA;4\nTEMP;5\n");
         const std::string report = test::ReadFileBytes(home_.File("report.txt"));
