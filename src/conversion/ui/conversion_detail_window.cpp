@@ -821,6 +821,8 @@ void ConversionDetailWindow::RecalculateFit()
         ListViewSetText(this, 388, row, 4,
                         FormatText("%f", residuals[i]) + (IsOffCurve(eu_[i], fittedValues_[i], fullScale) ? "*" : ""));
     }
+    if (fitted_ && n > 0)
+        ListViewAutoSize(this, 388);  // the fitted values and errors show whole
     if (QWidget* graph = ControlById(this, 494))
         graph->update();
 }
@@ -1014,6 +1016,7 @@ int ConversionDetailWindow::EditCoefficientRow()
     if (result == 1) {
         ListViewSetText(this, 412, row, 0, FormatText("C(%d)", row + 1));
         ListViewSetText(this, 412, row, 1, value);
+        ListViewAutoSize(this, 412);
         (void)ListViewSelect(this, 412, row);
     }
     EnableConversionPages(PropertySheetPage(0), true);

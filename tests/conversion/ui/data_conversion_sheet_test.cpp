@@ -779,6 +779,16 @@ TEST_F(DataConversionSheetTest, ChoosingACurveFitKeepsThePairsEnteredSoFar)
         ASSERT_NE(TheConversionDetailWindow(), nullptr);
         templates.push_back(TheConversionDetailWindow()->TemplateName());
         pairsShown = ListViewCount(TheConversionDetailWindow(), 388);
+        // Every number shows whole: each column at least as wide as its widest text, the fitted
+        // values and errors included.
+        const QTreeWidget* list = ListViewById(TheConversionDetailWindow(), 388);
+        ASSERT_NE(list, nullptr);
+        for (int column = 0; column < list->columnCount(); ++column)
+            for (int row = 0; row < list->topLevelItemCount(); ++row) {
+                const QString text = list->topLevelItem(row)->text(column);
+                EXPECT_GE(list->columnWidth(column), list->fontMetrics().horizontalAdvance(text))
+                    << "column " << column << ": " << text.toStdString();
+            }
         ClickText(sheet, "OK");
     });
     EXPECT_EQ(result, 1);
