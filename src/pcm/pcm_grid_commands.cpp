@@ -392,7 +392,10 @@ void ClearFwpLocations(UserInteraction* owner, int fwp)
     }
 }
 
-bool RemoveFwp(UserInteraction* owner, int fwp)
+namespace {
+
+// RemoveFwp without describing the locations again: Delete FWPs describes them once, after its last removal.
+bool RemoveFwpPosition(UserInteraction* owner, int fwp)
 {
     PcmStream& stream = ThePcmStream();
     const int words = static_cast<int>(stream.fwps.size());
@@ -406,6 +409,15 @@ bool RemoveFwp(UserInteraction* owner, int fwp)
         return false;
     }
     RenumberFwpReferences(NewPositions(words, reorder), fwp);
+    return true;
+}
+
+}  // namespace
+
+bool RemoveFwp(UserInteraction* owner, int fwp)
+{
+    if (!RemoveFwpPosition(owner, fwp))
+        return false;
     DescribeLocationsAfterFwpChange();
     return true;
 }
@@ -463,11 +475,13 @@ bool DeleteFwps(UserInteraction* owner, int first, int last)
     bool deleted = false;
     int at = first;
     for (int step = first; step <= last && at < stream.wordsPerMinorFrame; ++step) {
-        if (EmptyFwpForDeletion(owner, at) && RemoveFwp(owner, at))
+        if (EmptyFwpForDeletion(owner, at) && RemoveFwpPosition(owner, at))
             deleted = true;
         else
             ++at;
     }
+    if (deleted)
+        DescribeLocationsAfterFwpChange();  // once, from the cells as they end up
     return deleted;
 }
 

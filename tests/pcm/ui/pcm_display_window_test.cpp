@@ -612,11 +612,11 @@ TEST_F(PcmDisplayTest, DeleteFwpsAsksPerMeasurementAndKeepsTheRefusedWord)
     EXPECT_EQ(text(3), "PRES");
     EXPECT_EQ(text(4), "PRES");   // the refused word, formerly 5
     EXPECT_EQ(text(5), "PRES");   // formerly 7
-    // PRES was given as word 3 and interval 2; once word 4 went its words were uneven (3, 4, 6), so it
-    // is listed word by word, which still says 3, 4, 5 as the grid does.
+    // PRES was given as word 3 and interval 2: the interval now says 3, 4, 5 as the grid does.
     const MeasurementLocation* pres = FindLocationInCell(3, 1, "PRES");
     ASSERT_NE(pres, nullptr);
-    EXPECT_EQ(pres->locationDefinition, "E");
+    EXPECT_EQ(pres->locationDefinition, "I");
+    EXPECT_EQ(pres->interval, 1);
     EXPECT_EQ(pres->locationCount, 3);
     EXPECT_EQ(text(6), "");       // formerly 8: VOLT's second fragment, cleared with VOLT
     EXPECT_EQ(text(7), "");       // formerly 9: TEMP's second location, cleared with TEMP
