@@ -491,7 +491,11 @@ bool CopySourceBundle(UserInteraction* ui, const GroupIndex& from, const SourceB
     }
     // The copied measurement names belong to the new streams (by their P group, the number a stream
     // load registers them under).
+    // A renamed measurement whose new name another stream already uses is reported (the first few by
+    // name, then a count); names copied unchanged are the user's choice and pass quietly.
+    constexpr int kMaxNamedRefusals = 5;
     std::set<std::string> registered;
+    int refused = 0;
     for (const std::string& prefix : bundle.groups) {
         const char letter = prefix[0];
         if (letter != 'D' && letter != 'B' && letter != 'S')
@@ -506,11 +510,19 @@ bool CopySourceBundle(UserInteraction* ui, const GroupIndex& from, const SourceB
             std::string name = command.value;
             if (options.renameMeasurements)
                 (void)ApplyMeasurementPrefixSuffix(options.prefix, options.suffix, prefix, command.code, name);
-            if (RegisterMeasurementName(nullptr, name, p > 0 ? p : 0))
+            UserInteraction* owner = options.renameMeasurements && refused < kMaxNamedRefusals ? ui : nullptr;
+            if (RegisterMeasurementName(owner, name, p > 0 ? p : 0))
                 registered.insert(name);
+            else if (options.renameMeasurements)
+                ++refused;
         }
     }
     EndMeasurementNameEdit(true);
+    if (refused > kMaxNamedRefusals)
+        (void)Ask(ui,
+                  FormatText("%d more measurement names are already used in other streams.",
+                             refused - kMaxNamedRefusals),
+                  LoadResString(kCaptionVexaError), kIconInformation);
     for (const auto& [old, name] : measurements)
         if (registered.count(name) > 0 && old != name)
             made.renamedMeasurements.emplace_back(old, name);

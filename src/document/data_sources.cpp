@@ -312,8 +312,10 @@ int AppendDataSourceEntry(UserInteraction* ui, const std::string& name, const ch
     FileStream in = FileStream::Open(path, "r");
     if (n > kMaxGroupNumber || !in)
         return 0;
-    // The count goes and comes back after the list; an entry already numbered n was not counted and goes.
+    // The list stays one block, count first: its entries move behind the new count unchanged, in their
+    // order, and the new entry follows them; an entry already numbered n was not counted and goes.
     std::string text;
+    std::string list;
     std::string command;
     std::string prefix;
     std::string code;
@@ -321,14 +323,14 @@ int AppendDataSourceEntry(UserInteraction* ui, const std::string& name, const ch
     while (Reader().NextCommand(in, command)) {
         TmatsReader::SplitCommand(command, &prefix, &code, nullptr);
         const bool general = EqualNoCase(prefix, "G");
-        const bool listed = CodeMatches(code, "DSI\\N") || EqualNoCase(code, stale[0]) ||
-                            EqualNoCase(code, stale[1]);
-        if (!(general && listed))
-            text += command + "\n";
+        if (general && (CodeMatches(code, "DSI\\N") || EqualNoCase(code, stale[0]) || EqualNoCase(code, stale[1])))
+            continue;
+        (general && IsGeneralListCode(code) ? list : text) += command + "\n";
     }
     const bool readOk = std::ferror(in.Get()) == 0;
     in.Close();
-    text += FormatText("G\\DSI\\N:%d;\nG\\DSI-%d:%s;\nG\\DST-%d:%s;\n", n, n, name.c_str(), n, typeCode);
+    text += FormatText("G\\DSI\\N:%d;\n", n) + list +
+            FormatText("G\\DSI-%d:%s;\nG\\DST-%d:%s;\n", n, name.c_str(), n, typeCode);
     return readOk && ReplaceProfileFile(path, text) ? n : 0;
 }
 

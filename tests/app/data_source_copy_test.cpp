@@ -162,6 +162,35 @@ TEST_F(DataSourceCopyTest, DuplicateWithAPrefixRenamesMeasurementsAndCopiesTheir
     EXPECT_EQ(kept, "X_");
 }
 
+// While duplicate names are refused, a prefixed name another stream already uses is reported: the first
+// few by name, the rest as a count. Each copy is still written (the user may rename it later).
+TEST_F(DataSourceCopyTest, DuplicateReportsPrefixedNamesAnotherStreamUses)
+{
+    std::string text = "G\\106:07;\nG\\DSI\\N:2;\nG\\DSI-1:SRC;\nG\\DST-1:RF;\nG\\DSI-2:OTHER;\nG\\DST-2:RF;\n"
+                       "T-1\\ID:SRC;\nT-2\\ID:OTHER;\nM-1\\ID:SRC;\nM-1\\BB\\DLN:LNK;\nM-2\\ID:OTHER;\n"
+                       "M-2\\BB\\DLN:L2;\nP-1\\DLN:LNK;\nP-1\\TF:ONE;\nP-2\\DLN:L2;\nP-2\\TF:ONE;\n"
+                       "D-1\\DLN:LNK;\nD-1\\ML\\N:1;\nD-1\\MLN-1:List;\nD-1\\MN\\N-1:8;\n"
+                       "D-2\\DLN:L2;\nD-2\\ML\\N:1;\nD-2\\MLN-1:List;\nD-2\\MN\\N-1:8;\n";
+    for (int i = 1; i <= 8; ++i) {
+        text += FormatText("D-1\\MN-1-%d:M%d;\n", i, i);
+        text += FormatText("D-2\\MN-1-%d:X_M%d;\n", i, i);
+    }
+    Open(text);
+    ASSERT_TRUE(RebuildMeasurementNameRegistry(nullptr));
+    FakeUserInteraction ui;
+    ui.Expect("prefix and/or suffix", Answer::Yes);
+    for (int i = 1; i <= 5; ++i)
+        ui.Expect(FormatText("Measurement 'X_M%d' is already being used in stream #2", i));
+    ui.Expect("3 more measurement names are already used in other streams.");
+    ASSERT_TRUE(CopyDataSourceFiles(&ui, "SRC", 'R', [](std::string& prefix, std::string& suffix) {
+        prefix = "X_";
+        suffix = "";
+        return true;
+    }));
+    EXPECT_NE(Group('D', 3).find("D-3\\MN-1-8:X_M8;\n"), std::string::npos);
+    EXPECT_EQ(MeasurementNameLinkNumber("X_M8"), 2);
+}
+
 // A packet stream's messages are in an S group: it is copied with its measurement names prefixed.
 TEST_F(DataSourceCopyTest, DuplicateOfAPacketStreamCopiesItsMessageGroup)
 {

@@ -207,6 +207,19 @@ TEST_F(DataSourcesTest, AddDataSourceWritesTheCountAndTheGroup)
     EXPECT_FALSE(WorkFileExists("%s", "[vexa]DSRCE.T01"));
 }
 
+// Sources added one after another keep the G list one block, its count first, whatever stands after it.
+TEST_F(DataSourcesTest, AppendedSourcesKeepTheListOneBlockCountFirst)
+{
+    LoadText("G\\106:07;\nG\\DSI\\N:2;\nG\\DSI-1:Air;\nG\\DST-1:RF;\nG\\DSI-2:Tape;\nG\\DST-2:TAP;\n"
+             "G\\COM:after the list;\n",
+             2007);
+    EXPECT_EQ(AppendDataSourceEntry(nullptr, "Copy1", "RF"), 3);
+    EXPECT_EQ(AppendDataSourceEntry(nullptr, "Copy2", "TAP"), 4);
+    EXPECT_EQ(ReadWorkFile(kWorkFileGeneral),
+              "G\\106:07;\nG\\COM:after the list;\nG\\DSI\\N:4;\nG\\DSI-1:Air;\nG\\DST-1:RF;\nG\\DSI-2:Tape;\n"
+              "G\\DST-2:TAP;\nG\\DSI-3:Copy1;\nG\\DST-3:RF;\nG\\DSI-4:Copy2;\nG\\DST-4:TAP;\n");
+}
+
 TEST_F(DataSourcesTest, RenameReplacesEveryMentionWhateverItsCase)
 {
     LoadText("G\\DSI\\N:2;\nG\\DSI-1:Rec;\nG\\DST-1:TAP;\nG\\DSI-2:Other;\nG\\DST-2:TAP;\n"

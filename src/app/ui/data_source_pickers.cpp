@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/document_road.h"
 #include "app/ui/main_window.h"
 #include "app/ui/tmats_tree.h"
 #include "document/app_globals.h"
@@ -205,7 +206,7 @@ void SelectPickerDialog::OnNew()
 void SelectPickerDialog::OnDelete()
 {
     const int row = names_->currentRow();
-    if (row < 0 || !DeleteDataSourceGroups(ui_, SelectedName()))
+    if (row < 0 || !DeleteDataSource(ui_, SelectedName()))
         return;
     delete names_->takeItem(row);
     if (names_->count() > 0)

@@ -133,6 +133,33 @@ TEST_F(PickersTest, AnyKindListsEverySourceWithoutNewRenameOrDelete)
     EXPECT_EQ(rows, (std::vector<std::string>{"SRC", "TAPE", "SRC2"}));
 }
 
+// Deleting a source in the picker renumbers the links that stay; the measurement names follow them, so
+// a later edit of a measurement of the renumbered stream is accepted.
+TEST_F(PickersTest, DeleteInThePickerMovesTheNamesOfTheStreamsThatStay)
+{
+    Open("G\\106:07;\nG\\DSI\\N:2;\nG\\DSI-1:SRC1;\nG\\DST-1:RF;\nG\\DSI-2:SRC2;\nG\\DST-2:RF;\n"
+         "T-1\\ID:SRC1;\nT-2\\ID:SRC2;\nM-1\\ID:SRC1;\nM-1\\BB\\DLN:L1;\nM-2\\ID:SRC2;\nM-2\\BB\\DLN:L2;\n"
+         "P-1\\DLN:L1;\nP-1\\TF:ONE;\nP-2\\DLN:L2;\nP-2\\TF:ONE;\nD-1\\DLN:L1;\nD-1\\MN-1-1:ALPHA;\n"
+         "D-2\\DLN:L2;\nD-2\\MN-1-1:BRAVO;\n");
+    SetCheckForDupMeasurements(true, false);
+    ASSERT_TRUE(RebuildMeasurementNameRegistry(nullptr));
+    ASSERT_EQ(MeasurementNameLinkNumber("BRAVO"), 2);
+    ModalScript script;
+    script.On<SelectPickerDialog>("delete the first", [](SelectPickerDialog* dialog) {
+        Names(dialog)->setCurrentRow(0);
+        QTest::mouseClick(Button(dialog, kPickerDeleteId), Qt::LeftButton);
+    })
+        .AnswerMessage(QStringLiteral("Yes"))
+        .On<SelectPickerDialog>("close", [](SelectPickerDialog* dialog) {
+            WhenReady([dialog] { return Rows(dialog).size() == 1; },
+                      [dialog] { QTest::mouseClick(Button(dialog, kPickerCancelId), Qt::LeftButton); });
+        });
+    (void)SelectDataSource(nullptr, 'R', true, nullptr);
+    EXPECT_EQ(MeasurementNameLinkNumber("BRAVO"), 1);
+    EXPECT_EQ(MeasurementNameLinkNumber("ALPHA"), 0);
+    EXPECT_TRUE(RegisterMeasurementName(nullptr, "BRAVO", 1));
+}
+
 TEST_F(PickersTest, DeletingTheLastSourceDisablesTheRowButtonsAndCancelReadsClose)
 {
     Open(kSources);
