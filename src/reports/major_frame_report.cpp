@@ -114,6 +114,33 @@ std::string PadLeftText(int width, const std::string& text)
     return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
 }
 
+// ---- Printed cells ------------------------------------------------------------------------------------
+
+// Prints |text| in weight 700, then goes back to 400.
+void PrintBold(const std::string& text)
+{
+    (void)SelectPrintFont("", 0, 700);
+    (void)PrintPlainText(text);
+    (void)SelectPrintFont("", 0, 400);
+}
+
+// Prints one cell as its own block so that the print job draws the edges |edges| around it.
+void PrintFramedCell(int edges, const std::string& text)
+{
+    (void)SetPrintTextFrame(edges);
+    (void)PrintPlainText(text);
+    (void)SetPrintTextFrame(0);
+}
+
+// The column headings of a printed page: each number left in a column as wide as a cell, in bold.
+void PrintColumnHeadings(int s, int e, int width)
+{
+    std::string headings;
+    for (int fwp = s; fwp < e; ++fwp)
+        headings += FormatText("%-*d", width + 1, fwp);
+    PrintBold(headings);
+}
+
 // ---- Grid styles 1 and 2 ----------------------------------------------------------------------------
 
 bool WriteGridXml(UserInteraction* owner, SpreadsheetWriter& writer, int first, int last, int fontSize,
@@ -219,10 +246,16 @@ bool WriteGridPage(UserInteraction* owner, FileStream* file, int s, int e, int w
         std::string out;
         if (!headingDone) {
             headingDone = true;
-            out += "\n     ";
-            for (int k = 0; k < n; ++k)
-                out += FormatText("%-4d", s + k) + std::string(static_cast<std::size_t>(std::max(0, width - 2)), ' ');
-            out += "\n    " + std::string(static_cast<std::size_t>(n * (width + 2) + 1), '=') + "\n";
+            if (file == nullptr) {
+                (void)PrintPlainText("\n     ");
+                PrintColumnHeadings(s, e, width);
+                (void)PrintPlainText("\n");
+            } else {
+                out += "\n     ";
+                for (int k = 0; k < n; ++k)
+                    out += FormatText("%-4d", s + k) + std::string(static_cast<std::size_t>(std::max(0, width - 2)), ' ');
+                out += "\n    " + std::string(static_cast<std::size_t>(n * (width + 2) + 1), '=') + "\n";
+            }
         }
         if (options.compact) {
             bool allEmpty = true;
@@ -232,14 +265,43 @@ bool WriteGridPage(UserInteraction* owner, FileStream* file, int s, int e, int w
             if (allEmpty)
                 lineCount = 0;
         }
+        // A column carries the bar on line |l| when its cell is boxed there: every cell in style 1 and
+        // in frame 1, else the lines the column has.
+        const auto barred = [&](int k, std::size_t l) {
+            return options.style == 1 || frame == 1 || columns[static_cast<std::size_t>(k)].size() > l;
+        };
+        if (file == nullptr) {
+            // On paper the bars and rules become the edges of each boxed cell: the sides, the top on the
+            // frame's first line and the bottom on the last line the column is boxed.
+            for (std::size_t l = 0; l < lineCount; ++l) {
+                if (l == 0) {
+                    PrintBold(FormatText("%3d", frame));
+                    (void)PrintPlainText(" ");
+                } else {
+                    (void)PrintPlainText("    ");
+                }
+                for (int k = 0; k < n; ++k) {
+                    const auto& lines = columns[static_cast<std::size_t>(k)];
+                    int edges = 0;
+                    if (barred(k, l)) {
+                        edges = kPrintFrameLeft | kPrintFrameRight;
+                        if (l == 0)
+                            edges |= kPrintFrameTop;
+                        if (l + 1 == lineCount || !barred(k, l + 1))
+                            edges |= kPrintFrameBottom;
+                    }
+                    PrintFramedCell(edges, " " + PadLeftText(width, l < lines.size() ? lines[l] : std::string()));
+                }
+                (void)PrintPlainText("\n");
+            }
+            continue;
+        }
         std::vector<bool> bar(static_cast<std::size_t>(n), false);
         for (std::size_t l = 0; l < lineCount; ++l) {
             out += l == 0 ? FormatText("%3d ", frame) : std::string("    ");
             out += '|';
-            for (int k = 0; k < n; ++k) {
-                const auto& lines = columns[static_cast<std::size_t>(k)];
-                bar[static_cast<std::size_t>(k)] = options.style == 1 || frame == 1 || lines.size() > l;
-            }
+            for (int k = 0; k < n; ++k)
+                bar[static_cast<std::size_t>(k)] = barred(k, l);
             for (int k = 0; k < n; ++k) {
                 const auto& lines = columns[static_cast<std::size_t>(k)];
                 const bool own = bar[static_cast<std::size_t>(k)];
@@ -393,6 +455,24 @@ bool WriteSingleRowPage(UserInteraction* owner, FileStream* file, SpreadsheetWri
         }
         return true;
     }
+    if (file == nullptr) {
+        PrintColumnHeadings(s, e, width);
+        (void)PrintPlainText("\n");
+        for (std::size_t l = 0; l < lineCount; ++l) {
+            for (int k = 0; k < n; ++k) {
+                const auto& lines = columns[static_cast<std::size_t>(k)];
+                int edges = kPrintFrameLeft | kPrintFrameRight;
+                if (l == 0)
+                    edges |= kPrintFrameTop;
+                if (l + 1 == lineCount)
+                    edges |= kPrintFrameBottom;
+                PrintFramedCell(edges, " " + PadLeftText(width, l < lines.size() ? lines[l] : std::string()));
+            }
+            (void)PrintPlainText("\n");
+        }
+        (void)PrintPlainText("\n");
+        return true;
+    }
     std::string out;
     for (int fwp = s; fwp < e; ++fwp)
         out += FormatText("%-4d", fwp) + std::string(static_cast<std::size_t>(std::max(0, width - 2)), ' ');
@@ -434,7 +514,19 @@ bool WriteSingleRow(UserInteraction* owner, FileStream* file, SpreadsheetWriter*
     width += 4;
     if (anyCounter)
         width = std::max(width, 12);
-    (void)ReportWrite(file, "Frame Sync Pattern:\t" + stream.syncPattern + "\nBit Rate:\t\t" + bitRate + "\n\n");
+    if (file != nullptr) {
+        (void)file->Write("Frame Sync Pattern:\t" + stream.syncPattern + "\nBit Rate:\t\t" + bitRate + "\n\n");
+    } else {
+        (void)SelectPrintFont("Arial", 0, 700);
+        (void)PrintPlainText("Frame Sync Pattern: ");
+        (void)SelectPrintFont("", 0, 400);
+        (void)PrintPlainText(stream.syncPattern + "\n");
+        (void)SelectPrintFont("", 0, 700);
+        (void)PrintPlainText("Bit Rate: ");
+        (void)SelectPrintFont("", 0, 400);
+        (void)PrintPlainText(bitRate + "\n\n");
+        (void)SelectPrintFont("Courier", 0, 0);
+    }
     int perPage = ColumnsPerPage(file, width);
     if (perPage < 1)
         perPage = std::max(1, last - first + 1);

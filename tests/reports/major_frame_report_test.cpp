@@ -2,6 +2,8 @@
 // worksheets.
 #include "reports/major_frame_report.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,9 +12,63 @@
 
 #include "reports/measurement_fixture.h"
 #include "reports/spreadsheet_writer.h"
+#include "support/fake_user_interaction.h"
+#include "support/recording_print_device.h"
+#include "toolkit/print_engine.h"
 
 namespace vexa {
 namespace {
+
+// The edges drawn on |page| as a picture over the distinct coordinates they use: '-' along a horizontal
+// edge, '+' where one ends or crosses, '|' along a vertical edge. Rows crossed by no horizontal edge are
+// left out between the lines of text, so each text line shows as one row.
+std::vector<std::string> EdgePicture(const test::PrintLog& log, int page)
+{
+    std::vector<int> xs;
+    std::vector<int> ys;
+    std::vector<test::PrintLog::Line> lines;
+    for (const test::PrintLog::Line& line : log.lines) {
+        if (line.page != page)
+            continue;
+        lines.push_back(line);
+        xs.insert(xs.end(), {line.x1, line.x2});
+        ys.insert(ys.end(), {line.y1, line.y2});
+    }
+    if (lines.empty())
+        return {};
+    const auto unique = [](std::vector<int>& v) {
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+    };
+    unique(xs);
+    unique(ys);
+    const auto index = [](const std::vector<int>& v, int value) {
+        return static_cast<std::size_t>(std::lower_bound(v.begin(), v.end(), value) - v.begin()) * 2;
+    };
+    std::vector<std::string> rows(ys.size() * 2 - 1, std::string(xs.size() * 2 - 1, ' '));
+    for (const auto& line : lines) {
+        if (line.y1 != line.y2)
+            continue;
+        const std::size_t row = index(ys, line.y1);
+        const auto [from, to] = std::minmax(index(xs, line.x1), index(xs, line.x2));
+        for (std::size_t c = from; c <= to; ++c)
+            rows[row][c] = c % 2 == 0 ? '+' : '-';
+    }
+    for (const auto& line : lines) {
+        if (line.x1 != line.x2)
+            continue;
+        const std::size_t column = index(xs, line.x1);
+        const auto [from, to] = std::minmax(index(ys, line.y1), index(ys, line.y2));
+        for (std::size_t r = from; r <= to; ++r)
+            if (rows[r][column] == ' ')
+                rows[r][column] = '|';
+    }
+    std::vector<std::string> picture;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        if (r % 2 == 1 || rows[r].find('-') != std::string::npos)
+            picture.push_back(rows[r]);
+    return picture;
+}
 
 class MajorFrameReportTest : public test::MeasurementReportTest {
 protected:
@@ -151,6 +207,61 @@ TEST_F(MajorFrameReportTest, WideFormatsSplitIntoWorksheetsOf255Words)
             names.emplace_back(sheet.attribute("ss:Name").value());
         EXPECT_EQ(names, c.names) << c.words;
     }
+}
+
+// On paper the report has no '|' or '=': each cell is boxed by drawn edges as the text form shows it with
+// bars and rules, and the column headings and frame numbers are bold.
+TEST_F(MajorFrameReportTest, PrintedReportBoxesCellsAndBoldsHeadings)
+{
+    struct Case {
+        const char* style;
+        const char* everyName;
+        std::vector<std::string> picture;
+        std::vector<std::string> bold;  // between the page title and the page number
+    };
+    const std::string all = "+-+-+-+-+-+";
+    const std::string sides = "| | | | | |";
+    const Case cases[] = {
+        {"1", "0", {all, sides, all, sides, all, sides, all, sides, all},
+         {"1       2       3       4       5       ", "  1", "  2", "  3", "  4"}},
+        // Frame 2 boxes only the subframe columns, which are still within their depth.
+        {"2", "1", {all, sides, sides, all, "    | | | |", "    +-+ +-+"},
+         {"1      2      3      4      5      ", "  1", "  2"}},
+        {"3", "1", {all, sides, sides, sides, sides, all},
+         {"Frame Sync Pattern: ", "Bit Rate: ",
+          "1            2            3            4            5            "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("style ") + c.style);
+        Options(c.style, c.everyName, "1");
+        ResetPrintJob();
+        test::PrintLog log;
+        test::FakeUserInteraction ui;
+        ASSERT_EQ(OpenPrintJob(&ui, std::make_unique<test::RecordingDevice>(log)), 1);
+        ASSERT_TRUE(WriteMajorFrameReport(nullptr, nullptr, nullptr, 8, ActiveReportSettingsPath()));
+        ASSERT_TRUE(EndPrint(true));
+        ASSERT_EQ(log.pages, 1);
+        EXPECT_EQ(EdgePicture(log, 1), c.picture);
+        std::vector<std::string> bold;
+        std::string printed;
+        for (const test::PrintLog::Run& run : log.runs) {
+            if (run.font.weight == 700)
+                bold.push_back(run.text);
+            if (run.text.find("SFID") != std::string::npos) {
+                EXPECT_EQ(run.font.face, "Courier");
+            }
+            printed += run.text;
+        }
+        std::vector<std::string> wanted = c.bold;
+        wanted.insert(wanted.begin(), "PCM Major Frame Report");
+        wanted.emplace_back("Page 1");
+        EXPECT_EQ(bold, wanted);
+        EXPECT_EQ(printed.find('|'), std::string::npos) << printed;
+        EXPECT_EQ(printed.find("=="), std::string::npos) << printed;  // no rules ("1=TEMP" is a name)
+        for (const char* name : {"SFID", "ALT", "BETA", "PRES"})
+            EXPECT_NE(printed.find(name), std::string::npos) << name;
+    }
+    ResetPrintJob();
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // tests/reports/ui/report_print_test.cpp: printed reports, written through the print dialog into a PDF file.
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -6,6 +8,9 @@
 
 #include <QPrinter>
 
+#include "app/document_road.h"
+#include "document/tmats_reader.h"
+#include "pcm/pcm_stream_load.h"
 #include "platform/text_format.h"
 #include "reports/measurement_fixture.h"
 #include "reports/report_generator.h"
@@ -17,6 +22,23 @@
 
 namespace vexa {
 namespace {
+
+// The name of the first PCM data link (a P group's DLN) of the TMATS file at |path|; empty when none.
+std::string FirstPcmLink(const std::string& path)
+{
+    FileStream file = FileStream::Open(path, "rb");
+    TmatsReader reader;
+    std::string command;
+    while (reader.NextCommand(file, command)) {
+        std::string prefix;
+        std::string code;
+        std::string value;
+        TmatsReader::SplitCommand(command, &prefix, &code, &value);
+        if (!prefix.empty() && prefix[0] == 'P' && code == "DLN" && !value.empty())
+            return value;
+    }
+    return {};
+}
 
 class ReportPrintTest : public test::MeasurementReportTest {
 protected:
@@ -99,6 +121,78 @@ TEST_F(ReportPrintTest, EveryReportStartsItsOwnPage)
     }
     EXPECT_NE(pages[1].find("BETA"), std::string::npos);
     EXPECT_EQ(TheReportLayoutSettings().startingPageNumber, 8);
+}
+
+// The printed major frame grid is boxed by drawn lines, long straight runs of ink across the five
+// columns and down the four frames of two lines each, and its text holds no '|' or '=' rules.
+TEST_F(ReportPrintTest, MajorFrameReportPrintsItsGridAsLines)
+{
+    VEXA_REQUIRE_PDF_RENDERER();
+    test::FakeUserInteraction ui;
+    ReportRequest request;
+    request.destination = "Printer (plain text)";
+    request.majorFrame = true;
+    request.fontSize = 8;
+    ReportRunHooks hooks;
+    hooks.beginPrint = [] { return BeginPrint(nullptr) > 0; };
+    ASSERT_TRUE(GenerateReports(&ui, request, hooks));
+    const std::vector<std::string> pages = test::PdfPageTexts(pdf_);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("ALPHA"), std::string::npos) << pages[0];
+    EXPECT_EQ(pages[0].find('|'), std::string::npos) << pages[0];
+    EXPECT_EQ(pages[0].find("=="), std::string::npos) << pages[0];
+    const auto ink = test::RenderPdfInk(pdf_, 100);
+    ASSERT_TRUE(ink.has_value());
+    ASSERT_EQ(ink->size(), 1u);
+    // At 100 dpi: 35 characters of 8-point Courier are about 230 pixels, eight lines about 100.
+    EXPECT_GE(ink->front().longestRowRun, 200);
+    EXPECT_GE(ink->front().longestColumnRun, 80);
+    test::ExpectReadablePages(pdf_, 1);
+}
+
+// A real file's PCM link printed as its attributes and major frame reports: every page readable, the
+// grid drawn without bar characters.
+TEST_F(ReportPrintTest, RealPcmLinkPrintsReadablePages)
+{
+    VEXA_REQUIRE_ANCHOR_FOLDER("samples/text");
+    VEXA_REQUIRE_PDF_RENDERER();
+    std::vector<std::filesystem::path> samples;
+    for (const auto& entry : std::filesystem::directory_iterator(test::AnchorPath("samples/text")))
+        samples.push_back(entry.path());
+    std::sort(samples.begin(), samples.end());
+    std::string sample;
+    std::string link;
+    for (const std::filesystem::path& path : samples) {
+        link = FirstPcmLink(path.string());
+        if (!link.empty()) {
+            sample = path.string();
+            break;
+        }
+    }
+    ASSERT_FALSE(link.empty()) << "no sample holds a PCM data link";
+    SCOPED_TRACE(sample + " " + link);
+    test::FakeUserInteraction ui;
+    ui.AllowAnyMessage();  // what the load repairs is not the subject here
+    ASSERT_TRUE(ProcessTmatsFile(&ui, sample, false, false));
+    ASSERT_EQ(LoadStream(&ui, link.c_str()), kLoadPcm);
+    ReportRequest request;
+    request.destination = "Printer (plain text)";
+    request.pcmFormat = true;
+    request.majorFrame = true;
+    request.fontSize = 8;
+    ReportRunHooks hooks;
+    hooks.beginPrint = [] { return BeginPrint(nullptr) > 0; };
+    ASSERT_TRUE(GenerateReports(&ui, request, hooks));
+    const std::vector<std::string> pages = test::PdfPageTexts(pdf_);
+    ASSERT_FALSE(pages.empty());
+    bool grid = false;
+    for (const std::string& page : pages) {
+        grid = grid || page.find("PCM Major Frame Report") != std::string::npos;
+        EXPECT_EQ(page.find('|'), std::string::npos) << page;  // cells are boxed by lines, not characters
+    }
+    EXPECT_TRUE(grid);
+    test::ExpectReadablePages(pdf_, static_cast<int>(pages.size()));
+    EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
 }
 
 }  // namespace

@@ -34,10 +34,18 @@ bool ReadPgm(const std::string& path, PageInk& page)
     if (!in)
         return false;
     page.inkedRows.assign(static_cast<size_t>(page.height), 0);
-    for (int y = 0; y < page.height; ++y)
+    std::vector<int> columnRuns(static_cast<size_t>(page.width), 0);  // the ink run ending at the row above
+    for (int y = 0; y < page.height; ++y) {
+        int rowRun = 0;
         for (int x = 0; x < page.width; ++x) {
-            if (pixels[static_cast<size_t>(y) * static_cast<size_t>(page.width) + static_cast<size_t>(x)] >= kDark)
+            int& columnRun = columnRuns[static_cast<size_t>(x)];
+            if (pixels[static_cast<size_t>(y) * static_cast<size_t>(page.width) + static_cast<size_t>(x)] >= kDark) {
+                rowRun = 0;
+                columnRun = 0;
                 continue;
+            }
+            page.longestRowRun = std::max(page.longestRowRun, ++rowRun);
+            page.longestColumnRun = std::max(page.longestColumnRun, ++columnRun);
             page.inkedRows[static_cast<size_t>(y)] = 1;
             if (!page.inked) {
                 page.inked = true;
@@ -49,6 +57,7 @@ bool ReadPgm(const std::string& path, PageInk& page)
             page.top = std::min(page.top, y);
             page.bottom = std::max(page.bottom, y);
         }
+    }
     return true;
 }
 

@@ -14,6 +14,8 @@ struct PageInk {
     bool inked = false;
     int left = 0, top = 0, right = 0, bottom = 0;  // inclusive, pixels from the page's top left
     std::vector<int> inkedRows;                    // per pixel row: 1 when it holds ink
+    int longestRowRun = 0;                         // the longest unbroken ink along one pixel row
+    int longestColumnRun = 0;                      // the longest unbroken ink down one pixel column
 };
 
 /// True when pdftoppm can be run. Without it a test skips, unless VEXA_REQUIRE_ANCHORS=1 (CI), where it fails.
