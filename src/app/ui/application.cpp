@@ -112,6 +112,7 @@ int RunVexa9(int argc, char** argv)
     // point whatever it is (the core formats them in the C locale itself, this covers the rest).
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Vexa-9"));
+    InstallWindowPlacementRule();
     return RunMainWindow();
 }
 

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QList>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -103,6 +104,52 @@ private:
     QPointer<QWidget> owner_;
 };
 
+// True when |window| belongs to the popup (its own question "Do you really want to cancel?").
+bool OwnedByPopup(const CancelWindow& state, const QWidget* window)
+{
+    for (const QWidget* widget = window; widget != nullptr; widget = widget->parentWidget())
+        if (widget == state.popup)
+            return true;
+    return false;
+}
+
+// Installed on the application while the popup is open. The popup stands for work that runs: while a
+// modal window asks the user something (save changes? which file?) nothing runs, and an idle popup
+// behind the question only hides it. The popup hides while such windows are up and shows again when
+// the last of them has gone.
+class PromptWatcher : public QObject {
+public:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Show && type != QEvent::Hide) || !target->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(target);
+        CancelWindow& state = TheCancelWindow();
+        if (!window->isWindow() || !state.popup || OwnedByPopup(state, window))
+            return false;
+        prompts_.removeIf([](const QPointer<QWidget>& prompt) { return prompt.isNull(); });
+        if (type == QEvent::Show && window->isModal() && !prompts_.contains(window)) {
+            prompts_.append(window);
+            state.popup->hide();
+        } else if (type == QEvent::Hide && prompts_.removeAll(window) > 0 && prompts_.isEmpty()) {
+            state.popup->show();
+            state.popup->raise();
+            state.popup->repaint();
+        }
+        return false;
+    }
+
+private:
+    QList<QPointer<QWidget>> prompts_;
+};
+
+PromptWatcher*& ThePromptWatcher()
+{
+    static PromptWatcher* watcher = nullptr;
+    return watcher;
+}
+
 void Repaint(QWidget* widget)
 {
     if (widget)
@@ -137,7 +184,7 @@ QWidget* CreatePopup(QWidget* owner, bool cancellable, bool withProgress)
     if (cancellable) {
         state.cancelButton = new QPushButton(QStringLiteral("Cancel"), popup);
         state.cancelButton->setObjectName(QStringLiteral("id%1").arg(kCancelButtonId));
-        state.cancelButton->setFixedSize(56, 23);
+        state.cancelButton->setFixedSize(std::max(56, state.cancelButton->sizeHint().width()), 23);
         QObject::connect(state.cancelButton, &QPushButton::pressed, [] { TheCancelWindow().cancelRequested = true; });
         layout->addWidget(state.cancelButton, 0, Qt::AlignHCenter);
     }
@@ -153,6 +200,8 @@ void PlaceOverOwner(QWidget* popup, QWidget* owner)
 void ClosePopup()
 {
     CancelWindow& state = TheCancelWindow();
+    delete ThePromptWatcher();  // an event filter removes itself as it goes
+    ThePromptWatcher() = nullptr;
     delete state.popup.data();
     state.popup = nullptr;
     state.text = nullptr;
@@ -185,6 +234,11 @@ int ShowCancelWindow(QWidget* owner, int mode, int withProgress)
     PlaceOverOwner(popup, owner);
     popup->show();
     popup->raise();
+    popup->repaint();  // its text at once, before the work keeps the program from painting
+    if (ThePromptWatcher() == nullptr) {
+        ThePromptWatcher() = new PromptWatcher;
+        QCoreApplication::instance()->installEventFilter(ThePromptWatcher());
+    }
     // An Esc typed before the popup opened does not count.
     state.escapePressed = false;
     return 0;

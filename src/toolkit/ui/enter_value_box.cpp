@@ -221,9 +221,12 @@ void EnterValueBox::BuildLayout()
     okButton_ = WithId(new QPushButton(QStringLiteral("OK"), this), 1);
     cancelButton_ = WithId(new QPushButton(QStringLiteral("Cancel"), this), 2);
     const int buttonHeight = std::max(kButtonHeight, okButton_->sizeHint().height());
+    // Wide enough for both captions in the style's font; the gap between them stays.
+    const int buttonWidth =
+        std::max({kButtonWidth, okButton_->sizeHint().width(), cancelButton_->sizeHint().width()});
     const int buttonsTop = titleHeight + 20 + shift;
-    okButton_->setGeometry(width / 2 - 75, buttonsTop, kButtonWidth, buttonHeight);
-    cancelButton_->setGeometry(width / 2 + 10, buttonsTop, kButtonWidth, buttonHeight);
+    okButton_->setGeometry(width / 2 - 15 - buttonWidth, buttonsTop, buttonWidth, buttonHeight);
+    cancelButton_->setGeometry(width / 2 + 10, buttonsTop, buttonWidth, buttonHeight);
     okButton_->setDefault(true);
     okButton_->setAutoDefault(true);
     cancelButton_->setAutoDefault(false);

@@ -1,13 +1,17 @@
 // src/toolkit/ui/messages_window.cpp: the "Messages" window: list of lines, Print, Save As, Close Window.
 #include "toolkit/ui/messages_window.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
-#include <QResizeEvent>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
 #include "platform/file_stream.h"
 #include "toolkit/guarded_file.h"
@@ -41,34 +45,36 @@ MessagesWindow::MessagesWindow(QWidget* parent, const std::string& title, const 
     BuildLayout();
 }
 
-// Dialog units (322 x 158) as pixels of the dialog's font; the controls are placed as the classic
-// window placed them, and resizing moves them by the change of the client size.
+// The list over the buttons, laid out so that each button shows its whole caption and resizing
+// gives the list the room. The first size is 322 x 158 dialog units of the window's font, made wider
+// by SetLines for longer lines.
 void MessagesWindow::BuildLayout()
 {
     const QFontMetrics metrics(font());
     const int baseX = std::max(1, metrics.averageCharWidth());
     const int baseY = std::max(1, metrics.height());
-    const auto rect = [&](int x, int y, int w, int h) {
-        return QRect(x * baseX / 4, y * baseY / 8, w * baseX / 4, h * baseY / 8);
-    };
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("id%1").arg(kMessagesListId));
-    list_->setGeometry(rect(4, 4, 310, 120));
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     print_ = new QPushButton(QStringLiteral("Print"), this);
     print_->setObjectName(QStringLiteral("id%1").arg(kMessagesPrintId));
-    print_->setGeometry(rect(4, 127, 30, 11));
     print_->setAutoDefault(false);
     saveAs_ = new QPushButton(QStringLiteral("Save As"), this);
     saveAs_->setObjectName(QStringLiteral("id%1").arg(kMessagesSaveAsId));
-    saveAs_->setGeometry(rect(37, 127, 30, 11));
     saveAs_->setAutoDefault(false);
     close_ = new QPushButton(QStringLiteral("Close Window"), this);
     close_->setObjectName(QStringLiteral("id%1").arg(kMessagesCloseId));
-    close_->setGeometry(rect(274, 127, 40, 11));
     close_->setDefault(true);
-    const QRect whole = rect(0, 0, 322, 158);
-    resize(whole.size());
-    lastClientSize_ = whole.size();
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(print_);
+    buttons->addWidget(saveAs_);
+    buttons->addStretch(1);
+    buttons->addWidget(close_);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(list_, 1);
+    column->addLayout(buttons);
+    resize(322 * baseX / 4, 158 * baseY / 8);
     connect(close_, &QPushButton::clicked, this, &QDialog::accept);
     connect(print_, &QPushButton::clicked, this, &MessagesWindow::OnPrint);
     connect(saveAs_, &QPushButton::clicked, this, &MessagesWindow::OnSaveAs);
@@ -77,8 +83,19 @@ void MessagesWindow::BuildLayout()
 void MessagesWindow::SetLines(const std::vector<std::string>& lines)
 {
     list_->clear();
-    for (const std::string& line : lines)
-        list_->addItem(ToQt(TrimTrailingBlanks(line)));
+    const QFontMetrics metrics(list_->font());
+    int widest = 0;
+    for (const std::string& line : lines) {
+        const QString text = ToQt(TrimTrailingBlanks(line));
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+        list_->addItem(text);
+    }
+    // Wide enough for the longest line where the screen allows; the list scrolls sideways beyond.
+    const QMargins margins = layout()->contentsMargins();
+    const int frame = margins.left() + margins.right() + 2 * list_->frameWidth();
+    const int room = 2 * metrics.averageCharWidth() + list_->verticalScrollBar()->sizeHint().width();
+    if (widest + frame + room > width())
+        resize(widest + frame + room, height());
 }
 
 std::vector<std::string> MessagesWindow::Lines() const
@@ -96,20 +113,6 @@ void MessagesWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void MessagesWindow::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    if (!lastClientSize_.isValid())
-        return;
-    const int dx = event->size().width() - lastClientSize_.width();
-    const int dy = event->size().height() - lastClientSize_.height();
-    lastClientSize_ = event->size();
-    list_->resize(list_->width() + dx, list_->height() + dy);
-    print_->move(print_->x(), print_->y() + dy);
-    saveAs_->move(saveAs_->x(), saveAs_->y() + dy);
-    close_->move(close_->x() + dx, close_->y() + dy);
 }
 
 // Every line on the printed pages under the window's title and the heading; the first line that

@@ -25,13 +25,12 @@ public:
     /// |title| empty gives "Messages"; |heading| is the subtitle of printed pages.
     MessagesWindow(QWidget* parent, const std::string& title, const std::string& heading);
 
-    /// One entry per line, trailing blanks removed.
+    /// One entry per line, trailing blanks removed; the window widens for the longest line.
     void SetLines(const std::vector<std::string>& lines);
     [[nodiscard]] std::vector<std::string> Lines() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildLayout();
@@ -43,7 +42,6 @@ private:
     QPushButton* print_ = nullptr;
     QPushButton* saveAs_ = nullptr;
     QPushButton* close_ = nullptr;
-    QSize lastClientSize_;
 };
 
 /// Reads |path| line by line, trailing blanks removed; false when it cannot be opened.

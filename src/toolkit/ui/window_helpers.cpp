@@ -12,6 +12,7 @@
 #include <QCursor>
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,12 +131,94 @@ void ShowHelpTopic(UserInteraction* ui, int topic)
     (void)ShowMessage(ui, "Vexa-9 Help", text, kButtonsOk | kIconInformation);
 }
 
+namespace {
+
+constexpr const char* kCentreRequestName = "vexaCentreRequest";
+
+// Left on a window centred before it was shown: the rule centres it again once it has its size.
+class CentreRequest : public QObject {
+public:
+    CentreRequest(QWidget* window, const QWidget* over) : QObject(window), over_(const_cast<QWidget*>(over))
+    {
+        setObjectName(QString::fromLatin1(kCentreRequestName));
+    }
+    [[nodiscard]] const QWidget* Over() const { return over_.data(); }
+
+private:
+    QPointer<QWidget> over_;
+};
+
+CentreRequest* FindCentreRequest(const QWidget* window)
+{
+    QObject* found = window->findChild<QObject*>(QString::fromLatin1(kCentreRequestName), Qt::FindDirectChildrenOnly);
+    return dynamic_cast<CentreRequest*>(found);
+}
+
+// The frame around |window|'s client area: its own once it has been framed, else its owner's (the same
+// window system frames both alike), else none.
+QMargins FrameMargins(const QWidget* window)
+{
+    const auto framed = [](const QWidget* widget) {
+        return widget->frameGeometry().size() != widget->geometry().size();
+    };
+    const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    const QWidget* source = framed(window) ? window : (owner && framed(owner) ? owner : nullptr);
+    if (source == nullptr)
+        return {};
+    const QRect outer = source->frameGeometry();
+    const QRect inner = source->geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+bool IsPlacedWindow(const QWidget* widget)
+{
+    if (!widget->isWindow() || (widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return false;
+    switch (widget->windowType()) {
+    case Qt::Popup: case Qt::ToolTip: case Qt::Desktop: case Qt::SubWindow: case Qt::ForeignWindow:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The rule on the application: each top-level window is placed as it shows.
+class PlacementRule : public QObject {
+public:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || event->spontaneous() || !target->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(target);
+        if (!IsPlacedWindow(window))
+            return false;
+        if (CentreRequest* request = FindCentreRequest(window)) {
+            const QWidget* over = request->Over();
+            delete request;
+            CenterWindow(window, over);
+        }
+        KeepWindowOnScreen(window);
+        return false;
+    }
+};
+
+PlacementRule*& ThePlacementRule()
+{
+    static PlacementRule* rule = nullptr;
+    return rule;
+}
+
+}  // namespace
+
 void CenterWindow(QWidget* window, const QWidget* over)
 {
     if (window == nullptr)
         return;
     if (over == nullptr && window->parentWidget())
         over = window->parentWidget()->window();
+    if (!window->isVisible() && FindCentreRequest(window) == nullptr)
+        new CentreRequest(window, over);
     const QRect area = WorkArea(window);
     const QSize size = window->frameGeometry().size();
     const QPoint centre = over ? over->frameGeometry().center() : QPoint(area.right() / 2, area.bottom() / 2);
@@ -191,6 +274,44 @@ QRect KeepRectInArea(const QRect& rect, const QRect& area)
     const int x = std::max(std::min(rect.x(), area.left() + area.width() - width), area.left());
     const int y = std::max(std::min(rect.y(), area.top() + area.height() - height), area.top());
     return {x, y, width, height};
+}
+
+QRect FitFrameInArea(const QRect& frame, const QSize& minimum, const QRect& area)
+{
+    const int width = std::max(std::min(frame.width(), area.width()), std::min(minimum.width(), frame.width()));
+    const int height = std::max(std::min(frame.height(), area.height()), std::min(minimum.height(), frame.height()));
+    // Pulled back from the right and bottom first, then from the left and top: a window that cannot
+    // shrink to the area keeps its top-left corner (title bar, menus) on it.
+    const int x = std::max(std::min(frame.x(), area.left() + area.width() - width), area.left());
+    const int y = std::max(std::min(frame.y(), area.top() + area.height() - height), area.top());
+    return {x, y, width, height};
+}
+
+void KeepWindowOnScreen(QWidget* window)
+{
+    if (window == nullptr || !window->isWindow())
+        return;
+    const QMargins frame = FrameMargins(window);
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QRect outer = window->geometry().marginsAdded(frame);
+    const QRect kept = FitFrameInArea(outer, window->minimumSize() + frameSize, WorkAreaFor(outer));
+    if (kept == outer)
+        return;
+    window->setGeometry(kept.marginsRemoved(frame));
+}
+
+void InstallWindowPlacementRule()
+{
+    if (ThePlacementRule() != nullptr || QCoreApplication::instance() == nullptr)
+        return;
+    ThePlacementRule() = new PlacementRule;
+    QCoreApplication::instance()->installEventFilter(ThePlacementRule());
+}
+
+void RemoveWindowPlacementRule()
+{
+    delete ThePlacementRule();  // an event filter removes itself as it goes
+    ThePlacementRule() = nullptr;
 }
 
 QRect WorkAreaFor(const QRect& rect)

@@ -55,7 +55,8 @@ void ShowAboutBox(QWidget* owner);
 void SetAboutBoxHandler(std::function<void(QWidget*)> handler);
 
 /// Centres |window| over |over| (null: over its parent window; none: in the middle of the screen's
-/// work area), then keeps it 10 pixels inside the work area.
+/// work area), then keeps it 10 pixels inside the work area. A window not shown yet has no final
+/// size: with the placement rule installed it is centred again, with its real size, when it shows.
 void CenterWindow(QWidget* window, const QWidget* over);
 
 /// Centres |window| on the mouse cursor, then keeps it 10 pixels inside the work area.
@@ -71,6 +72,23 @@ void KeepWindowsInWorkArea(QWidget* window, const QWidget* first, const QWidget*
 
 /// |rect| moved, and cut only where it is larger than |area|, so that it lies wholly inside |area|.
 [[nodiscard]] QRect KeepRectInArea(const QRect& rect, const QRect& area);
+
+/// The frame |frame| of a window moved, and cut only where it is larger, so that it lies wholly
+/// inside |area|: KeepRectInArea, with the cut size not below |minimum| (a window cannot shrink
+/// further), the top-left corner then kept on the area.
+[[nodiscard]] QRect FitFrameInArea(const QRect& frame, const QSize& minimum, const QRect& area);
+
+/// Keeps the top-level |window| wholly on the work area of the screen that shows its centre: moved
+/// inside where it runs off, shrunk where it is larger. A window not framed yet counts its owner's
+/// frame.
+void KeepWindowOnScreen(QWidget* window);
+
+/// Installs (once) the rule every top-level window follows as it shows: one centred before it had
+/// its size is centred again, then each is kept on the screen (KeepWindowOnScreen). Menus and tips
+/// are left to Qt.
+void InstallWindowPlacementRule();
+/// Takes the rule away again (tests).
+void RemoveWindowPlacementRule();
 
 /// The work area of the screen that shows the centre of |rect|; the primary screen's when no screen
 /// does (a placement kept from a monitor that is gone).

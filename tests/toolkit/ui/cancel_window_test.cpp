@@ -3,11 +3,14 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -159,6 +162,56 @@ TEST_F(CancelWindowTest, TextTitleAndProgress)
     EXPECT_EQ(bar->value(), 0);
     SetCancelProgress(150);
     EXPECT_EQ(bar->value(), 100);
+}
+
+// While the user answers a question of the operation (save changes? which file?) nothing runs: the
+// popup is out of the way while the question is up, nested questions included, and is back with its
+// text once the last is answered. Its own question (cancel?) does not hide it.
+TEST_F(CancelWindowTest, ThePopupGivesWayToQuestionsAndComesBackWithItsText)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        bool nested;
+    };
+    const Case kCases[] = {{"stand-by", -1, false}, {"cancellable", 1, false}, {"question within a question", -1, true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        BusyScope busy(&owner_, c.mode, false);
+        SetCancelText(&owner_, "Reading TMATS file");
+        QPointer<QWidget> popup = TheCancelWindow().popup;
+        ASSERT_TRUE(popup && popup->isVisible());
+        std::vector<bool> shownDuringQuestions;
+        test::WhenModalShown([&](QWidget* question) {
+            shownDuringQuestions.push_back(popup->isVisible());
+            if (c.nested) {
+                test::WhenModalShown([&](QWidget* inner) {
+                    shownDuringQuestions.push_back(popup->isVisible());
+                    static_cast<QMessageBox*>(inner)->button(QMessageBox::Ok)->click();
+                });
+                QMessageBox::information(question, QStringLiteral("Save As"), QStringLiteral("Which file?"));
+                shownDuringQuestions.push_back(popup->isVisible());
+            }
+            static_cast<QMessageBox*>(question)->button(QMessageBox::No)->click();
+        });
+        EXPECT_EQ(QMessageBox::question(&owner_, QStringLiteral("Close TMATS File"), QStringLiteral("Save changes?"),
+                                        QMessageBox::Yes | QMessageBox::No),
+                  QMessageBox::No);
+        EXPECT_EQ(shownDuringQuestions, std::vector<bool>(c.nested ? 3 : 1, false));
+        ASSERT_TRUE(popup);
+        EXPECT_TRUE(popup->isVisible());
+        EXPECT_EQ(GetCancelText(), "Reading TMATS file");
+    }
+    // The popup's own question leaves it up.
+    ShowCancelWindow(&owner_, 1, 0);
+    bool shownDuringOwnQuestion = false;
+    test::WhenModalShown([&](QWidget* question) {
+        shownDuringOwnQuestion = TheCancelWindow().popup->isVisible();
+        static_cast<QMessageBox*>(question)->button(QMessageBox::No)->click();
+    });
+    TheCancelWindow().cancelRequested = true;
+    EXPECT_EQ(CheckCancel(&owner_), 0);
+    EXPECT_TRUE(shownDuringOwnQuestion);
 }
 
 TEST(BusyTimeTexts, NowAndElapsedTimes)

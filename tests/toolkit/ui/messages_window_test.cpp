@@ -7,7 +7,10 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPrinter>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 #include "document/work_folder.h"
@@ -83,6 +86,30 @@ TEST(MessagesWindow, EscLeavesItOpenAndResizingMovesTheControls)
     EXPECT_EQ(close->pos(), closeBefore.topLeft() + QPoint(100, 50));
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
+}
+
+// Each button shows its whole caption, and every line can be read: the window opens wide enough for
+// the longest line where the screen has the room, and the list scrolls sideways beyond.
+TEST(MessagesWindow, ButtonsShowTheirCaptionsAndLongLinesCanBeRead)
+{
+    const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+    for (const int extra : {0, 60, 400}) {
+        SCOPED_TRACE(extra);
+        const std::string line = "The TMATS command 'D-1\\MN2-1-1:DE;' was too long. " + std::string(extra, 'X');
+        MessagesWindow window(nullptr, "Vexa-9 Error Messages", "TMATS File: a.tma");
+        window.SetLines({"ERROR Parsing TMATS File:", line});
+        window.show();
+        QCoreApplication::processEvents();
+        for (QPushButton* button : window.findChildren<QPushButton*>())
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        auto* list = window.findChild<QListWidget*>(QStringLiteral("id101"));
+        ASSERT_NE(list, nullptr);
+        const int needed = list->fontMetrics().horizontalAdvance(QString::fromStdString(line));
+        EXPECT_GE(list->viewport()->width() + list->horizontalScrollBar()->maximum(), needed);
+        if (needed + 100 < screenWidth) {
+            EXPECT_GE(list->viewport()->width(), needed);  // no scrolling where the screen has the room
+        }
+    }
 }
 
 TEST(MessagesWindow, PrintPrintsEveryLineUnderTheTitleAndTheHeading)

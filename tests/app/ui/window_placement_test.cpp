@@ -1,0 +1,282 @@
+// tests/app/ui/window_placement_test.cpp: every window a command opens lies on the screen and shows its
+// buttons and column captions whole.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+
+#include "app/ui/application.h"
+#include "app/ui/data_source_pickers.h"
+#include "app/ui/main_window.h"
+#include "document/app_globals.h"
+#include "document/work_folder.h"
+#include "mdb/ui/database_editor_dialog.h"
+#include "platform/ini_file.h"
+#include "reports/ui/report_generation_dialog.h"
+#include "support/test_env.h"
+#include "toolkit/ui/list_choice_dialog.h"
+#include "toolkit/ui/messages_window.h"
+#include "toolkit/ui/selection_dialog.h"
+#include "toolkit/ui/window_helpers.h"
+
+namespace vexa {
+namespace {
+
+// What is wrong with the shown top-level |window| as a user meets it: a frame reaching beyond the work
+// area, a button narrower than its caption needs, a column caption cut by its column.
+std::vector<std::string> PlacementFaults(QWidget* window)
+{
+    std::vector<std::string> faults;
+    const std::string title = window->windowTitle().toStdString() + " (" + window->metaObject()->className() + ")";
+    const QRect area = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    if (!area.contains(frame))
+        faults.push_back(title + ": frame " + std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " " +
+                         std::to_string(frame.width()) + "x" + std::to_string(frame.height()) +
+                         " runs off the work area " + std::to_string(area.width()) + "x" +
+                         std::to_string(area.height()));
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->window() != window || !button->isVisibleTo(window) || button->text().isEmpty())
+            continue;
+        if (button->width() < button->sizeHint().width())
+            faults.push_back(title + ": button '" + button->text().toStdString() + "' is " +
+                             std::to_string(button->width()) + " wide, its caption needs " +
+                             std::to_string(button->sizeHint().width()));
+    }
+    for (QHeaderView* header : window->findChildren<QHeaderView*>()) {
+        if (header->window() != window || !header->isVisibleTo(window) || header->orientation() != Qt::Horizontal ||
+            header->model() == nullptr)
+            continue;
+        const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int section = 0; section < header->count(); ++section) {
+            const QString caption = header->model()->headerData(section, Qt::Horizontal).toString();
+            if (header->isSectionHidden(section) || caption.isEmpty())
+                continue;
+            const int needed = header->fontMetrics().horizontalAdvance(caption) + margin;
+            if (header->sectionSize(section) < needed)
+                faults.push_back(title + ": column '" + caption.toStdString() + "' is " +
+                                 std::to_string(header->sectionSize(section)) + " wide, its caption needs " +
+                                 std::to_string(needed));
+        }
+    }
+    return faults;
+}
+
+// Walks the modal windows a command opens, as a user who looks at each and goes on: pickers are
+// answered with their first choice (so that the editor behind them opens), questions with their default
+// button (No to saving changes), every other window is cancelled. Each window is checked once.
+class WindowWalker {
+public:
+    WindowWalker()
+    {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Step(); });
+        timer_.start();
+    }
+    std::vector<std::string> seen;    // titles of the windows checked
+    std::vector<std::string> faults;
+
+    void Check(QWidget* window)
+    {
+        if (checked_.count(window) != 0)
+            return;
+        checked_.insert(window);
+        seen.push_back(window->windowTitle().toStdString());
+        for (std::string& fault : PlacementFaults(window))
+            faults.push_back(std::move(fault));
+    }
+
+private:
+    void Step()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible())
+            return;
+        Check(modal);
+        if (++attempts_[modal] > 100) {  // a window that will not go: hidden, which ends its loop
+            ADD_FAILURE() << modal->windowTitle().toStdString() << " does not close";
+            modal->hide();
+            return;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            QAbstractButton* answer = box->defaultButton();
+            if (box->text().contains(QStringLiteral("Save changes")) || box->text().contains(QStringLiteral("save")))
+                answer = box->button(QMessageBox::No) ? box->button(QMessageBox::No) : answer;
+            if (answer)
+                answer->click();
+            else
+                box->close();
+        } else if (qobject_cast<SelectPickerDialog*>(modal) || qobject_cast<SelectionDialogWindow*>(modal) ||
+                   qobject_cast<ListChoiceDialog*>(modal)) {
+            if (pickersAnswered_.insert(modal).second)
+                QMetaObject::invokeMethod(modal, "accept");
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+    }
+
+    QTimer timer_;
+    std::set<QWidget*> checked_;
+    std::set<QWidget*> pickersAnswered_;
+    std::map<QWidget*, int> attempts_;
+};
+
+class WindowPlacementTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetGlobals();
+        ResetWorkFolder();
+        ::setenv("XDG_DATA_HOME", dir_.File("data").c_str(), 1);
+        std::filesystem::copy_file(test::FixturePath("document/open_save/every_group.tma"), source_);
+        InstallWindowPlacementRule();
+    }
+    void TearDown() override
+    {
+        RemoveWindowPlacementRule();
+        RemoveWorkFolder();
+        ::setenv("XDG_DATA_HOME", savedData_.c_str(), 1);
+        DiscardAllProfiles();
+        ResetGlobals();
+    }
+    test::TempDir dir_;
+    std::string source_ = dir_.File("flight.tma");
+    std::string savedData_ = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+};
+
+// Placements of a window frame on a 1280 x 800 work area below a 40-pixel panel.
+TEST(FitFrameInArea, MovesAndShrinksAFrameOntoTheWorkArea)
+{
+    const QRect area(0, 40, 1280, 760);
+    struct Case {
+        const char* name;
+        QRect frame;
+        QSize minimum;
+        QRect placed;
+    };
+    const Case kCases[] = {
+        {"inside stays", {100, 100, 400, 300}, {0, 0}, {100, 100, 400, 300}},
+        {"tall dialog at the owner's centre moves up", {499, 459, 500, 818}, {0, 0}, {499, 40, 500, 760}},
+        {"below the bottom moves up", {300, 700, 400, 300}, {0, 0}, {300, 500, 400, 300}},
+        {"right of the screen moves left", {1200, 100, 400, 300}, {0, 0}, {880, 100, 400, 300}},
+        {"above and left of the area moves in", {-50, 0, 400, 300}, {0, 0}, {0, 40, 400, 300}},
+        {"a remembered place on a monitor that is gone", {2500, 900, 600, 400}, {0, 0}, {680, 400, 600, 400}},
+        {"wider than the screen shrinks", {-100, 100, 1500, 300}, {0, 0}, {0, 100, 1280, 300}},
+        {"one that cannot shrink keeps its title bar on the area", {200, 200, 600, 900}, {600, 850},
+         {200, 40, 600, 850}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FitFrameInArea(c.frame, c.minimum, area), c.placed);
+    }
+}
+
+// With the document open and the main window filling most of the screen, each command's windows open
+// wholly on the work area, with every button and column caption whole.
+TEST_F(WindowPlacementTest, EveryWindowOfTheCommandsLiesOnTheScreenWithItsCaptionsWhole)
+{
+    MainWindow window;
+    ASSERT_TRUE(InitApplication(window));
+    const QRect area = window.screen()->availableGeometry();
+    window.setGeometry(area.adjusted(20, 20, -20, -20));
+    // The document is opened as the file chooser would return it.
+    {
+        bool answered = false;
+        QTimer timer;
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog && !answered) {
+                answered = true;
+                dialog->selectFile(QString::fromStdString(source_));
+                QMetaObject::invokeMethod(dialog, "accept");
+            } else if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                box->close();
+            } else if (auto* messages = qobject_cast<MessagesWindow*>(QApplication::activeModalWidget())) {
+                messages->accept();
+            }
+        });
+        timer.start();
+        window.Command(kCmdOpenFile)->trigger();
+    }
+    ASSERT_TRUE(Globals().fileOpen);
+
+    const auto menu = [&window](int id) {
+        return [&window, id] {
+            QAction* action = window.Command(id);
+            ASSERT_NE(action, nullptr);
+            ASSERT_TRUE(action->isEnabled());
+            action->trigger();
+        };
+    };
+    struct Command {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Command kCommands[] = {
+        {"General Information", menu(kCmdEditGeneral)},
+        {"Transmission Attributes", menu(kCmdEditTransmission)},
+        {"Recorder/Reproducer Attributes", menu(kCmdEditRecorder)},
+        {"Multiplexing/Modulation", menu(kCmdEditMultiplex)},
+        {"Stream Format Information", menu(kCmdStreamFormat)},
+        {"Data Conversion Information", menu(kCmdDataConversion)},
+        {"Airborne Hardware", menu(kCmdEditHardware)},
+        {"Vendor Specific", menu(kCmdEditVendor)},
+        {"Display Plots", menu(kCmdViewPlots)},
+        {"Report Options", menu(kCmdReportOptions)},
+        {"Measurement Database Version/Location", menu(30)},
+        {"Import External File", menu(31)},
+        {"Sample Rate Options", menu(kCmdSampleRateOptions)},
+        {"Comment Field Options", menu(kCmdCommentFieldOptions)},
+        {"Vexa-Update Options", menu(kCmdUpdateOptions)},
+        {"IRIG Versions", menu(kCmdIrigVersions)},
+        {"Translator Defaults", menu(kCmdWyleDefaults)},
+        {"About", menu(kCmdAbout)},
+        {"Report Generation", [&window] { (void)ShowReportGeneration(&window); }},
+        {"Measurement Database editor", [&window] { RunDatabaseEditor(&window, window.Interaction()); }},
+    };
+    std::vector<std::string> faults;
+    for (const Command& command : kCommands) {
+        SCOPED_TRACE(command.name);
+        WindowWalker walker;
+        command.run();
+        // Windows left open beside the main window (grids, viewers) count too.
+        for (QWidget* other : QApplication::topLevelWidgets())
+            if (other != &window && other->isVisible() && other->windowType() != Qt::Popup &&
+                other->windowType() != Qt::ToolTip) {
+                walker.Check(other);
+                other->close();
+            }
+        EXPECT_FALSE(walker.seen.empty()) << "no window opened";
+        faults.insert(faults.end(), walker.faults.begin(), walker.faults.end());
+    }
+    std::string all;
+    for (const std::string& fault : faults)
+        all += fault + "\n";
+    EXPECT_TRUE(faults.empty()) << all;
+    Globals().changed = false;
+    EXPECT_TRUE(window.close());
+}
+
+}  // namespace
+}  // namespace vexa
