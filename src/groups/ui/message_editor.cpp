@@ -464,8 +464,10 @@ bool InitMessageSheet(QWidget*)
     return true;
 }
 
-bool ApplyMessageSheet(QWidget*)
+bool ApplyMessageSheet(QWidget* sheet)
 {
+    if (RefuseSemicolonInFields(g_editor->ui, sheet))
+        return false;
     MessageGroup& group = g_editor->group;
     group.testItem = ControlText(PropertySheetPage(2), kMessageTestItemId);
     std::string comment = FromQt(Comments()->toPlainText());

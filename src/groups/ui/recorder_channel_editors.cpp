@@ -177,7 +177,8 @@ std::vector<std::string> ChoiceTexts(const ChannelAttribute& attribute, int edit
     return texts;
 }
 
-// Asks for a text until it holds no ';' (message 402 otherwise). False on Cancel.
+// Asks for a text until it holds no ';' (message 402 otherwise), which would end its command early. False
+// on Cancel.
 bool AskName(QWidget* page, UserInteraction* ui, std::string& value, int maximum, std::string_view prompt)
 {
     std::string text = value;
@@ -414,7 +415,7 @@ bool EditScalar(QWidget* page, UserInteraction* ui, const ChannelAttribute& attr
     } else if (prompt != nullptr && prompt->integer) {
         if (EnterIntegerTextMax(page, -kRecorderDetailsListId, entered, 0, text) != 1)
             return false;
-    } else if (EnterString(page, -kRecorderDetailsListId, entered, prompt != nullptr ? prompt->width : 0, text) != 1) {
+    } else if (!AskName(page, ui, entered, prompt != nullptr ? prompt->width : 0, text)) {
         return false;
     }
     if (entered == value)
