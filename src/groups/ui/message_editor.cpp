@@ -606,8 +606,12 @@ bool RunMessageTreeCommand(QTreeWidgetItem* item, int command)
     return changed;
 }
 
-bool EditMessageAttributes(QWidget* owner, UserInteraction& ui, const std::string& linkName)
+bool EditMessageAttributes(QWidget* owner, UserInteraction& ui, const std::string& name)
 {
+    // Without a link the user chooses one among the message data links, or names a new one.
+    std::string linkName = name;
+    if (linkName.empty() && !ChooseMessageDataLink(&ui, linkName))
+        return false;
     if (linkName.empty())
         return false;
     MessageNameChanges().clear();

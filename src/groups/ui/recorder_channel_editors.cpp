@@ -571,11 +571,13 @@ bool RunChannelEntryCommand(QWidget* page, int buttonId, RecorderTrack& track, i
 
 bool EditChannelMessageData(QWidget* sheet, UserInteraction& ui, const RecorderTrack* track, int edition)
 {
-    // The track's data link (from 2007 the track list's last column); asked for when it names none.
+    // Only a message data link is edited here: the user chooses one, starting on the track's link (from
+    // 2007 the track list's last column) when that is one. The track's link may be a bus or PCM link,
+    // which must not be given an S group.
     std::string link;
     if (track != nullptr && edition >= 2007 && !track->values.empty())
         link = track->values.back();
-    if (link.empty() && SelectMultiplexLink(&ui, link, "Select Data Link") < 0)
+    if (!ChooseMessageDataLink(&ui, link))
         return false;
     return EditMessageAttributes(sheet, ui, link);
 }
