@@ -148,6 +148,22 @@ TEST_F(MultiplexDialogTest, UnchangedOkCancelAndANewGroup)
     EXPECT_EQ(ReadWorkFile("[vexa]MULT.M02"), "M-2\\ID:OTHERSRC;\nM-2\\BB3:50;\nM-2\\BSG1:PCM;\nM-2\\SI\\N:0;\n");
 }
 
+// The subcarrier count is written at every OK after a change, 0 included, also for a group that never
+// stated it.
+TEST_F(MultiplexDialogTest, SubcarrierCountIsAlwaysWritten)
+{
+    Globals().documentEdition = 2004;
+    WriteWorkFile(kMFile, "M-1\\ID:SRC;\r\nM-1\\BSG1:PCM;\r\nM-1\\BB3:10;\r\n");
+    EXPECT_TRUE(Run("SRC", [](MultiplexDialog* dialog) {
+        TypeInto(dialog, 321, "0");
+        QTest::mouseClick(In(dialog, 1), Qt::LeftButton);
+    }));
+    const GroupWorkFile group = ReadGroup(WorkFile(kMFile));
+    EXPECT_EQ(group.Text("BB3"), "100");
+    ASSERT_TRUE(group.StoredValue("SI\\N").has_value());
+    EXPECT_EQ(group.Text("SI\\N"), "0");
+}
+
 // A baseband signal type no entry stands for is announced and becomes PCM, which OK writes.
 TEST_F(MultiplexDialogTest, UnknownBasebandTypeBecomesPcm)
 {
