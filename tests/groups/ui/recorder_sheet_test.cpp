@@ -497,6 +497,28 @@ TEST_F(RecorderSheetTest, LinkButtonsFollowTheChannel)
     EXPECT_EQ(editorTitle, "Edit Message Attributes - Data Link: MSG1");
 }
 
+// A channel attribute typed as text is asked for again while it holds ';', which would end its command
+// early; the text without it is written.
+TEST_F(RecorderSheetTest, ChannelTextAttributeRefusesASemicolon)
+{
+    Globals().documentEdition = 2011;
+    WriteWorkFile(kRFile, "R-1\\ID:REC;\r\nR-1\\N:1;\r\nR-1\\TK1-1:1;\r\nR-1\\CDT-1:PCMIN;\r\nR-1\\PDTF-1:1;\r\n");
+    ui_.Expect("semi-colon");
+    QString prompt;
+    EXPECT_TRUE(RunSheet("REC", [&prompt](QDialog* sheet) {
+        ClickTab(sheet, 8);
+        ClickRow(Control<QTreeWidget>(sheet, kRecorderTrackListId), 0);
+        auto* details = Control<QTreeWidget>(sheet, kRecorderDetailsListId);
+        ClickRow(details, 4);
+        prompt = details->topLevelItem(4)->text(0);
+        AnswerValueBoxes({"1;2", "12"});
+        ClickButton(sheet, kRecorderDetailsEditId);
+        ClickText(sheet, "OK");
+    }));
+    EXPECT_EQ(prompt, "Input Threshold");
+    EXPECT_EQ(ReadGroup(WorkFile(kRFile)).Text("ITH-1"), "12");
+}
+
 // "Edit Message Data" on a 1553 channel whose link is a bus link offers only message data links: with
 // none defined the user may name a new one, but not the bus link. Whatever the user answers, the message
 // editor never opens on the bus link, and after Cancel of the sheet the document saves as it was.
