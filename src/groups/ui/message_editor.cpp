@@ -606,10 +606,10 @@ bool RunMessageTreeCommand(QTreeWidgetItem* item, int command)
     return changed;
 }
 
-bool EditMessageAttributes(QWidget* owner, UserInteraction& ui, const std::string& name)
+bool EditMessageAttributes(QWidget* owner, UserInteraction& ui, const std::string& givenLink)
 {
     // Without a link the user chooses one among the message data links, or names a new one.
-    std::string linkName = name;
+    std::string linkName = givenLink;
     if (linkName.empty() && !ChooseMessageDataLink(&ui, linkName))
         return false;
     if (linkName.empty())
