@@ -95,8 +95,9 @@ void WriteMessage(GroupText& out, BusStoreKeys& store, const std::string& bm, bo
     // A command word entry keeps its first character, the word its first four.
     for (const CodeWidth& field : {CodeWidth{"CWE-", 1}, CodeWidth{"CMD-", 4}})
         edition >= 2011 ? out.Stored(field.code + bm, field.width) : out.Drop(field.code + bm);
-    for (const CodeWidth& field : {CodeWidth{"TRN-", 32}, CodeWidth{"TRA-", 5}, CodeWidth{"STN-", 32}, CodeWidth{"STA-", 5},
-                                   CodeWidth{"TRM-", 1}, CodeWidth{"DWC-", 5}, CodeWidth{"SPR-", 200}})
+    for (const CodeWidth& field : {CodeWidth{"TRN-", 32}, CodeWidth{"TRA-", 5}, CodeWidth{"STN-", 32},
+                                   CodeWidth{"STA-", 5}, CodeWidth{"TRM-", 1}, CodeWidth{"DWC-", 5},
+                                   CodeWidth{"SPR-", 200}})
         out.Stored(field.code + bm, field.width);
     edition >= 2009 ? out.Stored("BMG\\FOT-" + bm, 1) : out.Drop("BMG\\FOT-" + bm);
     for (const CodeWidth& field : {CodeWidth{"LBL-", 8}, CodeWidth{"SDI-", 3}})
@@ -211,7 +212,8 @@ std::string RenderBusGroup(BusStoreKeys& store, const std::string& prefix, const
     out.Stored("TA", 16);
     if (edition >= 2007) {
         store.Use("BP");
-        std::string parity = BusTmatsValue(BusValueForm::Parity, values.busParity ? *values.busParity : store.Value("BP"));
+        std::string parity =
+            BusTmatsValue(BusValueForm::Parity, values.busParity ? *values.busParity : store.Value("BP"));
         if (parity.size() > 2)
             parity.resize(2);
         out.Line("BP", parity);
