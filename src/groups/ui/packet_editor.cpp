@@ -455,7 +455,11 @@ bool EditCommentNode(QTreeWidgetItem* item)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setObjectName("id1");
     buttons->button(QDialogButtonBox::Cancel)->setObjectName("id2");
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    // A ';' would end the packet's comment command early: OK keeps the dialog open until it is gone.
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog] {
+        if (!RefuseSemicolonInFields(g_editor->ui, &dialog))
+            dialog.accept();
+    });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(edit);

@@ -501,6 +501,46 @@ TEST_F(PacketEditorTest, CommentDialogKeepsItsLines)
     EXPECT_EQ(group.comment, "link comment");
 }
 
+// A ';' in a packet's comment or in the link's comments would end the command early: each OK refuses it
+// (message 402) and keeps its window open; the text without it is written.
+TEST_F(PacketEditorTest, CommentsWithASemicolonAreRefusedAtOk)
+{
+    ui_.AllowAnyMessage();
+    const auto typeOver = [](QPlainTextEdit* edit, const QString& text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    bool packetCommentRefused = false;
+    bool commentsRefused = false;
+    EXPECT_EQ(RunSheet([&](QDialog* sheet) {
+                  WhenCommentDialogShown([&](QDialog* dialog) {
+                      auto* edit = dialog->findChild<QPlainTextEdit*>("id801");
+                      typeOver(edit, "one;two");
+                      ClickText(dialog, "OK");
+                      packetCommentRefused = dialog->isVisible();
+                      typeOver(edit, "one two");
+                      ClickText(dialog, "OK");
+                  });
+                  EXPECT_TRUE(RunPacketTreeCommand(Node(sheet, {0, 2}), kPacketCmdEdit));
+                  ClickTab(sheet, 5);
+                  auto* comments = Control<QPlainTextEdit>(sheet, kPacketCommentsId);
+                  typeOver(comments, "link;two");
+                  ClickText(sheet, "OK");
+                  commentsRefused = sheet->isVisible();
+                  if (commentsRefused) {
+                      typeOver(comments, "link two");
+                      ClickText(sheet, "OK");
+                  }
+              }),
+              1);
+    EXPECT_TRUE(packetCommentRefused);
+    EXPECT_TRUE(commentsRefused);
+    const std::string written = ReadWorkFile(kSFile);
+    EXPECT_NE(written.find("S-2\\COM-1:one two;"), std::string::npos) << written;
+    EXPECT_NE(written.find("S-2\\COM:link two;"), std::string::npos) << written;
+}
+
 }  // namespace
 }  // namespace vexa::test
 
