@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -282,7 +283,14 @@ TEST_F(MultiplexDialogTest, RealGroupsKeepTheirCommands)
                 QTest::mouseClick(In(dialog, 1), Qt::LeftButton);
             });
             EXPECT_TRUE(EditMultiplexModulation(nullptr, ui, name));
-            EXPECT_EQ(ReadGroup(path, number).Commands(), before);
+            // Every command stays; a group that did not state its subcarrier count gets it.
+            std::multiset<std::string> expected(before.begin(), before.end());
+            const std::string count = "M-" + std::to_string(number) + "\\SI\\N:";
+            if (std::none_of(before.begin(), before.end(),
+                             [&count](const std::string& command) { return command.rfind(count, 0) == 0; }))
+                expected.insert(count + "0;");
+            const std::vector<std::string> after = ReadGroup(path, number).Commands();
+            EXPECT_EQ(std::multiset<std::string>(after.begin(), after.end()), expected);
 
             WriteWorkFile(file, bytes);
             ui.Expect("Save changes before closing?", Answer::No);
