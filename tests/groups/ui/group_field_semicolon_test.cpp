@@ -111,7 +111,10 @@ TEST_F(GroupFieldSemicolonTest, OkRefusesASemicolonAndWritesTheFieldWithout)
         // Saved and opened again, the field holds what was typed, and nothing else came of it.
         Globals().changed = true;
         ASSERT_TRUE(SaveTmatsFile(&ui));
-        ASSERT_NO_FATAL_FAILURE(OpenDocument(path, ReadFileBytes(path)));
+        const std::string saved = ReadFileBytes(path);
+        TearDown();
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(OpenDocument(path, saved));
         const GroupWorkFile group = ReadGroupFile(c.prefix, WorkFile(c.workFile));
         EXPECT_EQ(group.Text(c.code), "AB CD");
     }

@@ -559,7 +559,8 @@ TEST_F(RecorderSheetTest, EditMessageDataOnABusChannelLeavesTheBusLinkAlone)
         const std::string saved = withoutTime(ReadFileBytes(path));
         std::map<std::string, std::string> before;
         for (const auto& entry : std::filesystem::directory_iterator(WorkFolderPath()))
-            before[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+            if (entry.is_regular_file())
+                before[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
 
         // A message editor opened over the sheet is noted and closed, so that the fault cannot hang the test.
         bool editorOpened = false;
@@ -588,7 +589,8 @@ TEST_F(RecorderSheetTest, EditMessageDataOnABusChannelLeavesTheBusLinkAlone)
         EXPECT_LE(FindDataLink(nullptr, 'S', "BUS1"), 0);
         std::map<std::string, std::string> after;
         for (const auto& entry : std::filesystem::directory_iterator(WorkFolderPath()))
-            after[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+            if (entry.is_regular_file())
+                after[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
         EXPECT_EQ(after, before);
         Globals().changed = true;
         ASSERT_TRUE(SaveTmatsFile(&saveUi));
