@@ -713,6 +713,9 @@ bool InitPacketSheet(QWidget*)
     if (g.replaced)
         MarkPageChanged(1);
     ShowErrorLog(g_editor->ui, kReadLog, g_editor->link.c_str(), Globals().currentFile);
+    std::error_code error;
+    if (const std::string log = WorkFilePath("%s", kReadLog); std::filesystem::file_size(log, error) == 0 && !error)
+        std::filesystem::remove(log, error);  // opened by the reading, nothing written to it
     return true;
 }
 
