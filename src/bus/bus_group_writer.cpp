@@ -141,7 +141,8 @@ void WriteMessage(GroupText& out, BusStoreKeys& store, const std::string& bm, bo
 void WriteBus(GroupText& out, BusStoreKeys& store, int bus, int edition)
 {
     const std::string b = std::to_string(bus);
-    out.Stored("BID-" + b, 4);
+    // Files of the later editions carry eight-digit bus IDs: a bus ID is cut only beyond eight.
+    out.Stored("BID-" + b, 8);
     out.Stored("BNA-" + b, 32);
     // The bus type as written decides on the ARINC 429 codes of its messages.
     std::string type = store.Value("BT-" + b);

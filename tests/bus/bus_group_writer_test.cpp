@@ -118,7 +118,7 @@ TEST(BusGroupWriter, ValuesLongerThanTheirFieldAreCut)
     const Case cases[] = {
         {"TA:ArticleOfSeventeen;", 2009, "\\TA:ArticleOfSevente;"},
         {"BP:EVENLY;", 2009, "\\BP:EV;"},
-        {"NBS\\N:1;BID-1:00011;", 2009, "\\BID-1:0001;"},
+        {"NBS\\N:1;BID-1:000000011;", 2009, "\\BID-1:00000001;"},
         {"NBS\\N:1;BNA-1:" + std::string(40, 'b') + ";", 2009, "\\BNA-1:bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb;"},
         {"NBS\\N:1;U1M-1:11110000111100001;", 2009, "\\U1M-1:1111000011110000;"},
         {"NBS\\N:1;TK\\N-1:1;TS-1-1:1234;", 2009, "\\TS-1-1:123;"},
