@@ -18,6 +18,7 @@
 #include "app/ui/tmats_tree.h"
 #include "document/app_globals.h"
 #include "document/open_save_fixture.h"
+#include "document/data_sources.h"
 #include "document/work_folder.h"
 #include "groups/group_work_file.h"
 #include "groups/ui/group_sheet_test_support.h"
@@ -283,10 +284,12 @@ TEST_F(MultiplexDialogTest, RealGroupsKeepTheirCommands)
                 QTest::mouseClick(In(dialog, 1), Qt::LeftButton);
             });
             EXPECT_TRUE(EditMultiplexModulation(nullptr, ui, name));
-            // Every command stays; a group that did not state its subcarrier count gets it.
+            // Every command stays; a group that did not state its subcarrier count gets it (when the dialog
+            // edits this group: a group without a source name is not found by it).
             std::multiset<std::string> expected(before.begin(), before.end());
             const std::string count = "M-" + std::to_string(number) + "\\SI\\N:";
-            if (std::none_of(before.begin(), before.end(),
+            if (FindDataSource(nullptr, name, 'M') == number &&
+                std::none_of(before.begin(), before.end(),
                              [&count](const std::string& command) { return command.rfind(count, 0) == 0; }))
                 expected.insert(count + "0;");
             const std::vector<std::string> after = ReadGroup(path, number).Commands();
