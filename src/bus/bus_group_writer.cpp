@@ -48,6 +48,12 @@ const char* TextOf(const ListText (&table)[N], std::string_view code)
     return nullptr;
 }
 
+// A code and the most characters its value takes in the group.
+struct CodeWidth {
+    const char* code;
+    size_t width;
+};
+
 // Collects the lines of the group.
 class GroupText {
 public:
@@ -58,10 +64,13 @@ public:
         if (!value.empty())
             text_.append(prefix_).append(code).append(1, ':').append(value).append(";\n");
     }
-    // The stored value of |code|, written in its TMATS form.
-    void Stored(const std::string& code, BusValueForm form = BusValueForm::Text)
+    // The stored value of |code|, written in its TMATS form and cut to the |width| of its field.
+    void Stored(const std::string& code, size_t width, BusValueForm form = BusValueForm::Text)
     {
-        Line(code, BusTmatsValue(form, store_.Value(code)));
+        std::string value = BusTmatsValue(form, store_.Value(code));
+        if (value.size() > width)
+            value.resize(width);
+        Line(code, value);
     }
     // A count line, written even when the count is missing; answers the count read.
     int Count(const std::string& code)
@@ -81,17 +90,20 @@ private:
 
 void WriteMessage(GroupText& out, BusStoreKeys& store, const std::string& bm, bool a429, int edition)
 {
-    out.Stored("MID-" + bm);
-    out.Stored("MNA-" + bm);
-    for (const char* code : {"CWE-", "CMD-"})
-        edition >= 2011 ? out.Stored(code + bm) : out.Drop(code + bm);
-    for (const char* code : {"TRN-", "TRA-", "STN-", "STA-", "TRM-", "DWC-", "SPR-"})
-        out.Stored(code + bm);
-    edition >= 2009 ? out.Stored("BMG\\FOT-" + bm) : out.Drop("BMG\\FOT-" + bm);
-    for (const char* code : {"LBL-", "SDI-"})
-        edition >= 2004 && a429 ? out.Stored(code + bm) : out.Drop(code + bm);
-    for (const char* code : {"RCWE-", "RCMD-"})
-        edition >= 2011 ? out.Stored(code + bm) : out.Drop(code + bm);
+    out.Stored("MID-" + bm, 8);
+    out.Stored("MNA-" + bm, 32);
+    // A command word entry keeps its first character, the word its first four.
+    for (const CodeWidth& field : {CodeWidth{"CWE-", 1}, CodeWidth{"CMD-", 4}})
+        edition >= 2011 ? out.Stored(field.code + bm, field.width) : out.Drop(field.code + bm);
+    for (const CodeWidth& field : {CodeWidth{"TRN-", 32}, CodeWidth{"TRA-", 5}, CodeWidth{"STN-", 32},
+                                   CodeWidth{"STA-", 5}, CodeWidth{"TRM-", 1}, CodeWidth{"DWC-", 5},
+                                   CodeWidth{"SPR-", 200}})
+        out.Stored(field.code + bm, field.width);
+    edition >= 2009 ? out.Stored("BMG\\FOT-" + bm, 1) : out.Drop("BMG\\FOT-" + bm);
+    for (const CodeWidth& field : {CodeWidth{"LBL-", 8}, CodeWidth{"SDI-", 3}})
+        edition >= 2004 && a429 ? out.Stored(field.code + bm, field.width) : out.Drop(field.code + bm);
+    for (const CodeWidth& field : {CodeWidth{"RCWE-", 1}, CodeWidth{"RCMD-", 4}})
+        edition >= 2011 ? out.Stored(field.code + bm, field.width) : out.Drop(field.code + bm);
     std::vector<std::string> receives;
     if (edition < 1999) {
         const int count = out.Count("RNRT\\N-" + bm);
@@ -102,25 +114,26 @@ void WriteMessage(GroupText& out, BusStoreKeys& store, const std::string& bm, bo
         receives.push_back(edition < 2011 ? bm + "-1" : bm);
     }
     for (const std::string& indexes : receives)
-        for (const char* code : {"RTRN-", "RTRA-", "RSTN-", "RSTA-", "RDWC-"})
-            out.Stored(code + indexes);
-    out.Stored("MCD-" + bm);
-    out.Stored("MCW-" + bm);
+        for (const CodeWidth& field : {CodeWidth{"RTRN-", 32}, CodeWidth{"RTRA-", 5}, CodeWidth{"RSTN-", 32},
+                                       CodeWidth{"RSTA-", 5}, CodeWidth{"RDWC-", 5}})
+            out.Stored(field.code + indexes, field.width);
+    out.Stored("MCD-" + bm, 200);
+    out.Stored("MCW-" + bm, 200);
     const int measurements = out.Count("MN\\N-" + bm);
     for (const int n : store.Indexes(BusStoreKeys::Family::Main, bm, measurements)) {
         const std::string bmn = bm + "-" + std::to_string(n);
-        out.Stored("MN-" + bmn);
-        edition >= 2007 ? out.Stored("MT-" + bmn, BusValueForm::WordType) : out.Drop("MT-" + bmn);
-        out.Stored("MN1-" + bmn, BusValueForm::Parity);
-        out.Stored("MN2-" + bmn, BusValueForm::ParityTransferOrder);
-        edition >= 2009 ? out.Stored("BME\\FOT-" + bmn) : out.Drop("BME\\FOT-" + bmn);
+        out.Stored("MN-" + bmn, 32);
+        edition >= 2007 ? out.Stored("MT-" + bmn, 1, BusValueForm::WordType) : out.Drop("MT-" + bmn);
+        out.Stored("MN1-" + bmn, 2, BusValueForm::Parity);
+        out.Stored("MN2-" + bmn, 1, BusValueForm::ParityTransferOrder);
+        edition >= 2009 ? out.Stored("BME\\FOT-" + bmn, 1) : out.Drop("BME\\FOT-" + bmn);
         const int locations = out.Count("NML\\N-" + bmn);
         for (const int l : store.Indexes(BusStoreKeys::Family::Main, bmn, locations)) {
             const std::string bmnl = bmn + "-" + std::to_string(l);
-            out.Stored("MWN-" + bmnl);
-            out.Stored("MBM-" + bmnl);
-            out.Stored("MTO-" + bmnl, BusValueForm::TransferOrder);
-            out.Stored("MFP-" + bmnl);
+            out.Stored("MWN-" + bmnl, 3);
+            out.Stored("MBM-" + bmnl, 64);
+            out.Stored("MTO-" + bmnl, 3, BusValueForm::TransferOrder);
+            out.Stored("MFP-" + bmnl, 1);
         }
     }
 }
@@ -128,25 +141,34 @@ void WriteMessage(GroupText& out, BusStoreKeys& store, const std::string& bm, bo
 void WriteBus(GroupText& out, BusStoreKeys& store, int bus, int edition)
 {
     const std::string b = std::to_string(bus);
-    out.Stored("BID-" + b);
-    out.Stored("BNA-" + b);
-    const std::string type = store.Value("BT-" + b);
-    edition >= 2004 ? out.Stored("BT-" + b) : out.Drop("BT-" + b);
+    // Files of the later editions carry eight-digit bus IDs: a bus ID is cut only beyond eight.
+    out.Stored("BID-" + b, 8);
+    out.Stored("BNA-" + b, 32);
+    // The bus type as written decides on the ARINC 429 codes of its messages.
+    std::string type = store.Value("BT-" + b);
+    if (type.size() > 8)
+        type.resize(8);
+    edition >= 2004 ? out.Stored("BT-" + b, 8) : out.Drop("BT-" + b);
     for (int k = 1; k <= 3; ++k) {
         const std::string word = std::to_string(k);
-        edition >= 2007 ? out.Stored("UMN" + word + "-" + b) : out.Drop("UMN" + word + "-" + b);
-        const std::pair<const char*, BusValueForm> details[] = {{"P-", BusValueForm::Parity},
-                                                                {"PT-", BusValueForm::ParityTransferOrder},
-                                                                {"M-", BusValueForm::Text},
-                                                                {"T-", BusValueForm::TransferOrder}};
-        for (const auto& [suffix, form] : details) {
-            const std::string code = "U" + word + suffix + b;
-            edition >= 2009 ? out.Stored(code, form) : out.Drop(code);
+        edition >= 2007 ? out.Stored("UMN" + word + "-" + b, 32) : out.Drop("UMN" + word + "-" + b);
+        struct Detail {
+            const char* suffix;
+            size_t width;
+            BusValueForm form;
+        };
+        const Detail details[] = {{"P-", 2, BusValueForm::Parity},
+                                  {"PT-", 1, BusValueForm::ParityTransferOrder},
+                                  {"M-", 16, BusValueForm::Text},
+                                  {"T-", 3, BusValueForm::TransferOrder}};
+        for (const Detail& detail : details) {
+            const std::string code = "U" + word + detail.suffix + b;
+            edition >= 2009 ? out.Stored(code, detail.width, detail.form) : out.Drop(code);
         }
     }
     const int tracks = out.Count("TK\\N-" + b);
     for (const int t : store.Indexes(BusStoreKeys::Family::Track, b, tracks))
-        out.Stored("TS-" + b + "-" + std::to_string(t));
+        out.Stored("TS-" + b + "-" + std::to_string(t), 3);
     const bool a429 = EqualNoCase(type, "A429");
     const int messages = out.Count("NMS\\N-" + b);
     for (const int m : store.Indexes(BusStoreKeys::Family::Main, b, messages))
@@ -188,10 +210,14 @@ std::string RenderBusGroup(BusStoreKeys& store, const std::string& prefix, const
     GroupText out(store, prefix);
     store.Use("DLN");
     out.Line("DLN", values.linkName.empty() ? store.Value("DLN") : values.linkName);
-    out.Stored("TA");
+    out.Stored("TA", 16);
     if (edition >= 2007) {
         store.Use("BP");
-        out.Line("BP", BusTmatsValue(BusValueForm::Parity, values.busParity ? *values.busParity : store.Value("BP")));
+        std::string parity =
+            BusTmatsValue(BusValueForm::Parity, values.busParity ? *values.busParity : store.Value("BP"));
+        if (parity.size() > 2)
+            parity.resize(2);
+        out.Line("BP", parity);
     } else {
         out.Drop("BP");
     }

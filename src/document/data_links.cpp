@@ -483,6 +483,37 @@ std::vector<std::string> MessageDataDefinitionNames()
     return names;
 }
 
+bool ChooseMessageDataLink(UserInteraction* ui, std::string& name)
+{
+    std::vector<std::string> names = MessageDataDefinitionNames();
+    names.erase(std::remove(names.begin(), names.end(), std::string()), names.end());
+    UserInteraction* asker = OwnerOrApplication(ui);
+    if (names.empty()) {
+        constexpr int kMsgNoMessageData = -156;
+        if (DisplayErrorMessageCaption(ui, kMsgNoMessageData, "", kButtonsYesNo | kIconQuestion) != Answer::Yes)
+            return false;
+        std::string typed;
+        while (asker != nullptr && asker->AskText("", "Enter New Data Link Name", typed)) {
+            if (CheckNewDataLinkName(ui, typed)) {
+                name = typed;
+                return true;
+            }
+        }
+        return false;
+    }
+    int index = 0;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (EqualNoCase(names[i], name))
+            index = static_cast<int>(i);
+    if (names.size() > 1 &&
+        (asker == nullptr ||
+         !asker->AskChoice("Select from the following list of defined Message Data definitions:", names, index) ||
+         index < 0 || index >= static_cast<int>(names.size())))
+        return false;
+    name = names[static_cast<size_t>(index)];
+    return true;
+}
+
 int SelectMultiplexLink(UserInteraction* ui, std::string& value, std::string_view prompt)
 {
     std::vector<std::string> names;

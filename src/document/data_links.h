@@ -119,6 +119,13 @@ void CollectRecorderLinks(UserInteraction* ui, std::vector<std::string>* sources
 /// empty entry); none before the editions that have S groups.
 [[nodiscard]] std::vector<std::string> MessageDataDefinitionNames();
 
+/// Lets the user choose the message data link (S group) to edit. The named S groups are offered in a
+/// choice box starting on |name| when it is one of them; a single one is taken without asking. Without
+/// any, message 156 asks whether to create one, and on Yes a new name is asked for ("Enter New Data Link
+/// Name") until CheckNewDataLinkName takes it. True with |name| set to the link chosen; false, |name|
+/// unchanged, on No or Cancel.
+[[nodiscard]] bool ChooseMessageDataLink(UserInteraction* ui, std::string& name);
+
 /// Offers the multiplex link names (CollectMultiplexLinkNames) in a choice box with |prompt|, starting
 /// on the entry equal to |value|. Without any: message 308 and -1. Answers the chosen index, with
 /// |value| set to its name, or -1 on Cancel.

@@ -107,6 +107,36 @@ TEST(BusGroupWriter, ListTextsBecomeCodesAndOtherValuesStayAsTheyAre)
         EXPECT_EQ(BusTmatsValue(form, stored), written) << stored;
 }
 
+// A stored value longer than its field is cut to the field's width, in the code it is written as.
+TEST(BusGroupWriter, ValuesLongerThanTheirFieldAreCut)
+{
+    struct Case {
+        std::string stored;
+        int edition;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"TA:ArticleOfSeventeen;", 2009, "\\TA:ArticleOfSevente;"},
+        {"BP:EVENLY;", 2009, "\\BP:EV;"},
+        {"NBS\\N:1;BID-1:000000011;", 2009, "\\BID-1:00000001;"},
+        {"NBS\\N:1;BNA-1:" + std::string(40, 'b') + ";", 2009, "\\BNA-1:bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb;"},
+        {"NBS\\N:1;U1M-1:11110000111100001;", 2009, "\\U1M-1:1111000011110000;"},
+        {"NBS\\N:1;TK\\N-1:1;TS-1-1:1234;", 2009, "\\TS-1-1:123;"},
+        {"NBS\\N:1;NMS\\N-1:1;CWE-1-1:WORD;CMD-1-1:1A2B3;", 2011, "\\CWE-1-1:W;\nB-4\\CMD-1-1:1A2B;"},
+        {"NBS\\N:1;NMS\\N-1:1;TRA-1-1:001011;DWC-1-1:000100;", 2009, "\\TRA-1-1:00101;"},
+        {"NBS\\N:1;NMS\\N-1:1;DWC-1-1:000100;", 2009, "\\DWC-1-1:00010;"},
+        {"NBS\\N:1;NMS\\N-1:1;RCMD-1-1:ABCDE;", 2011, "\\RCMD-1-1:ABCD;"},
+        {"NBS\\N:1;NMS\\N-1:1;MN\\N-1-1:1;MN2-1-1-1:Trailing;", 2009, "\\MN2-1-1-1:T;"},
+        {"NBS\\N:1;NMS\\N-1:1;MN\\N-1-1:1;NML\\N-1-1-1:1;MWN-1-1-1-1:1234;", 2009, "\\MWN-1-1-1-1:123;"},
+        {"NBS\\N:1;NMS\\N-1:1;MN\\N-1-1:1;NML\\N-1-1-1:1;MTO-1-1-1-1:LSBF;", 2009, "\\MTO-1-1-1-1:LSB;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const std::string text = Render(c.stored, c.edition);
+        EXPECT_NE(text.find(c.written), std::string::npos) << text;
+    }
+}
+
 // A count read from a file bounds the loops but never drives them: only the entries present are visited.
 TEST(BusGroupWriter, HostileCountsWriteOnlyWhatIsPresent)
 {

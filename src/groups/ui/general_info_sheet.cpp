@@ -363,9 +363,11 @@ std::string CellText(QWidget* page, int listId, int row, int column)
     return text;
 }
 
-bool ApplyGeneralInfo(QWidget* /*sheet*/)
+bool ApplyGeneralInfo(QWidget* sheet)
 {
     UserInteraction* ui = g_sheet->ui;
+    if (RefuseSemicolonInFields(ui, sheet))
+        return false;
     // The file as it is now: a source renamed meanwhile has its new name there already.
     GroupWorkFile group("G\\");
     if (group.LoadFile(g_sheet->path) == GroupWorkFile::Load::Failed) {

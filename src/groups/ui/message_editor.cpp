@@ -464,8 +464,10 @@ bool InitMessageSheet(QWidget*)
     return true;
 }
 
-bool ApplyMessageSheet(QWidget*)
+bool ApplyMessageSheet(QWidget* sheet)
 {
+    if (RefuseSemicolonInFields(g_editor->ui, sheet))
+        return false;
     MessageGroup& group = g_editor->group;
     group.testItem = ControlText(PropertySheetPage(2), kMessageTestItemId);
     std::string comment = FromQt(Comments()->toPlainText());
@@ -604,8 +606,12 @@ bool RunMessageTreeCommand(QTreeWidgetItem* item, int command)
     return changed;
 }
 
-bool EditMessageAttributes(QWidget* owner, UserInteraction& ui, const std::string& linkName)
+bool EditMessageAttributes(QWidget* owner, UserInteraction& ui, const std::string& givenLink)
 {
+    // Without a link the user chooses one among the message data links, or names a new one.
+    std::string linkName = givenLink;
+    if (linkName.empty() && !ChooseMessageDataLink(&ui, linkName))
+        return false;
     if (linkName.empty())
         return false;
     MessageNameChanges().clear();

@@ -64,8 +64,9 @@ inline constexpr int kMessageCmdDataConversion = 18;
 [[nodiscard]] std::vector<std::pair<std::string, std::string>>& MessageNameChanges();
 
 /// The "Edit Message Attributes - Data Link: <name>" sheet over the S group of |linkName| (a new group
-/// under the first free number when it has none). True when OK wrote the group (the document is then
-/// marked changed); Cancel leaves every file as it was.
+/// under the first free number when it has none); an empty |linkName| lets the user choose a message
+/// data link first (ChooseMessageDataLink; false when none was chosen). True when OK wrote the group (the
+/// document is then marked changed); Cancel leaves every file as it was.
 bool EditMessageAttributes(QWidget* owner, UserInteraction& ui, const std::string& linkName);
 
 /// The tree's popup menu for a node of |kind|: (command, text) in order, command 0 for a separator.

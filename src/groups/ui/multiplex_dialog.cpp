@@ -20,6 +20,7 @@
 #include "document/ui/warn_semicolon_on_edit.h"
 #include "document/work_folder.h"
 #include "groups/multiplex_info.h"
+#include "groups/ui/group_editor_support.h"
 #include "platform/text_format.h"
 #include "resources/string_table.h"
 #include "toolkit/text_conversions.h"
@@ -381,7 +382,8 @@ bool MultiplexDialog::SaveMultiplexModulation()
         else
             rows.push_back(SubcarrierRowFromShown(texts));
     }
-    WriteFormRows(group, "SI\\N", columns_, rows_, rows, load == GroupWorkFile::Load::Missing);
+    // The subcarrier count is stated even when it is 0 and the group never had one.
+    WriteFormRows(group, "SI\\N", columns_, rows_, rows, true);
     group.SetText("COM", EditedLines(FromQt(comments_->toPlainText()), group.Text("COM")));
     const bool saved = group.SaveFile(path_);
     SetStatusText(&ui_, 2, "");
@@ -399,8 +401,8 @@ void MultiplexDialog::accept()
         done(0);
         return;
     }
-    // A write that failed keeps the dialog open with what the user entered.
-    if (SaveMultiplexModulation())
+    // A field holding ';', or a write that failed, keeps the dialog open with what the user entered.
+    if (!RefuseSemicolonInFields(&ui_, this) && SaveMultiplexModulation())
         done(1);
 }
 

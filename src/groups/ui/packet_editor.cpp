@@ -2,6 +2,8 @@
 #include "groups/ui/packet_editor.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include <QComboBox>
 #include <QDialog>
@@ -17,6 +19,7 @@
 #include "conversion/conversion_renames.h"
 #include "document/app_globals.h"
 #include "document/data_links.h"
+#include "document/error_log.h"
 #include "document/irig_edition.h"
 #include "document/messages.h"
 #include "document/ui/warn_semicolon_on_edit.h"
@@ -452,7 +455,11 @@ bool EditCommentNode(QTreeWidgetItem* item)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setObjectName("id1");
     buttons->button(QDialogButtonBox::Cancel)->setObjectName("id2");
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    // A ';' would end the packet's comment command early: OK keeps the dialog open until it is gone.
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog] {
+        if (!RefuseSemicolonInFields(g_editor->ui, &dialog))
+            dialog.accept();
+    });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(edit);
@@ -701,11 +708,21 @@ bool InitPacketSheet(QWidget*)
     FillList();
     FillTree(Tree());
     Comments()->setPlainText(ToQt(g.comment));
+    // Values the reader repaired reach the file at OK even when nothing else is changed; what it
+    // repaired, and why, is shown now.
+    if (g.replaced)
+        MarkPageChanged(1);
+    ShowErrorLog(g_editor->ui, kReadLog, g_editor->link.c_str(), Globals().currentFile);
+    std::error_code error;
+    if (const std::string log = WorkFilePath("%s", kReadLog); std::filesystem::file_size(log, error) == 0 && !error)
+        std::filesystem::remove(log, error);  // opened by the reading, nothing written to it
     return true;
 }
 
-bool ApplyPacketSheet(QWidget*)
+bool ApplyPacketSheet(QWidget* sheet)
 {
+    if (RefuseSemicolonInFields(g_editor->ui, sheet))
+        return false;
     PacketGroup& g = g_editor->group;
     g.syncMarker = ControlText(Page(1), kPacketSyncMarkerId);
     g.firstHeaderFlag = ComboValue(1, kPacketErrorControlFlagId);
@@ -889,6 +906,10 @@ int EditPacketAttributes(QWidget* owner, UserInteraction& ui)
             (void)DisplayErrorMessage(&ui, 85, kCaptionVexaError, kIconExclamation, "Packet Attributes (S)");
             return 0;
         }
+        // The log holds what this reading repaired, nothing from an earlier one.
+        std::error_code error;
+        std::filesystem::remove(WorkFilePath("%s", kReadLog), error);
+        const ErrorLogSession log(kReadLog);  // a repair repeated in every packet is logged a bounded number of times
         editor.group = LoadPacketGroup(editor.file, kReadLog);
     }
     for (const std::string& name : MeasurementNames(editor.group.frameMeasurements, editor.group.packets))

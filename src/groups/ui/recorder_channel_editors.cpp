@@ -177,7 +177,8 @@ std::vector<std::string> ChoiceTexts(const ChannelAttribute& attribute, int edit
     return texts;
 }
 
-// Asks for a text until it holds no ';' (message 402 otherwise). False on Cancel.
+// Asks for a text until it holds no ';' (message 402 otherwise), which would end its command early. False
+// on Cancel.
 bool AskName(QWidget* page, UserInteraction* ui, std::string& value, int maximum, std::string_view prompt)
 {
     std::string text = value;
@@ -414,7 +415,7 @@ bool EditScalar(QWidget* page, UserInteraction* ui, const ChannelAttribute& attr
     } else if (prompt != nullptr && prompt->integer) {
         if (EnterIntegerTextMax(page, -kRecorderDetailsListId, entered, 0, text) != 1)
             return false;
-    } else if (EnterString(page, -kRecorderDetailsListId, entered, prompt != nullptr ? prompt->width : 0, text) != 1) {
+    } else if (!AskName(page, ui, entered, prompt != nullptr ? prompt->width : 0, text)) {
         return false;
     }
     if (entered == value)
@@ -570,11 +571,13 @@ bool RunChannelEntryCommand(QWidget* page, int buttonId, RecorderTrack& track, i
 
 bool EditChannelMessageData(QWidget* sheet, UserInteraction& ui, const RecorderTrack* track, int edition)
 {
-    // The track's data link (from 2007 the track list's last column); asked for when it names none.
+    // Only a message data link is edited here: the user chooses one, starting on the track's link (from
+    // 2007 the track list's last column) when that is one. The track's link may be a bus or PCM link,
+    // which must not be given an S group.
     std::string link;
     if (track != nullptr && edition >= 2007 && !track->values.empty())
         link = track->values.back();
-    if (link.empty() && SelectMultiplexLink(&ui, link, "Select Data Link") < 0)
+    if (!ChooseMessageDataLink(&ui, link))
         return false;
     return EditMessageAttributes(sheet, ui, link);
 }

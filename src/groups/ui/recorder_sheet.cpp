@@ -729,10 +729,12 @@ bool InitRecorderSheet(QWidget* /*sheet*/)
 
 // ---- Apply -------------------------------------------------------------------------------------------
 
-bool ApplyRecorderAttributes(QWidget* /*sheet*/)
+bool ApplyRecorderAttributes(QWidget* window)
 {
     RecorderSheet& sheet = *g_sheet;
     UserInteraction* ui = sheet.ui;
+    if (RefuseSemicolonInFields(ui, window))
+        return false;
     const int edition = sheet.edition;
     GroupWorkFile group(FormatText("R-%d\\", sheet.number));
     const GroupWorkFile::Load load = group.LoadFile(sheet.path);

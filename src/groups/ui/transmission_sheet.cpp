@@ -171,9 +171,11 @@ bool SubcarriersPageCommand(QWidget* page, const PageCommand& command)
     return ListPageCommand(page, command, g_sheet->ui, kSubcarrierIds, {"", ""}, EditSubcarrierEntry);
 }
 
-bool ApplyTransmission(QWidget* /*sheet*/)
+bool ApplyTransmission(QWidget* sheet)
 {
     UserInteraction* ui = g_sheet->ui;
+    if (RefuseSemicolonInFields(ui, sheet))
+        return false;
     GroupWorkFile group(FormatText("T-%d\\", g_sheet->number));
     const GroupWorkFile::Load load = group.LoadFile(g_sheet->path);
     if (load == GroupWorkFile::Load::Failed) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "app/ui/tmats_tree.h"
 #include "document/app_globals.h"
 #include "document/open_save_fixture.h"
+#include "document/data_sources.h"
 #include "document/work_folder.h"
 #include "groups/group_work_file.h"
 #include "groups/ui/group_sheet_test_support.h"
@@ -148,6 +150,22 @@ TEST_F(MultiplexDialogTest, UnchangedOkCancelAndANewGroup)
     EXPECT_EQ(ReadWorkFile("[vexa]MULT.M02"), "M-2\\ID:OTHERSRC;\nM-2\\BB3:50;\nM-2\\BSG1:PCM;\nM-2\\SI\\N:0;\n");
 }
 
+// The subcarrier count is written at every OK after a change, 0 included, also for a group that never
+// stated it.
+TEST_F(MultiplexDialogTest, SubcarrierCountIsAlwaysWritten)
+{
+    Globals().documentEdition = 2004;
+    WriteWorkFile(kMFile, "M-1\\ID:SRC;\r\nM-1\\BSG1:PCM;\r\nM-1\\BB3:10;\r\n");
+    EXPECT_TRUE(Run("SRC", [](MultiplexDialog* dialog) {
+        TypeInto(dialog, 321, "0");
+        QTest::mouseClick(In(dialog, 1), Qt::LeftButton);
+    }));
+    const GroupWorkFile group = ReadGroup(WorkFile(kMFile));
+    EXPECT_EQ(group.Text("BB3"), "100");
+    ASSERT_TRUE(group.StoredValue("SI\\N").has_value());
+    EXPECT_EQ(group.Text("SI\\N"), "0");
+}
+
 // A baseband signal type no entry stands for is announced and becomes PCM, which OK writes.
 TEST_F(MultiplexDialogTest, UnknownBasebandTypeBecomesPcm)
 {
@@ -266,7 +284,16 @@ TEST_F(MultiplexDialogTest, RealGroupsKeepTheirCommands)
                 QTest::mouseClick(In(dialog, 1), Qt::LeftButton);
             });
             EXPECT_TRUE(EditMultiplexModulation(nullptr, ui, name));
-            EXPECT_EQ(ReadGroup(path, number).Commands(), before);
+            // Every command stays; a group that did not state its subcarrier count gets it (when the dialog
+            // edits this group: a group without a source name is not found by it).
+            std::multiset<std::string> expected(before.begin(), before.end());
+            const std::string count = "M-" + std::to_string(number) + "\\SI\\N:";
+            if (FindDataSource(nullptr, name, 'M') == number &&
+                std::none_of(before.begin(), before.end(),
+                             [&count](const std::string& command) { return command.rfind(count, 0) == 0; }))
+                expected.insert(count + "0;");
+            const std::vector<std::string> after = ReadGroup(path, number).Commands();
+            EXPECT_EQ(std::multiset<std::string>(after.begin(), after.end()), expected);
 
             WriteWorkFile(file, bytes);
             ui.Expect("Save changes before closing?", Answer::No);

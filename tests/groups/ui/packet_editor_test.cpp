@@ -1,6 +1,8 @@
 // The packet editor driven offscreen as a user drives it.
 #include "groups/ui/packet_editor.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -149,6 +151,55 @@ TEST_F(PacketEditorTest, PagesShowTheGroupAndOkWithoutAChangeWritesNothing)
                          "Comment:first packet"}));
     EXPECT_EQ(ReadWorkFile(kSFile), kGroup);
     EXPECT_EQ(ReadWorkFile(kCopy), kGroup);
+}
+
+// A group whose values the reader had to repair: the log of what was repaired is shown when the sheet
+// opens, and OK without any other change writes the repaired values to the link's S group.
+TEST_F(PacketEditorTest, RepairedValuesAreShownInTheLogAndSavedByOk)
+{
+    class LogShowingUi : public FakeUserInteraction {
+    public:
+        bool ShowTextFile(std::string_view title, std::string_view, const std::string& path) override
+        {
+            titles.emplace_back(title);
+            logs.push_back(ReadFileBytes(path));
+            return true;
+        }
+        std::vector<std::string> titles;
+        std::vector<std::string> logs;
+    };
+    std::string damaged = kGroup;
+    const auto replace = [&damaged](const std::string& from, const std::string& to) {
+        ASSERT_NE(damaged.find(from), std::string::npos) << from;
+        damaged.replace(damaged.find(from), from.size(), to);
+    };
+    replace("S-2\\TPAR-2:NO;", "S-2\\TPAR-2:XX;");                     // 450
+    replace("S-2\\TBM-2-1:11110000;", "S-2\\TBM-2-1:11112222;");       // 451
+    replace("S-2\\APID-1:00000000001;", "S-2\\APID-1:000000000A1;");   // 452
+    replace("S-2\\PSHL-1:0000000000000100;\r\n", "");                  // 454
+    WriteWorkFile(kSFile, damaged);
+    WriteWorkFile(kCopy, damaged);
+    LogShowingUi ui;
+    WhenSheetShown(1, [](QDialog* sheet) { ClickText(sheet, "OK"); });
+    EXPECT_EQ(EditPacketAttributes(nullptr, ui), 1);
+
+    ASSERT_EQ(ui.logs.size(), 1U);
+    EXPECT_EQ(ui.titles[0], "Vexa-9 Error Messages (Stream: PKT1)");
+    for (const char* part : {"Invalid Parity value found for measurement 'STATUS'", "Invalid Bit Mask value found",
+                             "'Application Process ID'", "Secondary Header Length command (S-2\\PSHL-1)"})
+        EXPECT_NE(ui.logs[0].find(part), std::string::npos) << part << "\n" << ui.logs[0];
+    EXPECT_FALSE(std::filesystem::exists(WorkFile("SGROUP.LOG")));
+
+    const std::string written = ReadWorkFile(kSFile);
+    for (const char* part : {"S-2\\TPAR-2:NO;", "S-2\\TBM-2-1:FW;", "S-2\\APID-1:11111111111;",
+                             "S-2\\PSHL-1:1111111111111111;", "S-2\\XYZ:kept;"})
+        EXPECT_NE(written.find(part), std::string::npos) << part << "\n" << written;
+
+    // A group read without a repair shows no log.
+    LogShowingUi again;
+    WhenSheetShown(1, [](QDialog* sheet) { ClickText(sheet, "Cancel"); });
+    EXPECT_EQ(EditPacketAttributes(nullptr, again), 0);
+    EXPECT_TRUE(again.logs.empty());
 }
 
 // Editions without packet telemetry get message 73 with the added sentence and no sheet; a link without
@@ -448,6 +499,46 @@ TEST_F(PacketEditorTest, CommentDialogKeepsItsLines)
     ASSERT_EQ(group.packets.size(), 1U);
     EXPECT_EQ(group.packets[0].comment, "line one\r\nline two");
     EXPECT_EQ(group.comment, "link comment");
+}
+
+// A ';' in a packet's comment or in the link's comments would end the command early: each OK refuses it
+// (message 402) and keeps its window open; the text without it is written.
+TEST_F(PacketEditorTest, CommentsWithASemicolonAreRefusedAtOk)
+{
+    ui_.AllowAnyMessage();
+    const auto typeOver = [](QPlainTextEdit* edit, const QString& text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    bool packetCommentRefused = false;
+    bool commentsRefused = false;
+    EXPECT_EQ(RunSheet([&](QDialog* sheet) {
+                  WhenCommentDialogShown([&](QDialog* dialog) {
+                      auto* edit = dialog->findChild<QPlainTextEdit*>("id801");
+                      typeOver(edit, "one;two");
+                      ClickText(dialog, "OK");
+                      packetCommentRefused = dialog->isVisible();
+                      typeOver(edit, "one two");
+                      ClickText(dialog, "OK");
+                  });
+                  EXPECT_TRUE(RunPacketTreeCommand(Node(sheet, {0, 2}), kPacketCmdEdit));
+                  ClickTab(sheet, 5);
+                  auto* comments = Control<QPlainTextEdit>(sheet, kPacketCommentsId);
+                  typeOver(comments, "link;two");
+                  ClickText(sheet, "OK");
+                  commentsRefused = sheet->isVisible();
+                  if (commentsRefused) {
+                      typeOver(comments, "link two");
+                      ClickText(sheet, "OK");
+                  }
+              }),
+              1);
+    EXPECT_TRUE(packetCommentRefused);
+    EXPECT_TRUE(commentsRefused);
+    const std::string written = ReadWorkFile(kSFile);
+    EXPECT_NE(written.find("S-2\\COM-1:one two;"), std::string::npos) << written;
+    EXPECT_NE(written.find("S-2\\COM:link two;"), std::string::npos) << written;
 }
 
 }  // namespace

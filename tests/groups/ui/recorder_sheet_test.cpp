@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <regex>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/tmats_tree.h"
 #include "document/app_globals.h"
+#include "document/data_links.h"
 #include "document/data_sources.h"
 #include "document/open_save_fixture.h"
 #include "document/work_folder.h"
@@ -492,6 +495,107 @@ TEST_F(RecorderSheetTest, LinkButtonsFollowTheChannel)
     }));
     EXPECT_EQ(enabled, (std::vector<std::pair<bool, bool>>{{false, true}, {true, false}}));
     EXPECT_EQ(editorTitle, "Edit Message Attributes - Data Link: MSG1");
+}
+
+// A channel attribute typed as text is asked for again while it holds ';', which would end its command
+// early; the text without it is written.
+TEST_F(RecorderSheetTest, ChannelTextAttributeRefusesASemicolon)
+{
+    Globals().documentEdition = 2011;
+    WriteWorkFile(kRFile, "R-1\\ID:REC;\r\nR-1\\N:1;\r\nR-1\\TK1-1:1;\r\nR-1\\CDT-1:PCMIN;\r\nR-1\\PDTF-1:1;\r\n");
+    ui_.Expect("semi-colon");
+    QString prompt;
+    EXPECT_TRUE(RunSheet("REC", [&prompt](QDialog* sheet) {
+        ClickTab(sheet, 8);
+        ClickRow(Control<QTreeWidget>(sheet, kRecorderTrackListId), 0);
+        auto* details = Control<QTreeWidget>(sheet, kRecorderDetailsListId);
+        ClickRow(details, 4);
+        prompt = details->topLevelItem(4)->text(0);
+        AnswerValueBoxes({"1;2", "12"});
+        ClickButton(sheet, kRecorderDetailsEditId);
+        ClickText(sheet, "OK");
+    }));
+    EXPECT_EQ(prompt, "Input Threshold");
+    EXPECT_EQ(ReadGroup(WorkFile(kRFile)).Text("ITH-1"), "12");
+}
+
+// "Edit Message Data" on a 1553 channel whose link is a bus link offers only message data links: with
+// none defined the user may name a new one, but not the bus link. Whatever the user answers, the message
+// editor never opens on the bus link, and after Cancel of the sheet the document saves as it was.
+TEST_F(RecorderSheetTest, EditMessageDataOnABusChannelLeavesTheBusLinkAlone)
+{
+    const std::string document =
+        "G\\106:09;\r\nG\\DSI\\N:1;\r\nG\\DSI-1:REC;\r\nG\\DST-1:STO;\r\nR-1\\ID:REC;\r\nR-1\\N:1;\r\n"
+        "R-1\\TK1-1:1;\r\nR-1\\CHE-1:T;\r\nR-1\\CDT-1:1553IN;\r\nR-1\\CDLN-1:BUS1;\r\nB-1\\DLN:BUS1;\r\n"
+        "B-1\\NBS\\N:1;\r\nB-1\\BID-1:000;\r\nB-1\\BNA-1:B;\r\n";
+    struct Case {
+        const char* what;
+        std::function<void(FakeUserInteraction&)> answers;
+    };
+    const Case cases[] = {
+        {"no new message data definition",
+         [](FakeUserInteraction& ui) { ui.Expect("No Message Data definition", Answer::No); }},
+        {"the bus link's name refused as a new one, then Cancel",
+         [](FakeUserInteraction& ui) {
+             ui.Expect("No Message Data definition", Answer::Yes);
+             ui.ExpectText("Enter New Data Link Name", "BUS1");
+             ui.Expect("already exists");
+             ui.ExpectText("Enter New Data Link Name", "", false);
+         }},
+    };
+    const auto withoutTime = [](const std::string& text) {
+        return std::regex_replace(text, std::regex(R"(\d\d/\d\d/\d{4} at \d\d:\d\d:\d\d)"), "");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const std::string path = dir_.File("bus.tma");
+        ASSERT_NO_FATAL_FAILURE(OpenDocument(path, document));
+        FakeUserInteraction saveUi;
+        saveUi.AllowAnyMessage();
+        Globals().changed = true;
+        ASSERT_TRUE(SaveTmatsFile(&saveUi));
+        const std::string saved = withoutTime(ReadFileBytes(path));
+        std::map<std::string, std::string> before;
+        for (const auto& entry : std::filesystem::directory_iterator(WorkFolderPath()))
+            if (entry.is_regular_file())
+                before[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+
+        // A message editor opened over the sheet is noted and closed, so that the fault cannot hang the test.
+        bool editorOpened = false;
+        QTimer watch;
+        watch.setInterval(1);
+        QObject::connect(&watch, &QTimer::timeout, [&editorOpened] {
+            auto* editor = SheetStack().Count() == 2 ? qobject_cast<QDialog*>(PropertySheetPage(0)) : nullptr;
+            if (editor != nullptr && editor->isVisible()) {
+                editorOpened = true;
+                editor->done(0);
+            }
+        });
+        watch.start();
+        c.answers(ui_);
+        bool enabled = false;
+        EXPECT_FALSE(RunSheet("REC", [&enabled](QDialog* sheet) {
+            ClickTab(sheet, 8);
+            ClickRow(Control<QTreeWidget>(sheet, kRecorderTrackListId), 0);
+            enabled = Control(sheet, kRecorderMessageDataButtonId)->isEnabled();
+            ClickButton(sheet, kRecorderMessageDataButtonId);
+            ClickText(sheet, "Cancel");
+        }));
+        watch.stop();
+        EXPECT_TRUE(enabled);
+        EXPECT_FALSE(editorOpened);
+        EXPECT_LE(FindDataLink(nullptr, 'S', "BUS1"), 0);
+        std::map<std::string, std::string> after;
+        for (const auto& entry : std::filesystem::directory_iterator(WorkFolderPath()))
+            if (entry.is_regular_file())
+                after[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+        EXPECT_EQ(after, before);
+        Globals().changed = true;
+        ASSERT_TRUE(SaveTmatsFile(&saveUi));
+        EXPECT_EQ(withoutTime(ReadFileBytes(path)), saved);
+    }
 }
 
 // Tracks beyond the list's 99 are announced and kept: deleting the first track renumbers them with it.
