@@ -309,7 +309,7 @@ void MainWindow::UpdateEditMenu()
     commands_[kCmdEditMultiplex]->setEnabled(open && ListDataSources(nullptr, 0, nullptr) > 0);
     commands_[kCmdEditHardware]->setEnabled(open);
     commands_[kCmdEditVendor]->setEnabled(open && HasVendorGroups(Globals().documentEdition));
-    // Stream formats: a P group with a link name, or (from 2009) any S group; an S group 1 is enough.
+    // Stream formats: a P group with a link name, or (from 2009) any S group (numbered from 1 without gaps).
     commands_[kCmdStreamFormat]->setEnabled(
         open && (CountPcmLinks() > 0 ||
                  (HasMessageDataGroups(Globals().documentEdition) && FindDataLink(nullptr, 'S', "") != -1)));

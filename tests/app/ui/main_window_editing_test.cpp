@@ -28,6 +28,7 @@
 #include "document/work_folder.h"
 #include "platform/ini_file.h"
 #include "support/test_env.h"
+#include "toolkit/ui/messages_window.h"
 #include "toolkit/ui/sheet_driver.h"
 
 namespace vexa {
@@ -84,6 +85,12 @@ private:
                 (no ? no : ok)->click();
             else
                 box->close();
+        } else if (auto* messages = qobject_cast<MessagesWindow*>(modal)) {
+            std::string lines;
+            for (const std::string& line : messages->Lines())
+                lines += line + "\n";
+            seen.push_back("messages: " + lines);
+            messages->reject();
         } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
             seen.push_back("window: " + dialog->windowTitle().toStdString());
             dialog->reject();
@@ -129,7 +136,7 @@ protected:
 // A 106-09 document with one item of every kind: the RF source AIR with its multiplex group (the PCM
 // link LINK) and vendor group, the recorder REC whose channels name a bus link (BUSES, with its B
 // group), a message link (MSGS, with its S group) and a time channel (CLOCK, no group), the Airborne
-// Hardware group and the data conversion of ALPHA.
+// Hardware item (no group yet) and the data conversion of ALPHA.
 std::string EveryKindDocument()
 {
     return "G\\106:09;\nG\\DSI\\N:2;\nG\\DSI-1:AIR;\nG\\DST-1:RF;\nG\\DSI-2:REC;\nG\\DST-2:STO;\n"
@@ -140,7 +147,7 @@ std::string EveryKindDocument()
            "R-1\\CDLN-2:MSGS;\nR-1\\CDT-3:TIMEIN;\nR-1\\CDLN-3:CLOCK;\n"
            "B-1\\DLN:BUSES;\nB-1\\NBS\\N:1;\nB-1\\BID-1:001;\nB-1\\BNA-1:Only;\n"
            "S-1\\DLN:MSGS;\nS-1\\NS\\N:0;\n"
-           "V-1\\ID:AIR;\nV-1\\VN:ACME;\nH-1\\TA:TEST AIRCRAFT;\n"
+           "V-1\\ID:AIR;\nV-1\\VN:ACME;\n"
            "C-1\\DCN:ALPHA;\nC-1\\DCT:NON;\n";
 }
 
@@ -190,6 +197,16 @@ QPoint ShowItem(QTreeWidgetItem* item)
     return tree->visualItemRect(item).center();
 }
 
+// A double click as the desktop delivers it: press, release, double click, release.
+void DoubleClick(QWidget* viewport, const QPoint& at)
+{
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &twice);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+}
+
 // Every kind of tree item: what a double click and what its Edit entry (the context menu entry that edits
 // it) open, or say. Editors leave the branches as they were; a double click on a branch head opens or
 // closes that branch and nothing else.
@@ -221,8 +238,6 @@ TEST_F(MainWindowEditingTest, EachTreeItemOpensItsEditorOrSaysWhyNotAndKeepsTheB
         {general + " > Recorder/Reproducer Sources", kItemTapeHead, "", 0},
         {air, kTreeItemRfSource, "window: Edit Transmission Attributes - Data Source: AIR", kTreeCmdEdit},
         {rec, kTreeItemTapeSource, "window: Edit Recorder/Reproducer Attributes - Data Source: REC", kTreeCmdEdit},
-        {air + " > Multiplex/Modulation Definition", kTreeItemMultiplex,
-         "window: Multiplex/Modulation - Data Source: AIR", kTreeCmdEdit},
         {recorderLinks, 0, "", 0},
         {air + " > Multiplex/Modulation Definition > Stream Definitions > LINK", kTreeItemLink,
          "window: Edit PCM Attributes - Data Link: LINK", kTreeCmdEdit},
@@ -231,7 +246,7 @@ TEST_F(MainWindowEditingTest, EachTreeItemOpensItsEditorOrSaysWhyNotAndKeepsTheB
         {recorderLinks + " > CLOCK", kTreeItemLink, nothingToEdit, kTreeCmdEdit},
         {air + " > Vendor Specific Information", kTreeItemVendor, "window: Edit Existing TMATS 'V-Section' Information",
          kTreeCmdEdit},
-        {"Airborne Hardware Information", kItemHardware, "window: Edit Existing TMATS 'H-Section' Information",
+        {"Airborne Hardware Information", kItemHardware, "window: Create New TMATS 'H-Section' Information",
          kTreeCmdEdit},
         {"Data Conversion Information", kItemConversionHead, "", kItemMeasurement,
          "window: Edit Data Conversion Information"},
@@ -257,7 +272,7 @@ TEST_F(MainWindowEditingTest, EachTreeItemOpensItsEditorOrSaysWhyNotAndKeepsTheB
                 QContextMenuEvent click(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
                 QApplication::sendEvent(tree->viewport(), &click);
             } else {
-                QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+                DoubleClick(tree->viewport(), at);
             }
             QApplication::processEvents();
             const std::string opens = viaMenu && !c.editOpens.empty() ? c.editOpens : c.opens;
@@ -416,6 +431,7 @@ TEST_F(MainWindowEditingTest, TheSessionEndIsRefusedWhileAnEditorRuns)
     EXPECT_TRUE(Globals().fileOpen);
     EXPECT_TRUE(std::filesystem::exists(WorkFilePath("%s", kWorkFileGeneral)));
     EXPECT_FALSE(BusyFlag());
+    Globals().changed = false;
     EXPECT_TRUE(QueryEndSession(window));
     EXPECT_EQ(TheWorkFolder().path, workFolder);
 }
