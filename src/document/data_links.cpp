@@ -361,6 +361,36 @@ void CollectRecorderLinks(UserInteraction* ui, std::vector<std::string>* sources
     }
 }
 
+bool LinkNameLess::operator()(std::string_view a, std::string_view b) const
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) < std::toupper(static_cast<unsigned char>(y));
+    });
+}
+
+std::map<std::string, std::string, LinkNameLess> RecorderChannelTypes(UserInteraction* ui)
+{
+    std::map<std::string, std::string, LinkNameLess> types;
+    for (int r = 1; r <= kMaxGroupNumber; ++r) {
+        FileStream file = OpenWorkFile(kWorkFileTapeSource, "r", r);
+        if (!file)
+            continue;
+        const int count = ReadCount(ui, file, FormatText("R-%d\\N", r));
+        for (int k = 1; k <= count && k <= 9999; ++k) {
+            std::vector<std::string> names;
+            ReadRecorderChannelLinks(ui, file, r, k, names);
+            ReadRecorderChannelNames(ui, file, r, k, names);
+            if (std::all_of(names.begin(), names.end(), [](const std::string& name) { return name.empty(); }))
+                continue;
+            const std::string type = ReadCode(ui, file, FormatText("R-%d\\CDT-%d", r, k), 0);
+            for (const std::string& name : names)
+                if (!name.empty())
+                    types.try_emplace(name, type);
+        }
+    }
+    return types;
+}
+
 int GetDataLinkType(UserInteraction* ui, std::string_view name)
 {
     if (FindDataLink(ui, 'P', name) >= 0)

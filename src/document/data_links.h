@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,17 @@ void CollectUnassignedPcmLinks(UserInteraction* ui, std::vector<std::string>& li
 /// 2004/2005; CDLN-k, UCNM-k-j, MCNM-k-j, ENAM-k-j from 2007) appended to |links| unless present; the
 /// IDs of the recorders that name a link (CDLN/BDLN/PDLN) appended to |sources| (may be null) unless present.
 void CollectRecorderLinks(UserInteraction* ui, std::vector<std::string>* sources, std::vector<std::string>& links);
+
+/// Orders link names without regard to case, as links are compared.
+struct LinkNameLess {
+    [[nodiscard]] bool operator()(std::string_view a, std::string_view b) const;
+    using is_transparent = void;
+};
+
+/// The channel data type (R-r\CDT-k as written, "1553IN", "429IN", "TIMEIN", ...) of every link that a
+/// recorder channel names (its own links and, from 2007, the names inside it); the first channel that
+/// names a link decides. One pass over the R groups, for callers that look up many links.
+[[nodiscard]] std::map<std::string, std::string, LinkNameLess> RecorderChannelTypes(UserInteraction* ui);
 
 /// The kind of a link known only from recorder channels: 2 (bus) when a B group carries it, 3
 /// (message, from edition 2009) when an S group does, else 0; also 0 when a P group carries it or a

@@ -247,6 +247,16 @@ char GetDataSource(UserInteraction* ui, int n, std::string* name, std::string* t
     return EqualNoCase(code.substr(0, 2), "RF") ? 'R' : 'T';
 }
 
+char GetDataSourceListKind(UserInteraction* ui, int n, std::string* name, std::string* type)
+{
+    std::string own;
+    std::string& id = name != nullptr ? *name : own;
+    const char kind = GetDataSource(ui, n, &id, type);
+    if (kind == 'O' && !id.empty() && FindDataSource(ui, id, 'R') > 0)
+        return 'T';
+    return kind;
+}
+
 const char* DataSourceTypeText(std::string_view typeCode)
 {
     const int edition = Globals().documentEdition;
@@ -274,7 +284,7 @@ int ListDataSources(UserInteraction* ui, char kind, std::vector<DataSourceRow>* 
     for (int n = 1; n <= count; ++n) {
         std::string name;
         std::string type;
-        const char found = GetDataSource(ui, n, &name, &type);
+        const char found = GetDataSourceListKind(ui, n, &name, &type);
         if (kind != 0 && found != kind)
             continue;
         ++listed;

@@ -38,12 +38,18 @@ struct DataSourceRow {
 /// |type| (may be null) is set to G\DST-n (cut to 3, reported) when present, else left alone.
 [[nodiscard]] char GetDataSource(UserInteraction* ui, int n, std::string* name, std::string* type);
 
+/// The kind under which source n is listed, shown in the tree and edited: GetDataSource's letter, except
+/// that an "OTH" (or untyped) source that an R group describes is a recorder ('T'), as recorder set-up
+/// software often types its recorder. |name| and |type| as for GetDataSource.
+[[nodiscard]] char GetDataSourceListKind(UserInteraction* ui, int n, std::string* name, std::string* type);
+
 /// The display text of a type code (compared without regard to case) in the working edition:
 /// "RF", "Tape", "Storage" (from 2004), "Distributed Source", "Direct Source", "Reproducer" (from 2009),
 /// else "Other".
 [[nodiscard]] const char* DataSourceTypeText(std::string_view typeCode);
 
-/// The sources of |kind| (0: all) in G list order, appended to |rows| when given; answers their count.
+/// The sources of |kind| (0: all; compared with GetDataSourceListKind) in G list order, appended to
+/// |rows| when given; answers their count.
 [[nodiscard]] int ListDataSources(UserInteraction* ui, char kind, std::vector<DataSourceRow>* rows);
 
 /// Empties |names| (may be null) and appends the name of every source 1..count (empty ones too);

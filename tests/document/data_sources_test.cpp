@@ -251,5 +251,24 @@ TEST_F(DataSourcesTest, ListDataSourcesFiltersByKind)
     EXPECT_EQ(rows[1].name, "Bravo");
 }
 
+// Recorder set-up software types its recorder "OTH"; with an R group describing it, it is listed (and
+// so edited) with the recorders. An "OTH" source without one is listed only among all sources.
+TEST_F(DataSourcesTest, AnOtherSourceThatAnRGroupDescribesIsListedAsARecorder)
+{
+    LoadText("G\\DSI\\N:4;\nG\\DSI-1:HEIM;\nG\\DST-1:OTH;\nG\\DSI-2:LOOSE;\nG\\DST-2:OTH;\nG\\DSI-3:REC;\n"
+             "G\\DST-3:STO;\nG\\DSI-4:AIR;\nG\\DST-4:RF;\nR-1\\ID:HEIM;\nR-2\\ID:REC;\nT-1\\ID:AIR;\n",
+             2007);
+    std::vector<DataSourceRow> rows;
+    EXPECT_EQ(ListDataSources(nullptr, 'T', &rows), 2);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, "HEIM");
+    EXPECT_EQ(rows[0].typeText, "Other");
+    EXPECT_EQ(rows[1].name, "REC");
+    EXPECT_EQ(ListDataSources(nullptr, 'R', nullptr), 1);
+    EXPECT_EQ(ListDataSources(nullptr, 'O', nullptr), 1);  // LOOSE
+    EXPECT_EQ(ListDataSources(nullptr, 0, nullptr), 4);
+    EXPECT_EQ(GetDataSource(nullptr, 1, nullptr, nullptr), 'O');  // the G list's own kind stays
+}
+
 }  // namespace
 }  // namespace vexa

@@ -65,19 +65,9 @@ bool PlaceMainWindow(MainWindow& window)
     return true;
 }
 
-// The end of the desktop session: refused while an editor runs; unsaved changes are asked about.
 void OnSessionEnd(MainWindow& window, QSessionManager& manager)
 {
-    if (BusyFlag()) {
-        manager.cancel();
-        QApplication::beep();
-        window.Interaction().ShowMessage("Unable To Exit Windows",
-                                         "The Vexa-9 TMATS editor is still active. Please close Vexa-9 windows before "
-                                         "exiting.", kIconStop);
-        return;
-    }
-    if (Globals().fileOpen && Globals().changed &&
-        CloseTmatsFile(&window.Interaction(), true, window.Hooks()) != CloseResult::Closed)
+    if (!QueryEndSession(window))
         manager.cancel();
 }
 
@@ -114,6 +104,19 @@ int RunVexa9(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Vexa-9"));
     InstallWindowPlacementRule();
     return RunMainWindow();
+}
+
+bool QueryEndSession(MainWindow& window)
+{
+    if (BusyFlag()) {
+        QApplication::beep();
+        window.Interaction().ShowMessage("Unable To Exit Windows",
+                                         "The Vexa-9 TMATS editor is still active. Please close Vexa-9 windows before "
+                                         "exiting.", kIconStop);
+        return false;
+    }
+    return !Globals().fileOpen || !Globals().changed ||
+           CloseTmatsFile(&window.Interaction(), true, window.Hooks()) == CloseResult::Closed;
 }
 
 bool LoadSettings(MainWindow& window)

@@ -23,6 +23,11 @@ class MainWindow;
 /// closes the About box. Answers 1 when the application may end.
 [[nodiscard]] int CloseApplication(MainWindow& window, bool ask);
 
+/// The end of the desktop session asks whether it may go on: refused, with the "still active" box,
+/// while a command or editor runs (its work files must stay); otherwise unsaved changes are asked
+/// about (the document is closed, or the user keeps it and the session end is refused).
+[[nodiscard]] bool QueryEndSession(MainWindow& window);
+
 /// Shows the start-up notice "welcome.txt", when there is one with text, in a plain box.
 void ShowWelcomeText(MainWindow& window);
 

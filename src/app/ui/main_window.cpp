@@ -21,6 +21,7 @@
 #include "app/ui/about_box.h"
 #include "app/ui/app_images.h"
 #include "app/ui/group_editing.h"
+#include "document/data_links.h"
 #include "document/data_sources.h"
 #include "groups/ui/general_info_sheet.h"
 #include "app/ui/application.h"
@@ -41,6 +42,7 @@
 #include "pcm/ui/id_counter_dialog.h"
 #include "document/app_globals.h"
 #include "document/app_settings.h"
+#include "conversion/conversion_store.h"
 #include "conversion/ui/calibration_reports_dialog.h"
 #include "conversion/ui/data_conversion_sheet.h"
 #include "conversion/ui/view_plots_window.h"
@@ -141,10 +143,22 @@ QString HelpText(int id)
     return ToQt(LoadResString(id));
 }
 
-// Items whose state follows the open document (the rest of the edit and tree items are among the
-// commands not available yet).
-constexpr int kDocumentCommands[] = {kCmdSaveFileAs, kCmdCloseFile, kCmdExportXml, kCmdViewPlots, kCmdPrintCalibrationReports,
-                                     kCmdStreamFormat, kCmdDataConversion};
+// Items enabled exactly while a document is open (the Edit items follow its groups too).
+constexpr int kDocumentCommands[] = {kCmdSaveFile, kCmdSaveFileAs, kCmdCloseFile, kCmdExportXml, kCmdViewPlots,
+                                     kCmdPrintCalibrationReports};
+
+// Marks a command as running for its whole duration (commands nest: a tree command opens an editor);
+// the end of the desktop session is refused meanwhile.
+class BusyCommand {
+public:
+    BusyCommand() : previous_(BusyFlag()) { BusyFlag() = true; }
+    ~BusyCommand() { BusyFlag() = previous_; }
+    BusyCommand(const BusyCommand&) = delete;
+    BusyCommand& operator=(const BusyCommand&) = delete;
+
+private:
+    bool previous_;
+};
 
 IniFile UserIni()
 {
@@ -295,10 +309,21 @@ void MainWindow::UpdateEditMenu()
     commands_[kCmdEditMultiplex]->setEnabled(open && ListDataSources(nullptr, 0, nullptr) > 0);
     commands_[kCmdEditHardware]->setEnabled(open);
     commands_[kCmdEditVendor]->setEnabled(open && HasVendorGroups(Globals().documentEdition));
+    // Stream formats: a P group with a link name, or (from 2009) any S group (numbered from 1 without gaps).
+    commands_[kCmdStreamFormat]->setEnabled(
+        open && (CountPcmLinks() > 0 ||
+                 (HasMessageDataGroups(Globals().documentEdition) && FindDataLink(nullptr, 'S', "") != -1)));
+    UpdateDataConversionMenu();
     RebuildTmatsTree();
     UpdateViewMenu();
     for (int id : {kCmdExpandAll, kCmdCollapseAll})
         commands_[id]->setEnabled(Globals().fileOpen);
+}
+
+void MainWindow::UpdateDataConversionMenu()
+{
+    std::vector<std::string> names;
+    commands_[kCmdDataConversion]->setEnabled(Globals().fileOpen && ListConversionNames(-1, &names) > 0);
 }
 
 void MainWindow::UpdateViewMenu()
@@ -355,6 +380,7 @@ void MainWindow::RunCommand(int id)
     const MenuCommand* command = FindMenuCommand(id);
     if (command == nullptr || !command->available)
         return;
+    const BusyCommand busy;
     switch (id) {
     case kCmdNewFile: CreateNewFile(); break;
     case kCmdOpenFile: OpenTmatsFile(); break;
@@ -412,6 +438,7 @@ void MainWindow::CreateNewFile()
 {
     // The template's questions come first; the new document is made from their answers at once.
     (void)ProcessTmatsFile(&ui_, "", true, true, Hooks());
+    ClearTmatsTree();
     AfterDocumentChange();
 }
 
@@ -431,6 +458,7 @@ void MainWindow::OpenTmatsFile()
         (void)ProcessTmatsFile(&ui_, path, false, false, Hooks());
     }
     ShowSplash(this, kSplashBitmapId, 0);
+    ClearTmatsTree();
     AfterDocumentChange();
 }
 
@@ -457,6 +485,7 @@ void MainWindow::CloseFile()
         BusyScope busy(this, -1, false);
         (void)CloseTmatsFile(&ui_, true, Hooks());
     }
+    ClearTmatsTree();
     AfterDocumentChange();
 }
 
@@ -577,6 +606,7 @@ void MainWindow::ImportTmatsXml()
             (void)ProcessTmatsFile(&ui_, path, false, false, Hooks());
         }
         ShowSplash(this, kSplashBitmapId, 0);
+        ClearTmatsTree();
         AfterDocumentChange();
     });
 }
@@ -684,6 +714,7 @@ void MainWindow::ShowTreeMenu(const QPoint& position)
     if (item == nullptr)
         return;
     tree->setCurrentItem(item);
+    const BusyCommand busy;
     std::unique_ptr<QMenu> menu(BuildTmatsTreeMenu(item, this));
     const QAction* chosen = menu->exec(tree->viewport()->mapToGlobal(position));
     const int code = ItemCode(item);
@@ -714,11 +745,13 @@ void MainWindow::EditDataConversionCommand()
     AfterDocumentChange();
 }
 
-// A double click on a data link opens its editor.
+// A double click opens the item's editor and leaves the branch as it was; on a branch head (the source
+// lists, Stream Definitions, Data Conversion) it opens or closes the branch.
 void MainWindow::OnTreeDoubleClick(QTreeWidgetItem* item)
 {
     if (item == nullptr)
         return;
+    const BusyCommand busy;
     switch (ItemCode(item)) {
     case kTreeItemLink:
         if (EditStreamFormat(this, ui_, FromQt(item->text(0))))
@@ -752,7 +785,10 @@ void MainWindow::OnTreeDoubleClick(QTreeWidgetItem* item)
             EditVendorAttributes(&source);
         }
         break;
-    default: break;
+    default:
+        if (item->childCount() > 0)
+            item->setExpanded(!item->isExpanded());
+        break;
     }
 }
 
@@ -816,6 +852,7 @@ bool MainWindow::OpenDroppedFiles(const QList<QUrl>& urls)
             BusyScope busy(this, 1, false);
             (void)OpenNamedTmatsFile(&ui_, FromQt(url.toLocalFile()), Hooks());
         }
+        ClearTmatsTree();
         AfterDocumentChange();
         return true;
     }

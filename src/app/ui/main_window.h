@@ -103,10 +103,12 @@ public:
     /// there is none.
     bool OpenDroppedFiles(const QList<QUrl>& urls);
 
-    /// Close and Save As enabled while a document is open.
+    /// Save, Save As, Close and the other items of the open document enabled while one is open.
     void UpdateFileMenu();
     /// The editing items and the tree items by the open document.
     void UpdateEditMenu();
+    /// Edit > Data Conversion Information: enabled while the open document has a data conversion.
+    void UpdateDataConversionMenu();
     /// The branch items of the View menu: enabled while the tree has a selected item.
     void UpdateViewMenu();
     /// The check marks from the settings (database options, duplicate names, backups).

@@ -7,10 +7,12 @@
 #include "document/app_globals.h"
 #include "document/data_links.h"
 #include "document/irig_edition.h"
+#include "document/messages.h"
 #include "groups/ui/message_editor.h"
 #include "pcm/pcm_stream.h"
 #include "pcm/pcm_stream_load.h"
 #include "pcm/ui/pcm_attributes_sheet.h"
+#include "resources/string_table.h"
 
 namespace vexa {
 
@@ -34,6 +36,16 @@ bool EditStreamFormat(QWidget* owner, UserInteraction& ui, const std::string& na
     } else if (kind == kLoadPcm && EditPcmAttributes(owner, ui, ThePcmStream().changed) == 1 && CommitChanges(&ui)) {
         RebuildTmatsTree();
         changed = true;
+    } else if (kind == kLoadNothing && FindDataLink(&ui, 'P', link) <= 0) {
+        // A B group of a link that no recorder channel names (a multiplex link) opens the bus list as well;
+        // a link no group describes (a recorder's time, analog or video channel) has nothing to edit.
+        if (FindDataLink(&ui, 'B', link) > 0) {
+            changed = EditBusLink(owner, ui, link);
+            if (changed)
+                RebuildTmatsTree();
+        } else {
+            DisplayMessage(&ui, kNoStreamFormatText, kCaptionVexa, kIconInformation, link);
+        }
     }
     SetStatusText(&ui, 2, "");
     return changed;

@@ -9,10 +9,17 @@ class QWidget;
 
 namespace vexa {
 
+/// What a data link that no group describes says when its editor is asked for (%s: the link).
+inline constexpr const char* kNoStreamFormatText =
+    "There is nothing to edit for data link '%s': no PCM format (P group), bus (B group) or message data "
+    "(S group) definition carries this name.";
+
 /// Loads data link |name| (empty: the one the user chooses in the data link picker) and opens the
 /// editor of its kind: the PCM attributes sheet for a PCM stream (when it ends with a change the
 /// stream is committed), the bus list for a bus data link, the message data editor for a message data
-/// link. After a change the tree is rebuilt. Answers true when the document changed.
+/// link (a link with a B group and no P group opens the bus list too). A link that no P, B or S group
+/// describes opens nothing and says so. After a change the tree is rebuilt. Answers true when the
+/// document changed.
 bool EditStreamFormat(QWidget* owner, UserInteraction& ui, const std::string& name);
 
 }  // namespace vexa

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "app/ui/app_images.h"
 #include "app/ui/data_source_pickers.h"
@@ -111,11 +113,16 @@ void AddEmbeddedStreams(QTreeWidget* tree, QTreeWidgetItem* linkItem, const std:
     ancestors.pop_back();
 }
 
-QTreeWidgetItem* AddLinkItems(QTreeWidget* tree, QTreeWidgetItem* branch, const std::vector<std::string>& links)
+using ChannelTypes = std::map<std::string, std::string, LinkNameLess>;
+
+QTreeWidgetItem* AddLinkItems(QTreeWidget* tree, QTreeWidgetItem* branch, const std::vector<std::string>& links,
+                              const ChannelTypes& channelTypes)
 {
     QTreeWidgetItem* previous = nullptr;
     for (const std::string& link : links) {
-        previous = AddItem(tree, branch, previous, GetStreamImage(link), link, false, kItemLink);
+        const auto channel = channelTypes.find(link);
+        const int image = GetStreamImage(link, channel == channelTypes.end() ? std::string_view() : channel->second);
+        previous = AddItem(tree, branch, previous, image, link, false, kItemLink);
         std::vector<std::string> ancestors;
         AddEmbeddedStreams(tree, previous, link, ancestors);
     }
@@ -123,7 +130,8 @@ QTreeWidgetItem* AddLinkItems(QTreeWidget* tree, QTreeWidgetItem* branch, const 
 }
 
 // The multiplex item with the links its M group carries (base band first, then the subcarriers).
-void AddSourceChildren(QTreeWidget* tree, QTreeWidgetItem* source, const std::string& name)
+void AddSourceChildren(QTreeWidget* tree, QTreeWidgetItem* source, const std::string& name,
+                       const ChannelTypes& channelTypes)
 {
     QTreeWidgetItem* multiplex =
         AddItem(tree, source, nullptr, kImageMultiplex, "Multiplex/Modulation Definition", false, kItemMultiplex);
@@ -134,35 +142,28 @@ void AddSourceChildren(QTreeWidget* tree, QTreeWidgetItem* source, const std::st
         return;
     std::vector<std::string> links;
     ReadMultiplexLinkNames(nullptr, file, m, links);
-    AddLinkItems(tree, streams, links);
+    AddLinkItems(tree, streams, links, channelTypes);
 }
 
-// The kind under which source n is shown. Recorder set-up software often types its recorder "OTH";
-// such a source still has an R group and its streams, so it is shown with the tape sources.
-char ShownKind(int n, std::string& name)
-{
-    const char kind = GetDataSource(nullptr, n, &name, nullptr);
-    if (kind == 'O' && !name.empty() && FindDataSource(nullptr, name, 'R') > 0)
-        return 'T';
-    return kind;
-}
-
-void AddDataSourceItems(QTreeWidget* tree, QTreeWidgetItem* head, char kind, const std::vector<std::string>& recorderLinks)
+// An "OTH" source that an R group describes is shown with the tape sources (GetDataSourceListKind), as
+// the Edit menu and the source pickers list it.
+void AddDataSourceItems(QTreeWidget* tree, QTreeWidgetItem* head, char kind,
+                        const std::vector<std::string>& recorderLinks, const ChannelTypes& channelTypes)
 {
     const int count = GetDataSourceCount(nullptr);
     QTreeWidgetItem* previous = nullptr;
     std::string name;
     for (int n = 1; n <= count; ++n) {
-        if (ShownKind(n, name) != kind)
+        if (GetDataSourceListKind(nullptr, n, &name, nullptr) != kind)
             continue;
         QTreeWidgetItem* source = kind == 'R' ? AddItem(tree, head, previous, kImageRfSource, name, false, kItemRfSource)
                                               : AddItem(tree, head, previous, kImageTapeSource, name, false, kItemTapeSource);
         previous = source;
-        AddSourceChildren(tree, source, name);
+        AddSourceChildren(tree, source, name, channelTypes);
         if (kind == 'T' && !recorderLinks.empty()) {
             QTreeWidgetItem* streams = AddItem(tree, source, source->child(source->childCount() - 1), kImageBranchHead,
                                                "Stream Definitions", true, kItemStreams);
-            AddLinkItems(tree, streams, recorderLinks);
+            AddLinkItems(tree, streams, recorderLinks, channelTypes);
         }
         if (HasVendorGroups(Globals().documentEdition))
             AddItem(tree, source, source->child(source->childCount() - 1), kImageVendor, "Vendor Specific Information",
@@ -189,6 +190,50 @@ void StoreTreeExpansion(QTreeWidgetItem* item, bool expanded)
     case kItemTapeHead: state.expandTapeSources = expanded; break;
     default: break;
     }
+}
+
+// An item by its place: the codes and texts from the root down to it.
+QString ItemPath(const QTreeWidgetItem* item)
+{
+    QString path;
+    for (; item != nullptr; item = item->parent())
+        path.prepend(QStringLiteral("%1:%2\n").arg(ItemCode(item)).arg(item->text(0)));
+    return path;
+}
+
+// What the user made of the tree: which branches are open and which item is current. A rebuild puts it
+// back on the items that are still there.
+struct TreeShape {
+    std::map<QString, bool> expanded;  // every item with children
+    QString current;
+};
+
+TreeShape TakeTreeShape(QTreeWidget* tree)
+{
+    TreeShape shape;
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+        if ((*it)->childCount() > 0)
+            shape.expanded.emplace(ItemPath(*it), (*it)->isExpanded());
+    shape.current = tree->currentItem() ? ItemPath(tree->currentItem()) : QString();
+    return shape;
+}
+
+void RestoreTreeShape(QTreeWidget* tree, const TreeShape& shape)
+{
+    QTreeWidgetItem* current = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
+        const bool branch = (*it)->childCount() > 0;
+        if (!branch && shape.current.isEmpty())
+            continue;
+        const QString path = ItemPath(*it);
+        if (branch)
+            if (const auto found = shape.expanded.find(path); found != shape.expanded.end())
+                (*it)->setExpanded(found->second);
+        if (current == nullptr && !shape.current.isEmpty() && path == shape.current)
+            current = *it;
+    }
+    if (current != nullptr)
+        tree->setCurrentItem(current);
 }
 
 void AddConversionItems(QTreeWidget* tree, QTreeWidgetItem* after)
@@ -392,7 +437,7 @@ int TreeImage(int slot)
     return index < state.images.size() ? index : -1;
 }
 
-int GetStreamImage(const std::string& name)
+int GetStreamImage(const std::string& name, std::string_view channelType)
 {
     const int edition = Globals().documentEdition;
     if (const int p = FindDataLink(nullptr, 'P', name); p > 0) {
@@ -406,6 +451,11 @@ int GetStreamImage(const std::string& name)
     if (FindDataLink(nullptr, 'B', name) > 0)
         return kImageBusLink;
     if (HasMessageDataGroups(edition) && FindDataLink(nullptr, 'S', name) > 0)
+        return kImageMessageLink;
+    // A recorder channel that no group describes yet shows what its channel carries.
+    if (EqualNoCase(channelType, "1553IN") || EqualNoCase(channelType, "429IN"))
+        return kImageBusLink;
+    if (EqualNoCase(channelType, "MSGIN"))
         return kImageMessageLink;
     return kImagePcmLink;
 }
@@ -424,6 +474,8 @@ void CreateTmatsTree(QWidget* mainWindow)
     tree->setHeaderHidden(true);
     tree->setRootIsDecorated(true);
     tree->setIconSize(QSize(kTreeBitmapSize, kTreeBitmapSize));
+    // A double click opens the item's editor; the main window expands the branch heads itself.
+    tree->setExpandsOnDoubleClick(false);
     QObject::connect(tree, &QTreeWidget::itemExpanded, tree, [](QTreeWidgetItem* item) { StoreTreeExpansion(item, true); });
     QObject::connect(tree, &QTreeWidget::itemCollapsed, tree, [](QTreeWidgetItem* item) { StoreTreeExpansion(item, false); });
     if (auto* window = qobject_cast<QMainWindow*>(mainWindow))
@@ -443,6 +495,7 @@ void RebuildTmatsTree()
     const std::string outerText = GetCancelText();
     SetCancelText(tree->window(), "Rebulding Tree View");
     state.rebuilding = true;
+    const TreeShape shape = TakeTreeShape(tree);
     tree->clear();
     if (Globals().fileOpen) {
         QTreeWidgetItem* general =
@@ -453,17 +506,29 @@ void RebuildTmatsTree()
             AddItem(tree, general, rf, kImageBranchHead, "Recorder/Reproducer Sources", true, kItemTapeHead);
         std::vector<std::string> recorderLinks;
         CollectRecorderLinks(nullptr, nullptr, recorderLinks);
-        AddDataSourceItems(tree, rf, 'R', recorderLinks);
-        AddDataSourceItems(tree, tape, 'T', recorderLinks);
+        const ChannelTypes channelTypes = RecorderChannelTypes(nullptr);
+        AddDataSourceItems(tree, rf, 'R', recorderLinks, channelTypes);
+        AddDataSourceItems(tree, tape, 'T', recorderLinks, channelTypes);
         // Each is placed directly after General Information, so Airborne Hardware ends up before Data Conversion.
         AddConversionItems(tree, general);
         AddItem(tree, nullptr, general, kImageHardware, "Airborne Hardware Information", true, kItemHardware);
         general->setExpanded(state.expandGeneral);
         rf->setExpanded(state.expandRfSources);
         tape->setExpanded(state.expandTapeSources);
+        RestoreTreeShape(tree, shape);
     }
     state.rebuilding = false;
     SetCancelText(tree->window(), outerText);
+}
+
+void ClearTmatsTree()
+{
+    TmatsTree& state = TheTmatsTree();
+    if (QTreeWidget* tree = state.tree) {
+        state.rebuilding = true;
+        tree->clear();
+        state.rebuilding = false;
+    }
 }
 
 void TreeExpandAll(bool expand)

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include <QPointer>
 
@@ -79,13 +80,20 @@ void BuildTreeImageList();
 
 /// The image slot of data link |name| by its kind: a P group whose TF begins with "1553" is a bus,
 /// with "PKTM" (editions 2005 to 2007) a packet link, else PCM; otherwise a B group carrying it makes
-/// a bus, an S group (from edition 2009) a message link; anything else PCM.
-[[nodiscard]] int GetStreamImage(const std::string& name);
+/// a bus, an S group (from edition 2009) a message link; otherwise the type of the recorder channel
+/// that carries it (|channelType|, R-r\CDT-k): "1553IN" and "429IN" a bus, "MSGIN" a message link;
+/// anything else PCM.
+[[nodiscard]] int GetStreamImage(const std::string& name, std::string_view channelType = {});
 
 /// Rebuilds every item from the open document: General Information with its two data source heads,
 /// Airborne Hardware, and the Data Conversion head with the measurements that have a conversion,
-/// sorted by name. Empty without a document.
+/// sorted by name. Empty without a document. The branches the user opened or closed and the current
+/// item stay so on the items that are still there.
 void RebuildTmatsTree();
+
+/// Empties the tree before another document is shown: its next rebuild starts from the remembered
+/// head expansions alone.
+void ClearTmatsTree();
 
 /// Expand All / Collapse All (every branch; the four flags become 1 / 0).
 void TreeExpandAll(bool expand);

@@ -93,7 +93,7 @@ TEST_F(MainWindowCommandsTest, TheWholeMenuMatchesTheMenuTable)
         {0, 0, "&File", true, "TMATS file I/O commands (Create, Open, Save, Close), and exit Vexa-9"},
         {1, 1, "Create &New TMATS File", true, "Create a new TMATS file"},
         {1, 2, "&Open TMATS File", true, "Open an existing TMATS file"},
-        {1, 4, "&Save TMATS File", true, "Save TMATS file to disk"},
+        {1, 4, "&Save TMATS File", false, "Save TMATS file to disk"},
         {1, 5, "S&ave TMATS File As...", false, "Save TMATS file to disk with a different name"},
         {1, 8, "Convert TMATS file To &Wyle Export Format", true, "Convert TMATS file to Wyle Export format"},
         {1, 9, "Convert TMATS file To &L-3Com 550 Format", true, "Convert TMATS file to L-3Com 550 format"},
@@ -176,21 +176,20 @@ TEST_F(MainWindowCommandsTest, TheWholeMenuMatchesTheMenuTable)
 
 TEST_F(MainWindowCommandsTest, WithoutADocumentTheDocumentCommandsAreDisabled)
 {
-    for (int id : {5, 11, 13, 14, 15, 16, 17, 18, 19, 20, 22, 23, 49, 52, 58}) {
+    for (int id : {4, 5, 11, 13, 14, 15, 16, 17, 18, 19, 20, 22, 23, 49, 52, 58}) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(Enabled(id));
     }
-    for (int id : {2, 4, 12, 45, 46, 55, 56}) {
+    for (int id : {2, 12, 45, 46, 55, 56}) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(Enabled(id));
     }
     Globals().fileOpen = true;
     window_.UpdateFileMenu();
+    EXPECT_TRUE(Enabled(4));
     EXPECT_TRUE(Enabled(5));
     EXPECT_TRUE(Enabled(11));
     EXPECT_TRUE(Enabled(58));
-    EXPECT_TRUE(Enabled(17));
-    EXPECT_TRUE(Enabled(18));
     EXPECT_TRUE(Enabled(22));
     EXPECT_TRUE(Enabled(23));
     Globals().fileOpen = false;

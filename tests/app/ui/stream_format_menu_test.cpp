@@ -82,7 +82,7 @@ TEST_F(StreamFormatMenuTest, TheChosenLinksSheetOpensFromTheEditMenu)
     ASSERT_NE(item, nullptr);
     EXPECT_FALSE(item->isEnabled());
     OpenTwoLinks();
-    window.UpdateFileMenu();
+    window.UpdateEditMenu();
     ASSERT_TRUE(item->isEnabled());
 
     QStringList rows;

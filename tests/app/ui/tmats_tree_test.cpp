@@ -219,17 +219,23 @@ TEST_F(TmatsTreeTest, EachLinkKindHasItsPicture)
         const char* link;
         int edition;
         int slot;
+        const char* channelType = "";  // of the recorder channel that names the link
     };
     const Case kCases[] = {
         {"PCM", 2011, kImagePcmLink},        {"BUS", 2011, kImageBusLink},       {"PACKET", 2005, kImagePacketLink},
         {"PACKET", 2007, kImagePacketLink},  {"PACKET", 2004, kImagePcmLink},    {"PACKET", 2009, kImagePcmLink},
         {"LOWER", 2007, kImagePcmLink},      {"NOTF", 2011, kImagePcmLink},      {"BLINK", 2011, kImageBusLink},
         {"MSG", 2009, kImageMessageLink},    {"MSG", 2007, kImagePcmLink},       {"NOWHERE", 2011, kImagePcmLink},
+        // A recorder channel no group describes shows what it carries; a group says more than the channel.
+        {"NOWHERE", 2011, kImageBusLink, "1553IN"}, {"NOWHERE", 2007, kImageBusLink, "429IN"},
+        {"NOWHERE", 2009, kImageMessageLink, "MSGIN"}, {"NOWHERE", 2011, kImagePcmLink, "TIMEIN"},
+        {"NOWHERE", 2011, kImagePcmLink, "PCMIN"},  {"PCM", 2011, kImagePcmLink, "1553IN"},
+        {"MSG", 2009, kImageMessageLink, "1553IN"},
     };
     for (const Case& c : kCases) {
-        SCOPED_TRACE(std::string(c.link) + " " + std::to_string(c.edition));
+        SCOPED_TRACE(std::string(c.link) + " " + std::to_string(c.edition) + " " + c.channelType);
         Globals().documentEdition = c.edition;
-        EXPECT_EQ(GetStreamImage(c.link), c.slot);
+        EXPECT_EQ(GetStreamImage(c.link, c.channelType), c.slot);
     }
 }
 
@@ -239,6 +245,11 @@ TEST_F(TmatsTreeTest, ItemsShowThePictureOfWhatTheyAre)
     test::WriteFileBytes(WorkFilePath("[vexa]GTMP.G"), "G\\DSI\\N:2;\nG\\DSI-1:AIR;\nG\\DST-1:RF;\n"
                                                         "G\\DSI-2:REC;\nG\\DST-2:STO;\n");
     test::WriteFileBytes(WorkFilePath("[vexa]MULT.M01"), "M-1\\ID:AIR;\nM-1\\BB\\DLN:PCM;\nM-1\\SI\\DLN-1:MSG;\n");
+    // Recorder channels that no group describes yet: a 1553 and an ARINC 429 bus, a time channel.
+    test::WriteFileBytes(WorkFilePath("[vexa]DSRCE.R01"), "R-1\\ID:REC;\nR-1\\N:3;\nR-1\\CDT-1:1553IN;\n"
+                                                           "R-1\\CDLN-1:1553-01;\nR-1\\CDT-2:429IN;\n"
+                                                           "R-1\\CDLN-2:AR429-01;\nR-1\\CDT-3:TIMEIN;\n"
+                                                           "R-1\\CDLN-3:TIME;\n");
     test::WriteFileBytes(WorkFilePath("[vexa]00000000.C_O"), "[ALPHA]\nDCT=NON\n");
     Globals().fileOpen = true;
     Globals().documentEdition = 2011;
@@ -265,6 +276,8 @@ TEST_F(TmatsTreeTest, ItemsShowThePictureOfWhatTheyAre)
         {"PCM", kImagePcmLink},                          {"MSG", kImageMessageLink},
         {"Vendor Specific Information", kImageVendor},   {"Airborne Hardware Information", kImageHardware},
         {"Data Conversion Information", kImageBranchHead}, {"ALPHA", kImageMeasurement},
+        {"1553-01", kImageBusLink},                      {"AR429-01", kImageBusLink},
+        {"TIME", kImagePcmLink},
     };
     for (const auto& expected : kItems) {
         SCOPED_TRACE(expected.item);
