@@ -122,8 +122,8 @@ bool TranslatorSdk::ReadMeasurementRecord(const std::string& prefix, int list, i
     SetMeasurementName(n - 1, *name);
     SdkMeasurementInfo& record = measurements_[static_cast<size_t>(n - 1)];
     SetParityCode(FindView(file, prefix, IndexedCode("MN1", {list, n}), 2), n - 1);
-    const std::optional<std::string_view> parityOrder = FindView(file, prefix, IndexedCode("MN2", {list, n}), 1);
-    record.parityTransferOrder = parityOrder ? (*parityOrder)[0] : 'D';
+    const std::optional<std::string_view> parityOrder = FindView(file, prefix, IndexedCode("MN2", {list, n}), 2);
+    record.parityTransferOrder = parityOrder && !parityOrder->empty() ? std::string(*parityOrder) : "D";
     const std::optional<std::string_view> order = FindView(file, prefix, IndexedCode("MN3", {list, n}), 1);
     const char upper = order ? UpperAscii(*order)[0] : 'D';
     if (upper == 'M' || upper == 'L')

@@ -377,11 +377,20 @@ char TranslatorSdk::GetParityTransferOrder(int m) const
     if (record == nullptr)
         return 0;
     if (!stream1553_)
-        return record->parityTransferOrder;
+        return record->parityTransferOrder.empty() ? 'D' : record->parityTransferOrder[0];
     if (!record->busMeasurement)
         return 0;
     const std::string& order = record->busMeasurement->parityTransferOrder;
     return !order.empty() && (order[0] == 'L' || order[0] == 'T') ? order[0] : 'D';
+}
+
+std::string TranslatorSdk::GetParityTransferOrderText(int m) const
+{
+    const SdkMeasurementInfo* record = GetMeasurementRecord(m);
+    if (record != nullptr && !stream1553_)
+        return record->parityTransferOrder.empty() ? std::string("D") : record->parityTransferOrder;
+    const char order = GetParityTransferOrder(m);
+    return order == 0 ? std::string() : std::string(1, order);
 }
 
 bool TranslatorSdk::AreFragmentsAdjacent(int m) const

@@ -138,7 +138,7 @@ enum SdkLocationType : uint8_t {
 struct SdkMeasurementInfo {
     std::string name;
     uint8_t parityCode = 0;
-    char parityTransferOrder = 0;
+    std::string parityTransferOrder;  // MN2 as the file gives it (at most 2 characters)
     char measurementTransferOrder = 0;
     char filterTag = 0;
     int wordLength = 0;

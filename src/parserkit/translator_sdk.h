@@ -281,6 +281,8 @@ public:
     [[nodiscard]] int GetMeasurementLocationType(int m) const;
     [[nodiscard]] char GetMeasurementTransferOrder(int m) const;
     [[nodiscard]] char GetParityTransferOrder(int m) const;
+    /// The parity transfer order of |m| as the file gives it (MN2, "D" when it gives none).
+    [[nodiscard]] std::string GetParityTransferOrderText(int m) const;
     /// True when the used fragments lie in consecutive word positions of the first one's frame.
     [[nodiscard]] bool AreFragmentsAdjacent(int m) const;
     [[nodiscard]] std::string GetMeasurementIdCounterName(int m) const;

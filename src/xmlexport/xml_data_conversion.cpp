@@ -233,15 +233,13 @@ void ConversionWriter::WriteConversion(const std::string& type)
             w_.CloseElement();
         }
         w_.CloseElement();
-        // The coefficients the file holds for its pairs: the layout's PairSets has no place for them, so
-        // they follow it as the Coefficients element the import reads back.
-        if (c.pairSetOrderOfFit >= 0) {
-            w_.OpenElement("Coefficients");
-            Enum("DerivedFromPairSet", Text(c.pairSetDerived), kYesNo, "Measurement '%s' derived from pair sets");
-            for (size_t k = 0; k < c.pairSetCoefficients.size(); ++k)
-                Value(FormatText("Coefficient N=\"%zu\"", k).c_str(), XmlNumber(c.pairSetCoefficients[k]));
-            w_.CloseElement();
-        }
+        // A conversion holds either PairSets or Coefficients: the coefficients the file also gives for
+        // its pairs have no element, and are named in the log as left out.
+        if (c.pairSetOrderOfFit >= 0)
+            w_.Log("WARNING: Pair set coefficients have no element in the XML file",
+                   FormatText("WARNING: The coefficients (CO\\N, CO1, CO, CO-n) of the pair set of measurement '%s' "
+                              "have no element in the XML file; they are left out.",
+                              name_.c_str()));
     } else if (type == "VID") {
         w_.OpenElement("DigitalVideo");
         Value("EncodingMethod", c.videoEncoding);

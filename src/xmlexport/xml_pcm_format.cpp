@@ -353,10 +353,8 @@ const char* ParityText(int code)
 {
     return code == 1 ? "None" : code == 2 ? "Even" : code == 3 ? "Odd" : "Default";
 }
-const char* ParityOrderText(char order)
-{
-    return order == 'L' ? "Leads Word" : order == 'T' ? "Trails Word" : "Default";
-}
+// A measurement's parity transfer order (MN2): another value is written as the file gives it.
+constexpr XmlEnumPair kMeasurementParityOrder[] = {{"L", "Leads Word"}, {"T", "Trails Word"}, {"D", "Default"}};
 const char* TransferOrderText(char order)
 {
     return order == 'M' ? "MSB First" : order == 'L' ? "LSB First" : "Default";
@@ -473,7 +471,11 @@ bool WriteDGroup(TmatsXmlWriter& w, int count, const std::string& comment, std::
         const int length = kit.GetMeasurementWordLength(m);
         (void)w.WriteLiteralElement("Length", length > 0 ? FormatText("%d", length) : std::string());
         (void)w.WriteLiteralElement("Parity", ParityText(kit.GetMeasurementParity(m)));
-        (void)w.WriteLiteralElement("ParityTransferOrder", ParityOrderText(kit.GetParityTransferOrder(m)));
+        // The measurement's number, not its name, in the context: a value repeated over every
+        // measurement is listed a bounded number of times.
+        w.SetCommandContext(FormatText("Measurement #%d parity transfer order", m));
+        (void)w.WriteLiteralEnumElement("ParityTransferOrder", kit.GetParityTransferOrderText(m),
+                                        kMeasurementParityOrder);
         (void)w.WriteLiteralElement("MeasurementTransferOrder", TransferOrderText(kit.GetMeasurementTransferOrder(m)));
         if (!kit.IsCurrentStream1553()) {
             const int type = kit.GetMeasurementLocationType(m);

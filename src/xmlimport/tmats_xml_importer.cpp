@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "platform/text_format.h"
@@ -293,10 +294,8 @@ bool TmatsXmlImporter::ConvertDocument(pugi::xml_node root, std::string& text)
             Warn("WARNING: This is not suported by this software. No TMATS V-Group definition will be created.");
         }
     }
-    if (root_.child("AirborneHardwareAttributes")) {
-        Warn("WARNING: <AirborneHardwareAttribues> element (TMATS H Group) detected.");
-        Warn("WARNING: This is not suported by this software. No TMATS H-Group definition will be created.");
-    }
+    if (!stopped_)
+        WriteHGroup();
     if (out_.SemicolonCount() > 0) {
         std::string codes;
         for (const std::string& code : out_.SemicolonCodes())
@@ -307,6 +306,42 @@ bool TmatsXmlImporter::ConvertDocument(pugi::xml_node root, std::string& text)
     text = out_.Text();
     root_ = pugi::xml_node();
     return !stopped_;
+}
+
+// The H group's element holds its commands as TMATS text. Only commands of the H group are written: a
+// command of another group would be taken for part of that group.
+void TmatsXmlImporter::WriteHGroup()
+{
+    long long others = 0;
+    for (pugi::xml_node hardware : SelectPath(root_, "AirborneHardwareAttributes")) {
+        if (!Progress("Creating TMATS 'H' group..."))
+            return;
+        const std::string text = ElementText(hardware);
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find(';', start);
+            if (end == std::string::npos)
+                end = text.size();
+            std::string_view command = std::string_view(text).substr(start, end - start);
+            start = end + 1;
+            while (!command.empty() && (command.front() == ' ' || command.front() == '\t' || command.front() == '\r' ||
+                                        command.front() == '\n'))
+                command.remove_prefix(1);
+            if (command.empty())
+                continue;
+            const size_t colon = command.find(':');
+            if (command.size() < 3 || (command[0] != 'H' && command[0] != 'h') || command[1] != '\\' ||
+                colon == std::string_view::npos || colon < 3) {
+                ++others;
+                continue;
+            }
+            out_.Write("H", command.substr(2, colon - 2), command.substr(colon + 1));
+        }
+    }
+    if (others > 0)
+        Warn(FormatText("WARNING: %lld texts in <AirborneHardwareAttributes> are no TMATS H group commands; they "
+                        "are left out.",
+                        others));
 }
 
 void TmatsXmlImporter::SetYearFromRevision(const std::string& text)

@@ -73,6 +73,7 @@ private:
     void WriteBusUserWords(const std::string& b, pugi::xml_node bus, long long i);
     void WriteSGroup(const XmlNodes& source, int& counter);
     void WriteAGroup(const XmlNodes& source, int& counter);
+    void WriteHGroup();
 
     void WritePAsyncEmbedded(const std::string& p, pugi::xml_node pcm);
     void WritePAsyncMerge(const std::string& p, pugi::xml_node pcm);

@@ -31,6 +31,8 @@ constexpr XmlImportPairs kInputCode = {{"50% Duty Cycle", "RZ"}, {"100% Duty Cyc
 constexpr XmlImportPairs kPolarity = {{"Normal", "N"}, {"Inverted", "I"}};
 constexpr XmlImportPairs kSyncType = {{"IRIG 106", "STD"}, {"Other", "OTH"}};
 constexpr XmlImportPairs kSyncOther = {{"Zero Scale", "0"}, {"Half Scale", "H"}, {"Full Scale", "F"}, {"Don't Care", "X"}};
+constexpr XmlImportPairs kSubframePattern = {{"Zero Scale", "0"}, {"Half Scale", "H"}, {"Full Scale", "F"},
+                                             {"Don't Care", "X"}, {"Other", "OTH"}};
 
 // The export's "Full Word" as the mask code FW; any other mask (or none) as it is.
 std::string FullWordCode(const std::string& mask)
@@ -259,6 +261,13 @@ void TmatsXmlImporter::WriteAGroup(const XmlNodes& source, int& counter)
         out_.Write(a, "RC1", PathText(pam, "ReferenceChannels/ZeroScaleChannelNumber"));
         out_.Write(a, "RC2", PathText(pam, "ReferenceChannels/FiftyScaleChannelNumber"));
         out_.Write(a, "RC3", PathText(pam, "ReferenceChannels/FullScaleChannelNumber"));
+        WriteNumberedRowsIfAny(out_, a, "SF\\N", SelectPath(pam, "Subframe"),
+                               [&](pugi::xml_node subframe, long long n) {
+            out_.Write(a, Code("SF1-%d", {n}), PathText(subframe, "Location"));
+            out_.Write(a, Code("SF2-%d", {n}), MapXmlEnumeration(PathText(subframe, "Synchronization"), kSyncType));
+            out_.Write(a, Code("SF3-%d", {n}),
+                       MapXmlEnumeration(PathText(subframe, "SynchronizationPattern"), kSubframePattern));
+        });
         out_.Write(a, "COM", PathText(pam, "Comments"));
         ++counter;
     }

@@ -159,7 +159,8 @@ void TmatsXmlImporter::WriteCGroup(pugi::xml_node conversions, int& counter)
                     out_.Write(c, Code("PS3-%d", {n}), PathText(pair, "TmValue"));
                     out_.Write(c, Code("PS4-%d", {n}), PathText(pair, "EuValue"));
                 });
-                // The pair set's own coefficients, which the export writes after PairSets.
+                // Coefficients beside the pairs are outside the layout (it holds one of the two); a file
+                // that has them anyway keeps them.
                 if (pugi::xml_node coefficients = conversion.child("Coefficients")) {
                     out_.Write(c, "CO1", MapXmlEnumeration(PathText(coefficients, "DerivedFromPairSet"), kYesNo));
                     WriteCoefficients(c, coefficients, "CO");

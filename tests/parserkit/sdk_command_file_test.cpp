@@ -219,10 +219,10 @@ TEST_F(ParserKitTest, MeasurementAttributesLongerThanTheirFieldsAreCutAndLogged)
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(first->parityCode, 3);  // "od" of "odd"
-    EXPECT_EQ(first->parityTransferOrder, 'm');
+    EXPECT_EQ(first->parityTransferOrder, "ms");  // MN2 holds two characters
     EXPECT_EQ(first->measurementTransferOrder, 'L');
     EXPECT_EQ(second->parityCode, 1);
-    EXPECT_EQ(second->parityTransferOrder, 'D');
+    EXPECT_EQ(second->parityTransferOrder, "D");
     EXPECT_EQ(second->locationType, kSdkLocationWDFR);  // "wdfr" of "wdfrx"
     const std::string log = LogText();
     for (const char* cut : {"MN-1-1:NNNN", "MN1-1-1:odd;", "MN2-1-1:msb;", "MN3-1-1:lsb;", "LT-1-2:wdfrx;"}) {

@@ -201,6 +201,25 @@ TEST_F(XmlSchemaValidationTest, AFileWithEveryGroupExportsAndValidates)
     ExportAndValidate(FixturePath("xmlexport/every_group.tma").string());
 }
 
+// The small files of the round trip (two links with conversions, a pair set with its coefficients,
+// filters, TSPI, an edition before 106-04, ...): each exports to the schema's layout.
+TEST_F(XmlSchemaValidationTest, EachSmallRoundTripFileExportsAndValidates)
+{
+    VEXA_REQUIRE_ANCHOR_FOLDER("schema/rcc-106-11-single");
+    if (!HaveXmllint())
+        GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(FixturePath("xmlimport/roundtrip")))
+        if (entry.is_regular_file() && entry.path().extension() == ".tmt")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        ExportAndValidate(file.string());
+    }
+}
+
 TEST_F(XmlSchemaValidationTest, AGeneratedFileOfTwentyThousandMeasurementsExportsAndValidates)
 {
     VEXA_REQUIRE_ANCHOR_FOLDER("schema/rcc-106-11-single");

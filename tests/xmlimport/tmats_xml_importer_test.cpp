@@ -234,18 +234,33 @@ TEST(TmatsXmlImporterTest, RevisionLevelGivesTheYearOfEachConversion)
     }
 }
 
-TEST(TmatsXmlImporterTest, VendorAndHardwareElementsAreReportedNotConverted)
+TEST(TmatsXmlImporterTest, VendorElementsAreReportedNotConverted)
 {
     TmatsXmlImporter importer;
     const std::string text = Import(R"(<Tmats><DataSource Name="A"><VendorSpecificAttributes/></DataSource>
-        <DataSource Name="B"/><AirborneHardwareAttributes/><AirborneHardwareAttributes/></Tmats>)",
+        <DataSource Name="B"/></Tmats>)",
                                     importer);
     EXPECT_EQ(text.find("V-"), std::string::npos);
-    EXPECT_EQ(text.find("H-"), std::string::npos);
-    ASSERT_EQ(importer.Warnings().size(), 4u);
+    ASSERT_EQ(importer.Warnings().size(), 2u);
     EXPECT_NE(importer.Warnings()[0].find("data source 'A'"), std::string::npos);
     EXPECT_EQ(importer.Warnings()[1], "WARNING: This is not suported by this software. No TMATS V-Group definition will be created.");
-    EXPECT_EQ(importer.Warnings()[2], "WARNING: <AirborneHardwareAttribues> element (TMATS H Group) detected.");
+}
+
+// The H group's element holds its commands as text: they come back as the H group, after the other
+// groups; text that is no H command (another group's command, a comment, a stray word) is left out
+// and counted.
+TEST(TmatsXmlImporterTest, HardwareCommandsComeBackAsTheHGroupAndNothingElse)
+{
+    TmatsXmlImporter importer;
+    const std::string text = Import("<Tmats><ProgramName>P</ProgramName><AirborneHardwareAttributes>\r\n"
+                                    "H\\TA:Airframe 7;\r\n  H\\COM:rack A &amp; &lt;B&gt;\r\nrow 2;\r\n"
+                                    "G\\PN:Other;\r\nCOMMENT:note;\r\nH\\:x;\r\nstray\r\n\t"
+                                    "</AirborneHardwareAttributes></Tmats>",
+                                    importer);
+    EXPECT_EQ(text, "G\\PN:P;\nG\\POC\\N:0;\nH\\TA:Airframe 7;\nH\\COM:rack A & <B>\nrow 2;\n");
+    ASSERT_EQ(importer.Warnings().size(), 1u);
+    EXPECT_EQ(importer.Warnings()[0], "WARNING: 4 texts in <AirborneHardwareAttributes> are no TMATS H group "
+                                      "commands; they are left out.");
 }
 
 }  // namespace

@@ -79,6 +79,15 @@ bool InMultiplexGroupOfNoDataSource(const std::vector<Command>& original, const 
     });
 }
 
+// True when |c| belongs to a C group whose conversion type is pair sets (C-[name]\DCT:PRS).
+bool InPairSetConversion(const std::vector<Command>& original, const Command& c)
+{
+    if (!c.first.starts_with("C-["))
+        return false;
+    const Command type{c.first.substr(0, c.first.find("]\\") + 1) + "\\DCT", "PRS"};
+    return std::binary_search(original.begin(), original.end(), type);
+}
+
 // A difference the round trip is known to make: a command lost ('-') or added ('+') whose code
 // (group numbers ranked, C groups named by their DCN) and value match the patterns, in a file for
 // which |applies| holds (null: any file) and, when |appliesTo| is set, for a command it holds for.
@@ -141,6 +150,10 @@ const KnownDifference kKnownDifferences[] = {
     {'-', R"(R-\d+\\((MNM|MSN)-\d+-\d+|NMS\\N-\d+))", ".*", HasOlderMessageSubChannelCodes, false,
      "message data sub-channels given by MSN/MNM, which have no element (the schema's are MSCN/MCNM): no SubChannel "
      "is written, so neither these rows nor their count NMS\\N come back"},
+    {'-', R"(C-\[.*\]\\(CO\\N|CO1|CO|CO-\d+))", ".*", nullptr, false,
+     "the coefficients a pair set conversion also gives: the layout's conversion holds either its pairs or "
+     "coefficients, the pairs are written and the coefficients are left out (and logged)",
+     InPairSetConversion, false},
     {'-', R"(M-\d+\\(ID|BSG\d+))", ".*", nullptr, false,
      "an M group whose ID names no data source but a recorder channel's data link: the schema holds a "
      "MultiplexModulationGroup only inside a DataSource, and writing one more DataSource would change the G group",
@@ -303,7 +316,7 @@ TEST_F(XmlRoundTripTest, EachSmallFileComesBackWithTheValuesItHolds)
         const char* shows;
     };
     const Row rows[] = {
-        {"numbers.tmt", false, "pair set TM 0, -0.0, 1e-9, 65535, 1e12, its coefficients; limits only as given"},
+        {"numbers.tmt", false, "pair set TM 0, -0.0, 1e-9, 65535, 1e12; coefficients; limits only as given"},
         {"twolinks.tmt", false, "two data links with conversions; fragment positions; full-word masks; FI 1"},
         {"twolinks.tmt", true, "the same through a UTF-16 XML file"},
         {"analog.tmt", false, "an analog measurement's conversion once"},
@@ -311,6 +324,9 @@ TEST_F(XmlRoundTripTest, EachSmallFileComesBackWithTheValuesItHolds)
         {"tspi.tmt", false, "TSPI format; S-group full-word mask"},
         {"busfilters.tmt", false, "1553 message filter entries"},
         {"tracklinks06.tmt", false, "106-06 channel links by BDLN and PDLN"},
+        {"paritycodes.tmt", false, "parity transfer orders DE, T and L"},
+        {"hardware.tmt", false, "an H group, markup characters in a value"},
+        {"pam.tmt", false, "a PAM stream with two subframes"},
     };
     std::vector<bool> used(std::size(kKnownDifferences), false);
     for (const Row& row : rows) {

@@ -16,13 +16,15 @@ namespace {
 // At most this many warnings are listed in the closing message; the rest are counted.
 constexpr size_t kListedWarnings = 20;
 
+// The name proposed for the imported file: the XML file's name with the text extension. Not ".tma",
+// the extension a save gives: an XML file exported from the open file would propose the open file.
 std::string TmatsNameFor(const std::string& xmlPath)
 {
     const size_t slash = xmlPath.find_last_of('/');
     const size_t dot = xmlPath.find_last_of('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        return xmlPath.substr(0, dot) + ".tma";
-    return xmlPath + ".tma";
+        return xmlPath.substr(0, dot) + ".tmt";
+    return xmlPath + ".tmt";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -27,7 +28,8 @@
 namespace vexa {
 namespace {
 
-// Answers the modal windows: file dialogs take the next file of |files|; message boxes are recorded
+// Answers the modal windows: file dialogs take the next file of |files| (an empty one: the file the
+// dialog proposes, as Enter takes it), and what each proposed is recorded; message boxes are recorded
 // and answered Yes (or their default). With |cancel| the busy popup's Cancel is pressed as soon as it
 // shows and the question that follows is answered Yes.
 class Answerer {
@@ -39,6 +41,7 @@ public:
         timer_.start();
     }
     std::deque<std::string> files;
+    QStringList proposals;
     QStringList boxes;
     bool cancel = false;
 
@@ -54,7 +57,9 @@ private:
         if (modal == nullptr || !modal->isVisible())
             return;
         if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !files.empty()) {
-            dialog->selectFile(QString::fromStdString(files.front()));
+            proposals << dialog->selectedFiles().value(0);
+            if (!files.front().empty())
+                dialog->selectFile(QString::fromStdString(files.front()));
             files.pop_front();
             QMetaObject::invokeMethod(dialog, "accept");
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -120,6 +125,27 @@ TEST_F(XmlImportCommandTest, ImportsFromTheFileMenuAndOpensTheResult)
     EXPECT_TRUE(answerer.boxes.last().contains(QStringLiteral("(TMATS V Group) detected for data source 'Air'")));
     EXPECT_TRUE(Globals().fileOpen);
     EXPECT_EQ(Globals().currentFile, tmats_);
+    EXPECT_TRUE(window.close());
+}
+
+// An XML file exported from the open file has its name: the save dialog proposes the XML file's name
+// as a text file (.tmt), so Enter writes beside the open file and leaves it as it was.
+TEST_F(XmlImportCommandTest, TheSaveDialogProposesTheXmlFileAsATextFileNotTheOpenFile)
+{
+    test::WriteFileBytes(tmats_, "G\\PN:Before;\r\n");
+    MainWindow window;
+    ASSERT_TRUE(InitApplication(window));
+    Globals().currentFile = tmats_;
+    Answerer answerer;
+    answerer.files = {xml_, ""};
+    window.Command(kCmdImportXml)->trigger();
+    EXPECT_TRUE(answerer.files.empty());
+    ASSERT_EQ(answerer.proposals.size(), 2);
+    EXPECT_EQ(QFileInfo(answerer.proposals[1]).fileName(), QStringLiteral("flight.tmt"));
+    EXPECT_EQ(test::ReadFileBytes(tmats_), "G\\PN:Before;\r\n");
+    const std::string written = dir_.File("flight.tmt");
+    EXPECT_EQ(test::ReadFileBytes(written).substr(0, 14), "G\\PN:Flight;\r\n");
+    EXPECT_EQ(Globals().currentFile, written);
     EXPECT_TRUE(window.close());
 }
 
