@@ -477,7 +477,7 @@ long DbaseFile::FindRow(UserInteraction* ui, int column, const std::string& text
 }
 
 bool DbaseFile::FindRows(UserInteraction* ui, int column, const std::string& text, bool matchCase, bool exact,
-                         long* record, int* count)
+                         long* record, int* count, const RowChooser& choose)
 {
     if (record)
         *record = -1;
@@ -505,11 +505,11 @@ bool DbaseFile::FindRows(UserInteraction* ui, int column, const std::string& tex
         for (int c = 0; c < static_cast<int>(columns_.size()); ++c)
             row.push_back(ReadCellText(r, c));
     }
-    const int chosen = ui ? ui->AskTableRow("Multiple Entries Found - Select Entry To Be Used",
-                                            FormatText("Multiple Entries Found for '%s' - Select One", text.c_str()),
-                                            headings, rows)
-                          : UserInteraction::kTableRowCancelled;
-    if (chosen == UserInteraction::kTableRowCancelled || chosen >= static_cast<int>(found.size()))
+    const int chosen = choose ? choose("Multiple Entries Found - Select Entry To Be Used",
+                                       FormatText("Multiple Entries Found for '%s' - Select One", text.c_str()), headings,
+                                       rows)
+                              : kChooseCancelled;
+    if (chosen < kChooseNew || chosen >= static_cast<int>(found.size()))
         return false;
     if (record && chosen >= 0)
         *record = found[static_cast<size_t>(chosen)];

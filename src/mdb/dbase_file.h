@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/user_interaction.h"
@@ -65,12 +67,20 @@ public:
     /// and a cell that reads empty ends the search. -1 when none matches, for a column outside the
     /// table, an empty text or no open file.
     [[nodiscard]] long FindRow(UserInteraction* ui, int column, const std::string& text, bool matchCase, bool exact);
+    /// Offers the user several rows of a table: the caption, the text over the table, the column headings
+    /// and the rows. Answers the index of the row chosen, kChooseNew or kChooseCancelled.
+    using RowChooser = std::function<int(std::string_view caption, std::string_view text,
+                                         const std::vector<std::string>& headings,
+                                         const std::vector<std::vector<std::string>>& rows)>;
+    static constexpr int kChooseNew = -1;
+    static constexpr int kChooseCancelled = -2;
     /// Like FindRow, for at most kMaxMatches matches: none gives |record| -1, one gives that record, and
-    /// several are offered to the user in a table of every column ("New" gives -1). True unless the
-    /// user cancelled the choice or the search could not run (bad column, empty text, no file).
-    /// |count| (when not null) receives the number of matches collected.
+    /// several are offered through |choose| in a table of every column ("New" gives -1; without a
+    /// chooser the choice counts as cancelled). True unless the choice was cancelled or the search
+    /// could not run (bad column, empty text, no file). |count| (when not null) receives the number of
+    /// matches collected.
     [[nodiscard]] bool FindRows(UserInteraction* ui, int column, const std::string& text, bool matchCase, bool exact,
-                                long* record, int* count = nullptr);
+                                long* record, int* count = nullptr, const RowChooser& choose = {});
     /// Marks |record| deleted ('*'); false (nothing changed) outside the table or when the file cannot
     /// be written.
     [[nodiscard]] bool MarkDeleted(UserInteraction* ui, long record);

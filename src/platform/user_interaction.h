@@ -107,19 +107,6 @@ public:
         return AskChoice(text, choices, index);
     }
 
-    /// Asks the user to choose one row of a table in a window captioned |caption| with |text| over the
-    /// table; |headings| name its columns and each of |rows| holds the texts of one row. Answers the
-    /// index of the row chosen, kTableRowNew when the user asked for a new entry instead, and
-    /// kTableRowCancelled when the window was closed otherwise or no one could be asked (the default).
-    virtual int AskTableRow(std::string_view caption, std::string_view text, const std::vector<std::string>& headings,
-                            const std::vector<std::vector<std::string>>& rows)
-    {
-        (void)caption; (void)text; (void)headings; (void)rows;
-        return kTableRowCancelled;
-    }
-    static constexpr int kTableRowNew = -1;
-    static constexpr int kTableRowCancelled = -2;
-
     /// Shows the text file |path| in the modal messages window with |title| and |heading|;
     /// answers false when nothing was shown.
     virtual bool ShowTextFile(std::string_view title, std::string_view heading, const std::string& path)

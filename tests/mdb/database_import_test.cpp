@@ -342,11 +342,11 @@ TEST_F(DatabaseImport, EveryDestinationIsWrittenOrRefusedWithItsReason)
 // An import that adds nothing still leaves the database file it was asked to create.
 TEST_F(DatabaseImport, NewDatabaseIsWrittenEvenWithoutRecords)
 {
-    WriteFileBytes(dir_.File("in.csv"), "T1,12\n");
+    WriteFileBytes(dir_.File("in.csv"), ",12\n");  // a line without a name
     for (const int version : {kDatabaseTextV2, kDatabaseXml}) {
         SCOPED_TRACE(version);
         std::filesystem::remove(dir_.File("out.xml"));
-        ImportSettings settings = Settings("in.csv", {"3", "", "2"});  // no line has a third field: no names
+        ImportSettings settings = Settings("in.csv", {"1", "", "2"});
         settings.outputVersion = version;
         const ImportResult result = ImportExternalFile(nullptr, ImportFileType::Delimited, settings);
         EXPECT_TRUE(result.completed);

@@ -205,27 +205,25 @@ TEST(DbaseFile, DamagedHeadersAreRefusedWithTheirReason)
 }
 
 // A user who answers the table of matches with |answer| and keeps what was offered.
-class TableRowUser : public FakeUserInteraction {
-public:
-    explicit TableRowUser(int answer) : answer_(answer) {}
-    int AskTableRow(std::string_view shownCaption, std::string_view shownText,
-                    const std::vector<std::string>& shownHeadings,
-                    const std::vector<std::vector<std::string>>& shownRows) override
+struct TableRowUser {
+    explicit TableRowUser(int reply) : answer(reply) {}
+    DbaseFile::RowChooser Chooser()
     {
-        ++asked;
-        caption = shownCaption;
-        text = shownText;
-        headings = shownHeadings;
-        rows = shownRows;
-        return answer_;
+        return [this](std::string_view shownCaption, std::string_view shownText, const std::vector<std::string>& shownHeadings,
+                      const std::vector<std::vector<std::string>>& shownRows) {
+            ++asked;
+            caption = shownCaption;
+            text = shownText;
+            headings = shownHeadings;
+            rows = shownRows;
+            return answer;
+        };
     }
+    int answer;
     int asked = 0;
     std::string caption, text;
     std::vector<std::string> headings;
     std::vector<std::vector<std::string>> rows;
-
-private:
-    int answer_;
 };
 
 // Names searched in a table with a deleted record and a blank name that ends every search.
@@ -268,22 +266,23 @@ TEST(DbaseFile, FindRowAndFindRowsMatchAsAskedAndOfferSeveralMatches)
         TableRowUser user(1);
         long record = 99;
         int count = -1;
-        EXPECT_EQ(file.FindRows(&user, c.column, c.text, c.matchCase, c.exact, &record, &count), c.runs);
+        EXPECT_EQ(file.FindRows(nullptr, c.column, c.text, c.matchCase, c.exact, &record, &count, user.Chooser()), c.runs);
         EXPECT_EQ(count, static_cast<int>(c.matches.size()));
         EXPECT_EQ(user.asked, c.matches.size() > 1 ? 1 : 0);
         EXPECT_EQ(record, c.matches.empty() ? -1 : c.matches.size() == 1 ? c.matches[0] : c.matches[1]);
     }
     // The table offered: every column headed by its name, one row per match with its cells.
-    TableRowUser user(UserInteraction::kTableRowNew);
+    TableRowUser user(DbaseFile::kChooseNew);
     long record = 99;
-    EXPECT_TRUE(file.FindRows(&user, 0, "ALPHA", true, false, &record));
+    EXPECT_TRUE(file.FindRows(nullptr, 0, "ALPHA", true, false, &record, nullptr, user.Chooser()));
     EXPECT_EQ(record, -1);
     EXPECT_EQ(user.caption, "Multiple Entries Found - Select Entry To Be Used");
     EXPECT_EQ(user.text, "Multiple Entries Found for 'ALPHA' - Select One");
     EXPECT_EQ(user.headings, (std::vector<std::string>{"NAME", "LEN"}));
     EXPECT_EQ(user.rows, (std::vector<std::vector<std::string>>{{"ALPHA", "8"}, {"ALPHABET", "12"}}));
-    TableRowUser cancelling(UserInteraction::kTableRowCancelled);
-    EXPECT_FALSE(file.FindRows(&cancelling, 0, "ALPHA", true, false, &record));
+    TableRowUser cancelling(DbaseFile::kChooseCancelled);
+    EXPECT_FALSE(file.FindRows(nullptr, 0, "ALPHA", true, false, &record, nullptr, cancelling.Chooser()));
+    EXPECT_FALSE(file.FindRows(nullptr, 0, "ALPHA", true, false, &record));  // nobody to choose
 }
 
 TEST(DbaseFile, FindRowsOffersAtMostFiveHundredMatches)
@@ -294,10 +293,11 @@ TEST(DbaseFile, FindRowsOffersAtMostFiveHundredMatches)
     DbaseFile file;
     ASSERT_TRUE(file.Open(nullptr, path));
     TableRowUser user(499);
-    user.Expect("Only showing the first 500");
+    FakeUserInteraction ui;
+    ui.Expect("Only showing the first 500");
     long record = -1;
     int count = 0;
-    EXPECT_TRUE(file.FindRows(&user, 0, "SAME", false, true, &record, &count));
+    EXPECT_TRUE(file.FindRows(&ui, 0, "SAME", false, true, &record, &count, user.Chooser()));
     EXPECT_EQ(count, 500);
     EXPECT_EQ(user.rows.size(), 500u);
     EXPECT_EQ(record, 499);

@@ -18,7 +18,6 @@
 #include "toolkit/ui/list_row_editor.h"
 #include "toolkit/ui/list_view_helpers.h"
 #include "toolkit/ui/messages_window.h"
-#include "toolkit/ui/table_row_dialog.h"
 
 namespace vexa {
 
@@ -264,15 +263,6 @@ bool QtUserInteraction::AskListChoice(std::string_view caption, std::string_view
         return false;
     index = dialog.ChosenIndex();
     return true;
-}
-
-int QtUserInteraction::AskTableRow(std::string_view caption, std::string_view text,
-                                   const std::vector<std::string>& headings,
-                                   const std::vector<std::vector<std::string>>& rows)
-{
-    TableRowDialog dialog(owner_, caption, text, headings, rows);
-    (void)dialog.exec();
-    return dialog.Answer();
 }
 
 bool QtUserInteraction::ShowTextFile(std::string_view title, std::string_view heading, const std::string& path)

@@ -84,9 +84,6 @@ public:
     /// The list choice dialog (ListChoiceDialog) centred over the owner.
     bool AskListChoice(std::string_view caption, std::string_view text, const std::vector<std::string>& choices,
                        int& index) override;
-    /// The table row dialog (TableRowDialog) over the owner.
-    int AskTableRow(std::string_view caption, std::string_view text, const std::vector<std::string>& headings,
-                    const std::vector<std::vector<std::string>>& rows) override;
     bool ShowTextFile(std::string_view title, std::string_view heading, const std::string& path) override;
     /// The row editor in check mode, one free field per line.
     bool AskTicks(std::string_view title, std::string_view firstHeading, std::string_view secondHeading,

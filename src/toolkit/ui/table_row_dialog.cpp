@@ -9,7 +9,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "platform/user_interaction.h"
 #include "toolkit/ui/qt_user_interaction.h"
 #include "toolkit/ui/window_helpers.h"
 
@@ -29,7 +28,7 @@ QByteArray& KeptGeometry()
 TableRowDialog::TableRowDialog(QWidget* owner, std::string_view caption, std::string_view text,
                                const std::vector<std::string>& headings,
                                const std::vector<std::vector<std::string>>& rows)
-    : QDialog(owner), answer_(UserInteraction::kTableRowCancelled)
+    : QDialog(owner), answer_(kTableRowCancelled)
 {
     setWindowTitle(ToQt(caption));
     auto* layout = new QVBoxLayout(this);
@@ -77,7 +76,7 @@ TableRowDialog::TableRowDialog(QWidget* owner, std::string_view caption, std::st
     connect(ok_, &QPushButton::clicked, this, choose);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, choose);
     connect(added, &QPushButton::clicked, this, [this] {
-        answer_ = UserInteraction::kTableRowNew;
+        answer_ = kTableRowNew;
         accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -88,6 +87,14 @@ TableRowDialog::TableRowDialog(QWidget* owner, std::string_view caption, std::st
 TableRowDialog::~TableRowDialog()
 {
     KeptGeometry() = saveGeometry();
+}
+
+int ChooseTableRow(QWidget* owner, std::string_view caption, std::string_view text,
+                   const std::vector<std::string>& headings, const std::vector<std::vector<std::string>>& rows)
+{
+    TableRowDialog dialog(owner, caption, text, headings, rows);
+    (void)dialog.exec();
+    return dialog.Answer();
 }
 
 }  // namespace vexa

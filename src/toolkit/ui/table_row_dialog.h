@@ -12,6 +12,10 @@ class QPushButton;
 
 namespace vexa {
 
+/// Answers of the dialog besides a row index.
+inline constexpr int kTableRowNew = -1;
+inline constexpr int kTableRowCancelled = -2;
+
 /// Control ids of the dialog (objectName "id<N>").
 inline constexpr int kTableRowListId = 102;
 inline constexpr int kTableRowNewId = 103;
@@ -29,8 +33,8 @@ public:
                    const std::vector<std::string>& headings, const std::vector<std::vector<std::string>>& rows);
     ~TableRowDialog() override;
 
-    /// The line chosen with "OK" or a double click; UserInteraction::kTableRowNew after "New", and
-    /// UserInteraction::kTableRowCancelled otherwise.
+    /// The line chosen with "OK" or a double click; kTableRowNew after "New", and kTableRowCancelled
+    /// otherwise.
     [[nodiscard]] int Answer() const { return answer_; }
 
 private:
@@ -38,5 +42,10 @@ private:
     QPushButton* ok_ = nullptr;
     int answer_;
 };
+
+/// Shows the dialog modally over |owner| and answers as Answer() does.
+[[nodiscard]] int ChooseTableRow(QWidget* owner, std::string_view caption, std::string_view text,
+                                 const std::vector<std::string>& headings,
+                                 const std::vector<std::vector<std::string>>& rows);
 
 }  // namespace vexa

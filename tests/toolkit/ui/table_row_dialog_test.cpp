@@ -1,5 +1,4 @@
-// tests/toolkit/ui/table_row_dialog_test.cpp: the table row dialog, driven as a user would through the
-// interaction that shows it.
+// tests/toolkit/ui/table_row_dialog_test.cpp: the table row dialog, driven as a user would.
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
@@ -8,7 +7,6 @@
 #include <QTreeWidget>
 
 #include "toolkit/ui/modal_helper.h"
-#include "toolkit/ui/qt_user_interaction.h"
 #include "toolkit/ui/table_row_dialog.h"
 #include "toolkit/ui/window_helpers.h"
 
@@ -35,14 +33,13 @@ TEST(TableRowDialog, ShowsEveryColumnAndRowAndAnswersTheUsersChoice)
     const Case kCases[] = {
         {"OK on the third line", 2, 0, true, 2},
         {"double click on the second", 1, 1, true, 1},
-        {"New", -1, 2, false, UserInteraction::kTableRowNew},
-        {"New with a line selected", 0, 2, true, UserInteraction::kTableRowNew},
-        {"Cancel", 1, 3, true, UserInteraction::kTableRowCancelled},
-        {"closed", 1, 4, true, UserInteraction::kTableRowCancelled},
+        {"New", -1, 2, false, kTableRowNew},
+        {"New with a line selected", 0, 2, true, kTableRowNew},
+        {"Cancel", 1, 3, true, kTableRowCancelled},
+        {"closed", 1, 4, true, kTableRowCancelled},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        QtUserInteraction ui(nullptr);
         std::vector<std::string> headings, cells;
         std::string caption, group;
         bool okEnabled = false;
@@ -73,7 +70,7 @@ TEST(TableRowDialog, ShowsEveryColumnAndRowAndAnswersTheUsersChoice)
             default: break;
             }
         });
-        EXPECT_EQ(ui.AskTableRow("Multiple Entries Found - Select Entry To Be Used", "Multiple Entries Found for 'AL'",
+        EXPECT_EQ(ChooseTableRow(nullptr, "Multiple Entries Found - Select Entry To Be Used", "Multiple Entries Found for 'AL'",
                                  kHeadings, kRows),
                   c.answer);
         EXPECT_EQ(caption, "Multiple Entries Found - Select Entry To Be Used");
