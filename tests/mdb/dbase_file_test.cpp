@@ -414,12 +414,14 @@ TEST(DbaseFile, PurgeRemovesTheDeletedRecordsWhenTheUserAgrees)
         if (c.removed == 0) {
             EXPECT_EQ(test::ReadFileBytes(path), c.bytes);
         }
-        // Read afresh: the records left, none marked, and no scratch copy beside the table.
+        // Read afresh: the records left (none marked after a purge), and no scratch copy beside the table.
         file.Close();
         ASSERT_TRUE(file.Open(nullptr, path));
         std::vector<std::string> names;
         for (long r = 0; r < file.GetRecordCount(); ++r) {
-            EXPECT_FALSE(file.IsDeleted(r)) << r;
+            if (c.removed > 0) {
+                EXPECT_FALSE(file.IsDeleted(r)) << r;
+            }
             names.push_back(file.ReadCell(nullptr, r, 0));
         }
         EXPECT_EQ(names, c.names);
