@@ -2,8 +2,10 @@
 #include "mdb/database_import.h"
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -74,21 +76,57 @@ bool ReadInput(UserInteraction* ui, const std::string& path, std::string& text)
     return true;
 }
 
+bool OutputFailure(UserInteraction* ui, const std::string& path, const std::string& reason)
+{
+    (void)ShowMessage(ui, "Vexa-9",
+                      FormatText("Unable to create the measurement database '%s'.\n\nReason: %s", path.c_str(), reason.c_str()),
+                      kButtonsOk | kIconExclamation);
+    return false;
+}
+
+/// Refuses, with the reason, an output path at which no database file can be written: none named, a
+/// folder, or a file in a folder that does not exist.
+bool CheckOutputPath(UserInteraction* ui, const std::string& path)
+{
+    if (path.empty())
+        return OutputFailure(ui, path, "No file was named for the database.");
+    std::error_code error;
+    const std::filesystem::path output(path);
+    if (std::filesystem::is_directory(output, error))
+        return OutputFailure(ui, path, "It is a folder.");
+    const std::filesystem::path folder = output.has_parent_path() ? output.parent_path() : std::filesystem::path(".");
+    if (std::filesystem::exists(folder, error) && !std::filesystem::is_directory(folder, error))
+        return OutputFailure(ui, path, FormatText("'%s' is not a folder.", folder.string().c_str()));
+    if (!std::filesystem::is_directory(folder, error))
+        return OutputFailure(ui, path, FormatText("The folder '%s' does not exist.", folder.string().c_str()));
+    return true;
+}
+
 /// Adds |records| to the output database: emptied first for an overwrite, names already there (or met
 /// before in the input) are listed instead of added.
 void AddRecords(UserInteraction* ui, const ImportSettings& settings, std::vector<MeasurementRecord>& records,
                 ImportResult& result)
 {
-    if (settings.outputVersion != kDatabaseXml && !std::filesystem::exists(settings.outputPath)) {
+    std::error_code error;
+    if (settings.outputVersion != kDatabaseXml && !std::filesystem::exists(settings.outputPath, error)) {
         // The text forms open only a file that exists: an import creates it.
-        if (std::FILE* created = std::fopen(settings.outputPath.c_str(), "ab"))
-            std::fclose(created);
+        std::FILE* created = std::fopen(settings.outputPath.c_str(), "ab");
+        if (created == nullptr || std::fclose(created) != 0) {
+            (void)OutputFailure(ui, settings.outputPath, std::strerror(errno));
+            return;
+        }
     }
     MeasurementDb db(settings.outputVersion);
-    if (!db.Open(ui, settings.outputPath))
+    if (!db.Open(ui, settings.outputPath)) {
+        // The XML form has told why; the text forms open silently.
+        if (settings.outputVersion != kDatabaseXml)
+            (void)OutputFailure(ui, settings.outputPath, std::strerror(errno));
         return;
-    if (settings.overwrite && !db.DeleteAll())
+    }
+    if (settings.overwrite && !db.DeleteAll()) {
+        (void)OutputFailure(ui, settings.outputPath, "Its records could not be removed for the overwrite.");
         return;
+    }
     if (!db.BuildIndex(ui))
         return;
     result.completed = true;
@@ -110,6 +148,8 @@ void AddRecords(UserInteraction* ui, const ImportSettings& settings, std::vector
         }
         if (!db.Put(record)) {
             result.completed = false;
+            (void)OutputFailure(ui, settings.outputPath,
+                                FormatText("The record of '%s' could not be written.", record.Name().c_str()));
             break;
         }
         ++result.added;
@@ -144,13 +184,21 @@ ImportResult ImportDbase(UserInteraction* ui, const ImportSettings& settings)
     }
     std::vector<MeasurementRecord> records;
     const long count = input.GetRecordCount();
+    result.codePage = input.CodePage();
     for (long r = 0; r < count; ++r) {
         if (input.IsDeleted(r))
             continue;
         MeasurementRecord& record = records.emplace_back();
-        for (int i = 0; i < positions; ++i)
-            if (columns[static_cast<size_t>(i)] >= 0)
-                record[SlotOf(settings, i)] = input.ReadCellText(r, columns[static_cast<size_t>(i)]);
+        for (int i = 0; i < positions; ++i) {
+            if (columns[static_cast<size_t>(i)] < 0)
+                continue;
+            int replaced = 0;
+            record[SlotOf(settings, i)] = input.ReadCellText(r, columns[static_cast<size_t>(i)], &replaced);
+            if (replaced > 0) {
+                ++result.replacedValues;
+                result.replacedCharacters += replaced;
+            }
+        }
     }
     input.Close();
     AddRecords(ui, settings, records, result);
@@ -331,6 +379,8 @@ ImportResult ImportExternalFile(UserInteraction* ui, ImportFileType type, const 
         DisplayErrorMessage(ui, 425, kCaptionVexa, kButtonsOk | kIconExclamation);
         return {};
     }
+    if (!CheckOutputPath(ui, settings.outputPath))
+        return {};
     switch (type) {
     case ImportFileType::Dbase: return ImportDbase(ui, settings);
     case ImportFileType::Delimited: return ImportDelimited(ui, settings);
@@ -343,6 +393,12 @@ std::string ImportResultText(const ImportResult& result)
 {
     const std::array<FormatArg, 1> count{FormatArg(result.added)};
     std::string text = ComposeMessageText(-424, count);
+    if (result.skipped > 0)
+        text += FormatText("\n\n%d records were not imported, because their measurement name was empty.", result.skipped);
+    if (result.replacedValues > 0)
+        text += FormatText("\n\n%d values held %d characters of code page %d that the measurement database cannot "
+                           "hold; each such character was imported as '?'.",
+                           result.replacedValues, result.replacedCharacters, result.codePage);
     if (result.notImported.empty())
         return text;
     text += "\n\nThe following measurements were not imported into the database, because they already existed in "

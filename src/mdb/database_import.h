@@ -39,6 +39,11 @@ struct ImportResult {
     std::vector<std::string> notImported;
     /// Input lines or records passed over: blank names, lines past whose end a field was asked.
     int skipped = 0;
+    /// dBase input in another code page (codePage): the values, and the characters in them, that have
+    /// no Windows-1252 form and were imported with '?' in their place.
+    int codePage = 0;
+    int replacedValues = 0;
+    int replacedCharacters = 0;
     /// False when a check refused the import before anything was changed.
     bool completed = false;
 };
@@ -52,12 +57,14 @@ int SplitDelimitedLine(std::string_view text, size_t& position, char delimiter, 
 /// then taken from UTF-8 into the program's Windows-1252.
 [[nodiscard]] std::string ImportInputText(std::string_view bytes);
 
-/// The text that reports |result|: message 424 with the count, then the names not imported, one a line.
+/// The text that reports |result|: message 424 with the count, what could not be carried (records without
+/// a name, characters without a Windows-1252 form), then the names not imported, one a line.
 [[nodiscard]] std::string ImportResultText(const ImportResult& result);
 
 /// Runs the import of |type| with |settings|, reporting through |ui| (messages 419 to 423, and 425 when
-/// the measurement name has no source). Every
-/// check runs before the output database is touched; a refused input leaves it as it was.
+/// the measurement name has no source; an output database that cannot be created, opened or written
+/// is reported with the reason). Every check runs before the output database is touched; a refused
+/// input leaves it as it was. A completed import has written its output file.
 ImportResult ImportExternalFile(UserInteraction* ui, ImportFileType type, const ImportSettings& settings);
 
 }  // namespace vexa

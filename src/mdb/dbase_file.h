@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/user_interaction.h"
@@ -55,10 +57,43 @@ public:
     /// True when |record| is marked deleted ('*').
     [[nodiscard]] bool IsDeleted(long record);
     /// ReadCell turned into the program's text (Windows-1252) from the file's code page; a character
-    /// that has no Windows-1252 form becomes '?'.
-    [[nodiscard]] std::string ReadCellText(long record, int column);
+    /// that has no Windows-1252 form becomes '?', and |replaced| (when not null) is raised by one for each.
+    [[nodiscard]] std::string ReadCellText(long record, int column, int* replaced = nullptr);
     /// ReadCell as UTF-8 from the file's code page (Windows-1252 when the file does not say).
     [[nodiscard]] std::string ReadCellUtf8(long record, int column);
+
+    /// The first record, from record 0, whose cell in |column| matches |text|: equal with |exact|, else
+    /// containing it; letter case counts only with |matchCase|. Records marked deleted are passed over
+    /// and a cell that reads empty ends the search. -1 when none matches, for a column outside the
+    /// table, an empty text or no open file.
+    [[nodiscard]] long FindRow(UserInteraction* ui, int column, const std::string& text, bool matchCase, bool exact);
+    /// Offers the user several rows of a table: the caption, the text over the table, the column headings
+    /// and the rows. Answers the index of the row chosen, kChooseNew or kChooseCancelled.
+    using RowChooser = std::function<int(std::string_view caption, std::string_view text,
+                                         const std::vector<std::string>& headings,
+                                         const std::vector<std::vector<std::string>>& rows)>;
+    static constexpr int kChooseNew = -1;
+    static constexpr int kChooseCancelled = -2;
+    /// Like FindRow, for at most kMaxMatches matches: none gives |record| -1, one gives that record, and
+    /// several are offered through |choose| in a table of every column ("New" gives -1; without a
+    /// chooser the choice counts as cancelled). True unless the choice was cancelled or the search
+    /// could not run (bad column, empty text, no file). |count| (when not null) receives the number of
+    /// matches collected.
+    [[nodiscard]] bool FindRows(UserInteraction* ui, int column, const std::string& text, bool matchCase, bool exact,
+                                long* record, int* count = nullptr, const RowChooser& choose = {});
+    /// Marks |record| deleted ('*'); false (nothing changed) outside the table or when the file cannot
+    /// be written.
+    [[nodiscard]] bool MarkDeleted(UserInteraction* ui, long record);
+    /// Writes |text| into cell (|*record|, |column|), padded with blanks to the column's width or cut to
+    /// it (a cut is noted in the log file |logFile| when given). *record -1 appends a blank record first
+    /// and receives its index. Refusals and failures are shown through |ui|; false then.
+    [[nodiscard]] bool WriteCell(UserInteraction* ui, const char* logFile, long* record, int column, const char* text);
+    /// Removes the records marked deleted, after asking once, by writing the live ones to a copy that
+    /// then replaces the table. Answers the number removed (0 when the user declined or cancelled, or
+    /// the copy failed; the table is then unchanged).
+    long Purge(UserInteraction* ui);
+
+    static constexpr int kMaxMatches = 500;
 
     /// The reason the last Open failed.
     [[nodiscard]] const std::string& Error() const { return error_; }
@@ -66,6 +101,12 @@ public:
 private:
     bool Fail(UserInteraction* ui, const char* caption, std::string text);
     bool ReadAt(std::uint64_t offset, void* buffer, size_t size);
+    bool WriteAt(std::uint64_t offset, const void* buffer, size_t size);
+    bool ReopenForWriting();
+    bool ReopenForReading();
+    [[nodiscard]] std::uint64_t RecordOffset(long record) const;
+    // Each matching record from record 0, up to |limit|; empty for a search that cannot run.
+    [[nodiscard]] std::vector<long> Matches(int column, const std::string& text, bool matchCase, bool exact, size_t limit);
 
     struct Closer {
         void operator()(std::FILE* file) const { std::fclose(file); }
@@ -80,8 +121,11 @@ private:
     std::string error_;
 };
 
-/// The UTF-8 form of |text| in code page |codePage| (1251 is known besides Windows-1252, which any
-/// other value gets).
+/// The UTF-8 form of |text| in code page |codePage| (437, 850, 852, 865, 866, 1250, 1251, 1253 and 1254
+/// are known; any other value is taken as Windows-1252).
 [[nodiscard]] std::string CodePageToUtf8(std::string_view text, int codePage);
+/// |text| in code page |codePage| as Windows-1252 (unchanged for an unknown code page); a character that
+/// has no Windows-1252 form becomes '?', and |replaced| (when not null) is raised by one for each.
+[[nodiscard]] std::string CodePageToCp1252(std::string_view text, int codePage, int* replaced = nullptr);
 
 }  // namespace vexa

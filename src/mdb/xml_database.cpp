@@ -2,8 +2,10 @@
 #include "mdb/xml_database.h"
 
 #include <array>
+#include <filesystem>
 #include <map>
 #include <string_view>
+#include <system_error>
 
 #include "mdb/conversion_data.h"
 #include "platform/text_format.h"
@@ -447,6 +449,15 @@ bool XmlMeasurementDatabase::Delete(const std::string& name)
         cursor_ = std::min(cursor_, static_cast<int>(names_.size()) - 1);
     }
     return removed;
+}
+
+bool XmlMeasurementDatabase::Save(std::string* reason)
+{
+    const std::string& path = document_.FileName();
+    std::error_code error;
+    if (path.empty() || !std::filesystem::exists(path, error))
+        return document_.Save(reason);
+    return document_.SaveIfModified(reason);
 }
 
 bool XmlMeasurementDatabase::DeleteAll()

@@ -39,8 +39,9 @@ public:
     [[nodiscard]] bool Delete(const std::string& name);
     /// Removes every record.
     bool DeleteAll();
-    /// Writes a changed document to its file now; false (with |reason|) when that failed.
-    [[nodiscard]] bool Save(std::string* reason = nullptr) { return document_.SaveIfModified(reason); }
+    /// Writes a changed document, or a new database whose file does not exist yet, to its file now;
+    /// false (with |reason|) when that failed or the database has no file name.
+    [[nodiscard]] bool Save(std::string* reason = nullptr);
 
     [[nodiscard]] int RecordCount() const { return static_cast<int>(names_.size()); }
     [[nodiscard]] const XmlDocument& Document() const { return document_; }

@@ -1,10 +1,14 @@
 // tests/mdb/database_import_test.cpp: splitting delimited lines, and importing each kind of file.
 #include "mdb/database_import.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "mdb/dbase_samples.h"
 #include "mdb/measurement_db.h"
+#include "platform/text_format.h"
 #include "support/fake_user_interaction.h"
 #include "support/test_env.h"
 
@@ -155,6 +159,11 @@ TEST(ImportResultText, CountAndTheNamesNotImported)
     EXPECT_EQ(ImportResultText(result),
               "Conversion complete. 3 measurements were converted.\n\nThe following measurements were not imported into "
               "the database, because they already existed in the VEXA database, or were duplicates:\n\n\tA\n\tb\n");
+    // Records without a name are counted, not dropped silently.
+    result.notImported.clear();
+    result.skipped = 79;
+    EXPECT_EQ(ImportResultText(result), "Conversion complete. 3 measurements were converted.\n\n79 records were not "
+                                        "imported, because their measurement name was empty.");
 }
 
 TEST_F(DatabaseImport, BlankDelimitedFileIsRefused)
@@ -272,6 +281,132 @@ TEST_F(DatabaseImport, MalformedOrMismatchedDbaseChangesNothing)
         EXPECT_FALSE(ImportExternalFile(&ui, ImportFileType::Dbase, settings).completed);
         EXPECT_EQ(ReadFileBytes(dir_.File("out.xml")), kept);
     }
+}
+
+// Where the import writes: a destination no file can be written at is refused with the reason and
+// nothing is written anywhere; a good one holds the records afterwards. Every output form, from a
+// delimited and a dBase input.
+TEST_F(DatabaseImport, EveryDestinationIsWrittenOrRefusedWithItsReason)
+{
+    WriteFileBytes(dir_.File("in.csv"), "T1,12\nT2,16\n");
+    WriteFileBytes(dir_.File("in.dbf"), test::MakeDbase({{"MNAME", 'C', 8}, {"WLEN", 'C', 2}},
+                                                        {{' ', {"T1", "12"}}, {' ', {"T2", "16"}}}));
+    WriteFileBytes(dir_.File("plain"), "a file, not a folder");
+    const struct {
+        const char* what;
+        std::string path;  // relative to the test folder; none for the empty path
+        const char* reason;  // the refusal; none when the import succeeds
+    } destinations[] = {
+        {"no path", "", "No file was named for the database."},
+        {"folder missing", "missing/out.db", "The folder '"},
+        {"inside a file", "plain/out.db", "' is not a folder."},
+        {"a folder", "sub", "It is a folder."},
+        {"new file", "sub/out.db", nullptr},
+    };
+    std::filesystem::create_directory(dir_.File("sub"));
+    const auto listing = [this] {
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.Path()))
+            files.push_back(entry.path().string());
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    for (const int version : {kDatabaseTextV1, kDatabaseTextV2, kDatabaseXml})
+        for (const ImportFileType type : {ImportFileType::Delimited, ImportFileType::Dbase})
+            for (const auto& d : destinations) {
+                SCOPED_TRACE(FormatText("version %d, %s, %s", version, type == ImportFileType::Dbase ? "dBase" : "delimited",
+                                        d.what));
+                std::filesystem::remove(dir_.File("sub/out.db"));
+                const bool dbase = type == ImportFileType::Dbase;
+                ImportSettings settings = Settings(dbase ? "in.dbf" : "in.csv", {dbase ? "MNAME" : "1", "", dbase ? "WLEN" : "2"});
+                settings.outputVersion = version;
+                settings.outputPath = d.path.empty() ? std::string() : dir_.File(d.path);
+                const std::vector<std::string> before = listing();
+                FakeUserInteraction ui;
+                if (d.reason)
+                    ui.Expect(d.reason);
+                const ImportResult result = ImportExternalFile(&ui, type, settings);
+                EXPECT_TRUE(ui.AllExpectationsMet());
+                if (d.reason) {
+                    EXPECT_FALSE(result.completed);
+                    EXPECT_EQ(listing(), before);
+                    continue;
+                }
+                EXPECT_TRUE(result.completed);
+                EXPECT_EQ(result.added, 2);
+                const std::vector<MeasurementRecord> records = Output(version, d.path);
+                EXPECT_EQ(Names(records), (std::vector<std::string>{"T1", "T2"}));
+            }
+}
+
+// An import that adds nothing still leaves the database file it was asked to create.
+TEST_F(DatabaseImport, NewDatabaseIsWrittenEvenWithoutRecords)
+{
+    WriteFileBytes(dir_.File("in.csv"), ",12\n");  // a line without a name
+    for (const int version : {kDatabaseTextV2, kDatabaseXml}) {
+        SCOPED_TRACE(version);
+        std::filesystem::remove(dir_.File("out.xml"));
+        ImportSettings settings = Settings("in.csv", {"1", "", "2"});
+        settings.outputVersion = version;
+        const ImportResult result = ImportExternalFile(nullptr, ImportFileType::Delimited, settings);
+        EXPECT_TRUE(result.completed);
+        EXPECT_EQ(result.added, 0);
+        EXPECT_EQ(result.skipped, 1);
+        EXPECT_TRUE(std::filesystem::exists(settings.outputPath));
+        EXPECT_TRUE(Output(version).empty());
+    }
+}
+
+// A dBase table marked with its code page: the letters are read in that code page; what Windows-1252
+// cannot hold becomes '?' and is counted, and the report says so.
+TEST_F(DatabaseImport, DbaseTextIsReadInTheTablesCodePage)
+{
+    const struct {
+        const char* what;
+        unsigned char driver;  // language driver byte
+        std::string cell;
+        std::string imported;
+        int replacedValues;
+        int replacedCharacters;
+    } cases[] = {
+        {"Windows-1252", 0x03, "caf\xE9", "caf\xE9", 0, 0},
+        {"no mark: bytes as they are", 0x00, "\xE0\xEC", "\xE0\xEC", 0, 0},
+        {"DOS 437", 0x01, "caf\x82 \x9C", "caf\xE9 \xA3", 0, 0},
+        {"DOS 850", 0x02, "\x9D \xA0", "\xD8 \xE1", 0, 0},
+        {"Windows-1251 Cyrillic", 0xC9, "\xE0\xEC-1 \xAB", "?" "?-1 \xAB", 1, 2},
+        {"Windows-1250", 0xC8, "\x8A\xE8", "\x8A?", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string table = test::MakeDbase({{"MNAME", 'C', 8}, {"DESC", 'C', 12}},
+                                            {{' ', {"T1", c.cell}}, {' ', {"T2", "plain"}}});
+        table[29] = static_cast<char>(c.driver);
+        WriteFileBytes(dir_.File("in.dbf"), table);
+        ImportSettings settings = Settings("in.dbf", {"MNAME"});
+        settings.sources[26] = "DESC";
+        const ImportResult result = ImportExternalFile(nullptr, ImportFileType::Dbase, settings);
+        ASSERT_TRUE(result.completed);
+        EXPECT_EQ(Output()[0][26], c.imported);
+        EXPECT_EQ(result.replacedValues, c.replacedValues);
+        EXPECT_EQ(result.replacedCharacters, c.replacedCharacters);
+        const bool said = ImportResultText(result).find("imported as '?'") != std::string::npos;
+        EXPECT_EQ(said, c.replacedValues > 0);
+    }
+}
+
+TEST_F(DatabaseImport, RealCyrillicTableSaysWhatItCouldNotCarry)
+{
+    VEXA_REQUIRE_ANCHOR_FOLDER("dbase");
+    ImportSettings settings = Settings("unused", {"RN"});
+    settings.sources[26] = "NAME";
+    settings.inputPath = test::AnchorPath("dbase/cp1251.dbf").string();
+    const ImportResult result = ImportExternalFile(nullptr, ImportFileType::Dbase, settings);
+    ASSERT_TRUE(result.completed);
+    EXPECT_EQ(result.codePage, 1251);
+    EXPECT_GT(result.replacedValues, 0);
+    EXPECT_NE(ImportResultText(result).find(FormatText("%d values held %d characters of code page 1251", result.replacedValues,
+                                                       result.replacedCharacters)),
+              std::string::npos);
 }
 
 TEST_F(DatabaseImport, RealTableImportsItsLiveRecords)

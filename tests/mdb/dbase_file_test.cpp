@@ -204,5 +204,230 @@ TEST(DbaseFile, DamagedHeadersAreRefusedWithTheirReason)
     EXPECT_EQ(file.ReadCell(nullptr, 1, 1), "16");
 }
 
+// A user who answers the table of matches with |answer| and keeps what was offered.
+struct TableRowUser {
+    explicit TableRowUser(int reply) : answer(reply) {}
+    DbaseFile::RowChooser Chooser()
+    {
+        return [this](std::string_view shownCaption, std::string_view shownText, const std::vector<std::string>& shownHeadings,
+                      const std::vector<std::vector<std::string>>& shownRows) {
+            ++asked;
+            caption = shownCaption;
+            text = shownText;
+            headings = shownHeadings;
+            rows = shownRows;
+            return answer;
+        };
+    }
+    int answer;
+    int asked = 0;
+    std::string caption, text;
+    std::vector<std::string> headings;
+    std::vector<std::vector<std::string>> rows;
+};
+
+// Names searched in a table with a deleted record and a blank name that ends every search.
+TEST(DbaseFile, FindRowAndFindRowsMatchAsAskedAndOfferSeveralMatches)
+{
+    TempDir dir;
+    const std::string path = dir.File("t.dbf");
+    WriteFileBytes(path, test::MakeDbase({{"NAME", 'C', 10}, {"LEN", 'C', 2}},
+                                         {{' ', {"ALPHA", "8"}},
+                                          {' ', {"beta", "16"}},
+                                          {'*', {"ALPHA2", "4"}},
+                                          {' ', {"ALPHABET", "12"}},
+                                          {' ', {"GAMMA", "1"}},
+                                          {' ', {"", "2"}},
+                                          {' ', {"ALPHA", "3"}}}));
+    DbaseFile file;
+    ASSERT_TRUE(file.Open(nullptr, path));
+    const struct {
+        const char* what;
+        int column;
+        std::string text;
+        bool matchCase, exact;
+        long first;
+        std::vector<long> matches;  // empty: FindRows cannot run
+        bool runs;
+    } cases[] = {
+        {"exact, any case", 0, "alpha", false, true, 0, {0}, true},
+        {"contained, case counts", 0, "ALPHA", true, false, 0, {0, 3}, true},
+        {"case counts: no match", 0, "alpha", true, false, -1, {}, true},
+        {"contained, any case", 0, "BET", false, false, 1, {1, 3}, true},
+        {"deleted records are passed over", 0, "ALPHA2", true, true, -1, {}, true},
+        {"a blank cell ends the search", 0, "ALPHA", true, true, 0, {0}, true},
+        {"empty text", 0, "", false, false, -1, {}, false},
+        {"column outside the table", 2, "A", false, false, -1, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(file.FindRow(nullptr, c.column, c.text, c.matchCase, c.exact), c.first);
+        // Several matches: the user picks the second one.
+        TableRowUser user(1);
+        long record = 99;
+        int count = -1;
+        EXPECT_EQ(file.FindRows(nullptr, c.column, c.text, c.matchCase, c.exact, &record, &count, user.Chooser()), c.runs);
+        EXPECT_EQ(count, static_cast<int>(c.matches.size()));
+        EXPECT_EQ(user.asked, c.matches.size() > 1 ? 1 : 0);
+        EXPECT_EQ(record, c.matches.empty() ? -1 : c.matches.size() == 1 ? c.matches[0] : c.matches[1]);
+    }
+    // The table offered: every column headed by its name, one row per match with its cells.
+    TableRowUser user(DbaseFile::kChooseNew);
+    long record = 99;
+    EXPECT_TRUE(file.FindRows(nullptr, 0, "ALPHA", true, false, &record, nullptr, user.Chooser()));
+    EXPECT_EQ(record, -1);
+    EXPECT_EQ(user.caption, "Multiple Entries Found - Select Entry To Be Used");
+    EXPECT_EQ(user.text, "Multiple Entries Found for 'ALPHA' - Select One");
+    EXPECT_EQ(user.headings, (std::vector<std::string>{"NAME", "LEN"}));
+    EXPECT_EQ(user.rows, (std::vector<std::vector<std::string>>{{"ALPHA", "8"}, {"ALPHABET", "12"}}));
+    TableRowUser cancelling(DbaseFile::kChooseCancelled);
+    EXPECT_FALSE(file.FindRows(nullptr, 0, "ALPHA", true, false, &record, nullptr, cancelling.Chooser()));
+    EXPECT_FALSE(file.FindRows(nullptr, 0, "ALPHA", true, false, &record));  // nobody to choose
+}
+
+TEST(DbaseFile, FindRowsOffersAtMostFiveHundredMatches)
+{
+    TempDir dir;
+    const std::string path = dir.File("t.dbf");
+    WriteFileBytes(path, test::MakeDbase({{"NAME", 'C', 4}}, std::vector<test::DbaseRowSpec>(501, {' ', {"SAME"}})));
+    DbaseFile file;
+    ASSERT_TRUE(file.Open(nullptr, path));
+    TableRowUser user(499);
+    FakeUserInteraction ui;
+    ui.Expect("Only showing the first 500");
+    long record = -1;
+    int count = 0;
+    EXPECT_TRUE(file.FindRows(&ui, 0, "SAME", false, true, &record, &count, user.Chooser()));
+    EXPECT_EQ(count, 500);
+    EXPECT_EQ(user.rows.size(), 500u);
+    EXPECT_EQ(record, 499);
+}
+
+TEST(DbaseFile, MarkDeletedSetsOnlyTheFlagOfTheRecord)
+{
+    TempDir dir;
+    const std::string path = dir.File("t.dbf");
+    const std::string bytes = test::MakeDbase({{"NAME", 'C', 4}}, {{' ', {"A"}}, {' ', {"B"}}});
+    WriteFileBytes(path, bytes);
+    DbaseFile file;
+    ASSERT_TRUE(file.Open(nullptr, path));
+    EXPECT_TRUE(file.MarkDeleted(nullptr, 1));
+    EXPECT_TRUE(file.IsDeleted(1));
+    EXPECT_FALSE(file.IsDeleted(0));
+    EXPECT_EQ(file.ReadCell(nullptr, 1, 0), "B");  // the reader goes on over the changed file
+    for (long outside : {-1L, 2L})
+        EXPECT_FALSE(file.MarkDeleted(nullptr, outside));
+    std::string expected = bytes;
+    expected[bytes.size() - 1 - 5] = '*';  // the flag of the last record, before its 4 bytes and 0x1A
+    EXPECT_EQ(test::ReadFileBytes(path), expected);
+}
+
+TEST(DbaseFile, WriteCellPadsCutsAppendsAndRefuses)
+{
+    TempDir dir;
+    const std::string path = dir.File("t.dbf");
+    const std::string log = dir.File("log.txt");
+    WriteFileBytes(path, test::MakeDbase({{"NAME", 'C', 6}, {"LEN", 'C', 2}}, {{' ', {"ALPHA", "8"}}}));
+    DbaseFile file;
+    ASSERT_TRUE(file.Open(nullptr, path));
+    long record = 0;
+    EXPECT_TRUE(file.WriteCell(nullptr, log.c_str(), &record, 0, "AB"));
+    EXPECT_EQ(file.ReadCell(nullptr, 0, 0), "AB");  // padded: nothing of ALPHA is left
+    EXPECT_TRUE(file.WriteCell(nullptr, log.c_str(), &record, 1, "123"));
+    EXPECT_EQ(file.ReadCell(nullptr, 0, 1), "12");
+    EXPECT_EQ(test::ReadFileBytes(log), "\nWARNING (Row: 1, Col: 2): Field '123' was truncated to 2 characters.\n\n");
+    record = -1;
+    EXPECT_TRUE(file.WriteCell(nullptr, nullptr, &record, 1, "16"));
+    EXPECT_EQ(record, 1);
+    EXPECT_EQ(file.GetRecordCount(), 2);
+    EXPECT_EQ(file.ReadCell(nullptr, 1, 0), "");
+    EXPECT_EQ(file.ReadCell(nullptr, 1, 1), "16");
+    // The file says the same to another reader: two records, the second live, the end byte after it.
+    file.Close();
+    DbaseFile again;
+    ASSERT_TRUE(again.Open(nullptr, path));
+    EXPECT_EQ(again.GetRecordCount(), 2);
+    EXPECT_FALSE(again.IsDeleted(1));
+    EXPECT_EQ(again.ReadCell(nullptr, 1, 1), "16");
+    const std::string bytes = test::ReadFileBytes(path);
+    EXPECT_EQ(bytes.size(), 32u + 2 * 32 + 1 + 2 * 9 + 1);
+    EXPECT_EQ(bytes.back(), '\x1A');
+
+    const struct {
+        const char* what;
+        bool withRecord;
+        long record;
+        int column;
+        const char* text;
+        const char* message;
+    } refusals[] = {
+        {"no record argument", false, 0, 0, "x", "'Row' cannot be NULL"},
+        {"column outside", true, 0, 2, "x", "Invalid column number specified"},
+        {"no text", true, 0, 0, nullptr, "No Text specified"},
+        {"record outside", true, 2, 0, "x", "Invalid Row or Column specified"},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.what);
+        FakeUserInteraction ui;
+        ui.Expect(c.message);
+        long r = c.record;
+        EXPECT_FALSE(again.WriteCell(&ui, nullptr, c.withRecord ? &r : nullptr, c.column, c.text));
+        EXPECT_EQ(test::ReadFileBytes(path), bytes);
+    }
+    again.Close();
+    FakeUserInteraction ui;
+    ui.Expect("Dbase file not open");
+    record = 0;
+    EXPECT_FALSE(again.WriteCell(&ui, nullptr, &record, 0, "x"));
+}
+
+TEST(DbaseFile, PurgeRemovesTheDeletedRecordsWhenTheUserAgrees)
+{
+    const std::string table = test::MakeDbase({{"NAME", 'C', 4}, {"LEN", 'C', 2}},
+                                              {{' ', {"A", "1"}}, {'*', {"B", "2"}}, {' ', {"", "3"}}, {'*', {"D", "4"}},
+                                               {' ', {"E", ""}}});
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* question;  // none: nothing is asked
+        Answer answer;
+        long removed;
+        std::vector<std::string> names;  // of the records left, in order
+    } cases[] = {
+        {"agreed", table, "Should I permanently purge them?", Answer::Yes, 2, {"A", "", "E"}},
+        {"declined", table, "Should I permanently purge them?", Answer::No, 0, {"A", "B", "", "D", "E"}},
+        {"nothing deleted", test::MakeDbase({{"NAME", 'C', 4}}, {{' ', {"A"}}, {' ', {"B"}}}), nullptr, Answer::Yes, 0,
+         {"A", "B"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.File("t.dbf");
+        WriteFileBytes(path, c.bytes);
+        DbaseFile file;
+        ASSERT_TRUE(file.Open(nullptr, path));
+        FakeUserInteraction ui;
+        if (c.question)
+            ui.Expect(c.question, c.answer);
+        EXPECT_EQ(file.Purge(&ui), c.removed);
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        if (c.removed == 0) {
+            EXPECT_EQ(test::ReadFileBytes(path), c.bytes);
+        }
+        // Read afresh: the records left (none marked after a purge), and no scratch copy beside the table.
+        file.Close();
+        ASSERT_TRUE(file.Open(nullptr, path));
+        std::vector<std::string> names;
+        for (long r = 0; r < file.GetRecordCount(); ++r) {
+            if (c.removed > 0) {
+                EXPECT_FALSE(file.IsDeleted(r)) << r;
+            }
+            names.push_back(file.ReadCell(nullptr, r, 0));
+        }
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    }
+}
+
 }  // namespace
 }  // namespace vexa

@@ -3,6 +3,7 @@
 #include "conversion/ui/conversion_detail_window.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <initializer_list>
 #include <tuple>
@@ -310,7 +311,7 @@ void ConversionDetailWindow::BuildPairSets()
     grid->addWidget(new QLabel(QStringLiteral("Defining A Polynomial Curve Fit?"), this), 0, 0);
     grid->addWidget(Combo(this, 390, kYesNo), 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Order Of Fit:"), this), 1, 0);
-    grid->addWidget(Combo(this, 389, NumberEntries(1, 9)), 1, 1);
+    grid->addWidget(Combo(this, 389, NumberEntries(1, kMaxFitOrder)), 1, 1);
     grid->addWidget(new ListViewControl(this, 388, kListSingleSelection), 2, 0, 1, 2);
     for (const char* title : {"Pair #", "Telemetry Value", "EU Value"})
         (void)ListViewAddColumn(this, 388, ListViewColumnCount(this, 388), title);
@@ -589,6 +590,23 @@ void ConversionDetailWindow::UpdateButtons()
     }
 }
 
+// The stored order of fit is shown exactly; one the list does not offer (an order 0, say) is shown as an
+// entry of its own, so that it is written back as it was read.
+void ConversionDetailWindow::SelectOrderOfFit(const std::string& order)
+{
+    auto* combo = qobject_cast<QComboBox*>(ControlById(this, 389));
+    if (combo == nullptr)
+        return;
+    while (combo->count() > kMaxFitOrder)
+        combo->removeItem(combo->count() - 1);
+    int found = combo->findText(ToQt(order));
+    if (found < 0 && !order.empty()) {
+        combo->addItem(ToQt(order));
+        found = combo->count() - 1;
+    }
+    combo->setCurrentIndex(found);
+}
+
 int ConversionDetailWindow::MaxDiscreteRows() const
 {
     const int bits = LeadingInteger(ControlText(this, 395).substr(0, 9));
@@ -608,7 +626,7 @@ void ConversionDetailWindow::Fill(const ConversionDetails& d)
         ListViewDeleteRow(this, 396, 0);
     if (type_ == "PRS") {
         SelectPrefix(this, 390, d.fitDefined);
-        SelectPrefix(this, 389, d.order);
+        SelectOrderOfFit(d.order);
         for (std::size_t i = 0; i < d.pairs.size(); ++i)
             (void)ListViewAddRow(this, 388, -1, 0, 0, 0, FormatText("%d", static_cast<int>(i + 1)).c_str(),
                                  {d.pairs[i][0].c_str(), d.pairs[i][1].c_str()});
@@ -726,7 +744,8 @@ void ConversionDetailWindow::RecalculateFit()
         (void)ListViewGetText(this, 388, row, 2, &text);
         eu_[static_cast<std::size_t>(row)] = CTextToDouble(text.c_str());
     }
-    order_ = std::max(1, LeadingInteger(ComboText(this, 389, 2)));
+    const std::string orderText = ComboText(this, 389, 2);
+    order_ = !orderText.empty() && std::isdigit(static_cast<unsigned char>(orderText[0])) ? LeadingInteger(orderText) : 1;
     const int precision = std::clamp(Globals().floatPrecision, 1, 8);
     std::vector<double> x = tm_;
     const int best = n > 0 ? BestFitOrder(x, eu_, true, std::clamp(Globals().lsbfMaxOrder, 1, kMaxFitOrder), nullptr) : 0;
@@ -734,7 +753,7 @@ void ConversionDetailWindow::RecalculateFit()
     auto* orderCombo = qobject_cast<QComboBox*>(ControlById(this, 389));
     if (Globals().useLsbfSolution != 0 && best >= 1 && orderCombo != nullptr) {
         order_ = best;
-        orderCombo->setCurrentIndex(best - 1);
+        SelectOrderOfFit(FormatText("%d", best));
         orderCombo->setEnabled(false);
     } else if (orderCombo != nullptr) {
         orderCombo->setEnabled(true);

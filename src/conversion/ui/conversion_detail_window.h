@@ -56,6 +56,7 @@ private:
     void EnableCommand(int id, bool enabled);
     void OnCommand(int id);
     void UpdateButtons();
+    void SelectOrderOfFit(const std::string& order);
     [[nodiscard]] int MaxDiscreteRows() const;
     int EditPairSetRow(bool add);
     int EditCoefficientRow();

@@ -387,6 +387,21 @@ void ApplyEditionRules()
             edit->setEnabled(edition >= 1999);
 }
 
+bool PcmDisplayIsOpen();
+
+// With automatic sample rates on and the format display open, page 3 shows the rate the format gives
+// the measurement; when the stored rate is missing or differs, the page is marked so that OK stores it.
+void ShowAutomaticSampleRate()
+{
+    if (Globals().checkSampleRates == 0 || !PcmDisplayIsOpen())
+        return;
+    const std::string rate = CutText(CalcSampleRate(g_sheet->name), kMaxSampleRateText);
+    SetText(kConversionPageLimits, kIdSampleRate, rate);
+    const std::string& stored = g_sheet->read.sampleRate;
+    if (stored.empty() || CTextToDouble(stored.c_str()) != CTextToDouble(rate.c_str()))
+        MarkPageChanged(kConversionPageLimits);
+}
+
 bool InitConversionSheet(QWidget* sheet)
 {
     if (sheet != nullptr)
@@ -399,6 +414,7 @@ bool InitConversionSheet(QWidget* sheet)
         return false;
     LoadPairSetFitFlag(g_sheet->name);
     ShowValues(g_sheet->read);
+    ShowAutomaticSampleRate();
     ApplyEditionRules();
     // A new entry, or EU comment entries added to the comment: OK stores it without further edits.
     if (needsSaving || g_sheet->read.euCommentsAdded)
@@ -570,6 +586,7 @@ int ImportEuValuesFromMeasurement(QWidget* page)
         !ReadConversionPageValues(name, g_sheet->edition, true, &g_sheet->read))
         return 0;
     ShowValues(g_sheet->read);
+    ShowAutomaticSampleRate();
     UpdateTelemetryFormatControls();
     LoadPairSetFitFlag(name);
     if (ComboEntry(kConversionPageTelemetry, kIdType) == typeBefore)

@@ -332,8 +332,11 @@ void DatabaseImportDialog::Convert()
     }
     if (!result.completed)
         return;  // the refusal was shown
-    if (result.notImported.empty()) {
+    if (result.notImported.empty() && result.skipped == 0 && result.replacedValues == 0) {
         (void)DisplayErrorMessage(&ui_, -424, kCaptionVexa, MessageStyle(kButtonsOk | kIconInformation), result.added);
+    } else if (result.notImported.empty()) {
+        // What could not be carried is said with the count.
+        (void)ShowMessage(&ui_, "Vexa-9", ImportResultText(result), kButtonsOk | kIconInformation);
     } else {
         const std::string path = WorkFilePath("%s", kErrorLogName);
         FileStream file = OpenWorkFile("%s", "wb", kErrorLogName);

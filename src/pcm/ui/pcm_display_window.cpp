@@ -861,7 +861,8 @@ void PcmDisplayDialog::EnableDatabase(int command)
     ShowDatabaseState();
 }
 
-// Items 267 to 269 and the editor follow the database's state; switched off, the viewer closes.
+// Items 267 to 269 and the editor follow the database's state and the viewer's; switched off, the viewer
+// closes.
 void PcmDisplayDialog::ShowDatabaseState()
 {
     const bool enabled = Globals().databaseEnabled;
@@ -869,18 +870,20 @@ void PcmDisplayDialog::ShowDatabaseState()
         ShowDatabaseViewer(false);
     for (const auto& [id, on] : {std::pair{kCmdDbEnable, enabled}, std::pair{kCmdDbDisable, !enabled}})
         findChild<QAction*>(ControlName(id))->setChecked(on);
-    for (int id : {kCmdViewDatabase, kCmdDbEdit})
-        findChild<QAction*>(ControlName(id))->setEnabled(enabled);
-    SetViewerMenuState(viewer_ != nullptr);
+    findChild<QAction*>(ControlName(kCmdViewDatabase))->setEnabled(enabled);
+    SetViewerMenuState(viewer_ != nullptr && viewer_->isVisible());
 }
 
 void PcmDisplayDialog::SetViewerMenuState(bool shown)
 {
     if (QAction* view = findChild<QAction*>(ControlName(kCmdViewDatabase)))
         view->setText(shown ? QStringLiteral("&Hide Measurement Database") : QStringLiteral("&View Measurement Database"));
-    for (int id : {kCmdUpdateFromDatabase, kCmdSaveToDatabase})
+    // While the viewer shows the database, the database is neither edited nor exchanged under it.
+    for (int id : {kCmdUpdateFromDatabase, kCmdSaveToDatabase, kCmdDbEdit})
         if (QAction* command = findChild<QAction*>(ControlName(id)))
             command->setEnabled(!shown && Globals().databaseEnabled);
+    if (QAction* select = findChild<QAction*>(ControlName(kCmdDbSelect)))
+        select->setEnabled(!shown);
 }
 
 void PcmDisplayDialog::SetGridZoom(int width)

@@ -162,8 +162,8 @@ public:
     /// reads "&Hide Measurement Database" while it is shown.
     void ShowDatabaseViewer(bool show);
     [[nodiscard]] DatabaseViewerWindow* DatabaseViewer() const;
-    /// The database commands follow the viewer: 267 reads Hide while it is shown, 268 and 269 are
-    /// greyed meanwhile (and whenever the database is off).
+    /// The database commands follow the viewer: 267 reads Hide while it is shown; 29, 30, 268 and 269
+    /// are greyed meanwhile (and 29, 268 and 269 whenever the database is off).
     void SetViewerMenuState(bool shown);
     /// Saves placement and zoom, marks the stream changed when the format changed, and ends with the changed flag.
     void ClosePcmDisplay();

@@ -262,6 +262,45 @@ TEST_F(DatabaseImportDialogTest, AProfileKeepsTheSettingsAndTheFieldLayout)
 
 // Every real table the reader opens is listed by "Show Fields In Dbase File" and imported with its first
 // column as the name: the database then holds each live, non-blank name once.
+// Convert with no database named (the dialog's first use) or one in a missing folder: the user is told
+// why, no "Conversion complete" is claimed and nothing is written.
+TEST_F(DatabaseImportDialogTest, AnOutputThatCannotBeWrittenIsReportedNotClaimedDone)
+{
+    const std::string input = dir_.File("in.csv");
+    test::WriteFileBytes(input, "TEMP1,ROOT,12\r\nPRESS,,16\r\n");
+    const struct {
+        const char* what;
+        int version;
+        std::string output;
+        const char* message;
+    } cases[] = {
+        {"no output named, XML", kDatabaseXml, "", "No file was named for the database."},
+        {"no output named, text", kDatabaseTextV2, "", "No file was named for the database."},
+        {"missing folder, text", kDatabaseTextV2, dir_.File("missing/out.vxb"), "does not exist"},
+        {"missing folder, XML", kDatabaseXml, dir_.File("missing/out.xml"), "does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Globals().databaseVersion = c.version;
+        DatabaseImportDialog dialog(ui_, nullptr);
+        dialog.show();
+        Control<QLineEdit>(&dialog, kIdImportInput)->setText(QString::fromStdString(input));
+        Control<QLineEdit>(&dialog, kIdImportOutput)->setText(QString::fromStdString(c.output));
+        Control<QComboBox>(&dialog, kIdImportFileType)->setCurrentIndex(1);
+        Control<QComboBox>(&dialog, kIdImportDelimiter)->setCurrentIndex(1);  // comma
+        ui_.Expect(c.message);
+        QTest::mouseClick(Control<QPushButton>(&dialog, kIdImportConvert), Qt::LeftButton);
+        EXPECT_TRUE(ui_.AllExpectationsMet());
+        EXPECT_FALSE(std::filesystem::exists(dir_.File("missing")));
+        QTest::mouseClick(Control<QPushButton>(&dialog, kIdImportClose), Qt::LeftButton);
+    }
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path()))
+        files.insert(entry.path().filename().string());
+    files.erase("vexa.ini");  // the dialog's settings
+    EXPECT_EQ(files, (std::set<std::string>{"in.csv"}));
+}
+
 TEST_F(DatabaseImportDialogTest, RealDbaseTablesAreListedAndImported)
 {
     VEXA_REQUIRE_ANCHOR_FOLDER("dbase");

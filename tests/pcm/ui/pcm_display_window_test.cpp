@@ -436,8 +436,10 @@ TEST_F(PcmDisplayTest, TheDatabaseViewerOpensFromTheMenuAndItsNamesDropOnCells)
     EXPECT_EQ(view->text(), QStringLiteral("&Hide Measurement Database"));
     EXPECT_EQ(GetProfileText(kSectionViewMdb, kKeyViewMdbEnabled, "", Globals().iniPath), "1");
     const auto enabled = [&dialog](int id) { return dialog->findChild<QAction*>(ControlName(id))->isEnabled(); };
-    EXPECT_FALSE(enabled(kCmdUpdateFromDatabase));  // greyed while the viewer is shown
-    EXPECT_FALSE(enabled(kCmdSaveToDatabase));
+    // Editing, exchanging or switching the database are greyed while the viewer shows it.
+    const int databaseCommands[] = {kCmdUpdateFromDatabase, kCmdSaveToDatabase, kCmdDbEdit, kCmdDbSelect};
+    for (int id : databaseCommands)
+        EXPECT_FALSE(enabled(id)) << id;
 
     // The viewer's drag payload dropped on row 2 of the subframe column 10.
     std::unique_ptr<QMimeData> data(viewer->Model().mimeData({viewer->Model().index(0, 0)}));
@@ -463,13 +465,22 @@ TEST_F(PcmDisplayTest, TheDatabaseViewerOpensFromTheMenuAndItsNamesDropOnCells)
     EXPECT_EQ(dialog->DatabaseViewer(), nullptr);
     EXPECT_EQ(view->text(), QStringLiteral("&View Measurement Database"));
     EXPECT_EQ(GetProfileText(kSectionViewMdb, kKeyViewMdbEnabled, "", Globals().iniPath), "0");
-    EXPECT_TRUE(enabled(kCmdUpdateFromDatabase));
-    EXPECT_TRUE(enabled(kCmdSaveToDatabase));
+    for (int id : databaseCommands)
+        EXPECT_TRUE(enabled(id)) << id;
 
     // Open at the last close: it comes back with the display; with the database off it does not.
     ASSERT_TRUE(WriteProfileText(kSectionViewMdb, kKeyViewMdbEnabled, "1", Globals().iniPath));
     ASSERT_TRUE(WriteProfileText(kSectionViewMdb, "DX", "", Globals().iniPath));
     dialog = Open(40);
+    ASSERT_NE(dialog->DatabaseViewer(), nullptr);
+    for (int id : databaseCommands)
+        EXPECT_FALSE(enabled(id)) << id;
+    // Closed by its own window: the commands come back.
+    dialog->DatabaseViewer()->close();
+    for (int id : databaseCommands)
+        EXPECT_TRUE(enabled(id)) << id;
+    QApplication::processEvents();
+    dialog->ShowDatabaseViewer(true);
     ASSERT_NE(dialog->DatabaseViewer(), nullptr);
     dialog->DatabaseViewer()->resize(230, 310);
     dialog.reset();  // the viewer goes with the display: its placement is kept, and it stays "open"
