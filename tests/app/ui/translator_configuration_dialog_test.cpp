@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,7 +19,9 @@
 #include "document/app_globals.h"
 #include "document/ini_reading.h"
 #include "document/work_folder.h"
+#include "parserkit/translator_sdk.h"
 #include "platform/ini_file.h"
+#include "platform/text_format.h"
 #include "support/fake_user_interaction.h"
 #include "support/test_env.h"
 #include "toolkit/ui/enter_value_box.h"
@@ -38,6 +41,25 @@ void WriteTestDefaults(UserInteraction* ui, const std::string& section, const st
 {
     AddVendorDefault(ui, section, settingsPath, "Output Rate", "4800");
     AddVendorDefault(ui, section, settingsPath, "Port", "COM1");
+}
+
+// The converter of the convert command's test: each stream's data link and measurement count, read
+// through the kit, in the file "<TMATS file>.lst".
+void ListStreams(UserInteraction*, FileStream& log, std::int32_t, const std::string& tmatsPath, std::int32_t,
+                 const std::string&, std::int32_t, ParserKit& kit)
+{
+    TranslatorSdk& sdk = kit.Sdk();
+    std::string text;
+    for (int stream = 1; stream <= kit.GetNumberOfPcmStreams(); ++stream) {
+        const std::string link = kit.GetDataLinkName(stream);
+        int count = -1;
+        if (sdk.ParseTmatsPcmFormatInfo(stream, nullptr))
+            (void)sdk.InitMeasurements(link, nullptr, nullptr, &count);
+        text += FormatText("%s %d\n", link.c_str(), count);
+    }
+    FileStream out = FileStream::Open(tmatsPath + ".lst", "w");
+    out.Write(text);
+    log.Write("Streams listed.\n");
 }
 
 class TranslatorConfigurationDialogTest : public ::testing::Test {
@@ -228,6 +250,39 @@ TEST_F(TranslatorConfigurationDialogTest, MenuCommandsSayWhenNoConverterIsInstal
     ResetTranslators();
     std::filesystem::remove_all(std::filesystem::path(TranslatorIniPath()).parent_path());
     Globals().fileOpen = false;
+    ResetGlobals();
+}
+
+// The convert command runs the installed converter over the file the user chose, on the program's kit.
+TEST_F(TranslatorConfigurationDialogTest, AnInstalledConverterReadsTheChosenFileThroughTheKit)
+{
+    ResetGlobals();
+    Globals().iniPath = dir_.File("vexa.ini");
+    MainWindow window;
+    const std::string tmats = dir_.File("two links.tmt");
+    WriteFileBytes(tmats, ReadFileBytes(FixturePath("tsdk/two_links.tmt")));
+    TranslatorEntry entry;
+    entry.convert = &ListStreams;
+    InstallTranslator(TranslatorTarget::WyleExport, entry);
+    QString asked;
+    {
+        ModalScript script;
+        script
+            .On<QFileDialog>("the TMATS file",
+                             [&tmats](QFileDialog* dialog) {
+                                 dialog->selectFile(QString::fromStdString(tmats));
+                                 QMetaObject::invokeMethod(dialog, "accept");
+                             })
+            .AnswerMessage(QStringLiteral("No"), &asked);
+        window.RunCommand(kCmdConvertWyle);
+        EXPECT_TRUE(script.Done());
+    }
+    EXPECT_EQ(asked, QStringLiteral("Do you wish to view, save or print the conversion messages?"));
+    EXPECT_EQ(ReadFileBytes(tmats + ".lst"), "FAST 2\nSLOW 1\n");
+    const std::string log = ReadFileBytes(TranslatorLogPath());
+    EXPECT_EQ(log.substr(log.find("\n\n") + 2), "Streams listed.\n");
+    ResetTranslators();
+    std::filesystem::remove_all(std::filesystem::path(TranslatorIniPath()).parent_path());
     ResetGlobals();
 }
 
