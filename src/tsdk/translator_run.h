@@ -89,8 +89,8 @@ void SetTranslatorProgramStarter(ProgramStarter starter);
 [[nodiscard]] std::string TranslatorDataFilePath();
 
 /// Runs |converter| over |tmatsPath|: clears the scratch files, parses the file into a kit from
-/// |makeKit| (empty: the program's kit, instance 1) with the log open, calls the converter when the parse succeeded, and offers the log when
-/// anything follows its header (else deletes it). |seventh| is accepted and not used; |busy| (may be
+/// |makeKit| (empty: the program's kit, instance 1) with the log open, calls the converter when the
+/// parse succeeded, and offers the log when anything follows its header (else deletes it). |seventh| is accepted and not used; |busy| (may be
 /// null) is open while the file is parsed and converted. Answers the parse result; false when the run
 /// did not start (a scratch file had to stay, no kit, the log could not be opened: said through |ui|).
 [[nodiscard]] bool TranslateTmatsFile(UserInteraction* ui, const TranslatorConverter& converter, std::int32_t value1,
