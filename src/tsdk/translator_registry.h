@@ -16,7 +16,7 @@ inline constexpr int kTranslatorTargetCount = 3;
 /// What the program must know of one installed converter.
 struct TranslatorEntry {
     TranslatorConverter convert;
-    ParserKitMaker makeKit;
+    ParserKitMaker makeKit;           ///< empty: the program's parser kit
     std::int32_t value1 = 0;
     std::int32_t value2 = 0;
     std::int32_t value3 = 0;

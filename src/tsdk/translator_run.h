@@ -33,6 +33,8 @@ inline constexpr const char* kDefaultEditorName = "xdg-open";
 inline constexpr const char* kTranslatorScratchFile = "[trans]VEXATRN%d.TMP";
 inline constexpr int kTranslatorScratchCount = 7;
 
+class TranslatorSdk;
+
 /// What a translator run needs of the parser kit: it parses one TMATS file into its own work files and
 /// answers questions about it until it is reset. Converters read the parsed file only through it.
 class ParserKit {
@@ -46,7 +48,13 @@ public:
     [[nodiscard]] virtual int GetNumberOfPcmStreams() const = 0;
     /// The data link name of stream |stream| (1-based); empty outside 1..count.
     [[nodiscard]] virtual std::string GetDataLinkName(int stream) const = 0;
+    /// The parsed file itself: streams, frames, measurements, their locations and conversions, read
+    /// by the converter between the parse and the reset.
+    [[nodiscard]] virtual TranslatorSdk& Sdk() = 0;
 };
+
+/// The program's parser kit (TranslatorSdk of instance |instance|) as a translator run's kit.
+[[nodiscard]] std::unique_ptr<ParserKit> MakeTranslatorParserKit(int instance = 1);
 
 /// A converter: (ui, log, value 1, TMATS file path, value 2, settings file path, value 3, parsed kit).
 /// Called once per run after a successful parse; it writes its messages to the log; its result is not used.
@@ -54,7 +62,8 @@ using TranslatorConverter = std::function<void(UserInteraction* ui, FileStream& 
                                                const std::string& tmatsPath, std::int32_t value2,
                                                const std::string& settingsPath, std::int32_t value3, ParserKit& kit)>;
 
-/// Makes the parser kit of one run; null when none can be had.
+/// Makes the parser kit of one run; null when none can be had. An empty maker stands for the
+/// program's kit (MakeTranslatorParserKit).
 using ParserKitMaker = std::function<std::unique_ptr<ParserKit>()>;
 
 /// The busy popup that the shell lends to a run: opened with its Cancel button, closed at the end.
@@ -80,14 +89,14 @@ void SetTranslatorProgramStarter(ProgramStarter starter);
 [[nodiscard]] std::string TranslatorDataFilePath();
 
 /// Runs |converter| over |tmatsPath|: clears the scratch files, parses the file into a kit from
-/// |makeKit| with the log open, calls the converter when the parse succeeded, and offers the log when
-/// anything follows its header (else deletes it). |seventh| is accepted and not used; |busy| (may be
+/// |makeKit| (empty: the program's kit, instance 1) with the log open, calls the converter when the
+/// parse succeeded, and offers the log when anything follows its header (else deletes it). |seventh| is accepted and not used; |busy| (may be
 /// null) is open while the file is parsed and converted. Answers the parse result; false when the run
 /// did not start (a scratch file had to stay, no kit, the log could not be opened: said through |ui|).
 [[nodiscard]] bool TranslateTmatsFile(UserInteraction* ui, const TranslatorConverter& converter, std::int32_t value1,
                                       const std::string& settingsPath, std::int32_t value2,
                                       const std::string& tmatsPath, std::int32_t seventh, std::int32_t value3,
-                                      const ParserKitMaker& makeKit, TranslatorBusyPopup* busy = nullptr);
+                                      const ParserKitMaker& makeKit = {}, TranslatorBusyPopup* busy = nullptr);
 
 /// Deletes the translator scratch files; with |ui| each existing one is first confirmed by the user.
 /// True when none is left, false when one had to stay.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "document/work_folder.h"
+#include "parserkit/translator_sdk.h"
 #include "platform/file_stream.h"
 #include "platform/ini_file.h"
 #include "support/fake_user_interaction.h"
@@ -47,8 +48,10 @@ public:
     {
         return stream >= 1 && stream <= GetNumberOfPcmStreams() ? links_[static_cast<size_t>(stream - 1)] : "";
     }
+    TranslatorSdk& Sdk() override { return sdk_; }  // never parsed: these tests read the table only
 
 private:
+    TranslatorSdk sdk_{9};
     Record& record_;
     std::vector<std::string> links_;
     bool parses_;

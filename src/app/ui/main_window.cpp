@@ -589,12 +589,18 @@ void MainWindow::ExportTmatsXml()
 void MainWindow::EditTranslatorDefaults(TranslatorTarget target)
 {
     const TranslatorEntry* entry = FindTranslator(target);
-    if (entry == nullptr) {
-        ui_.ShowMessage("Vexa Translator", kNoConverterInstalled, kButtonsOk | kIconInformation);
+    if (entry != nullptr) {
+        (void)EditTranslatorConfiguration(this, ui_, entry->vendorSection, entry->description, entry->helpContext,
+                                          entry->helpFile, entry->writeDefaults);
         return;
     }
-    (void)EditTranslatorConfiguration(this, ui_, entry->vendorSection, entry->description, entry->helpContext,
-                                      entry->helpFile, entry->writeDefaults);
+    // Without a converter there are no vendor items, but the log viewer and the stream option that
+    // every run shares can still be set.
+    static constexpr const char* kTargetNames[kTranslatorTargetCount] = {"Wyle Export Format", "L-3Com 550 Format",
+                                                                         "L-3Com VTS Format"};
+    const std::string description =
+        std::string(kTargetNames[static_cast<int>(target)]) + "\n" + kNoConverterInstalled;
+    (void)EditTranslatorConfiguration(this, ui_, "", description, 0, "", nullptr);
 }
 
 void MainWindow::ImportTmatsXml()

@@ -148,7 +148,8 @@ private:
     void ConvertTmatsFile(TranslatorTarget target);
     /// File > Export TMATS File As XML: the open TMATS file as saved, to a TMATS XML file the user names.
     void ExportTmatsXml();
-    /// The configuration dialog of the installed converter of |target|; says when none is installed.
+    /// The configuration dialog of the installed converter of |target|; without one, the dialog edits the
+    /// settings every run shares and lists no vendor items.
     void EditTranslatorDefaults(TranslatorTarget target);
     void ImportTmatsXml();
     void EnableDatabase(int command);

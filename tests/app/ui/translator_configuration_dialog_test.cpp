@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,7 +19,9 @@
 #include "document/app_globals.h"
 #include "document/ini_reading.h"
 #include "document/work_folder.h"
+#include "parserkit/translator_sdk.h"
 #include "platform/ini_file.h"
+#include "platform/text_format.h"
 #include "support/fake_user_interaction.h"
 #include "support/test_env.h"
 #include "toolkit/ui/enter_value_box.h"
@@ -38,6 +41,25 @@ void WriteTestDefaults(UserInteraction* ui, const std::string& section, const st
 {
     AddVendorDefault(ui, section, settingsPath, "Output Rate", "4800");
     AddVendorDefault(ui, section, settingsPath, "Port", "COM1");
+}
+
+// The converter of the convert command's test: each stream's data link and measurement count, read
+// through the kit, in the file "<TMATS file>.lst".
+void ListStreams(UserInteraction*, FileStream& log, std::int32_t, const std::string& tmatsPath, std::int32_t,
+                 const std::string&, std::int32_t, ParserKit& kit)
+{
+    TranslatorSdk& sdk = kit.Sdk();
+    std::string text;
+    for (int stream = 1; stream <= kit.GetNumberOfPcmStreams(); ++stream) {
+        const std::string link = kit.GetDataLinkName(stream);
+        int count = -1;
+        if (sdk.ParseTmatsPcmFormatInfo(stream, nullptr))
+            (void)sdk.InitMeasurements(link, nullptr, nullptr, &count);
+        text += FormatText("%s %d\n", link.c_str(), count);
+    }
+    FileStream out = FileStream::Open(tmatsPath + ".lst", "w");
+    out.Write(text);
+    log.Write("Streams listed.\n");
 }
 
 class TranslatorConfigurationDialogTest : public ::testing::Test {
@@ -194,14 +216,14 @@ TEST_F(TranslatorConfigurationDialogTest, AMissingVendorSectionIsReportedAndHelp
     EXPECT_TRUE(Control<QPushButton>(&withTopic, kIdTranslatorItemHelp)->isVisible());
 }
 
-// A converter installed for one target: its commands run it; the others say that none is installed.
+// A converter installed for one target: its commands run it; the convert commands of the others say
+// that none is installed.
 TEST_F(TranslatorConfigurationDialogTest, MenuCommandsSayWhenNoConverterIsInstalled)
 {
     ResetGlobals();
     Globals().iniPath = dir_.File("vexa.ini");
     MainWindow window;
-    for (int id : {kCmdConvertWyle, kCmdConvertL3Com550, kCmdConvertL3ComVts, kCmdWyleDefaults, kCmdL3ComDefaults,
-                   kCmdVtsDefaults}) {
+    for (int id : {kCmdConvertWyle, kCmdConvertL3Com550, kCmdConvertL3ComVts}) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(window.Command(id)->isEnabled());
         QString text;
@@ -228,6 +250,98 @@ TEST_F(TranslatorConfigurationDialogTest, MenuCommandsSayWhenNoConverterIsInstal
     ResetTranslators();
     std::filesystem::remove_all(std::filesystem::path(TranslatorIniPath()).parent_path());
     Globals().fileOpen = false;
+    ResetGlobals();
+}
+
+// The convert command runs the installed converter over the file the user chose, on the program's kit.
+TEST_F(TranslatorConfigurationDialogTest, AnInstalledConverterReadsTheChosenFileThroughTheKit)
+{
+    ResetGlobals();
+    Globals().iniPath = dir_.File("vexa.ini");
+    MainWindow window;
+    const std::string tmats = dir_.File("two links.tmt");
+    WriteFileBytes(tmats, ReadFileBytes(FixturePath("tsdk/two_links.tmt")));
+    TranslatorEntry entry;
+    entry.convert = &ListStreams;
+    InstallTranslator(TranslatorTarget::WyleExport, entry);
+    QString asked;
+    {
+        ModalScript script;
+        script
+            .On<QFileDialog>("the TMATS file",
+                             [&tmats](QFileDialog* dialog) {
+                                 dialog->selectFile(QString::fromStdString(tmats));
+                                 QMetaObject::invokeMethod(dialog, "accept");
+                             })
+            .AnswerMessage(QStringLiteral("No"), &asked);
+        window.RunCommand(kCmdConvertWyle);
+        EXPECT_TRUE(script.Done());
+    }
+    EXPECT_EQ(asked, QStringLiteral("Do you wish to view, save or print the conversion messages?"));
+    EXPECT_EQ(ReadFileBytes(tmats + ".lst"), "FAST 2\nSLOW 1\n");
+    const std::string log = ReadFileBytes(TranslatorLogPath());
+    EXPECT_EQ(log.substr(log.find("\n\n") + 2), "Streams listed.\n");
+    ResetTranslators();
+    std::filesystem::remove_all(std::filesystem::path(TranslatorIniPath()).parent_path());
+    ResetGlobals();
+}
+
+// Without any converter the Vexa Options commands still open the dialog: no vendor items, and the log
+// viewer and stream option saved by Ok and shown again the next time.
+TEST_F(TranslatorConfigurationDialogTest, DefaultsCommandsOpenTheDialogWithoutAConverter)
+{
+    ResetGlobals();
+    Globals().iniPath = dir_.File("vexa.ini");
+    MainWindow window;
+    struct Case {
+        int id;
+        const char* target;
+        const char* viewer;     // typed over the field
+        Qt::Key streamKey;      // pressed on the stream option; Qt::Key_unknown: left alone
+        const char* written;    // the settings file after Ok
+    };
+    const Case kCases[] = {
+        {kCmdWyleDefaults, "Wyle Export Format", "less", Qt::Key_Up,
+         "[Translator]\nEditorName=less\nProcessAllStreams=0\n"},
+        {kCmdL3ComDefaults, "L-3Com 550 Format", "/opt/view it/bin/view", Qt::Key_Down,
+         "[Translator]\nEditorName=/opt/view it/bin/view\nProcessAllStreams=1\n"},
+        {kCmdVtsDefaults, "L-3Com VTS Format", "more", Qt::Key_unknown,
+         "[Translator]\nEditorName=more\nProcessAllStreams=1\n"},
+    };
+    std::string shownViewer = kDefaultEditorName;
+    int shownStreams = 1;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.target);
+        ModalScript script;
+        script.On<TranslatorConfigurationDialog>("saved", [&](TranslatorConfigurationDialog* dialog) {
+            EXPECT_EQ(Control<QLabel>(dialog, kIdTranslatorDescription)->text().toStdString(),
+                      std::string(c.target) +
+                          "\nNo converter for this format is installed.\nDefault Values (double-click any item to edit)");
+            EXPECT_EQ(Column(dialog, 0), (std::vector<std::string>{"(No Vendor configurable items available)"}));
+            EXPECT_FALSE(Items(dialog)->isEnabled());
+            EXPECT_FALSE(Control<QPushButton>(dialog, kIdTranslatorDefaults)->isEnabled());
+            // What the last Ok saved.
+            auto* editor = Control<QLineEdit>(dialog, kIdTranslatorEditor);
+            auto* streams = Control<QComboBox>(dialog, kIdTranslatorStreams);
+            EXPECT_EQ(editor->text().toStdString(), shownViewer);
+            EXPECT_EQ(streams->currentIndex(), shownStreams);
+            editor->setFocus();
+            editor->selectAll();
+            QTest::keyClicks(editor, QString::fromUtf8(c.viewer));
+            if (c.streamKey != Qt::Key_unknown) {
+                streams->setFocus();
+                QTest::keyClick(streams, c.streamKey);
+            }
+            QTest::mouseClick(Control<QPushButton>(dialog, 1), Qt::LeftButton);
+        });
+        window.RunCommand(c.id);
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(ReadFileBytes(TranslatorIniPath()), c.written);
+        shownViewer = c.viewer;
+        if (c.streamKey != Qt::Key_unknown)
+            shownStreams = c.streamKey == Qt::Key_Up ? 0 : 1;
+    }
+    std::filesystem::remove_all(std::filesystem::path(TranslatorIniPath()).parent_path());
     ResetGlobals();
 }
 
