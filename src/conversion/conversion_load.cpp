@@ -37,9 +37,6 @@ constexpr std::size_t kShownValueLength = 80;
 constexpr uint32_t kCancelPollInterval = 256;  // commands between two polls of the user's cancel
 
 constexpr uint32_t kNone = UINT32_MAX;
-// A conversion holds a dozen keys or so: a repeated code is looked for by comparing them in turn, and
-// only a conversion with more keys than this goes through the index.
-constexpr uint32_t kScannedKeys = 24;
 
 // One C command of the scratch file: views into the scratch text (or a normalised copy). The commands
 // of a group are chained, so that a load of many groups makes few allocations.
@@ -74,7 +71,6 @@ struct LoadGroup {
     uint32_t nameCommand = kNone;  // command index of its DCN
     uint32_t firstKey = kNone;  // chain of its keys in LoadState::keys
     uint32_t lastKey = kNone;
-    uint32_t keyCount = 0;
     uint32_t order = kNone;  // command index of its first key: the order of the sections
     std::string_view commentCode;  // the comment kept by a split, and its code as the file spells it
     std::string_view comment;
@@ -107,8 +103,7 @@ struct LoadState {
     std::deque<std::string> normalised;    // commands that held line breaks or NUL bytes; names made storable
     std::vector<LoadCommand> commands;
     std::vector<LoadKey> keys;
-    // The keys of the conversions that hold more than kScannedKeys -> index into keys.
-    std::unordered_map<KeyName, uint32_t, KeyNameHash, KeyNameEqual> keyIndex;
+    std::unordered_map<KeyName, uint32_t, KeyNameHash, KeyNameEqual> keyIndex;  // -> index into keys
     std::vector<LoadGroup> groups;
     std::vector<std::vector<uint32_t>> files;  // the groups of each new store file, in order
     std::deque<std::string> existingNames;  // names of the store before this load
@@ -249,6 +244,7 @@ void ParseScratchCommands(LoadState& state)
     const auto commands = static_cast<std::size_t>(std::count(state.text.begin(), state.text.end(), ';'));
     state.commands.reserve(commands);
     state.keys.reserve(commands);
+    state.keyIndex.reserve(commands);
     GroupIndex groupIndex;
     ForEachScratchCommand(state, [&](std::string_view command) { AddCommand(state, groupIndex, command); });
 }
@@ -432,20 +428,6 @@ void LogReplacedValue(LoadState& state, int group, const LoadKey& earlier, const
     Globals().changed = true;
 }
 
-// The key of conversion |g| whose code equals |code| without regard to case; kNone when it has none.
-uint32_t FindKey(const LoadState& state, uint32_t g, std::string_view code)
-{
-    const LoadGroup& group = state.groups[g];
-    if (group.keyCount > kScannedKeys) {
-        const auto found = state.keyIndex.find(KeyName{g, code});
-        return found == state.keyIndex.end() ? kNone : found->second;
-    }
-    for (uint32_t k = group.firstKey; k != kNone; k = state.keys[k].next)
-        if (EqualConversionNames(state.keys[k].code, code))
-            return k;
-    return kNone;
-}
-
 // Any other command: a key of its group's section (a later value of the same code replaces the earlier).
 void TakeKeyCommand(LoadState& state, uint32_t index)
 {
@@ -469,13 +451,13 @@ void TakeKeyCommand(LoadState& state, uint32_t index)
                                         group.number, Shown(code).c_str()));
         return;
     }
-    if (const uint32_t found = FindKey(state, command.group, code); found != kNone) {
-        LoadKey& earlier = state.keys[found];
+    const auto key = static_cast<uint32_t>(state.keys.size());
+    if (const auto [found, added] = state.keyIndex.try_emplace({command.group, code}, key); !added) {
+        LoadKey& earlier = state.keys[found->second];
         LogReplacedValue(state, group.number, earlier, {code, value});
         earlier.value = value;
         return;
     }
-    const auto key = static_cast<uint32_t>(state.keys.size());
     state.keys.push_back({code, value, kNone});
     if (group.lastKey == kNone)
         group.firstKey = key;
@@ -483,12 +465,6 @@ void TakeKeyCommand(LoadState& state, uint32_t index)
         state.keys[group.lastKey].next = key;
     group.lastKey = key;
     group.order = std::min(group.order, index);
-    if (++group.keyCount == kScannedKeys + 1) {
-        for (uint32_t k = group.firstKey; k != kNone; k = state.keys[k].next)
-            state.keyIndex.try_emplace({command.group, state.keys[k].code}, k);
-    } else if (group.keyCount > kScannedKeys) {
-        state.keyIndex.try_emplace({command.group, code}, key);
-    }
 }
 
 // The commands of one new store file in file order.

@@ -12,7 +12,6 @@
 #include "conversion/conversion_codes.h"
 #include "conversion/conversion_fixture.h"
 #include "conversion/conversion_store.h"
-#include "platform/ini_file.h"
 #include "document/irig_edition.h"
 #include "support/fake_user_interaction.h"
 
@@ -328,29 +327,6 @@ TEST_F(ConversionLoadTest, RepeatedCodeKeepsTheLastValueAndLogsTheEarlierOne)
         << log;
     EXPECT_EQ(log.find("MN1"), std::string::npos) << "a repeat of the same value loses nothing\n" << log;
     EXPECT_TRUE(Globals().changed);
-}
-
-// A conversion of many keys: a code repeated among its first keys and among its last ones.
-TEST_F(ConversionLoadTest, RepeatedCodeInAConversionOfManyKeys)
-{
-    std::string scratch = "C-1\\DCN:M1;\nC-1\\MN1:early;\n";
-    for (int k = 1; k <= 60; ++k)
-        scratch += "C-1\\CO-" + std::to_string(k) + ":" + std::to_string(k) + ";\n";
-    scratch += "C-1\\mn1:late;\nC-1\\CO-59:last;\nC-1\\co-2:second;\n";
-    WriteScratch(scratch);
-    ASSERT_TRUE(LoadConversionStore(nullptr, 2011));
-    std::string path;
-    ASSERT_TRUE(FindConversionFile("M1", &path));
-    EXPECT_EQ(ReadConversionValue("M1", "MN1", "", path), "late");
-    EXPECT_EQ(ReadConversionValue("M1", "CO-59", "", path), "last");
-    EXPECT_EQ(ReadConversionValue("M1", "CO-2", "", path), "second");
-    EXPECT_EQ(ReadConversionValue("M1", "CO-60", "", path), "60");
-    EXPECT_EQ(ProfileKeyNames("M1", path).size(), 61u);
-    const std::string log = Bytes(kErrorLogName);
-    for (const char* replaced : {"'C-1\\MN1:early' is replaced by the later 'C-1\\mn1:late'",
-                                 "'C-1\\CO-59:59' is replaced by the later 'C-1\\CO-59:last'",
-                                 "'C-1\\CO-2:2' is replaced by the later 'C-1\\co-2:second'"})
-        EXPECT_NE(log.find(replaced), std::string::npos) << replaced << "\n" << log;
 }
 
 // The INI functions trim the values they read; the store keeps outer blanks and tabs all the same.
