@@ -331,8 +331,14 @@ std::unique_ptr<BusSet1553> Load1553FromTmats(UserInteraction* owner, TmatsReade
     const std::unique_ptr<SdkCommandFile> file = SdkCommandFile::Read(reader, path);
     if (!file)
         return nullptr;
+    return Load1553FromCommands(owner, *file, group, progress, log);
+}
+
+std::unique_ptr<BusSet1553> Load1553FromCommands(UserInteraction* owner, const SdkCommandFile& file, int group,
+                                                 const BusLoadProgress& progress, FileStream* log)
+{
     if (group < 1) {
-        const int first = FirstCommandGroup(*file);
+        const int first = FirstCommandGroup(file);
         if (first == 0)
             return nullptr;
         if (first > 0)
@@ -342,7 +348,7 @@ std::unique_ptr<BusSet1553> Load1553FromTmats(UserInteraction* owner, TmatsReade
     set->groupNumber = group;
     if (progress)
         progress(owner, "Parsing 1553 file");
-    BusLoader loader(owner, *file, group, progress, log);
+    BusLoader loader(owner, file, group, progress, log);
     if (!loader.Load(*set))
         return nullptr;
     return set;

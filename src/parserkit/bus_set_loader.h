@@ -7,6 +7,7 @@
 
 #include "bus/bus_set.h"
 #include "document/tmats_reader.h"
+#include "parserkit/sdk_command_file.h"
 #include "platform/file_stream.h"
 #include "platform/user_interaction.h"
 
@@ -29,5 +30,9 @@ using BusLoadProgress = std::function<void(UserInteraction* owner, const std::st
 [[nodiscard]] std::unique_ptr<BusSet1553> Load1553FromTmats(UserInteraction* owner, TmatsReader& reader,
                                                             const std::string& path, int group,
                                                             const BusLoadProgress& progress, FileStream* log);
+/// Load1553FromTmats over the commands of |file|, already read.
+[[nodiscard]] std::unique_ptr<BusSet1553> Load1553FromCommands(UserInteraction* owner, const SdkCommandFile& file,
+                                                               int group, const BusLoadProgress& progress,
+                                                               FileStream* log);
 
 }  // namespace vexa

@@ -57,8 +57,8 @@ int TranslatorSdk::InitBusMeasurements(const std::string& dataLinkName, int& cou
         group = OpenDataLinkGroupFile('B', &prefix, "DLN", dataLinkName) ? std::max(1, SdkDecimal(prefix.substr(2)))
                                                                          : 1;
     }
-    const std::string path = WorkFilePath("%s", GroupFileName('B', group).c_str());
-    busSet_ = path.empty() ? nullptr : Load1553FromTmats(owner_, reader_, path, group, progress_, log_);
+    const std::unique_ptr<SdkCommandFile> file = OpenGroupFile('B', group);
+    busSet_ = file ? Load1553FromCommands(owner_, *file, group, progress_, log_) : nullptr;
     if (!busSet_)
         return -1;
     std::vector<BusMeasurement1553> all = busSet_->AllMeasurements();
@@ -92,8 +92,8 @@ std::unique_ptr<BusSet1553> TranslatorSdk::LoadBusSetOfGroup(int group)
 {
     if (GroupNumbers('B').count(group) == 0)
         return nullptr;
-    const std::string path = WorkFilePath("%s", GroupFileName('B', group).c_str());
-    return path.empty() ? nullptr : Load1553FromTmats(owner_, reader_, path, group, progress_, log_);
+    const std::unique_ptr<SdkCommandFile> file = OpenGroupFile('B', group);
+    return file ? Load1553FromCommands(owner_, *file, group, progress_, log_) : nullptr;
 }
 
 const BusMeasurement1553* TranslatorSdk::BusMeasurementOf(int m) const

@@ -86,6 +86,21 @@ std::unique_ptr<SdkCommandFile> SdkCommandFile::Read(TmatsReader& reader, const 
     if (!stream)
         return nullptr;
     std::setvbuf(stream.Get(), buffer.data(), _IOFBF, buffer.size());
+    return ReadStream(reader, path, stream);
+}
+
+std::unique_ptr<SdkCommandFile> SdkCommandFile::ReadText(TmatsReader& reader, const std::string& path,
+                                                         std::string_view bytes)
+{
+    FileStream stream = FileStream::ReadMemory(bytes, path);
+    if (!stream)
+        return nullptr;
+    return ReadStream(reader, path, stream);
+}
+
+std::unique_ptr<SdkCommandFile> SdkCommandFile::ReadStream(TmatsReader& reader, const std::string& path,
+                                                           FileStream& stream)
+{
     auto file = std::make_unique<SdkCommandFile>();
     file->path_ = path;
     std::string text;

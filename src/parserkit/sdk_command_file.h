@@ -33,6 +33,10 @@ public:
 
     /// Reads the file at |path|; null when it cannot be opened.
     [[nodiscard]] static std::unique_ptr<SdkCommandFile> Read(TmatsReader& reader, const std::string& path);
+    /// Read of a file held in memory: the commands of |bytes| as a read of the file |path| holding them
+    /// would give them; null when they cannot be read.
+    [[nodiscard]] static std::unique_ptr<SdkCommandFile> ReadText(TmatsReader& reader, const std::string& path,
+                                                                  std::string_view bytes);
 
     /// A stretch [start, end) of a text that holds whole commands, each followed by a line end.
     struct Run {
@@ -82,6 +86,8 @@ public:
     [[nodiscard]] const std::string& Path() const { return path_; }
 
 private:
+    static std::unique_ptr<SdkCommandFile> ReadStream(TmatsReader& reader, const std::string& path,
+                                                      FileStream& stream);
     // Where a command lies in the file's text: its start, its length and the place of its first
     // ':' in it (its length when it has none).
     struct Entry {

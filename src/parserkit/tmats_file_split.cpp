@@ -178,7 +178,7 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
     dCommandCount_ = 0;
     measurementFiles_.clear();
     groupText_.reset();
-    keptGroupFiles_.clear();
+    keptTexts_.clear();
     CloseConversionBucket();
     ClearConversionIndex();
 
@@ -192,9 +192,11 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
     }
     SplitState state;
     state.gatherMeasurements = !reader_.HasSubstitutions();
-    state.dGroup = OpenWorkFile("%s", "w", DGroupFileName().c_str());
-    state.bGroup = OpenWorkFile("%s", "w", BGroupFileName().c_str());
-    if (result && state.dGroup && state.bGroup) {
+    if (!state.gatherMeasurements) {
+        state.dGroup = OpenWorkFile("%s", "w", DGroupFileName().c_str());
+        state.bGroup = OpenWorkFile("%s", "w", BGroupFileName().c_str());
+    }
+    if (result && (state.gatherMeasurements || (state.dGroup && state.bGroup))) {
         // Room for every command at once (only what is written is ever touched).
         std::fseek(tmats.Get(), 0, SEEK_END);
         const long size = std::ftell(tmats.Get());
@@ -224,7 +226,7 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
         ReadStreamList();
         ReadEditionAndComment();
         ReadRecorderDataLinks();
-        if (!(state.gatherMeasurements ? WriteMeasurementFiles(state) : SplitMeasurementFiles()))
+        if (!(state.gatherMeasurements ? KeepMeasurementFiles(state) : SplitMeasurementFiles()))
             result = false;
         else
             ValidateEuAssignments();
@@ -326,13 +328,21 @@ bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
 }
 
 // Writes what the pass gathered: the D-group and B-group files, then each group file and C group
-// bucket file. False when a file cannot be made. Without substitutions the group files are kept
-// as written, so that opening one reads nothing.
+// bucket file. False when a file cannot be made. Without substitutions nothing is written: every file
+// is kept as its stretches of the pass's texts, which is what reading it back would give.
 bool TranslatorSdk::WritePendingFiles(SplitState& state)
 {
     const std::string_view text = *state.text;
-    if (state.gatherMeasurements)
+    if (state.gatherMeasurements) {
         groupText_ = state.text;
+        KeepText(DGroupFileName(), state.dText, {{0, state.dText->size()}}, static_cast<size_t>(state.dCommands));
+        KeepText(BGroupFileName(), state.text, std::move(state.bRuns.runs), state.bRuns.commands);
+        for (PendingFile& file : state.files)
+            KeepText(file.name, state.text, std::move(file.runs.runs), file.runs.commands);
+        state.bRuns = {};
+        state.files.clear();
+        return true;
+    }
     if (!state.dGroup.Write(*state.dText) || !WriteRuns(state.bGroup, text, state.bRuns, state.scratch))
         state.writeFailed = true;
     state.bRuns = {};
@@ -347,8 +357,6 @@ bool TranslatorSdk::WritePendingFiles(SplitState& state)
         }
         if (!WriteRuns(stream, text, file.runs, state.scratch) || !stream.Close())
             state.writeFailed = true;
-        else if (state.gatherMeasurements && file.groupKey != UINT64_MAX)
-            keptGroupFiles_[file.groupKey] = {stream.Path(), std::move(file.runs.runs), file.runs.commands};
         file.runs = {};
     }
     return true;
@@ -411,14 +419,13 @@ void TranslatorSdk::ReadRecorderDataLinks()
     }
 }
 
-// Writes the measurement files the pass gathered and keeps each as read: its commands lie in the
-// D-group file's text, which every measurement file shares.
-bool TranslatorSdk::WriteMeasurementFiles(SplitState& state)
+// Keeps the measurement files the pass gathered as read: their commands lie in the D-group file's
+// text, which every measurement file shares.
+bool TranslatorSdk::KeepMeasurementFiles(SplitState& state)
 {
     dCommandCount_ = state.dCommands;
     const std::shared_ptr<const std::string> text = state.dText;
     double done = 0;
-    bool result = true;
     for (const auto& [fileNumber, runs] : state.measurementRuns) {
         if (CancelRequested(owner_))
             return false;
@@ -426,16 +433,14 @@ bool TranslatorSdk::WriteMeasurementFiles(SplitState& state)
         if (OncePerSecond() && state.dCommands > 0)
             Progress("...Gathering Measurement Information (%.0f%%)",
                      done / static_cast<double>(state.dCommands) * 100.0);
-        FileStream target = OpenWorkFile("%s", "a", MeasurementFileName(fileNumber).c_str());
-        if (!target || !WriteRuns(target, *text, runs, state.scratch) || !target.Close()) {
-            result = false;
-            break;
-        }
+        const std::string name = MeasurementFileName(fileNumber);
         measurementFileNumbers_.insert(fileNumber);
-        measurementFiles_[fileNumber] = SdkCommandFile::FromSharedText(target.Path(), text, runs.runs, runs.commands);
+        measurementFiles_[fileNumber] =
+            SdkCommandFile::FromSharedText(WorkFilePath("%s", name.c_str()), text, runs.runs, runs.commands);
+        KeepText(name, text, runs.runs, runs.commands);
     }
     state.measurementRuns.clear();
-    return result;
+    return true;
 }
 
 // Spreads the D-group commands over the measurement files, 20 measurement numbers to a file.

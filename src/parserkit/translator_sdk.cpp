@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "document/work_folder.h"
 #include "platform/text_format.h"
+#include "platform/wildcard.h"
 #include "toolkit/file_helpers.h"
 
 namespace vexa {
@@ -72,7 +75,7 @@ void TranslatorSdk::Init(int instance)
     measurementFiles_.clear();
     measurementFileNumbers_.clear();
     groupText_.reset();
-    keptGroupFiles_.clear();
+    keptTexts_.clear();
     dCommandCount_ = 0;
     highestConversionGroup_ = 0;
     conversionIndex_.clear();
@@ -116,7 +119,7 @@ void TranslatorSdk::Reset()
     measurementGroups_.clear();
     measurementGroupsRead_ = false;
     groupText_.reset();
-    keptGroupFiles_.clear();
+    keptTexts_.clear();
     dCommandCount_ = 0;
     stream1553_ = false;
     busGroupNumber_ = 0;
@@ -213,19 +216,77 @@ std::unique_ptr<SdkCommandFile> TranslatorSdk::OpenGroupFile(char letter, int gr
         return nullptr;
     if (letter == 'G' || letter == 'H')
         group = 1;
-    if (groupText_ && !reader_.HasSubstitutions()) {
-        // Made from what the split wrote there, as a read of the file would give it.
-        const uint64_t key = (static_cast<uint64_t>(static_cast<unsigned char>(letter)) << 32) |
-                             static_cast<uint64_t>(static_cast<unsigned>(group));
-        const auto kept = keptGroupFiles_.find(key);
-        if (kept == keptGroupFiles_.end())
-            return nullptr;
-        return SdkCommandFile::FromSharedText(kept->second.path, groupText_, kept->second.runs, kept->second.commands);
+    return OpenTemporaryFile(GroupFileName(letter, group));
+}
+
+std::unique_ptr<SdkCommandFile> TranslatorSdk::OpenTemporaryFile(const std::string& name)
+{
+    const auto kept = keptTexts_.find(name);
+    if (kept != keptTexts_.end()) {
+        const KeptText& file = kept->second;
+        // Made from what the split put there, as a read of the file would give it.
+        if (!reader_.HasSubstitutions())
+            return SdkCommandFile::FromSharedText(file.path, file.text, file.runs, file.commands);
+        std::string bytes;
+        for (const SdkCommandFile::Run& run : file.runs)
+            bytes.append(std::string_view(*file.text).substr(run.start, run.end - run.start));
+        return SdkCommandFile::ReadText(reader_, file.path, bytes);
     }
-    const std::string path = WorkFilePath("%s", GroupFileName(letter, group).c_str());
+    if (groupText_)
+        return nullptr;  // the split kept every file it made
+    const std::string path = WorkFilePath("%s", name.c_str());
     if (path.empty())
         return nullptr;
     return SdkCommandFile::Read(reader_, path);
+}
+
+void TranslatorSdk::KeepText(const std::string& name, std::shared_ptr<const std::string> text,
+                             std::vector<SdkCommandFile::Run> runs, size_t commands)
+{
+    KeptText& kept = keptTexts_[name];
+    kept.path = WorkFilePath("%s", name.c_str());
+    kept.text = std::move(text);
+    kept.runs = std::move(runs);
+    kept.commands = commands;
+}
+
+std::vector<std::string> TranslatorSdk::TemporaryFileNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, kept] : keptTexts_)
+        names.push_back(name);
+    const std::string folder = WorkFolderPath();
+    std::error_code error;
+    if (!folder.empty()) {
+        const std::string pattern = AllFilesPattern();
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            const std::string name = entry.path().filename().string();
+            if (WildcardMatch(pattern, name) && keptTexts_.count(name) == 0)
+                names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<std::string> TranslatorSdk::TemporaryFileText(const std::string& name) const
+{
+    const auto kept = keptTexts_.find(name);
+    if (kept != keptTexts_.end()) {
+        std::string bytes;
+        for (const SdkCommandFile::Run& run : kept->second.runs)
+            bytes.append(std::string_view(*kept->second.text).substr(run.start, run.end - run.start));
+        return bytes;
+    }
+    const std::string path = WorkFilePath("%s", name.c_str());
+    FileStream file = path.empty() ? FileStream() : FileStream::Open(path, "rb");
+    if (!file)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[1 << 14];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.Get())) > 0;)
+        bytes.append(buffer, got);
+    return bytes;
 }
 
 const std::set<int>& TranslatorSdk::GroupNumbers(char letter) const
@@ -296,11 +357,8 @@ const SdkCommandFile* TranslatorSdk::SelectMeasurementBucket(long measurement)
 {
     const long bucket = BucketOf(measurement);
     const auto [held, added] = measurementFiles_.try_emplace(bucket);
-    if (added) {
-        const std::string path = WorkFilePath("%s", MeasurementFileName(bucket).c_str());
-        if (!path.empty())
-            held->second = SdkCommandFile::Read(reader_, path);
-    }
+    if (added)
+        held->second = OpenTemporaryFile(MeasurementFileName(bucket));
     return held->second.get();
 }
 
@@ -312,9 +370,7 @@ bool TranslatorSdk::SelectConversionBucket(long group)
     openConversionBucket_.reset();
     openConversionBucketNumber_ = bucket;
     conversionBucketTried_ = true;
-    const std::string path = WorkFilePath("%s", ConversionBucketFileName(bucket).c_str());
-    if (!path.empty())
-        openConversionBucket_ = SdkCommandFile::Read(reader_, path);
+    openConversionBucket_ = OpenTemporaryFile(ConversionBucketFileName(bucket));
     return openConversionBucket_ != nullptr;
 }
 

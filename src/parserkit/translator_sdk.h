@@ -135,6 +135,11 @@ public:
     [[nodiscard]] std::string DGroupFileName() const;
     [[nodiscard]] std::string WarningFileName() const;
     [[nodiscard]] std::string AllFilesPattern() const;
+    /// The names of the kit's temporary files, sorted: those kept in memory and those in the working folder.
+    [[nodiscard]] std::vector<std::string> TemporaryFileNames() const;
+    /// The bytes of temporary file |name| as it would be written (kept in memory or read from the working
+    /// folder); nullopt when the kit has no such file.
+    [[nodiscard]] std::optional<std::string> TemporaryFileText(const std::string& name) const;
 
     // ---- C group bucket files ----
     /// Makes the bucket file of C group |group| the kit's open bucket; true when it could be read.
@@ -391,7 +396,7 @@ private:
     void ReadEditionAndComment();
     void ReadRecorderDataLinks();
     [[nodiscard]] bool SplitMeasurementFiles();
-    [[nodiscard]] bool WriteMeasurementFiles(SplitState& state);
+    [[nodiscard]] bool KeepMeasurementFiles(SplitState& state);
     [[nodiscard]] bool WritePendingFiles(SplitState& state);
     void MarkUsedNames(const SdkCommandFile& file);
     [[nodiscard]] const ConversionIndexEntry* FindConversionEntry(std::string_view name) const;
@@ -530,15 +535,22 @@ private:
     // Each measurement file is read once and kept until the reset: every stream's D group is spread
     // over all of them, so reading them again for each stream would cost the whole D group per stream.
     std::unordered_map<long, std::unique_ptr<SdkCommandFile>> measurementFiles_;
-    // The group files as the split wrote them (when it read without substitutions): their path and
-    // their stretches of the split's text, by letter and number (letter << 32 | number).
-    struct KeptGroupFile {
+    // The temporary files as the split made them when it read without substitutions, by name: kept in
+    // memory instead of written, as their path and their stretches of one of the split's texts (a large
+    // file makes thousands of them, and writing and deleting them cost more than the parse itself).
+    struct KeptText {
         std::string path;
+        std::shared_ptr<const std::string> text;
         std::vector<SdkCommandFile::Run> runs;
         size_t commands = 0;
     };
     std::shared_ptr<const std::string> groupText_;
-    std::unordered_map<uint64_t, KeptGroupFile> keptGroupFiles_;
+    std::unordered_map<std::string, KeptText> keptTexts_;
+    // The temporary file |name|: kept (read through the reader when it has substitutions by now) or
+    // read from the working folder; null when it exists in neither.
+    [[nodiscard]] std::unique_ptr<SdkCommandFile> OpenTemporaryFile(const std::string& name);
+    void KeepText(const std::string& name, std::shared_ptr<const std::string> text,
+                  std::vector<SdkCommandFile::Run> runs, size_t commands);
     std::set<long> measurementFileNumbers_;  // the measurement files the split wrote
     long dCommandCount_ = 0;                 // the D-group commands the split spread over them
 

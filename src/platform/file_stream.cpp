@@ -12,6 +12,21 @@ FileStream::~FileStream()
     Close();
 }
 
+FileStream FileStream::ReadMemory(std::string_view bytes, const std::string& path)
+{
+    FileStream stream;
+    // fmemopen refuses a size of 0 on some C libraries: an empty text reads as one NUL byte, which
+    // every reader skips.
+    static char empty[1] = {'\0'};
+    char* data = bytes.empty() ? empty : const_cast<char*>(bytes.data());  // opened for reading only
+    stream.file_.reset(::fmemopen(data, bytes.empty() ? 1 : bytes.size(), "rb"));
+    if (stream.file_) {
+        stream.path_ = path;
+        stream.binary_ = true;
+    }
+    return stream;
+}
+
 FileStream FileStream::Open(const std::string& path, const char* mode)
 {
     FileStream stream;

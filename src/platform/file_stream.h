@@ -21,6 +21,9 @@ public:
     /// Opens |path| with |mode|; an unopened stream (false) on failure, with errno set.
     /// Pending INI writes to |path| are flushed first (and the cached copy dropped for 'w' and 'a').
     [[nodiscard]] static FileStream Open(const std::string& path, const char* mode);
+    /// A binary stream that reads |bytes| (which must outlive it) as a file would give them; its path is
+    /// |path|, for messages. Unopened (false) when the stream cannot be made.
+    [[nodiscard]] static FileStream ReadMemory(std::string_view bytes, const std::string& path);
 
     explicit operator bool() const { return file_ != nullptr; }
     [[nodiscard]] FILE* Get() const { return file_.get(); }

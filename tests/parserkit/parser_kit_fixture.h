@@ -55,11 +55,24 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+    /// The names of |kit|'s temporary files, in memory or in the working folder, sorted.
+    [[nodiscard]] static std::vector<std::string> KitFiles(const TranslatorSdk& kit)
+    {
+        return kit.TemporaryFileNames();
+    }
+    /// The lines of temporary file |name| of |kit| (none when it has no such file).
+    [[nodiscard]] static std::vector<std::string> KitLines(const TranslatorSdk& kit, const std::string& name)
+    {
+        return SplitLines(kit.TemporaryFileText(name).value_or(""));
+    }
     /// The lines of a work file ("" entries never appear: every line holds one command).
     [[nodiscard]] std::vector<std::string> Lines(const std::string& name) const
     {
+        return SplitLines(ReadFileBytes(folder_ + name));
+    }
+    [[nodiscard]] static std::vector<std::string> SplitLines(const std::string& bytes)
+    {
         std::vector<std::string> lines;
-        const std::string bytes = ReadFileBytes(folder_ + name);
         size_t start = 0;
         while (start < bytes.size()) {
             const size_t end = bytes.find('\n', start);

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,7 @@ TEST_F(ParserKitTest, KeptMeasurementFilesEqualAReadOfTheirFiles)
             kit.Reader().AddSubstitution("OLD", "NEW");
         ASSERT_TRUE(Parse(kit, tmats));
         int files = 0;
-        for (const std::string& name : FolderFiles()) {
+        for (const std::string& name : KitFiles(kit)) {
             if (name.size() < 4 || name.substr(name.size() - 4) != ".M_T")
                 continue;
             SCOPED_TRACE(name);
@@ -125,7 +126,9 @@ TEST_F(ParserKitTest, KeptMeasurementFilesEqualAReadOfTheirFiles)
             TmatsReader reader;
             if (substitution)
                 reader.AddSubstitution("OLD", "NEW");
-            const auto read = SdkCommandFile::Read(reader, folder_ + name);
+            const std::optional<std::string> bytes = kit.TemporaryFileText(name);
+            ASSERT_TRUE(bytes.has_value());
+            const auto read = SdkCommandFile::ReadText(reader, folder_ + name, *bytes);
             ASSERT_NE(kept, nullptr);
             ASSERT_NE(read, nullptr);
             ASSERT_EQ(kept->Commands().size(), read->Commands().size());
@@ -163,7 +166,7 @@ TEST_F(ParserKitTest, KeptGroupFilesEqualAReadOfTheirFiles)
         if (substitution)
             kit.Reader().AddSubstitution("OLD", "NEW");
         int files = 0;
-        for (const std::string& name : FolderFiles()) {
+        for (const std::string& name : KitFiles(kit)) {
             const std::string prefix = "1VexaTSDK_";
             if (name.size() < prefix.size() + 3 || name[prefix.size() + 1] != '.' || name.find(".C_T") != std::string::npos ||
                 name.find(".M_T") != std::string::npos)
@@ -175,7 +178,9 @@ TEST_F(ParserKitTest, KeptGroupFilesEqualAReadOfTheirFiles)
             TmatsReader reader;
             if (substitution)
                 reader.AddSubstitution("OLD", "NEW");
-            const auto read = SdkCommandFile::Read(reader, folder_ + name);
+            const std::optional<std::string> bytes = kit.TemporaryFileText(name);
+            ASSERT_TRUE(bytes.has_value());
+            const auto read = SdkCommandFile::ReadText(reader, folder_ + name, *bytes);
             ASSERT_NE(kept, nullptr);
             ASSERT_NE(read, nullptr);
             EXPECT_EQ(kept->Path(), read->Path());

@@ -1,6 +1,7 @@
 // tests/parserkit/translator_sdk_test.cpp: the parser kit's temporary files, the split and the parsed-file queries.
 #include "parserkit/translator_sdk.h"
 
+#include <filesystem>
 #include <map>
 
 #include <gmock/gmock.h>
@@ -27,37 +28,50 @@ const char kSmallFile[] =
     "H\\COM:text;\r\n"
     "P-1\\F1:16;\r\n";
 
+// Without substitutions the kit keeps its files in memory and writes none; with one it writes them to
+// the working folder. Either way they carry the instance number and the reset ends only its own.
 TEST_F(ParserKitTest, ResetDeletesEveryTemporaryFileOfItsOwnInstanceOnly)
 {
-    TranslatorSdk first;
-    TranslatorSdk third(3);
-    ASSERT_TRUE(Parse(first, kSmallFile));
-    FileStream otherLog = FileStream::Open(files_.File("third.log"), "w");
-    ASSERT_TRUE(third.ParseTmatsFile(nullptr, &otherLog, WriteTmats(kSmallFile, "third.tmt")));
-    WriteFileBytes(folder_ + "unrelated.txt", "kept");
+    for (const bool substitution : {false, true}) {
+        SCOPED_TRACE(substitution ? "with a substitution" : "without substitutions");
+        TranslatorSdk first;
+        TranslatorSdk third(3);
+        if (substitution) {
+            first.Reader().AddSubstitution("UNUSED", "X");
+            third.Reader().AddSubstitution("UNUSED", "X");
+        }
+        ASSERT_TRUE(Parse(first, kSmallFile));
+        FileStream otherLog = FileStream::Open(files_.File("third.log"), "w");
+        ASSERT_TRUE(third.ParseTmatsFile(nullptr, &otherLog, WriteTmats(kSmallFile, "third.tmt")));
+        WriteFileBytes(folder_ + "unrelated.txt", "kept");
 
-    const std::vector<std::string> all = FolderFiles();
-    EXPECT_THAT(all, Contains("1VexaTSDK_P.1"));
-    EXPECT_THAT(all, Contains("3VexaTSDK_P.1"));
-    EXPECT_THAT(all, Contains("1VexaTSDK_.DDD"));
-    EXPECT_THAT(all, Contains("1VexaTSDK_.CH8"));
-    EXPECT_THAT(all, Contains("1VexaTSDK_2.C_T"));
-    EXPECT_THAT(all, Contains("1VexaTSDK_1.M_T"));
+        for (const char* name :
+             {"1VexaTSDK_P.1", "1VexaTSDK_.DDD", "1VexaTSDK_.CH8", "1VexaTSDK_2.C_T", "1VexaTSDK_1.M_T"}) {
+            EXPECT_THAT(KitFiles(first), Contains(name));
+            EXPECT_THAT(KitFiles(third), Not(Contains(name)));
+        }
+        EXPECT_THAT(KitFiles(third), Contains("3VexaTSDK_P.1"));
+        EXPECT_EQ(FolderFiles().size(), substitution ? KitFiles(first).size() + KitFiles(third).size() + 1 : 1u);
 
-    first.Reset();
-    for (const std::string& name : FolderFiles()) {
-        SCOPED_TRACE(name);
-        EXPECT_NE(name.rfind("1VexaTSDK_", 0), 0u);
+        first.Reset();
+        EXPECT_TRUE(KitFiles(first).empty());
+        for (const std::string& name : FolderFiles()) {
+            SCOPED_TRACE(name);
+            EXPECT_NE(name.rfind("1VexaTSDK_", 0), 0u);
+        }
+        EXPECT_THAT(KitFiles(third), Contains("3VexaTSDK_G.1"));
+        third.Reset();
+        EXPECT_TRUE(KitFiles(third).empty());
+        EXPECT_THAT(FolderFiles(), ElementsAre("unrelated.txt"));
+        std::filesystem::remove(folder_ + "unrelated.txt");
     }
-    EXPECT_THAT(FolderFiles(), Contains("3VexaTSDK_G.1"));
-    third.Reset();
-    EXPECT_THAT(FolderFiles(), ElementsAre("unrelated.txt"));
 }
 
 TEST_F(ParserKitTest, DestroyingTheKitDeletesItsFiles)
 {
     {
         TranslatorSdk kit;
+        kit.Reader().AddSubstitution("UNUSED", "X");  // a reader with substitutions makes the kit write its files
         ASSERT_TRUE(Parse(kit, kSmallFile));
         EXPECT_GT(FolderFiles().size(), 5u);
     }
@@ -91,13 +105,13 @@ TEST_F(ParserKitTest, SplitPutsEachCommandInItsFile)
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.file) + " " + c.line);
-        EXPECT_THAT(Lines(c.file), Contains(c.line));
+        EXPECT_THAT(KitLines(kit, c.file), Contains(c.line));
     }
     // Commands that are not group commands go nowhere; C and D have no group files.
-    for (const std::string& name : FolderFiles()) {
+    for (const std::string& name : KitFiles(kit)) {
         SCOPED_TRACE(name);
-        EXPECT_THAT(Lines(name), Not(Contains("p-1\\DLN:LOWER;")));
-        EXPECT_THAT(Lines(name), Not(Contains("1-2\\X:Y;")));
+        EXPECT_THAT(KitLines(kit, name), Not(Contains("p-1\\DLN:LOWER;")));
+        EXPECT_THAT(KitLines(kit, name), Not(Contains("1-2\\X:Y;")));
         EXPECT_NE(name, "1VexaTSDK_C.3");
         EXPECT_NE(name, "1VexaTSDK_D.1");
     }
@@ -137,11 +151,12 @@ TEST_F(ParserKitTest, EveryFileHoldsExactlyItsCommandsInFileOrder)
     for (const auto& [name, lines] : expected) {
         SCOPED_TRACE(name);
         names.push_back(name);
-        EXPECT_EQ(Lines(name), lines);
-        EXPECT_EQ(ReadFileBytes(folder_ + name).back(), '\n');
+        EXPECT_EQ(KitLines(kit, name), lines);
+        EXPECT_EQ(kit.TemporaryFileText(name).value_or("").back(), '\n');
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(FolderFiles(), names);
+    EXPECT_EQ(KitFiles(kit), names);
+    EXPECT_TRUE(FolderFiles().empty());  // kept in memory: the reader has no substitutions
     // The kept measurement files answer as their files read.
     EXPECT_EQ(*kit.SelectMeasurementBucket(30)->Find("D-2\\MN1-2-30"), "E");
     EXPECT_EQ(*kit.SelectMeasurementBucket(2)->Find("d-1\\mn-1-2"), "M2");
@@ -153,7 +168,7 @@ TEST_F(ParserKitTest, DroppedConversionCommentsStayOutOfTheBucketWhileTheNameIsI
     TranslatorSdk kit;
     kit.SetDropConversionComments(true);
     ASSERT_TRUE(Parse(kit, "C-3\\COM:note;\nC-3\\DCN:TEMP1;\nc-3\\com:x;\n"));
-    EXPECT_THAT(Lines("1VexaTSDK_0.C_T"), ElementsAre("C-3\\DCN:TEMP1;"));
+    EXPECT_THAT(KitLines(kit, "1VexaTSDK_0.C_T"), ElementsAre("C-3\\DCN:TEMP1;"));
     EXPECT_EQ(kit.FindConversionGroup("TEMP1"), 3u);
 }
 
@@ -255,11 +270,12 @@ TEST_F(ParserKitTest, CancellingThePassFailsTheParse)
     EXPECT_EQ(kit.GetNumberOfPcmStreams(), 0);
     // The commands copied before the cancel stay in their file until the reset.
     const std::vector<std::string> all = {"P-1\\DLN:A;", "P-1\\X:1;", "P-1\\Y:2;", "P-1\\Z:3;", "P-1\\W:4;"};
-    const std::vector<std::string> copied = Lines("1VexaTSDK_P.1");
+    const std::vector<std::string> copied = KitLines(kit, "1VexaTSDK_P.1");
     ASSERT_FALSE(copied.empty());
     EXPECT_LT(copied.size(), all.size());
     EXPECT_EQ(copied, std::vector<std::string>(all.begin(), all.begin() + static_cast<long>(copied.size())));
     kit.Reset();
+    EXPECT_TRUE(KitFiles(kit).empty());
     EXPECT_TRUE(FolderFiles().empty());
 }
 
@@ -443,11 +459,11 @@ TEST_F(ParserKitTest, MeasurementFilesHoldTwentyNumbersAndStayOpenBetweenLookups
     for (const Case& c : {Case{"1VexaTSDK_0.M_T", 19}, Case{"1VexaTSDK_1.M_T", 20}, Case{"1VexaTSDK_2.M_T", 6}}) {
         SCOPED_TRACE(c.file);
         size_t names = 0;
-        for (const std::string& line : Lines(c.file))
+        for (const std::string& line : KitLines(kit, c.file))
             names += line.rfind("D-1\\MN-1-", 0) == 0 ? 1 : 0;
         EXPECT_EQ(names, c.names);
     }
-    EXPECT_THAT(Lines("1VexaTSDK_2.M_T"), Contains("D-1\\MN4-1-:odd;"));
+    EXPECT_THAT(KitLines(kit, "1VexaTSDK_2.M_T"), Contains("D-1\\MN4-1-:odd;"));
 
     const SdkCommandFile* five = kit.SelectMeasurementBucket(5);
     ASSERT_NE(five, nullptr);
