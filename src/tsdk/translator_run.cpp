@@ -8,7 +8,6 @@
 
 #include "document/ini_reading.h"
 #include "document/work_folder.h"
-#include "parserkit/translator_sdk.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
@@ -86,24 +85,6 @@ private:
     TranslatorBusyPopup* busy_;
 };
 
-// The program's parser kit behind the run's interface. The run passes no progress callback: the busy
-// popup shows that it works, and its Cancel button is polled through the owner of the parse.
-class SdkParserKit final : public ParserKit {
-public:
-    explicit SdkParserKit(int instance) : sdk_(instance) {}
-    bool ParseTmatsFile(UserInteraction* ui, FileStream* log, const std::string& tmatsPath) override
-    {
-        return sdk_.ParseTmatsFile(ui, log, tmatsPath, nullptr);
-    }
-    void Reset() override { sdk_.Reset(); }
-    int GetNumberOfPcmStreams() const override { return sdk_.GetNumberOfPcmStreams(); }
-    std::string GetDataLinkName(int stream) const override { return sdk_.GetDataLinkName(stream); }
-    TranslatorSdk& Sdk() override { return sdk_; }
-
-private:
-    TranslatorSdk sdk_;
-};
-
 // Parses and converts with the log open; answers the parse result and whether the log grew.
 bool ParseAndConvert(UserInteraction* ui, const TranslatorConverter& converter, std::int32_t value1,
                      const std::string& settingsPath, std::int32_t value2, const std::string& tmatsPath,
@@ -126,11 +107,6 @@ bool ParseAndConvert(UserInteraction* ui, const TranslatorConverter& converter, 
 }
 
 }  // namespace
-
-std::unique_ptr<ParserKit> MakeTranslatorParserKit(int instance)
-{
-    return std::make_unique<SdkParserKit>(instance);
-}
 
 void SetTranslatorProgramStarter(ProgramStarter starter)
 {
@@ -160,7 +136,7 @@ bool TranslateTmatsFile(UserInteraction* ui, const TranslatorConverter& converte
     (void)seventh;
     if (!DeleteTranslatorTempFiles(ui))
         return false;
-    std::unique_ptr<ParserKit> kit = makeKit ? makeKit() : MakeTranslatorParserKit(1);
+    std::unique_ptr<ParserKit> kit = makeKit ? makeKit() : nullptr;
     if (kit == nullptr)
         return false;
     const std::string logPath = TranslatorLogPath();

@@ -53,17 +53,14 @@ public:
     [[nodiscard]] virtual TranslatorSdk& Sdk() = 0;
 };
 
-/// The program's parser kit (TranslatorSdk of instance |instance|) as a translator run's kit.
-[[nodiscard]] std::unique_ptr<ParserKit> MakeTranslatorParserKit(int instance = 1);
-
 /// A converter: (ui, log, value 1, TMATS file path, value 2, settings file path, value 3, parsed kit).
 /// Called once per run after a successful parse; it writes its messages to the log; its result is not used.
 using TranslatorConverter = std::function<void(UserInteraction* ui, FileStream& log, std::int32_t value1,
                                                const std::string& tmatsPath, std::int32_t value2,
                                                const std::string& settingsPath, std::int32_t value3, ParserKit& kit)>;
 
-/// Makes the parser kit of one run; null when none can be had. An empty maker stands for the
-/// program's kit (MakeTranslatorParserKit).
+/// Makes the parser kit of one run; null when none can be had (the program's own kit comes from
+/// app/translator_kit.h: this folder stands apart from the kit).
 using ParserKitMaker = std::function<std::unique_ptr<ParserKit>()>;
 
 /// The busy popup that the shell lends to a run: opened with its Cancel button, closed at the end.
@@ -89,14 +86,14 @@ void SetTranslatorProgramStarter(ProgramStarter starter);
 [[nodiscard]] std::string TranslatorDataFilePath();
 
 /// Runs |converter| over |tmatsPath|: clears the scratch files, parses the file into a kit from
-/// |makeKit| (empty: the program's kit, instance 1) with the log open, calls the converter when the
+/// |makeKit| with the log open, calls the converter when the
 /// parse succeeded, and offers the log when anything follows its header (else deletes it). |seventh| is accepted and not used; |busy| (may be
 /// null) is open while the file is parsed and converted. Answers the parse result; false when the run
 /// did not start (a scratch file had to stay, no kit, the log could not be opened: said through |ui|).
 [[nodiscard]] bool TranslateTmatsFile(UserInteraction* ui, const TranslatorConverter& converter, std::int32_t value1,
                                       const std::string& settingsPath, std::int32_t value2,
                                       const std::string& tmatsPath, std::int32_t seventh, std::int32_t value3,
-                                      const ParserKitMaker& makeKit = {}, TranslatorBusyPopup* busy = nullptr);
+                                      const ParserKitMaker& makeKit, TranslatorBusyPopup* busy = nullptr);
 
 /// Deletes the translator scratch files; with |ui| each existing one is first confirmed by the user.
 /// True when none is left, false when one had to stay.

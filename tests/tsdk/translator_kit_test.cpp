@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/translator_kit.h"
 #include "document/work_folder.h"
 #include "parserkit/translator_sdk.h"
 #include "platform/file_stream.h"
@@ -154,7 +155,7 @@ TEST_F(TranslatorKitTest, TheConverterReadsTheParsedFileThroughTheKit)
         if (!c.ticks.empty())
             ui.ExpectTicks("Select Streams To Convert", c.ticks);
         ui.Expect("Do you wish to view, save or print the conversion messages?", Answer::No);
-        EXPECT_TRUE(TranslateTmatsFile(&ui, ConvertToListing, 0, settings_, 0, tmats_, 0, 0));
+        EXPECT_TRUE(TranslateTmatsFile(&ui, ConvertToListing, 0, settings_, 0, tmats_, 0, 0, TranslatorKitMaker({})));
 
         const std::string listing = ReadFileBytes(ListingPath(tmats_));
         const size_t header = listing.find("\n\n\n");
@@ -172,7 +173,7 @@ TEST_F(TranslatorKitTest, AFileThatCannotBeOpenedIsToldAndTheConverterIsNotCalle
     const std::string missing = dir_.File("missing.tmt");
     FakeUserInteraction ui;
     ui.Expect("Unable to open '" + missing + "'. Please check TMATS pathname.");
-    EXPECT_FALSE(TranslateTmatsFile(&ui, ConvertToListing, 0, settings_, 0, missing, 0, 0));
+    EXPECT_FALSE(TranslateTmatsFile(&ui, ConvertToListing, 0, settings_, 0, missing, 0, 0, TranslatorKitMaker({})));
     EXPECT_FALSE(fs::exists(ListingPath(missing)));
     EXPECT_FALSE(fs::exists(TranslatorLogPath()));  // only its header: deleted
     EXPECT_TRUE(KitFiles().empty());

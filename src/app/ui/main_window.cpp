@@ -18,6 +18,7 @@
 #include <QStatusTipEvent>
 #include <QTreeWidget>
 
+#include "app/translator_kit.h"
 #include "app/ui/about_box.h"
 #include "app/ui/app_images.h"
 #include "app/ui/group_editing.h"
@@ -536,7 +537,7 @@ void MainWindow::ConvertTmatsFile(TranslatorTarget target)
         return;
     TranslatorPopup popup(this);
     (void)TranslateTmatsFile(&ui_, entry->convert, entry->value1, TranslatorIniPath(), entry->value2, path, 0,
-                             entry->value3, entry->makeKit, &popup);
+                             entry->value3, TranslatorKitMaker(entry->makeKit), &popup);
 }
 
 void MainWindow::ExportTmatsXml()
