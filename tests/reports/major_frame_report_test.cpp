@@ -50,7 +50,7 @@ std::vector<std::string> EdgePicture(const test::PrintLog& log, int page)
         if (line.y1 != line.y2)
             continue;
         const std::size_t row = index(ys, line.y1);
-        const auto [from, to] = std::minmax(index(xs, line.x1), index(xs, line.x2));
+        const auto [from, to] = std::minmax({index(xs, line.x1), index(xs, line.x2)});
         for (std::size_t c = from; c <= to; ++c)
             rows[row][c] = c % 2 == 0 ? '+' : '-';
     }
@@ -58,7 +58,7 @@ std::vector<std::string> EdgePicture(const test::PrintLog& log, int page)
         if (line.x1 != line.x2)
             continue;
         const std::size_t column = index(xs, line.x1);
-        const auto [from, to] = std::minmax(index(ys, line.y1), index(ys, line.y2));
+        const auto [from, to] = std::minmax({index(ys, line.y1), index(ys, line.y2)});
         for (std::size_t r = from; r <= to; ++r)
             if (rows[r][column] == ' ')
                 rows[r][column] = '|';
