@@ -37,6 +37,9 @@ constexpr std::size_t kShownValueLength = 80;
 constexpr uint32_t kCancelPollInterval = 256;  // commands between two polls of the user's cancel
 
 constexpr uint32_t kNone = UINT32_MAX;
+// A repeated code is looked for by walking its conversion's few keys; a conversion with more keys than
+// this (no real one has) is indexed, so that a hostile file cannot make the load quadratic.
+constexpr uint32_t kKeysWalked = 32;
 
 // One C command of the scratch file: views into the scratch text (or a normalised copy). The commands
 // of a group are chained, so that a load of many groups makes few allocations.
@@ -71,6 +74,7 @@ struct LoadGroup {
     uint32_t nameCommand = kNone;  // command index of its DCN
     uint32_t firstKey = kNone;  // chain of its keys in LoadState::keys
     uint32_t lastKey = kNone;
+    uint32_t keyCount = 0;      // beyond kKeysWalked its keys are also in LoadState::keyIndex
     uint32_t order = kNone;  // command index of its first key: the order of the sections
     std::string_view commentCode;  // the comment kept by a split, and its code as the file spells it
     std::string_view comment;
@@ -103,7 +107,8 @@ struct LoadState {
     std::deque<std::string> normalised;    // commands that held line breaks or NUL bytes; names made storable
     std::vector<LoadCommand> commands;
     std::vector<LoadKey> keys;
-    std::unordered_map<KeyName, uint32_t, KeyNameHash, KeyNameEqual> keyIndex;  // -> index into keys
+    // -> index into keys, for the keys of conversions with more than kKeysWalked keys
+    std::unordered_map<KeyName, uint32_t, KeyNameHash, KeyNameEqual> keyIndex;
     std::vector<LoadGroup> groups;
     std::vector<std::vector<uint32_t>> files;  // the groups of each new store file, in order
     std::deque<std::string> existingNames;  // names of the store before this load
@@ -244,7 +249,6 @@ void ParseScratchCommands(LoadState& state)
     const auto commands = static_cast<std::size_t>(std::count(state.text.begin(), state.text.end(), ';'));
     state.commands.reserve(commands);
     state.keys.reserve(commands);
-    state.keyIndex.reserve(commands);
     GroupIndex groupIndex;
     ForEachScratchCommand(state, [&](std::string_view command) { AddCommand(state, groupIndex, command); });
 }
@@ -428,6 +432,20 @@ void LogReplacedValue(LoadState& state, int group, const LoadKey& earlier, const
     Globals().changed = true;
 }
 
+// The key of |code| that conversion |g| already holds, or kNone.
+uint32_t FindKey(const LoadState& state, uint32_t g, std::string_view code)
+{
+    const LoadGroup& group = state.groups[g];
+    if (group.keyCount > kKeysWalked) {
+        const auto found = state.keyIndex.find(KeyName{g, code});
+        return found == state.keyIndex.end() ? kNone : found->second;
+    }
+    for (uint32_t k = group.firstKey; k != kNone; k = state.keys[k].next)
+        if (EqualConversionNames(state.keys[k].code, code))
+            return k;
+    return kNone;
+}
+
 // Any other command: a key of its group's section (a later value of the same code replaces the earlier).
 void TakeKeyCommand(LoadState& state, uint32_t index)
 {
@@ -452,13 +470,19 @@ void TakeKeyCommand(LoadState& state, uint32_t index)
         return;
     }
     const auto key = static_cast<uint32_t>(state.keys.size());
-    if (const auto [found, added] = state.keyIndex.try_emplace({command.group, code}, key); !added) {
-        LoadKey& earlier = state.keys[found->second];
+    if (const uint32_t earlierKey = FindKey(state, command.group, code); earlierKey != kNone) {
+        LoadKey& earlier = state.keys[earlierKey];
         LogReplacedValue(state, group.number, earlier, {code, value});
         earlier.value = value;
         return;
     }
     state.keys.push_back({code, value, kNone});
+    if (++group.keyCount == kKeysWalked + 1) {
+        for (uint32_t k = group.firstKey; k != kNone; k = state.keys[k].next)
+            state.keyIndex.emplace(KeyName{command.group, state.keys[k].code}, k);
+    }
+    if (group.keyCount > kKeysWalked)
+        state.keyIndex.emplace(KeyName{command.group, code}, key);
     if (group.lastKey == kNone)
         group.firstKey = key;
     else

@@ -329,6 +329,27 @@ TEST_F(ConversionLoadTest, RepeatedCodeKeepsTheLastValueAndLogsTheEarlierOne)
     EXPECT_TRUE(Globals().changed);
 }
 
+// A conversion with many keys (a long pair set) finds its repeated codes as one with few does: a repeat
+// of an early key after many others, and of a late key, each replace the value in its place.
+TEST_F(ConversionLoadTest, RepeatedCodesOfALongConversionReplaceTheirValuesInPlace)
+{
+    std::string scratch = "C-1\\DCN:LONG;\nC-1\\DCT:PRS;\nC-1\\PS\\N:60;\n";
+    for (int i = 1; i <= 60; ++i)
+        scratch += "C-1\\PS3-" + std::to_string(i) + ":" + std::to_string(i) + ";\n";
+    scratch += "C-1\\ps3-3:103;\nC-1\\PS3-59:159;\nC-2\\DCN:SHORT;\nC-2\\DCT:PRS;\nC-2\\PS\\N:3;\nC-2\\PS3-3:7;\n";
+    WriteScratch(scratch);
+    ASSERT_TRUE(LoadConversionStore(nullptr, 2011));
+    const std::string written = WrittenGroups();
+    EXPECT_NE(written.find("C-1\\PS3-2:2;\r\nC-1\\PS3-3:103;\r\nC-1\\PS3-4:4;\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("C-1\\PS3-58:58;\r\nC-1\\PS3-59:159;\r\nC-1\\PS3-60:60;\r\n"), std::string::npos)
+        << written;
+    EXPECT_EQ(written.find("C-1\\PS3-3:3;"), std::string::npos) << written;
+    EXPECT_NE(written.find("C-2\\PS3-3:7;"), std::string::npos) << "another conversion's code is its own";
+    const std::string log = Bytes(kErrorLogName);
+    EXPECT_NE(log.find("'C-1\\PS3-3:3' is replaced by the later 'C-1\\ps3-3:103'"), std::string::npos) << log;
+    EXPECT_NE(log.find("'C-1\\PS3-59:59' is replaced by the later 'C-1\\PS3-59:159'"), std::string::npos) << log;
+}
+
 // The INI functions trim the values they read; the store keeps outer blanks and tabs all the same.
 TEST_F(ConversionLoadTest, ValuesComeBackWithTheirOuterBlanksAndTabs)
 {
