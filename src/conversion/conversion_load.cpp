@@ -41,19 +41,29 @@ constexpr uint32_t kNone = UINT32_MAX;
 // this (no real one has) is indexed, so that a hostile file cannot make the load quadratic.
 constexpr uint32_t kKeysWalked = 32;
 
-// One C command of the scratch file: views into the scratch text (or a normalised copy). The commands
-// of a group are chained, so that a load of many groups makes few allocations.
+// One C command of the scratch file: its code and value in the scratch text (or a normalised copy), the
+// value after the code and its ':'. The commands of a group are chained, so that a load of many groups
+// makes few allocations; the record is small, as a large file holds a million of them.
 struct LoadCommand {
-    std::string_view code;
-    std::string_view value;
+    const char* text = nullptr;  // the code's first character
+    uint32_t codeLength = 0;
+    uint32_t valueLength = 0;
     uint32_t group = 0;   // index into LoadState::groups
-    uint32_t length = 0;  // bytes of the command in a chunk file, its line feed included
     uint32_t next = kNone;  // the next command of the same group
+
+    [[nodiscard]] std::string_view Code() const { return {text, codeLength}; }
+    [[nodiscard]] std::string_view Value() const
+    {
+        return valueLength == 0 ? std::string_view() : std::string_view(text + codeLength + 1, valueLength);
+    }
 };
 
+// A key of a section: the code of one command (blanks trimmed) with the value of the same or of a later
+// command of that code (the first |valueLength| bytes of it: a value too long is cut).
 struct LoadKey {
-    std::string_view code;
-    std::string_view value;
+    uint32_t codeCommand = 0;
+    uint32_t valueCommand = 0;
+    uint32_t valueLength = 0;
     uint32_t next = kNone;  // the next key of the same group
 };
 
@@ -64,22 +74,28 @@ struct LoadGroup {
     int number = 0;
     uint32_t firstCommand = kNone;
     uint32_t lastCommand = kNone;
-    long bytes = 0;
-    bool commentToFile = false;  // the group kept by a split: its comment goes to its comment file
-    bool hasNameCommand = false;  // a DCN command with a value was met for it
-    bool repeatsNumber = false;   // it began at a second DCN command of its group number
-    bool named = false;
-    bool rejected = false;
-    std::string_view name;  // the DCN value, trimmed and cut to the longest name
     uint32_t nameCommand = kNone;  // command index of its DCN
     uint32_t firstKey = kNone;  // chain of its keys in LoadState::keys
     uint32_t lastKey = kNone;
     uint32_t keyCount = 0;      // beyond kKeysWalked its keys are also in LoadState::keyIndex
     uint32_t order = kNone;  // command index of its first key: the order of the sections
-    std::string_view commentCode;  // the comment kept by a split, and its code as the file spells it
-    std::string_view comment;
+    uint32_t splitComment = kNone;  // index into LoadState::splitComments
+    long bytes = 0;         // bytes of its commands in a chunk file, line feeds included
+    long commentBytes = 0;  // of those, the bytes of its comment commands
+    std::string_view name;  // the DCN value, trimmed and cut to the longest name
+    bool commentToFile = false;  // the group kept by a split: its comment goes to its comment file
+    bool hasNameCommand = false;  // a DCN command with a value was met for it
+    bool repeatsNumber = false;   // it began at a second DCN command of its group number
+    bool named = false;
+    bool rejected = false;
 
     [[nodiscard]] bool HasKeys() const { return firstKey != kNone; }
+};
+
+// The comment of a group kept by a split, and its code as the file spells it.
+struct SplitComment {
+    std::string_view code;
+    std::string_view text;
 };
 
 // A key of one conversion, for finding a repeated code without walking the conversion's keys.
@@ -110,6 +126,7 @@ struct LoadState {
     // -> index into keys, for the keys of conversions with more than kKeysWalked keys
     std::unordered_map<KeyName, uint32_t, KeyNameHash, KeyNameEqual> keyIndex;
     std::vector<LoadGroup> groups;
+    std::vector<SplitComment> splitComments;
     std::vector<std::vector<uint32_t>> files;  // the groups of each new store file, in order
     std::deque<std::string> existingNames;  // names of the store before this load
     std::unordered_set<std::string_view, NoCaseHash, NoCaseEqual> takenNames;
@@ -205,6 +222,11 @@ std::string_view TrimBlanks(std::string_view text)
     return text;
 }
 
+bool IsCommentCode(std::string_view code)
+{
+    return EqualConversionNames(code, "COM");
+}
+
 // Records one command: its conversion, code and value ("C-n\code:value").
 void AddCommand(LoadState& state, GroupIndex& groupIndex, std::string_view command)
 {
@@ -212,11 +234,14 @@ void AddCommand(LoadState& state, GroupIndex& groupIndex, std::string_view comma
     const std::size_t backslash = command.find('\\');
     const std::size_t codeStart = backslash == std::string_view::npos ? 0 : backslash + 1;
     const std::size_t colon = command.find(':', codeStart);
+    const std::string_view code =
+        command.substr(codeStart, colon == std::string_view::npos ? command.npos : colon - codeStart);
     LoadCommand loaded;
-    loaded.code = command.substr(codeStart, colon == std::string_view::npos ? command.npos : colon - codeStart);
-    loaded.value = colon == std::string_view::npos ? std::string_view() : command.substr(colon + 1);
-    loaded.length = static_cast<uint32_t>(command.size() + 2);  // its ';' and line feed
-    const bool names = !loaded.value.empty() && IsConversionNameCode(TrimBlanks(loaded.code));
+    loaded.text = code.data();
+    loaded.codeLength = static_cast<uint32_t>(code.size());
+    loaded.valueLength = colon == std::string_view::npos ? 0 : static_cast<uint32_t>(command.size() - colon - 1);
+    const auto length = static_cast<long>(command.size() + 2);  // its ';' and line feed
+    const bool names = loaded.valueLength != 0 && IsConversionNameCode(TrimBlanks(code));
     if (number != groupIndex.lastNumber || (names && state.groups[groupIndex.lastIndex].hasNameCommand)) {
         auto [found, added] = groupIndex.byNumber.try_emplace(number, static_cast<uint32_t>(state.groups.size()));
         const bool repeats = !added && names && state.groups[found->second].hasNameCommand;
@@ -240,7 +265,9 @@ void AddCommand(LoadState& state, GroupIndex& groupIndex, std::string_view comma
     else
         state.commands[group.lastCommand].next = index;
     group.lastCommand = index;
-    group.bytes += loaded.length;
+    group.bytes += length;
+    if (IsCommentCode(code))
+        group.commentBytes += length;
     state.commands.push_back(loaded);
 }
 
@@ -249,6 +276,7 @@ void ParseScratchCommands(LoadState& state)
     const auto commands = static_cast<std::size_t>(std::count(state.text.begin(), state.text.end(), ';'));
     state.commands.reserve(commands);
     state.keys.reserve(commands);
+    state.groups.reserve(commands / 8 + 16);  // a real conversion has eight or more commands
     GroupIndex groupIndex;
     ForEachScratchCommand(state, [&](std::string_view command) { AddCommand(state, groupIndex, command); });
 }
@@ -264,22 +292,14 @@ void DealGroupsToFiles(LoadState& state)
         state.files.push_back(std::move(groups));
 }
 
-bool IsCommentCode(std::string_view code)
-{
-    return EqualConversionNames(code, "COM");
-}
-
 long FileBytes(const LoadState& state, const std::vector<uint32_t>& file)
 {
     long bytes = 0;
     for (const uint32_t g : file) {
         const LoadGroup& group = state.groups[g];
         bytes += group.bytes;
-        if (!group.commentToFile)
-            continue;
-        for (uint32_t c = group.firstCommand; c != kNone; c = state.commands[c].next)
-            if (IsCommentCode(state.commands[c].code))
-                bytes -= state.commands[c].length;
+        if (group.commentToFile)
+            bytes -= group.commentBytes;
     }
     return bytes;
 }
@@ -329,8 +349,8 @@ std::string Shown(std::string_view text)
 // "C-n\code:value" of a command, bounded for the log.
 std::string ShownCommand(const LoadState& state, const LoadCommand& command)
 {
-    return FormatText("C-%d\\%s:%s", state.groups[command.group].number, Shown(command.code).c_str(),
-                      Shown(command.value).c_str());
+    return FormatText("C-%d\\%s:%s", state.groups[command.group].number, Shown(command.Code()).c_str(),
+                      Shown(command.Value()).c_str());
 }
 
 std::string_view ShownName(std::string_view name)
@@ -369,17 +389,17 @@ void TakeNameCommand(LoadState& state, uint32_t index, std::size_t fileNumber, s
 {
     const LoadCommand& command = state.commands[index];
     LoadGroup& group = state.groups[command.group];
-    std::string_view name = StorableName(state, command.value);
+    std::string_view name = StorableName(state, command.Value());
     if (name.empty()) {
         AppendLogNote(kErrorLogName, FormatText("Blank measurement name: '%s' names no measurement. It is not kept.",
                                                 ShownCommand(state, command).c_str()));
         return;
     }
-    const bool trimmed = name.size() != command.value.size();
+    const bool trimmed = name.size() != command.Value().size();
     if (name.size() > kMaxConversionNameLength) {
         name = StorableName(state, name.substr(0, kMaxConversionNameLength));
         WriteMessageToFile(state.owner, kErrorLogName, kMsgNameTooLong, kCaptionErrorReadingConversions,
-                           group.number, command.code, command.value, name);
+                           group.number, command.Code(), command.Value(), name);
     } else if (trimmed) {
         AppendLogNote(kErrorLogName,
                       FormatText("Measurement name trimmed: the name of '%s' began or ended with blanks, which a "
@@ -419,17 +439,28 @@ void TakeNameCommand(LoadState& state, uint32_t index, std::size_t fileNumber, s
 }
 
 // A later value of a code replaces the earlier one (INI semantics); the earlier one is lost, so say so.
-void LogReplacedValue(LoadState& state, int group, const LoadKey& earlier, const LoadKey& later)
+void LogReplacedValue(LoadState& state, int group, std::string_view earlierCode, std::string_view earlierValue,
+                      std::string_view laterCode, std::string_view laterValue)
 {
-    if (earlier.value == later.value)
+    if (earlierValue == laterValue)
         return;
     AppendLogNote(kErrorLogName,
                   FormatText("Repeated code: 'C-%d\\%s:%s' is replaced by the later 'C-%d\\%s:%s' (measurement "
                              "'%s'). The earlier value is not kept.",
-                             group, Shown(earlier.code).c_str(), Shown(earlier.value).c_str(), group,
-                             Shown(later.code).c_str(), Shown(later.value).c_str(),
+                             group, Shown(earlierCode).c_str(), Shown(earlierValue).c_str(), group,
+                             Shown(laterCode).c_str(), Shown(laterValue).c_str(),
                              Shown(ShownName(state.currentName)).c_str()));
     Globals().changed = true;
+}
+
+std::string_view KeyCode(const LoadState& state, const LoadKey& key)
+{
+    return TrimBlanks(state.commands[key.codeCommand].Code());
+}
+
+std::string_view KeyValue(const LoadState& state, const LoadKey& key)
+{
+    return state.commands[key.valueCommand].Value().substr(0, key.valueLength);
 }
 
 // The key of |code| that conversion |g| already holds, or kNone.
@@ -441,7 +472,7 @@ uint32_t FindKey(const LoadState& state, uint32_t g, std::string_view code)
         return found == state.keyIndex.end() ? kNone : found->second;
     }
     for (uint32_t k = group.firstKey; k != kNone; k = state.keys[k].next)
-        if (EqualConversionNames(state.keys[k].code, code))
+        if (EqualConversionNames(KeyCode(state, state.keys[k]), code))
             return k;
     return kNone;
 }
@@ -451,16 +482,20 @@ void TakeKeyCommand(LoadState& state, uint32_t index)
 {
     const LoadCommand& command = state.commands[index];
     LoadGroup& group = state.groups[command.group];
-    const std::string_view code = TrimBlanks(command.code);
-    std::string_view value = command.value;
+    const std::string_view code = TrimBlanks(command.Code());
+    std::string_view value = command.Value();
     if (!CheckConversionFieldLength(state.owner, kErrorLogName, group.number, state.currentName, code, value,
                                     state.edition))
         Globals().changed = true;
     if (group.commentToFile && IsCommentCode(code)) {
-        if (!group.comment.empty())
-            LogReplacedValue(state, group.number, {group.commentCode, group.comment}, {code, value});
-        group.commentCode = code;
-        group.comment = value;
+        if (group.splitComment == kNone) {
+            group.splitComment = static_cast<uint32_t>(state.splitComments.size());
+            state.splitComments.emplace_back();
+        }
+        SplitComment& comment = state.splitComments[group.splitComment];
+        if (!comment.text.empty())
+            LogReplacedValue(state, group.number, comment.code, comment.text, code, value);
+        comment = {code, value};
         group.order = std::min(group.order, index);
         return;
     }
@@ -472,14 +507,15 @@ void TakeKeyCommand(LoadState& state, uint32_t index)
     const auto key = static_cast<uint32_t>(state.keys.size());
     if (const uint32_t earlierKey = FindKey(state, command.group, code); earlierKey != kNone) {
         LoadKey& earlier = state.keys[earlierKey];
-        LogReplacedValue(state, group.number, earlier, {code, value});
-        earlier.value = value;
+        LogReplacedValue(state, group.number, KeyCode(state, earlier), KeyValue(state, earlier), code, value);
+        earlier.valueCommand = index;
+        earlier.valueLength = static_cast<uint32_t>(value.size());
         return;
     }
-    state.keys.push_back({code, value, kNone});
+    state.keys.push_back({index, index, static_cast<uint32_t>(value.size()), kNone});
     if (++group.keyCount == kKeysWalked + 1) {
         for (uint32_t k = group.firstKey; k != kNone; k = state.keys[k].next)
-            state.keyIndex.emplace(KeyName{command.group, state.keys[k].code}, k);
+            state.keyIndex.emplace(KeyName{command.group, KeyCode(state, state.keys[k])}, k);
     }
     if (group.keyCount > kKeysWalked)
         state.keyIndex.emplace(KeyName{command.group, code}, key);
@@ -514,12 +550,12 @@ bool BuildConversionSections(LoadState& state)
             if (polled++ % kCancelPollInterval == 0 && CancelRequested(state.owner))
                 return false;
             const LoadCommand& command = state.commands[index];
-            if (command.value.empty()) {
+            if (command.valueLength == 0) {
                 AppendLogNote(kErrorLogName, FormatText("Empty value: '%s' holds no value. It is not kept.",
                                                         ShownCommand(state, command).c_str()));
                 continue;
             }
-            if (IsConversionNameCode(TrimBlanks(command.code)))
+            if (IsConversionNameCode(TrimBlanks(command.Code())))
                 TakeNameCommand(state, index, f, state.files.size());
             else
                 TakeKeyCommand(state, index);
@@ -550,18 +586,23 @@ void LogUnnamedGroups(const LoadState& state)
     }
 }
 
+std::string_view SplitCommentText(const LoadState& state, const LoadGroup& group)
+{
+    return group.splitComment == kNone ? std::string_view() : state.splitComments[group.splitComment].text;
+}
+
 // A measurement whose comment was moved out keeps it in its entry when the comment is all it holds, so
 // that the entry does not vanish.
-bool KeepsCommentKey(const LoadGroup& group)
+bool KeepsCommentKey(const LoadState& state, const LoadGroup& group)
 {
-    return !group.HasKeys() && !group.comment.empty();
+    return !group.HasKeys() && !SplitCommentText(state, group).empty();
 }
 
 // A measurement named and nothing else keeps its entry through the default conversion type, which the
 // writer writes for it anyway: an entry without keys would count as absent.
-bool KeepsTypeKey(const LoadGroup& group)
+bool KeepsTypeKey(const LoadState& state, const LoadGroup& group)
 {
-    return !group.HasKeys() && group.comment.empty();
+    return !group.HasKeys() && SplitCommentText(state, group).empty();
 }
 
 // A key line: line breaks of a command that held them stored escaped, the value guarded when the INI
@@ -599,10 +640,10 @@ std::string SectionText(const LoadState& state, const std::vector<uint32_t>& fil
         text.append(group.name).append("]\n");
         const bool escape = !state.normalised.empty();
         for (uint32_t k = group.firstKey; k != kNone; k = state.keys[k].next)
-            AppendKeyLine(text, state.keys[k].code, state.keys[k].value, escape);
-        if (KeepsCommentKey(group))
-            AppendKeyLine(text, "COM", group.comment, escape);
-        if (KeepsTypeKey(group))
+            AppendKeyLine(text, KeyCode(state, state.keys[k]), KeyValue(state, state.keys[k]), escape);
+        if (KeepsCommentKey(state, group))
+            AppendKeyLine(text, "COM", SplitCommentText(state, group), escape);
+        if (KeepsTypeKey(state, group))
             AppendKeyLine(text, "DCT", "NON", false);
     }
     return text;
@@ -634,9 +675,9 @@ bool WriteConversionSections(LoadState& state, const std::string& folder, long f
             return false;
         for (const uint32_t g : state.files[f]) {
             const LoadGroup& group = state.groups[g];
-            if (!group.named || !group.HasKeys() || group.comment.empty())
+            if (!group.named || !group.HasKeys() || SplitCommentText(state, group).empty())
                 continue;
-            std::string comment(group.comment);
+            std::string comment(SplitCommentText(state, group));
             std::replace(comment.begin(), comment.end(), '\r', '\x14');
             std::replace(comment.begin(), comment.end(), '\n', '\x15');
             if (!WriteLoadedFile(state, folder + ConversionCommentFileName(group.name, false), comment))
@@ -660,6 +701,12 @@ bool ReadScratch(const std::string& path, std::string& text)
     FileStream file = FileStream::Open(path, "rb");
     if (!file)
         return false;
+    // Read at the size the file has now, then on to its end should it have grown.
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    text.resize(error ? 0 : static_cast<std::size_t>(size));
+    const std::size_t filled = text.empty() ? 0 : std::fread(text.data(), 1, text.size(), file.Get());
+    text.resize(filled);
     char buffer[1 << 16];
     for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.Get())) > 0;)
         text.append(buffer, got);
