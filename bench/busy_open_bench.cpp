@@ -1,4 +1,5 @@
 // bench/busy_open_bench.cpp: opening a TMATS file through the window's interaction (busy popup shown)
+// and through the program's main window (the open of a dropped file: busy popup, status texts, the tree)
 // against the silent road.
 //
 // Input from ../shared/tools/gen_tmats.py: --size 10M --out /tmp/big10.tma (another path in
@@ -13,10 +14,13 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QUrl>
 
 #include <benchmark/benchmark.h>
 
 #include "app/document_road.h"
+#include "app/ui/application.h"
+#include "app/ui/main_window.h"
 #include "document/app_globals.h"
 #include "document/work_folder.h"
 #include "toolkit/ui/cancel_window.h"
@@ -75,8 +79,45 @@ void BM_Open(benchmark::State& state, bool withWindow)
     vexa::RemoveWorkFolder();
 }
 
+// The program's main window opens the input as File > Open does once the file is chosen; the tree is
+// built and painted before the clock stops. Run with HOME (and XDG_*) on a scratch folder: the window
+// reads and writes its user INI file.
+void BM_OpenInMainWindow(benchmark::State& state)
+{
+    const std::string input = InputPath();
+    if (!fs::exists(input)) {
+        state.SkipWithError("no input file: run gen_tmats.py (see the top of this file)");
+        return;
+    }
+    vexa::MainWindow window;
+    if (!vexa::InitApplication(window)) {
+        state.SkipWithError("the application did not start");
+        return;
+    }
+    window.show();
+    QApplication::processEvents();
+    const QList<QUrl> urls{QUrl::fromLocalFile(QString::fromStdString(input))};
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        if (!window.OpenDroppedFiles(urls) || !vexa::Globals().fileOpen)
+            state.SkipWithError("the open failed");
+        window.repaint();
+        QApplication::processEvents();
+        state.counters["open_s"] = std::chrono::duration<double>(Clock::now() - start).count();
+        state.PauseTiming();
+        vexa::Globals().changed = false;
+        (void)vexa::CloseTmatsFile(&window.Interaction(), false, window.Hooks());
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(input)));
+    vexa::Globals().changed = false;
+    (void)vexa::CloseApplication(window, false);
+}
+
 BENCHMARK_CAPTURE(BM_Open, NullUi, false)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Open, WindowWithBusyPopup, true)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenInMainWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

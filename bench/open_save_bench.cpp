@@ -1,10 +1,12 @@
 // bench/open_save_bench.cpp: opening and saving a large TMATS file against reading and writing its bytes.
 //
-// Inputs come from ../shared/tools/gen_tmats.py: --size 50M --out /tmp/big.tma and --size 25M --out
-// /tmp/big25.tma (other paths in VEXA_BENCH_TMATS and VEXA_BENCH_TMATS_HALF). The open and the save
+// Inputs come from ../shared/tools/gen_tmats.py: --size 50M --out /tmp/big.tma, --size 25M --out
+// /tmp/big25.tma and --measurements N --out /tmp/mN.tma for N = 10000, 20000, 40000 (other paths in
+// VEXA_BENCH_TMATS, VEXA_BENCH_TMATS_HALF and VEXA_BENCH_TMATS_10K/_20K/_40K). The open and the save
 // run on a working folder and a user INI file of their own under $TMPDIR.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -56,8 +58,29 @@ void BM_StdReadWrite(benchmark::State& state, const char* variable, const char* 
     fs::remove(OutputPath(input));
 }
 
-// The program's road: the file split into work files and prepared, then built into a new file.
-// Counters: the seconds of the open and of the save of the last iteration.
+// Seconds to read |path| in blocks and count its ';' (the least any reader of the file does); the
+// fastest of three reads.
+double ReadAndCountSeconds(const std::string& path)
+{
+    using Clock = std::chrono::steady_clock;
+    double best = 0;
+    for (int run = 0; run < 3; ++run) {
+        const Clock::time_point start = Clock::now();
+        std::ifstream in(path, std::ios::binary);
+        std::vector<char> block(1 << 16);
+        long long semicolons = 0;
+        while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+            semicolons += std::count(block.begin(), block.begin() + in.gcount(), ';');
+        benchmark::DoNotOptimize(semicolons);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        best = run == 0 ? seconds : std::min(best, seconds);
+    }
+    return best;
+}
+
+// The program's road: the file split into work files and prepared, then built into a new file, then
+// closed. Counters: the seconds of the open, the save and the close of the last iteration, and
+// "ratio": their sum over the seconds of a read of the file counting its ';' (ReadAndCountSeconds).
 void BM_OpenAndSave(benchmark::State& state, const char* variable, const char* fallback)
 {
     const std::string input = InputPath(variable, fallback);
@@ -80,10 +103,13 @@ void BM_OpenAndSave(benchmark::State& state, const char* variable, const char* f
         if (!vexa::SaveTmatsFileAs(nullptr, OutputPath(input)))
             state.SkipWithError("the save failed");
         const Clock::time_point saved = Clock::now();
+        (void)vexa::CloseTmatsFile(nullptr, false);
+        const Clock::time_point closed = Clock::now();
         state.counters["open_s"] = std::chrono::duration<double>(opened - start).count();
         state.counters["save_s"] = std::chrono::duration<double>(saved - opened).count();
+        state.counters["close_s"] = std::chrono::duration<double>(closed - saved).count();
+        state.counters["ratio"] = std::chrono::duration<double>(closed - start).count() / ReadAndCountSeconds(input);
         state.PauseTiming();
-        (void)vexa::CloseTmatsFile(nullptr, false);
         fs::remove(OutputPath(input));  // each save writes a new file (no ".bak" copy of the last one)
         state.ResumeTiming();
     }
@@ -92,6 +118,15 @@ void BM_OpenAndSave(benchmark::State& state, const char* variable, const char* f
     vexa::RemoveWorkFolder();
 }
 
+BENCHMARK_CAPTURE(BM_OpenAndSave, 10k_measurements, "VEXA_BENCH_TMATS_10K", "/tmp/m10000.tma")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_OpenAndSave, 20k_measurements, "VEXA_BENCH_TMATS_20K", "/tmp/m20000.tma")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_OpenAndSave, 40k_measurements, "VEXA_BENCH_TMATS_40K", "/tmp/m40000.tma")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(BM_StdReadWrite, 25MB, "VEXA_BENCH_TMATS_HALF", "/tmp/big25.tma")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StdReadWrite, 50MB, "VEXA_BENCH_TMATS", "/tmp/big.tma")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenAndSave, 25MB, "VEXA_BENCH_TMATS_HALF", "/tmp/big25.tma")

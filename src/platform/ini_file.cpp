@@ -398,15 +398,15 @@ FileSignature StatSignature(const std::string& path)
     return SignatureOf(info);
 }
 
-// Reads the whole file into memory and parses it; a missing or unreadable file reads as empty.
-void Load(ProfileFile& file)
+// The bytes of a file, with its signature; a missing or unreadable file reads as empty.
+std::string ReadWholeFile(const std::string& path, FileSignature& signature)
 {
     std::string bytes;
-    file.signature = {};
-    const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+    signature = {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info{};
     if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        file.signature = SignatureOf(info);
+        signature = SignatureOf(info);
         bytes.resize(static_cast<size_t>(info.st_size));
         size_t done = 0;
         while (done < bytes.size()) {
@@ -421,8 +421,39 @@ void Load(ProfileFile& file)
     }
     if (fd >= 0)
         ::close(fd);
-    Parse(file, bytes);
+    return bytes;
+}
+
+// Reads the whole file into memory and parses it; a missing or unreadable file reads as empty.
+void Load(ProfileFile& file)
+{
+    Parse(file, ReadWholeFile(file.path, file.signature));
     file.dirty = false;
+}
+
+// The names of the section headers of |bytes| as Parse reads them, without keeping the file: listing
+// the sections of many files need not parse and cache every line of each.
+std::vector<std::string> ScanSectionNames(std::string_view bytes)
+{
+    std::vector<std::string> names;
+    size_t begin = 0;
+    while (begin < bytes.size()) {
+        size_t end = bytes.find('\n', begin);
+        if (end == std::string_view::npos)
+            end = bytes.size();
+        std::string_view text = bytes.substr(begin, end - begin);
+        begin = end + 1;
+        if (!text.empty() && text.back() == '\r')
+            text.remove_suffix(1);
+        const std::string_view trimmed = Trim(text);
+        if (trimmed.empty() || trimmed.front() != '[')
+            continue;
+        const size_t open = static_cast<size_t>(trimmed.data() - text.data());
+        const size_t close = text.rfind(']');
+        if (close != std::string_view::npos && close > open)
+            names.emplace_back(Trim(text.substr(open + 1, close - open - 1)));
+    }
+    return names;
 }
 
 std::string ParentFolder(const std::string& path)
@@ -949,11 +980,18 @@ bool WriteProfileText(const char* section, const char* key, const char* value, c
 
 std::vector<std::string> ProfileSectionNames(const std::string& file)
 {
+    if (file.empty())
+        return {};
+    ProfileFile* profile = FindCached(file);
+    if (profile == nullptr) {
+        FileSignature signature;
+        return ScanSectionNames(ReadWholeFile(NormalisePath(file), signature));
+    }
+    Revalidate(*profile);
     std::vector<std::string> names;
-    if (const ProfileFile* profile = Acquire(file))
-        for (const Section& section : profile->sections)
-            if (!section.removed && section.HasHeader())
-                names.emplace_back(section.Name());
+    for (const Section& section : profile->sections)
+        if (!section.removed && section.HasHeader())
+            names.emplace_back(section.Name());
     return names;
 }
 

@@ -265,6 +265,27 @@ TEST(GetProfileBuffer, CutsValuesAndNameListsToTheBuffer)
     DiscardAllProfiles();
 }
 
+// The section names of a file read from disk are those of the same file once it is cached (read by a
+// lookup), and those of a cached file with pending writes include the writes.
+TEST(ProfileSectionNames, AFileReadFromDiskListsTheSectionsOfTheCachedFile)
+{
+    TempDir dir;
+    const std::string path = dir.File("names.ini");
+    WriteFileBytes(path, "key=before any header\n  [ Spaced ]  \r\nk=1\n[a]b]\n[]\n[open\nx[y]\n"
+                         "; [comment]\n[dup]\n[DUP]\r\n\t[tabbed]\nv=[not a header]\n[last]");
+    const std::vector<std::string> expected = {"Spaced", "a]b", "", "dup", "DUP", "tabbed", "last"};
+    DiscardAllProfiles();
+    EXPECT_EQ(ProfileSectionNames(path), expected) << "read from disk";
+    EXPECT_EQ(GetProfileInt("Spaced", "k", 0, path), 1);  // now cached
+    EXPECT_EQ(ProfileSectionNames(path), expected) << "cached";
+    WriteProfileText("new", "k", "2", path);
+    std::vector<std::string> withNew = expected;
+    withNew.push_back("new");
+    EXPECT_EQ(ProfileSectionNames(path), withNew) << "a pending write counts";
+    EXPECT_TRUE(ProfileSectionNames(dir.File("missing.ini")).empty());
+    DiscardAllProfiles();
+}
+
 TEST(IniFileCache, PendingWritesReachTheFileAtNormalExit)
 {
     TempDir dir;

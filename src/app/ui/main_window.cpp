@@ -323,8 +323,16 @@ void MainWindow::UpdateEditMenu()
 
 void MainWindow::UpdateDataConversionMenu()
 {
+    // Enabled by the first store file that holds a conversion: no need to list them all.
+    bool any = false;
     std::vector<std::string> names;
-    commands_[kCmdDataConversion]->setEnabled(Globals().fileOpen && ListConversionNames(-1, &names) > 0);
+    for (long file = 0; Globals().fileOpen && !any; ++file) {
+        const int count = ListConversionNames(file, &names);
+        if (count < 0)
+            break;
+        any = count > 0;
+    }
+    commands_[kCmdDataConversion]->setEnabled(any);
 }
 
 void MainWindow::UpdateViewMenu()

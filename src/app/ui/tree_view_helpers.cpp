@@ -95,17 +95,21 @@ QTreeWidgetItem* TreeAddItem(QTreeWidget* tree, QTreeWidgetItem* parent, QTreeWi
 {
     if (tree == nullptr)
         return nullptr;
-    QTreeWidgetItem* item = nullptr;
-    if (parent)
-        item = after ? new QTreeWidgetItem(parent, after) : new QTreeWidgetItem;
-    else
-        item = after ? new QTreeWidgetItem(tree, after) : new QTreeWidgetItem;
-    if (!after) {
-        if (parent)
-            parent->insertChild(0, item);
-        else
-            tree->insertTopLevelItem(0, item);
+    // After |after| (first when it is not among the siblings), or first without it. Lists are built in
+    // order, so |after| is mostly the last sibling: found without a search, which would make a branch of
+    // many thousand items quadratic.
+    int at = 0;
+    if (after) {
+        const int count = parent ? parent->childCount() : tree->topLevelItemCount();
+        const QTreeWidgetItem* last =
+            count == 0 ? nullptr : (parent ? parent->child(count - 1) : tree->topLevelItem(count - 1));
+        at = last == after ? count : (parent ? parent->indexOfChild(after) : tree->indexOfTopLevelItem(after)) + 1;
     }
+    auto* item = new QTreeWidgetItem;
+    if (parent)
+        parent->insertChild(at, item);
+    else
+        tree->insertTopLevelItem(at, item);
     if (!text.empty())
         item->setText(0, ToQt(text));
     if (images && image >= 0 && image < images->size())
