@@ -36,6 +36,35 @@ TEST(TreeViewHelpers, FieldsDepthAndExpanding)
     EXPECT_TRUE(bus->isExpanded());
 }
 
+// An item goes after the sibling it is given (first without one, or when that item is not a sibling),
+// among children and top-level items alike.
+TEST(TreeViewHelpers, ItemsGoAfterTheSiblingGiven)
+{
+    QTreeWidget tree;
+    const auto texts = [](QTreeWidgetItem* parent, QTreeWidget* top) {
+        std::vector<std::string> out;
+        const int count = parent ? parent->childCount() : top->topLevelItemCount();
+        for (int i = 0; i < count; ++i)
+            out.push_back((parent ? parent->child(i) : top->topLevelItem(i))->text(0).toStdString());
+        return out;
+    };
+    for (QTreeWidgetItem* parent : {static_cast<QTreeWidgetItem*>(nullptr), new QTreeWidgetItem(&tree)}) {
+        SCOPED_TRACE(parent ? "children" : "top level");
+        QTreeWidgetItem* stranger = new QTreeWidgetItem;  // in no list
+        QTreeWidgetItem* a = TreeAddItem(&tree, parent, nullptr, nullptr, 0, "a", false, false, 0);
+        QTreeWidgetItem* b = TreeAddItem(&tree, parent, a, nullptr, 0, "b", false, false, 0);
+        TreeAddItem(&tree, parent, a, nullptr, 0, "a2", false, false, 0);   // after a middle one
+        TreeAddItem(&tree, parent, b, nullptr, 0, "b2", false, false, 0);   // after the last
+        TreeAddItem(&tree, parent, nullptr, nullptr, 0, "first", false, false, 0);
+        TreeAddItem(&tree, parent, stranger, nullptr, 0, "s", false, false, 0);
+        std::vector<std::string> expected = {"s", "first", "a", "a2", "b", "b2"};
+        if (!parent)
+            expected.push_back("");  // the head of the children's list, there before the others
+        EXPECT_EQ(texts(parent, &tree), expected);
+        delete stranger;
+    }
+}
+
 QIcon Square(Qt::GlobalColor colour)
 {
     QPixmap pixmap(20, 20);
