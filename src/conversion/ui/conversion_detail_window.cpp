@@ -364,6 +364,13 @@ void ConversionDetailWindow::BuildPairSets()
     for (int id : {498, 500, 501, 502})
         qobject_cast<QLineEdit*>(ControlById(this, id))->setReadOnly(true);
     grid->addLayout(statistics, 4, 2);
+    // The buttons below the plot as well (beside it the row of eight would make the window wider than a
+    // small screen), the pairs down to them.
+    grid->removeItem(buttons);
+    grid->addLayout(buttons, 5, 0, 1, 3);
+    QWidget* pairs = ControlById(this, 388);
+    grid->removeWidget(pairs);
+    grid->addWidget(pairs, 2, 0, 3, 2);
     buttons->insertWidget(buttons->count() - 1, Button(this, "Print Graph (Page: 1)", 809));
     buttons->addWidget(Button(this, "Help", 55));
     auto* bar = new QMenuBar(this);
