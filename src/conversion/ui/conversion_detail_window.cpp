@@ -364,7 +364,7 @@ void ConversionDetailWindow::BuildPairSets()
     for (int id : {498, 500, 501, 502})
         qobject_cast<QLineEdit*>(ControlById(this, id))->setReadOnly(true);
     grid->addLayout(statistics, 4, 2);
-    // The buttons below the plot as well (beside it the row of eight would make the window wider than a
+    // The buttons below the plot as well (beside it the row of seven would make the window wider than a
     // small screen), the pairs down to them.
     grid->removeItem(buttons);
     grid->addLayout(buttons, 5, 0, 1, 3);
