@@ -287,16 +287,17 @@ TEST_F(WindowPlacementTest, EveryWindowOfTheCommandsLiesOnTheScreenWithItsCaptio
         const char* name;
         std::function<void()> run;
         std::function<bool(WindowWalker&, QWidget*)> drive = {};
+        const char* reaches = "";  // the start of the title of a window behind a picker or a sheet
     };
     const Command kCommands[] = {
         {"General Information", menu(kCmdEditGeneral)},
         {"Transmission Attributes", menu(kCmdEditTransmission)},
         {"Recorder/Reproducer Attributes", menu(kCmdEditRecorder)},
-        {"Multiplexing/Modulation", menu(kCmdEditMultiplex)},
-        {"Stream Format Information", menu(kCmdStreamFormat)},
+        {"Multiplexing/Modulation", menu(kCmdEditMultiplex), {}, "Multiplex/Modulation - Data Source: RF1"},
+        {"Stream Format Information", menu(kCmdStreamFormat), {}, "Edit PCM Attributes - Data Link: LINK1"},
         {"Data Conversion Information", menu(kCmdDataConversion)},
         {"Airborne Hardware", menu(kCmdEditHardware)},
-        {"Vendor Specific", menu(kCmdEditVendor)},
+        {"Vendor Specific", menu(kCmdEditVendor), {}, "Create New TMATS 'V-Section' Information"},
         {"Display Plots", menu(kCmdViewPlots)},
         {"Report Options", menu(kCmdReportOptions)},
         {"Measurement Database Version/Location", menu(30)},
@@ -310,7 +311,8 @@ TEST_F(WindowPlacementTest, EveryWindowOfTheCommandsLiesOnTheScreenWithItsCaptio
         {"Report Generation", [&window] { (void)ShowReportGeneration(&window); }},
         {"Measurement Database editor", [&window] { RunDatabaseEditor(&window, window.Interaction()); }},
         {"Edit Bus Attributes", [&window] { (void)EditStreamFormat(&window, window.Interaction(), "BUS1"); }},
-        {"Pair Sets", [&window] { (void)EditDataConversion(&window, window.Interaction(), "FLOW1"); }, showPairSets},
+        {"Pair Sets", [&window] { (void)EditDataConversion(&window, window.Interaction(), "FLOW1"); }, showPairSets,
+         "Pair Sets (FLOW1)"},
     };
     std::vector<std::string> faults;
     for (const Command& command : kCommands) {
@@ -327,6 +329,9 @@ TEST_F(WindowPlacementTest, EveryWindowOfTheCommandsLiesOnTheScreenWithItsCaptio
                 other->close();
             }
         EXPECT_FALSE(walker.seen.empty()) << "no window opened";
+        EXPECT_TRUE(std::any_of(walker.seen.begin(), walker.seen.end(), [&command](const std::string& title) {
+            return title.rfind(command.reaches, 0) == 0;
+        })) << command.reaches << " not reached";
         faults.insert(faults.end(), walker.faults.begin(), walker.faults.end());
     }
     std::string all;
