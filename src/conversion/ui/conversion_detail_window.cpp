@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <tuple>
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -364,6 +365,15 @@ void ConversionDetailWindow::BuildPairSets()
     for (int id : {498, 500, 501, 502})
         qobject_cast<QLineEdit*>(ControlById(this, id))->setReadOnly(true);
     grid->addLayout(statistics, 4, 2);
+    // The buttons below the plot as well (beside it the row of seven would make the window wider than a
+    // small screen), the pairs down to them.
+    grid->removeItem(buttons);
+    grid->addLayout(buttons, 5, 0, 1, 3);
+    auto* pairs = qobject_cast<QAbstractScrollArea*>(ControlById(this, 388));
+    grid->removeWidget(pairs);
+    grid->addWidget(pairs, 2, 0, 3, 2);
+    // The window opens wide enough for the pairs' columns, and can still narrow to a small screen.
+    pairs->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     buttons->insertWidget(buttons->count() - 1, Button(this, "Print Graph (Page: 1)", 809));
     buttons->addWidget(Button(this, "Help", 55));
     auto* bar = new QMenuBar(this);

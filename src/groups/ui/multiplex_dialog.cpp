@@ -56,22 +56,30 @@ MultiplexDialog::MultiplexDialog(QWidget* owner, UserInteraction& ui, std::strin
 
 void MultiplexDialog::BuildLayout()
 {
-    auto* column = new QVBoxLayout(this);
+    // Two columns side by side, the buttons below both: in one column the dialog is taller than a
+    // laptop's screen and OK/Cancel fall below it.
+    auto* outer = new QVBoxLayout(this);
+    auto* columns = new QHBoxLayout();
+    outer->addLayout(columns);
+    auto* column = new QVBoxLayout();
+    auto* right = new QVBoxLayout();
+    columns->addLayout(column);
+    columns->addLayout(right);
     const auto fieldRow = [this](QFormLayout* form, QWidget* parent, int index) {
         const FormField& field = fields_[static_cast<size_t>(index)];
         QWidget* control = field.choices.empty() ? static_cast<QWidget*>(new QLineEdit(parent)) : new QComboBox(parent);
         form->addRow(field.label, WithId(control, field.controlId));
     };
-    const auto box = [&](const char* title, std::initializer_list<int> indexes) {
+    const auto box = [&](QVBoxLayout* into, const char* title, std::initializer_list<int> indexes) {
         auto* group = new QGroupBox(title, this);
         auto* form = new QFormLayout(group);
         for (int index : indexes)
             fieldRow(form, group, index);
-        column->addWidget(group);
+        into->addWidget(group);
         return form;
     };
-    box("Composite Signal Structure", {0, 1, 2});
-    QFormLayout* baseband = box("Baseband Signal", {3});
+    box(column, "Composite Signal Structure", {0, 1, 2});
+    QFormLayout* baseband = box(column, "Baseband Signal", {3});
     auto* filter = new QGroupBox("Low Pass Filter", this);
     auto* filterForm = new QFormLayout(filter);
     fieldRow(filterForm, filter, 4);
@@ -82,7 +90,8 @@ void MultiplexDialog::BuildLayout()
     nameButton_ = WithId(new QPushButton(nameBox_), kBasebandNameButtonId);
     nameLayout->addWidget(nameButton_);
     baseband->addRow(nameBox_);
-    box("Sub Carriers", {6});
+    box(column, "Sub Carriers", {6});
+    column->addStretch();
 
     auto* irig = new QGroupBox("IRIG Sub Carriers", this);
     auto* grid = new QGridLayout(irig);
@@ -98,13 +107,13 @@ void MultiplexDialog::BuildLayout()
     auto* otherForm = new QFormLayout();
     fieldRow(otherForm, irig, 7);
     grid->addLayout(otherForm, 4, 0, 1, 2);
-    column->addWidget(irig);
-    box("Reference Channel", {8});
+    right->addWidget(irig);
+    box(right, "Reference Channel", {8});
     auto* commentBox = new QGroupBox("Comments", this);
     auto* commentLayout = new QVBoxLayout(commentBox);
     comments_ = WithId(new QPlainTextEdit(commentBox), kMultiplexCommentsId);
     commentLayout->addWidget(comments_);
-    column->addWidget(commentBox);
+    right->addWidget(commentBox);
 
     auto* buttons = new QHBoxLayout();
     auto* ok = WithId(new QPushButton("OK", this), 1);
@@ -113,7 +122,7 @@ void MultiplexDialog::BuildLayout()
     buttons->addStretch();
     for (QPushButton* button : {ok, cancel_, help})
         buttons->addWidget(button);
-    column->addLayout(buttons);
+    outer->addLayout(buttons);
 
     connect(ok, &QPushButton::clicked, this, &MultiplexDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &MultiplexDialog::reject);

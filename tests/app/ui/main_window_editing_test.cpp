@@ -60,7 +60,19 @@ public:
     std::vector<bool> busy;
 
 private:
+    // Answered from the event loop, not from this timer's slot: an answer that opens another modal
+    // window (a question on Cancel) runs that window's loop, in which this timer must go on.
     void Answer()
+    {
+        if (answering_)
+            return;
+        answering_ = true;
+        QTimer::singleShot(0, &timer_, [this] {
+            answering_ = false;
+            AnswerNow();
+        });
+    }
+    void AnswerNow()
     {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()); menu && menu->isVisible()) {
             QAction* entry = menu->findChild<QAction*>(QStringLiteral("id%1").arg(menuEntry));
@@ -100,6 +112,7 @@ private:
         }
     }
     QTimer timer_;
+    bool answering_ = false;
 };
 
 class MainWindowEditingTest : public ::testing::Test {
@@ -231,6 +244,7 @@ TEST_F(MainWindowEditingTest, EachTreeItemOpensItsEditorOrSaysWhyNotAndKeepsTheB
         std::string opens;  // the first window shown; empty: none (the branch opens or closes)
         int editEntry;      // the context-menu entry that edits the item; 0: none
         std::string editOpens = {};  // what that entry opens when it is not what the double click opens
+        std::string next = {};       // the window after the first, when the first is a notice
     };
     const Case kCases[] = {
         {general, kItemGeneral, "window: Edit General Information", kTreeCmdEdit},
@@ -239,6 +253,11 @@ TEST_F(MainWindowEditingTest, EachTreeItemOpensItsEditorOrSaysWhyNotAndKeepsTheB
         {air, kTreeItemRfSource, "window: Edit Transmission Attributes - Data Source: AIR", kTreeCmdEdit},
         {rec, kTreeItemTapeSource, "window: Edit Recorder/Reproducer Attributes - Data Source: REC", kTreeCmdEdit},
         {recorderLinks, 0, "", 0},
+        // AIR's M group names no baseband signal type: the editor says so, takes PCM, and its Cancel then
+        // asks about that change (answered No).
+        {air + " > Multiplex/Modulation Definition", kTreeItemMultiplex,
+         "box: Vexa Error #300\n\nUnable to determine Baseband Signal Type. Setting default to PCM.", kTreeCmdEdit, "",
+         "window: Multiplex/Modulation - Data Source: AIR"},
         {air + " > Multiplex/Modulation Definition > Stream Definitions > LINK", kTreeItemLink,
          "window: Edit PCM Attributes - Data Link: LINK", kTreeCmdEdit},
         {recorderLinks + " > BUSES", kTreeItemLink, "window: Edit Bus Attributes", kTreeCmdEdit},
@@ -286,6 +305,10 @@ TEST_F(MainWindowEditingTest, EachTreeItemOpensItsEditorOrSaysWhyNotAndKeepsTheB
             } else {
                 ASSERT_FALSE(answerer.seen.empty());
                 EXPECT_EQ(answerer.seen.front(), opens);
+                if (!c.next.empty()) {
+                    ASSERT_GE(answerer.seen.size(), 2U);
+                    EXPECT_EQ(answerer.seen[1], c.next);
+                }
                 EXPECT_TRUE(answerer.busy.front());  // the session end is refused while it runs
             }
             EXPECT_EQ(Expansions(), expected);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -21,11 +22,15 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTest>
 #include <QTimer>
 
 #include "app/ui/application.h"
 #include "app/ui/data_source_pickers.h"
 #include "app/ui/main_window.h"
+#include "app/ui/stream_editing.h"
+#include "conversion/ui/conversion_detail_window.h"
+#include "conversion/ui/data_conversion_sheet.h"
 #include "document/app_globals.h"
 #include "document/work_folder.h"
 #include "mdb/ui/database_editor_dialog.h"
@@ -35,6 +40,7 @@
 #include "toolkit/ui/list_choice_dialog.h"
 #include "toolkit/ui/messages_window.h"
 #include "toolkit/ui/selection_dialog.h"
+#include "toolkit/ui/sheet_driver.h"
 #include "toolkit/ui/window_helpers.h"
 
 namespace vexa {
@@ -93,6 +99,8 @@ public:
     }
     std::vector<std::string> seen;    // titles of the windows checked
     std::vector<std::string> faults;
+    // The user's own steps in a window, in place of the answer above; true when it took the window.
+    std::function<bool(QWidget*)> drive;
 
     void Check(QWidget* window)
     {
@@ -108,7 +116,7 @@ private:
     void Step()
     {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible())
+        if (answering_ || modal == nullptr || !modal->isVisible())
             return;
         Check(modal);
         if (++attempts_[modal] > 100) {  // a window that will not go: hidden, which ends its loop
@@ -116,6 +124,20 @@ private:
             modal->hide();
             return;
         }
+        // Answered from the event loop, not from this timer's slot: an answer that opens another modal
+        // window (a question on Cancel) runs that window's loop, in which this timer must go on.
+        answering_ = true;
+        QTimer::singleShot(0, &timer_, [this, window = QPointer<QWidget>(modal)] {
+            answering_ = false;
+            if (window && window->isVisible())
+                Answer(window);
+        });
+    }
+
+    void Answer(QWidget* modal)
+    {
+        if (drive && drive(modal))
+            return;
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             QAbstractButton* answer = box->defaultButton();
             if (box->text().contains(QStringLiteral("Save changes")) || box->text().contains(QStringLiteral("save")))
@@ -124,10 +146,20 @@ private:
                 answer->click();
             else
                 box->close();
-        } else if (qobject_cast<SelectPickerDialog*>(modal) || qobject_cast<SelectionDialogWindow*>(modal) ||
-                   qobject_cast<ListChoiceDialog*>(modal)) {
+        } else if (qobject_cast<SelectPickerDialog*>(modal)) {
+            // Enter on the first row, which the picker holds chosen.
+            if (pickersAnswered_.insert(modal).second) {
+                for (QPushButton* button : modal->findChildren<QPushButton*>())
+                    if (button->isDefault())
+                        button->click();
+            } else {
+                qobject_cast<QDialog*>(modal)->reject();
+            }
+        } else if (qobject_cast<SelectionDialogWindow*>(modal) || qobject_cast<ListChoiceDialog*>(modal)) {
             if (pickersAnswered_.insert(modal).second)
                 QMetaObject::invokeMethod(modal, "accept");
+            else
+                qobject_cast<QDialog*>(modal)->reject();
         } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
             dialog->reject();
         } else {
@@ -139,6 +171,7 @@ private:
     std::set<QWidget*> checked_;
     std::set<QWidget*> pickersAnswered_;
     std::map<QWidget*, int> attempts_;
+    bool answering_ = false;
 };
 
 class WindowPlacementTest : public ::testing::Test {
@@ -149,6 +182,11 @@ protected:
         ResetWorkFolder();
         ::setenv("XDG_DATA_HOME", dir_.File("data").c_str(), 1);
         std::filesystem::copy_file(test::FixturePath("document/open_save/every_group.tma"), source_);
+        // A pair set conversion that defines a curve fit, whose window is the largest of the details.
+        std::ofstream(source_, std::ios::app | std::ios::binary)
+            << "C-3\\DCN:FLOW1;\r\nC-3\\MN3:GPM;\r\nC-3\\BFM:UNS;\r\nC-3\\DCT:PRS;\r\nC-3\\PS\\N:3;\r\n"
+               "C-3\\PS1:Y;\r\nC-3\\PS2:2;\r\nC-3\\PS3-1:0;\r\nC-3\\PS4-1:-14.7;\r\nC-3\\PS3-2:2048;\r\n"
+               "C-3\\PS4-2:112.65;\r\nC-3\\PS3-3:4095;\r\nC-3\\PS4-3:240.0;\r\n";
         InstallWindowPlacementRule();
     }
     void TearDown() override
@@ -229,19 +267,37 @@ TEST_F(WindowPlacementTest, EveryWindowOfTheCommandsLiesOnTheScreenWithItsCaptio
             action->trigger();
         };
     };
+    // The pair set window beside the conversion sheet: "Show Conversion Details" on the telemetry page.
+    bool detailsShown = false;
+    const auto showPairSets = [&detailsShown](WindowWalker& walker, QWidget* modal) {
+        auto* sheet = qobject_cast<QDialog*>(modal);
+        if (detailsShown || sheet == nullptr || !sheet->windowTitle().startsWith(QStringLiteral("Data Conversion")))
+            return false;
+        detailsShown = true;
+        test::ClickTab(sheet, kConversionPageTelemetry);
+        test::ClickButton(sheet, 384);
+        QWidget* details = TheConversionDetailWindow();
+        EXPECT_NE(details, nullptr);
+        if (details && QTest::qWaitForWindowExposed(details))
+            walker.Check(details);
+        sheet->reject();
+        return true;
+    };
     struct Command {
         const char* name;
         std::function<void()> run;
+        std::function<bool(WindowWalker&, QWidget*)> drive = {};
+        const char* reaches = "";  // the start of the title of a window behind a picker or a sheet
     };
     const Command kCommands[] = {
         {"General Information", menu(kCmdEditGeneral)},
         {"Transmission Attributes", menu(kCmdEditTransmission)},
         {"Recorder/Reproducer Attributes", menu(kCmdEditRecorder)},
-        {"Multiplexing/Modulation", menu(kCmdEditMultiplex)},
-        {"Stream Format Information", menu(kCmdStreamFormat)},
+        {"Multiplexing/Modulation", menu(kCmdEditMultiplex), {}, "Multiplex/Modulation - Data Source: RF1"},
+        {"Stream Format Information", menu(kCmdStreamFormat), {}, "Edit PCM Attributes - Data Link: LINK1"},
         {"Data Conversion Information", menu(kCmdDataConversion)},
         {"Airborne Hardware", menu(kCmdEditHardware)},
-        {"Vendor Specific", menu(kCmdEditVendor)},
+        {"Vendor Specific", menu(kCmdEditVendor), {}, "Create New TMATS 'V-Section' Information"},
         {"Display Plots", menu(kCmdViewPlots)},
         {"Report Options", menu(kCmdReportOptions)},
         {"Measurement Database Version/Location", menu(30)},
@@ -254,11 +310,16 @@ TEST_F(WindowPlacementTest, EveryWindowOfTheCommandsLiesOnTheScreenWithItsCaptio
         {"About", menu(kCmdAbout)},
         {"Report Generation", [&window] { (void)ShowReportGeneration(&window); }},
         {"Measurement Database editor", [&window] { RunDatabaseEditor(&window, window.Interaction()); }},
+        {"Edit Bus Attributes", [&window] { (void)EditStreamFormat(&window, window.Interaction(), "BUS1"); }},
+        {"Pair Sets", [&window] { (void)EditDataConversion(&window, window.Interaction(), "FLOW1"); }, showPairSets,
+         "Pair Sets (FLOW1)"},
     };
     std::vector<std::string> faults;
     for (const Command& command : kCommands) {
         SCOPED_TRACE(command.name);
         WindowWalker walker;
+        if (command.drive)
+            walker.drive = [&walker, &command](QWidget* modal) { return command.drive(walker, modal); };
         command.run();
         // Windows left open beside the main window (grids, viewers) count too.
         for (QWidget* other : QApplication::topLevelWidgets())
@@ -268,6 +329,9 @@ TEST_F(WindowPlacementTest, EveryWindowOfTheCommandsLiesOnTheScreenWithItsCaptio
                 other->close();
             }
         EXPECT_FALSE(walker.seen.empty()) << "no window opened";
+        EXPECT_TRUE(std::any_of(walker.seen.begin(), walker.seen.end(), [&command](const std::string& title) {
+            return title.rfind(command.reaches, 0) == 0;
+        })) << command.reaches << " not reached";
         faults.insert(faults.end(), walker.faults.begin(), walker.faults.end());
     }
     std::string all;
