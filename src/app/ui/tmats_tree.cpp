@@ -244,9 +244,12 @@ void AddConversionItems(QTreeWidget* tree, QTreeWidgetItem* after)
     QTreeWidgetItem* head =
         AddItem(tree, nullptr, after, kImageBranchHead, "Data Conversion Information", true, kItemConversionHead);
     std::sort(names.begin(), names.end());
-    QTreeWidgetItem* previous = nullptr;
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(names.size()));
+    const int image = TreeImage(kImageMeasurement);
     for (const std::string& name : names)
-        previous = AddItem(tree, head, previous, kImageMeasurement, name, false, kItemMeasurement);
+        items.push_back(MakeTreeItem(&TheTmatsTree().images, image, name, false, kItemMeasurement));
+    head->addChildren(items);
     head->setExpanded(TheTmatsTree().expandConversions);
 }
 

@@ -89,6 +89,23 @@ QTreeWidget* TreeOf(QWidget* dialog, int id)
 
 }  // namespace
 
+QTreeWidgetItem* MakeTreeItem(const TreeImageList* images, int image, std::string_view text, bool bold, int code)
+{
+    auto* item = new QTreeWidgetItem;
+    if (!text.empty())
+        item->setText(0, ToQt(text));
+    if (images && image >= 0 && image < images->size())
+        item->setIcon(0, images->at(image));
+    if (bold) {
+        QFont font = item->font(0);
+        font.setBold(true);
+        item->setFont(0, font);
+    }
+    if (code != 0)
+        item->setData(0, Qt::UserRole, code);
+    return item;
+}
+
 QTreeWidgetItem* TreeAddItem(QTreeWidget* tree, QTreeWidgetItem* parent, QTreeWidgetItem* after,
                              const TreeImageList* images, int image, std::string_view text, bool bold, bool expanded,
                              int code)
@@ -105,22 +122,11 @@ QTreeWidgetItem* TreeAddItem(QTreeWidget* tree, QTreeWidgetItem* parent, QTreeWi
             count == 0 ? nullptr : (parent ? parent->child(count - 1) : tree->topLevelItem(count - 1));
         at = last == after ? count : (parent ? parent->indexOfChild(after) : tree->indexOfTopLevelItem(after)) + 1;
     }
-    auto* item = new QTreeWidgetItem;
+    QTreeWidgetItem* item = MakeTreeItem(images, image, text, bold, code);
     if (parent)
         parent->insertChild(at, item);
     else
         tree->insertTopLevelItem(at, item);
-    if (!text.empty())
-        item->setText(0, ToQt(text));
-    if (images && image >= 0 && image < images->size())
-        item->setIcon(0, images->at(image));
-    if (bold) {
-        QFont font = item->font(0);
-        font.setBold(true);
-        item->setFont(0, font);
-    }
-    if (code != 0)
-        item->setData(0, Qt::UserRole, code);
     item->setExpanded(expanded);
     return item;
 }

@@ -20,6 +20,11 @@ namespace vexa {
 /// The pictures a tree's items may carry, by index.
 using TreeImageList = QList<QIcon>;
 
+/// An item in no tree yet, with its picture (slot |image| of |images|), text, weight and code: many of them
+/// go into a branch at once (QTreeWidgetItem::addChildren) far faster than one by one.
+[[nodiscard]] QTreeWidgetItem* MakeTreeItem(const TreeImageList* images, int image, std::string_view text, bool bold,
+                                            int code);
+
 /// Adds an item with |text| under |parent| (null: at the top level) after |after| (null: first).
 /// With |images|, the item shows picture |image| of the list (none when |image| is out of its range).
 /// |code|, when not 0, is kept as the item's data (ItemCode). Answers the new item; null without a tree.
