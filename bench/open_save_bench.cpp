@@ -18,8 +18,10 @@
 
 #include "app/document_road.h"
 #include "document/app_globals.h"
+#include "document/data_links.h"
 #include "document/tmats_save.h"
 #include "document/work_folder.h"
+#include "pcm/pcm_stream_load.h"
 #include "platform/ini_file.h"
 
 namespace {
@@ -79,9 +81,12 @@ double ReadAndCountSeconds(const std::string& path)
 }
 
 // The program's road: the file split into work files and prepared, then built into a new file, then
-// closed. Counters: the seconds of the open, the save and the close of the last iteration, and
+// closed. Counters: the seconds of the open (with the loads and commits), the save and the close of the
+// last iteration, and
 // "ratio": their sum over the seconds of a read of the file counting its ';' (ReadAndCountSeconds).
-void BM_OpenAndSave(benchmark::State& state, const char* variable, const char* fallback)
+// With |loadEveryLink|, every PCM link is loaded into the format window's stream and committed between
+// the open and the save, as a user who opens and OKs each one.
+void OpenSave(benchmark::State& state, const char* variable, const char* fallback, bool loadEveryLink)
 {
     const std::string input = InputPath(variable, fallback);
     if (!fs::exists(input)) {
@@ -99,6 +104,13 @@ void BM_OpenAndSave(benchmark::State& state, const char* variable, const char* f
         const Clock::time_point start = Clock::now();
         if (!vexa::ProcessTmatsFile(nullptr, input, false, false))
             state.SkipWithError("the open failed");
+        if (loadEveryLink) {
+            for (int n = 1; !vexa::GetPcmLinkName(n).empty(); ++n) {
+                const std::string link = vexa::GetPcmLinkName(n);
+                if (vexa::LoadStream(nullptr, link.c_str()) != vexa::kLoadPcm || !vexa::CommitChanges(nullptr))
+                    state.SkipWithError("a link did not load or commit");
+            }
+        }
         const Clock::time_point opened = Clock::now();
         if (!vexa::SaveTmatsFileAs(nullptr, OutputPath(input)))
             state.SkipWithError("the save failed");
@@ -118,6 +130,16 @@ void BM_OpenAndSave(benchmark::State& state, const char* variable, const char* f
     vexa::RemoveWorkFolder();
 }
 
+void BM_OpenAndSave(benchmark::State& state, const char* variable, const char* fallback)
+{
+    OpenSave(state, variable, fallback, false);
+}
+
+void BM_OpenLoadCommitAndSave(benchmark::State& state, const char* variable, const char* fallback)
+{
+    OpenSave(state, variable, fallback, true);
+}
+
 BENCHMARK_CAPTURE(BM_OpenAndSave, 10k_measurements, "VEXA_BENCH_TMATS_10K", "/tmp/m10000.tma")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
@@ -133,6 +155,12 @@ BENCHMARK_CAPTURE(BM_OpenAndSave, 25MB, "VEXA_BENCH_TMATS_HALF", "/tmp/big25.tma
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK_CAPTURE(BM_OpenAndSave, 50MB, "VEXA_BENCH_TMATS", "/tmp/big.tma")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_OpenLoadCommitAndSave, 20k_measurements, "VEXA_BENCH_TMATS_20K", "/tmp/m20000.tma")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_OpenLoadCommitAndSave, 50MB, "VEXA_BENCH_TMATS", "/tmp/big.tma")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
