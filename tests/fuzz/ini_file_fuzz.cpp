@@ -23,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = WorkFilePath("%s", "fuzz.ini");
     fuzz::WriteInput(path, data, size);
 
-    const std::vector<std::string> sections = ProfileSectionNames(path);
+    const std::vector<std::string> sections = ProfileSectionNames(path);  // read from the file
+    (void)GetProfileInt("Fuzz Section", "Fuzz Key", 0, path);             // now cached
+    fuzz::Check(ProfileSectionNames(path) == sections, "the cached file lists other sections than the file");
     size_t read = 0;
     for (const std::string& section : sections) {
         for (const std::string& key : ProfileKeyNames(section.c_str(), path)) {
