@@ -416,6 +416,16 @@ int ListConversionNames(long fileNumber, std::vector<std::string>* names)
     return static_cast<int>(names->size());
 }
 
+bool HasConversions()
+{
+    std::vector<std::string> names;
+    for (long file = 0;; ++file) {
+        const int count = ListConversionNames(file, &names);
+        if (count != 0)
+            return count > 0;
+    }
+}
+
 void CompactConversionFiles(UserInteraction* owner)
 {
     const std::string folder = WorkFolderPath();

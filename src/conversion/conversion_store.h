@@ -127,6 +127,9 @@ void DeleteConversion(const std::string& name);
 /// 0 for a null list.
 int ListConversionNames(long fileNumber, std::vector<std::string>* names);
 
+/// True when a store file holds a conversion; reads the files only up to the first that does.
+[[nodiscard]] bool HasConversions();
+
 /// Repairs the file set after a load: fills gaps in the numbering and moves the last file's contents into
 /// every empty file, so that the files are numbered from 0 without gaps. A failed copy is reported
 /// through |owner| and stops the repair.

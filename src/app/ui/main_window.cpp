@@ -323,16 +323,7 @@ void MainWindow::UpdateEditMenu()
 
 void MainWindow::UpdateDataConversionMenu()
 {
-    // Enabled by the first store file that holds a conversion: no need to list them all.
-    bool any = false;
-    std::vector<std::string> names;
-    for (long file = 0; Globals().fileOpen && !any; ++file) {
-        const int count = ListConversionNames(file, &names);
-        if (count < 0)
-            break;
-        any = count > 0;
-    }
-    commands_[kCmdDataConversion]->setEnabled(any);
+    commands_[kCmdDataConversion]->setEnabled(Globals().fileOpen && HasConversions());
 }
 
 void MainWindow::UpdateViewMenu()
@@ -801,7 +792,7 @@ void MainWindow::OnTreeDoubleClick(QTreeWidgetItem* item)
         }
         break;
     default:
-        if (item->childCount() > 0)
+        if (IsTreeBranch(item))
             item->setExpanded(!item->isExpanded());
         break;
     }

@@ -51,6 +51,8 @@ constexpr size_t kMaxEmbeddingDepth = 18;
 constexpr int kMaxEmbeddedCount = 99;
 // Fewer pictures than this and the tree shows none.
 constexpr int kMinimumTreeImages = 12;
+// Set on the conversion branch's head while its measurements are not yet in the tree.
+constexpr int kRoleUnfilled = Qt::UserRole + 1;
 
 // TreeAddItem with the picture of image slot |slot|, never expanded on creation.
 QTreeWidgetItem* AddItem(QTreeWidget* tree, QTreeWidgetItem* parent, QTreeWidgetItem* after, int slot,
@@ -236,13 +238,15 @@ void RestoreTreeShape(QTreeWidget* tree, const TreeShape& shape)
         tree->setCurrentItem(current);
 }
 
-void AddConversionItems(QTreeWidget* tree, QTreeWidgetItem* after)
+// The measurements of the conversion branch, sorted, added at once; only while the branch is still unfilled.
+void FillConversionItems(QTreeWidgetItem* head)
 {
-    std::vector<std::string> names;
-    if (ListConversionNames(-1, &names) <= 0 || names.empty())
+    if (!head->data(0, kRoleUnfilled).toBool())
         return;
-    QTreeWidgetItem* head =
-        AddItem(tree, nullptr, after, kImageBranchHead, "Data Conversion Information", true, kItemConversionHead);
+    head->setData(0, kRoleUnfilled, QVariant());
+    head->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    std::vector<std::string> names;
+    (void)ListConversionNames(-1, &names);
     std::sort(names.begin(), names.end());
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(names.size()));
@@ -250,6 +254,20 @@ void AddConversionItems(QTreeWidget* tree, QTreeWidgetItem* after)
     for (const std::string& name : names)
         items.push_back(MakeTreeItem(&TheTmatsTree().images, image, name, false, kItemMeasurement));
     head->addChildren(items);
+}
+
+// The conversion branch when the document has conversions. A file may hold tens of thousands of them:
+// the branch is filled when it is first opened (at once when it is shown open).
+void AddConversionItems(QTreeWidget* tree, QTreeWidgetItem* after)
+{
+    if (!HasConversions())
+        return;
+    QTreeWidgetItem* head =
+        AddItem(tree, nullptr, after, kImageBranchHead, "Data Conversion Information", true, kItemConversionHead);
+    head->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    head->setData(0, kRoleUnfilled, true);
+    if (TheTmatsTree().expandConversions)
+        FillConversionItems(head);
     head->setExpanded(TheTmatsTree().expandConversions);
 }
 
@@ -354,7 +372,7 @@ QMenu* BuildTmatsTreeMenu(QTreeWidgetItem* item, QWidget* parent)
         action->setData(entry.command);
         action->setEnabled(entry.available);
     }
-    if (item->childCount() > 0) {
+    if (IsTreeBranch(item)) {
         if (!menu->isEmpty())
             menu->addSeparator();
         const std::pair<int, const char*> kBranch[] = {{50, "Expand Branch"}, {51, "Expand Branch And Its Children"},
@@ -479,7 +497,11 @@ void CreateTmatsTree(QWidget* mainWindow)
     tree->setIconSize(QSize(kTreeBitmapSize, kTreeBitmapSize));
     // A double click opens the item's editor; the main window expands the branch heads itself.
     tree->setExpandsOnDoubleClick(false);
-    QObject::connect(tree, &QTreeWidget::itemExpanded, tree, [](QTreeWidgetItem* item) { StoreTreeExpansion(item, true); });
+    QObject::connect(tree, &QTreeWidget::itemExpanded, tree, [](QTreeWidgetItem* item) {
+        if (ItemCode(item) == kItemConversionHead)
+            FillConversionItems(item);
+        StoreTreeExpansion(item, true);
+    });
     QObject::connect(tree, &QTreeWidget::itemCollapsed, tree, [](QTreeWidgetItem* item) { StoreTreeExpansion(item, false); });
     if (auto* window = qobject_cast<QMainWindow*>(mainWindow))
         window->setCentralWidget(tree);

@@ -89,6 +89,13 @@ QTreeWidget* TreeOf(QWidget* dialog, int id)
 
 }  // namespace
 
+bool IsTreeBranch(const QTreeWidgetItem* item)
+{
+    // A branch filled when it opens shows its indicator before it has children.
+    return item != nullptr &&
+           (item->childCount() > 0 || item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator);
+}
+
 QTreeWidgetItem* MakeTreeItem(const TreeImageList* images, int image, std::string_view text, bool bold, int code)
 {
     auto* item = new QTreeWidgetItem;
@@ -215,7 +222,7 @@ void SizeTreeToClient(QWidget* parent, QWidget* tree, int bottomReserve)
 
 void TreeExpand(QTreeWidgetItem* item, bool expand, bool withDescendants)
 {
-    if (item == nullptr || item->childCount() == 0)
+    if (!IsTreeBranch(item))
         return;
     item->setExpanded(expand);
     if (!withDescendants)

@@ -25,6 +25,9 @@ using TreeImageList = QList<QIcon>;
 [[nodiscard]] QTreeWidgetItem* MakeTreeItem(const TreeImageList* images, int image, std::string_view text, bool bold,
                                             int code);
 
+/// True when |item| opens and closes: it has children, or shows that it will have them when it opens.
+[[nodiscard]] bool IsTreeBranch(const QTreeWidgetItem* item);
+
 /// Adds an item with |text| under |parent| (null: at the top level) after |after| (null: first).
 /// With |images|, the item shows picture |image| of the list (none when |image| is out of its range).
 /// |code|, when not 0, is kept as the item's data (ItemCode). Answers the new item; null without a tree.

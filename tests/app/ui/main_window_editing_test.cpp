@@ -172,6 +172,9 @@ QTreeWidgetItem* ItemAt(const QString& path)
     QTreeWidgetItem* item = nullptr;
     for (const QString& part : parts) {
         QTreeWidgetItem* next = nullptr;
+        // A branch filled when it opens (the conversion branch) is opened, as a user would to see inside.
+        if (item && item->childCount() == 0 && item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator)
+            item->setExpanded(true);
         const int count = item ? item->childCount() : tree->topLevelItemCount();
         for (int i = 0; i < count && next == nullptr; ++i) {
             QTreeWidgetItem* child = item ? item->child(i) : tree->topLevelItem(i);

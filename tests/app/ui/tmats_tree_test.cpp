@@ -64,8 +64,16 @@ TEST_F(TmatsTreeTest, ShowsTheDocumentsGroupsWithMeasurementsSortedByName)
                                                               "Data Conversion Information"}));
     EXPECT_EQ(Texts(tree->topLevelItem(0), tree),
               (std::vector<std::string>{"Transmission Attributes Sources", "Recorder/Reproducer Sources"}));
-    EXPECT_EQ(Texts(tree->topLevelItem(2), tree), (std::vector<std::string>{"ALPHA", "MIKE", "ZETA"}));
-    EXPECT_EQ(ItemCode(tree->topLevelItem(2)->child(0)), kItemMeasurement);
+    // The measurements join the branch when it is opened; until then it shows that it can open.
+    QTreeWidgetItem* conversions = tree->topLevelItem(2);
+    EXPECT_EQ(conversions->childCount(), 0);
+    EXPECT_EQ(conversions->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    conversions->setExpanded(true);
+    EXPECT_EQ(Texts(conversions, tree), (std::vector<std::string>{"ALPHA", "MIKE", "ZETA"}));
+    EXPECT_EQ(ItemCode(conversions->child(0)), kItemMeasurement);
+    conversions->setExpanded(false);
+    conversions->setExpanded(true);
+    EXPECT_EQ(conversions->childCount(), 3) << "filled once";
     EXPECT_TRUE(window.Command(kCmdExpandAll)->isEnabled());
     EXPECT_FALSE(window.Command(kCmdExpandBranch)->isEnabled());  // nothing selected
     tree->setCurrentItem(tree->topLevelItem(0));
@@ -192,8 +200,14 @@ TEST_F(TmatsTreeTest, OnlyTheUsersOwnExpansionsAreRememberedAndTheyClearTheSelec
     EXPECT_FALSE(window.Command(kCmdExpandBranch)->isEnabled());
 }
 
+// An item as a user finds it: the branches filled when they open (the conversion branch) opened first.
 QTreeWidgetItem* FindItem(const QString& text)
 {
+    QTreeWidget* tree = TheTmatsTree().tree;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (tree->topLevelItem(i)->childCount() == 0 &&
+            tree->topLevelItem(i)->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator)
+            tree->topLevelItem(i)->setExpanded(true);
     const QList<QTreeWidgetItem*> found =
         TheTmatsTree().tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? nullptr : found.first();
