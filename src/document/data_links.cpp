@@ -241,6 +241,52 @@ int FindDataLinkInFolder(UserInteraction* ui, char letter, std::string_view name
     return 0;
 }
 
+namespace {
+
+constexpr char kIndexedLetters[] = {'P', 'B', 'S'};
+
+// A name as EqualNoCase compares it: ASCII letters in lower case.
+std::string FoldedLinkName(std::string_view name)
+{
+    std::string folded(name);
+    for (char& c : folded)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return folded;
+}
+
+int IndexedLetter(char letter)
+{
+    const auto* found = std::find(std::begin(kIndexedLetters), std::end(kIndexedLetters), letter);
+    return found == std::end(kIndexedLetters) ? -1 : static_cast<int>(found - std::begin(kIndexedLetters));
+}
+
+}  // namespace
+
+DataLinkIndex::DataLinkIndex(UserInteraction* ui)
+{
+    const std::string folder = WorkFolderPath();
+    std::string fileName;
+    for (const char letter : kIndexedLetters) {
+        for (int n = 1; !folder.empty() && n <= kMaxGroupNumber && DataLinkFileName(letter, n, &fileName); ++n) {
+            FileStream file = FileStream::Open(folder + fileName, "r");
+            if (!file)
+                break;
+            const std::string name = ReadCode(ui, file, FormatText("%c-%d\\DLN", letter, n), 0);
+            if (!name.empty())
+                (void)groups_[IndexedLetter(letter)].emplace(FoldedLinkName(name), n);
+        }
+    }
+}
+
+int DataLinkIndex::Find(char letter, std::string_view name) const
+{
+    const int slot = IndexedLetter(letter);
+    if (slot < 0 || name.empty())
+        return 0;
+    const auto found = groups_[slot].find(FoldedLinkName(name));
+    return found == groups_[slot].end() ? 0 : found->second;
+}
+
 int FindDataLink(UserInteraction* ui, char letter, std::string_view name)
 {
     const std::string folder = WorkFolderPath();

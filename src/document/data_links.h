@@ -37,6 +37,19 @@ inline constexpr int kMaxLinkNameLength = 32;
 [[nodiscard]] int FindDataLinkInFolder(UserInteraction* ui, char letter, std::string_view name,
                                        const std::string& folder);
 
+/// The link names of the work folder's P, B and S groups, read once: answers as FindDataLink does for a
+/// name those groups carry (the first group that carries it), without opening the group files again for
+/// every question. Valid while the group files stay as they were when it was made.
+class DataLinkIndex {
+public:
+    explicit DataLinkIndex(UserInteraction* ui);
+    /// n when link group n of |letter| ('P', 'B' or 'S') carries |name|; 0 when none does.
+    [[nodiscard]] int Find(char letter, std::string_view name) const;
+
+private:
+    std::map<std::string, int> groups_[3];  // by the name, ASCII letters in lower case
+};
+
 /// P-n\DLN of P group work file n, read without limit; empty when n is outside 1..99, the file is
 /// missing or the command is absent.
 [[nodiscard]] std::string GetPcmLinkName(int n);

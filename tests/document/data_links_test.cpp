@@ -34,6 +34,27 @@ TEST_F(DataLinksTest, FindDataLinkAnswersNumberFreeNumberOrZero)
     EXPECT_EQ(FindDataLink(nullptr, 'S', "msg"), 1);
 }
 
+// The index answers every name as FindDataLink does where that finds a group (and 0 where it does not):
+// the first group carrying the name, without regard to ASCII case; no S links before 2005.
+TEST_F(DataLinksTest, DataLinkIndexAnswersAsFindDataLink)
+{
+    for (const int edition : {2004, 2007}) {
+        SCOPED_TRACE(edition);
+        LoadText("P-1\\DLN:First;\nP-2\\DLN:Second;\nP-3\\DLN:first;\nP-4\\DLN:;\nP-5\\DLN:\xC9t\xE9;\n"
+                 "B-1\\DLN:Bus;\nS-1\\DLN:Msg;\nS-2\\DLN:Second;\n",
+                 edition);
+        const DataLinkIndex index(nullptr);
+        for (const char letter : {'P', 'B', 'S', 'D', 'p'}) {
+            for (const char* name : {"First", "FIRST", "second", "", "Missing", "Bus", "msg", "\xC9t\xE9", "\xE9t\xE9"}) {
+                SCOPED_TRACE(std::string(1, letter) + " " + name);
+                const int found = FindDataLink(nullptr, letter, name);
+                EXPECT_EQ(index.Find(letter, name), found > 0 ? found : 0);
+            }
+        }
+        EXPECT_EQ(index.Find('P', "FIRST"), 1) << "the first group of a name";
+    }
+}
+
 TEST_F(DataLinksTest, FindDataLinkAnswersZeroWhenAllGroupsExist)
 {
     std::string text;

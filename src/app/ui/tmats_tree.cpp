@@ -51,6 +51,15 @@ constexpr size_t kMaxEmbeddingDepth = 18;
 constexpr int kMaxEmbeddedCount = 99;
 // Fewer pictures than this and the tree shows none.
 constexpr int kMinimumTreeImages = 12;
+// The link groups by name while the tree is rebuilt (a file may hold a hundred links, each asked for
+// several times); null otherwise.
+const DataLinkIndex* gLinkIndex = nullptr;
+
+int FindLink(char letter, const std::string& name)
+{
+    return gLinkIndex != nullptr ? gLinkIndex->Find(letter, name) : FindDataLink(nullptr, letter, name);
+}
+
 // Set on the conversion branch's head while its measurements are not yet in the tree.
 constexpr int kRoleUnfilled = Qt::UserRole + 1;
 
@@ -100,7 +109,7 @@ std::vector<std::string> EmbeddedLinkNames(int p)
 void AddEmbeddedStreams(QTreeWidget* tree, QTreeWidgetItem* linkItem, const std::string& name,
                         std::vector<std::string>& ancestors)
 {
-    const int p = FindDataLink(nullptr, 'P', name);
+    const int p = FindLink('P', name);
     if (p <= 0 || ancestors.size() >= kMaxEmbeddingDepth)
         return;
     ancestors.push_back(name);
@@ -461,7 +470,7 @@ int TreeImage(int slot)
 int GetStreamImage(const std::string& name, std::string_view channelType)
 {
     const int edition = Globals().documentEdition;
-    if (const int p = FindDataLink(nullptr, 'P', name); p > 0) {
+    if (const int p = FindLink('P', name); p > 0) {
         const std::string type = PcmFormatType(p);
         if (type == "1553")
             return kImageBusLink;
@@ -469,9 +478,9 @@ int GetStreamImage(const std::string& name, std::string_view channelType)
             return kImagePacketLink;
         return kImagePcmLink;
     }
-    if (FindDataLink(nullptr, 'B', name) > 0)
+    if (FindLink('B', name) > 0)
         return kImageBusLink;
-    if (HasMessageDataGroups(edition) && FindDataLink(nullptr, 'S', name) > 0)
+    if (HasMessageDataGroups(edition) && FindLink('S', name) > 0)
         return kImageMessageLink;
     // A recorder channel that no group describes yet shows what its channel carries.
     if (EqualNoCase(channelType, "1553IN") || EqualNoCase(channelType, "429IN"))
@@ -523,6 +532,8 @@ void RebuildTmatsTree()
     const TreeShape shape = TakeTreeShape(tree);
     tree->clear();
     if (Globals().fileOpen) {
+        const DataLinkIndex links(nullptr);
+        gLinkIndex = &links;
         QTreeWidgetItem* general =
             AddItem(tree, nullptr, nullptr, kImageGeneral, "General Information", false, kItemGeneral);
         QTreeWidgetItem* rf =
@@ -541,6 +552,7 @@ void RebuildTmatsTree()
         rf->setExpanded(state.expandRfSources);
         tape->setExpanded(state.expandTapeSources);
         RestoreTreeShape(tree, shape);
+        gLinkIndex = nullptr;
     }
     state.rebuilding = false;
     SetCancelText(tree->window(), outerText);
