@@ -74,6 +74,13 @@ TEST_F(TmatsTreeTest, ShowsTheDocumentsGroupsWithMeasurementsSortedByName)
     conversions->setExpanded(false);
     conversions->setExpanded(true);
     EXPECT_EQ(conversions->childCount(), 3) << "filled once";
+    // Closed again, the branch is rebuilt unfilled; View > Expand All opens (and so fills) it.
+    conversions->setExpanded(false);
+    window.UpdateEditMenu();
+    ASSERT_EQ(tree->topLevelItem(2)->childCount(), 0);
+    window.Command(kCmdExpandAll)->trigger();
+    EXPECT_TRUE(tree->topLevelItem(2)->isExpanded());
+    EXPECT_EQ(Texts(tree->topLevelItem(2), tree), (std::vector<std::string>{"ALPHA", "MIKE", "ZETA"}));
     EXPECT_TRUE(window.Command(kCmdExpandAll)->isEnabled());
     EXPECT_FALSE(window.Command(kCmdExpandBranch)->isEnabled());  // nothing selected
     tree->setCurrentItem(tree->topLevelItem(0));
