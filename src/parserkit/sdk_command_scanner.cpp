@@ -3,6 +3,10 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
 #include "document/tmats_reader.h"
 
 namespace vexa {
@@ -23,17 +27,53 @@ namespace {
 
 }  // namespace
 
-SdkCommandScanner::SdkCommandScanner(FILE* file, size_t blockSize) : file_(file), block_(blockSize > 0 ? blockSize : 1)
+SdkCommandScanner::SdkCommandScanner(FILE* file, size_t blockSize)
+    : file_(file), block_(blockSize > 0 ? blockSize : 1), data_(block_.data())
 {
     blockStart_ = ::ftello(file_);
 }
 
+SdkCommandScanner::SdkCommandScanner(std::string_view text) : data_(text.data()), end_(text.size()) {}
+
 bool SdkCommandScanner::Fill()
 {
+    if (file_ == nullptr)
+        return false;
     blockStart_ += static_cast<long long>(end_);
     position_ = 0;
     end_ = std::fread(block_.data(), 1, block_.size(), file_);
     return end_ > 0;
+}
+
+SdkCommandScanner::Result SdkCommandScanner::NextView(std::string_view& command, std::string& copy)
+{
+    for (;;) {
+        while (position_ < end_ && SkippedBeforeCommand(data_[position_]))
+            ++position_;
+        const size_t start = position_;
+        // The ';' within the length the block reader takes on, with only plain characters before it
+        // and no blank right before it (the reader drops those blanks).
+        const size_t most = std::min(end_ - start, kMaxCommandLength / 2 + 1);
+        const auto* found = most > 0 ? static_cast<const char*>(std::memchr(data_ + start, ';', most)) : nullptr;
+        bool plain = found != nullptr && found - (data_ + start) < static_cast<std::ptrdiff_t>(kMaxCommandLength / 2);
+        if (plain) {
+            const size_t semicolon = static_cast<size_t>(found - data_);
+            unsigned char controls = 0;  // vectorised: no early exit
+            for (size_t i = start; i < semicolon; ++i)
+                controls |= static_cast<unsigned char>(static_cast<unsigned char>(data_[i]) <= '\r');
+            plain = controls == 0 && !(semicolon - start >= 2 && data_[semicolon - 1] == ' ');
+        }
+        if (!plain) {
+            const Result result = Next(copy);
+            command = copy;
+            return result;
+        }
+        const size_t end = static_cast<size_t>(found - data_) + 1;
+        position_ = end;
+        command = std::string_view(data_ + start, end - start);
+        if (!TmatsReader::IsTopLevelComment(command))
+            return Result::Command;
+    }
 }
 
 SdkCommandScanner::Result SdkCommandScanner::Next(std::string& command)
@@ -41,7 +81,7 @@ SdkCommandScanner::Result SdkCommandScanner::Next(std::string& command)
     for (;;) {
         command.clear();
         for (;;) {
-            while (position_ < end_ && SkippedBeforeCommand(block_[position_]))
+            while (position_ < end_ && SkippedBeforeCommand(data_[position_]))
                 ++position_;
             if (position_ < end_)
                 break;
@@ -53,7 +93,7 @@ SdkCommandScanner::Result SdkCommandScanner::Next(std::string& command)
         while (!ended) {
             if (position_ == end_ && !Fill())
                 break;
-            const char* const data = block_.data();
+            const char* const data = data_;
             size_t run = position_;
             while (run < end_ && Plain(data[run]))
                 ++run;
@@ -80,7 +120,9 @@ SdkCommandScanner::Result SdkCommandScanner::Next(std::string& command)
         }
         if (!ended) {
             // Too long or cut off by the end of the file: the reader says what becomes of it.
-            ::fseeko(file_, static_cast<off_t>(start), SEEK_SET);
+            handOverOffset_ = start;
+            if (file_ != nullptr)
+                ::fseeko(file_, static_cast<off_t>(start), SEEK_SET);
             command.clear();
             return Result::HandOver;
         }
