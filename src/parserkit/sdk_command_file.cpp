@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace vexa {
 
@@ -91,15 +92,21 @@ std::string UpperAscii(std::string_view text)
 
 std::string IndexedCode(std::string_view name, std::initializer_list<long> numbers)
 {
-    // No reservation: most codes fit in the string itself, without an allocation.
-    std::string code(name);
-    char digits[24];
-    for (const long number : numbers) {
-        code += '-';
-        const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), number);
-        code.append(digits, end);
+    // Made in a buffer and copied once (most codes then fit in the string itself, without an allocation).
+    char buffer[128];
+    if (name.size() + 21 * numbers.size() > sizeof buffer) {
+        std::string code(name);
+        for (const long number : numbers)
+            code += '-' + std::to_string(number);
+        return code;
     }
-    return code;
+    std::copy(name.begin(), name.end(), buffer);
+    char* end = buffer + name.size();
+    for (const long number : numbers) {
+        *end++ = '-';
+        end = std::to_chars(end, std::end(buffer), number).ptr;
+    }
+    return std::string(buffer, end);
 }
 
 std::unique_ptr<SdkCommandFile> SdkCommandFile::Read(TmatsReader& reader, const std::string& path)
@@ -202,9 +209,9 @@ const std::vector<SdkCommandFile::Command>& SdkCommandFile::Commands() const
     return commands_;
 }
 
-void SdkCommandFile::FreeSlots::operator()(Slot* slots) const
+void SdkCommandFile::FreeMemory::operator()(void* memory) const
 {
-    std::free(slots);
+    std::free(memory);
 }
 
 void SdkCommandFile::BuildIndex() const
@@ -221,7 +228,9 @@ void SdkCommandFile::BuildIndex() const
     const size_t mask = size - 1;
     // Slots hold 32-bit numbers: a file of more commands than that indexes its first ones only.
     const size_t indexed = std::min<size_t>(entries_.size(), UINT32_MAX - 1);
-    valueOf_.assign(entries_.size(), 0);
+    valueOf_.reset(static_cast<uint32_t*>(std::calloc(std::max<size_t>(entries_.size(), 1), sizeof(uint32_t))));
+    if (!valueOf_)
+        throw std::bad_alloc();
     shapes_.fill(0);
     shapesOn_ = true;
     size_t shapeCount = 0;

@@ -122,17 +122,18 @@ private:
         uint32_t tag = 0;
         uint32_t command = 0;
     };
-    struct FreeSlots {
-        void operator()(Slot* slots) const;
+    // The table and valueOf_ are zeroed by the allocator: fresh memory is not written twice.
+    struct FreeMemory {
+        void operator()(void* memory) const;
     };
-    mutable std::unique_ptr<Slot[], FreeSlots> slots_;
+    mutable std::unique_ptr<Slot[], FreeMemory> slots_;
     mutable size_t slotCount_ = 0;
     // Per command, in file order (lookups in file order read it in order): 0 when another command
     // answers for its code or it has no value, kAnswers when it answers and no lookup has asked for
     // it yet, else kFirstValue + the index of its value in values_.
     static constexpr uint32_t kAnswers = 1;
     static constexpr uint32_t kFirstValue = 2;
-    mutable std::vector<uint32_t> valueOf_;
+    mutable std::unique_ptr<uint32_t[], FreeMemory> valueOf_;
     // Lookups tend to ask for the commands of one group or measurement in file order: a few
     // commands from the one after the last found are tried before the table.
     mutable size_t cursor_ = 0;

@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "document/tmats_reader.h"
 
 namespace vexa {
@@ -23,6 +27,28 @@ namespace {
 [[nodiscard]] inline bool Plain(char c)
 {
     return static_cast<unsigned char>(c) > '\r' && c != ';';
+}
+
+// The first character of [from, end) that is not plain; |end| when there is none. Sixteen at a time
+// where the processor can.
+[[nodiscard]] const char* FirstNotPlain(const char* from, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i semicolon = _mm_set1_epi8(';');
+    // Unsigned c <= CR is signed (c ^ 0x80) < (CR + 1) ^ 0x80.
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i bound = _mm_set1_epi8(static_cast<char>(('\r' + 1) ^ 0x80));
+    for (; end - from >= 16; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i control = _mm_cmplt_epi8(_mm_xor_si128(bytes, flip), bound);
+        const int stops = _mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(bytes, semicolon)));
+        if (stops != 0)
+            return from + __builtin_ctz(static_cast<unsigned>(stops));
+    }
+#endif
+    while (from < end && Plain(*from))
+        ++from;
+    return from;
 }
 
 }  // namespace
@@ -53,16 +79,9 @@ SdkCommandScanner::Result SdkCommandScanner::NextView(std::string_view& command,
         const size_t start = position_;
         // The ';' within the length the block reader takes on, with only plain characters before it
         // and no blank right before it (the reader drops those blanks).
-        const size_t most = std::min(end_ - start, kMaxCommandLength / 2 + 1);
-        const auto* found = most > 0 ? static_cast<const char*>(std::memchr(data_ + start, ';', most)) : nullptr;
-        bool plain = found != nullptr && found - (data_ + start) < static_cast<std::ptrdiff_t>(kMaxCommandLength / 2);
-        if (plain) {
-            const size_t semicolon = static_cast<size_t>(found - data_);
-            unsigned char controls = 0;  // vectorised: no early exit
-            for (size_t i = start; i < semicolon; ++i)
-                controls |= static_cast<unsigned char>(static_cast<unsigned char>(data_[i]) <= '\r');
-            plain = controls == 0 && !(semicolon - start >= 2 && data_[semicolon - 1] == ' ');
-        }
+        const char* const limit = data_ + start + std::min(end_ - start, kMaxCommandLength / 2);
+        const char* const found = FirstNotPlain(data_ + start, limit);
+        const bool plain = found != limit && *found == ';' && !(found - (data_ + start) >= 2 && found[-1] == ' ');
         if (!plain) {
             const Result result = Next(copy);
             command = copy;
