@@ -1,5 +1,10 @@
 // src/parserkit/conversion_index.cpp: the parser kit's index of C groups by measurement name.
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
 #include <climits>
 
 #include "parserkit/translator_sdk.h"
@@ -20,28 +25,91 @@ bool TranslatorSdk::AddConversionIndexEntry(std::string_view command)
     unsigned long group = 0;
     for (size_t i = 2; i < command.size() && command[i] >= '0' && command[i] <= '9'; ++i)
         group = std::min<unsigned long>(group * 10 + static_cast<unsigned long>(command[i] - '0'), UINT_MAX);
-    conversionByName_.clear();  // its views may move with the entries
+    conversionByName_.clear();  // a table of the sorted index
     conversionIndex_.push_back({std::string(value.substr(0, kSdkMaxNameLength)), static_cast<unsigned>(group), false});
     conversionNumberTable_.clear();
     return true;
 }
 
+namespace {
+
+// A name as a sort key: its first 32 bytes as big-endian words (zeros after its end) and its length,
+// so that keys compare as the names do without reading the names.
+struct NameKey {
+    std::array<uint64_t, 4> words{};
+    uint32_t length = 0;
+    uint32_t entry = 0;
+};
+
+NameKey KeyOf(const std::string& name, uint32_t entry)
+{
+    NameKey key;
+    key.length = static_cast<uint32_t>(std::min<size_t>(name.size(), UINT32_MAX));
+    key.entry = entry;
+    for (size_t i = 0; i < std::min<size_t>(name.size(), 32); ++i)
+        key.words[i / 8] |= uint64_t{static_cast<unsigned char>(name[i])} << (56 - 8 * (i % 8));
+    return key;
+}
+
+std::pair<uint32_t, size_t> NameHash(std::string_view name)
+{
+    const size_t hash = std::hash<std::string_view>{}(name);
+    return {static_cast<uint32_t>(static_cast<uint64_t>(hash) >> 32) | 1u, hash};
+}
+
+}  // namespace
+
 void TranslatorSdk::SortConversionIndex()
 {
-    // Stable, so that of two equal names the one defined first is found.
-    std::stable_sort(conversionIndex_.begin(), conversionIndex_.end(),
-                     [](const ConversionIndexEntry& a, const ConversionIndexEntry& b) { return a.name < b.name; });
+    // Stable, so that of two equal names the one defined first is found. The keys are sorted, then
+    // the entries moved into their order.
+    std::vector<NameKey> keys;
+    keys.reserve(conversionIndex_.size());
+    for (size_t i = 0; i < conversionIndex_.size(); ++i)
+        keys.push_back(KeyOf(conversionIndex_[i].name, static_cast<uint32_t>(i)));
+    const auto less = [this](const NameKey& a, const NameKey& b) {
+        if (a.words != b.words)
+            return a.words < b.words;
+        if (a.length <= 32 || b.length <= 32)
+            return a.length < b.length;
+        return conversionIndex_[a.entry].name < conversionIndex_[b.entry].name;  // alike in their first 32 bytes
+    };
+    std::stable_sort(keys.begin(), keys.end(), less);
+    std::vector<ConversionIndexEntry> sorted;
+    sorted.reserve(conversionIndex_.size());
+    for (const NameKey& key : keys)
+        sorted.push_back(std::move(conversionIndex_[key.entry]));
+    conversionIndex_ = std::move(sorted);
     for (size_t i = 0; i + 1 < conversionIndex_.size(); ++i) {
-        if (conversionIndex_[i].name == conversionIndex_[i + 1].name)
+        if (keys[i].words == keys[i + 1].words && keys[i].length == keys[i + 1].length &&
+            conversionIndex_[i].name == conversionIndex_[i + 1].name)
             Log("Warning: Measurement '%s'\nis defined in the TMATS 'C' section more than once.\n"
                 "EU values retrieved for this measurement may not be correct.\n\n",
                 conversionIndex_[i].name.c_str());
     }
     // A name is then found at once; of equal names the first, as the search of the sorted index finds.
+    // Slots hold 32-bit numbers: an index of more entries than that is searched instead.
     conversionByName_.clear();
-    conversionByName_.reserve(conversionIndex_.size());
-    for (size_t i = 0; i < conversionIndex_.size(); ++i)
-        conversionByName_.try_emplace(conversionIndex_[i].name, i);
+    if (conversionIndex_.empty() || conversionIndex_.size() >= UINT32_MAX / 4)
+        return;
+    size_t size = 16;
+    while (size < conversionIndex_.size() * 2)
+        size *= 2;
+    conversionByName_.assign(size, NameSlot{});
+    const size_t mask = size - 1;
+    for (size_t i = 0; i < conversionIndex_.size(); ++i) {
+        const std::string& name = conversionIndex_[i].name;
+        const auto [tag, hash] = NameHash(name);
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            NameSlot& held = conversionByName_[slot];
+            if (held.entry == 0) {
+                held = {tag, static_cast<uint32_t>(i + 1)};
+                break;
+            }
+            if (held.tag == tag && conversionIndex_[held.entry - 1].name == name)
+                break;  // the first entry of the name keeps it
+        }
+    }
 }
 
 void TranslatorSdk::ClearConversionIndex()
@@ -54,8 +122,15 @@ void TranslatorSdk::ClearConversionIndex()
 const ConversionIndexEntry* TranslatorSdk::FindConversionEntry(std::string_view name) const
 {
     if (!conversionByName_.empty()) {
-        const auto named = conversionByName_.find(name);
-        return named != conversionByName_.end() ? &conversionIndex_[named->second] : nullptr;
+        const size_t mask = conversionByName_.size() - 1;
+        const auto [tag, hash] = NameHash(name);
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const NameSlot& held = conversionByName_[slot];
+            if (held.entry == 0)
+                return nullptr;
+            if (held.tag == tag && conversionIndex_[held.entry - 1].name == name)
+                return &conversionIndex_[held.entry - 1];
+        }
     }
     const auto found = std::lower_bound(conversionIndex_.begin(), conversionIndex_.end(), name,
                                         [](const ConversionIndexEntry& e, std::string_view n) { return e.name < n; });

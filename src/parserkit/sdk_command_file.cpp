@@ -6,6 +6,10 @@
 #include <iterator>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
 
 namespace vexa {
 
@@ -19,13 +23,6 @@ namespace {
 // FNV-1a over the upper-case fold, so that codes equal without regard to case hash alike.
 constexpr uint64_t kHashStart = 14695981039346656037ULL;
 
-[[nodiscard]] inline uint64_t HashOn(uint64_t hash, std::string_view text)
-{
-    for (const char c : text)
-        hash = (hash ^ static_cast<unsigned char>(FoldUpper(c))) * 1099511628211ULL;
-    return hash;
-}
-
 // Spreads the bits of a hash over its low ones, which pick the slot.
 [[nodiscard]] inline uint64_t Mixed(uint64_t hash)
 {
@@ -34,6 +31,29 @@ constexpr uint64_t kHashStart = 14695981039346656037ULL;
     hash ^= hash >> 33;
     return hash;
 }
+
+// The hashes of a code (given in one or more parts): of its upper-case fold, and of its shape, the
+// fold with each run of digits as one '#'. Codes equal without regard to case have equal hashes and
+// equal shapes. Both are made in one walk, the two chains side by side.
+struct CodeHashes {
+    uint64_t code = kHashStart;
+    uint64_t shape = kHashStart;
+    bool inDigits = false;
+    void On(std::string_view text)
+    {
+        for (const char c : text) {
+            const char folded = FoldUpper(c);
+            code = (code ^ static_cast<unsigned char>(folded)) * 1099511628211ULL;
+            const bool digit = c >= '0' && c <= '9';
+            const uint64_t next = (shape ^ static_cast<unsigned char>(digit ? '#' : folded)) * 1099511628211ULL;
+            shape = digit && inDigits ? shape : next;
+            inDigits = digit;
+        }
+    }
+    [[nodiscard]] uint64_t Code() const { return Mixed(code); }
+    // Never 0, the mark of an empty slot.
+    [[nodiscard]] uint64_t Shape() const { return Mixed(shape) | 1; }
+};
 
 [[nodiscard]] inline bool EqualsNoCase(std::string_view a, std::string_view b)
 {
@@ -44,11 +64,17 @@ constexpr uint64_t kHashStart = 14695981039346656037ULL;
     return true;
 }
 
+// |a| equals |b| (as long) without regard to case; most codes are asked for as they are written.
+[[nodiscard]] inline bool EqualsSoonNoCase(std::string_view a, std::string_view b)
+{
+    return a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0 || EqualsNoCase(a, b);
+}
+
 // |code| equals |prefix| followed by |rest| without regard to case.
 [[nodiscard]] inline bool EqualsJoined(std::string_view code, std::string_view prefix, std::string_view rest)
 {
-    return code.size() == prefix.size() + rest.size() && EqualsNoCase(prefix, code.substr(0, prefix.size())) &&
-           EqualsNoCase(rest, code.substr(prefix.size()));
+    return code.size() == prefix.size() + rest.size() && EqualsSoonNoCase(prefix, code.substr(0, prefix.size())) &&
+           EqualsSoonNoCase(rest, code.substr(prefix.size()));
 }
 
 constexpr size_t kReadBufferSize = size_t{1} << 16;
@@ -66,16 +92,21 @@ std::string UpperAscii(std::string_view text)
 
 std::string IndexedCode(std::string_view name, std::initializer_list<long> numbers)
 {
-    std::string code;
-    code.reserve(name.size() + 8 * numbers.size());
-    code += name;
-    char digits[24];
-    for (const long number : numbers) {
-        code += '-';
-        const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), number);
-        code.append(digits, end);
+    // Made in a buffer and copied once (most codes then fit in the string itself, without an allocation).
+    char buffer[128];
+    if (name.size() + 21 * numbers.size() > sizeof buffer) {
+        std::string code(name);
+        for (const long number : numbers)
+            code += '-' + std::to_string(number);
+        return code;
     }
-    return code;
+    std::copy(name.begin(), name.end(), buffer);
+    char* end = buffer + name.size();
+    for (const long number : numbers) {
+        *end++ = '-';
+        end = std::to_chars(end, std::end(buffer), number).ptr;
+    }
+    return std::string(buffer, end);
 }
 
 std::unique_ptr<SdkCommandFile> SdkCommandFile::Read(TmatsReader& reader, const std::string& path)
@@ -178,23 +209,52 @@ const std::vector<SdkCommandFile::Command>& SdkCommandFile::Commands() const
     return commands_;
 }
 
+void SdkCommandFile::FreeMemory::operator()(void* memory) const
+{
+    std::free(memory);
+}
+
 void SdkCommandFile::BuildIndex() const
 {
     indexed_ = true;
     size_t size = 16;
     while (size < entries_.size() * 2)
         size *= 2;
-    slots_.assign(size, Slot{});
+    // Zeroed by the allocator: fresh memory is not written twice.
+    slots_.reset(static_cast<Slot*>(std::calloc(size, sizeof(Slot))));
+    if (!slots_)
+        throw std::bad_alloc();
+    slotCount_ = size;
     const size_t mask = size - 1;
     // Slots hold 32-bit numbers: a file of more commands than that indexes its first ones only.
     const size_t indexed = std::min<size_t>(entries_.size(), UINT32_MAX - 1);
-    valueOf_.assign(entries_.size(), 0);
+    valueOf_.reset(static_cast<uint32_t*>(std::calloc(std::max<size_t>(entries_.size(), 1), sizeof(uint32_t))));
+    if (!valueOf_)
+        throw std::bad_alloc();
+    shapes_.fill(0);
+    shapesOn_ = true;
+    size_t shapeCount = 0;
     for (size_t i = 0; i < indexed; ++i) {
         const Entry& entry = entries_[i];
         if (ValueOf(entry).empty())
             continue;
         const std::string_view code = CodeOf(entry);
-        const uint64_t hash = Mixed(HashOn(kHashStart, code));
+        CodeHashes hashes;
+        hashes.On(code);
+        if (shapesOn_) {
+            const uint64_t value = hashes.Shape();
+            for (size_t slot = value & (kShapeSlots - 1);; slot = (slot + 1) & (kShapeSlots - 1)) {
+                if (shapes_[slot] == value)
+                    break;
+                if (shapes_[slot] == 0) {
+                    shapes_[slot] = value;
+                    // At most half the slots are used, so that a probe soon meets an empty one.
+                    shapesOn_ = ++shapeCount <= kShapeSlots / 2;
+                    break;
+                }
+            }
+        }
+        const uint64_t hash = hashes.Code();
         const auto tag = static_cast<uint32_t>(hash >> 32);
         for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
             Slot& held = slots_[slot];
@@ -235,7 +295,7 @@ bool SdkCommandFile::FindView(std::string_view prefix, std::string_view code, st
 size_t SdkCommandFile::FindCommand(std::string_view prefix, std::string_view code) const
 {
     EnsureIndex();
-    if (slots_.empty())
+    if (slotCount_ == 0)
         return std::string_view::npos;
     const size_t length = prefix.size() + code.size();
     const size_t last = std::min(entries_.size(), cursor_ + kCursorWindow);
@@ -246,8 +306,13 @@ size_t SdkCommandFile::FindCommand(std::string_view prefix, std::string_view cod
             return i;
         }
     }
-    const size_t mask = slots_.size() - 1;
-    const uint64_t hash = Mixed(HashOn(HashOn(kHashStart, prefix), code));
+    CodeHashes hashes;
+    hashes.On(prefix);
+    hashes.On(code);
+    if (shapesOn_ && !HasShape(hashes.Shape()))
+        return std::string_view::npos;
+    const size_t mask = slotCount_ - 1;
+    const uint64_t hash = hashes.Code();
     const auto tag = static_cast<uint32_t>(hash >> 32);
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const Slot& held = slots_[slot];
@@ -257,6 +322,16 @@ size_t SdkCommandFile::FindCommand(std::string_view prefix, std::string_view cod
             cursor_ = held.command;
             return held.command - 1;
         }
+    }
+}
+
+bool SdkCommandFile::HasShape(uint64_t shape) const
+{
+    for (size_t slot = shape & (kShapeSlots - 1);; slot = (slot + 1) & (kShapeSlots - 1)) {
+        if (shapes_[slot] == shape)
+            return true;
+        if (shapes_[slot] == 0)
+            return false;
     }
 }
 

@@ -1,6 +1,7 @@
 // src/parserkit/sdk_command_file.h: one temporary file of the parser kit, read once and looked up by code.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
@@ -121,17 +122,29 @@ private:
         uint32_t tag = 0;
         uint32_t command = 0;
     };
-    mutable std::vector<Slot> slots_;
+    // The table and valueOf_ are zeroed by the allocator: fresh memory is not written twice.
+    struct FreeMemory {
+        void operator()(void* memory) const;
+    };
+    mutable std::unique_ptr<Slot[], FreeMemory> slots_;
+    mutable size_t slotCount_ = 0;
     // Per command, in file order (lookups in file order read it in order): 0 when another command
     // answers for its code or it has no value, kAnswers when it answers and no lookup has asked for
     // it yet, else kFirstValue + the index of its value in values_.
     static constexpr uint32_t kAnswers = 1;
     static constexpr uint32_t kFirstValue = 2;
-    mutable std::vector<uint32_t> valueOf_;
+    mutable std::unique_ptr<uint32_t[], FreeMemory> valueOf_;
     // Lookups tend to ask for the commands of one group or measurement in file order: a few
     // commands from the one after the last found are tried before the table.
     mutable size_t cursor_ = 0;
     mutable bool indexed_ = false;
+    // The shapes of the codes the table holds (a code with each run of digits as one mark), so that
+    // a lookup of a code whose shape no command has (an optional command a file leaves out) is
+    // answered without probing the large table. Off when the file holds more shapes than fit.
+    static constexpr size_t kShapeSlots = 64;
+    mutable std::array<uint64_t, kShapeSlots> shapes_{};  // 0: empty
+    mutable bool shapesOn_ = false;
+    [[nodiscard]] bool HasShape(uint64_t shape) const;
     [[nodiscard]] const std::string* ValueFor(size_t command) const;
     // The command that answers for prefix + code (moving the cursor after it), or npos.
     [[nodiscard]] size_t FindCommand(std::string_view prefix, std::string_view code) const;

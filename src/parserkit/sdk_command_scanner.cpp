@@ -3,6 +3,14 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "document/tmats_reader.h"
 
 namespace vexa {
@@ -21,19 +29,70 @@ namespace {
     return static_cast<unsigned char>(c) > '\r' && c != ';';
 }
 
+// The first character of [from, end) that is not plain; |end| when there is none. Sixteen at a time
+// where the processor can.
+[[nodiscard]] const char* FirstNotPlain(const char* from, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i semicolon = _mm_set1_epi8(';');
+    // Unsigned c <= CR is signed (c ^ 0x80) < (CR + 1) ^ 0x80.
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i bound = _mm_set1_epi8(static_cast<char>(('\r' + 1) ^ 0x80));
+    for (; end - from >= 16; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i control = _mm_cmplt_epi8(_mm_xor_si128(bytes, flip), bound);
+        const int stops = _mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(bytes, semicolon)));
+        if (stops != 0)
+            return from + __builtin_ctz(static_cast<unsigned>(stops));
+    }
+#endif
+    while (from < end && Plain(*from))
+        ++from;
+    return from;
+}
+
 }  // namespace
 
-SdkCommandScanner::SdkCommandScanner(FILE* file, size_t blockSize) : file_(file), block_(blockSize > 0 ? blockSize : 1)
+SdkCommandScanner::SdkCommandScanner(FILE* file, size_t blockSize)
+    : file_(file), block_(blockSize > 0 ? blockSize : 1), data_(block_.data())
 {
     blockStart_ = ::ftello(file_);
 }
 
+SdkCommandScanner::SdkCommandScanner(std::string_view text) : data_(text.data()), end_(text.size()) {}
+
 bool SdkCommandScanner::Fill()
 {
+    if (file_ == nullptr)
+        return false;
     blockStart_ += static_cast<long long>(end_);
     position_ = 0;
     end_ = std::fread(block_.data(), 1, block_.size(), file_);
     return end_ > 0;
+}
+
+SdkCommandScanner::Result SdkCommandScanner::NextView(std::string_view& command, std::string& copy)
+{
+    for (;;) {
+        while (position_ < end_ && SkippedBeforeCommand(data_[position_]))
+            ++position_;
+        const size_t start = position_;
+        // The ';' within the length the block reader takes on, with only plain characters before it
+        // and no blank right before it (the reader drops those blanks).
+        const char* const limit = data_ + start + std::min(end_ - start, kMaxCommandLength / 2);
+        const char* const found = FirstNotPlain(data_ + start, limit);
+        const bool plain = found != limit && *found == ';' && !(found - (data_ + start) >= 2 && found[-1] == ' ');
+        if (!plain) {
+            const Result result = Next(copy);
+            command = copy;
+            return result;
+        }
+        const size_t end = static_cast<size_t>(found - data_) + 1;
+        position_ = end;
+        command = std::string_view(data_ + start, end - start);
+        if (!TmatsReader::IsTopLevelComment(command))
+            return Result::Command;
+    }
 }
 
 SdkCommandScanner::Result SdkCommandScanner::Next(std::string& command)
@@ -41,7 +100,7 @@ SdkCommandScanner::Result SdkCommandScanner::Next(std::string& command)
     for (;;) {
         command.clear();
         for (;;) {
-            while (position_ < end_ && SkippedBeforeCommand(block_[position_]))
+            while (position_ < end_ && SkippedBeforeCommand(data_[position_]))
                 ++position_;
             if (position_ < end_)
                 break;
@@ -53,7 +112,7 @@ SdkCommandScanner::Result SdkCommandScanner::Next(std::string& command)
         while (!ended) {
             if (position_ == end_ && !Fill())
                 break;
-            const char* const data = block_.data();
+            const char* const data = data_;
             size_t run = position_;
             while (run < end_ && Plain(data[run]))
                 ++run;
@@ -80,7 +139,9 @@ SdkCommandScanner::Result SdkCommandScanner::Next(std::string& command)
         }
         if (!ended) {
             // Too long or cut off by the end of the file: the reader says what becomes of it.
-            ::fseeko(file_, static_cast<off_t>(start), SEEK_SET);
+            handOverOffset_ = start;
+            if (file_ != nullptr)
+                ::fseeko(file_, static_cast<off_t>(start), SEEK_SET);
             command.clear();
             return Result::HandOver;
         }

@@ -1,13 +1,17 @@
 // src/parserkit/tmats_file_split.cpp: the parse: one pass that splits a TMATS file into the kit's
 // temporary files, then the stream list, edition, comment and the measurement files.
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <unordered_map>
+
+#include <sys/types.h>
 
 #include "document/work_folder.h"
 #include "parserkit/sdk_command_scanner.h"
@@ -90,17 +94,19 @@ struct PendingFile {
     uint64_t groupKey = UINT64_MAX;  // of a group file: its letter and number
 };
 
-// What the copying pass keeps between commands. Every command copied is put once in one of two
-// texts, a line end after it: the D-group commands in one (the D-group file's text, which the
-// measurement files share), every other command in the other. Each other temporary file is a list
-// of stretches of a text, written with one write per stretch after the pass (the group files and C
-// group bucket files in the order the pass met them), so that neither a file's stream nor its
-// reopening costs per command.
+// What the copying pass keeps between commands. Every command copied lies once in one text, a
+// line end after it: without substitutions the file's own bytes are the text, and a command that
+// does not lie there as the reader gives it, followed by a line end, is copied after them; with
+// substitutions every command is copied. Each temporary file is a list of stretches of that text,
+// written with one write per stretch after the pass (the group files and C group bucket files in
+// the order the pass met them), so that neither a file's stream nor its reopening costs per command.
 struct TranslatorSdk::SplitState {
     FileStream dGroup;
     FileStream bGroup;
-    std::shared_ptr<std::string> dText = std::make_shared<std::string>();
     std::shared_ptr<std::string> text = std::make_shared<std::string>();
+    size_t fileSize = 0;  // the file's bytes at the start of the text
+    std::string copies;   // the commands copied, to follow the file's bytes
+    Runs dRuns;
     Runs bRuns;
     std::vector<PendingFile> files;  // the group files and C group bucket files
     std::unordered_map<uint64_t, size_t> groupFiles;  // letter and group number -> files
@@ -114,21 +120,25 @@ struct TranslatorSdk::SplitState {
     // command again (no substitutions).
     bool gatherMeasurements = false;
     long measurement = 0;  // the measurement number of the last D-group command
-    long dCommands = 0;
     std::map<long, Runs> measurementRuns;
+    Runs* measurementFile = nullptr;  // the runs of the last D-group command's file
+    long measurementFileNumber = 0;
     std::string scratch;  // where the stretches of a file are joined for its write
+
+    // Where |command| and its line end lie in the text: at |at| in the file's bytes, with a line end
+    // of |lineEnd| characters (LF or CR LF), or (|at| npos) in a copy after them, with an LF.
+    Run Place(std::string_view command, size_t at, size_t lineEnd)
+    {
+        if (at != std::string_view::npos)
+            return {at, at + command.size() + lineEnd};
+        const size_t start = fileSize + copies.size();
+        copies += command;
+        copies += '\n';
+        return {start, start + command.size() + 1};
+    }
 };
 
 namespace {
-
-// Puts |command| and a line end at the end of |text|; where it starts.
-size_t AppendCommand(std::string& text, std::string_view command)
-{
-    const size_t start = text.size();
-    text += command;
-    text += '\n';
-    return start;
-}
 
 // Writes the stretches |runs| of |text| in one write: several are first joined in |scratch|, a
 // buffer reused from file to file.
@@ -179,6 +189,7 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
     measurementFiles_.clear();
     groupText_.reset();
     keptTexts_.clear();
+    keptFileBytes_ = 0;
     CloseConversionBucket();
     ClearConversionIndex();
 
@@ -197,18 +208,22 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
         state.bGroup = OpenWorkFile("%s", "w", BGroupFileName().c_str());
     }
     if (result && (state.gatherMeasurements || (state.dGroup && state.bGroup))) {
-        // Room for every command at once (only what is written is ever touched).
         std::fseek(tmats.Get(), 0, SEEK_END);
         const long size = std::ftell(tmats.Get());
         if (size > 0) {
-            state.dText->reserve(static_cast<size_t>(size));
-            state.text->reserve(static_cast<size_t>(size));
-            // The texts of a large file run to tens of megabytes: a fault per small page costs more than
-            // copying it.
-            AdviseLargePages(state.dText->data(), state.dText->capacity());
-            AdviseLargePages(state.text->data(), state.text->capacity());
+            // The text of a large file runs to tens of megabytes: a fault per small page costs more
+            // than copying it.
+            std::string& text = state.gatherMeasurements ? *state.text : state.copies;
+            text.reserve(static_cast<size_t>(size) + 1);
+            AdviseLargePages(text.data(), text.capacity());
         }
         result = CopyCommands(tmats, state);
+        // The copies follow the file's bytes.
+        if (state.text->empty())
+            state.text->swap(state.copies);
+        else
+            state.text->append(state.copies);
+        state.copies = std::string();
         if (!WritePendingFiles(state))
             result = false;
     }
@@ -240,32 +255,64 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
 bool TranslatorSdk::CopyCommands(FileStream& tmats, SplitState& state)
 {
     std::rewind(tmats.Get());
-    std::string command;
-    // Without substitutions the file is read a block at a time, with the reader's results; the
-    // reader takes over at a command the block reader hands over, and reads with substitutions.
-    bool scanning = !reader_.HasSubstitutions();
-    SdkCommandScanner scanner(tmats.Get());
-    for (;;) {
-        if (CancelRequested(owner_))
-            return false;
-        if (scanning) {
-            const SdkCommandScanner::Result read = scanner.Next(command);
+    std::string copy;
+    if (state.gatherMeasurements) {
+        // Without substitutions the file is read whole and its commands are taken where they lie, with
+        // the reader's results; the reader takes over at a command the scanner hands over.
+        std::string& text = *state.text;
+        size_t got = 0;
+        for (;;) {
+            // The room reserved holds the whole file and one more byte, so its end is met without growing.
+            if (got == text.size())
+                text.resize(std::max(text.capacity(), got + (size_t{1} << 16)));
+            const size_t read = std::fread(text.data() + got, 1, text.size() - got, tmats.Get());
+            if (read == 0)
+                break;
+            got += read;
+        }
+        text.resize(got);
+        state.fileSize = got;
+        SdkCommandScanner scanner{std::string_view(text)};
+        for (;;) {
+            if (CancelRequested(owner_))
+                return false;
+            std::string_view command;
+            const SdkCommandScanner::Result read = scanner.NextView(command, copy);
             if (read == SdkCommandScanner::Result::End)
                 return true;
             if (read == SdkCommandScanner::Result::HandOver) {
-                scanning = false;
-                continue;
+                ::fseeko(tmats.Get(), static_cast<off_t>(scanner.HandOverOffset()), SEEK_SET);
+                break;
             }
-        } else if (!reader_.NextCommand(tmats, command, nullptr, nullptr, owner_)) {
-            return true;
+            // The command is taken where it lies when a line end (LF or CR LF) follows it there.
+            size_t at = std::string_view::npos;
+            size_t lineEnd = 0;
+            if (command.data() != copy.data()) {
+                const auto start = static_cast<size_t>(command.data() - text.data());
+                const size_t after = start + command.size();
+                if (after < got && text[after] == '\n')
+                    lineEnd = 1;
+                else if (after + 1 < got && text[after] == '\r' && text[after + 1] == '\n')
+                    lineEnd = 2;
+                if (lineEnd > 0)
+                    at = start;
+            }
+            if (!command.empty() && !CopyCommand(command, at, lineEnd, state))
+                return false;
         }
-        if (!command.empty() && !CopyCommand(command, state))
+    }
+    for (;;) {
+        if (CancelRequested(owner_))
+            return false;
+        if (!reader_.NextCommand(tmats, copy, nullptr, nullptr, owner_))
+            return true;
+        if (!copy.empty() && !CopyCommand(copy, std::string_view::npos, 0, state))
             return false;
     }
 }
 
 // Copies one command to its files (in memory; WritePendingFiles writes them).
-bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
+bool TranslatorSdk::CopyCommand(std::string_view command, size_t at, size_t lineEnd, SplitState& state)
 {
     const bool generalOrH = command.size() >= 2 && (command[0] == 'G' || command[0] == 'H') && command[1] == '\\';
     const bool lettered = command.size() >= 2 && command[0] >= 'A' && command[0] <= 'Z' && command[1] == '-';
@@ -288,28 +335,34 @@ bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
         if (command.find("\\DCN:") != std::string::npos) {
             if (!AddConversionIndexEntry(command))
                 Log("WARNING: Data conversion '%s' has no measurement name; it cannot be found by name.\n\n",
-                    command.c_str());
+                    std::string(command).c_str());
         } else if (dropConversionComments_) {
             std::string code;
             TmatsReader::SplitCommand(command, nullptr, &code, nullptr);
             if (UpperAscii(code) == "COM")
                 return true;
         }
-        const size_t start = AppendCommand(*state.text, command);
-        state.files[state.bucketFile].runs.Add(start, state.text->size());
+        const Run placed = state.Place(command, at, lineEnd);
+        state.files[state.bucketFile].runs.Add(placed.start, placed.end);
     } else if (letter == 'D' && lettered) {
-        const size_t start = AppendCommand(*state.dText, command);
+        const Run placed = state.Place(command, at, lineEnd);
+        state.dRuns.Add(placed.start, placed.end);
         if (state.gatherMeasurements) {
             const long number = CommandMeasurementNumber(command);
             if (number >= 0)
                 state.measurement = number;
-            state.measurementRuns[state.measurement / kSdkBucketSize].Add(start, state.dText->size());
-            ++state.dCommands;
+            // Most commands go to the file of the command before.
+            const long fileNumber = state.measurement / kSdkBucketSize;
+            if (state.measurementFile == nullptr || fileNumber != state.measurementFileNumber) {
+                state.measurementFile = &state.measurementRuns[fileNumber];
+                state.measurementFileNumber = fileNumber;
+            }
+            state.measurementFile->Add(placed.start, placed.end);
         }
     } else {
-        const size_t start = AppendCommand(*state.text, command);
+        const Run placed = state.Place(command, at, lineEnd);
         if (letter == 'B' && lettered)
-            state.bRuns.Add(start, state.text->size());
+            state.bRuns.Add(placed.start, placed.end);
         const int group = generalOrH ? 1 : ClampToInt(std::max(0L, LeadingNumber(std::string_view(command).substr(2))));
         const uint64_t key = (static_cast<uint64_t>(static_cast<unsigned char>(letter)) << 32) |
                              static_cast<uint64_t>(static_cast<unsigned>(group));
@@ -322,7 +375,7 @@ bool TranslatorSdk::CopyCommand(const std::string& command, SplitState& state)
             }
             state.groupFile = held->second;
         }
-        state.files[state.groupFile].runs.Add(start, state.text->size());
+        state.files[state.groupFile].runs.Add(placed.start, placed.end);
     }
     return true;
 }
@@ -335,7 +388,8 @@ bool TranslatorSdk::WritePendingFiles(SplitState& state)
     const std::string_view text = *state.text;
     if (state.gatherMeasurements) {
         groupText_ = state.text;
-        KeepText(DGroupFileName(), state.dText, {{0, state.dText->size()}}, static_cast<size_t>(state.dCommands));
+        keptFileBytes_ = state.fileSize;
+        KeepText(DGroupFileName(), state.text, std::move(state.dRuns.runs), state.dRuns.commands);
         KeepText(BGroupFileName(), state.text, std::move(state.bRuns.runs), state.bRuns.commands);
         for (PendingFile& file : state.files)
             KeepText(file.name, state.text, std::move(file.runs.runs), file.runs.commands);
@@ -343,8 +397,10 @@ bool TranslatorSdk::WritePendingFiles(SplitState& state)
         state.files.clear();
         return true;
     }
-    if (!state.dGroup.Write(*state.dText) || !WriteRuns(state.bGroup, text, state.bRuns, state.scratch))
+    if ((!state.dRuns.runs.empty() && !WriteRuns(state.dGroup, text, state.dRuns, state.scratch)) ||
+        (!state.bRuns.runs.empty() && !WriteRuns(state.bGroup, text, state.bRuns, state.scratch)))
         state.writeFailed = true;
+    state.dRuns = {};
     state.bRuns = {};
     for (PendingFile& file : state.files) {
         FileStream stream = OpenWorkFile("%s", "a", file.name.c_str());
@@ -423,16 +479,16 @@ void TranslatorSdk::ReadRecorderDataLinks()
 // text, which every measurement file shares.
 bool TranslatorSdk::KeepMeasurementFiles(SplitState& state)
 {
-    dCommandCount_ = state.dCommands;
-    const std::shared_ptr<const std::string> text = state.dText;
+    const long dCommands = static_cast<long>(state.dRuns.commands);
+    dCommandCount_ = dCommands;
+    const std::shared_ptr<const std::string> text = state.text;
     double done = 0;
     for (const auto& [fileNumber, runs] : state.measurementRuns) {
         if (CancelRequested(owner_))
             return false;
         done += static_cast<double>(runs.commands);
-        if (OncePerSecond() && state.dCommands > 0)
-            Progress("...Gathering Measurement Information (%.0f%%)",
-                     done / static_cast<double>(state.dCommands) * 100.0);
+        if (OncePerSecond() && dCommands > 0)
+            Progress("...Gathering Measurement Information (%.0f%%)", done / static_cast<double>(dCommands) * 100.0);
         const std::string name = MeasurementFileName(fileNumber);
         measurementFileNumbers_.insert(fileNumber);
         measurementFiles_[fileNumber] =

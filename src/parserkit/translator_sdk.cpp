@@ -76,6 +76,7 @@ void TranslatorSdk::Init(int instance)
     measurementFileNumbers_.clear();
     groupText_.reset();
     keptTexts_.clear();
+    keptFileBytes_ = 0;
     dCommandCount_ = 0;
     highestConversionGroup_ = 0;
     conversionIndex_.clear();
@@ -120,6 +121,7 @@ void TranslatorSdk::Reset()
     measurementGroupsRead_ = false;
     groupText_.reset();
     keptTexts_.clear();
+    keptFileBytes_ = 0;
     dCommandCount_ = 0;
     stream1553_ = false;
     busGroupNumber_ = 0;
@@ -227,10 +229,7 @@ std::unique_ptr<SdkCommandFile> TranslatorSdk::OpenTemporaryFile(const std::stri
         // Made from what the split put there, as a read of the file would give it.
         if (!reader_.HasSubstitutions())
             return SdkCommandFile::FromSharedText(file.path, file.text, file.runs, file.commands);
-        std::string bytes;
-        for (const SdkCommandFile::Run& run : file.runs)
-            bytes.append(std::string_view(*file.text).substr(run.start, run.end - run.start));
-        return SdkCommandFile::ReadText(reader_, file.path, bytes);
+        return SdkCommandFile::ReadText(reader_, file.path, KeptBytes(file));
     }
     if (groupText_)
         return nullptr;  // the split kept every file it made
@@ -248,6 +247,24 @@ void TranslatorSdk::KeepText(const std::string& name, std::shared_ptr<const std:
     kept.text = std::move(text);
     kept.runs = std::move(runs);
     kept.commands = commands;
+}
+
+std::string TranslatorSdk::KeptBytes(const KeptText& file) const
+{
+    std::string bytes;
+    const std::string_view text = *file.text;
+    for (const SdkCommandFile::Run& run : file.runs) {
+        // In the file's own bytes a CR is always part of a line end: the commands kept there hold none.
+        for (size_t i = run.start; i < std::min(run.end, keptFileBytes_); ++i) {
+            if (text[i] != '\r')
+                bytes += text[i];
+        }
+        if (run.end > keptFileBytes_) {
+            const size_t start = std::max(run.start, keptFileBytes_);
+            bytes.append(text.substr(start, run.end - start));
+        }
+    }
+    return bytes;
 }
 
 std::vector<std::string> TranslatorSdk::TemporaryFileNames() const
@@ -272,12 +289,8 @@ std::vector<std::string> TranslatorSdk::TemporaryFileNames() const
 std::optional<std::string> TranslatorSdk::TemporaryFileText(const std::string& name) const
 {
     const auto kept = keptTexts_.find(name);
-    if (kept != keptTexts_.end()) {
-        std::string bytes;
-        for (const SdkCommandFile::Run& run : kept->second.runs)
-            bytes.append(std::string_view(*kept->second.text).substr(run.start, run.end - run.start));
-        return bytes;
-    }
+    if (kept != keptTexts_.end())
+        return KeptBytes(kept->second);
     const std::string path = WorkFilePath("%s", name.c_str());
     FileStream file = path.empty() ? FileStream() : FileStream::Open(path, "rb");
     if (!file)

@@ -391,7 +391,7 @@ public:
 private:
     struct SplitState;
     [[nodiscard]] bool CopyCommands(FileStream& tmats, SplitState& state);
-    [[nodiscard]] bool CopyCommand(const std::string& command, SplitState& state);
+    [[nodiscard]] bool CopyCommand(std::string_view command, size_t at, size_t lineEnd, SplitState& state);
     void ReadStreamList();
     void ReadEditionAndComment();
     void ReadRecorderDataLinks();
@@ -546,6 +546,11 @@ private:
     };
     std::shared_ptr<const std::string> groupText_;
     std::unordered_map<std::string, KeptText> keptTexts_;
+    // The leading bytes of the kept text that are the parsed file's own: the line ends after their
+    // commands may be CR LF, where a written file has LF.
+    size_t keptFileBytes_ = 0;
+    // The bytes of a kept file as they would be written.
+    [[nodiscard]] std::string KeptBytes(const KeptText& file) const;
     // The temporary file |name|: kept (read through the reader when it has substitutions by now) or
     // read from the working folder; null when it exists in neither.
     [[nodiscard]] std::unique_ptr<SdkCommandFile> OpenTemporaryFile(const std::string& name);
@@ -557,8 +562,13 @@ private:
     // The conversion index.
     unsigned highestConversionGroup_ = 0;
     std::vector<ConversionIndexEntry> conversionIndex_;
-    // Once the index is sorted: each name (a view of the entry's own) to its first entry.
-    std::unordered_map<std::string_view, size_t> conversionByName_;
+    // Once the index is sorted: open addressing over its names, each slot 1 + the index of the first
+    // entry of its name (0: empty) beside high bits of the name's hash; the size is a power of two.
+    struct NameSlot {
+        uint32_t tag = 0;
+        uint32_t entry = 0;
+    };
+    std::vector<NameSlot> conversionByName_;
     mutable std::map<unsigned, std::string> conversionNumberTable_;  // filled on the first lookup by number
     int conversionIndexCursor_ = 0;
     std::unique_ptr<SdkCommandFile> openConversionBucket_;

@@ -5,6 +5,8 @@
 #include <climits>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +204,130 @@ TEST_F(ParserKitTest, KeptGroupFilesEqualAReadOfTheirFiles)
     }
     kit.Reset();
     EXPECT_EQ(kit.OpenGroupFile('P', 1), nullptr);
+}
+
+// Lookups of codes that differ from those of a file only in their digits, or whose shape no command
+// has, with few shapes in the file and with more than a file's shapes are kept for.
+TEST_F(ParserKitTest, CommandFileTellsCodesApartByEveryCharacter)
+{
+    for (const int extraShapes : {0, 40}) {
+        SCOPED_TRACE(extraShapes);
+        std::string text = "D-1\\WP-1-2-1-1:a;D-1\\WP-12-1-1:b;d-1\\mn1-1-2:c;D-1\\MN-1-2:d;D-1\\MN\\N-1:e;"
+                           "D-1\\MN-1-3:;D-1\\WP-1-2-1-1:duplicate;";
+        for (int k = 0; k < extraShapes; ++k)
+            text += FormatText("D-1\\X%c%c-1:%d;", 'A' + k % 26, 'A' + k / 26, k);
+        const std::string path = files_.File("shapes.txt");
+        WriteFileBytes(path, text);
+        TmatsReader reader;
+        const auto file = SdkCommandFile::Read(reader, path);
+        ASSERT_NE(file, nullptr);
+        struct Case {
+            const char* prefix;
+            const char* code;
+            const char* value;  // null: not found
+        };
+        for (const Case& c :
+             {Case{"D-1\\", "WP-1-2-1-1", "a"}, Case{"D-1\\", "WP-12-1-1", "b"}, Case{"D-1\\", "WP-1-21-1", nullptr},
+              Case{"D-1\\", "WP-1-2-1-2", nullptr}, Case{"D-1\\", "WP-1-2-11", nullptr}, Case{"D-1\\", "WP-1-2-1-1-1", nullptr},
+              Case{"D-1\\", "EWP-1-2-1-1", nullptr}, Case{"D-1\\", "MN1-1-2", "c"}, Case{"D-1\\", "MN-1-2", "d"},
+              Case{"D-1\\", "MN-1-3", nullptr}, Case{"D-1\\", "MN\\N-1", "e"}, Case{"D-1\\", "MN\\N-2", nullptr},
+              Case{"D-2\\", "MN-1-2", nullptr}, Case{"", "d-1\\wp-12-1-1", "b"}, Case{"D-1\\", "XZZ-1", nullptr},
+              Case{"D-1\\", "MN\\N-1", "e"}, Case{"D-1\\", "WP-1-2-1-1", "a"}}) {
+            SCOPED_TRACE(std::string(c.prefix) + c.code);
+            const std::string* value = file->Find(c.prefix, c.code);
+            EXPECT_EQ(value != nullptr ? *value : "(none)", c.value != nullptr ? c.value : "(none)");
+        }
+        for (int k = 0; k < extraShapes; ++k) {
+            const std::string* value = file->Find("D-1\\", FormatText("X%c%c-1", 'A' + k % 26, 'A' + k / 26));
+            EXPECT_EQ(value != nullptr ? *value : "(none)", std::to_string(k)) << k;
+        }
+    }
+}
+
+// The parse keeps the file's commands where they lie in it, whatever line ends follow them: what the
+// kit answers and the temporary files it gives are those of a parse that writes its files (a reader
+// with a substitution), for a file of several streams with every kind of location.
+TEST_F(ParserKitTest, KeptFilesAnswerAsWrittenFilesWhateverTheLineEnds)
+{
+    const std::vector<std::string> commands = {
+        "G\\106:07", "G\\COM:two streams",
+        "P-1\\DLN:L1", "P-1\\TF:ONE", "P-1\\F1:16", "P-1\\MF\\N:16", "P-1\\MF1:41", "P-1\\ISF\\N:1",
+        "P-1\\ISF1-1:IDC", "P-1\\ISF2-1:ID", "P-1\\IDC1-1:1", "P-1\\IDC6-1:0", "P-1\\IDC7-1:1", "P-1\\IDC8-1:15",
+        "P-1\\IDC9-1:16", "P-1\\SF\\N-1:1", "P-1\\SF1-1-1:SUB", "P-1\\SF2-1-1:NO", "P-1\\SF4-1-1-1:9",
+        "P-1\\SF6-1-1:4",
+        "P-2\\DLN:L2", "P-2\\TF:ONE", "P-2\\F1:12", "P-2\\MF\\N:2", "P-2\\MF1:20",
+        "D-1\\DLN:L1", "D-1\\ML\\N:1", "D-1\\MLN-1:LIST", "D-1\\MN\\N-1:4",
+        "D-1\\MN-1-1:MAIN", "D-1\\LT-1-1:MF", "D-1\\MF-1-1:5", "D-1\\MFM-1-1:0xFF0",
+        "D-1\\MN-1-2:SUPER", "D-1\\LT-1-2:MFSC", "D-1\\MFS\\N-1-2:4", "D-1\\MFS1-1-2:I", "D-1\\MFS2-1-2:2",
+        "D-1\\MFS4-1-2:10",
+        "D-1\\MN-1-3:SUBWORD", "D-1\\LT-1-3:SF", "D-1\\SF1-1-3:SUB", "D-1\\SF2-1-3:3",
+        "D-1\\MN-1-4:WORDFRAME", "D-1\\LT-1-4:WDFR", "D-1\\MML\\N-1-4:1", "D-1\\WP-1-4-1-1:7", "D-1\\WI-1-4-1-1:0",
+        "D-1\\FP-1-4-1-1:2", "D-1\\FI-1-4-1-1:4",
+        "D-2\\DLN:L2", "D-2\\ML\\N:1", "D-2\\MLN-1:OTHER", "D-2\\MN\\N-1:2",
+        "D-2\\MN-1-1:EVERY", "D-2\\LT-1-1:MFSC", "D-2\\MFS\\N-1-1:3", "D-2\\MFS1-1-1:E", "D-2\\MFSW-1-1-1:3",
+        "D-2\\MFSW-1-1-2:10", "D-2\\MFSW-1-1-3:17",
+        "D-2\\MN-1-2:MAIN2", "D-2\\LT-1-2:MF", "D-2\\MF-1-2:4",
+        "C-1\\DCN:MAIN", "C-1\\DCT:COE", "C-2\\DCN:EVERY", "C-2\\DCT:NON", "C-30\\DCN:AAA", "M-1\\BB\\DLN:L2",
+    };
+    // What the kit answers about the file, and its temporary files.
+    const auto answers = [](TranslatorSdk& kit) {
+        std::string text;
+        for (int s = 1; s <= kit.GetNumberOfPcmStreams(); ++s) {
+            text += "stream " + kit.GetDataLinkName(s) + "\n";
+            if (!kit.ParseTmatsPcmFormatInfo(s, nullptr))
+                continue;
+            int count = 0;
+            text += FormatText("%d words %d frames, result %d\n", kit.GetWordsPerMinorFrame(),
+                               kit.GetMinorFramesPerMajorFrame(),
+                               kit.InitMeasurements(kit.GetDataLinkName(s), nullptr, nullptr, &count));
+            for (int m = 1; m <= count; ++m) {
+                std::vector<int> words;
+                std::vector<int> frames;
+                text += kit.GetMeasurementNameByNumber(m) + " cells";
+                for (int k = 0; k < kit.ListMeasurementCells(m, &words, &frames); ++k)
+                    text += FormatText(" %d,%d", words[static_cast<size_t>(k)], frames[static_cast<size_t>(k)]);
+                std::vector<SdkIntervals> rows;
+                (void)kit.GetPcmMeasurementLocations(false, m, 0, rows);
+                for (const SdkIntervals& r : rows)
+                    text += FormatText(" [%d %d %d / %d %d %d]", r.startWord, r.wordInterval, r.endWord, r.startFrame,
+                                       r.frameInterval, r.endFrame);
+                std::string mask;
+                (void)kit.GetMeasurementBitMask(m, 0, mask, true);
+                text += " mask " + mask + (kit.HasConversion(kit.GetMeasurementNameByNumber(m)) ? " EU\n" : "\n");
+            }
+        }
+        for (const ConversionIndexEntry& entry : kit.ConversionIndex())
+            text += FormatText("conversion %s %u\n", entry.name.c_str(), entry.groupNumber);
+        for (const std::string& name : kit.TemporaryFileNames())
+            text += name + ":\n" + kit.TemporaryFileText(name).value_or("(none)");
+        return text;
+    };
+    std::string expected;
+    for (const char* lineEnd : {"\n", "\r\n", "", " \r\n\t", "\n\r\n"}) {
+        std::string tmats;
+        for (const std::string& command : commands)
+            tmats += command + ";" + lineEnd;
+        for (const bool written : {true, false}) {
+            SCOPED_TRACE(::testing::PrintToString(std::string(lineEnd)) + (written ? " written" : " kept"));
+            TranslatorSdk kit;
+            if (written)
+                kit.Reader().AddSubstitution("NOWHERE IN THE FILE", "NOWHERE IN THE FILE");
+            ASSERT_TRUE(Parse(kit, tmats));
+            EXPECT_EQ(FolderFiles().empty(), !written);
+            const std::string text = answers(kit);
+            if (expected.empty())
+                expected = text;
+            EXPECT_EQ(text, expected);
+            kit.Reset();
+        }
+    }
+    // The answers are those of the file.
+    EXPECT_NE(expected.find("MAIN cells 5,1 5,2 5,3"), std::string::npos) << expected;
+    EXPECT_NE(expected.find("SUPER cells 2,1 12,1 22,1 32,1 2,2"), std::string::npos) << expected;
+    EXPECT_NE(expected.find("SUBWORD cells 9,3 9,7 9,11 9,15 [9 0 9 / 3 4 15]"), std::string::npos) << expected;
+    EXPECT_NE(expected.find("WORDFRAME cells 7,2 7,6 7,10 7,14"), std::string::npos) << expected;
+    EXPECT_NE(expected.find("EVERY cells 3,1 10,1 17,1 3,2 10,2 17,2"), std::string::npos) << expected;
+    EXPECT_NE(expected.find("1VexaTSDK_0.M_T:\nD-1\\DLN:L1;\nD-1\\ML\\N:1;\n"), std::string::npos) << expected;
 }
 
 // A measurement's attributes are read from views of the values: a value longer than its field is

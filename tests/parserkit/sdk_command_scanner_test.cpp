@@ -2,6 +2,7 @@
 #include "parserkit/sdk_command_scanner.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -140,6 +141,77 @@ TEST(SdkCommandScanner, HandsOverAVeryLongCommandAndTheRestOfTheFile)
         EXPECT_EQ(ScannedCommands(path, 4096, &handOvers), expected);
         EXPECT_EQ(handOvers, 1);
     }
+}
+
+// The commands of |text| as the parse's pass reads a file held whole: views of the text where they
+// lie there as the reader gives them, then the reader from a hand-over on. |views| counts the views.
+std::vector<std::string> ViewedCommands(const std::string& path, const std::string& text, int* views = nullptr)
+{
+    SdkCommandScanner scanner{std::string_view(text)};
+    std::vector<std::string> commands;
+    std::string copy;
+    for (;;) {
+        std::string_view command;
+        const SdkCommandScanner::Result read = scanner.NextView(command, copy);
+        if (read == SdkCommandScanner::Result::End)
+            return commands;
+        if (read == SdkCommandScanner::Result::HandOver)
+            break;
+        if (views != nullptr && command.data() != copy.data()) {
+            EXPECT_GE(command.data(), text.data());
+            EXPECT_LE(command.data() + command.size(), text.data() + text.size());
+            ++*views;
+        }
+        commands.emplace_back(command);
+    }
+    FileStream file = FileStream::Open(path, "rb");
+    std::fseek(file.Get(), static_cast<long>(scanner.HandOverOffset()), SEEK_SET);
+    TmatsReader reader;
+    for (std::string command; reader.NextCommand(file, command);)
+        commands.push_back(command);
+    return commands;
+}
+
+TEST(SdkCommandScanner, ViewsOfATextGiveTheReadersCommands)
+{
+    TempDir dir;
+    const std::string path = dir.File("viewed.tmt");
+    const std::string longValue(kMaxCommandLength / 2 + 10, 'v');
+    struct Case {
+        std::string text;
+        int views;  // commands handed out as views of the text
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"P-1\\A:1;\r\nP-1\\B:2;\nP-1\\C:3;P-1\\D:4;", 4},
+        {"P-1\\A:1   ;P-1\\B:  ;  ;a ;ab ;abc  ;ab;", 2},
+        {"P-1\\C:multi\nline\r\rvalue\n\r\n;P-1\\D:tab\there;P-1\\E:\xff\x80;", 1},
+        {std::string("\0\0P-1\\A:1;\0P-1\\G:a\0b;", 21), 1},
+        {"COMMENT:skipped;comment: also;COMMENTS:kept;P-1\\H:cut off by the end", 1},
+        {"P-1\\A:1;\nP-1\\LONG:" + longValue + ";\nP-1\\B:2;", 1},
+        {"P-1\\A:1;\nP-1\\LONG:" + longValue + longValue + "\nP-1\\B:2;", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text.substr(0, 80)));
+        WriteFileBytes(path, c.text);
+        int views = 0;
+        EXPECT_EQ(ViewedCommands(path, c.text, &views), ReaderCommands(path));
+        EXPECT_EQ(views, c.views);
+    }
+    // Texts of the characters the rules tell apart, at random (the same every run).
+    std::mt19937 random(29);
+    std::string alphabet = "ab:;\\ \t\r\n\x1A\x01" "\xe9" "COMENT";
+    alphabet += '\0';
+    int differing = 0;
+    for (int n = 0; n < 400; ++n) {
+        std::string text(random() % 200, ' ');
+        for (char& c : text)
+            c = alphabet[random() % alphabet.size()];
+        WriteFileBytes(path, text);
+        if (ViewedCommands(path, text) != ReaderCommands(path) && ++differing <= 5)
+            ADD_FAILURE() << "differs: " << ::testing::PrintToString(text);
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
