@@ -312,16 +312,25 @@ void AddKeyLine(Section& section, Line&& line)
 }
 
 // A header is '[' (after blanks) up to the last ']' on the line; the name between them is trimmed.
-bool AddHeaderLine(ProfileFile& file, std::string_view text)
+// The name (a view into |text|), or nothing when the line is no header.
+std::optional<std::string_view> HeaderName(std::string_view text)
 {
     const std::string_view trimmed = Trim(text);
     if (trimmed.empty() || trimmed.front() != '[')
-        return false;
+        return std::nullopt;
     const size_t open = static_cast<size_t>(trimmed.data() - text.data());
     const size_t close = text.rfind(']');
     if (close == std::string_view::npos || close <= open)
+        return std::nullopt;
+    return Trim(text.substr(open + 1, close - open - 1));
+}
+
+bool AddHeaderLine(ProfileFile& file, std::string_view text)
+{
+    const std::optional<std::string_view> header = HeaderName(text);
+    if (!header)
         return false;
-    const std::string_view name = Trim(text.substr(open + 1, close - open - 1));
+    const std::string_view name = *header;
     Section section;
     section.header.assign(text);
     section.nameBegin = static_cast<uint32_t>(name.data() - text.data());
@@ -348,14 +357,9 @@ void AddParsedLine(ProfileFile& file, std::string_view text)
         section.lines.push_back(std::move(line));
 }
 
-void Parse(ProfileFile& file, std::string_view bytes)
+// Each line of |bytes| without its line end (LF, or CR LF).
+void ForEachLine(std::string_view bytes, const auto& take)
 {
-    file.sections.clear();
-    file.sectionIndex.Clear();
-    file.duplicateSections = false;
-    file.sections.emplace_back();
-    const size_t firstEnd = bytes.find('\n');
-    file.crlf = firstEnd != std::string_view::npos && firstEnd > 0 && bytes[firstEnd - 1] == '\r';
     size_t begin = 0;
     while (begin < bytes.size()) {
         size_t end = bytes.find('\n', begin);
@@ -364,9 +368,20 @@ void Parse(ProfileFile& file, std::string_view bytes)
         std::string_view text = bytes.substr(begin, end - begin);
         if (!text.empty() && text.back() == '\r')
             text.remove_suffix(1);
-        AddParsedLine(file, text);
+        take(text);
         begin = end + 1;
     }
+}
+
+void Parse(ProfileFile& file, std::string_view bytes)
+{
+    file.sections.clear();
+    file.sectionIndex.Clear();
+    file.duplicateSections = false;
+    file.sections.emplace_back();
+    const size_t firstEnd = bytes.find('\n');
+    file.crlf = firstEnd != std::string_view::npos && firstEnd > 0 && bytes[firstEnd - 1] == '\r';
+    ForEachLine(bytes, [&file](std::string_view text) { AddParsedLine(file, text); });
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -436,23 +451,10 @@ void Load(ProfileFile& file)
 std::vector<std::string> ScanSectionNames(std::string_view bytes)
 {
     std::vector<std::string> names;
-    size_t begin = 0;
-    while (begin < bytes.size()) {
-        size_t end = bytes.find('\n', begin);
-        if (end == std::string_view::npos)
-            end = bytes.size();
-        std::string_view text = bytes.substr(begin, end - begin);
-        begin = end + 1;
-        if (!text.empty() && text.back() == '\r')
-            text.remove_suffix(1);
-        const std::string_view trimmed = Trim(text);
-        if (trimmed.empty() || trimmed.front() != '[')
-            continue;
-        const size_t open = static_cast<size_t>(trimmed.data() - text.data());
-        const size_t close = text.rfind(']');
-        if (close != std::string_view::npos && close > open)
-            names.emplace_back(Trim(text.substr(open + 1, close - open - 1)));
-    }
+    ForEachLine(bytes, [&names](std::string_view text) {
+        if (const std::optional<std::string_view> name = HeaderName(text))
+            names.emplace_back(*name);
+    });
     return names;
 }
 
