@@ -164,12 +164,51 @@ bool TranslatorSdk::GetConversionName(unsigned group, std::string& name) const
 
 void TranslatorSdk::MarkUsedNames(const SdkCommandFile& file)
 {
+    std::vector<std::string_view> names;
     for (size_t i = 0; i < file.CommandCount(); ++i) {
         std::string_view code = file.CodeAt(i);
         if (const size_t slash = code.find('\\'); slash != std::string_view::npos)
             code.remove_prefix(slash + 1);
         if (code.size() >= 3 && (code[0] == 'M' || code[0] == 'm') && (code[1] == 'N' || code[1] == 'n') && code[2] == '-')
-            MarkConversionUsed(file.ValueAt(i));
+            names.push_back(file.ValueAt(i));
+    }
+    if (conversionByName_.empty()) {
+        for (const std::string_view name : names)
+            MarkConversionUsed(name);
+        return;
+    }
+    // The lookups of a file's names go in stages over all of them: each stage asks for the memory
+    // the next one reads (the slot, the entry, the entry's name), which then arrives while the
+    // stage goes on over the other names instead of one name at a time.
+    const size_t mask = conversionByName_.size() - 1;
+    std::vector<std::pair<uint32_t, size_t>> hashes(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        hashes[i] = NameHash(names[i]);
+        __builtin_prefetch(&conversionByName_[hashes[i].second & mask]);
+    }
+    std::vector<uint32_t> candidates(names.size(), 0);  // 1 + the first entry whose tag matches
+    for (size_t i = 0; i < names.size(); ++i) {
+        for (size_t slot = hashes[i].second & mask;; slot = (slot + 1) & mask) {
+            const NameSlot& held = conversionByName_[slot];
+            if (held.entry == 0)
+                break;
+            if (held.tag == hashes[i].first) {
+                candidates[i] = held.entry;
+                __builtin_prefetch(&conversionIndex_[held.entry - 1]);
+                break;
+            }
+        }
+    }
+    for (const uint32_t candidate : candidates) {
+        if (candidate != 0)
+            __builtin_prefetch(conversionIndex_[candidate - 1].name.data());
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        // A tag matched by another name: the whole lookup.
+        if (candidates[i] != 0 && conversionIndex_[candidates[i] - 1].name == names[i])
+            conversionIndex_[candidates[i] - 1].used = true;
+        else if (candidates[i] != 0)
+            MarkConversionUsed(names[i]);
     }
 }
 

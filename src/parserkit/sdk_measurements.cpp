@@ -283,7 +283,7 @@ int TranslatorSdk::ListMeasurementCells(int m, std::vector<int>* words, std::vec
 bool TranslatorSdk::FindMeasurementByName(std::string_view name, int& number) const
 {
     number = 1;
-    const auto found = measurementByName_.find(std::string(name));
+    const auto found = measurementByName_.find(name);
     if (name.empty() || found == measurementByName_.end())
         return false;
     number = found->second;

@@ -585,7 +585,12 @@ private:
     std::vector<uint16_t> cellAsyncFormats_;           // parallel to cells_
     std::vector<SdkSubframeInfo> subframes_;
     std::vector<SdkMeasurementInfo> measurements_;
-    std::unordered_map<std::string, int> measurementByName_;  // named records: name -> number
+    // Looked up by a view of a name, without making a string of it.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> measurementByName_;  // named records: name -> number
     // The cells of each measurement (cell indexes, frame by frame), made on the first cell query.
     mutable std::vector<std::vector<uint32_t>> cellsByMeasurement_;
     mutable bool cellsByMeasurementValid_ = false;

@@ -1,8 +1,10 @@
 // tests/parserkit/translator_sdk_test.cpp: the parser kit's temporary files, the split and the parsed-file queries.
 #include "parserkit/translator_sdk.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -510,6 +512,49 @@ TEST_F(ParserKitTest, ConversionIndexFindsNamesReportsTwiceDefinedOnesAndMarksUs
         ++twice;
     EXPECT_EQ(twice, static_cast<size_t>(kSdkMaxLogMessagesPerKind) - 1);  // one slot went to 'B'
     EXPECT_NE(log.find("Further messages of the kind above are left out."), std::string::npos);
+}
+
+// Many names: those that differ late, are prefixes of others, hold bytes above 0x7F or are cut to the
+// longest name kept. The index is in the order of the names (of equal ones, the order defined), and
+// of each name a measurement gives only the entry found by that name is marked used.
+TEST_F(ParserKitTest, ConversionIndexOfManyNamesIsInNameOrderAndMarkedByName)
+{
+    std::string text = "D-1\\DLN:L;";
+    std::vector<std::pair<std::string, unsigned>> expected;
+    std::set<std::string> named;
+    for (unsigned i = 1; i <= 400; ++i) {
+        std::string name = FormatText("SENSOR_%03u", (i * 37) % 400);
+        if (i % 5 == 1)
+            name.resize(8);
+        if (i % 7 == 2)
+            name += "\xe9";
+        if (i % 11 == 3)
+            name += std::string(40, 'Z');
+        text += FormatText("C-%u\\DCN:%s;", i, name.c_str());
+        name.resize(std::min<size_t>(name.size(), kSdkMaxNameLength));
+        expected.emplace_back(name, i);
+        if (i % 3 == 0) {
+            text += FormatText("D-1\\MN-1-%u:%s;", i, name.c_str());
+            named.insert(name);
+        }
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, text));
+    const std::vector<ConversionIndexEntry>& index = kit.ConversionIndex();
+    ASSERT_EQ(index.size(), expected.size());
+    int wrong = 0;
+    for (size_t k = 0; k < index.size(); ++k) {
+        const bool first = k == 0 || expected[k - 1].first != expected[k].first;
+        const bool used = first && named.count(expected[k].first) > 0;
+        if ((index[k].name != expected[k].first || index[k].groupNumber != expected[k].second ||
+             index[k].used != used) &&
+            ++wrong <= 5)
+            ADD_FAILURE() << k << ": " << index[k].name << " " << index[k].groupNumber << " " << index[k].used;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(kit.FindConversionGroup(expected.front().first), expected.front().second);
 }
 
 TEST_F(ParserKitTest, ProgressTextsArePlainTextWithOnePercentSign)
