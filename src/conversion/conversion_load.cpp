@@ -22,6 +22,7 @@
 #include "document/work_folder.h"
 #include "platform/file_stream.h"
 #include "platform/ini_file.h"
+#include "platform/memory_hints.h"
 #include "platform/text_format.h"
 #include "resources/string_table.h"
 
@@ -116,16 +117,20 @@ struct KeyNameEqual {
     }
 };
 
+// The text and the records of a large file run to megabytes, each filled once.
+template <class T>
+using LargeVector = std::vector<T, LargeBlockAllocator<T>>;
+
 struct LoadState {
     UserInteraction* owner = nullptr;
     int edition = 0;
-    std::string text;                      // the whole scratch file
+    LargeVector<char> text;                // the whole scratch file
     std::deque<std::string> normalised;    // commands that held line breaks or NUL bytes; names made storable
-    std::vector<LoadCommand> commands;
-    std::vector<LoadKey> keys;
+    LargeVector<LoadCommand> commands;
+    LargeVector<LoadKey> keys;
     // -> index into keys, for the keys of conversions with more than kKeysWalked keys
     std::unordered_map<KeyName, uint32_t, KeyNameHash, KeyNameEqual> keyIndex;
-    std::vector<LoadGroup> groups;
+    LargeVector<LoadGroup> groups;
     std::vector<SplitComment> splitComments;
     std::vector<std::vector<uint32_t>> files;  // the groups of each new store file, in order
     std::deque<std::string> existingNames;  // names of the store before this load
@@ -173,7 +178,7 @@ std::string NormaliseCommand(std::string_view raw)
 // an unfinished last command dropped.
 void ForEachScratchCommand(LoadState& state, const auto& take)
 {
-    const std::string_view text = state.text;
+    const std::string_view text(state.text.data(), state.text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
         while (pos < text.size() && IsCommandSpace(text[pos]))
@@ -696,7 +701,7 @@ void RemoveWrittenFiles(const LoadState& state)
     }
 }
 
-bool ReadScratch(const std::string& path, std::string& text)
+bool ReadScratch(const std::string& path, LargeVector<char>& text)
 {
     FileStream file = FileStream::Open(path, "rb");
     if (!file)
@@ -709,7 +714,7 @@ bool ReadScratch(const std::string& path, std::string& text)
     text.resize(filled);
     char buffer[1 << 16];
     for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.Get())) > 0;)
-        text.append(buffer, got);
+        text.insert(text.end(), buffer, buffer + got);
     return !std::ferror(file.Get());
 }
 

@@ -2,14 +2,35 @@
 #include "platform/file_stream.h"
 
 #include <cstring>
+#include <new>
 
 #include "platform/ini_file.h"
 
 namespace vexa {
 
+namespace {
+
+// Work files and opened files are read through in one go: large blocks make fewer system calls.
+constexpr std::size_t kReadBufferSize = 64 * 1024;
+
+}  // namespace
+
 FileStream::~FileStream()
 {
     Close();
+}
+
+FileStream& FileStream::operator=(FileStream&& other) noexcept
+{
+    if (this != &other) {
+        Close();  // before its buffer goes
+        buffer_ = std::move(other.buffer_);
+        file_ = std::move(other.file_);
+        path_ = std::move(other.path_);
+        binary_ = other.binary_;
+        failed_ = other.failed_;
+    }
+    return *this;
 }
 
 FileStream FileStream::ReadMemory(std::string_view bytes, const std::string& path)
@@ -38,6 +59,11 @@ FileStream FileStream::Open(const std::string& path, const char* mode)
     if (stream.file_) {
         stream.path_ = path;
         stream.binary_ = std::strchr(mode, 'b') != nullptr;
+        if (!writing) {
+            stream.buffer_.reset(new (std::nothrow) char[kReadBufferSize]);
+            if (stream.buffer_)
+                std::setvbuf(stream.file_.get(), stream.buffer_.get(), _IOFBF, kReadBufferSize);
+        }
     }
     return stream;
 }

@@ -15,7 +15,7 @@ class FileStream {
 public:
     FileStream() = default;
     FileStream(FileStream&&) noexcept = default;
-    FileStream& operator=(FileStream&&) noexcept = default;
+    FileStream& operator=(FileStream&& other) noexcept;
     ~FileStream();
 
     /// Opens |path| with |mode|; an unopened stream (false) on failure, with errno set.
@@ -43,6 +43,7 @@ private:
     struct Closer {
         void operator()(FILE* f) const { std::fclose(f); }
     };
+    std::unique_ptr<char[]> buffer_;  // a stream opened for reading reads in large blocks
     std::unique_ptr<FILE, Closer> file_;
     std::string path_;
     bool binary_ = false;

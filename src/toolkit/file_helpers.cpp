@@ -75,12 +75,16 @@ std::vector<FolderEntry> ListFolder(const std::string& folder)
             continue;
         FolderEntry item{std::string(name)};
         struct stat info {};
-        if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        // The listing gives the kind of most entries; a file system that does not is asked per entry.
+        if (entry->d_type != DT_UNKNOWN) {
+            item.isLink = entry->d_type == DT_LNK;
+            item.isFolder = entry->d_type == DT_DIR;
+        } else if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
             item.isLink = S_ISLNK(info.st_mode);
             item.isFolder = S_ISDIR(info.st_mode);
-            if (item.isLink && ::fstatat(dirFd, entry->d_name, &info, 0) == 0)
-                item.isFolder = S_ISDIR(info.st_mode);
         }
+        if (item.isLink && ::fstatat(dirFd, entry->d_name, &info, 0) == 0)
+            item.isFolder = S_ISDIR(info.st_mode);
         entries.push_back(std::move(item));
     }
     ::closedir(dir);
@@ -106,10 +110,16 @@ bool DeleteMatchingPattern(UserInteraction* ui, const std::string& pattern)
         return true;
     const std::string folder = parts.folder.empty() ? std::string() : ToNativeSeparators(parts.folder);
     if (!HasWildcard(parts.name)) {
-        // A plain name needs no scan of the folder (clean-ups delete hundreds of known names).
+        // A plain name needs no scan of the folder (clean-ups delete hundreds of known names), nor a look
+        // before the removal: an absent name is done, a folder of that name is left alone.
         const std::string path = folder + parts.name;
+        SyncProfileBeforeFileAccess(path, true);
+        if (::unlink(path.c_str()) == 0) {
+            PumpMessages(ui);
+            return true;
+        }
         struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        if (errno == ENOENT || errno == ENOTDIR || ::lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
             return true;
         PumpMessages(ui);
         return DeleteOneFile(ui, path);

@@ -2,6 +2,7 @@
 #include "platform/file_stream.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -94,6 +95,36 @@ TEST(FileStream, MovedStreamKeepsFileAndMode)
     EXPECT_TRUE(second.WriteLine("V\\ID:1;"));
     EXPECT_TRUE(second.Close());
     EXPECT_EQ(test::ReadFileBytes(path), "V\\ID:1;\r\n");
+}
+
+// A stream read in large blocks keeps its block when it is moved, also onto a stream that is open: the
+// rest of the file reads on as it is, and the stream moved onto was closed with its writes.
+TEST(FileStream, MovedReadStreamReadsOnWithItsBlock)
+{
+    test::TempDir dir;
+    std::string bytes;
+    for (int i = 0; bytes.size() < 200000; ++i)
+        bytes += "D-1\\MN-1-" + std::to_string(i) + ":NAME" + std::to_string(i * 7) + ";\n";
+    const std::string path = dir.File("big.tmp");
+    {
+        FileStream out = FileStream::Open(path, "w");
+        ASSERT_TRUE(out.Write(bytes));
+        ASSERT_TRUE(out.Close());
+    }
+    std::string read(1000, '\0');
+    FileStream target = FileStream::Open(dir.File("other.tmp"), "w");
+    ASSERT_TRUE(target.Write("kept"));
+    {
+        FileStream first = FileStream::Open(path, "r");
+        ASSERT_TRUE(first);
+        ASSERT_EQ(std::fread(read.data(), 1, read.size(), first.Get()), read.size());
+        target = std::move(first);
+    }
+    EXPECT_EQ(test::ReadFileBytes(dir.File("other.tmp")), "kept");
+    char block[4096];
+    for (size_t got; (got = std::fread(block, 1, sizeof block, target.Get())) > 0;)
+        read.append(block, got);
+    EXPECT_EQ(read, bytes);
 }
 
 }  // namespace
