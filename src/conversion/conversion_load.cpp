@@ -2,6 +2,7 @@
 #include "conversion/conversion_load.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -9,7 +10,6 @@
 #include <map>
 #include <system_error>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -121,6 +121,50 @@ struct KeyNameEqual {
 template <class T>
 using LargeVector = std::vector<T, LargeBlockAllocator<T>>;
 
+// The measurement names taken (compared as conversion names are): a flat table, as a large file names
+// tens of thousands.
+class TakenNames {
+public:
+    void Reserve(std::size_t count)
+    {
+        names_.reserve(count);
+        if (count * 2 > slots_.size())
+            Rehash(std::bit_ceil(count * 2 + 16));
+    }
+    // False when an equal name is taken already.
+    bool Insert(std::string_view name)
+    {
+        if ((names_.size() + 1) * 2 > slots_.size())
+            Rehash(std::max<std::size_t>(64, slots_.size() * 2));
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = HashNoCase(name) & mask;; slot = (slot + 1) & mask) {
+            if (slots_[slot] == 0) {
+                names_.push_back(name);
+                slots_[slot] = static_cast<uint32_t>(names_.size());
+                return true;
+            }
+            if (EqualConversionNames(names_[slots_[slot] - 1], name))
+                return false;
+        }
+    }
+
+private:
+    void Rehash(std::size_t size)
+    {
+        slots_.assign(size, 0);
+        const std::size_t mask = size - 1;
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            std::size_t slot = HashNoCase(names_[i]) & mask;
+            while (slots_[slot] != 0)
+                slot = (slot + 1) & mask;
+            slots_[slot] = static_cast<uint32_t>(i + 1);
+        }
+    }
+
+    std::vector<std::string_view> names_;
+    std::vector<uint32_t> slots_;  // 1 + the index of a name in names_, 0 for a free slot
+};
+
 struct LoadState {
     UserInteraction* owner = nullptr;
     int edition = 0;
@@ -134,7 +178,7 @@ struct LoadState {
     std::vector<SplitComment> splitComments;
     std::vector<std::vector<uint32_t>> files;  // the groups of each new store file, in order
     std::deque<std::string> existingNames;  // names of the store before this load
-    std::unordered_set<std::string_view, NoCaseHash, NoCaseEqual> takenNames;
+    TakenNames takenNames;
     std::string_view currentName;          // the last DCN value met, for the messages
     unsigned measurements = 0;
     std::vector<std::string> written;      // files this load wrote (removed again on failure)
@@ -212,10 +256,20 @@ int GroupNumber(std::string_view command)
     return number;
 }
 
+// The conversion that each group number met now stands for. The numbers of a real file run from 1 to
+// about its count of conversions and are held in a table; others (a hostile file's) in a map.
 struct GroupIndex {
-    std::unordered_map<int, uint32_t> byNumber;
+    LargeVector<uint32_t> dense;  // by number: 1 + the conversion, 0 for a number not met
+    std::unordered_map<int, uint32_t> sparse;
     int lastNumber = -1;
     uint32_t lastIndex = 0;
+
+    [[nodiscard]] uint32_t& Slot(int number)
+    {
+        if (number >= 0 && static_cast<std::size_t>(number) < dense.size())
+            return dense[static_cast<std::size_t>(number)];
+        return sparse[number];
+    }
 };
 
 std::string_view TrimBlanks(std::string_view text)
@@ -248,17 +302,18 @@ void AddCommand(LoadState& state, GroupIndex& groupIndex, std::string_view comma
     const auto length = static_cast<long>(command.size() + 2);  // its ';' and line feed
     const bool names = loaded.valueLength != 0 && IsConversionNameCode(TrimBlanks(code));
     if (number != groupIndex.lastNumber || (names && state.groups[groupIndex.lastIndex].hasNameCommand)) {
-        auto [found, added] = groupIndex.byNumber.try_emplace(number, static_cast<uint32_t>(state.groups.size()));
-        const bool repeats = !added && names && state.groups[found->second].hasNameCommand;
+        uint32_t& slot = groupIndex.Slot(number);
+        const bool added = slot == 0;
+        const bool repeats = !added && names && state.groups[slot - 1].hasNameCommand;
         if (added || repeats) {
-            found->second = static_cast<uint32_t>(state.groups.size());
+            slot = static_cast<uint32_t>(state.groups.size()) + 1;
             LoadGroup group;
             group.number = number;
             group.repeatsNumber = repeats;
             state.groups.push_back(std::move(group));
         }
         groupIndex.lastNumber = number;
-        groupIndex.lastIndex = found->second;
+        groupIndex.lastIndex = slot - 1;
     }
     if (names)
         state.groups[groupIndex.lastIndex].hasNameCommand = true;
@@ -283,6 +338,7 @@ void ParseScratchCommands(LoadState& state)
     state.keys.reserve(commands);
     state.groups.reserve(commands / 8 + 16);  // a real conversion has eight or more commands
     GroupIndex groupIndex;
+    groupIndex.dense.assign(commands / 4 + 1024, 0);
     ForEachScratchCommand(state, [&](std::string_view command) { AddCommand(state, groupIndex, command); });
 }
 
@@ -425,7 +481,7 @@ void TakeNameCommand(LoadState& state, uint32_t index, std::size_t fileNumber, s
                                         "removed.", Shown(name).c_str()));
         return;
     }
-    if (!state.takenNames.insert(name).second) {
+    if (!state.takenNames.Insert(name)) {
         group.rejected = true;
         WriteMessageToFile(state.owner, kErrorLogName, kMsgDuplicateMeasurement,
                            kCaptionErrorReadingConversions, name);
@@ -723,7 +779,7 @@ void TakeExistingNames(LoadState& state, const std::string& folder, long first)
 {
     for (long i = 0; i < first; ++i)
         for (std::string& name : ProfileSectionNames(folder + ConversionFileName(i)))
-            state.takenNames.insert(state.existingNames.emplace_back(std::move(name)));
+            (void)state.takenNames.Insert(state.existingNames.emplace_back(std::move(name)));
 }
 
 void DeleteScratchFiles(const std::string& folder)
@@ -777,7 +833,7 @@ bool LoadConversionStore(UserInteraction* owner, int edition)
         return false;
     DeleteScratchFiles(folder);
     ParseScratchCommands(state);
-    state.takenNames.reserve(state.groups.size() * 2);
+    state.takenNames.Reserve(state.groups.size());
     DealGroupsToFiles(state);
     SplitLargeConversionFiles(state);
     TakeExistingNames(state, folder, first);

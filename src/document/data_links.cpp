@@ -243,8 +243,6 @@ int FindDataLinkInFolder(UserInteraction* ui, char letter, std::string_view name
 
 namespace {
 
-constexpr char kIndexedLetters[] = {'P', 'B', 'S'};
-
 // A name as EqualNoCase compares it: ASCII letters in lower case.
 std::string FoldedLinkName(std::string_view name)
 {
@@ -254,34 +252,30 @@ std::string FoldedLinkName(std::string_view name)
     return folded;
 }
 
-int IndexedLetter(char letter)
-{
-    const auto* found = std::find(std::begin(kIndexedLetters), std::end(kIndexedLetters), letter);
-    return found == std::end(kIndexedLetters) ? -1 : static_cast<int>(found - std::begin(kIndexedLetters));
-}
-
 }  // namespace
 
-DataLinkIndex::DataLinkIndex(UserInteraction* ui)
+DataLinkIndex::DataLinkIndex(UserInteraction* ui, std::string_view letters)
+    : letters_(letters.substr(0, kMaxLetters))
 {
     const std::string folder = WorkFolderPath();
     std::string fileName;
-    for (const char letter : kIndexedLetters) {
+    for (std::size_t slot = 0; slot < letters_.size(); ++slot) {
+        const char letter = letters_[slot];
         for (int n = 1; !folder.empty() && n <= kMaxGroupNumber && DataLinkFileName(letter, n, &fileName); ++n) {
             FileStream file = FileStream::Open(folder + fileName, "r");
             if (!file)
                 break;
             const std::string name = ReadCode(ui, file, FormatText("%c-%d\\DLN", letter, n), 0);
             if (!name.empty())
-                (void)groups_[IndexedLetter(letter)].emplace(FoldedLinkName(name), n);
+                (void)groups_[slot].emplace(FoldedLinkName(name), n);
         }
     }
 }
 
 int DataLinkIndex::Find(char letter, std::string_view name) const
 {
-    const int slot = IndexedLetter(letter);
-    if (slot < 0 || name.empty())
+    const std::size_t slot = letters_.find(letter);
+    if (slot == std::string::npos || name.empty())
         return 0;
     const auto found = groups_[slot].find(FoldedLinkName(name));
     return found == groups_[slot].end() ? 0 : found->second;

@@ -37,17 +37,20 @@ inline constexpr int kMaxLinkNameLength = 32;
 [[nodiscard]] int FindDataLinkInFolder(UserInteraction* ui, char letter, std::string_view name,
                                        const std::string& folder);
 
-/// The link names of the work folder's P, B and S groups, read once: answers as FindDataLink does for a
-/// name those groups carry (the first group that carries it), without opening the group files again for
-/// every question. Valid while the group files stay as they were when it was made.
+/// The link names of the work folder's groups of |letters| (P, B and S: the link groups; D, B and S:
+/// the groups of the measurements), read once: answers as FindDataLink does for a name those groups
+/// carry (the first group that carries it), without opening the group files again for every question.
+/// Valid while the group files stay as they were when it was made.
 class DataLinkIndex {
 public:
-    explicit DataLinkIndex(UserInteraction* ui);
-    /// n when link group n of |letter| ('P', 'B' or 'S') carries |name|; 0 when none does.
+    explicit DataLinkIndex(UserInteraction* ui, std::string_view letters = "PBS");
+    /// n when group n of |letter| (one of the letters) carries |name|; 0 when none does.
     [[nodiscard]] int Find(char letter, std::string_view name) const;
 
 private:
-    std::map<std::string, int> groups_[3];  // by the name, ASCII letters in lower case
+    static constexpr std::size_t kMaxLetters = 4;
+    std::string letters_;
+    std::map<std::string, int> groups_[kMaxLetters];  // by the name, ASCII letters in lower case
 };
 
 /// P-n\DLN of P group work file n, read without limit; empty when n is outside 1..99, the file is

@@ -1,6 +1,7 @@
 // src/pcm/measurement_name_registry.cpp: the registry of measurement names per data link of the open document.
 #include "pcm/measurement_name_registry.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -26,16 +27,35 @@ constexpr int kMsgNameInOtherStream = 455;
 constexpr int kMsgSharedNamesFound = 456;
 constexpr int kMsgSharedNameChange = -457;
 
-// One registered name: as first written, and the number of its data link.
-struct RegisteredName {
-    std::string name;
-    int link = 0;
+[[nodiscard]] char FoldedChar(char c)
+{
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+// Names hashed and compared as folded to lower case, without making the folded copy.
+struct FoldedHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const
+    {
+        std::size_t hash = 14695981039346656037ull;
+        for (const char c : name)
+            hash = (hash ^ static_cast<unsigned char>(FoldedChar(c))) * 1099511628211ull;
+        return hash;
+    }
+};
+struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const
+    {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldedChar(x) == FoldedChar(y); });
+    }
 };
 
 struct MeasurementNameRegistry {
-    // Keyed by the name folded to lower case: names compare without regard to case. Tens of thousands
-    // of names are registered at every open, so lookups are hashed.
-    std::unordered_map<std::string, RegisteredName> names;
+    // Each name as first written, with the number of its data link; names compare without regard to
+    // case. Tens of thousands of names are registered at every open, so lookups are hashed.
+    std::unordered_map<std::string, int, FoldedHash, FoldedEqual> names;
     RowTable undo{2};                                         // rows removed during the edit
     std::set<std::string> added;                              // names added during the edit (folded)
     bool check = true;
@@ -51,7 +71,7 @@ MeasurementNameRegistry& Registry()
 {
     std::string folded(name);
     for (char& c : folded)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = FoldedChar(c);
     return folded;
 }
 
@@ -139,54 +159,18 @@ bool ReadNamesFromFile(UserInteraction* ui, char letter, const std::string& file
     return ReadNamesWithReader(ui, letter, fileName, names);
 }
 
-// Where the measurement group of each link lies: the DLN of every D, B and S group read once, so that
-// gathering all links does not search the groups again per link. The first group of a name counts.
-class MeasurementGroupIndex {
-public:
-    explicit MeasurementGroupIndex(UserInteraction* ui)
-    {
-        for (const char letter : kLetters) {
-            std::string fileName;
-            for (int n = 1; DataLinkFileName(letter, n, &fileName); ++n) {
-                FileStream file = OpenWorkFile("%s", "r", fileName.c_str());
-                if (!file)
-                    break;
-                const char* link = Reader().FindValue(ui, file, nullptr, "%c-%d\\DLN", 0, letter, n);
-                if (link != nullptr)
-                    (void)groups_[LetterIndex(letter)].emplace(Folded(link), n);
-            }
-        }
-    }
-    // The group number of |name| for |letter|; 0 when no such group carries it.
-    [[nodiscard]] int Find(char letter, std::string_view name) const
-    {
-        const auto& groups = groups_[LetterIndex(letter)];
-        const auto found = groups.find(Folded(name));
-        return found == groups.end() ? 0 : found->second;
-    }
-    static constexpr char kLetters[] = {'D', 'B', 'S'};
-
-private:
-    [[nodiscard]] static size_t LetterIndex(char letter) { return letter == 'D' ? 0 : letter == 'B' ? 1 : 2; }
-    [[nodiscard]] static std::string Folded(std::string_view text)
-    {
-        std::string folded(text);
-        for (char& c : folded)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return folded;
-    }
-    std::map<std::string, int> groups_[3];
-};
+// The groups that hold a link's measurement names, in the order they are looked for.
+constexpr char kMeasurementGroupLetters[] = "DBS";
 
 // ReadDataLinkMeasurementNames telling a cancel apart: false when the user cancelled. The group is
-// looked up in |index| when given, else searched.
+// looked up in |index| (made over kMeasurementGroupLetters) when given, else searched.
 bool ReadLinkNames(UserInteraction* ui, std::string_view linkName, std::vector<std::string>& names,
-                   const MeasurementGroupIndex* index)
+                   const DataLinkIndex* index)
 {
     names.clear();
     if (linkName.empty())
         return true;
-    for (const char letter : MeasurementGroupIndex::kLetters) {
+    for (const char letter : std::string_view(kMeasurementGroupLetters)) {
         const int n = index != nullptr ? index->Find(letter, linkName) : FindDataLink(ui, letter, linkName);
         std::string fileName;
         if (n >= 1 && DataLinkFileName(letter, n, &fileName))
@@ -200,8 +184,8 @@ bool GatherLinkNames(const std::vector<std::string>& names, int n, bool sharedFo
 {
     MeasurementNameRegistry& registry = Registry();
     for (const std::string& name : names) {
-        const auto [entry, added] = registry.names.try_emplace(FoldedName(name), RegisteredName{name, n});
-        if (!added && entry->second.link != n)
+        const auto [entry, added] = registry.names.try_emplace(name, n);
+        if (!added && entry->second != n)
             sharedFound = true;
     }
     return sharedFound;
@@ -238,7 +222,7 @@ bool RebuildMeasurementNameRegistry(UserInteraction* ui)
     ResetMeasurementNameRegistry();
     bool sharedFound = false;
     std::vector<std::string> names;
-    const MeasurementGroupIndex index(ui);
+    const DataLinkIndex index(ui, kMeasurementGroupLetters);
     for (int n = 1;; ++n) {
         const std::string link = GetPcmLinkName(n);
         if (link.empty())
@@ -279,13 +263,13 @@ bool RegisterMeasurementName(UserInteraction* ui, std::string_view name, int lin
 {
     MeasurementNameRegistry& registry = Registry();
     const std::string key(name);
-    const auto [entry, added] = registry.names.try_emplace(FoldedName(key), RegisteredName{key, linkNumber});
+    const auto [entry, added] = registry.names.try_emplace(key, linkNumber);
     if (!added) {
-        if (entry->second.link == linkNumber || !registry.check)
+        if (entry->second == linkNumber || !registry.check)
             return true;
         if (ui != nullptr)
             (void)DisplayErrorMessage(ui, kMsgNameInOtherStream, kCaptionVexaError, kIconInformation, key,
-                                      std::to_string(entry->second.link));
+                                      std::to_string(entry->second));
         return false;
     }
     registry.added.insert(FoldedName(key));
@@ -301,8 +285,8 @@ bool IsMeasurementNameInOtherLink(std::string_view name, int linkNumber)
 int MeasurementNameLinkNumber(std::string_view name)
 {
     const auto& names = Registry().names;
-    const auto found = names.find(FoldedName(name));
-    return found == names.end() ? 0 : found->second.link;
+    const auto found = names.find(name);
+    return found == names.end() ? 0 : found->second;
 }
 
 int MeasurementNameCount()
@@ -314,22 +298,22 @@ bool UnregisterMeasurementName(const char* name)
 {
     MeasurementNameRegistry& registry = Registry();
     // A name added during the edit was not there before it: a rollback must not bring it back.
-    const auto save = [&registry](const RegisteredName& entry) {
-        if (registry.added.erase(FoldedName(entry.name)) > 0)
+    const auto save = [&registry](const std::string& written, int link) {
+        if (registry.added.erase(FoldedName(written)) > 0)
             return;
-        if (registry.undo.AddRow(entry.name.c_str()))
-            (void)registry.undo.SetCell(1, std::to_string(entry.link).c_str());
+        if (registry.undo.AddRow(written.c_str()))
+            (void)registry.undo.SetCell(1, std::to_string(link).c_str());
     };
     if (name == nullptr) {
-        for (const auto& [folded, entry] : registry.names)
-            save(entry);
+        for (const auto& [written, link] : registry.names)
+            save(written, link);
         registry.names.clear();
         return true;
     }
-    const auto found = registry.names.find(FoldedName(name));
+    const auto found = registry.names.find(std::string_view(name));
     if (found == registry.names.end())
         return false;
-    save(found->second);
+    save(found->first, found->second);
     registry.names.erase(found);
     return true;
 }
@@ -342,7 +326,7 @@ void EndMeasurementNameEdit(bool keep)
             registry.names.erase(folded);
         for (bool more = registry.undo.FindRow(nullptr); more; more = registry.undo.NextRow()) {
             const std::string name = registry.undo.CellText(0);
-            registry.names.try_emplace(FoldedName(name), RegisteredName{name, std::atoi(registry.undo.CellText(1))});
+            registry.names.try_emplace(name, std::atoi(registry.undo.CellText(1)));
         }
     }
     registry.added.clear();

@@ -1,6 +1,7 @@
 // tests/conversion/conversion_load_test.cpp: C groups of an opened file dealt into the conversion store.
 #include "conversion/conversion_load.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -89,6 +90,27 @@ TEST_F(ConversionLoadTest, LaterDuplicateIsDroppedWholeAndMarksTheDocumentChange
     EXPECT_EQ(duplicates, 2) << log;
     EXPECT_NE(log.find("'x'"), std::string::npos) << log;
     EXPECT_NE(log.find("'existing'"), std::string::npos) << log;
+}
+
+// Many names, more than the table of taken names was first made for: a name taken before the load or
+// earlier in it, in any case, is still found once the table has grown.
+TEST_F(ConversionLoadTest, DuplicatesAmongManyNamesAreFoundWhateverTheirCase)
+{
+    std::string existing;
+    for (int n = 1; n <= 150; ++n)
+        existing += "[OLD" + std::to_string(n) + "]\nDCT=NON\n";
+    Write(ConversionFileName(0), existing);
+    WriteScratch(SimpleGroups(1, 200, "new") + "C-201\\DCN:old7;\nC-202\\DCN:NEW3;\nC-203\\DCN:Old150;\n" +
+                 "C-204\\DCN:NEW200;\nC-205\\DCN:new201;\n");
+    ASSERT_TRUE(LoadConversionStore(nullptr, 2011));
+    const std::vector<std::string> names = AllNames();
+    EXPECT_EQ(names.size(), 150u + 200u + 1u);
+    EXPECT_NE(std::find(names.begin(), names.end(), "new201"), names.end());
+    const std::string log = Bytes(kErrorLogName);
+    int duplicates = 0;
+    for (std::size_t at = log.find("#317"); at != std::string::npos; at = log.find("#317", at + 1))
+        ++duplicates;
+    EXPECT_EQ(duplicates, 4) << log;
 }
 
 TEST_F(ConversionLoadTest, NameMayFollowTheOtherCommandsOfItsGroup)

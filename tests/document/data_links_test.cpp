@@ -35,23 +35,31 @@ TEST_F(DataLinksTest, FindDataLinkAnswersNumberFreeNumberOrZero)
 }
 
 // The index answers every name as FindDataLink does where that finds a group (and 0 where it does not):
-// the first group carrying the name, without regard to ASCII case; no S links before 2005.
+// the first group carrying the name, without regard to ASCII case; no S links before 2005. It answers
+// only for the letters it was made over (the link groups P, B, S, or the measurement groups D, B, S).
 TEST_F(DataLinksTest, DataLinkIndexAnswersAsFindDataLink)
 {
     for (const int edition : {2004, 2007}) {
         SCOPED_TRACE(edition);
         LoadText("P-1\\DLN:First;\nP-2\\DLN:Second;\nP-3\\DLN:first;\nP-4\\DLN:;\nP-5\\DLN:\xC9t\xE9;\n"
+                 "D-1\\DLN:Second;\nD-2\\DLN:FIRST;\nD-3\\DLN:first;\n"
                  "B-1\\DLN:Bus;\nS-1\\DLN:Msg;\nS-2\\DLN:Second;\n",
                  edition);
-        const DataLinkIndex index(nullptr);
-        for (const char letter : {'P', 'B', 'S', 'D', 'p'}) {
-            for (const char* name : {"First", "FIRST", "second", "", "Missing", "Bus", "msg", "\xC9t\xE9", "\xE9t\xE9"}) {
-                SCOPED_TRACE(std::string(1, letter) + " " + name);
-                const int found = FindDataLink(nullptr, letter, name);
-                EXPECT_EQ(index.Find(letter, name), found > 0 ? found : 0);
+        for (const std::string_view letters : {"PBS", "DBS"}) {
+            SCOPED_TRACE(letters);
+            const DataLinkIndex index(nullptr, letters);
+            for (const char letter : {'P', 'B', 'S', 'D', 'p'}) {
+                for (const char* name :
+                     {"First", "FIRST", "second", "", "Missing", "Bus", "msg", "\xC9t\xE9", "\xE9t\xE9"}) {
+                    SCOPED_TRACE(std::string(1, letter) + " " + name);
+                    const int found = FindDataLink(nullptr, letter, name);
+                    const bool indexed = letters.find(letter) != std::string_view::npos;
+                    EXPECT_EQ(index.Find(letter, name), indexed && found > 0 ? found : 0);
+                }
             }
         }
-        EXPECT_EQ(index.Find('P', "FIRST"), 1) << "the first group of a name";
+        EXPECT_EQ(DataLinkIndex(nullptr).Find('P', "FIRST"), 1) << "the first group of a name";
+        EXPECT_EQ(DataLinkIndex(nullptr, "DBS").Find('D', "first"), 2) << "the first group of a name";
     }
 }
 
