@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/clock.h"
 #include "platform/text_format.h"
 
 namespace vexa {
@@ -386,13 +386,6 @@ void Parse(ProfileFile& file, std::string_view bytes)
 
 // ---------------------------------------------------------------------------------------------------
 // The file on disk
-
-int64_t CoarseMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 FileSignature SignatureOf(const struct stat& info)
 {

@@ -1,7 +1,6 @@
 // src/toolkit/ui/qt_user_interaction.cpp: message boxes, status forwarding and busy-popup polling over Qt.
 #include "toolkit/ui/qt_user_interaction.h"
 
-#include <chrono>
 #include <utility>
 
 #include <QApplication>
@@ -11,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/clock.h"
 #include "platform/text_codec.h"
 #include "toolkit/ui/cancel_window.h"
 #include "toolkit/ui/enter_value_box.h"
@@ -115,10 +115,7 @@ void BuildMessageBox(QMessageBox& box, MessageStyle style, std::vector<Answer>* 
 
 QtUserInteraction::QtUserInteraction(QWidget* owner)
     : owner_(owner),
-      clock_([] {
-          using namespace std::chrono;
-          return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-      })
+      clock_(CoarseMilliseconds)
 {
 }
 
