@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "parserkit/translator_sdk.h"
+#include "platform/memory_hints.h"
 #include "platform/text_format.h"
 
 namespace vexa {
@@ -61,25 +62,42 @@ std::pair<uint32_t, size_t> NameHash(std::string_view name)
 
 void TranslatorSdk::SortConversionIndex()
 {
-    // Stable, so that of two equal names the one defined first is found. The keys are sorted, then
-    // the entries moved into their order.
-    std::vector<NameKey> keys;
+    // Of two equal names the one defined first comes first (the entry numbers break ties), so that
+    // the search finds it. The keys are sorted in a large block (a fault per small page of a fresh
+    // vector cost more than the sort), then the entries moved into their order in place.
+    std::vector<NameKey, LargeBlockAllocator<NameKey>> keys;
     keys.reserve(conversionIndex_.size());
     for (size_t i = 0; i < conversionIndex_.size(); ++i)
         keys.push_back(KeyOf(conversionIndex_[i].name, static_cast<uint32_t>(i)));
     const auto less = [this](const NameKey& a, const NameKey& b) {
         if (a.words != b.words)
             return a.words < b.words;
-        if (a.length <= 32 || b.length <= 32)
+        if (a.length != b.length && (a.length <= 32 || b.length <= 32))
             return a.length < b.length;
-        return conversionIndex_[a.entry].name < conversionIndex_[b.entry].name;  // alike in their first 32 bytes
+        if (a.length > 32 && b.length > 32) {  // alike in their first 32 bytes
+            const int order = conversionIndex_[a.entry].name.compare(conversionIndex_[b.entry].name);
+            if (order != 0)
+                return order < 0;
+        }
+        return a.entry < b.entry;
     };
-    std::stable_sort(keys.begin(), keys.end(), less);
-    std::vector<ConversionIndexEntry> sorted;
-    sorted.reserve(conversionIndex_.size());
-    for (const NameKey& key : keys)
-        sorted.push_back(std::move(conversionIndex_[key.entry]));
-    conversionIndex_ = std::move(sorted);
+    std::sort(keys.begin(), keys.end(), less);
+    // Each cycle of the order is followed once; a key's entry becomes its own place when done.
+    for (size_t start = 0; start < keys.size(); ++start) {
+        if (keys[start].entry == start)
+            continue;
+        ConversionIndexEntry held = std::move(conversionIndex_[start]);
+        for (size_t at = start;;) {
+            const size_t source = keys[at].entry;
+            keys[at].entry = static_cast<uint32_t>(at);
+            if (source == start) {
+                conversionIndex_[at] = std::move(held);
+                break;
+            }
+            conversionIndex_[at] = std::move(conversionIndex_[source]);
+            at = source;
+        }
+    }
     for (size_t i = 0; i + 1 < conversionIndex_.size(); ++i) {
         if (keys[i].words == keys[i + 1].words && keys[i].length == keys[i + 1].length &&
             conversionIndex_[i].name == conversionIndex_[i + 1].name)

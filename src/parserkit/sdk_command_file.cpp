@@ -11,6 +11,8 @@
 #include <new>
 #include <string>
 
+#include "platform/memory_hints.h"
+
 namespace vexa {
 
 namespace {
@@ -23,7 +25,7 @@ namespace {
 // FNV-1a over the upper-case fold, so that codes equal without regard to case hash alike.
 constexpr uint64_t kHashStart = 14695981039346656037ULL;
 
-// Spreads the bits of a hash over its low ones, which pick the slot.
+// Spreads the bits of a hash over all of them: its top bits pick a command's group, its low ones tag it.
 [[nodiscard]] inline uint64_t Mixed(uint64_t hash)
 {
     hash ^= hash >> 33;
@@ -146,7 +148,8 @@ std::unique_ptr<SdkCommandFile> SdkCommandFile::ReadStream(TmatsReader& reader, 
 
 std::unique_ptr<SdkCommandFile> SdkCommandFile::FromSharedText(const std::string& path,
                                                                std::shared_ptr<const std::string> text,
-                                                               const std::vector<Run>& runs, size_t count)
+                                                               const std::vector<Run>& runs, size_t count,
+                                                               std::shared_ptr<SdkIndexMemory> memory)
 {
     auto file = std::make_unique<SdkCommandFile>();
     file->path_ = path;
@@ -154,6 +157,10 @@ std::unique_ptr<SdkCommandFile> SdkCommandFile::FromSharedText(const std::string
     if (!file->shared_)
         return file;
     file->text_ = *file->shared_;
+    if (memory) {
+        file->indexMemory_ = std::move(memory);
+        file->entries_ = decltype(file->entries_)(SdkIndexAllocator<Entry>(file->indexMemory_.get()));
+    }
     file->entries_.reserve(count);
     for (const Run& run : runs)
         file->AddWrittenCommands(run.start, std::min(run.end, file->text_.size()));
@@ -211,38 +218,102 @@ const std::vector<SdkCommandFile::Command>& SdkCommandFile::Commands() const
 
 void SdkCommandFile::FreeMemory::operator()(void* memory) const
 {
-    std::free(memory);
+    if (owned)
+        std::free(memory);
+}
+
+template <class T>
+std::unique_ptr<T[], SdkCommandFile::FreeMemory> SdkCommandFile::TakeMemory(size_t count, bool zeroed) const
+{
+    count = std::max<size_t>(count, 1);
+    if (count > SIZE_MAX / sizeof(T))
+        throw std::bad_alloc();
+    if (indexMemory_) {
+        void* memory = indexMemory_->Take(count * sizeof(T));
+        if (zeroed)
+            std::memset(memory, 0, count * sizeof(T));
+        return std::unique_ptr<T[], FreeMemory>(static_cast<T*>(memory), FreeMemory{false});
+    }
+    // Zeroed by the allocator: fresh memory is not written twice.
+    void* memory = zeroed ? std::calloc(count, sizeof(T)) : std::malloc(count * sizeof(T));
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    return std::unique_ptr<T[], FreeMemory>(static_cast<T*>(memory), FreeMemory{true});
+}
+
+SdkIndexMemory::~SdkIndexMemory()
+{
+    for (const Block& block : blocks_)
+        FreeLargeBlock(block.data, block.size);
+    if (scratch_.data != nullptr)
+        FreeLargeBlock(scratch_.data, scratch_.size);
+}
+
+void* SdkIndexMemory::Take(size_t bytes)
+{
+    // Each block as large as those before it together, from a small one (the files of a small TMATS
+    // file take little) up to several large pages; a larger request gets a block of its own size.
+    constexpr size_t kFirstBlockSize = size_t{64} << 10;
+    constexpr size_t kLargestBlockSize = size_t{16} << 20;
+    constexpr size_t kAlignment = 64;
+    if (bytes > SIZE_MAX - kAlignment)
+        throw std::bad_alloc();
+    bytes = (bytes + kAlignment - 1) & ~(kAlignment - 1);
+    if (blocks_.empty() || blocks_.back().size - used_ < bytes) {
+        size_t held = 0;
+        for (const Block& block : blocks_)
+            held += block.size;
+        const size_t size = std::max(bytes, std::clamp(held, kFirstBlockSize, kLargestBlockSize));
+        blocks_.reserve(blocks_.size() + 1);
+        blocks_.push_back({AllocateLargeBlock(size), size});
+        used_ = 0;
+    }
+    void* memory = static_cast<char*>(blocks_.back().data) + used_;
+    used_ += bytes;
+    return memory;
+}
+
+uint64_t* SdkIndexMemory::Scratch(size_t count)
+{
+    count = std::max<size_t>(count, 1);
+    if (count > SIZE_MAX / sizeof(uint64_t))
+        throw std::bad_alloc();
+    if (scratch_.size < count * sizeof(uint64_t)) {
+        // Grown by half again at least, so that files of rising sizes do not each make a new one.
+        const size_t size = std::max(count * sizeof(uint64_t), scratch_.size + scratch_.size / 2);
+        if (scratch_.data != nullptr)
+            FreeLargeBlock(scratch_.data, scratch_.size);
+        scratch_ = {nullptr, 0};  // none, should the allocation fail
+        scratch_ = {AllocateLargeBlock(size), size};
+    }
+    return static_cast<uint64_t*>(scratch_.data);
 }
 
 void SdkCommandFile::BuildIndex() const
 {
     indexed_ = true;
-    size_t size = 16;
-    while (size < entries_.size() * 2)
-        size *= 2;
-    // Zeroed by the allocator: fresh memory is not written twice.
-    slots_.reset(static_cast<Slot*>(std::calloc(size, sizeof(Slot))));
-    if (!slots_)
-        throw std::bad_alloc();
-    slotCount_ = size;
-    const size_t mask = size - 1;
-    // Slots hold 32-bit numbers: a file of more commands than that indexes its first ones only.
+    // Item numbers are 32-bit: a file of more commands than that indexes its first ones only.
     const size_t indexed = std::min<size_t>(entries_.size(), UINT32_MAX - 1);
-    valueOf_.reset(static_cast<uint32_t*>(std::calloc(std::max<size_t>(entries_.size(), 1), sizeof(uint32_t))));
-    if (!valueOf_)
-        throw std::bad_alloc();
+    valueOf_ = TakeMemory<uint32_t>(entries_.size(), true);
+    // The hash of each command's code, made once for the two walks below.
+    std::unique_ptr<uint64_t[], FreeMemory> ownHashes;
+    uint64_t* hashes = indexMemory_ ? indexMemory_->Scratch(indexed) : nullptr;
+    if (hashes == nullptr) {
+        ownHashes = TakeMemory<uint64_t>(indexed, false);
+        hashes = ownHashes.get();
+    }
     shapes_.fill(0);
     shapesOn_ = true;
     size_t shapeCount = 0;
+    size_t withValue = 0;
     for (size_t i = 0; i < indexed; ++i) {
         const Entry& entry = entries_[i];
         if (ValueOf(entry).empty())
             continue;
-        const std::string_view code = CodeOf(entry);
-        CodeHashes hashes;
-        hashes.On(code);
+        CodeHashes code;
+        code.On(CodeOf(entry));
         if (shapesOn_) {
-            const uint64_t value = hashes.Shape();
+            const uint64_t value = code.Shape();
             for (size_t slot = value & (kShapeSlots - 1);; slot = (slot + 1) & (kShapeSlots - 1)) {
                 if (shapes_[slot] == value)
                     break;
@@ -254,21 +325,55 @@ void SdkCommandFile::BuildIndex() const
                 }
             }
         }
-        const uint64_t hash = hashes.Code();
-        const auto tag = static_cast<uint32_t>(hash >> 32);
-        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-            Slot& held = slots_[slot];
-            if (held.command == 0) {
-                held.tag = tag;
-                held.command = static_cast<uint32_t>(i + 1);
-                valueOf_[i] = kAnswers;
-                break;
-            }
-            const std::string_view heldCode = CodeOf(entries_[held.command - 1]);
-            if (held.tag == tag && heldCode.size() == code.size() && EqualsNoCase(heldCode, code))
-                break;  // the first command with a value keeps the code
-        }
+        hashes[i] = code.Code();
+        valueOf_[i] = kAnswers;  // until an earlier command of its code turns up
+        ++withValue;
     }
+    // Up to four commands per group (a lookup reads their tags from one cache line): fewer groups
+    // take less fresh memory, which costs more than the lookups' few more tags.
+    groupBits_ = 4;
+    while (groupBits_ < 32 && (size_t{4} << groupBits_) < withValue)
+        ++groupBits_;
+    const size_t groupCount = size_t{1} << groupBits_;
+    const unsigned shift = 64 - groupBits_;
+    groups_ = TakeMemory<uint32_t>(groupCount + 1, true);
+    items_ = TakeMemory<Item>(withValue, false);
+    for (size_t i = 0; i < indexed; ++i) {
+        if (valueOf_[i] != 0)
+            ++groups_[hashes[i] >> shift];
+    }
+    for (size_t g = 1; g < groupCount; ++g)
+        groups_[g] += groups_[g - 1];
+    // Placed from the last command back, so that each group's end moves to its start and the
+    // group holds its commands in file order.
+    for (size_t i = indexed; i-- > 0;) {
+        if (valueOf_[i] != 0)
+            items_[--groups_[hashes[i] >> shift]] = {static_cast<uint32_t>(hashes[i]), static_cast<uint32_t>(i)};
+    }
+    groups_[groupCount] = static_cast<uint32_t>(withValue);
+    // The first command of each code answers for it; the others leave their groups, so that a
+    // group holds each code once however often a file repeats it.
+    uint32_t kept = 0;
+    for (size_t g = 0; g < groupCount; ++g) {
+        const uint32_t first = kept;
+        for (uint32_t k = groups_[g]; k < groups_[g + 1]; ++k) {
+            const Item item = items_[k];
+            const std::string_view code = CodeOf(entries_[item.command]);
+            bool repeated = false;
+            for (uint32_t j = first; j < kept && !repeated; ++j) {
+                if (items_[j].tag != item.tag)
+                    continue;
+                const std::string_view earlier = CodeOf(entries_[items_[j].command]);
+                repeated = earlier.size() == code.size() && EqualsNoCase(earlier, code);
+            }
+            if (repeated)
+                valueOf_[item.command] = 0;
+            else
+                items_[kept++] = item;
+        }
+        groups_[g] = first;
+    }
+    groups_[groupCount] = kept;
     values_.clear();
 }
 
@@ -295,8 +400,6 @@ bool SdkCommandFile::FindView(std::string_view prefix, std::string_view code, st
 size_t SdkCommandFile::FindCommand(std::string_view prefix, std::string_view code) const
 {
     EnsureIndex();
-    if (slotCount_ == 0)
-        return std::string_view::npos;
     const size_t length = prefix.size() + code.size();
     const size_t last = std::min(entries_.size(), cursor_ + kCursorWindow);
     for (size_t i = cursor_; i < last; ++i) {
@@ -311,18 +414,17 @@ size_t SdkCommandFile::FindCommand(std::string_view prefix, std::string_view cod
     hashes.On(code);
     if (shapesOn_ && !HasShape(hashes.Shape()))
         return std::string_view::npos;
-    const size_t mask = slotCount_ - 1;
     const uint64_t hash = hashes.Code();
-    const auto tag = static_cast<uint32_t>(hash >> 32);
-    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const Slot& held = slots_[slot];
-        if (held.command == 0)
-            return std::string_view::npos;
-        if (held.tag == tag && EqualsJoined(CodeOf(entries_[held.command - 1]), prefix, code)) {
-            cursor_ = held.command;
-            return held.command - 1;
+    const size_t group = hash >> (64 - groupBits_);
+    const auto tag = static_cast<uint32_t>(hash);
+    for (uint32_t k = groups_[group]; k < groups_[group + 1]; ++k) {
+        const Item& item = items_[k];
+        if (item.tag == tag && EqualsJoined(CodeOf(entries_[item.command]), prefix, code)) {
+            cursor_ = item.command + size_t{1};
+            return item.command;
         }
     }
+    return std::string_view::npos;
 }
 
 bool SdkCommandFile::HasShape(uint64_t shape) const

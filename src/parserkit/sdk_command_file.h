@@ -6,6 +6,8 @@
 #include <deque>
 #include <initializer_list>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,59 @@
 #include "document/tmats_reader.h"
 
 namespace vexa {
+
+/// Memory for the indexes of the many files a parse keeps: taken from large blocks (AllocateLargeBlock)
+/// and given back all at once, so that indexing a file does not fault page by page on fresh memory.
+/// Shared by the files it serves, so that it lives as long as the last of them.
+class SdkIndexMemory {
+public:
+    SdkIndexMemory() = default;
+    ~SdkIndexMemory();
+    SdkIndexMemory(const SdkIndexMemory&) = delete;
+    SdkIndexMemory& operator=(const SdkIndexMemory&) = delete;
+
+    /// |bytes| bytes (not zeroed), aligned for any index record; held until the memory goes.
+    [[nodiscard]] void* Take(size_t bytes);
+    /// Room for |count| hashes that one index uses while it is made; the next call may reuse it.
+    [[nodiscard]] uint64_t* Scratch(size_t count);
+
+private:
+    struct Block {
+        void* data;
+        size_t size;
+    };
+    std::vector<Block> blocks_;
+    size_t used_ = 0;  // of the last block
+    Block scratch_{nullptr, 0};
+};
+
+/// An allocator over SdkIndexMemory (none: the heap's); what it gives back stays with the memory.
+template <class T>
+struct SdkIndexAllocator {
+    using value_type = T;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+    SdkIndexMemory* memory = nullptr;
+    SdkIndexAllocator() = default;
+    explicit SdkIndexAllocator(SdkIndexMemory* from) noexcept : memory(from) {}
+    template <class U>
+    SdkIndexAllocator(const SdkIndexAllocator<U>& other) noexcept : memory(other.memory) {}
+    [[nodiscard]] T* allocate(size_t count)
+    {
+        if (memory == nullptr)
+            return std::allocator<T>().allocate(count);
+        if (count > SIZE_MAX / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(memory->Take(count * sizeof(T)));
+    }
+    void deallocate(T* data, size_t count) noexcept
+    {
+        if (memory == nullptr)
+            std::allocator<T>().deallocate(data, count);
+    }
+    template <class U>
+    bool operator==(const SdkIndexAllocator<U>& other) const noexcept { return memory == other.memory; }
+};
 
 /// The commands of one of the kit's temporary files, read once through the kit's command reader
 /// (so its substitutions apply) and indexed by code. A lookup costs no file read, so the many
@@ -48,10 +103,12 @@ public:
     /// The file at |path| whose commands are those of the |runs| of |text|, a text the file shares
     /// with others: the commands the kit wrote there, each as the command reader gave it (without
     /// substitutions) followed by a line end, |count| of them (a hint). What Read would give,
-    /// without reading the file back or copying its commands.
+    /// without reading the file back or copying its commands. With |memory| the file's command
+    /// records and its index are made there.
     [[nodiscard]] static std::unique_ptr<SdkCommandFile> FromSharedText(const std::string& path,
                                                                         std::shared_ptr<const std::string> text,
-                                                                        const std::vector<Run>& runs, size_t count);
+                                                                        const std::vector<Run>& runs, size_t count,
+                                                                        std::shared_ptr<SdkIndexMemory> memory = nullptr);
 
     /// The value of the first command whose code equals |code| without regard to case and whose
     /// value is not empty; null when there is none. The value lives as long as the file.
@@ -86,6 +143,10 @@ public:
 
     [[nodiscard]] const std::string& Path() const { return path_; }
 
+    /// The index is made in |memory| (shared with other files of the same parse) instead of memory
+    /// of the file's own; before the first lookup only.
+    void UseIndexMemory(std::shared_ptr<SdkIndexMemory> memory) { indexMemory_ = std::move(memory); }
+
 private:
     static std::unique_ptr<SdkCommandFile> ReadStream(TmatsReader& reader, const std::string& path,
                                                       FileStream& stream);
@@ -114,20 +175,27 @@ private:
     std::string texts_;  // the commands' texts, one after another, when the file holds its own
     std::shared_ptr<const std::string> shared_;  // the text the file shares with others, if any
     std::string_view text_;                      // texts_ or *shared_
-    std::vector<Entry> entries_;
-    // Open addressing over the codes folded to upper case: each slot holds 1 + the index of the
-    // first command with a value of its code (0: empty) and high bits of the code's hash, so that
-    // most probes of other codes never look at a command. The size is a power of two.
-    struct Slot {
-        uint32_t tag = 0;
-        uint32_t command = 0;
+    std::shared_ptr<SdkIndexMemory> indexMemory_;  // null: the file's own memory
+    std::vector<Entry, SdkIndexAllocator<Entry>> entries_;
+    // The commands that answer for their codes (folded to upper case), grouped by the top bits of
+    // the code's hash: group g is items_[groups_[g], groups_[g + 1]), in file order, each item with
+    // low bits of the hash beside it, so that most other codes are passed without looking at a
+    // command. Made by counting the groups' sizes and then placing each command, which walks the
+    // commands twice in order instead of probing a table once per command.
+    struct Item {
+        uint32_t tag;
+        uint32_t command;
     };
-    // The table and valueOf_ are zeroed by the allocator: fresh memory is not written twice.
+    // Raw memory of the file's own (null: none, or the index memory's).
     struct FreeMemory {
+        bool owned;  // false: the index memory's
         void operator()(void* memory) const;
     };
-    mutable std::unique_ptr<Slot[], FreeMemory> slots_;
-    mutable size_t slotCount_ = 0;
+    template <class T>
+    [[nodiscard]] std::unique_ptr<T[], FreeMemory> TakeMemory(size_t count, bool zeroed) const;
+    mutable std::unique_ptr<uint32_t[], FreeMemory> groups_;
+    mutable std::unique_ptr<Item[], FreeMemory> items_;
+    mutable unsigned groupBits_ = 0;  // 2^groupBits_ groups
     // Per command, in file order (lookups in file order read it in order): 0 when another command
     // answers for its code or it has no value, kAnswers when it answers and no lookup has asked for
     // it yet, else kFirstValue + the index of its value in values_.

@@ -187,6 +187,7 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
     groupKeyIndex_.clear();
     dCommandCount_ = 0;
     measurementFiles_.clear();
+    measurementIndexMemory_ = std::make_shared<SdkIndexMemory>();
     groupText_.reset();
     keptTexts_.clear();
     keptFileBytes_ = 0;
@@ -483,7 +484,7 @@ bool TranslatorSdk::KeepMeasurementFiles(SplitState& state)
     dCommandCount_ = dCommands;
     const std::shared_ptr<const std::string> text = state.text;
     double done = 0;
-    for (const auto& [fileNumber, runs] : state.measurementRuns) {
+    for (auto& [fileNumber, runs] : state.measurementRuns) {
         if (CancelRequested(owner_))
             return false;
         done += static_cast<double>(runs.commands);
@@ -492,8 +493,9 @@ bool TranslatorSdk::KeepMeasurementFiles(SplitState& state)
         const std::string name = MeasurementFileName(fileNumber);
         measurementFileNumbers_.insert(fileNumber);
         measurementFiles_[fileNumber] =
-            SdkCommandFile::FromSharedText(WorkFilePath("%s", name.c_str()), text, runs.runs, runs.commands);
-        KeepText(name, text, runs.runs, runs.commands);
+            SdkCommandFile::FromSharedText(WorkFilePath("%s", name.c_str()), text, runs.runs, runs.commands,
+                                           measurementIndexMemory_);
+        KeepText(name, text, std::move(runs.runs), runs.commands);
     }
     state.measurementRuns.clear();
     return true;

@@ -73,6 +73,7 @@ void TranslatorSdk::Init(int instance)
         numbers.clear();
     groupKeyIndex_.clear();
     measurementFiles_.clear();
+    measurementIndexMemory_.reset();
     measurementFileNumbers_.clear();
     groupText_.reset();
     keptTexts_.clear();
@@ -112,6 +113,7 @@ void TranslatorSdk::Reset()
     CloseConversionBucket();
     streamComment_.clear();
     measurementFiles_.clear();
+    measurementIndexMemory_.reset();
     measurementFileNumbers_.clear();
     for (std::set<int>& numbers : groupNumbers_)
         numbers.clear();
@@ -370,8 +372,14 @@ const SdkCommandFile* TranslatorSdk::SelectMeasurementBucket(long measurement)
 {
     const long bucket = BucketOf(measurement);
     const auto [held, added] = measurementFiles_.try_emplace(bucket);
-    if (added)
+    if (added) {
         held->second = OpenTemporaryFile(MeasurementFileName(bucket));
+        if (held->second) {
+            if (!measurementIndexMemory_)
+                measurementIndexMemory_ = std::make_shared<SdkIndexMemory>();
+            held->second->UseIndexMemory(measurementIndexMemory_);
+        }
+    }
     return held->second.get();
 }
 

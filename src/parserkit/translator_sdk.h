@@ -535,6 +535,8 @@ private:
     // Each measurement file is read once and kept until the reset: every stream's D group is spread
     // over all of them, so reading them again for each stream would cost the whole D group per stream.
     std::unordered_map<long, std::unique_ptr<SdkCommandFile>> measurementFiles_;
+    // Where the measurement files' indexes are made (they hold all of the D groups' commands).
+    std::shared_ptr<SdkIndexMemory> measurementIndexMemory_;
     // The temporary files as the split made them when it read without substitutions, by name: kept in
     // memory instead of written, as their path and their stretches of one of the split's texts (a large
     // file makes thousands of them, and writing and deleting them cost more than the parse itself).

@@ -2,8 +2,12 @@
 // parse keeps without reading them back.
 #include "parserkit/sdk_command_file.h"
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,6 +104,74 @@ TEST_F(ParserKitTest, CommandFileFindsEveryCodeOfALargeFile)
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(file->Find("d-1\\wp-1-1-1-1"), first);
     EXPECT_EQ(*first, "1");
+}
+
+// The index answers each code as a walk of the commands in file order does: the first command of the
+// code (without regard to case) that has a value. Files of sizes about the index's group counts, with
+// codes repeated in the other case, values given empty before they are given, commands without ':' and
+// codes no command has; a file read, and a file kept in index memory shared with another file.
+TEST_F(ParserKitTest, CommandFileLookupsEqualAWalkOfItsCommands)
+{
+    // The walk: each code's first value, folded codes as keys.
+    const auto walk = [](const SdkCommandFile& file) {
+        std::map<std::string, std::string> values;
+        for (size_t i = 0; i < file.CommandCount(); ++i) {
+            if (!file.ValueAt(i).empty())
+                values.try_emplace(UpperAscii(file.CodeAt(i)), file.ValueAt(i));
+        }
+        return values;
+    };
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        return text;
+    };
+    const auto memory = std::make_shared<SdkIndexMemory>();
+    for (const int count : {0, 1, 15, 16, 17, 33, 1000, 5000}) {
+        SCOPED_TRACE(count);
+        std::string text;
+        std::vector<std::string> codes = {"D-1\\MN-9-9", "D-1\\NONE", "", "D-1\\WP-1-1"};
+        for (int n = 1; n <= count; ++n) {
+            const std::string code = FormatText("D-1\\WP-1-%d", n);
+            codes.push_back(code);
+            if (n % 5 == 0)
+                text += code + ":;\n";
+            if (n % 4 == 0)
+                text += FormatText("d-1\\wp-1-%d:lower;\n", n);
+            text += code + FormatText(":%d;\n", n);
+            if (n % 3 == 0)
+                text += FormatText("d-1\\wp-1-%d:again;\n", n);
+            if (n % 7 == 0)
+                text += FormatText("D-1\\SOLE-%d;\n", n);
+        }
+        const std::string path = files_.File("walk.txt");
+        WriteFileBytes(path, text);
+        TmatsReader reader;
+        const auto read = SdkCommandFile::Read(reader, path);
+        const auto kept = SdkCommandFile::FromSharedText(path, std::make_shared<const std::string>(text),
+                                                         {{0, text.size()}}, 0, memory);
+        ASSERT_NE(read, nullptr);
+        ASSERT_NE(kept, nullptr);
+        ASSERT_EQ(kept->CommandCount(), read->CommandCount());
+        int wrong = 0;
+        for (const SdkCommandFile* file : {read.get(), kept.get()}) {
+            const std::map<std::string, std::string> values = walk(*file);
+            // Asked for out of file order too, so that the index answers and not the walk from the last one found.
+            for (const bool backwards : {true, false}) {
+                for (size_t k = 0; k < codes.size(); ++k) {
+                    const std::string& code = codes[backwards ? codes.size() - 1 - k : k];
+                    for (const std::string& asked : {code, lower(code)}) {
+                        const std::string* value = file->Find(asked);
+                        const auto found = values.find(UpperAscii(asked));
+                        const std::string expected = found != values.end() ? found->second : "(none)";
+                        if ((value != nullptr ? *value : "(none)") != expected && ++wrong <= 5)
+                            ADD_FAILURE() << asked << ": " << (value != nullptr ? *value : "(none)") << ", not "
+                                          << expected;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 // The parse keeps the measurement files it wrote without reading them: what it keeps must be what a
