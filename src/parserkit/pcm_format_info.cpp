@@ -729,11 +729,13 @@ void TranslatorSdk::NumberSubframeCells(int number, int locations, int depth)
 {
     const int w = wordsPerMinorFrame_;
     if (locations <= 0) {
+        // A depth below one (an ID counter that ends at frame 0) cycles as one frame deep.
+        const int cycle = std::max(depth, 1);
         for (int p = 1; p <= w; ++p) {
             if (wordPositions_[static_cast<size_t>(p)].subframe != number)
                 continue;
             for (int f = 1; f <= minorFramesPerMajorFrame_; ++f)
-                GetFrameCell(p, f)->locationNumber = ((f - 1) % depth) + 1;
+                GetFrameCell(p, f)->locationNumber = ((f - 1) % cycle) + 1;
             return;
         }
         return;

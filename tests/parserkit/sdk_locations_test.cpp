@@ -273,5 +273,19 @@ TEST_F(ParserKitTest, SubframesNumberTheirCells)
     EXPECT_NE(LogText().find("is already defined as a SUBFRAME or ID COUNTER"), std::string::npos);
 }
 
+// An ID counter that ends at frame 0 gives a subframe without a depth of its own no frames to cycle
+// through: its cells are all location 1, as in a subframe one frame deep.
+TEST_F(ParserKitTest, SubframeOfAnIdCounterEndingAtFrameZeroNumbersItsCellsOne)
+{
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, "P-1\\DLN:L;P-1\\F1:16;P-1\\MF\\N:8;P-1\\MF1:21;P-1\\ISF\\N:1;P-1\\ISF1-1:C;"
+                           "P-1\\ISF2-1:ID;P-1\\IDC1-1:1;P-1\\IDC6-1:0;P-1\\IDC7-1:1;P-1\\IDC8-1:15;P-1\\IDC9-1:0;"
+                           "P-1\\SF\\N-1:1;P-1\\SF1-1-1:A;P-1\\SF2-1-1:NO;P-1\\SF4-1-1-1:12;"));
+    (void)kit.ParseTmatsPcmFormatInfo(1, nullptr);
+    ASSERT_NE(kit.GetFrameCell(12, 8), nullptr);
+    for (int f = 1; f <= 8; ++f)
+        EXPECT_EQ(kit.GetFrameCell(12, f)->locationNumber, 1) << f;
+}
+
 }  // namespace
 }  // namespace vexa::test
