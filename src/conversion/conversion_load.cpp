@@ -2,7 +2,6 @@
 #include "conversion/conversion_load.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -23,6 +22,7 @@
 #include "platform/file_stream.h"
 #include "platform/ini_file.h"
 #include "platform/memory_hints.h"
+#include "platform/name_table.h"
 #include "platform/text_format.h"
 #include "resources/string_table.h"
 
@@ -121,48 +121,28 @@ struct KeyNameEqual {
 template <class T>
 using LargeVector = std::vector<T, LargeBlockAllocator<T>>;
 
-// The measurement names taken (compared as conversion names are): a flat table, as a large file names
-// tens of thousands.
+// The measurement names taken (compared as conversion names are), in a table over their list, as a
+// large file names tens of thousands.
 class TakenNames {
 public:
     void Reserve(std::size_t count)
     {
         names_.reserve(count);
-        if (count * 2 > slots_.size())
-            Rehash(std::bit_ceil(count * 2 + 16));
+        table_.Reserve(count);
     }
     // False when an equal name is taken already.
     bool Insert(std::string_view name)
     {
-        if ((names_.size() + 1) * 2 > slots_.size())
-            Rehash(std::max<std::size_t>(64, slots_.size() * 2));
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t slot = HashNoCase(name) & mask;; slot = (slot + 1) & mask) {
-            if (slots_[slot] == 0) {
-                names_.push_back(name);
-                slots_[slot] = static_cast<uint32_t>(names_.size());
-                return true;
-            }
-            if (EqualConversionNames(names_[slots_[slot] - 1], name))
-                return false;
-        }
+        const auto at = [this](uint32_t position) { return names_[position]; };
+        if (!table_.Insert(name, static_cast<uint32_t>(HashNoCase(name)), static_cast<uint32_t>(names_.size()), at))
+            return false;
+        names_.push_back(name);
+        return true;
     }
 
 private:
-    void Rehash(std::size_t size)
-    {
-        slots_.assign(size, 0);
-        const std::size_t mask = size - 1;
-        for (std::size_t i = 0; i < names_.size(); ++i) {
-            std::size_t slot = HashNoCase(names_[i]) & mask;
-            while (slots_[slot] != 0)
-                slot = (slot + 1) & mask;
-            slots_[slot] = static_cast<uint32_t>(i + 1);
-        }
-    }
-
     std::vector<std::string_view> names_;
-    std::vector<uint32_t> slots_;  // 1 + the index of a name in names_, 0 for a free slot
+    NameTable<NoCaseEqual> table_;
 };
 
 struct LoadState {

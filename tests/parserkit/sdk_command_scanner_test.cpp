@@ -27,6 +27,16 @@ std::vector<std::string> ReaderCommands(const std::string& path)
     return commands;
 }
 
+// A text of up to 200 of the characters the reader's rules tell apart, at random.
+std::string RandomRuleText(std::mt19937& random)
+{
+    static const std::string kAlphabet = std::string("ab:;\\ \t\r\n\x1A\x01" "\xe9" "COMENT") + '\0';
+    std::string text(random() % 200, ' ');
+    for (char& c : text)
+        c = kAlphabet[random() % kAlphabet.size()];
+    return text;
+}
+
 // The commands as the parse's pass reads them: the block reader, then the reader from a hand-over on.
 std::vector<std::string> ScannedCommands(const std::string& path, size_t blockSize, int* handOvers = nullptr)
 {
@@ -100,13 +110,9 @@ TEST(SdkCommandScanner, GivesTheReadersCommandsWhateverTheBytes)
     }
     // Texts of the characters the rules tell apart, at random (the same every run).
     std::mt19937 random(28);
-    std::string alphabet = "ab:;\\ \t\r\n\x1A\x01" "\xe9" "COMENT";
-    alphabet += '\0';
     int differing = 0;
     for (int n = 0; n < 400; ++n) {
-        std::string text(random() % 200, ' ');
-        for (char& c : text)
-            c = alphabet[random() % alphabet.size()];
+        const std::string text = RandomRuleText(random);
         WriteFileBytes(path, text);
         const std::vector<std::string> expected = ReaderCommands(path);
         for (const size_t blockSize : {size_t{1}, size_t{3}, size_t{16}}) {
@@ -200,13 +206,9 @@ TEST(SdkCommandScanner, ViewsOfATextGiveTheReadersCommands)
     }
     // Texts of the characters the rules tell apart, at random (the same every run).
     std::mt19937 random(29);
-    std::string alphabet = "ab:;\\ \t\r\n\x1A\x01" "\xe9" "COMENT";
-    alphabet += '\0';
     int differing = 0;
     for (int n = 0; n < 400; ++n) {
-        std::string text(random() % 200, ' ');
-        for (char& c : text)
-            c = alphabet[random() % alphabet.size()];
+        const std::string text = RandomRuleText(random);
         WriteFileBytes(path, text);
         if (ViewedCommands(path, text) != ReaderCommands(path) && ++differing <= 5)
             ADD_FAILURE() << "differs: " << ::testing::PrintToString(text);
