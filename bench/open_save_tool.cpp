@@ -2,16 +2,21 @@
 // outputs, so that the outputs of two builds can be compared byte for byte (scripts/compare_open_save.sh).
 //
 // Usage: open_save_tool OUTPUT_FOLDER FILE...  Each file is saved as OUTPUT_FOLDER/<its name>; a file
-// that does not open or save is named on stderr and the exit status is 1.
+// that does not open or save is named on stderr and the exit status is 1. With VEXA_LOAD_EVERY_LINK=1
+// every PCM link is loaded into the format window's stream and committed before the save, as a user
+// who opens and OKs each one.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "app/document_road.h"
 #include "document/app_globals.h"
+#include "document/data_links.h"
 #include "document/work_folder.h"
+#include "pcm/pcm_stream_load.h"
 
 int main(int argc, char** argv)
 {
@@ -26,6 +31,8 @@ int main(int argc, char** argv)
         return 2;
     }
     vexa::Globals().iniPath = vexa::WorkFolderPath() + "../" + folder + ".ini";
+    const char* loadLinks = std::getenv("VEXA_LOAD_EVERY_LINK");
+    const bool loadEveryLink = loadLinks != nullptr && std::string(loadLinks) == "1";
     const fs::path outputs = argv[1];
     int status = 0;
     for (int i = 2; i < argc; ++i) {
@@ -34,6 +41,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "open failed: %s\n", argv[i]);
             status = 1;
             continue;
+        }
+        for (int n = 1; loadEveryLink && !vexa::GetPcmLinkName(n).empty(); ++n) {
+            const std::string link = vexa::GetPcmLinkName(n);
+            if (vexa::LoadStream(nullptr, link.c_str()) != vexa::kLoadPcm || !vexa::CommitChanges(nullptr))
+                std::fprintf(stderr, "link %s did not load or commit: %s\n", link.c_str(), argv[i]);
         }
         if (!vexa::SaveTmatsFileAs(nullptr, output)) {
             std::fprintf(stderr, "save failed: %s\n", argv[i]);
