@@ -1,8 +1,10 @@
 // src/pcm/pcm_d_reader.cpp: the D group reader: split into chunk files, lists, measurement attributes and placement.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <map>
 #include <set>
+#include <string_view>
 #include <strings.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -78,8 +80,10 @@ using Slot = std::pair<int, int>;  // (list, measurement)
 
 // The value of a code in the chunk being read: where it stands, and whether the reader took it.
 struct IndexedValue {
-    size_t command = 0;   // in ChunkIndex::commands
-    size_t start = 0;     // of the value in that command
+    uint64_t hash = 0;       // of the code folded to upper case (CodeHash)
+    size_t command = 0;      // in ChunkIndex::commands
+    size_t codeLength = 0;   // the code is the command's text before |codeLength|
+    size_t start = 0;        // of the value in that command
     size_t length = 0;
     bool taken = false;
 };
@@ -90,18 +94,99 @@ struct SlotCommands {
     int highestThird = 0;          // the highest third index (location or entry) among them
 };
 
-// The commands of the chunk file being read, and the first non-empty value of each upper-case code
-// (prefix included). A measurement asks for many codes that are often missing, and a search of the
-// file for each would read the whole chunk every time. The commands are also gathered by measurement,
-// and those of no measurement apart, so that the load can keep what it does not read.
+[[nodiscard]] inline char FoldUpper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// FNV-1a over the upper-case fold of a code given in parts, so that codes equal without regard to
+// case hash alike, and a prefix and a code hash as their join.
+struct CodeHash {
+    uint64_t value = 14695981039346656037ULL;
+    CodeHash& On(std::string_view text)
+    {
+        for (const char c : text)
+            value = (value ^ static_cast<unsigned char>(FoldUpper(c))) * 1099511628211ULL;
+        return *this;
+    }
+    [[nodiscard]] uint64_t Mixed() const { return value ^ (value >> 29); }
+};
+
+[[nodiscard]] bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldUpper(a[i]) != FoldUpper(b[i]))
+            return false;
+    return true;
+}
+
+// The commands of the chunk file being read, and the first non-empty value of each code without
+// regard to case (prefix included). A measurement asks for many codes that are often missing, and a
+// search of the file for each would read the whole chunk every time; the table is keyed by views of
+// the commands' own codes, so that neither building it nor a lookup makes a string. The commands are
+// also gathered by measurement, and those of no measurement apart, so that the load can keep what it
+// does not read.
 struct ChunkIndex {
     const FileStream* file = nullptr;  // the stream the index was built from; null: no index
     long number = -1;
     std::vector<std::string> commands;
-    std::vector<IndexedValue*> valueOf;  // [command]: its value in |values| when it is the one indexed
-    std::unordered_map<std::string, IndexedValue> values;
+    std::vector<uint32_t> valueOf;       // [command]: 1 + its value in |values| when it is the one indexed, or 0
+    std::vector<IndexedValue> values;    // in file order
+    std::vector<uint32_t> table;         // open addressing over |values|: 0 empty, else 1 + the value's place
     std::map<Slot, SlotCommands> slots;
     std::vector<size_t> group;           // commands with fewer than two indices
+
+    [[nodiscard]] std::string_view CodeOf(const IndexedValue& value) const
+    {
+        return std::string_view(commands[value.command]).substr(0, value.codeLength);
+    }
+    // The value of the code |prefix| followed by |code| (without regard to case), or null.
+    [[nodiscard]] IndexedValue* Find(std::string_view prefix, std::string_view code)
+    {
+        if (table.empty())
+            return nullptr;
+        const uint64_t hash = CodeHash().On(prefix).On(code).Mixed();
+        const size_t mask = table.size() - 1;
+        for (size_t slot = hash & mask; table[slot] != 0; slot = (slot + 1) & mask) {
+            IndexedValue& value = values[table[slot] - 1];
+            if (value.hash != hash || value.codeLength != prefix.size() + code.size())
+                continue;
+            const std::string_view held = CodeOf(value);
+            if (EqualsNoCase(held.substr(0, prefix.size()), prefix) && EqualsNoCase(held.substr(prefix.size()), code))
+                return &value;
+        }
+        return nullptr;
+    }
+    // Adds |value| unless an earlier command holds its code; false when one does.
+    bool Add(const IndexedValue& value)
+    {
+        if ((values.size() + 1) * 2 > table.size())
+            Grow();
+        const std::string_view code = CodeOf(value);
+        const size_t mask = table.size() - 1;
+        size_t slot = value.hash & mask;
+        for (; table[slot] != 0; slot = (slot + 1) & mask) {
+            const IndexedValue& held = values[table[slot] - 1];
+            if (held.hash == value.hash && EqualsNoCase(CodeOf(held), code))
+                return false;
+        }
+        values.push_back(value);
+        table[slot] = static_cast<uint32_t>(values.size());
+        return true;
+    }
+    void Grow()
+    {
+        table.assign(std::max<size_t>(64, table.size() * 2), 0);
+        const size_t mask = table.size() - 1;
+        for (size_t k = 0; k < values.size(); ++k) {
+            size_t slot = values[k].hash & mask;
+            while (table[slot] != 0)
+                slot = (slot + 1) & mask;
+            table[slot] = static_cast<uint32_t>(k + 1);
+        }
+    }
 };
 
 ChunkIndex& ActiveChunkIndex()
@@ -130,7 +215,7 @@ DCapture& Capture()
 // True when the reader took the value of command |i| of the index.
 [[nodiscard]] bool IsTaken(const ChunkIndex& index, size_t i)
 {
-    return index.valueOf[i] != nullptr && index.valueOf[i]->taken;
+    return index.valueOf[i] != 0 && index.values[index.valueOf[i] - 1].taken;
 }
 
 void DropChunkIndex()
@@ -148,6 +233,7 @@ void DropChunkIndex()
     index.commands.clear();
     index.valueOf.clear();
     index.values.clear();
+    index.table.clear();
     index.slots.clear();
     index.group.clear();
 }
@@ -172,18 +258,17 @@ void BuildChunkIndex(FileStream& file, long number)
         } else {
             index.group.push_back(at);
         }
-        index.valueOf.push_back(nullptr);
+        index.valueOf.push_back(0);
         const size_t colon = command.find(':');
         size_t end = command.size();
         if (command[end - 1] == ';')
             --end;
-        if (colon != std::string::npos && end > colon + 1) {
-            const auto [value, added] =
-                index.values.try_emplace(UpperText(command.substr(0, colon)), IndexedValue{at, colon + 1, end - colon - 1});
-            if (added)
-                index.valueOf.back() = &value->second;
-        }
         index.commands.push_back(std::move(command));
+        if (colon != std::string::npos && end > colon + 1) {
+            const std::string_view code = std::string_view(index.commands.back()).substr(0, colon);
+            if (index.Add({CodeHash().On(code).Mixed(), at, colon, colon + 1, end - colon - 1, false}))
+                index.valueOf.back() = static_cast<uint32_t>(index.values.size());
+        }
     }
     std::rewind(file.Get());
     index.file = &file;
@@ -466,9 +551,10 @@ void ReadMeasurement(DRead& r, int n, int m)
 [[nodiscard]] int HighestListNumber()
 {
     int highest = 1;
-    for (const auto& [code, value] : ActiveChunkIndex().values) {
+    const ChunkIndex& index = ActiveChunkIndex();
+    for (const IndexedValue& value : index.values) {
         int list = 0;
-        (void)TmatsReader::ParseCode(code, nullptr, nullptr, &list);
+        (void)TmatsReader::ParseCode(index.CodeOf(value), nullptr, nullptr, &list);
         highest = std::max(highest, list);
     }
     return highest;
@@ -726,10 +812,10 @@ bool FindMeasurementText(UserInteraction* owner, FileStream& file, const std::st
 {
     ChunkIndex& index = ActiveChunkIndex();
     if (index.file == &file) {
-        const auto found = index.values.find(UpperText(prefix + code));
-        if (found == index.values.end())
+        IndexedValue* const found = index.Find(prefix, code);
+        if (found == nullptr)
             return false;
-        IndexedValue& indexed = found->second;
+        IndexedValue& indexed = *found;
         indexed.taken = true;
         // A value over its limit is found again by the command reader, which reports and cuts it.
         if (limit == 0 || indexed.length <= static_cast<size_t>(std::abs(limit))) {

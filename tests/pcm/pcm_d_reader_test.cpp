@@ -508,6 +508,29 @@ TEST_F(DGroupReaderTest, AFragmentWithoutTransferOrderDoesNotTakeThePreviousOne)
     EXPECT_EQ(At(28, 1, "SUB").fragmentTransferOrder, "");
 }
 
+// Codes are found whatever their case, and of a repeated code the first command with a value answers;
+// over more measurements than one chunk file holds, so that the lookups go through more than one index.
+TEST_F(DGroupReaderTest, CodesAreFoundWithoutRegardToCaseAndTheirFirstValueAnswers)
+{
+    LoadFormat("format.txt", 2007);
+    FakeUserInteraction ui;
+    std::string body;
+    const int count = kMeasurementsPerChunk + 20;
+    for (int m = 1; m <= count; ++m) {
+        const std::string key = "1-" + std::to_string(m);
+        body += "d-1\\mn-" + key + ":M" + std::to_string(m) + ";\nD-1\\Mn1-" + key + ":;\nD-1\\MN1-" + key +
+                ":OD;\nd-1\\mn1-" + key + ":EV;\nD-1\\lt-" + key + ":mf;\nD-1\\mF-" + key + ":" +
+                std::to_string(1 + m % 16) + ";\nD-1\\MN3-" + key + ":L;\nD-1\\mn3-" + key + ":M;\n";
+    }
+    EXPECT_EQ(LoadText(Group(count, body), &ui), 0) << Log();
+    for (const int m : {1, 99, 100, count}) {
+        const MeasurementLocation& record = At(1 + m % 16, 1, ("M" + std::to_string(m)).c_str());
+        EXPECT_EQ(record.parity, "OD") << m;
+        EXPECT_EQ(record.measurementTransferOrder, "L") << m;
+        EXPECT_EQ(record.locationType, "MF") << m;
+    }
+}
+
 // Measurements that place nothing without a message of the reading rules are logged, and their
 // commands are written back as they stand.
 TEST_F(DGroupReaderTest, MeasurementsThatPlaceNothingAreLoggedAndKept)
@@ -580,6 +603,9 @@ TEST_F(DGroupReaderTest, DetectsWordFrameOnlyStreams)
     const Case kCases[] = {
         {"format_2011.txt", 2009, "D-1\\LT-1-1:WDFR;\nD-1\\LT-1-2:wdfr;\n", true},
         {"format_2011.txt", 2009, "D-1\\LT-1-1:WDFR;\nD-1\\LT-1-2:MF;\n", false},
+        {"format_2011.txt", 2009, "d-1\\lt-1-1:WDFR;\nD-1\\LTX-1-2:MF;\nD-1\\LT:MF;\n", true},  // other codes
+        {"format_2011.txt", 2009, "D-1\\LT-1-1:WDFR;\nD-1\\LT-1-2:WDFRX;\n", false},
+        {"format_2011.txt", 2009, "D-1\\LT-1-1:WDFR;\nD-1\\LT-1-2:WDF;\n", false},
         {"format_2011.txt", 2001, "D-1\\LT-1-1:WDFR;\n", false},
         {"format.txt", 2009, "D-1\\LT-1-1:WDFR;\n", false},  // the format defines subframes
         {"format_2011.txt", 2009, "", false},
