@@ -1,6 +1,8 @@
 // tests/platform/text_format_test.cpp: printf formatting into std::string.
 #include "platform/text_format.h"
 
+#include <climits>
+#include <utility>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -30,6 +32,31 @@ TEST(FormatText, FormatsPrintfArguments)
     EXPECT_EQ(FormatText("%.0f%%", 42.4), "42%");
     EXPECT_EQ(FormatText("%s", ""), "");
     EXPECT_EQ(FormatThroughList("[vexa]V.V%2.2d", 7), "[vexa]V.V07");
+}
+
+// Formats of %d, %s and %% only are written without the C library's printf: the text must be the one
+// it writes, at the ends of the int range, for a null text (glibc writes "(null)"), past the first
+// buffer, and next to other conversions.
+TEST(FormatText, PlainFormatsWriteWhatPrintfWrites)
+{
+    const char* const noText = nullptr;
+    const std::string longName(300, 'n');
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-overflow"  // the null text is the point of one case
+    const std::pair<std::string, std::string> kCases[] = {
+        {FormatText("MN-%d-%d", 1, 20000), "MN-1-20000"},
+        {FormatText("%d|%d|%d", INT_MIN, INT_MAX, 0), "-2147483648|2147483647|0"},
+        {FormatText("%d%%", -7), "-7%"},
+        {FormatText("%s%sLT-%d", "D-1\\", noText, 3), "D-1\\(null)LT-3"},
+        {FormatText("no conversion"), "no conversion"},
+        {FormatText("%%%%"), "%%"},
+        {FormatText("%s-%d", longName.c_str(), 5), longName + "-5"},
+        {FormatText("%d,%5d,%s", 1, 2, "x"), "1,    2,x"},
+        {FormatThroughList("%s\\%s:%d;", "R-1", "N", 42), "R-1\\N:42;"},
+    };
+#pragma GCC diagnostic pop
+    for (const auto& [text, expected] : kCases)
+        EXPECT_EQ(text, expected);
 }
 
 TEST(FormatText, KeepsEveryCharacterAtAnyLength)
