@@ -280,8 +280,13 @@ std::string RenumberMeasurementCommand(const std::string& command, const std::st
         return command;
     const std::string ownPrefix = command.substr(0, backslash + 1);
     const bool samePrefix = ::strcasecmp(ownPrefix.c_str(), prefix.c_str()) == 0;
-    return (samePrefix ? ownPrefix : prefix) + command.substr(backslash + 1, dash - backslash - 1) +
-           FormatText("-%d-%d", list, measurement) + command.substr(pos);
+    const std::string& head = samePrefix ? ownPrefix : prefix;
+    const std::string numbers = FormatText("-%d-%d", list, measurement);
+    // Made in one piece: the commit renumbers every command of every measurement it writes back.
+    std::string renumbered;
+    renumbered.reserve(head.size() + (dash - backslash - 1) + numbers.size() + (command.size() - pos));
+    renumbered.append(head).append(command, backslash + 1, dash - backslash - 1).append(numbers).append(command, pos);
+    return renumbered;
 }
 
 std::uint64_t TextFingerprint(std::string_view text)
