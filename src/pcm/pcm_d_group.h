@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <string>
+#include <string_view>
 
 #include "document/error_log.h"
 #include "pcm/pcm_stream.h"
@@ -72,6 +73,13 @@ void SortCellChains();
 /// The same value read as a decimal integer (a negative value or no number reads 0); false when missing.
 [[nodiscard]] bool FindMeasurementInt(UserInteraction* owner, FileStream& file, const std::string& prefix,
                                       const std::string& code, int& value);
+/// The code of |command| as SplitCommand gives it (the text before the first ':', after the group's
+/// "X-n\\"), before SplitCommand leaves out its ';': a view into |command|.
+[[nodiscard]] std::string_view CommandCodeView(std::string_view command);
+/// Whether |part| with its ';' left out (as SplitCommand gives a code or a value) starts with |word|,
+/// or is |word| when |whole|; ASCII letters without regard to case. Tests a command's code or value
+/// without copying it out.
+[[nodiscard]] bool MatchesWithoutSemicolons(std::string_view part, std::string_view word, bool whole);
 /// Appends one line of the reader's own (a corrected count or interval) to the log |log|.
 void LogReaderNote(const char* log, const std::string& text);
 

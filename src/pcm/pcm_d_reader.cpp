@@ -320,9 +320,7 @@ void DeleteChunks(UserInteraction* owner, int d)
 
 [[nodiscard]] bool IsFilterStatement(const std::string& command)
 {
-    std::string code;
-    TmatsReader::SplitCommand(command, nullptr, &code, nullptr);
-    return code.size() >= 4 && ::strncasecmp(code.c_str(), "SMF\\", 4) == 0;
+    return MatchesWithoutSemicolons(CommandCodeView(command), "SMF\\", false);
 }
 
 // Appends |command| to chunk file |number|, switching the current chunk when needed.
@@ -838,6 +836,29 @@ bool FindMeasurementInt(UserInteraction* owner, FileStream& file, const std::str
     const bool found = FindMeasurementText(owner, file, prefix, code, 0, text);
     value = found ? std::max(TextToInt(text), 0) : 0;
     return found;
+}
+
+std::string_view CommandCodeView(std::string_view command)
+{
+    std::string_view code = command.substr(0, command.find(':'));
+    if (const size_t backslash = code.find('\\'); backslash != std::string_view::npos)
+        code.remove_prefix(backslash + 1);
+    return code;
+}
+
+bool MatchesWithoutSemicolons(std::string_view part, std::string_view word, bool whole)
+{
+    size_t matched = 0;
+    for (const char c : part) {
+        if (c == ';')
+            continue;
+        if (matched == word.size())
+            return !whole;
+        if (FoldUpper(c) != FoldUpper(word[matched]))
+            return false;
+        ++matched;
+    }
+    return matched == word.size();
 }
 
 void LogReaderNote(const char* log, const std::string& text)

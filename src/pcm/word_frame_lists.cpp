@@ -469,28 +469,6 @@ bool PlaceWordFrameFragment(UserInteraction* owner, const WordFrameFragment& ran
     return placed;
 }
 
-namespace {
-
-// Whether |part| with its ';' left out starts with |word| (the whole of it when |whole|), ASCII
-// letters without regard to case.
-[[nodiscard]] bool MatchesWithoutSemicolons(std::string_view part, std::string_view word, bool whole)
-{
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    size_t matched = 0;
-    for (const char c : part) {
-        if (c == ';')
-            continue;
-        if (matched == word.size())
-            return !whole;
-        if (upper(c) != upper(word[matched]))
-            return false;
-        ++matched;
-    }
-    return matched == word.size();
-}
-
-}  // namespace
-
 void DetectWordFrameOnlyStream(UserInteraction* owner)
 {
     PcmStream& stream = ThePcmStream();
@@ -511,14 +489,11 @@ void DetectWordFrameOnlyStream(UserInteraction* owner)
     int other = 0;
     for (std::string command; group && !(command = Reader().ReadCommand(group)).empty();) {
         // The code and the value as SplitCommand gives them, without copying them out.
-        const std::string_view text(command);
-        const size_t colon = text.find(':');
-        std::string_view code = text.substr(0, colon);
-        if (const size_t backslash = code.find('\\'); backslash != std::string_view::npos)
-            code.remove_prefix(backslash + 1);
-        if (!MatchesWithoutSemicolons(code, "LT-", false))
+        if (!MatchesWithoutSemicolons(CommandCodeView(command), "LT-", false))
             continue;
-        const std::string_view value = colon == std::string_view::npos ? std::string_view() : text.substr(colon + 1);
+        const size_t colon = command.find(':');
+        const std::string_view value =
+            colon == std::string::npos ? std::string_view() : std::string_view(command).substr(colon + 1);
         ++(MatchesWithoutSemicolons(value, "WDFR", true) ? wordFrame : other);
     }
     if (wordFrame > 0 && other == 0)

@@ -275,6 +275,34 @@ TEST_F(DGroupReaderTest, FilterStatementsGoToTheirOwnFileFrom2009)
     EXPECT_EQ(ThePcmStream().dGroupNumber, 1);
 }
 
+// The code and value tests read a command in place as SplitCommand would give it: the group's prefix
+// gone, ';' left out wherever it stands, ASCII letters in either case.
+TEST(CommandCodeView, MatchesTheCodeAndValueSplitCommandGives)
+{
+    struct Case {
+        const char* command;
+        const char* word;
+        bool whole;
+        bool matches;
+    };
+    const Case kCases[] = {
+        {"D-1\\SMF\\SN-1:A;", "SMF\\", false, true},
+        {"d-1\\smf\\mfot-1:Y;", "SMF\\", false, true},
+        {"D-1\\SM;F\\SN-1:A;", "SMF\\", false, true},  // a ';' a substitution put there
+        {"D-1\\SMF:A;", "SMF\\", false, false},
+        {"SMF\\N:2;", "SMF\\", false, false},  // the code is what follows the first '\\': "N"
+        {"D-1\\LT-1-1:WDFR;", "LT-", false, true},
+        {"D-1\\LT;", "LT-", false, false},
+        {"D-1\\LTX-1-1:WDFR;", "LT-", false, false},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(MatchesWithoutSemicolons(CommandCodeView(c.command), c.word, c.whole), c.matches) << c.command;
+    const std::pair<std::string_view, bool> kValues[] = {{"WDFR;", true}, {"wdfr", true}, {"WD;FR", true},
+                                                         {"WDFRX;", false}, {"WDF;", false}, {"", false}};
+    for (const auto& [value, matches] : kValues)
+        EXPECT_EQ(MatchesWithoutSemicolons(value, "WDFR", true), matches) << value;
+}
+
 // One case of the list and measurement problems: the D group, the boxes and their answers, the result.
 struct ProblemCase {
     const char* what;
