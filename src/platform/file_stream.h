@@ -8,6 +8,31 @@
 
 namespace vexa {
 
+/// The bytes that |file| has read ahead and not yet given out, as the next getc calls would give
+/// them (empty where the C library does not show its buffer: callers then read with getc).
+/// ConsumeBuffered gives out the first |count| of them, |count| at most the size of that view.
+[[nodiscard]] inline std::string_view BufferedInput(FILE* file)
+{
+#if defined(__GLIBC__)
+    // The same fields that glibc's getc_unlocked reads inline.
+    if (file->_IO_read_ptr < file->_IO_read_end)
+        return {file->_IO_read_ptr, static_cast<size_t>(file->_IO_read_end - file->_IO_read_ptr)};
+#else
+    (void)file;
+#endif
+    return {};
+}
+
+inline void ConsumeBuffered(FILE* file, size_t count)
+{
+#if defined(__GLIBC__)
+    file->_IO_read_ptr += count;
+#else
+    (void)file;
+    (void)count;
+#endif
+}
+
 /// A buffered file opened with an fopen mode. A mode with 'b' is binary: its writers end lines with
 /// CR LF (the saved TMATS file). Without 'b' it is a text file: lines end with LF (work files).
 /// Reading accepts both. Closing reports whether every write reached the file.
