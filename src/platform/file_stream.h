@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vexa {
 
@@ -73,6 +74,29 @@ private:
     std::string path_;
     bool binary_ = false;
     bool failed_ = false;
+};
+
+/// The bytes of a whole file, read-only: mapped where the system can (no copy, and no fresh memory
+/// to clear), else read. They stay valid while the object lives, also after the file is removed.
+class FileContents {
+public:
+    FileContents() = default;
+    ~FileContents();
+    FileContents(const FileContents&) = delete;
+    FileContents& operator=(const FileContents&) = delete;
+
+    /// Takes the bytes of |path| (pending INI writes to it flushed first); false when it could not be
+    /// opened or read, leaving no bytes.
+    [[nodiscard]] bool Load(const std::string& path);
+    [[nodiscard]] std::string_view Bytes() const { return bytes_; }
+
+private:
+    void Release();
+
+    void* mapped_ = nullptr;
+    std::size_t mappedSize_ = 0;
+    std::vector<char> read_;  // where the file could not be mapped
+    std::string_view bytes_;
 };
 
 }  // namespace vexa
