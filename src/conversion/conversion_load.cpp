@@ -148,7 +148,8 @@ private:
 struct LoadState {
     UserInteraction* owner = nullptr;
     int edition = 0;
-    LargeVector<char> text;                // the whole scratch file
+    FileContents scratch;                  // the whole scratch file
+    std::string_view text;                 // its bytes
     std::deque<std::string> normalised;    // commands that held line breaks or NUL bytes; names made storable
     LargeVector<LoadCommand> commands;
     LargeVector<LoadKey> keys;
@@ -202,7 +203,7 @@ std::string NormaliseCommand(std::string_view raw)
 // an unfinished last command dropped.
 void ForEachScratchCommand(LoadState& state, const auto& take)
 {
-    const std::string_view text(state.text.data(), state.text.size());
+    const std::string_view text = state.text;
     std::size_t pos = 0;
     while (pos < text.size()) {
         while (pos < text.size() && IsCommandSpace(text[pos]))
@@ -737,23 +738,6 @@ void RemoveWrittenFiles(const LoadState& state)
     }
 }
 
-bool ReadScratch(const std::string& path, LargeVector<char>& text)
-{
-    FileStream file = FileStream::Open(path, "rb");
-    if (!file)
-        return false;
-    // Read at the size the file has now, then on to its end should it have grown.
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    text.resize(error ? 0 : static_cast<std::size_t>(size));
-    const std::size_t filled = text.empty() ? 0 : std::fread(text.data(), 1, text.size(), file.Get());
-    text.resize(filled);
-    char buffer[1 << 16];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.Get())) > 0;)
-        text.insert(text.end(), buffer, buffer + got);
-    return !std::ferror(file.Get());
-}
-
 // The names of the store before this load: a measurement keeps its one entry.
 void TakeExistingNames(LoadState& state, const std::string& folder, long first)
 {
@@ -809,8 +793,9 @@ bool LoadConversionStore(UserInteraction* owner, int edition)
     LoadState state;
     state.owner = owner;
     state.edition = edition;
-    if (!ReadScratch(folder + kConversionScratch, state.text))
+    if (!state.scratch.Load(folder + kConversionScratch))
         return false;
+    state.text = state.scratch.Bytes();
     DeleteScratchFiles(folder);
     ParseScratchCommands(state);
     state.takenNames.Reserve(state.groups.size());

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -297,6 +298,22 @@ void ForEachTagPair(std::string_view tag, Visit visit)
     return c;
 }
 
+// Moves the run of plain characters (neither controls up to CR nor ';') that starts the stream's
+// buffered bytes into |text|, at most |limit| of them; answers how many it moved.
+[[nodiscard]] size_t TakePlainRun(FILE* file, char* text, size_t limit)
+{
+    const std::string_view ahead = BufferedInput(file);
+    const size_t scan = std::min(ahead.size(), limit);
+    size_t run = 0;
+    while (run < scan && static_cast<unsigned char>(ahead[run]) > '\r' && ahead[run] != ';')
+        ++run;
+    if (run > 0) {
+        std::memcpy(text, ahead.data(), run);
+        ConsumeBuffered(file, run);
+    }
+    return run;
+}
+
 // Stores a character up to CR inside a command: a bare LF as CR LF (so values come back alike from
 // either kind of file), a CR after a CR not twice, a NUL not at all. |text| has room for two more.
 inline void StoreControl(char* text, size_t& used, int c, long& lineFeeds)
@@ -406,8 +423,9 @@ TmatsReader::ReadStatus TmatsReader::ReadNext(FileStream& file, std::string& com
     }
 }
 
-// The hot loop of every read: one getc_unlocked per byte into a buffer that only grows, so that
-// reading a large file costs little more than scanning it.
+// The hot loop of every read: a character at a time where it must decide (line breaks, NULs, the
+// ';', the growth and the cap of the buffer), runs of plain characters taken straight from the
+// stream's buffer, into a buffer that only grows.
 TmatsReader::ReadStatus TmatsReader::ReadRaw(FILE* file, std::string& command, long* lineCounter)
 {
     int c = SkipToCommand(file);
@@ -430,6 +448,8 @@ TmatsReader::ReadStatus TmatsReader::ReadRaw(FILE* file, std::string& command, l
         }
         if (c > '\r' && c != ';') {
             text[used++] = static_cast<char>(c);
+            // As many more as the loop would store one by one before it next grows the buffer.
+            used += TakePlainRun(file, text + used, room - used - 1);
         } else if (c == ';') {
             text[used++] = ';';
             status = ReadStatus::Command;

@@ -22,6 +22,7 @@
 #include "document/tmats_attributes.h"
 #include "document/tmats_reader.h"
 #include "document/work_folder.h"
+#include "platform/file_stream.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
 #include "resources/string_table.h"
@@ -131,7 +132,8 @@ void AppendNormalised(std::string_view text, std::string& command)
 // Reads the commands of a work file by the reader's rules (leading blanks, tabs, line breaks, 0x1A and
 // NULs skipped; line breaks as CR LF; blanks before the final ';' removed), but keeps comment
 // commands: the G group's header is one. Work files hold one command per line, so a whole command
-// is taken at once up to its ';'.
+// is taken at once up to its ';': straight from the stream's buffer when it holds the ';', else
+// through getdelim.
 class WorkCommandReader {
 public:
     WorkCommandReader() = default;
@@ -142,10 +144,17 @@ public:
     // The next command with its ';'; false at the end of the file (an unfinished command is lost).
     [[nodiscard]] bool Next(FILE* file, std::string& command)
     {
-        const ssize_t got = ::getdelim(&buffer_, &capacity_, ';', file);
-        if (got <= 0 || buffer_[got - 1] != ';')
-            return false;
-        std::string_view piece(buffer_, static_cast<size_t>(got));
+        std::string_view piece = BufferedInput(file);
+        const void* end = piece.empty() ? nullptr : std::memchr(piece.data(), ';', piece.size());
+        if (end != nullptr) {
+            piece = piece.substr(0, static_cast<size_t>(static_cast<const char*>(end) - piece.data()) + 1);
+            ConsumeBuffered(file, piece.size());
+        } else {
+            const ssize_t got = ::getdelim(&buffer_, &capacity_, ';', file);
+            if (got <= 0 || buffer_[got - 1] != ';')
+                return false;
+            piece = std::string_view(buffer_, static_cast<size_t>(got));
+        }
         while (IsSkippedBeforeCommand(piece.front()))
             piece.remove_prefix(1);
         command.clear();

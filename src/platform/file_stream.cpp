@@ -1,6 +1,9 @@
 // src/platform/file_stream.cpp: an owned C stdio stream that remembers its mode and line end.
 #include "platform/file_stream.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+
 #include <cstring>
 #include <new>
 
@@ -93,6 +96,50 @@ bool FileStream::Close()
     if (errorBefore || flushFailed || closeFailed)
         failed_ = true;
     return !failed_;
+}
+
+FileContents::~FileContents()
+{
+    Release();
+}
+
+void FileContents::Release()
+{
+    if (mapped_ != nullptr)
+        ::munmap(mapped_, mappedSize_);
+    mapped_ = nullptr;
+    mappedSize_ = 0;
+    std::vector<char>().swap(read_);
+    bytes_ = {};
+}
+
+bool FileContents::Load(const std::string& path)
+{
+    Release();
+    FileStream file = FileStream::Open(path, "rb");
+    if (!file)
+        return false;
+    struct stat info {};
+    if (::fstat(::fileno(file.Get()), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        const auto size = static_cast<std::size_t>(info.st_size);
+        void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, ::fileno(file.Get()), 0);
+        if (data != MAP_FAILED) {
+            mapped_ = data;
+            mappedSize_ = size;
+            bytes_ = {static_cast<const char*>(data), size};
+            return true;
+        }
+    }
+    // Read on to the end, whatever size the file claimed.
+    char block[1 << 16];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file.Get())) > 0;)
+        read_.insert(read_.end(), block, block + got);
+    if (std::ferror(file.Get()) != 0) {
+        Release();
+        return false;
+    }
+    bytes_ = {read_.data(), read_.size()};
+    return true;
 }
 
 }  // namespace vexa

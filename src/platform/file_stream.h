@@ -5,8 +5,34 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vexa {
+
+/// The bytes that |file| has read ahead and not yet given out, as the next getc calls would give
+/// them (empty where the C library does not show its buffer: callers then read with getc).
+/// ConsumeBuffered gives out the first |count| of them, |count| at most the size of that view.
+[[nodiscard]] inline std::string_view BufferedInput(FILE* file)
+{
+#if defined(__GLIBC__)
+    // The same fields that glibc's getc_unlocked reads inline.
+    if (file->_IO_read_ptr < file->_IO_read_end)
+        return {file->_IO_read_ptr, static_cast<size_t>(file->_IO_read_end - file->_IO_read_ptr)};
+#else
+    (void)file;
+#endif
+    return {};
+}
+
+inline void ConsumeBuffered(FILE* file, size_t count)
+{
+#if defined(__GLIBC__)
+    file->_IO_read_ptr += count;
+#else
+    (void)file;
+    (void)count;
+#endif
+}
 
 /// A buffered file opened with an fopen mode. A mode with 'b' is binary: its writers end lines with
 /// CR LF (the saved TMATS file). Without 'b' it is a text file: lines end with LF (work files).
@@ -48,6 +74,29 @@ private:
     std::string path_;
     bool binary_ = false;
     bool failed_ = false;
+};
+
+/// The bytes of a whole file, read-only: mapped where the system can (no copy, and no fresh memory
+/// to clear), else read. They stay valid while the object lives, also after the file is removed.
+class FileContents {
+public:
+    FileContents() = default;
+    ~FileContents();
+    FileContents(const FileContents&) = delete;
+    FileContents& operator=(const FileContents&) = delete;
+
+    /// Takes the bytes of |path| (pending INI writes to it flushed first); false when it could not be
+    /// opened or read, leaving no bytes.
+    [[nodiscard]] bool Load(const std::string& path);
+    [[nodiscard]] std::string_view Bytes() const { return bytes_; }
+
+private:
+    void Release();
+
+    void* mapped_ = nullptr;
+    std::size_t mappedSize_ = 0;
+    std::vector<char> read_;  // where the file could not be mapped
+    std::string_view bytes_;
 };
 
 }  // namespace vexa

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -106,6 +107,52 @@ TEST_F(TmatsReaderTest, NextCommandCountsLinesAndReportsAnUnfinishedCommand)
     EXPECT_FALSE(reader_.NextCommand(file, command, &line, &length));
     EXPECT_EQ(length, 0u);
     EXPECT_EQ(reader_.ReadCommand(file), "");
+}
+
+// Plain characters are taken from the stream's buffer in runs: what a read gives (commands, lengths,
+// line counts, the cap) must not depend on where the buffer's blocks end, so a stream without a
+// buffer, read a character at a time, gives the same.
+TEST_F(TmatsReaderTest, ReadingDoesNotDependOnTheStreamBuffer)
+{
+    std::string manyLines;
+    for (int i = 0; manyLines.size() < 200000; ++i)
+        manyLines += "D-1\\MN-1-" + std::to_string(i) + ":NAME" + std::string(static_cast<size_t>(i % 700), 'x') +
+                     (i % 3 == 0 ? "\n" : i % 3 == 1 ? "\r\n" : "\r\r\n") + "more " + std::string(1, '\0') + "text;\n";
+    std::string nearCap(kMaxCommandLength - 3, 'y');
+    for (size_t i = 1000; i < nearCap.size(); i += 65536)
+        nearCap[i] = '\n';
+    const struct {
+        const char* name;
+        std::string bytes;
+    } kCases[] = {
+        {"short commands and line breaks", "A:1;\nB:two\nlines;\r\nC:3\r\r\n;  D:4   ;E:5"},
+        {"many commands over many blocks", manyLines},
+        {"a command longer than the blocks", "A:" + std::string(200000, 'z') + ";B:2;"},
+        {"bare line feeds next to the cap", "A:" + nearCap + "\n\n\n\nrest;B:2;"},
+        {"a command without its ';'", "A:1;" + std::string(kMaxCommandLength + 10, 'w') + ";B:2;"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        test::WriteFileBytes(path_, c.bytes);
+        std::vector<std::string> read[2];
+        for (const bool buffered : {true, false}) {
+            FileStream file = FileStream::Open(path_, "rb");
+            ASSERT_TRUE(file);
+            if (!buffered)
+                ASSERT_EQ(std::setvbuf(file.Get(), nullptr, _IONBF, 0), 0);
+            TmatsReader reader;
+            long line = 1;
+            size_t length = 0;
+            std::string command;
+            for (bool more = true; more;) {
+                more = reader.NextCommandOrComment(file, command, &line, &length);
+                read[buffered].push_back(command + "|" + std::to_string(line) + "|" + std::to_string(length));
+            }
+            read[buffered].push_back(std::to_string(std::ftell(file.Get())));
+        }
+        EXPECT_EQ(read[true].size(), read[false].size());
+        EXPECT_TRUE(read[true] == read[false]);
+    }
 }
 
 TEST_F(TmatsReaderTest, SubstitutionsApplyInOrderBeforeComparing)

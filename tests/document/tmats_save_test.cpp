@@ -181,6 +181,24 @@ TEST_F(TmatsSaveTest, LineBreaksInsideValuesAreRestored)
     test::ExpectSameBytes(Saved(), "G\\COM:first\r\nsecond  \r\n;\r\nG\\TA:a\x14" "b\x15" "c\x16;\r\n", "saved file");
 }
 
+// A work file is read in blocks: commands that cross from one block to the next, or are longer than
+// a block, come out whole, as do the blanks and line breaks around them; an unfinished end is dropped.
+TEST_F(TmatsSaveTest, CommandsAcrossReadBlocksAreSavedWhole)
+{
+    std::string work;
+    std::string expected;
+    for (int i = 0; work.size() < 400000; ++i) {
+        const std::string command = "G\\COM-" + std::to_string(i) + ":" +
+                                    std::string(i == 50 ? 150000 : static_cast<size_t>(i * 37 % 1500), 'v');
+        work += (i % 5 == 0 ? " \r\n\t" : "") + command + (i % 3 == 0 ? "   ;\n" : ";\n");
+        expected += command + ";\r\n";
+    }
+    work += "G\\COM-last:cut off";
+    OpenDocument(1996, {{"[vexa]GTMP.G", work}});
+    ASSERT_TRUE(SaveTmatsFile(nullptr));
+    test::ExpectSameBytes(Saved(), expected, "saved file");
+}
+
 // The busy popup says what the save is doing: the build, then each group as it is written.
 TEST_F(TmatsSaveTest, TheBusyPopupShowsTheGroupBeingWritten)
 {

@@ -127,5 +127,35 @@ TEST(FileStream, MovedReadStreamReadsOnWithItsBlock)
     EXPECT_EQ(read, bytes);
 }
 
+// The whole bytes of a file, as the file holds them, whether mapped or read; they outlive the file.
+TEST(FileContents, GivesTheFileBytesAndOutlivesTheFile)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    std::string large;
+    for (int i = 0; large.size() < 300000; ++i)
+        large += "C-" + std::to_string(i) + "\\DCN:M" + std::to_string(i) + ";\r\n";
+    const Case kCases[] = {
+        {"empty", ""},
+        {"nul bytes and line breaks", std::string("C-1\\COM:a\0b\r\n;\n", 15)},
+        {"larger than a read block", large},
+    };
+    test::TempDir dir;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File("scratch.tmp");
+        test::WriteFileBytes(path, c.bytes);
+        FileContents contents;
+        ASSERT_TRUE(contents.Load(path));
+        std::filesystem::remove(path);
+        EXPECT_EQ(contents.Bytes(), c.bytes);
+    }
+    FileContents missing;
+    EXPECT_FALSE(missing.Load(dir.File("missing.tmp")));
+    EXPECT_TRUE(missing.Bytes().empty());
+}
+
 }  // namespace
 }  // namespace vexa
