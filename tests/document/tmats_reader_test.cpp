@@ -138,8 +138,9 @@ TEST_F(TmatsReaderTest, ReadingDoesNotDependOnTheStreamBuffer)
         for (const bool buffered : {true, false}) {
             FileStream file = FileStream::Open(path_, "rb");
             ASSERT_TRUE(file);
-            if (!buffered)
+            if (!buffered) {
                 ASSERT_EQ(std::setvbuf(file.Get(), nullptr, _IONBF, 0), 0);
+            }
             TmatsReader reader;
             long line = 1;
             size_t length = 0;
