@@ -456,11 +456,12 @@ void SdkCommandFile::BuildIndex() const
         const uint32_t first = kept;
         for (uint32_t k = groups_[g]; k < groups_[g + 1]; ++k) {
             const Item item = items_[k];
-            const std::string_view code = CodeOf(entries_[item.command]);
             bool repeated = false;
             for (uint32_t j = first; j < kept && !repeated; ++j) {
                 if (items_[j].tag != item.tag)
                     continue;
+                // The codes are read only for equal tags: most commands are the first of their tag.
+                const std::string_view code = CodeOf(entries_[item.command]);
                 const std::string_view earlier = CodeOf(entries_[items_[j].command]);
                 repeated = earlier.size() == code.size() && EqualsNoCase(earlier, code);
             }
