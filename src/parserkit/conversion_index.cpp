@@ -70,8 +70,11 @@ void TranslatorSdk::SortConversionIndex()
     for (size_t i = 0; i < conversionIndex_.size(); ++i)
         keys.push_back(KeyOf(conversionIndex_[i].name, static_cast<uint32_t>(i)));
     const auto less = [this](const NameKey& a, const NameKey& b) {
-        if (a.words != b.words)
-            return a.words < b.words;
+        // One pass over the words (comparing the arrays whole compared them twice, through a call).
+        for (size_t i = 0; i < a.words.size(); ++i) {
+            if (a.words[i] != b.words[i])
+                return a.words[i] < b.words[i];
+        }
         if (a.length != b.length && (a.length <= 32 || b.length <= 32))
             return a.length < b.length;
         if (a.length > 32 && b.length > 32) {  // alike in their first 32 bytes
