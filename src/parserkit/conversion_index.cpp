@@ -70,8 +70,11 @@ void TranslatorSdk::SortConversionIndex()
     for (size_t i = 0; i < conversionIndex_.size(); ++i)
         keys.push_back(KeyOf(conversionIndex_[i].name, static_cast<uint32_t>(i)));
     const auto less = [this](const NameKey& a, const NameKey& b) {
-        if (a.words != b.words)
-            return a.words < b.words;
+        // One pass over the words (comparing the arrays whole compared them twice, through a call).
+        for (size_t i = 0; i < a.words.size(); ++i) {
+            if (a.words[i] != b.words[i])
+                return a.words[i] < b.words[i];
+        }
         if (a.length != b.length && (a.length <= 32 || b.length <= 32))
             return a.length < b.length;
         if (a.length > 32 && b.length > 32) {  // alike in their first 32 bytes
@@ -184,10 +187,15 @@ void TranslatorSdk::MarkUsedNames(const SdkCommandFile& file)
 {
     std::vector<std::string_view> names;
     for (size_t i = 0; i < file.CommandCount(); ++i) {
-        std::string_view code = file.CodeAt(i);
-        if (const size_t slash = code.find('\\'); slash != std::string_view::npos)
-            code.remove_prefix(slash + 1);
-        if (code.size() >= 3 && (code[0] == 'M' || code[0] == 'm') && (code[1] == 'N' || code[1] == 'n') && code[2] == '-')
+        // The code after its first '\' (all of it without one), found by a short walk: every command
+        // of the measurement files passes here.
+        const std::string_view code = file.CodeAt(i);
+        size_t at = 0;
+        while (at < code.size() && code[at] != '\\')
+            ++at;
+        at = at < code.size() ? at + 1 : 0;
+        if (code.size() - at >= 3 && (code[at] == 'M' || code[at] == 'm') && (code[at + 1] == 'N' || code[at + 1] == 'n') &&
+            code[at + 2] == '-')
             names.push_back(file.ValueAt(i));
     }
     if (conversionByName_.empty()) {

@@ -11,6 +11,10 @@
 #include <new>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/memory_hints.h"
 
 namespace vexa {
@@ -22,9 +26,6 @@ namespace {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// FNV-1a over the upper-case fold, so that codes equal without regard to case hash alike.
-constexpr uint64_t kHashStart = 14695981039346656037ULL;
-
 // Spreads the bits of a hash over all of them: its top bits pick a command's group, its low ones tag it.
 [[nodiscard]] inline uint64_t Mixed(uint64_t hash)
 {
@@ -34,27 +35,69 @@ constexpr uint64_t kHashStart = 14695981039346656037ULL;
     return hash;
 }
 
-// The hashes of a code (given in one or more parts): of its upper-case fold, and of its shape, the
-// fold with each run of digits as one '#'. Codes equal without regard to case have equal hashes and
-// equal shapes. Both are made in one walk, the two chains side by side.
+constexpr uint64_t kEachByte = 0x0101010101010101ULL;
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+
+// The high bit of each byte of |word| that lies in [low, high] (ASCII bounds; bytes above 0x7F never do).
+[[nodiscard]] inline uint64_t BytesWithin(uint64_t word, unsigned char low, unsigned char high)
+{
+    const uint64_t seven = word & ~kHighBits;
+    // A byte of at most 0x7F plus at most 0x80 does not carry into the next one.
+    const uint64_t atLeastLow = seven + kEachByte * (0x80u - low);
+    const uint64_t aboveHigh = seven + kEachByte * (0x7Fu - high);
+    return atLeastLow & ~aboveHigh & ~word & kHighBits;
+}
+
+// The hashes of a code: of its upper-case fold, and of its shape, a summary of the fold that
+// leaves out its digits and how many there are in a row (the count of the other characters, their
+// sum and their exclusive or, and the number of runs of digits). Codes equal without regard to case
+// have equal hashes and equal shapes; codes that differ only in their numbers have equal shapes.
+// Both are made eight characters at a time.
 struct CodeHashes {
-    uint64_t code = kHashStart;
-    uint64_t shape = kHashStart;
-    bool inDigits = false;
-    void On(std::string_view text)
+    uint64_t code = 0;
+    uint64_t shape = 0;
+    // |text| must be followed by at least 7 readable bytes when |padded|.
+    CodeHashes(const char* text, size_t size, bool padded)
     {
-        for (const char c : text) {
-            const char folded = FoldUpper(c);
-            code = (code ^ static_cast<unsigned char>(folded)) * 1099511628211ULL;
-            const bool digit = c >= '0' && c <= '9';
-            const uint64_t next = (shape ^ static_cast<unsigned char>(digit ? '#' : folded)) * 1099511628211ULL;
-            shape = digit && inDigits ? shape : next;
-            inDigits = digit;
+        uint64_t hash = 0x9E3779B97F4A7C15ULL ^ size;
+        uint64_t sum = 0;
+        uint64_t mixedBytes = 0;
+        uint64_t others = 0;
+        uint64_t runs = 0;
+        uint64_t lastDigit = 0;  // 1 when the character before the word was a digit
+        for (size_t at = 0; at < size; at += 8) {
+            const size_t count = std::min<size_t>(size - at, 8);
+            uint64_t word = 0;
+            if (padded || count == 8)
+                std::memcpy(&word, text + at, 8);
+            else
+                std::memcpy(&word, text + at, count);
+            const uint64_t inside = count == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * count)) - 1;
+            word &= inside;
+            const uint64_t folded = word - (BytesWithin(word, 'a', 'z') >> 2);
+            hash = (hash ^ folded) * 0xff51afd7ed558ccdULL;
+            hash ^= hash >> 29;
+            const uint64_t digits = BytesWithin(word, '0', '9') >> 7;  // 1 in the low bit of each digit byte
+            const uint64_t other = ~digits & kEachByte & inside;
+            // Counted by summing the bytes (each 0 or 1) with one multiplication.
+            runs += ((digits & ~((digits << 8) | lastDigit)) * kEachByte) >> 56;
+            lastDigit = (digits >> 56) & 1;
+            others += (other * kEachByte) >> 56;
+            const uint64_t kept = folded & (other * 0xFF);
+            mixedBytes ^= kept;
+            // The kept bytes summed in 16-bit lanes, then the lanes summed.
+            const uint64_t lanes = (kept & 0x00FF00FF00FF00FFULL) + ((kept >> 8) & 0x00FF00FF00FF00FFULL);
+            sum += (lanes * 0x0001000100010001ULL) >> 48;
         }
+        code = Mixed(hash);
+        mixedBytes ^= mixedBytes >> 32;
+        mixedBytes ^= mixedBytes >> 16;
+        mixedBytes ^= mixedBytes >> 8;
+        shape = Mixed((sum & 0xFFFFF) | ((mixedBytes & 0xFF) << 20) | ((others & 0xFFFFF) << 28) | (runs << 48)) | 1;
     }
-    [[nodiscard]] uint64_t Code() const { return Mixed(code); }
+    [[nodiscard]] uint64_t Code() const { return code; }
     // Never 0, the mark of an empty slot.
-    [[nodiscard]] uint64_t Shape() const { return Mixed(shape) | 1; }
+    [[nodiscard]] uint64_t Shape() const { return shape; }
 };
 
 [[nodiscard]] inline bool EqualsNoCase(std::string_view a, std::string_view b)
@@ -66,10 +109,34 @@ struct CodeHashes {
     return true;
 }
 
+// The |size| bytes at |a| and at |b| are the same. Codes are short: up to sixteen bytes are compared
+// in two overlapping reads of each, without a call.
+[[nodiscard]] inline bool SameBytes(const char* a, const char* b, size_t size)
+{
+    const auto read = [](const char* at, auto word) {
+        std::memcpy(&word, at, sizeof word);
+        return word;
+    };
+    if (size >= 8 && size <= 16)
+        return read(a, uint64_t{}) == read(b, uint64_t{}) &&
+               read(a + size - 8, uint64_t{}) == read(b + size - 8, uint64_t{});
+    if (size >= 4 && size < 8)
+        return read(a, uint32_t{}) == read(b, uint32_t{}) &&
+               read(a + size - 4, uint32_t{}) == read(b + size - 4, uint32_t{});
+    if (size < 4) {
+        for (size_t i = 0; i < size; ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
+    return std::memcmp(a, b, size) == 0;
+}
+
 // |a| equals |b| (as long) without regard to case; most codes are asked for as they are written.
 [[nodiscard]] inline bool EqualsSoonNoCase(std::string_view a, std::string_view b)
 {
-    return a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0 || EqualsNoCase(a, b);
+    return SameBytes(a.data(), b.data(), a.size()) || EqualsNoCase(a, b);
 }
 
 // |code| equals |prefix| followed by |rest| without regard to case.
@@ -77,6 +144,24 @@ struct CodeHashes {
 {
     return code.size() == prefix.size() + rest.size() && EqualsSoonNoCase(prefix, code.substr(0, prefix.size())) &&
            EqualsSoonNoCase(rest, code.substr(prefix.size()));
+}
+
+// The first |a| or |b| in [from, end); |end| when there is none. Sixteen at a time where the processor can.
+[[nodiscard]] inline const char* FirstOf(const char* from, const char* end, char a, char b)
+{
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(a);
+    const __m128i second = _mm_set1_epi8(b);
+    for (; end - from >= 16; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, first), _mm_cmpeq_epi8(bytes, second)));
+        if (hits != 0)
+            return from + __builtin_ctz(static_cast<unsigned>(hits));
+    }
+#endif
+    while (from < end && *from != a && *from != b)
+        ++from;
+    return from;
 }
 
 constexpr size_t kReadBufferSize = size_t{1} << 16;
@@ -171,19 +256,26 @@ void SdkCommandFile::AddWrittenCommands(size_t from, size_t to)
 {
     // A command as the reader gives it starts with none of the characters the reader skips before
     // a command, holds no ';' but its last character, and reads back as itself; the line ends
-    // between commands are what the reader skips.
-    const std::string_view all = text_.substr(0, to);
-    size_t position = from;
+    // between commands are what the reader skips. Each command is walked once, for its ':' and its ';'.
+    if (from >= to)
+        return;
+    const char* const base = text_.data();
+    const char* const end = base + to;
+    const char* at = base + from;
     for (;;) {
-        while (position < all.size() && (all[position] == ' ' || all[position] == '\t' || all[position] == '\r' ||
-                                         all[position] == '\n' || all[position] == 0x1A || all[position] == '\0'))
-            ++position;
-        const size_t semicolon = all.find(';', position);
-        if (semicolon == std::string_view::npos)
+        while (at < end && (*at == ' ' || *at == '\t' || *at == '\r' || *at == '\n' || *at == 0x1A || *at == '\0'))
+            ++at;
+        const char* stop = FirstOf(at, end, ':', ';');
+        const char* colon = nullptr;
+        if (stop != end && *stop == ':') {
+            colon = stop;
+            stop = FirstOf(stop + 1, end, ';', ';');
+        }
+        if (stop == end)
             break;
-        const std::string_view command = all.substr(position, semicolon + 1 - position);
-        Add(position, command.size(), command.find(':'));
-        position = semicolon + 1;
+        Add(static_cast<size_t>(at - base), static_cast<size_t>(stop + 1 - at),
+            colon != nullptr ? static_cast<size_t>(colon - at) : std::string::npos);
+        at = stop + 1;
     }
 }
 
@@ -294,7 +386,10 @@ void SdkCommandFile::BuildIndex() const
     indexed_ = true;
     // Item numbers are 32-bit: a file of more commands than that indexes its first ones only.
     const size_t indexed = std::min<size_t>(entries_.size(), UINT32_MAX - 1);
-    valueOf_ = TakeMemory<uint32_t>(entries_.size(), true);
+    // Every command's mark is written below (those past the indexed ones here), so that the fresh
+    // memory is written once.
+    valueOf_ = TakeMemory<uint32_t>(entries_.size(), false);
+    std::fill(valueOf_.get() + indexed, valueOf_.get() + entries_.size(), 0u);
     // The hash of each command's code, made once for the two walks below.
     std::unique_ptr<uint64_t[], FreeMemory> ownHashes;
     uint64_t* hashes = indexMemory_ ? indexMemory_->Scratch(indexed) : nullptr;
@@ -308,10 +403,13 @@ void SdkCommandFile::BuildIndex() const
     size_t withValue = 0;
     for (size_t i = 0; i < indexed; ++i) {
         const Entry& entry = entries_[i];
-        if (ValueOf(entry).empty())
+        if (ValueOf(entry).empty()) {
+            valueOf_[i] = 0;
             continue;
-        CodeHashes code;
-        code.On(CodeOf(entry));
+        }
+        const std::string_view text = CodeOf(entry);
+        // The eight-byte reads may pass the code's end while they stay in the text.
+        const CodeHashes code(text.data(), text.size(), entry.start + entry.colon + 7 <= text_.size());
         if (shapesOn_) {
             const uint64_t value = code.Shape();
             for (size_t slot = value & (kShapeSlots - 1);; slot = (slot + 1) & (kShapeSlots - 1)) {
@@ -358,11 +456,12 @@ void SdkCommandFile::BuildIndex() const
         const uint32_t first = kept;
         for (uint32_t k = groups_[g]; k < groups_[g + 1]; ++k) {
             const Item item = items_[k];
-            const std::string_view code = CodeOf(entries_[item.command]);
             bool repeated = false;
             for (uint32_t j = first; j < kept && !repeated; ++j) {
                 if (items_[j].tag != item.tag)
                     continue;
+                // The codes are read only for equal tags: most commands are the first of their tag.
+                const std::string_view code = CodeOf(entries_[item.command]);
                 const std::string_view earlier = CodeOf(entries_[items_[j].command]);
                 repeated = earlier.size() == code.size() && EqualsNoCase(earlier, code);
             }
@@ -409,9 +508,19 @@ size_t SdkCommandFile::FindCommand(std::string_view prefix, std::string_view cod
             return i;
         }
     }
-    CodeHashes hashes;
-    hashes.On(prefix);
-    hashes.On(code);
+    // The code joined, with room for the eight-byte reads past its end.
+    char joined[128];
+    std::string longer;
+    const char* whole = joined;
+    if (length + 8 <= sizeof joined) {
+        std::copy(prefix.begin(), prefix.end(), joined);
+        std::copy(code.begin(), code.end(), joined + prefix.size());
+        std::memset(joined + length, 0, 8);
+    } else {
+        longer.append(prefix).append(code);
+        whole = longer.data();
+    }
+    const CodeHashes hashes(whole, length, whole == joined);
     if (shapesOn_ && !HasShape(hashes.Shape()))
         return std::string_view::npos;
     const uint64_t hash = hashes.Code();

@@ -285,7 +285,12 @@ TEST_F(ParserKitTest, CommandFileTellsCodesApartByEveryCharacter)
     for (const int extraShapes : {0, 40}) {
         SCOPED_TRACE(extraShapes);
         std::string text = "D-1\\WP-1-2-1-1:a;D-1\\WP-12-1-1:b;d-1\\mn1-1-2:c;D-1\\MN-1-2:d;D-1\\MN\\N-1:e;"
-                           "D-1\\MN-1-3:;D-1\\WP-1-2-1-1:duplicate;";
+                           "D-1\\MN-1-3:;D-1\\WP-1-2-1-1:duplicate;"
+                           // Codes read eight characters at a time: folded across the reads, a run of digits
+                           // over two of them, characters above ASCII (never folded), a code of many reads.
+                           "D-1\\LongerCodeName-1-2-3-4:f;D-1\\A12345678901234567-1:g;D-1\\\xC3\xA9t\xE9-1:h;";
+        const std::string manyReads(130, 'q');
+        text += "D-1\\" + manyReads + ":i;";
         for (int k = 0; k < extraShapes; ++k)
             text += FormatText("D-1\\X%c%c-1:%d;", 'A' + k % 26, 'A' + k / 26, k);
         const std::string path = files_.File("shapes.txt");
@@ -304,11 +309,18 @@ TEST_F(ParserKitTest, CommandFileTellsCodesApartByEveryCharacter)
               Case{"D-1\\", "EWP-1-2-1-1", nullptr}, Case{"D-1\\", "MN1-1-2", "c"}, Case{"D-1\\", "MN-1-2", "d"},
               Case{"D-1\\", "MN-1-3", nullptr}, Case{"D-1\\", "MN\\N-1", "e"}, Case{"D-1\\", "MN\\N-2", nullptr},
               Case{"D-2\\", "MN-1-2", nullptr}, Case{"", "d-1\\wp-12-1-1", "b"}, Case{"D-1\\", "XZZ-1", nullptr},
-              Case{"D-1\\", "MN\\N-1", "e"}, Case{"D-1\\", "WP-1-2-1-1", "a"}}) {
+              Case{"D-1\\", "MN\\N-1", "e"}, Case{"D-1\\", "WP-1-2-1-1", "a"},
+              Case{"d-1\\", "LONGERCODENAME-1-2-3-4", "f"}, Case{"D-1\\", "LongerCodeName-1-2-3-5", nullptr},
+              Case{"D-1\\", "a12345678901234567-1", "g"}, Case{"D-1\\", "A1234567890123456-1", nullptr},
+              Case{"D-1\\", "A123456789012345678-1", nullptr}, Case{"D-1\\", "\xC3\xA9T\xE9-1", "h"},
+              Case{"D-1\\", "\xC3\x89T\xE9-1", nullptr}, Case{"D-1\\", "\xC3\xA9T\xC9-1", nullptr}}) {
             SCOPED_TRACE(std::string(c.prefix) + c.code);
             const std::string* value = file->Find(c.prefix, c.code);
             EXPECT_EQ(value != nullptr ? *value : "(none)", c.value != nullptr ? c.value : "(none)");
         }
+        const std::string* many = file->Find("D-1\\", std::string(130, 'Q'));
+        EXPECT_EQ(many != nullptr ? *many : "(none)", "i");
+        EXPECT_EQ(file->Find("D-1\\", std::string(129, 'Q')), nullptr);
         for (int k = 0; k < extraShapes; ++k) {
             const std::string* value = file->Find("D-1\\", FormatText("X%c%c-1", 'A' + k % 26, 'A' + k / 26));
             EXPECT_EQ(value != nullptr ? *value : "(none)", std::to_string(k)) << k;
