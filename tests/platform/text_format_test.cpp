@@ -41,8 +41,10 @@ TEST(FormatText, PlainFormatsWriteWhatPrintfWrites)
 {
     const char* const noText = nullptr;
     const std::string longName(300, 'n');
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-overflow"  // the null text is the point of one case
+#endif
     const std::pair<std::string, std::string> kCases[] = {
         {FormatText("MN-%d-%d", 1, 20000), "MN-1-20000"},
         {FormatText("%d|%d|%d", INT_MIN, INT_MAX, 0), "-2147483648|2147483647|0"},
@@ -54,7 +56,9 @@ TEST(FormatText, PlainFormatsWriteWhatPrintfWrites)
         {FormatText("%d,%5d,%s", 1, 2, "x"), "1,    2,x"},
         {FormatThroughList("%s\\%s:%d;", "R-1", "N", 42), "R-1\\N:42;"},
     };
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
     for (const auto& [text, expected] : kCases)
         EXPECT_EQ(text, expected);
 }
