@@ -23,6 +23,7 @@
 #include "pcm/pcm_d_kept.h"
 #include "pcm/pcm_d_writer.h"
 #include "pcm/word_frame_lists.h"
+#include "platform/name_table.h"
 #include "platform/text_format.h"
 #include "toolkit/text_conversions.h"
 
@@ -80,7 +81,6 @@ using Slot = std::pair<int, int>;  // (list, measurement)
 
 // The value of a code in the chunk being read: where it stands, and whether the reader took it.
 struct IndexedValue {
-    uint64_t hash = 0;       // of the code folded to upper case (CodeHash)
     size_t command = 0;      // in ChunkIndex::commands
     size_t codeLength = 0;   // the code is the command's text before |codeLength|
     size_t start = 0;        // of the value in that command
@@ -99,42 +99,31 @@ struct SlotCommands {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// FNV-1a over the upper-case fold of a code given in parts, so that codes equal without regard to
-// case hash alike, and a prefix and a code hash as their join.
-struct CodeHash {
-    uint64_t value = 14695981039346656037ULL;
-    CodeHash& On(std::string_view text)
-    {
-        for (const char c : text)
-            value = (value ^ static_cast<unsigned char>(FoldUpper(c))) * 1099511628211ULL;
-        return *this;
-    }
-    [[nodiscard]] uint64_t Mixed() const { return value ^ (value >> 29); }
-};
-
-[[nodiscard]] bool EqualsNoCase(std::string_view a, std::string_view b)
+// FNV-1a over the upper-case fold, so that codes equal without regard to case hash alike.
+[[nodiscard]] uint32_t CodeHash(std::string_view code)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldUpper(a[i]) != FoldUpper(b[i]))
-            return false;
-    return true;
+    uint64_t hash = 14695981039346656037ULL;
+    for (const char c : code)
+        hash = (hash ^ static_cast<unsigned char>(FoldUpper(c))) * 1099511628211ULL;
+    return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
+
+struct SameCode {
+    bool operator()(std::string_view a, std::string_view b) const { return EqualNoCase(a, b); }
+};
 
 // The commands of the chunk file being read, and the first non-empty value of each code without
 // regard to case (prefix included). A measurement asks for many codes that are often missing, and a
-// search of the file for each would read the whole chunk every time; the table is keyed by views of
-// the commands' own codes, so that neither building it nor a lookup makes a string. The commands are
-// also gathered by measurement, and those of no measurement apart, so that the load can keep what it
-// does not read.
+// search of the file for each would read the whole chunk every time; the table is keyed by the
+// commands' own codes, so that building it makes no string. The commands are also gathered by
+// measurement, and those of no measurement apart, so that the load can keep what it does not read.
 struct ChunkIndex {
     const FileStream* file = nullptr;  // the stream the index was built from; null: no index
     long number = -1;
     std::vector<std::string> commands;
     std::vector<uint32_t> valueOf;       // [command]: 1 + its value in |values| when it is the one indexed, or 0
     std::vector<IndexedValue> values;    // in file order
-    std::vector<uint32_t> table;         // open addressing over |values|: 0 empty, else 1 + the value's place
+    NameTable<SameCode> table;           // code -> its place in |values|
     std::map<Slot, SlotCommands> slots;
     std::vector<size_t> group;           // commands with fewer than two indices
 
@@ -142,50 +131,35 @@ struct ChunkIndex {
     {
         return std::string_view(commands[value.command]).substr(0, value.codeLength);
     }
+    [[nodiscard]] auto CodeAt() const
+    {
+        return [this](uint32_t place) { return CodeOf(values[place]); };
+    }
     // The value of the code |prefix| followed by |code| (without regard to case), or null.
     [[nodiscard]] IndexedValue* Find(std::string_view prefix, std::string_view code)
     {
-        if (table.empty())
-            return nullptr;
-        const uint64_t hash = CodeHash().On(prefix).On(code).Mixed();
-        const size_t mask = table.size() - 1;
-        for (size_t slot = hash & mask; table[slot] != 0; slot = (slot + 1) & mask) {
-            IndexedValue& value = values[table[slot] - 1];
-            if (value.hash != hash || value.codeLength != prefix.size() + code.size())
-                continue;
-            const std::string_view held = CodeOf(value);
-            if (EqualsNoCase(held.substr(0, prefix.size()), prefix) && EqualsNoCase(held.substr(prefix.size()), code))
-                return &value;
+        // Joined on the stack: the codes asked for are short.
+        char joined[256];
+        std::string longer;
+        std::string_view wanted;
+        if (prefix.size() + code.size() <= sizeof joined) {
+            std::copy(prefix.begin(), prefix.end(), joined);
+            std::copy(code.begin(), code.end(), joined + prefix.size());
+            wanted = std::string_view(joined, prefix.size() + code.size());
+        } else {
+            wanted = longer.append(prefix).append(code);
         }
-        return nullptr;
+        const uint32_t place = table.Find(wanted, CodeHash(wanted), CodeAt());
+        return place == kNoPosition ? nullptr : &values[place];
     }
     // Adds |value| unless an earlier command holds its code; false when one does.
     bool Add(const IndexedValue& value)
     {
-        if ((values.size() + 1) * 2 > table.size())
-            Grow();
         const std::string_view code = CodeOf(value);
-        const size_t mask = table.size() - 1;
-        size_t slot = value.hash & mask;
-        for (; table[slot] != 0; slot = (slot + 1) & mask) {
-            const IndexedValue& held = values[table[slot] - 1];
-            if (held.hash == value.hash && EqualsNoCase(CodeOf(held), code))
-                return false;
-        }
+        if (!table.Insert(code, CodeHash(code), static_cast<uint32_t>(values.size()), CodeAt()))
+            return false;
         values.push_back(value);
-        table[slot] = static_cast<uint32_t>(values.size());
         return true;
-    }
-    void Grow()
-    {
-        table.assign(std::max<size_t>(64, table.size() * 2), 0);
-        const size_t mask = table.size() - 1;
-        for (size_t k = 0; k < values.size(); ++k) {
-            size_t slot = values[k].hash & mask;
-            while (table[slot] != 0)
-                slot = (slot + 1) & mask;
-            table[slot] = static_cast<uint32_t>(k + 1);
-        }
     }
 };
 
@@ -233,7 +207,7 @@ void DropChunkIndex()
     index.commands.clear();
     index.valueOf.clear();
     index.values.clear();
-    index.table.clear();
+    index.table.Clear();
     index.slots.clear();
     index.group.clear();
 }
@@ -265,8 +239,7 @@ void BuildChunkIndex(FileStream& file, long number)
             --end;
         index.commands.push_back(std::move(command));
         if (colon != std::string::npos && end > colon + 1) {
-            const std::string_view code = std::string_view(index.commands.back()).substr(0, colon);
-            if (index.Add({CodeHash().On(code).Mixed(), at, colon, colon + 1, end - colon - 1, false}))
+            if (index.Add({at, colon, colon + 1, end - colon - 1, false}))
                 index.valueOf.back() = static_cast<uint32_t>(index.values.size());
         }
     }
