@@ -191,7 +191,22 @@ std::string IndexedCode(std::string_view name, std::initializer_list<long> numbe
     char* end = buffer + name.size();
     for (const long number : numbers) {
         *end++ = '-';
-        end = std::to_chars(end, std::end(buffer), number).ptr;
+        // Most numbers of a code (the list, the fragment) are one digit, and the lookups of one
+        // measurement repeat its number: the last longer number's digits are kept.
+        thread_local long lastNumber = -1;
+        thread_local char lastDigits[24];
+        thread_local size_t lastLength = 0;
+        if (number >= 0 && number <= 9) {
+            *end++ = static_cast<char>('0' + number);
+        } else if (number == lastNumber) {
+            end = std::copy(lastDigits, lastDigits + lastLength, end);
+        } else {
+            char* const start = end;
+            end = std::to_chars(end, std::end(buffer), number).ptr;
+            lastNumber = number;
+            lastLength = static_cast<size_t>(end - start);
+            std::copy(start, end, lastDigits);
+        }
     }
     return std::string(buffer, end);
 }

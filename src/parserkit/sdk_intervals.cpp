@@ -164,8 +164,10 @@ bool TranslatorSdk::ComputeMeasurementIntervals(int m, int fragment, SdkInterval
     if (record.name.empty())
         return true;
     if (record.locationType == kSdkLocationWDFR) {
-        std::vector<uint16_t> words;
-        std::vector<uint16_t> frames;
+        std::vector<uint16_t>& words = intervalWords_;
+        std::vector<uint16_t>& frames = intervalFrames_;
+        words.clear();
+        frames.clear();
         for (const SdkWordFrameLocation& location : record.locations) {
             for (const SdkWordFrameFragment& f : location.fragments) {
                 if (f.fragmentPosition != fragment)
@@ -234,7 +236,8 @@ bool TranslatorSdk::GetPcmMeasurementLocations(bool report, int m, int fragment,
     SdkIntervals i;
     if (!GetPcmMeasurementIntervals(report, m, fragment, i) || i.startWord == -1 || i.startFrame == -1)
         return false;
-    std::vector<SdkIntervals> built;
+    // Built in place: the caller's rows keep their room from one measurement to the next.
+    std::vector<SdkIntervals>& built = rows;
     if (i.wordInterval != -1 && i.frameInterval != -1) {
         if (i.endWord != -1 && i.endFrame != -1)
             built.push_back(i);
@@ -258,7 +261,6 @@ bool TranslatorSdk::GetPcmMeasurementLocations(bool report, int m, int fragment,
             }
         }
     }
-    rows = std::move(built);
     return true;
 }
 

@@ -35,7 +35,11 @@ long LeadingNumber(std::string_view text)
         if (c < '0' || c > '9')
             break;
         const int digit = c - '0';
-        value = value > (LONG_MAX - digit) / 10 ? LONG_MAX : value * 10 + digit;
+        // Below the bound no digit can overflow; only a long number pays the exact test.
+        if (value <= (LONG_MAX - 9) / 10)
+            value = value * 10 + digit;
+        else
+            value = value > (LONG_MAX - digit) / 10 ? LONG_MAX : value * 10 + digit;
     }
     return value;
 }

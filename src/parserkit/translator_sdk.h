@@ -595,6 +595,9 @@ private:
     std::unordered_map<std::string, int, TextHash, std::equal_to<>> measurementByName_;  // named records: name -> number
     // The cells of each measurement (cell indexes, frame by frame), made on the first cell query.
     mutable std::vector<std::vector<uint32_t>> cellsByMeasurement_;
+    // The word and frame numbers ComputeMeasurementIntervals lists, kept between calls for their room.
+    std::vector<uint16_t> intervalWords_;
+    std::vector<uint16_t> intervalFrames_;
     mutable bool cellsByMeasurementValid_ = false;
     int frameSyncWords_ = 0;
     char streamTransferOrder_ = 0;

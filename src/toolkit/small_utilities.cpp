@@ -5,11 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
-
-#include "toolkit/row_table.h"
 
 namespace vexa {
 
@@ -125,16 +122,12 @@ int FindWord(const std::vector<std::uint16_t>& words, std::uint16_t value)
 
 namespace {
 
-// The distinct numbers in ascending order, through a sorted table that refuses duplicates.
+// The distinct numbers in ascending order.
 [[nodiscard]] std::vector<int> DistinctAscending(const std::vector<std::uint16_t>& words)
 {
-    SortedRowTable table(1, false, false, KeyCompare::Integer);
-    for (std::uint16_t word : words)
-        static_cast<void>(table.AddRowF("%u", static_cast<unsigned>(word)));  // a repeat is refused
-    std::vector<int> distinct;
-    distinct.reserve(static_cast<size_t>(table.RowCount()));
-    for (bool more = table.FindRow(nullptr); more; more = table.NextRow())
-        distinct.push_back(std::atoi(table.CellText(0)));
+    std::vector<int> distinct(words.begin(), words.end());
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     return distinct;
 }
 
@@ -158,7 +151,11 @@ bool GetWordProgression(const std::vector<std::uint16_t>& words, int* first, int
     int firstWord = -1;
     int stepWord = -1;
     int lastWord = -1;
-    if (!words.empty()) {
+    if (words.size() == 1) {
+        // One number (a measurement in one word of one frame): no list to sort.
+        firstWord = lastWord = words.front();
+        stepWord = 0;
+    } else if (!words.empty()) {
         const std::vector<int> distinct = DistinctAscending(words);
         if (!distinct.empty()) {
             firstWord = distinct.front();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,21 @@ TEST_F(ParserKitTest, CommandFileFindsTheFirstCommandWithAValueWithoutRegardToCa
         }
     }
     EXPECT_EQ(*file->Find("P-1\\", "LONG"), std::string(300, 'v'));
+}
+
+// The codes the lookups build: every number in decimal after a '-', the one-digit ones and the rest alike.
+TEST(IndexedCodeTest, WritesEachNumberInDecimalAfterADash)
+{
+    EXPECT_EQ(IndexedCode("WP", {1, 5, 1, 2}), "WP-1-5-1-2");
+    EXPECT_EQ(IndexedCode("MN", {0, 9, 10, 108112}), "MN-0-9-10-108112");
+    // A number met again, and a new one after it, in one code and across codes.
+    EXPECT_EQ(IndexedCode("MN", {10, 10, 11, 10}), "MN-10-10-11-10");
+    EXPECT_EQ(IndexedCode("LT", {1, 10}), "LT-1-10");
+    EXPECT_EQ(IndexedCode("LT", {1, 100}), "LT-1-100");
+    EXPECT_EQ(IndexedCode("X", {LONG_MIN, LONG_MIN}), "X-" + std::to_string(LONG_MIN) + "-" + std::to_string(LONG_MIN));
+    EXPECT_EQ(IndexedCode("X", {-1, -10, LONG_MAX}), "X--1--10-" + std::to_string(LONG_MAX));
+    EXPECT_EQ(IndexedCode("SMF\\N", {}), "SMF\\N");
+    EXPECT_EQ(IndexedCode(std::string(120, 'C'), {7, 11}), std::string(120, 'C') + "-7-11");
 }
 
 // Numbers are read from views into a command file's text: nothing after the view's end is read.
@@ -279,11 +295,12 @@ TEST_F(ParserKitTest, KeptGroupFilesEqualAReadOfTheirFiles)
 }
 
 // Lookups of codes that differ from those of a file only in their digits, or whose shape no command
-// has, with few shapes in the file and with more than a file's shapes are kept for.
+// has, with few shapes in the file and with more than a file's shapes are kept for, in a small file
+// and in one of thousands of commands.
 TEST_F(ParserKitTest, CommandFileTellsCodesApartByEveryCharacter)
 {
-    for (const int extraShapes : {0, 40}) {
-        SCOPED_TRACE(extraShapes);
+    for (const auto& [extraShapes, filler] : {std::pair{0, 0}, std::pair{40, 0}, std::pair{0, 5000}, std::pair{40, 5000}}) {
+        SCOPED_TRACE(FormatText("%d shapes, %d filler", extraShapes, filler));
         std::string text = "D-1\\WP-1-2-1-1:a;D-1\\WP-12-1-1:b;d-1\\mn1-1-2:c;D-1\\MN-1-2:d;D-1\\MN\\N-1:e;"
                            "D-1\\MN-1-3:;D-1\\WP-1-2-1-1:duplicate;"
                            // Codes read eight characters at a time: folded across the reads, a run of digits
@@ -293,6 +310,8 @@ TEST_F(ParserKitTest, CommandFileTellsCodesApartByEveryCharacter)
         text += "D-1\\" + manyReads + ":i;";
         for (int k = 0; k < extraShapes; ++k)
             text += FormatText("D-1\\X%c%c-1:%d;", 'A' + k % 26, 'A' + k / 26, k);
+        for (int k = 1; k <= filler; ++k)
+            text += FormatText("D-1\\FILL-1-%d:%d;", k, k);
         const std::string path = files_.File("shapes.txt");
         WriteFileBytes(path, text);
         TmatsReader reader;
@@ -324,6 +343,11 @@ TEST_F(ParserKitTest, CommandFileTellsCodesApartByEveryCharacter)
         for (int k = 0; k < extraShapes; ++k) {
             const std::string* value = file->Find("D-1\\", FormatText("X%c%c-1", 'A' + k % 26, 'A' + k / 26));
             EXPECT_EQ(value != nullptr ? *value : "(none)", std::to_string(k)) << k;
+        }
+        for (const int k : {1, 2, filler / 2, filler, filler + 1}) {
+            const std::string* value = file->Find("d-1\\", FormatText("fill-1-%d", k));
+            const bool held = k >= 1 && k <= filler;
+            EXPECT_EQ(value != nullptr ? *value : "(none)", held ? std::to_string(k) : "(none)") << k;
         }
     }
 }
