@@ -280,6 +280,7 @@ void TranslatorSdk::FreeStreamModel()
     measurementByName_.clear();
     busSet_.reset();
     cellsByMeasurement_.clear();
+    cellsStart_.clear();
     cellsByMeasurementValid_ = false;
     measurementCount_ = 0;
 }

@@ -243,22 +243,36 @@ bool TranslatorSdk::CellHasMeasurement(int m, int w, int f, int fragment) const
 
 // One pass over the cell map lists the cells of every measurement, so that asking for the cells of
 // each measurement in turn costs the map once, not once per measurement.
-const std::vector<uint32_t>& TranslatorSdk::CellsOfMeasurement(int m) const
+std::span<const uint32_t> TranslatorSdk::CellsOfMeasurement(int m) const
 {
+    const auto count = static_cast<size_t>(std::max(measurementCount_, 0));
     if (!cellsByMeasurementValid_) {
-        cellsByMeasurement_.assign(static_cast<size_t>(measurementCount_) + 1, {});
-        for (size_t i = 0; i < cells_.size(); ++i) {
-            for (const SdkFrameCell::Entry& entry : cells_[i].entries) {
-                if (entry.measurement < 1 || entry.measurement > static_cast<uint32_t>(measurementCount_))
-                    continue;
-                std::vector<uint32_t>& list = cellsByMeasurement_[entry.measurement];
-                if (list.empty() || list.back() != i)
-                    list.push_back(static_cast<uint32_t>(i));
+        // Counted first, then placed: one list for all of them instead of one per measurement.
+        cellsStart_.assign(count + 2, 0);
+        std::vector<size_t> last(count + 1, SIZE_MAX);  // the last cell taken for each measurement
+        const auto eachEntry = [&](const auto& take) {
+            for (size_t i = 0; i < cells_.size(); ++i) {
+                for (const SdkFrameCell::Entry& entry : cells_[i].entries) {
+                    if (entry.measurement < 1 || entry.measurement > count || last[entry.measurement] == i)
+                        continue;
+                    last[entry.measurement] = i;
+                    take(entry.measurement, i);
+                }
             }
-        }
+        };
+        eachEntry([&](uint32_t measurement, size_t) { ++cellsStart_[measurement + 1]; });
+        for (size_t k = 1; k < cellsStart_.size(); ++k)
+            cellsStart_[k] += cellsStart_[k - 1];
+        cellsByMeasurement_.resize(cellsStart_.back());
+        std::vector<size_t> next(cellsStart_.begin(), cellsStart_.end() - 1);
+        std::fill(last.begin(), last.end(), SIZE_MAX);
+        eachEntry([&](uint32_t measurement, size_t i) { cellsByMeasurement_[next[measurement]++] = static_cast<uint32_t>(i); });
         cellsByMeasurementValid_ = true;
     }
-    return cellsByMeasurement_[static_cast<size_t>(m)];
+    if (m < 0 || static_cast<size_t>(m) > count)
+        return {};
+    return {cellsByMeasurement_.data() + cellsStart_[static_cast<size_t>(m)],
+            cellsStart_[static_cast<size_t>(m) + 1] - cellsStart_[static_cast<size_t>(m)]};
 }
 
 int TranslatorSdk::ListMeasurementCells(int m, std::vector<int>* words, std::vector<int>* frames) const
@@ -269,7 +283,7 @@ int TranslatorSdk::ListMeasurementCells(int m, std::vector<int>* words, std::vec
         words->clear();
     if (frames != nullptr)
         frames->clear();
-    const std::vector<uint32_t>& cells = CellsOfMeasurement(m);
+    const std::span<const uint32_t> cells = CellsOfMeasurement(m);
     const auto w = static_cast<uint32_t>(wordsPerMinorFrame_);
     for (const uint32_t cell : cells) {
         if (words != nullptr)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <memory>
 #include <optional>
 #include <string>
@@ -441,7 +442,7 @@ private:
     bool ComputeMeasurementIntervals(int m, int fragment, SdkIntervals& out);
     bool AllocateMeasurements(int count);
     void SetMeasurementName(int index, std::string_view name);
-    const std::vector<uint32_t>& CellsOfMeasurement(int m) const;
+    std::span<const uint32_t> CellsOfMeasurement(int m) const;
     void SetParityCode(std::optional<std::string_view> text, int index);
     void ReadFilterOverwriteTag(const SdkCommandFile* file, int index, const std::string& prefix,
                                 const std::string& code);
@@ -594,7 +595,10 @@ private:
     };
     std::unordered_map<std::string, int, TextHash, std::equal_to<>> measurementByName_;  // named records: name -> number
     // The cells of each measurement (cell indexes, frame by frame), made on the first cell query.
-    mutable std::vector<std::vector<uint32_t>> cellsByMeasurement_;
+    // Every measurement's cells in one list, measurement by measurement: those of measurement m are
+    // [cellsStart_[m], cellsStart_[m + 1]).
+    mutable std::vector<uint32_t> cellsByMeasurement_;
+    mutable std::vector<size_t> cellsStart_;
     // The word and frame numbers ComputeMeasurementIntervals lists, kept between calls for their room.
     std::vector<uint16_t> intervalWords_;
     std::vector<uint16_t> intervalFrames_;
