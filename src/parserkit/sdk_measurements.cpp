@@ -245,8 +245,8 @@ bool TranslatorSdk::CellHasMeasurement(int m, int w, int f, int fragment) const
 // each measurement in turn costs the map once, not once per measurement.
 std::span<const uint32_t> TranslatorSdk::CellsOfMeasurement(int m) const
 {
-    const auto count = static_cast<size_t>(std::max(measurementCount_, 0));
     if (!cellsByMeasurementValid_) {
+        const auto count = static_cast<size_t>(std::max(measurementCount_, 0));
         // Counted first, then placed: one list for all of them instead of one per measurement.
         cellsStart_.assign(count + 2, 0);
         std::vector<size_t> last(count + 1, SIZE_MAX);  // the last cell taken for each measurement
@@ -269,7 +269,7 @@ std::span<const uint32_t> TranslatorSdk::CellsOfMeasurement(int m) const
         eachEntry([&](uint32_t measurement, size_t i) { cellsByMeasurement_[next[measurement]++] = static_cast<uint32_t>(i); });
         cellsByMeasurementValid_ = true;
     }
-    if (m < 0 || static_cast<size_t>(m) > count)
+    if (m < 0 || static_cast<size_t>(m) + 1 >= cellsStart_.size())
         return {};
     return {cellsByMeasurement_.data() + cellsStart_[static_cast<size_t>(m)],
             cellsStart_[static_cast<size_t>(m) + 1] - cellsStart_[static_cast<size_t>(m)]};
