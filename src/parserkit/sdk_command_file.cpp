@@ -189,13 +189,13 @@ std::string IndexedCode(std::string_view name, std::initializer_list<long> numbe
     }
     std::copy(name.begin(), name.end(), buffer);
     char* end = buffer + name.size();
+    // Most numbers of a code (the list, the fragment) are one digit, and the lookups of one
+    // measurement repeat its number: the last longer number's digits are kept.
+    thread_local long lastNumber = -1;
+    thread_local char lastDigits[24];
+    thread_local size_t lastLength = 0;
     for (const long number : numbers) {
         *end++ = '-';
-        // Most numbers of a code (the list, the fragment) are one digit, and the lookups of one
-        // measurement repeat its number: the last longer number's digits are kept.
-        thread_local long lastNumber = -1;
-        thread_local char lastDigits[24];
-        thread_local size_t lastLength = 0;
         if (number >= 0 && number <= 9) {
             *end++ = static_cast<char>('0' + number);
         } else if (number == lastNumber) {
@@ -284,7 +284,8 @@ void SdkCommandFile::AddWrittenCommands(size_t from, size_t to)
         const char* colon = nullptr;
         if (stop != end && *stop == ':') {
             colon = stop;
-            stop = FirstOf(stop + 1, end, ';', ';');
+            const void* semicolon = std::memchr(stop + 1, ';', static_cast<size_t>(end - stop - 1));
+            stop = semicolon != nullptr ? static_cast<const char*>(semicolon) : end;
         }
         if (stop == end)
             break;

@@ -232,15 +232,14 @@ bool TranslatorSdk::ComputeMeasurementIntervals(int m, int fragment, SdkInterval
 
 bool TranslatorSdk::GetPcmMeasurementLocations(bool report, int m, int fragment, std::vector<SdkIntervals>& rows)
 {
+    // Filled in place: the caller's rows keep their room from one measurement to the next.
     rows.clear();
     SdkIntervals i;
     if (!GetPcmMeasurementIntervals(report, m, fragment, i) || i.startWord == -1 || i.startFrame == -1)
         return false;
-    // Built in place: the caller's rows keep their room from one measurement to the next.
-    std::vector<SdkIntervals>& built = rows;
     if (i.wordInterval != -1 && i.frameInterval != -1) {
         if (i.endWord != -1 && i.endFrame != -1)
-            built.push_back(i);
+            rows.push_back(i);
     } else {
         // Word positions in the outer order, frames in the inner one.
         std::vector<std::pair<int, int>> cells;
@@ -252,12 +251,12 @@ bool TranslatorSdk::GetPcmMeasurementLocations(bool report, int m, int fragment,
         for (const auto& [word, frame] : cells) {
             if (i.wordInterval == -1 && i.frameInterval != -1) {
                 if (word != lastWord)
-                    built.push_back({word, 0, word, i.startFrame, i.frameInterval, i.endFrame});
+                    rows.push_back({word, 0, word, i.startFrame, i.frameInterval, i.endFrame});
                 lastWord = word;
             } else if (i.wordInterval != -1) {
-                built.push_back({i.startWord, i.wordInterval, i.endWord, frame, 0, frame});
+                rows.push_back({i.startWord, i.wordInterval, i.endWord, frame, 0, frame});
             } else {
-                built.push_back({word, 0, word, frame, 0, frame});
+                rows.push_back({word, 0, word, frame, 0, frame});
             }
         }
     }
