@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <iterator>
 #include <cstdint>
 #include <cstdio>
@@ -164,6 +165,9 @@ struct CodeHashes {
     return from;
 }
 
+constexpr unsigned kKeyNumberBits = kMeasurementKeyNumberBits;
+constexpr uint32_t kKeyNumberMask = (uint32_t{1} << kKeyNumberBits) - 1;
+
 constexpr size_t kReadBufferSize = size_t{1} << 16;
 constexpr size_t kCursorWindow = 16;
 
@@ -175,6 +179,93 @@ std::string UpperAscii(std::string_view text)
     for (char& c : upper)
         c = FoldUpper(c);
     return upper;
+}
+
+namespace {
+
+// Bytes the look below reads from a code's start: two sixteen-byte loads and eight bytes from the
+// start of a number in them.
+constexpr size_t kKeyReadable = 40;
+
+#if defined(__SSE2__)
+// The numbers of the |size| bytes at |code| with kKeyReadable bytes readable there, when the code
+// ends within 32 bytes (at |size| or at a ':'): the '\', '-', ':' and digit characters found as bit
+// masks of the first 32 bytes, then the numbers read from the masks, up to eight digits at once.
+// False when the code runs on past them.
+[[nodiscard]] bool NumbersOfReadableCode(const char* code, size_t size, CodeNumbers& numbers)
+{
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(code));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(code + 16));
+    const auto maskOf = [&](auto test) {
+        return static_cast<uint32_t>(_mm_movemask_epi8(test(low))) |
+               (static_cast<uint32_t>(_mm_movemask_epi8(test(high))) << 16);
+    };
+    const auto equal = [](char c) { return [c](__m128i x) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); }; };
+    uint32_t inside = size >= 32 ? UINT32_MAX : (uint32_t{1} << size) - 1;
+    // The code ends at its first ':' (a command's code never holds one).
+    if (const uint32_t colons = inside & maskOf(equal(':')); colons != 0)
+        inside &= (colons & (~colons + 1)) - 1;
+    else if (size > 32)
+        return false;
+    const uint32_t digits = inside & maskOf([](__m128i x) {
+        return _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(x, _mm_set1_epi8('9' + 1)));
+    });
+    // The number whose digits start at |at| (at least 1, so that the shifted mask ends in a zero);
+    // -1 when no digit is there.
+    const auto numberAt = [&](unsigned at) -> long {
+        if (at >= 32)
+            return -1;
+        const auto run = static_cast<unsigned>(__builtin_ctz(~(digits >> at)));
+        if (run == 0)
+            return -1;
+        if (run <= 2)  // a D group's number, most often
+            return run == 1 ? code[at] - '0' : (code[at] - '0') * 10 + (code[at + 1] - '0');
+        if (run > 8)
+            return LeadingDecimal(std::string_view(code + at, run));
+        // The digits as the low bytes of a word, less '0' each (a borrow runs only up into the bytes
+        // past them), moved up so that zeros lead them, then summed in pairs, fours and eights.
+        uint64_t word = 0;
+        std::memcpy(&word, code + at, 8);
+        word -= 0x3030303030303030ULL;
+        word <<= 8 * (8 - run);
+        word = word * 10 + (word >> 8);
+        word = (((word & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+                (((word >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+               32;
+        return static_cast<long>(word);
+    };
+    numbers.group = (inside & 3) == 3 && (code[0] | 0x20) == 'd' && code[1] == '-' ? numberAt(2) : -1;
+    numbers.measurement = 0;
+    if (const uint32_t slashes = inside & maskOf(equal('\\')); slashes != 0) {
+        const auto slash = static_cast<unsigned>(__builtin_ctz(slashes));
+        // The dashes after the first '\'; the number follows the second.
+        uint32_t dashes = slash >= 31 ? 0 : inside & maskOf(equal('-')) & ~((uint32_t{2} << slash) - 1);
+        dashes &= dashes - 1;
+        if (dashes != 0)
+            numbers.measurement = numberAt(static_cast<unsigned>(__builtin_ctz(dashes)) + 1);
+    }
+    return true;
+}
+#endif
+
+}  // namespace
+
+CodeNumbers NumbersOfCodeAt(const char* code, size_t size, size_t readable)
+{
+    CodeNumbers numbers{};
+#if defined(__SSE2__)
+    if (readable >= kKeyReadable && NumbersOfReadableCode(code, size, numbers))
+        return numbers;
+#endif
+    static_cast<void>(readable);
+    const std::string_view text(code, size);
+    return {DGroupNumberOfCode(text), MeasurementNumberOfCode(text)};
+}
+
+int32_t MeasurementKeyOfCodeAt(const char* code, size_t size, size_t readable)
+{
+    const CodeNumbers numbers = NumbersOfCodeAt(code, size, readable);
+    return MeasurementKey(numbers.group, numbers.measurement);
 }
 
 std::string IndexedCode(std::string_view name, std::initializer_list<long> numbers)
@@ -397,9 +488,146 @@ uint64_t* SdkIndexMemory::Scratch(size_t count)
     return static_cast<uint64_t*>(scratch_.data);
 }
 
+bool SdkCommandFile::BuildKeyedIndex() const
+{
+    // A key's list is read whole by a lookup and its codes are compared with each other: longer
+    // lists, longer codes (a measurement's are short), or keys spread over more lists than the file
+    // has commands, take the table instead.
+    constexpr size_t kLongestList = 64;
+    constexpr size_t kLongestCode = 48;
+    const size_t count = entries_.size();
+    if (count >= UINT32_MAX)
+        return false;
+    // Each command's key, made once for the walks below; a command without a value is listed nowhere.
+    constexpr uint64_t kNoKey = UINT64_MAX;
+    std::unique_ptr<uint64_t[], FreeMemory> ownKeys;
+    uint64_t* keys = indexMemory_ ? indexMemory_->Scratch(count) : nullptr;
+    if (keys == nullptr) {
+        ownKeys = TakeMemory<uint64_t>(count, false);
+        keys = ownKeys.get();
+    }
+    uint32_t lowGroup = UINT32_MAX;
+    uint32_t highGroup = 0;
+    uint32_t lowNumber = UINT32_MAX;
+    uint32_t highNumber = 0;
+    size_t listed = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const Entry& entry = entries_[i];
+        if (ValueOf(entry).empty()) {
+            keys[i] = kNoKey;
+            continue;
+        }
+        const std::string_view code = CodeOf(entry);
+        if (code.size() > kLongestCode)
+            return false;
+        const auto key =
+            static_cast<uint32_t>(MeasurementKeyOfCodeAt(code.data(), code.size(), text_.size() - entry.start));
+        keys[i] = key;
+        const uint32_t group = key >> kKeyNumberBits;
+        const uint32_t number = key & kKeyNumberMask;
+        lowGroup = std::min(lowGroup, group);
+        highGroup = std::max(highGroup, group);
+        lowNumber = std::min(lowNumber, number);
+        highNumber = std::max(highNumber, number);
+        ++listed;
+    }
+    const size_t groupSpan = listed == 0 ? 0 : size_t{highGroup - lowGroup} + 1;
+    const size_t numberSpan = listed == 0 ? 0 : size_t{highNumber - lowNumber} + 1;
+    const size_t span = groupSpan * numberSpan;  // each below 2^19: no overflow
+    if (span > 2 * count + 64)
+        return false;
+    const auto listOf = [&](uint64_t key) {
+        const auto group = static_cast<uint32_t>(key >> kKeyNumberBits);
+        const auto number = static_cast<uint32_t>(key & kKeyNumberMask);
+        return size_t{group - lowGroup} * numberSpan + (number - lowNumber);
+    };
+    std::unique_ptr<uint32_t[], FreeMemory> starts = TakeMemory<uint32_t>(span + 1, true);
+    for (size_t i = 0; i < count; ++i) {
+        if (keys[i] != kNoKey && ++starts[listOf(keys[i])] > kLongestList)
+            return false;
+    }
+    for (size_t k = 1; k <= span; ++k)
+        starts[k] += starts[k - 1];
+    // Placed from the last command back, so that each list's end moves to its start and the list
+    // holds its commands in file order.
+    std::unique_ptr<uint32_t[], FreeMemory> keyed = TakeMemory<uint32_t>(listed, false);
+    for (size_t i = count; i-- > 0;) {
+        if (keys[i] != kNoKey)
+            keyed[--starts[listOf(keys[i])]] = static_cast<uint32_t>(i);
+    }
+    starts[span] = static_cast<uint32_t>(listed);
+    // The first command of each code in its list answers for it (marked as the table marks it, for
+    // the walk from the last command found). Each code is read once, for a summary that equal codes
+    // share (its length and its first and last eight bytes folded to upper case); the codes
+    // themselves are compared only when their summaries are equal.
+    valueOf_ = TakeMemory<uint32_t>(count, true);
+    struct Summary {
+        uint64_t first;
+        uint64_t last;
+        uint32_t length;
+    };
+    std::array<Summary, kLongestList> answering{};
+    std::array<uint32_t, kLongestList> answeringCommand{};
+    for (size_t k = 0; k < span; ++k) {
+        size_t answers = 0;
+        for (uint32_t at = starts[k]; at < starts[k + 1]; ++at) {
+            const uint32_t command = keyed[at];
+            const std::string_view text = CodeOf(entries_[command]);
+            Summary summary{0, 0, static_cast<uint32_t>(text.size())};
+            if (text.size() >= 8) {
+                std::memcpy(&summary.first, text.data(), 8);
+                std::memcpy(&summary.last, text.data() + text.size() - 8, 8);
+            } else {
+                std::memcpy(&summary.first, text.data(), text.size());
+            }
+            summary.first -= BytesWithin(summary.first, 'a', 'z') >> 2;
+            summary.last -= BytesWithin(summary.last, 'a', 'z') >> 2;
+            bool repeated = false;
+            for (size_t a = 0; a < answers && !repeated; ++a) {
+                repeated = answering[a].first == summary.first && answering[a].last == summary.last &&
+                           answering[a].length == summary.length &&
+                           EqualsNoCase(CodeOf(entries_[answeringCommand[a]]), text);
+            }
+            if (repeated)
+                continue;
+            answering[answers] = summary;
+            answeringCommand[answers++] = command;
+            valueOf_[command] = kAnswers;
+        }
+    }
+    lowGroup_ = lowGroup;
+    groupSpan_ = static_cast<uint32_t>(groupSpan);
+    lowNumber_ = lowNumber;
+    numberSpan_ = static_cast<uint32_t>(numberSpan);
+    keyStarts_ = std::move(starts);
+    keyed_ = std::move(keyed);
+    keyedOn_ = true;
+    return true;
+}
+
+size_t SdkCommandFile::FindKeyed(const char* joined, size_t readable, std::string_view prefix,
+                                 std::string_view code) const
+{
+    const size_t length = prefix.size() + code.size();
+    const auto key = static_cast<uint32_t>(MeasurementKeyOfCodeAt(joined, length, readable));
+    const uint32_t group = (key >> kKeyNumberBits) - lowGroup_;  // wraps below the lowest
+    const uint32_t number = (key & kKeyNumberMask) - lowNumber_;
+    if (group >= groupSpan_ || number >= numberSpan_)
+        return std::string_view::npos;
+    const size_t k = size_t{group} * numberSpan_ + number;
+    for (uint32_t at = keyStarts_[k]; at < keyStarts_[k + 1]; ++at) {
+        const uint32_t command = keyed_[at];
+        if (entries_[command].colon == length && EqualsJoined(CodeOf(entries_[command]), prefix, code))
+            return command;
+    }
+    return std::string_view::npos;
+}
+
 void SdkCommandFile::BuildIndex() const
 {
     indexed_ = true;
+    if (byMeasurement_ && BuildKeyedIndex())
+        return;
     // Item numbers are 32-bit: a file of more commands than that indexes its first ones only.
     const size_t indexed = std::min<size_t>(entries_.size(), UINT32_MAX - 1);
     // Every command's mark is written below (those past the indexed ones here), so that the fresh
@@ -523,6 +751,23 @@ size_t SdkCommandFile::FindCommand(std::string_view prefix, std::string_view cod
             cursor_ = i + 1;
             return i;
         }
+    }
+    if (keyedOn_) {
+        // The code joined, for the look at its numbers, with room after it for that look's reads.
+        char joined[128];
+        size_t command = std::string_view::npos;
+        if (length + kKeyReadable <= sizeof joined) {
+            std::memset(joined, 0, length + kKeyReadable);
+            std::copy(prefix.begin(), prefix.end(), joined);
+            std::copy(code.begin(), code.end(), joined + prefix.size());
+            command = FindKeyed(joined, sizeof joined, prefix, code);
+        } else {
+            const std::string longer = std::string(prefix).append(code);
+            command = FindKeyed(longer.data(), longer.size(), prefix, code);
+        }
+        if (command != std::string_view::npos)
+            cursor_ = command + 1;
+        return command;
     }
     // The code joined, with room for the eight-byte reads past its end.
     char joined[128];

@@ -1,7 +1,9 @@
 // src/parserkit/sdk_command_file.h: one temporary file of the parser kit, read once and looked up by code.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
@@ -15,6 +17,9 @@
 #include "document/tmats_reader.h"
 
 namespace vexa {
+
+/// The low bits of a measurement key (MeasurementKey) that hold the measurement number.
+inline constexpr unsigned kMeasurementKeyNumberBits = 19;
 
 /// Memory for the indexes of the many files a parse keeps: taken from large blocks (AllocateLargeBlock)
 /// and given back all at once, so that indexing a file does not fault page by page on fresh memory.
@@ -110,6 +115,12 @@ public:
                                                                         const std::vector<Run>& runs, size_t count,
                                                                         std::shared_ptr<SdkIndexMemory> memory = nullptr);
 
+    /// A measurement file: its index lists the commands of each measurement apart (by the key of
+    /// their codes, MeasurementKey), which costs less to make than the table of every code, unless
+    /// the file's keys spread too far, a key holds too many commands or a code is long. Before the
+    /// first lookup only.
+    void ListByMeasurement() { byMeasurement_ = true; }
+
     /// The value of the first command whose code equals |code| without regard to case and whose
     /// value is not empty; null when there is none. The value lives as long as the file.
     [[nodiscard]] const std::string* Find(std::string_view code) const;
@@ -202,6 +213,24 @@ private:
     static constexpr uint32_t kAnswers = 1;
     static constexpr uint32_t kFirstValue = 2;
     mutable std::unique_ptr<uint32_t[], FreeMemory> valueOf_;
+    // A measurement file's index (ListByMeasurement) lists the commands with a value by the key of
+    // their codes, in file order: the key of group g and number m (the halves of the key) is the
+    // list keyed_[keyStarts_[k], keyStarts_[k + 1]) with k = (g - lowGroup_) * numberSpan_ + m -
+    // lowNumber_. A lookup the walk from the last command found does not answer reads the list of
+    // its code's key from its start, so the first command of a code answers, as in the table.
+    bool byMeasurement_ = false;
+    mutable bool keyedOn_ = false;
+    mutable uint32_t lowGroup_ = 0;
+    mutable uint32_t groupSpan_ = 0;
+    mutable uint32_t lowNumber_ = 0;
+    mutable uint32_t numberSpan_ = 0;
+    mutable std::unique_ptr<uint32_t[], FreeMemory> keyStarts_;
+    mutable std::unique_ptr<uint32_t[], FreeMemory> keyed_;
+    [[nodiscard]] bool BuildKeyedIndex() const;
+    // The command that answers for |prefix| + |code|, joined at |joined| with |readable| bytes
+    // readable there, from the list of its key; npos when there is none.
+    [[nodiscard]] size_t FindKeyed(const char* joined, size_t readable, std::string_view prefix,
+                                   std::string_view code) const;
     // Lookups tend to ask for the commands of one group or measurement in file order: a few
     // commands from the one after the last found are tried before the table.
     mutable size_t cursor_ = 0;
@@ -222,6 +251,90 @@ private:
     mutable std::vector<Command> commands_;
     mutable bool commandsMade_ = false;
 };
+
+/// The decimal number at the start of |text| (leading digits only), held at LONG_MAX; -1 when
+/// |text| does not start with a digit.
+[[nodiscard]] inline long LeadingDecimal(std::string_view text)
+{
+    if (text.empty() || text[0] < '0' || text[0] > '9')
+        return -1;
+    long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        const int digit = c - '0';
+        // Below the bound no digit can overflow; only a long number pays the exact test.
+        if (value <= (LONG_MAX - 9) / 10)
+            value = value * 10 + digit;
+        else
+            value = value > (LONG_MAX - digit) / 10 ? LONG_MAX : value * 10 + digit;
+    }
+    return value;
+}
+
+/// The measurement number of a D-group code (of a command: of the text before its first ':'): the
+/// number after the second '-' that follows its first '\', held at LONG_MAX; 0 when a character is
+/// missing, -1 when no digit follows the second '-'. Codes equal without regard to case have the
+/// same number.
+[[nodiscard]] inline long MeasurementNumberOfCode(std::string_view code)
+{
+    // One walk over the code: every D-group command of a parse and every code its measurement
+    // files are indexed by pass here.
+    size_t at = 0;
+    const size_t size = code.size();
+    while (at < size && code[at] != '\\' && code[at] != ':')
+        ++at;
+    if (at == size || code[at] == ':')
+        return 0;
+    for (int dashes = 0; dashes < 2; ++dashes) {
+        ++at;
+        while (at < size && code[at] != '-' && code[at] != ':')
+            ++at;
+        if (at == size || code[at] == ':')
+            return 0;
+    }
+    // The number ends at the code's end, which a digit never passes.
+    return LeadingDecimal(code.substr(at + 1));
+}
+
+/// The key a measurement file lists a command by: its D group's number (|group|, the number after
+/// "D-", -1 for none) and its measurement number (MeasurementNumberOfCode), each held at the
+/// bits it has (larger numbers share a key). Never negative.
+[[nodiscard]] inline int32_t MeasurementKey(long group, long number)
+{
+    constexpr long kGroups = long{1} << (31 - kMeasurementKeyNumberBits);
+    constexpr long kNumbers = long{1} << kMeasurementKeyNumberBits;
+    // Numbers are at least -1; the largest (up to LONG_MAX) are held before the one is added.
+    const long g = std::max(std::min(group, kGroups - 2), -1L) + 1;
+    const long m = std::max(std::min(number, kNumbers - 2), -1L) + 1;
+    return static_cast<int32_t>((g << kMeasurementKeyNumberBits) | m);
+}
+
+/// The D group's number of a code: the number after its "D-" (without regard to case); -1 without one.
+[[nodiscard]] inline long DGroupNumberOfCode(std::string_view code)
+{
+    return code.size() >= 2 && (code[0] == 'D' || code[0] == 'd') && code[1] == '-' ? LeadingDecimal(code.substr(2))
+                                                                                     : -1;
+}
+
+/// The key of a code (MeasurementKey of its numbers): codes equal without regard to case have one key.
+[[nodiscard]] inline int32_t MeasurementKeyOfCode(std::string_view code)
+{
+    return MeasurementKey(DGroupNumberOfCode(code), MeasurementNumberOfCode(code));
+}
+
+/// The D group's number and the measurement number of a code (DGroupNumberOfCode and
+/// MeasurementNumberOfCode of the text before its first ':').
+struct CodeNumbers {
+    long group;
+    long measurement;
+};
+/// CodeNumbers of the |size| bytes at |code| (a code, or a command), which may read up to
+/// |readable| bytes from |code| (at least |size|): a short code with room after it is looked at
+/// sixteen bytes at a time.
+[[nodiscard]] CodeNumbers NumbersOfCodeAt(const char* code, size_t size, size_t readable);
+/// MeasurementKey of NumbersOfCodeAt.
+[[nodiscard]] int32_t MeasurementKeyOfCodeAt(const char* code, size_t size, size_t readable);
 
 /// |text| with 'a'..'z' raised to 'A'..'Z' (the fold of TMATS codes).
 [[nodiscard]] std::string UpperAscii(std::string_view text);

@@ -24,52 +24,9 @@ namespace vexa {
 
 namespace {
 
-// The decimal number at the start of |text| (leading digits only), held at LONG_MAX; -1 when
-// |text| does not start with a digit.
-long LeadingNumber(std::string_view text)
-{
-    if (text.empty() || text[0] < '0' || text[0] > '9')
-        return -1;
-    long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            break;
-        const int digit = c - '0';
-        // Below the bound no digit can overflow; only a long number pays the exact test.
-        if (value <= (LONG_MAX - 9) / 10)
-            value = value * 10 + digit;
-        else
-            value = value > (LONG_MAX - digit) / 10 ? LONG_MAX : value * 10 + digit;
-    }
-    return value;
-}
-
 int ClampToInt(long value)
 {
     return value > INT_MAX ? INT_MAX : static_cast<int>(value);
-}
-
-// The measurement number of a D-group command: the number after the second '-' that follows the
-// first '\' of its code (the text before the first ':'). 0 when a character is missing; -1 when the
-// second '-' is not followed by a digit (the caller keeps the number of the command before). One
-// walk over the code, for the many commands of the pass.
-long CommandMeasurementNumber(std::string_view command)
-{
-    size_t at = 0;
-    const size_t size = command.size();
-    while (at < size && command[at] != '\\' && command[at] != ':')
-        ++at;
-    if (at == size || command[at] == ':')
-        return 0;
-    for (int dashes = 0; dashes < 2; ++dashes) {
-        ++at;
-        while (at < size && command[at] != '-' && command[at] != ':')
-            ++at;
-        if (at == size || command[at] == ':')
-            return 0;
-    }
-    // The number ends at the code's end, which a digit never passes.
-    return LeadingNumber(command.substr(at + 1));
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view start)
@@ -330,7 +287,7 @@ bool TranslatorSdk::CopyCommand(std::string_view command, size_t at, size_t line
         return true;
     const char letter = command[0];
     if (letter == 'C' && lettered) {
-        const long group = LeadingNumber(std::string_view(command).substr(2));
+        const long group = LeadingDecimal(std::string_view(command).substr(2));
         const unsigned number = group < 0 ? 0u : static_cast<unsigned>(group > UINT_MAX ? UINT_MAX : group);
         if (number > highestConversionGroup_)
             highestConversionGroup_ = number;
@@ -358,7 +315,9 @@ bool TranslatorSdk::CopyCommand(std::string_view command, size_t at, size_t line
         const Run placed = state.Place(command, at, lineEnd);
         state.dRuns.Add(placed.start, placed.end);
         if (state.gatherMeasurements) {
-            const long number = CommandMeasurementNumber(command);
+            // A command in the file's text has the rest of the text after it to be read at once.
+            const size_t readable = at != std::string_view::npos ? state.text->size() - at : command.size();
+            const long number = NumbersOfCodeAt(command.data(), command.size(), readable).measurement;
             if (number >= 0)
                 state.measurement = number;
             // Most commands go to the file of the command before.
@@ -373,7 +332,7 @@ bool TranslatorSdk::CopyCommand(std::string_view command, size_t at, size_t line
         const Run placed = state.Place(command, at, lineEnd);
         if (letter == 'B' && lettered)
             state.bRuns.Add(placed.start, placed.end);
-        const int group = generalOrH ? 1 : ClampToInt(std::max(0L, LeadingNumber(std::string_view(command).substr(2))));
+        const int group = generalOrH ? 1 : ClampToInt(std::max(0L, LeadingDecimal(std::string_view(command).substr(2))));
         const uint64_t key = (static_cast<uint64_t>(static_cast<unsigned char>(letter)) << 32) |
                              static_cast<uint64_t>(static_cast<unsigned>(group));
         if (key != state.groupKey) {
@@ -449,7 +408,7 @@ void TranslatorSdk::ReadEditionAndComment()
     if (!file)
         return;
     if (const std::string* edition = file->Find("G\\106")) {
-        const long value = LeadingNumber(*edition);
+        const long value = LeadingDecimal(*edition);
         if (value >= 0 && value < 10000)
             irigYear_ = (value == 93 || value == 96 || value == 99) ? 1900 + static_cast<int>(value)
                                                                      : 2000 + static_cast<int>(value);
@@ -468,7 +427,7 @@ void TranslatorSdk::ReadRecorderDataLinks()
         const std::string prefix = FormatText("R-%d\\", r);
         const std::string* countText = file->Find(prefix + "N");
         // Each channel needs its own CDT command, so the file's command count bounds the channels.
-        long channels = countText != nullptr ? LeadingNumber(*countText) : 0;
+        long channels = countText != nullptr ? LeadingDecimal(*countText) : 0;
         channels = std::min<long>(channels, static_cast<long>(file->CommandCount()));
         for (long k = 1; k <= channels; ++k) {
             const std::string* type = file->Find(prefix + FormatText("CDT-%ld", k));
@@ -504,6 +463,7 @@ bool TranslatorSdk::KeepMeasurementFiles(SplitState& state)
         measurementFiles_[fileNumber] =
             SdkCommandFile::FromSharedText(WorkFilePath("%s", name.c_str()), text, runs.runs, runs.commands,
                                            measurementIndexMemory_);
+        measurementFiles_[fileNumber]->ListByMeasurement();
         KeepText(name, text, std::move(runs.runs), runs.commands);
     }
     state.measurementRuns.clear();
@@ -537,7 +497,7 @@ bool TranslatorSdk::SplitMeasurementFiles()
             result = false;
             break;
         }
-        const long number = CommandMeasurementNumber(command);
+        const long number = MeasurementNumberOfCode(command);
         if (number >= 0)
             measurement = number;
         const long fileNumber = measurement / kSdkBucketSize;

@@ -378,6 +378,7 @@ const SdkCommandFile* TranslatorSdk::SelectMeasurementBucket(long measurement)
             if (!measurementIndexMemory_)
                 measurementIndexMemory_ = std::make_shared<SdkIndexMemory>();
             held->second->UseIndexMemory(measurementIndexMemory_);
+            held->second->ListByMeasurement();
         }
     }
     return held->second.get();

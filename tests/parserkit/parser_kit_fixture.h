@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,29 @@ protected:
     [[nodiscard]] static std::vector<std::string> KitFiles(const TranslatorSdk& kit)
     {
         return kit.TemporaryFileNames();
+    }
+    /// Calls |visit|(kept, read) for each measurement file of |kit|: the file the kit keeps and a
+    /// read of its file's bytes by |reader|. Answers how many there were.
+    template <class Visit>
+    int ForEachMeasurementFile(TranslatorSdk& kit, TmatsReader& reader, Visit visit)
+    {
+        int files = 0;
+        for (const std::string& name : KitFiles(kit)) {
+            if (name.size() < 4 || name.substr(name.size() - 4) != ".M_T")
+                continue;
+            SCOPED_TRACE(name);
+            ++files;
+            const long number = std::stol(name.substr(std::string("1VexaTSDK_").size()));
+            const SdkCommandFile* kept = kit.SelectMeasurementBucket(-number);
+            const std::optional<std::string> bytes = kit.TemporaryFileText(name);
+            EXPECT_TRUE(bytes.has_value());
+            const auto read = SdkCommandFile::ReadText(reader, folder_ + name, bytes.value_or(""));
+            EXPECT_NE(kept, nullptr);
+            EXPECT_NE(read, nullptr);
+            if (kept != nullptr && read != nullptr)
+                visit(*kept, *read);
+        }
+        return files;
     }
     /// The lines of temporary file |name| of |kit| (none when it has no such file).
     [[nodiscard]] static std::vector<std::string> KitLines(const TranslatorSdk& kit, const std::string& name)

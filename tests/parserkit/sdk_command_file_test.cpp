@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -205,38 +206,184 @@ TEST_F(ParserKitTest, KeptMeasurementFilesEqualAReadOfTheirFiles)
         if (substitution)
             kit.Reader().AddSubstitution("OLD", "NEW");
         ASSERT_TRUE(Parse(kit, tmats));
-        int files = 0;
-        for (const std::string& name : KitFiles(kit)) {
-            if (name.size() < 4 || name.substr(name.size() - 4) != ".M_T")
-                continue;
-            SCOPED_TRACE(name);
-            ++files;
-            const long number = std::stol(name.substr(std::string("1VexaTSDK_").size()));
-            const SdkCommandFile* kept = kit.SelectMeasurementBucket(-number);
-            TmatsReader reader;
-            if (substitution)
-                reader.AddSubstitution("OLD", "NEW");
-            const std::optional<std::string> bytes = kit.TemporaryFileText(name);
-            ASSERT_TRUE(bytes.has_value());
-            const auto read = SdkCommandFile::ReadText(reader, folder_ + name, *bytes);
-            ASSERT_NE(kept, nullptr);
-            ASSERT_NE(read, nullptr);
-            ASSERT_EQ(kept->Commands().size(), read->Commands().size());
-            for (size_t i = 0; i < read->Commands().size(); ++i) {
-                const SdkCommandFile::Command& expected = read->Commands()[i];
-                EXPECT_EQ(kept->Commands()[i].text, expected.text);
-                EXPECT_EQ(kept->Commands()[i].code, expected.code);
-                EXPECT_EQ(kept->Commands()[i].value, expected.value);
-                const std::string* value = read->Find(expected.code);
-                const std::string* keptValue = kept->Find(expected.code);
+        TmatsReader reader;
+        if (substitution)
+            reader.AddSubstitution("OLD", "NEW");
+        const auto same = [](const SdkCommandFile& kept, const SdkCommandFile& read) {
+            ASSERT_EQ(kept.Commands().size(), read.Commands().size());
+            for (size_t i = 0; i < read.Commands().size(); ++i) {
+                const SdkCommandFile::Command& expected = read.Commands()[i];
+                EXPECT_EQ(kept.Commands()[i].text, expected.text);
+                EXPECT_EQ(kept.Commands()[i].code, expected.code);
+                EXPECT_EQ(kept.Commands()[i].value, expected.value);
+                const std::string* value = read.Find(expected.code);
+                const std::string* keptValue = kept.Find(expected.code);
                 EXPECT_EQ(keptValue != nullptr ? *keptValue : "(none)", value != nullptr ? *value : "(none)");
             }
-        }
-        EXPECT_EQ(files, 3);
+        };
+        EXPECT_EQ(ForEachMeasurementFile(kit, reader, same), 3);
         // The names are read whatever becomes of the locations (these measurements have none).
         (void)kit.InitMeasurements("L", nullptr, nullptr, nullptr);
         EXPECT_EQ(kit.GetMeasurementNameByNumber(1), substitution ? "NEW NAME" : "OLD NAME");
         EXPECT_EQ(kit.GetMeasurementNameByNumber(2), "multi\r\nline\rvalue");
+        kit.Reset();
+    }
+}
+
+TEST(MeasurementKeyTest, NumbersOfACodeAsTheSplitReadsThem)
+{
+    const struct {
+        const char* code;
+        long group;
+        long measurement;
+    } cases[] = {
+        {"D-1\\MN-1-5", 1, 5},
+        {"d-12\\mml\\n-3-40", 12, 40},
+        {"D-1\\WP-1-123-2-1", 1, 123},
+        {"D-1\\MN-1-", 1, -1},       // no digit after the second '-'
+        {"D-1\\X-1-odd", 1, -1},
+        {"D-1\\MN-1", 1, 0},         // one '-' after the '\'
+        {"D-1\\DLN", 1, 0},
+        {"D-1-2-3", 1, 0},            // no '\'
+        {"D-\\A-1-7", -1, 7},        // no digit after "D-"
+        {"P-1\\X-2-9", -1, 9},
+        {"", -1, 0},
+        {"D-1\\MN-1-99999999999999999999999", 1, LONG_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(DGroupNumberOfCode(c.code), c.group);
+        EXPECT_EQ(MeasurementNumberOfCode(c.code), c.measurement);
+    }
+    // Case does not change a key; larger numbers share the highest key of their part.
+    EXPECT_EQ(MeasurementKeyOfCode("d-3\\mn-1-4"), MeasurementKeyOfCode("D-3\\MN-1-4"));
+    EXPECT_NE(MeasurementKeyOfCode("D-3\\MN-1-4"), MeasurementKeyOfCode("D-4\\MN-1-4"));
+    EXPECT_NE(MeasurementKeyOfCode("D-3\\MN-1-4"), MeasurementKeyOfCode("D-3\\MN-1-5"));
+    EXPECT_EQ(MeasurementKeyOfCode("D-1\\MN-1-99999999"), MeasurementKeyOfCode("D-1\\MN-1-88888888"));
+    EXPECT_GE(MeasurementKeyOfCode("D-99999\\MN-1-99999999"), 0);
+    EXPECT_EQ(MeasurementKeyOfCode("D-99999999999999999999\\MN-1-99999999999999999999"),
+              MeasurementKeyOfCode("D-4095\\MN-1-524287"));
+}
+
+// The numbers read sixteen bytes at a time equal those read a character at a time, for codes and
+// commands made of the characters that matter (and a letter), of every length up to and past 32,
+// with numbers of up to and past eight digits and past LONG_MAX.
+TEST(MeasurementKeyTest, NumbersReadAtOnceEqualTheNumbersReadByCharacter)
+{
+    const std::string alphabet = "Dd-\\\\:0123456789x";
+    std::mt19937 random(7);
+    std::string buffer(100, '\0');
+    int wrong = 0;
+    for (int round = 0; round < 20'000; ++round) {
+        const size_t size = random() % 60;
+        for (size_t i = 0; i < size + 8; ++i)
+            buffer[i] = alphabet[random() % alphabet.size()];
+        if (round % 3 == 0)
+            buffer.replace(0, 8, "D-1\\MN-1-");  // most codes start so
+        if (round % 7 == 0)
+            buffer.replace(2 + random() % 8, 21, "123456789012345678901");
+        const std::string code = buffer.substr(0, size);
+        const long group = DGroupNumberOfCode(code);
+        const long measurement = MeasurementNumberOfCode(code);
+        for (const size_t readable : {size, buffer.size()}) {
+            const CodeNumbers numbers = NumbersOfCodeAt(buffer.data(), size, readable);
+            if ((numbers.group != group || numbers.measurement != measurement ||
+                 MeasurementKeyOfCodeAt(buffer.data(), size, readable) != MeasurementKeyOfCode(code)) &&
+                ++wrong <= 5)
+                ADD_FAILURE() << code << " (" << readable << " readable): " << numbers.group << ", "
+                              << numbers.measurement << ", not " << group << ", " << measurement;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// Measurement files, indexed by measurement, answer every lookup as a read of their files does: the
+// first command of a code with a value, without regard to case, whatever the order of the lookups;
+// in files whose commands are listed by measurement and in those that cannot be (a measurement of
+// many commands, numbers spread far apart); kept from the split, and read back with a substitution.
+TEST_F(ParserKitTest, MeasurementFilesListedByMeasurementAnswerAsAReadOfTheirFiles)
+{
+    std::string tmats = "P-1\\DLN:L;\n";
+    std::vector<std::string> codes;
+    const auto add = [&](const std::string& code, const std::string& value) {
+        tmats += code + ":" + value + ";\n";
+        codes.push_back(code);
+    };
+    for (int group = 1; group <= 3; ++group) {
+        for (int n = 1; n <= 45; ++n) {
+            const std::string prefix = FormatText("D-%d\\", group);
+            add(prefix + FormatText("MN-1-%d", n), FormatText("M%d_%d", group, n));
+            if (n % 4 == 0)
+                add(FormatText("d-%d\\mn-1-%d", group, n), "lower twice");
+            add(prefix + FormatText("WP-1-%d-1-1", n), FormatText("%d", n));
+            add(prefix + FormatText("WI-1-%d-1-1", n), n % 3 == 0 ? "" : "1");  // empty: not an answer
+            if (n % 5 == 0)
+                add(prefix + FormatText("WI-1-%d-1-1", n), "after empty");
+            if (n % 7 == 0)
+                add(prefix + FormatText("X-1-odd%d", n), "no number");  // keeps the file of the one before
+            if (n % 9 == 0)
+                tmats += prefix + FormatText("NOCOLON-1-%d;\n", n);
+        }
+    }
+    // A measurement of 70 commands, in a file of its own.
+    for (int k = 1; k <= 70; ++k)
+        add(FormatText("D-1\\WP-1-61-%d-1", k), FormatText("%d", k));
+    // A code longer than those of measurements, in the file of measurements 40-59.
+    add("D-2\\" + std::string(60, 'L') + "-1-41", "long code");
+    // Numbers spread too far for lists.
+    add("D-1\\MN-1-81", "near");
+    add("D-1\\MN-1-99", "far");
+    add("D-2000\\MN-1-85", "far group");
+    // A command too long for the block scanner: the reader takes it and the commands after it.
+    add("D-1\\COM-1-3", std::string(600'000, 'x'));
+    add("d-3\\MN-1-44", "read by the reader");
+    codes.insert(codes.end(), {"D-1\\MN-1-7777", "D-9\\MN-1-5", "D-1\\WP-1-5-1-2", "D-1\\", "D-1\\MN-1-"});
+    for (const bool substitution : {false, true}) {
+        SCOPED_TRACE(substitution ? "with a substitution" : "without substitutions");
+        TranslatorSdk kit;
+        if (substitution)
+            kit.Reader().AddSubstitution("NONE OF THESE", "X");
+        ASSERT_TRUE(Parse(kit, tmats));
+        int wrong = 0;
+        TmatsReader reader;
+        const int files = ForEachMeasurementFile(kit, reader, [&](const SdkCommandFile& keptFile,
+                                                                  const SdkCommandFile& readFile) {
+            const SdkCommandFile* kept = &keptFile;
+            const SdkCommandFile* read = &readFile;
+            ASSERT_EQ(kept->CommandCount(), read->CommandCount());
+            // In file order (the walk from the last one found answers), backwards, then folded to lower case.
+            for (const int pass : {0, 1, 2}) {
+                for (size_t k = 0; k < codes.size(); ++k) {
+                    std::string code = codes[pass == 1 ? codes.size() - 1 - k : k];
+                    if (pass == 2)
+                        std::transform(code.begin(), code.end(), code.begin(),
+                                       [](unsigned char c) { return std::tolower(c); });
+                    const std::string* expected = read->Find(code);
+                    std::string_view view;
+                    const bool viewed = kept->FindView("", code, view);
+                    const std::string* value = kept->Find(code.substr(0, 4), code.substr(4));
+                    const std::string shown = value != nullptr ? *value : "(none)";
+                    if ((shown != (expected != nullptr ? *expected : "(none)") || viewed != (value != nullptr) ||
+                         (viewed && view != *value)) &&
+                        ++wrong <= 5)
+                        ADD_FAILURE() << code << ": " << shown << ", not "
+                                      << (expected != nullptr ? *expected : "(none)");
+                }
+            }
+            // The values lookups handed out are told apart from the commands no lookup asked for.
+            for (size_t i = 0; i < kept->CommandCount(); ++i) {
+                if (const std::string* found = kept->FoundValueAt(i); found != nullptr) {
+                    EXPECT_EQ(kept->Find(kept->CodeAt(i)), found);
+                }
+            }
+        });
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(files, 5);  // measurements 0-19, 20-39, 40-59, 60-79, 80-99
+        EXPECT_EQ(*kit.SelectMeasurementBucket(5)->Find("D-2\\MN-1-5"), "M2_5");
+        EXPECT_EQ(*kit.SelectMeasurementBucket(8)->Find("D-3\\MN-1-8"), "M3_8");
+            EXPECT_EQ(*kit.SelectMeasurementBucket(15)->Find("D-1\\WI-1-15-1-1"), "after empty");
+        EXPECT_EQ(*kit.SelectMeasurementBucket(41)->Find("D-2\\MN-1-41"), "M2_41");
+        EXPECT_EQ(kit.SelectMeasurementBucket(15)->Find("D-1\\WI-1-25-1-1"), nullptr);  // in another file
         kit.Reset();
     }
 }
