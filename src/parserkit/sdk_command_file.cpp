@@ -757,9 +757,9 @@ size_t SdkCommandFile::FindCommand(std::string_view prefix, std::string_view cod
         char joined[128];
         size_t command = std::string_view::npos;
         if (length + kKeyReadable <= sizeof joined) {
-            std::memset(joined, 0, length + kKeyReadable);
             std::copy(prefix.begin(), prefix.end(), joined);
             std::copy(code.begin(), code.end(), joined + prefix.size());
+            std::memset(joined + length, 0, kKeyReadable);
             command = FindKeyed(joined, sizeof joined, prefix, code);
         } else {
             const std::string longer = std::string(prefix).append(code);

@@ -278,8 +278,7 @@ private:
 /// same number.
 [[nodiscard]] inline long MeasurementNumberOfCode(std::string_view code)
 {
-    // One walk over the code: every D-group command of a parse and every code its measurement
-    // files are indexed by pass here.
+    // A character at a time: NumbersOfCodeAt reads short codes with room after them at once.
     size_t at = 0;
     const size_t size = code.size();
     while (at < size && code[at] != '\\' && code[at] != ':')
@@ -317,11 +316,6 @@ private:
                                                                                      : -1;
 }
 
-/// The key of a code (MeasurementKey of its numbers): codes equal without regard to case have one key.
-[[nodiscard]] inline int32_t MeasurementKeyOfCode(std::string_view code)
-{
-    return MeasurementKey(DGroupNumberOfCode(code), MeasurementNumberOfCode(code));
-}
 
 /// The D group's number and the measurement number of a code (DGroupNumberOfCode and
 /// MeasurementNumberOfCode of the text before its first ':').
@@ -333,7 +327,7 @@ struct CodeNumbers {
 /// |readable| bytes from |code| (at least |size|): a short code with room after it is looked at
 /// sixteen bytes at a time.
 [[nodiscard]] CodeNumbers NumbersOfCodeAt(const char* code, size_t size, size_t readable);
-/// MeasurementKey of NumbersOfCodeAt.
+/// MeasurementKey of NumbersOfCodeAt: codes equal without regard to case have one key.
 [[nodiscard]] int32_t MeasurementKeyOfCodeAt(const char* code, size_t size, size_t readable);
 
 /// |text| with 'a'..'z' raised to 'A'..'Z' (the fold of TMATS codes).

@@ -256,13 +256,15 @@ TEST(MeasurementKeyTest, NumbersOfACodeAsTheSplitReadsThem)
         EXPECT_EQ(MeasurementNumberOfCode(c.code), c.measurement);
     }
     // Case does not change a key; larger numbers share the highest key of their part.
-    EXPECT_EQ(MeasurementKeyOfCode("d-3\\mn-1-4"), MeasurementKeyOfCode("D-3\\MN-1-4"));
-    EXPECT_NE(MeasurementKeyOfCode("D-3\\MN-1-4"), MeasurementKeyOfCode("D-4\\MN-1-4"));
-    EXPECT_NE(MeasurementKeyOfCode("D-3\\MN-1-4"), MeasurementKeyOfCode("D-3\\MN-1-5"));
-    EXPECT_EQ(MeasurementKeyOfCode("D-1\\MN-1-99999999"), MeasurementKeyOfCode("D-1\\MN-1-88888888"));
-    EXPECT_GE(MeasurementKeyOfCode("D-99999\\MN-1-99999999"), 0);
-    EXPECT_EQ(MeasurementKeyOfCode("D-99999999999999999999\\MN-1-99999999999999999999"),
-              MeasurementKeyOfCode("D-4095\\MN-1-524287"));
+    const auto keyOf = [](std::string_view code) {
+        return MeasurementKeyOfCodeAt(code.data(), code.size(), code.size());
+    };
+    EXPECT_EQ(keyOf("d-3\\mn-1-4"), keyOf("D-3\\MN-1-4"));
+    EXPECT_NE(keyOf("D-3\\MN-1-4"), keyOf("D-4\\MN-1-4"));
+    EXPECT_NE(keyOf("D-3\\MN-1-4"), keyOf("D-3\\MN-1-5"));
+    EXPECT_EQ(keyOf("D-1\\MN-1-99999999"), keyOf("D-1\\MN-1-88888888"));
+    EXPECT_GE(keyOf("D-99999\\MN-1-99999999"), 0);
+    EXPECT_EQ(keyOf("D-99999999999999999999\\MN-1-99999999999999999999"), keyOf("D-4095\\MN-1-524287"));
 }
 
 // The numbers read sixteen bytes at a time equal those read a character at a time, for codes and
@@ -288,7 +290,8 @@ TEST(MeasurementKeyTest, NumbersReadAtOnceEqualTheNumbersReadByCharacter)
         for (const size_t readable : {size, buffer.size()}) {
             const CodeNumbers numbers = NumbersOfCodeAt(buffer.data(), size, readable);
             if ((numbers.group != group || numbers.measurement != measurement ||
-                 MeasurementKeyOfCodeAt(buffer.data(), size, readable) != MeasurementKeyOfCode(code)) &&
+                 MeasurementKeyOfCodeAt(buffer.data(), size, readable) !=
+                     MeasurementKey(group, measurement)) &&
                 ++wrong <= 5)
                 ADD_FAILURE() << code << " (" << readable << " readable): " << numbers.group << ", "
                               << numbers.measurement << ", not " << group << ", " << measurement;
