@@ -26,7 +26,8 @@ bool TranslatorSdk::AddConversionIndexEntry(std::string_view command)
     unsigned long group = 0;
     for (size_t i = 2; i < command.size() && command[i] >= '0' && command[i] <= '9'; ++i)
         group = std::min<unsigned long>(group * 10 + static_cast<unsigned long>(command[i] - '0'), UINT_MAX);
-    conversionByName_.clear();  // a table of the sorted index
+    conversionByName_.clear();  // made again by IndexConversionNames
+    conversionSorted_ = false;
     conversionIndex_.push_back({std::string(value.substr(0, kSdkMaxNameLength)), static_cast<unsigned>(group), false});
     conversionNumberTable_.clear();
     return true;
@@ -60,8 +61,10 @@ std::pair<uint32_t, size_t> NameHash(std::string_view name)
 
 }  // namespace
 
-void TranslatorSdk::SortConversionIndex()
+void TranslatorSdk::SortConversionIndex() const
 {
+    if (conversionSorted_)
+        return;
     // Of two equal names the one defined first comes first (the entry numbers break ties), so that
     // the search finds it. The keys are sorted in a large block (a fault per small page of a fresh
     // vector cost more than the sort), then the entries moved into their order in place.
@@ -101,18 +104,16 @@ void TranslatorSdk::SortConversionIndex()
             at = source;
         }
     }
-    for (size_t i = 0; i + 1 < conversionIndex_.size(); ++i) {
-        if (keys[i].words == keys[i + 1].words && keys[i].length == keys[i + 1].length &&
-            conversionIndex_[i].name == conversionIndex_[i + 1].name)
-            Log("Warning: Measurement '%s'\nis defined in the TMATS 'C' section more than once.\n"
-                "EU values retrieved for this measurement may not be correct.\n\n",
-                conversionIndex_[i].name.c_str());
-    }
-    // A name is then found at once; of equal names the first, as the search of the sorted index finds.
-    // Slots hold 32-bit numbers: an index of more entries than that is searched instead.
+    conversionSorted_ = true;
+    (void)HashConversionNames(nullptr);
+}
+
+bool TranslatorSdk::HashConversionNames(std::vector<uint32_t>* repeats) const
+{
+    // Slots hold 32-bit numbers: an index of more entries than that has no table.
     conversionByName_.clear();
     if (conversionIndex_.empty() || conversionIndex_.size() >= UINT32_MAX / 4)
-        return;
+        return false;
     size_t size = 16;
     while (size < conversionIndex_.size() * 2)
         size *= 2;
@@ -127,16 +128,49 @@ void TranslatorSdk::SortConversionIndex()
                 held = {tag, static_cast<uint32_t>(i + 1)};
                 break;
             }
-            if (held.tag == tag && conversionIndex_[held.entry - 1].name == name)
-                break;  // the first entry of the name keeps it
+            if (held.tag == tag && conversionIndex_[held.entry - 1].name == name) {
+                // The entry met first keeps the name: in either order, the one defined first.
+                if (repeats != nullptr)
+                    repeats->push_back(static_cast<uint32_t>(i));
+                break;
+            }
         }
     }
+    return true;
+}
+
+void TranslatorSdk::IndexConversionNames()
+{
+    // A name is found at once through the table; the index is sorted only when read in order. Each
+    // name met again is logged, in name order, once for every entry after its first.
+    std::vector<uint32_t> repeats;
+    if (!HashConversionNames(&repeats)) {
+        SortConversionIndex();
+        for (size_t i = 0; i + 1 < conversionIndex_.size(); ++i) {
+            if (conversionIndex_[i].name == conversionIndex_[i + 1].name)
+                repeats.push_back(static_cast<uint32_t>(i));
+        }
+    }
+    std::sort(repeats.begin(), repeats.end(), [this](uint32_t a, uint32_t b) {
+        return conversionIndex_[a].name < conversionIndex_[b].name;
+    });
+    for (const uint32_t repeat : repeats)
+        Log("Warning: Measurement '%s'\nis defined in the TMATS 'C' section more than once.\n"
+            "EU values retrieved for this measurement may not be correct.\n\n",
+            conversionIndex_[repeat].name.c_str());
+}
+
+const std::vector<ConversionIndexEntry>& TranslatorSdk::ConversionIndex() const
+{
+    SortConversionIndex();
+    return conversionIndex_;
 }
 
 void TranslatorSdk::ClearConversionIndex()
 {
     conversionByName_.clear();
     conversionIndex_.clear();
+    conversionSorted_ = true;
     conversionNumberTable_.clear();
 }
 
@@ -152,6 +186,11 @@ const ConversionIndexEntry* TranslatorSdk::FindConversionEntry(std::string_view 
             if (held.tag == tag && conversionIndex_[held.entry - 1].name == name)
                 return &conversionIndex_[held.entry - 1];
         }
+    }
+    if (!conversionSorted_) {  // entries added since the table was made: the first of the name
+        const auto found = std::find_if(conversionIndex_.begin(), conversionIndex_.end(),
+                                        [name](const ConversionIndexEntry& e) { return e.name == name; });
+        return found != conversionIndex_.end() ? &*found : nullptr;
     }
     const auto found = std::lower_bound(conversionIndex_.begin(), conversionIndex_.end(), name,
                                         [](const ConversionIndexEntry& e, std::string_view n) { return e.name < n; });
@@ -173,7 +212,8 @@ void TranslatorSdk::MarkConversionUsed(std::string_view name)
 bool TranslatorSdk::GetConversionName(unsigned group, std::string& name) const
 {
     if (conversionNumberTable_.empty()) {
-        for (const ConversionIndexEntry& entry : conversionIndex_)
+        // Of two entries of one group, the one first in name order names it.
+        for (const ConversionIndexEntry& entry : ConversionIndex())
             conversionNumberTable_.try_emplace(entry.groupNumber, entry.name);
     }
     const auto found = conversionNumberTable_.find(group);

@@ -341,6 +341,7 @@ bool TranslatorSdk::HasConversion(std::string_view name)
 int TranslatorSdk::GetUnassignedConversions(std::vector<std::string>* names, bool mark)
 {
     int count = 0;
+    SortConversionIndex();
     for (ConversionIndexEntry& entry : conversionIndex_) {
         if (entry.used)
             continue;
@@ -356,6 +357,7 @@ int TranslatorSdk::GetUnassignedConversions(std::vector<std::string>* names, boo
 std::unique_ptr<EuConversionInfo> TranslatorSdk::GetNextUnassignedEuInfo(std::string& name, unsigned& group, bool mark)
 {
     group = 0;
+    SortConversionIndex();
     const int count = static_cast<int>(conversionIndex_.size());
     for (; conversionIndexCursor_ < count; ++conversionIndexCursor_) {
         ConversionIndexEntry& entry = conversionIndex_[static_cast<size_t>(conversionIndexCursor_)];

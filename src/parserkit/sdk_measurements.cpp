@@ -8,24 +8,35 @@
 
 namespace vexa {
 
+namespace {
+
+uint32_t MeasurementNameHash(std::string_view name)
+{
+    return static_cast<uint32_t>(std::hash<std::string_view>{}(name));
+}
+
+}  // namespace
+
 void TranslatorSdk::SetMeasurementName(int index, std::string_view name)
 {
+    const auto nameAt = [this](uint32_t position) -> std::string_view { return measurements_[position].name; };
     std::string& stored = measurements_[static_cast<size_t>(index)].name;
     if (!stored.empty())
-        measurementByName_.erase(stored);
+        measurementByName_.Erase(stored, MeasurementNameHash(stored), nameAt);
     stored = name;
-    if (!name.empty())
-        measurementByName_.try_emplace(std::string(name), index + 1);
+    if (!name.empty())  // a name held already keeps its record
+        (void)measurementByName_.Insert(name, MeasurementNameHash(name), static_cast<uint32_t>(index), nameAt);
 }
 
 bool TranslatorSdk::AllocateMeasurements(int count)
 {
     measurements_.clear();
-    measurementByName_.clear();
+    measurementByName_.Clear();
     measurementCount_ = 0;
     if (count <= 0)
         return true;
     measurements_.assign(static_cast<size_t>(count), SdkMeasurementInfo{});
+    measurementByName_.Reserve(static_cast<size_t>(count));
     measurementCount_ = count;
     return true;
 }
@@ -297,10 +308,14 @@ int TranslatorSdk::ListMeasurementCells(int m, std::vector<int>* words, std::vec
 bool TranslatorSdk::FindMeasurementByName(std::string_view name, int& number) const
 {
     number = 1;
-    const auto found = measurementByName_.find(name);
-    if (name.empty() || found == measurementByName_.end())
+    if (name.empty())
         return false;
-    number = found->second;
+    const uint32_t found = measurementByName_.Find(name, MeasurementNameHash(name), [this](uint32_t position) {
+        return std::string_view(measurements_[position].name);
+    });
+    if (found == kNoPosition)
+        return false;
+    number = static_cast<int>(found) + 1;
     return true;
 }
 

@@ -194,7 +194,7 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
         if (!WritePendingFiles(state))
             result = false;
     }
-    SortConversionIndex();
+    IndexConversionNames();
     tmats.Close();
     for (FileStream* file : {&state.dGroup, &state.bGroup}) {
         if (*file && !file->Close())

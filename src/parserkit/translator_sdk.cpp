@@ -82,6 +82,7 @@ void TranslatorSdk::Init(int instance)
     highestConversionGroup_ = 0;
     conversionIndex_.clear();
     conversionByName_.clear();
+    conversionSorted_ = true;
     conversionNumberTable_.clear();
     conversionIndexCursor_ = 0;
     openConversionBucket_.reset();

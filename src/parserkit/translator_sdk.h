@@ -20,6 +20,7 @@
 #include "parserkit/sdk_command_file.h"
 #include "parserkit/sdk_stream_model.h"
 #include "platform/file_stream.h"
+#include "platform/name_table.h"
 #include "platform/user_interaction.h"
 
 namespace vexa {
@@ -361,8 +362,9 @@ public:
     // ---- Conversion index ----
     /// Adds one C-n\DCN command to the index; false when its value is empty (true without a ':').
     bool AddConversionIndexEntry(std::string_view command);
-    /// Sorts the index by name (byte order) and logs every name defined twice.
-    void SortConversionIndex();
+    /// Makes the index's lookup by name and logs every name defined twice. The index is sorted by name
+    /// (byte order) when it is first read in order.
+    void IndexConversionNames();
     void ClearConversionIndex();
     /// Marks every conversion that a measurement (MN-... of a D group, or of a B group) names.
     void ValidateEuAssignments();
@@ -372,7 +374,8 @@ public:
     /// The name of C group |group|; false when there is none.
     [[nodiscard]] bool GetConversionName(unsigned group, std::string& name) const;
     [[nodiscard]] unsigned GetNumberOfConversionGroups() const { return highestConversionGroup_; }
-    [[nodiscard]] const std::vector<ConversionIndexEntry>& ConversionIndex() const { return conversionIndex_; }
+    /// The index in name order (byte order; of equal names, the order defined).
+    [[nodiscard]] const std::vector<ConversionIndexEntry>& ConversionIndex() const;
     /// True when |name| has a C group whose DCT is present and not "NON".
     [[nodiscard]] bool HasConversion(std::string_view name);
     /// The number of conversions no measurement named; their names appended to |names| (may be null),
@@ -401,6 +404,11 @@ private:
     [[nodiscard]] bool WritePendingFiles(SplitState& state);
     void MarkUsedNames(const SdkCommandFile& file);
     [[nodiscard]] const ConversionIndexEntry* FindConversionEntry(std::string_view name) const;
+    // Sorts the index by name once it is read in order, and makes its table again.
+    void SortConversionIndex() const;
+    // The table of the index's names in its present order; the entries whose name an earlier entry
+    // has are appended to |repeats| (may be null). False, and no table, for an index too large.
+    bool HashConversionNames(std::vector<uint32_t>* repeats) const;
     void WriteLog(const std::string& text);
 
     // Lookups in the kit's files: the value of prefix + code (null when missing or empty), cut to
@@ -564,14 +572,17 @@ private:
 
     // The conversion index.
     unsigned highestConversionGroup_ = 0;
-    std::vector<ConversionIndexEntry> conversionIndex_;
-    // Once the index is sorted: open addressing over its names, each slot 1 + the index of the first
-    // entry of its name (0: empty) beside high bits of the name's hash; the size is a power of two.
+    // In the order defined until read in order (sorted then, in place: the index and its table change
+    // under const reads, as the number table below is filled).
+    mutable std::vector<ConversionIndexEntry> conversionIndex_;
+    mutable bool conversionSorted_ = true;
+    // Open addressing over the index's names, each slot 1 + the index of the first entry of its name
+    // (0: empty) beside high bits of the name's hash; the size is a power of two.
     struct NameSlot {
         uint32_t tag = 0;
         uint32_t entry = 0;
     };
-    std::vector<NameSlot> conversionByName_;
+    mutable std::vector<NameSlot> conversionByName_;
     mutable std::map<unsigned, std::string> conversionNumberTable_;  // filled on the first lookup by number
     int conversionIndexCursor_ = 0;
     std::unique_ptr<SdkCommandFile> openConversionBucket_;
@@ -588,12 +599,11 @@ private:
     std::vector<uint16_t> cellAsyncFormats_;           // parallel to cells_
     std::vector<SdkSubframeInfo> subframes_;
     std::vector<SdkMeasurementInfo> measurements_;
-    // Looked up by a view of a name, without making a string of it.
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    // Named records: name -> the record's index, over the names the records hold.
+    struct SameName {
+        bool operator()(std::string_view a, std::string_view b) const { return a == b; }
     };
-    std::unordered_map<std::string, int, TextHash, std::equal_to<>> measurementByName_;  // named records: name -> number
+    NameTable<SameName> measurementByName_;
     // The cells of each measurement (cell indexes, frame by frame), made on the first cell query.
     // Every measurement's cells in one list, measurement by measurement: those of measurement m are
     // [cellsStart_[m], cellsStart_[m + 1]).

@@ -514,6 +514,51 @@ TEST_F(ParserKitTest, ConversionIndexFindsNamesReportsTwiceDefinedOnesAndMarksUs
     EXPECT_NE(log.find("Further messages of the kind above are left out."), std::string::npos);
 }
 
+// Names defined out of name order: found by name before the index is read in order and after, the
+// names met twice logged in name order, a group named twice named by the name first in name order,
+// and an entry added after the parse found (the first of its name) and placed in order.
+TEST_F(ParserKitTest, ConversionIndexAnswersAlikeBeforeAndAfterItIsReadInOrder)
+{
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, "C-1\\DCN:ZED;C-2\\DCN:ZED;C-3\\DCN:ALPHA;C-4\\DCN:ALPHA;C-5\\DCN:MID;"
+                           "C-6\\DCN:M2;C-6\\DCN:M1;D-1\\DLN:L;D-1\\MN-1-1:MID;"));
+    const std::string log = LogText();
+    const size_t alpha = log.find("Warning: Measurement 'ALPHA'");
+    const size_t zed = log.find("Warning: Measurement 'ZED'");
+    ASSERT_NE(alpha, std::string::npos);
+    ASSERT_NE(zed, std::string::npos);
+    EXPECT_LT(alpha, zed);
+    EXPECT_EQ(log.find("Warning: Measurement 'ZED'", zed + 1), std::string::npos);
+    const auto expectGroups = [&kit] {
+        EXPECT_EQ(kit.FindConversionGroup("ZED"), 1u);
+        EXPECT_EQ(kit.FindConversionGroup("ALPHA"), 3u);
+        EXPECT_EQ(kit.FindConversionGroup("MID"), 5u);
+        EXPECT_EQ(kit.FindConversionGroup("NONE"), 0u);
+    };
+    expectGroups();
+    std::string name;
+    ASSERT_TRUE(kit.GetConversionName(6, name));
+    EXPECT_EQ(name, "M1");
+    std::vector<std::string> unused;
+    EXPECT_EQ(kit.GetUnassignedConversions(&unused, false), 6);
+    EXPECT_EQ(unused, (std::vector<std::string>{"ALPHA", "ALPHA", "M1", "M2", "ZED", "ZED"}));
+    expectGroups();
+    ASSERT_TRUE(kit.AddConversionIndexEntry("C-9\\DCN:ALPHA;"));
+    ASSERT_TRUE(kit.AddConversionIndexEntry("C-8\\DCN:AAA;"));
+    expectGroups();
+    EXPECT_EQ(kit.FindConversionGroup("AAA"), 8u);
+    std::vector<std::string> names;
+    std::vector<unsigned> groups;
+    for (const ConversionIndexEntry& entry : kit.ConversionIndex()) {
+        names.push_back(entry.name);
+        groups.push_back(entry.groupNumber);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"AAA", "ALPHA", "ALPHA", "ALPHA", "M1", "M2", "MID", "ZED", "ZED"}));
+    EXPECT_EQ(groups, (std::vector<unsigned>{8, 3, 4, 9, 6, 6, 5, 1, 2}));
+    EXPECT_EQ(kit.FindConversionGroup("ALPHA"), 3u);
+    EXPECT_EQ(kit.FindConversionGroup("AAA"), 8u);
+}
+
 // Many names: those that differ late, are prefixes of others, hold bytes above 0x7F or are cut to the
 // longest name kept. The index is in the order of the names (of equal ones, the order defined), and
 // of each name a measurement gives only the entry found by that name is marked used.
