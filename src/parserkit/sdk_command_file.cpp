@@ -340,7 +340,8 @@ std::unique_ptr<SdkCommandFile> SdkCommandFile::ReadStream(TmatsReader& reader, 
 std::unique_ptr<SdkCommandFile> SdkCommandFile::FromSharedText(const std::string& path,
                                                                std::shared_ptr<const std::string> text,
                                                                const std::vector<Run>& runs, size_t count,
-                                                               std::shared_ptr<SdkIndexMemory> memory)
+                                                               std::shared_ptr<SdkIndexMemory> memory,
+                                                               const std::vector<RunKeys>* keys)
 {
     auto file = std::make_unique<SdkCommandFile>();
     file->path_ = path;
@@ -353,8 +354,19 @@ std::unique_ptr<SdkCommandFile> SdkCommandFile::FromSharedText(const std::string
         file->entries_ = decltype(file->entries_)(SdkIndexAllocator<Entry>(file->indexMemory_.get()));
     }
     file->entries_.reserve(count);
-    for (const Run& run : runs)
-        file->AddWrittenCommands(run.start, std::min(run.end, file->text_.size()));
+    bool keyed = keys != nullptr && keys->size() == runs.size();
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const size_t before = file->entries_.size();
+        file->AddWrittenCommands(runs[r].start, std::min(runs[r].end, file->text_.size()));
+        // The keys hold when the walk meets the commands the writer placed, one for one.
+        keyed = keyed && file->entries_.size() - before == (*keys)[r].count;
+    }
+    if (keyed) {
+        file->givenKeys_ = file->TakeMemory<int32_t>(file->entries_.size(), false);
+        int32_t* to = file->givenKeys_.get();
+        for (const RunKeys& run : *keys)
+            to = std::copy(run.keys, run.keys + run.count, to);
+    }
     return file;
 }
 
@@ -498,7 +510,8 @@ bool SdkCommandFile::BuildKeyedIndex() const
     const size_t count = entries_.size();
     if (count >= UINT32_MAX)
         return false;
-    // Each command's key, made once for the walks below; a command without a value is listed nowhere.
+    // Each command's key (the writer's, or read from its code), held once for the walks below; a
+    // command without a value is listed nowhere.
     constexpr uint64_t kNoKey = UINT64_MAX;
     std::unique_ptr<uint64_t[], FreeMemory> ownKeys;
     uint64_t* keys = indexMemory_ ? indexMemory_->Scratch(count) : nullptr;
@@ -506,6 +519,7 @@ bool SdkCommandFile::BuildKeyedIndex() const
         ownKeys = TakeMemory<uint64_t>(count, false);
         keys = ownKeys.get();
     }
+    const int32_t* const given = givenKeys_.get();
     uint32_t lowGroup = UINT32_MAX;
     uint32_t highGroup = 0;
     uint32_t lowNumber = UINT32_MAX;
@@ -520,8 +534,8 @@ bool SdkCommandFile::BuildKeyedIndex() const
         const std::string_view code = CodeOf(entry);
         if (code.size() > kLongestCode)
             return false;
-        const auto key =
-            static_cast<uint32_t>(MeasurementKeyOfCodeAt(code.data(), code.size(), text_.size() - entry.start));
+        const auto key = static_cast<uint32_t>(
+            given != nullptr ? given[i] : MeasurementKeyOfCodeAt(code.data(), code.size(), text_.size() - entry.start));
         keys[i] = key;
         const uint32_t group = key >> kKeyNumberBits;
         const uint32_t number = key & kKeyNumberMask;

@@ -105,15 +105,25 @@ public:
         size_t end;
     };
 
+    /// The keys (MeasurementKeyOfCodeAt) of the commands of one run, as the writer of the run read
+    /// them: |count| of them at |keys|, in order.
+    struct RunKeys {
+        const int32_t* keys;
+        size_t count;
+    };
+
     /// The file at |path| whose commands are those of the |runs| of |text|, a text the file shares
     /// with others: the commands the kit wrote there, each as the command reader gave it (without
     /// substitutions) followed by a line end, |count| of them (a hint). What Read would give,
     /// without reading the file back or copying its commands. With |memory| the file's command
-    /// records and its index are made there.
+    /// records and its index are made there. With |keys| (one per run) a measurement file's index
+    /// takes its keys from there instead of reading each code again, when each run holds the
+    /// commands its keys count.
     [[nodiscard]] static std::unique_ptr<SdkCommandFile> FromSharedText(const std::string& path,
                                                                         std::shared_ptr<const std::string> text,
                                                                         const std::vector<Run>& runs, size_t count,
-                                                                        std::shared_ptr<SdkIndexMemory> memory = nullptr);
+                                                                        std::shared_ptr<SdkIndexMemory> memory = nullptr,
+                                                                        const std::vector<RunKeys>* keys = nullptr);
 
     /// A measurement file: its index lists the commands of each measurement apart (by the key of
     /// their codes, MeasurementKey), which costs less to make than the table of every code, unless
@@ -226,6 +236,7 @@ private:
     mutable uint32_t numberSpan_ = 0;
     mutable std::unique_ptr<uint32_t[], FreeMemory> keyStarts_;
     mutable std::unique_ptr<uint32_t[], FreeMemory> keyed_;
+    std::unique_ptr<int32_t[], FreeMemory> givenKeys_;  // each command's key, when the writer gave them
     [[nodiscard]] bool BuildKeyedIndex() const;
     // The command that answers for |prefix| + |code|, joined at |joined| with |readable| bytes
     // readable there, from the list of its key; npos when there is none.

@@ -42,6 +42,13 @@ using Run = SdkCommandFile::Run;
 struct Runs {
     std::vector<Run> runs;
     size_t commands = 0;
+    // Of a measurement file: for each run, the D-group command number of its first command and the
+    // run's commands, so that the keys read in the pass (numbered so) go with the file.
+    struct Numbered {
+        size_t first;
+        size_t count;
+    };
+    std::vector<Numbered> numbered;
     // Adds the command at [start, end) (its line end included).
     void Add(size_t start, size_t end)
     {
@@ -49,6 +56,18 @@ struct Runs {
             runs.back().end = end;
         else
             runs.push_back({start, end});
+        ++commands;
+    }
+    // Add of D-group command |number|: a run holds commands numbered one after another.
+    void AddNumbered(size_t start, size_t end, size_t number)
+    {
+        if (!runs.empty() && runs.back().end == start && numbered.back().first + numbered.back().count == number) {
+            runs.back().end = end;
+            ++numbered.back().count;
+        } else {
+            runs.push_back({start, end});
+            numbered.push_back({number, 1});
+        }
         ++commands;
     }
 };
@@ -86,6 +105,7 @@ struct TranslatorSdk::SplitState {
     // command again (no substitutions).
     bool gatherMeasurements = false;
     long measurement = 0;  // the measurement number of the last D-group command
+    std::vector<int32_t> dKeys;  // the key of each D-group command (MeasurementKey), in file order
     std::map<long, Runs> measurementRuns;
     Runs* measurementFile = nullptr;  // the runs of the last D-group command's file
     long measurementFileNumber = 0;
@@ -183,6 +203,8 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
             std::string& text = state.gatherMeasurements ? *state.text : state.copies;
             text.reserve(static_cast<size_t>(size) + 1);
             AdviseLargePages(text.data(), text.capacity());
+            if (state.gatherMeasurements)
+                state.dKeys.reserve(static_cast<size_t>(size) / 32);  // a guess: the list grows past it
         }
         result = CopyCommands(tmats, state);
         // The copies follow the file's bytes.
@@ -317,16 +339,17 @@ bool TranslatorSdk::CopyCommand(std::string_view command, size_t at, size_t line
         if (state.gatherMeasurements) {
             // A command in the file's text has the rest of the text after it to be read at once.
             const size_t readable = at != std::string_view::npos ? state.text->size() - at : command.size();
-            const long number = NumbersOfCodeAt(command.data(), command.size(), readable).measurement;
-            if (number >= 0)
-                state.measurement = number;
+            const CodeNumbers numbers = NumbersOfCodeAt(command.data(), command.size(), readable);
+            if (numbers.measurement >= 0)
+                state.measurement = numbers.measurement;
+            state.dKeys.push_back(MeasurementKey(numbers.group, numbers.measurement));
             // Most commands go to the file of the command before.
             const long fileNumber = state.measurement / kSdkBucketSize;
             if (state.measurementFile == nullptr || fileNumber != state.measurementFileNumber) {
                 state.measurementFile = &state.measurementRuns[fileNumber];
                 state.measurementFileNumber = fileNumber;
             }
-            state.measurementFile->Add(placed.start, placed.end);
+            state.measurementFile->AddNumbered(placed.start, placed.end, state.dKeys.size() - 1);
         }
     } else {
         const Run placed = state.Place(command, at, lineEnd);
@@ -452,6 +475,7 @@ bool TranslatorSdk::KeepMeasurementFiles(SplitState& state)
     dCommandCount_ = dCommands;
     const std::shared_ptr<const std::string> text = state.text;
     double done = 0;
+    std::vector<SdkCommandFile::RunKeys> keys;
     for (auto& [fileNumber, runs] : state.measurementRuns) {
         if (CancelRequested(owner_))
             return false;
@@ -460,13 +484,17 @@ bool TranslatorSdk::KeepMeasurementFiles(SplitState& state)
             Progress("...Gathering Measurement Information (%.0f%%)", done / static_cast<double>(dCommands) * 100.0);
         const std::string name = MeasurementFileName(fileNumber);
         measurementFileNumbers_.insert(fileNumber);
+        keys.clear();
+        for (const Runs::Numbered& run : runs.numbered)
+            keys.push_back({state.dKeys.data() + run.first, run.count});
         measurementFiles_[fileNumber] =
             SdkCommandFile::FromSharedText(WorkFilePath("%s", name.c_str()), text, runs.runs, runs.commands,
-                                           measurementIndexMemory_);
+                                           measurementIndexMemory_, &keys);
         measurementFiles_[fileNumber]->ListByMeasurement();
         KeepText(name, text, std::move(runs.runs), runs.commands);
     }
     state.measurementRuns.clear();
+    state.dKeys = {};
     return true;
 }
 

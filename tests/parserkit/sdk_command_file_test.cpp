@@ -191,6 +191,42 @@ TEST_F(ParserKitTest, CommandFileLookupsEqualAWalkOfItsCommands)
     }
 }
 
+// A measurement file takes the keys its writer read for each run only when each run holds as many
+// commands as its keys: else it reads the keys from the codes, and answers alike.
+TEST(SdkCommandFileKeys, KeysOfRunsAreTakenOnlyWhenTheRunsHoldTheirCommands)
+{
+    const std::string text = "D-1\\MN-1-1:A;\nD-1\\MN1-1-1:EV;\nG\\COM:x;\nD-1\\MN-1-2:B;\nD-1\\MN-1-3:C;\n";
+    const size_t other = text.find("G\\COM");
+    const std::vector<SdkCommandFile::Run> runs = {{0, other}, {text.find('\n', other) + 1, text.size()}};
+    const std::vector<int32_t> right = {MeasurementKey(1, 1), MeasurementKey(1, 1), MeasurementKey(1, 2),
+                                        MeasurementKey(1, 3)};
+    const std::vector<int32_t> wrong(4, MeasurementKey(1, 7));
+    struct Case {
+        const char* name;
+        std::vector<SdkCommandFile::RunKeys> keys;
+    };
+    const Case cases[] = {
+        {"the keys read", {{right.data(), 2}, {right.data() + 2, 2}}},
+        {"a run of more commands than keys", {{wrong.data(), 2}, {wrong.data() + 2, 1}}},
+        {"a run of fewer commands than keys", {{wrong.data(), 3}, {wrong.data() + 3, 1}}},
+        {"keys for fewer runs", {{wrong.data(), 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = SdkCommandFile::FromSharedText("m.txt", std::make_shared<const std::string>(text), runs, 4,
+                                                         std::make_shared<SdkIndexMemory>(), &c.keys);
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(file->CommandCount(), 4u);
+        file->ListByMeasurement();
+        // Last first, so that the earlier ones are not met by the walk from the last one found.
+        for (const auto& [code, value] : std::vector<std::pair<std::string, std::string>>{
+                 {"D-1\\MN-1-3", "C"}, {"D-1\\MN-1-1", "A"}, {"d-1\\mn1-1-1", "EV"}, {"D-1\\MN-1-2", "B"}}) {
+            const std::string* found = file->Find(code);
+            EXPECT_EQ(found != nullptr ? *found : "(none)", value) << code;
+        }
+    }
+}
+
 // The parse keeps the measurement files it wrote without reading them: what it keeps must be what a
 // read of each file gives, whatever bytes the commands hold; with a substitution in the kit's reader
 // the files are read back as before.
