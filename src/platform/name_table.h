@@ -55,11 +55,14 @@ public:
         count_ = 0;
     }
 
-    /// Room for |count| names without growing.
+    /// Room for |count| names without growing, made at once.
     void Reserve(size_t count)
     {
-        while (slots_.size() < count * 2)
-            Grow();
+        size_t size = slots_.empty() ? 8 : slots_.size();
+        while (size < count * 2)
+            size *= 2;
+        if (size != slots_.size())
+            Rehash(size);
     }
 
 private:
@@ -81,10 +84,12 @@ private:
         return kNoSlot;
     }
 
-    void Grow()
+    void Grow() { Rehash(slots_.empty() ? 8 : slots_.size() * 2); }
+
+    void Rehash(size_t size)
     {
         std::vector<Slot> old = std::move(slots_);
-        slots_.assign(old.empty() ? 8 : old.size() * 2, Slot{});
+        slots_.assign(size, Slot{});
         const size_t mask = slots_.size() - 1;
         for (const Slot& slot : old) {
             if (slot.position == kNoPosition)
