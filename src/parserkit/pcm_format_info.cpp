@@ -23,7 +23,15 @@ bool EqualsNoCaseAscii(std::string_view a, std::string_view b)
 
 int SdkDecimal(std::string_view text)
 {
-    // A short value is read from a copy on the stack; strtol stops at a NUL as it does in a string.
+    // Most values are a few digits and nothing else: read at once, as strtol reads them.
+    if (!text.empty() && text.size() <= 9 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        int value = 0;
+        for (const char c : text)
+            value = value * 10 + (c - '0');
+        return value;
+    }
+    // Otherwise from a copy on the stack; strtol stops at a NUL as it does in a string.
     char buffer[64];
     std::string longer;
     const char* start = buffer;

@@ -92,7 +92,9 @@ TEST(SdkDecimalTest, ReadsTheLeadingNumberOfAViewOnly)
     for (const Case& c : {Case{"12", 12}, Case{"  7", 7}, Case{"\t-3;", -3}, Case{"+4", 4}, Case{"12abc", 12},
                           Case{"abc", 0}, Case{"", 0}, Case{"99999999999", INT_MAX}, Case{"-99999999999", INT_MIN},
                           Case{std::string_view(digits).substr(0, 2), 12}, Case{std::string_view(digits).substr(3), 456},
-                          Case{withNul, 1}, Case{zeros, 59}, Case{std::string_view(zeros).substr(0, 71), 5}}) {
+                          Case{withNul, 1}, Case{zeros, 59}, Case{std::string_view(zeros).substr(0, 71), 5},
+                          Case{"999999999", 999999999}, Case{"000000007", 7}, Case{"2147483647", INT_MAX},
+                          Case{"2147483648", INT_MAX}, Case{"1234567890", 1234567890}, Case{"0", 0}}) {
         SCOPED_TRACE(std::string(c.text));
         EXPECT_EQ(SdkDecimal(c.text), c.value);
     }
@@ -236,12 +238,16 @@ TEST_F(ParserKitTest, KeptMeasurementFilesEqualAReadOfTheirFiles)
                         "D-1\\MN-1-2:multi\nline\r\rvalue;\x1A D-1\\COM-1-2:tab\there;D-1\\mn1-1-2:;"
                         "D-1\\MN1-1-2:OD;D-1\\NOCOLON-1-3;D-1\\MN-1-25:mid;D-1\\MN-1-45:far;D-1\\X-1-:odd;";
     tmats += std::string("D-1\\NUL-1-3:a") + '\0' + "b;";
-    for (const bool substitution : {false, true}) {
-        SCOPED_TRACE(substitution ? "with a substitution" : "without substitutions");
+    // The same, ending in a command the end of the file cuts off (the reader leaves it out).
+    const std::string unended = tmats + "D-1\\MN3-1-2:M\nD-1\\MN-1-4:X";
+    for (const auto& [text, substitution] :
+         std::vector<std::pair<std::string, bool>>{{tmats, false}, {tmats, true}, {unended, false}}) {
+        SCOPED_TRACE(std::string(substitution ? "with a substitution" : "without substitutions") +
+                     (text.size() > tmats.size() ? ", unended" : ""));
         TranslatorSdk kit;
         if (substitution)
             kit.Reader().AddSubstitution("OLD", "NEW");
-        ASSERT_TRUE(Parse(kit, tmats));
+        ASSERT_TRUE(Parse(kit, text));
         TmatsReader reader;
         if (substitution)
             reader.AddSubstitution("OLD", "NEW");
