@@ -341,7 +341,8 @@ std::unique_ptr<SdkCommandFile> SdkCommandFile::FromSharedText(const std::string
                                                                std::shared_ptr<const std::string> text,
                                                                const std::vector<Run>& runs, size_t count,
                                                                std::shared_ptr<SdkIndexMemory> memory,
-                                                               const std::vector<RunKeys>* keys)
+                                                               const std::vector<RunKeys>* keys,
+                                                               std::shared_ptr<const void> keysOwner)
 {
     auto file = std::make_unique<SdkCommandFile>();
     file->path_ = path;
@@ -362,10 +363,8 @@ std::unique_ptr<SdkCommandFile> SdkCommandFile::FromSharedText(const std::string
         keyed = keyed && file->entries_.size() - before == (*keys)[r].count;
     }
     if (keyed) {
-        file->givenKeys_ = file->TakeMemory<int32_t>(file->entries_.size(), false);
-        int32_t* to = file->givenKeys_.get();
-        for (const RunKeys& run : *keys)
-            to = std::copy(run.keys, run.keys + run.count, to);
+        file->keyRuns_ = *keys;
+        file->keysOwner_ = std::move(keysOwner);
     }
     return file;
 }
@@ -519,7 +518,10 @@ bool SdkCommandFile::BuildKeyedIndex() const
         ownKeys = TakeMemory<uint64_t>(count, false);
         keys = ownKeys.get();
     }
-    const int32_t* const given = givenKeys_.get();
+    // The writer's keys, run by run: each run's count of them, one per command.
+    auto nextRun = keyRuns_.begin();
+    const int32_t* given = nullptr;
+    size_t givenLeft = 0;
     uint32_t lowGroup = UINT32_MAX;
     uint32_t highGroup = 0;
     uint32_t lowNumber = UINT32_MAX;
@@ -527,6 +529,15 @@ bool SdkCommandFile::BuildKeyedIndex() const
     size_t listed = 0;
     for (size_t i = 0; i < count; ++i) {
         const Entry& entry = entries_[i];
+        int32_t givenKey = 0;
+        if (!keyRuns_.empty()) {
+            for (; givenLeft == 0; ++nextRun) {
+                given = nextRun->keys;
+                givenLeft = nextRun->count;
+            }
+            givenKey = *given++;
+            --givenLeft;
+        }
         if (ValueOf(entry).empty()) {
             keys[i] = kNoKey;
             continue;
@@ -535,7 +546,7 @@ bool SdkCommandFile::BuildKeyedIndex() const
         if (code.size() > kLongestCode)
             return false;
         const auto key = static_cast<uint32_t>(
-            given != nullptr ? given[i] : MeasurementKeyOfCodeAt(code.data(), code.size(), text_.size() - entry.start));
+            !keyRuns_.empty() ? givenKey : MeasurementKeyOfCodeAt(code.data(), code.size(), text_.size() - entry.start));
         keys[i] = key;
         const uint32_t group = key >> kKeyNumberBits;
         const uint32_t number = key & kKeyNumberMask;

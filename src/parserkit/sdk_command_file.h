@@ -118,12 +118,12 @@ public:
     /// without reading the file back or copying its commands. With |memory| the file's command
     /// records and its index are made there. With |keys| (one per run) a measurement file's index
     /// takes its keys from there instead of reading each code again, when each run holds the
-    /// commands its keys count.
-    [[nodiscard]] static std::unique_ptr<SdkCommandFile> FromSharedText(const std::string& path,
-                                                                        std::shared_ptr<const std::string> text,
-                                                                        const std::vector<Run>& runs, size_t count,
-                                                                        std::shared_ptr<SdkIndexMemory> memory = nullptr,
-                                                                        const std::vector<RunKeys>* keys = nullptr);
+    /// commands its keys count; the keys are read where they lie, kept by |keysOwner| (none: they
+    /// outlive the file).
+    [[nodiscard]] static std::unique_ptr<SdkCommandFile> FromSharedText(
+        const std::string& path, std::shared_ptr<const std::string> text, const std::vector<Run>& runs, size_t count,
+        std::shared_ptr<SdkIndexMemory> memory = nullptr, const std::vector<RunKeys>* keys = nullptr,
+        std::shared_ptr<const void> keysOwner = nullptr);
 
     /// A measurement file: its index lists the commands of each measurement apart (by the key of
     /// their codes, MeasurementKey), which costs less to make than the table of every code, unless
@@ -236,7 +236,8 @@ private:
     mutable uint32_t numberSpan_ = 0;
     mutable std::unique_ptr<uint32_t[], FreeMemory> keyStarts_;
     mutable std::unique_ptr<uint32_t[], FreeMemory> keyed_;
-    std::unique_ptr<int32_t[], FreeMemory> givenKeys_;  // each command's key, when the writer gave them
+    std::vector<RunKeys> keyRuns_;           // the keys of the file's runs, when the writer gave them
+    std::shared_ptr<const void> keysOwner_;  // what holds them
     [[nodiscard]] bool BuildKeyedIndex() const;
     // The command that answers for |prefix| + |code|, joined at |joined| with |readable| bytes
     // readable there, from the list of its key; npos when there is none.

@@ -105,7 +105,8 @@ struct TranslatorSdk::SplitState {
     // command again (no substitutions).
     bool gatherMeasurements = false;
     long measurement = 0;  // the measurement number of the last D-group command
-    std::vector<int32_t> dKeys;  // the key of each D-group command (MeasurementKey), in file order
+    // The key of each D-group command (MeasurementKey), in file order; the measurement files read theirs there.
+    std::shared_ptr<std::vector<int32_t>> dKeys = std::make_shared<std::vector<int32_t>>();
     std::map<long, Runs> measurementRuns;
     Runs* measurementFile = nullptr;  // the runs of the last D-group command's file
     long measurementFileNumber = 0;
@@ -204,7 +205,7 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
             text.reserve(static_cast<size_t>(size) + 1);
             AdviseLargePages(text.data(), text.capacity());
             if (state.gatherMeasurements)
-                state.dKeys.reserve(static_cast<size_t>(size) / 32);  // a guess: the list grows past it
+                state.dKeys->reserve(static_cast<size_t>(size) / 32);  // a guess: the list grows past it
         }
         result = CopyCommands(tmats, state);
         // The copies follow the file's bytes.
@@ -342,14 +343,14 @@ bool TranslatorSdk::CopyCommand(std::string_view command, size_t at, size_t line
             const CodeNumbers numbers = NumbersOfCodeAt(command.data(), command.size(), readable);
             if (numbers.measurement >= 0)
                 state.measurement = numbers.measurement;
-            state.dKeys.push_back(MeasurementKey(numbers.group, numbers.measurement));
+            state.dKeys->push_back(MeasurementKey(numbers.group, numbers.measurement));
             // Most commands go to the file of the command before.
             const long fileNumber = state.measurement / kSdkBucketSize;
             if (state.measurementFile == nullptr || fileNumber != state.measurementFileNumber) {
                 state.measurementFile = &state.measurementRuns[fileNumber];
                 state.measurementFileNumber = fileNumber;
             }
-            state.measurementFile->AddNumbered(placed.start, placed.end, state.dKeys.size() - 1);
+            state.measurementFile->AddNumbered(placed.start, placed.end, state.dKeys->size() - 1);
         }
     } else {
         const Run placed = state.Place(command, at, lineEnd);
@@ -486,15 +487,15 @@ bool TranslatorSdk::KeepMeasurementFiles(SplitState& state)
         measurementFileNumbers_.insert(fileNumber);
         keys.clear();
         for (const Runs::Numbered& run : runs.numbered)
-            keys.push_back({state.dKeys.data() + run.first, run.count});
+            keys.push_back({state.dKeys->data() + run.first, run.count});
         measurementFiles_[fileNumber] =
             SdkCommandFile::FromSharedText(WorkFilePath("%s", name.c_str()), text, runs.runs, runs.commands,
-                                           measurementIndexMemory_, &keys);
+                                           measurementIndexMemory_, &keys, state.dKeys);
         measurementFiles_[fileNumber]->ListByMeasurement();
         KeepText(name, text, std::move(runs.runs), runs.commands);
     }
     state.measurementRuns.clear();
-    state.dKeys = {};
+    state.dKeys.reset();
     return true;
 }
 
