@@ -374,7 +374,8 @@ bool TmatsReader::NextCommandOrComment(FileStream& file, std::string& command, l
 
 bool TmatsReader::IsTopLevelComment(std::string_view command)
 {
-    return StartsWithNoCase(command, kCommentStart);
+    // The first character tells most commands apart.
+    return !command.empty() && (command[0] | 0x20) == 'c' && StartsWithNoCase(command, kCommentStart);
 }
 
 std::string TmatsReader::ReadCommand(FileStream& file, long* lineCounter)
@@ -415,7 +416,7 @@ TmatsReader::ReadStatus TmatsReader::ReadNext(FileStream& file, std::string& com
             ApplySubstitutions(command);
         if (lineCounter != nullptr)
             ++*lineCounter;
-        if (!withComments && StartsWithNoCase(command, kCommentStart))
+        if (!withComments && IsTopLevelComment(command))
             continue;
         if (length != nullptr)
             *length = command.size();

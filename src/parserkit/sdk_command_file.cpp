@@ -574,9 +574,12 @@ bool SdkCommandFile::BuildKeyedIndex() const
     for (size_t k = 1; k <= span; ++k)
         starts[k] += starts[k - 1];
     // Placed from the last command back, so that each list's end moves to its start and the list
-    // holds its commands in file order.
+    // holds its commands in file order. Each command's mark is cleared on the way (fresh memory is
+    // written once), to be set below for those that answer.
     std::unique_ptr<uint32_t[], FreeMemory> keyed = TakeMemory<uint32_t>(listed, false);
+    std::unique_ptr<uint32_t[], FreeMemory> marks = TakeMemory<uint32_t>(count, false);
     for (size_t i = count; i-- > 0;) {
+        marks[i] = 0;
         if (keys[i] != kNoKey)
             keyed[--starts[listOf(keys[i])]] = static_cast<uint32_t>(i);
     }
@@ -585,7 +588,7 @@ bool SdkCommandFile::BuildKeyedIndex() const
     // the walk from the last command found). Each code is read once, for a summary that equal codes
     // share (its length and its first and last eight bytes folded to upper case); the codes
     // themselves are compared only when their summaries are equal.
-    valueOf_ = TakeMemory<uint32_t>(count, true);
+    valueOf_ = std::move(marks);
     struct Summary {
         uint64_t first;
         uint64_t last;

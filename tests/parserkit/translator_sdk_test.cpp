@@ -514,6 +514,33 @@ TEST_F(ParserKitTest, ConversionIndexFindsNamesReportsTwiceDefinedOnesAndMarksUs
     EXPECT_NE(log.find("Further messages of the kind above are left out."), std::string::npos);
 }
 
+// The conversions a measurement names are marked alike whether the parse keeps its measurement files
+// in memory (no substitutions) or reads them back (a substitution that changes nothing): names in any
+// case, with ':' in them, empty, and codes where "MN-" follows a second '\' or a longer tag.
+TEST_F(ParserKitTest, ConversionsNamedByMeasurementsAreMarkedAlikeWhetherOrNotTheFilesAreReadBack)
+{
+    std::string text = "D-1\\DLN:L;D-1\\mn-1-1:lower;D-1\\MN-1-2:WITH:COLON;D-1\\MN-1-3:;D-1\\X\\MN-1-4:SECOND;"
+                       "D-1\\MNX-1-5:NOTNAMED;D-1\\MN1-1-6:NOTEITHER;D-1\\MN-1-45:far;";
+    int group = 0;
+    for (const char* name : {"lower", "LOWER", "WITH:COLON", "WITH", "SECOND", "NOTNAMED", "NOTEITHER", "far", "unused"})
+        text += FormatText("C-%d\\DCN:%s;", ++group, name);
+    const auto marks = [&](bool readBack) {
+        TranslatorSdk kit;
+        if (readBack)
+            kit.Reader().AddSubstitution("NOWHERE IN THE FILE", "X");
+        EXPECT_TRUE(Parse(kit, text));
+        std::map<std::string, bool> used;
+        for (const ConversionIndexEntry& entry : kit.ConversionIndex())
+            used[entry.name] = entry.used;
+        return used;
+    };
+    const std::map<std::string, bool> kept = marks(false);
+    EXPECT_EQ(kept, marks(true));
+    EXPECT_EQ(kept, (std::map<std::string, bool>{{"LOWER", false}, {"NOTEITHER", false}, {"NOTNAMED", false},
+                                                 {"SECOND", false}, {"WITH", false}, {"WITH:COLON", true},
+                                                 {"far", true}, {"lower", true}, {"unused", false}}));
+}
+
 // Names defined out of name order: found by name before the index is read in order and after, the
 // names met twice logged in name order, a group named twice named by the name first in name order,
 // and an entry added after the parse found (the first of its name) and placed in order.
