@@ -160,7 +160,7 @@ void TranslatorSdk::IndexConversionNames()
             conversionIndex_[repeat].name.c_str());
 }
 
-const std::vector<ConversionIndexEntry>& TranslatorSdk::ConversionIndex() const
+const ConversionIndexList& TranslatorSdk::ConversionIndex() const
 {
     SortConversionIndex();
     return conversionIndex_;

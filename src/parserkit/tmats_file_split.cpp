@@ -106,7 +106,8 @@ struct TranslatorSdk::SplitState {
     bool gatherMeasurements = false;
     long measurement = 0;  // the measurement number of the last D-group command
     // The key of each D-group command (MeasurementKey), in file order; the measurement files read theirs there.
-    std::shared_ptr<std::vector<int32_t>> dKeys = std::make_shared<std::vector<int32_t>>();
+    std::shared_ptr<std::vector<int32_t, LargeBlockAllocator<int32_t>>> dKeys =
+        std::make_shared<std::vector<int32_t, LargeBlockAllocator<int32_t>>>();
     std::map<long, Runs> measurementRuns;
     Runs* measurementFile = nullptr;  // the runs of the last D-group command's file
     long measurementFileNumber = 0;

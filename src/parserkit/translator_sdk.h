@@ -20,6 +20,7 @@
 #include "parserkit/sdk_command_file.h"
 #include "parserkit/sdk_stream_model.h"
 #include "platform/file_stream.h"
+#include "platform/memory_hints.h"
 #include "platform/name_table.h"
 #include "platform/user_interaction.h"
 
@@ -63,6 +64,8 @@ struct ConversionIndexEntry {
     unsigned groupNumber = 0;
     bool used = false;       // a measurement names it, or a client has taken it
 };
+/// The index of C groups by measurement name: large for a large file, so made in large pages.
+using ConversionIndexList = std::vector<ConversionIndexEntry, LargeBlockAllocator<ConversionIndexEntry>>;
 
 /// The parser kit. Made for one run: parse one TMATS file (ParseTmatsFile), then query the file and
 /// one stream at a time; Reset (or destruction) deletes every temporary file of the kit. The kit's
@@ -375,7 +378,7 @@ public:
     [[nodiscard]] bool GetConversionName(unsigned group, std::string& name) const;
     [[nodiscard]] unsigned GetNumberOfConversionGroups() const { return highestConversionGroup_; }
     /// The index in name order (byte order; of equal names, the order defined).
-    [[nodiscard]] const std::vector<ConversionIndexEntry>& ConversionIndex() const;
+    [[nodiscard]] const ConversionIndexList& ConversionIndex() const;
     /// True when |name| has a C group whose DCT is present and not "NON".
     [[nodiscard]] bool HasConversion(std::string_view name);
     /// The number of conversions no measurement named; their names appended to |names| (may be null),
@@ -574,7 +577,7 @@ private:
     unsigned highestConversionGroup_ = 0;
     // In the order defined until read in order (sorted then, in place: the index and its table change
     // under const reads, as the number table below is filled).
-    mutable std::vector<ConversionIndexEntry> conversionIndex_;
+    mutable ConversionIndexList conversionIndex_;
     mutable bool conversionSorted_ = true;
     // Open addressing over the index's names, each slot 1 + the index of the first entry of its name
     // (0: empty) beside high bits of the name's hash; the size is a power of two.
@@ -582,7 +585,7 @@ private:
         uint32_t tag = 0;
         uint32_t entry = 0;
     };
-    mutable std::vector<NameSlot> conversionByName_;
+    mutable std::vector<NameSlot, LargeBlockAllocator<NameSlot>> conversionByName_;
     mutable std::map<unsigned, std::string> conversionNumberTable_;  // filled on the first lookup by number
     int conversionIndexCursor_ = 0;
     std::unique_ptr<SdkCommandFile> openConversionBucket_;
@@ -598,7 +601,8 @@ private:
     std::vector<SdkFrameCell> cells_;                  // frame by frame, W cells each
     std::vector<uint16_t> cellAsyncFormats_;           // parallel to cells_
     std::vector<SdkSubframeInfo> subframes_;
-    std::vector<SdkMeasurementInfo> measurements_;
+    // Tens of megabytes for a large stream: in large pages, filled without a fault per small page.
+    std::vector<SdkMeasurementInfo, LargeBlockAllocator<SdkMeasurementInfo>> measurements_;
     // Named records: name -> the record's index, over the names the records hold.
     struct SameName {
         bool operator()(std::string_view a, std::string_view b) const { return a == b; }

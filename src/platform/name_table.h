@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/memory_hints.h"
+
 namespace vexa {
 
 /// No position: what NameTable::Find gives for a name it does not hold.
@@ -51,7 +53,7 @@ public:
 
     void Clear()
     {
-        std::vector<Slot>().swap(slots_);
+        Slots().swap(slots_);
         count_ = 0;
     }
 
@@ -88,7 +90,7 @@ private:
 
     void Rehash(size_t size)
     {
-        std::vector<Slot> old = std::move(slots_);
+        Slots old = std::move(slots_);
         slots_.assign(size, Slot{});
         const size_t mask = slots_.size() - 1;
         for (const Slot& slot : old) {
@@ -117,7 +119,9 @@ private:
         --count_;
     }
 
-    std::vector<Slot> slots_;
+    // A large table is made in large pages (filled without a fault per small page).
+    using Slots = std::vector<Slot, LargeBlockAllocator<Slot>>;
+    Slots slots_;
     size_t count_ = 0;
 };
 

@@ -614,7 +614,7 @@ TEST_F(ParserKitTest, ConversionIndexOfManyNamesIsInNameOrderAndMarkedByName)
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     TranslatorSdk kit;
     ASSERT_TRUE(Parse(kit, text));
-    const std::vector<ConversionIndexEntry>& index = kit.ConversionIndex();
+    const ConversionIndexList& index = kit.ConversionIndex();
     ASSERT_EQ(index.size(), expected.size());
     int wrong = 0;
     for (size_t k = 0; k < index.size(); ++k) {
