@@ -470,7 +470,7 @@ void* SdkIndexMemory::Take(size_t bytes)
         throw std::bad_alloc();
     bytes = (bytes + kAlignment - 1) & ~(kAlignment - 1);
     if (blocks_.empty() || blocks_.back().size - used_ < bytes) {
-        size_t held = 0;
+        size_t held = blocks_.empty() ? expected_ : 0;
         for (const Block& block : blocks_)
             held += block.size;
         const size_t size = std::max(bytes, std::clamp(held, kFirstBlockSize, kLargestBlockSize));

@@ -33,6 +33,9 @@ public:
 
     /// |bytes| bytes (not zeroed), aligned for any index record; held until the memory goes.
     [[nodiscard]] void* Take(size_t bytes);
+    /// About |bytes| bytes will be taken: the first block is made that large (within the largest
+    /// block), so that a large parse does not start with small blocks. Only the first block heeds it.
+    void Expect(size_t bytes) { expected_ = bytes; }
     /// Room for |count| hashes that one index uses while it is made; the next call may reuse it.
     [[nodiscard]] uint64_t* Scratch(size_t count);
 
@@ -43,6 +46,7 @@ private:
     };
     std::vector<Block> blocks_;
     size_t used_ = 0;  // of the last block
+    size_t expected_ = 0;
     Block scratch_{nullptr, 0};
 };
 

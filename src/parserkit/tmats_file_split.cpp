@@ -475,6 +475,8 @@ bool TranslatorSdk::KeepMeasurementFiles(SplitState& state)
 {
     const long dCommands = static_cast<long>(state.dRuns.commands);
     dCommandCount_ = dCommands;
+    // Each command takes a record, its marks and its place in a list: about 32 bytes.
+    measurementIndexMemory_->Expect(state.dRuns.commands * 32);
     const std::shared_ptr<const std::string> text = state.text;
     double done = 0;
     std::vector<SdkCommandFile::RunKeys> keys;
