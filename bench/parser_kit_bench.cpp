@@ -5,6 +5,8 @@
 // be given in VEXA_BENCH_TMATS. The kit's temporary files go to a working folder made here.
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -36,6 +38,20 @@ long long FileSize(const std::string& path)
 }
 
 // The floor: the whole file read in blocks, counting ';'.
+void ReadAndCount(const std::string& path, std::vector<char>& block)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return;
+    long long semicolons = 0;
+    for (size_t got = 0; (got = std::fread(block.data(), 1, block.size(), file)) > 0;) {
+        for (size_t i = 0; i < got; ++i)
+            semicolons += block[i] == ';';
+    }
+    std::fclose(file);
+    benchmark::DoNotOptimize(semicolons);
+}
+
 void BM_PlainRead(benchmark::State& state)
 {
     const std::string path = LargeFilePath();
@@ -45,22 +61,16 @@ void BM_PlainRead(benchmark::State& state)
         return;
     }
     std::vector<char> block(1 << 16);
-    for (auto _ : state) {
-        FILE* file = std::fopen(path.c_str(), "rb");
-        long long semicolons = 0;
-        for (size_t got = 0; (got = std::fread(block.data(), 1, block.size(), file)) > 0;) {
-            for (size_t i = 0; i < got; ++i)
-                semicolons += block[i] == ';';
-        }
-        std::fclose(file);
-        benchmark::DoNotOptimize(semicolons);
-    }
+    for (auto _ : state)
+        ReadAndCount(path, block);
     state.SetBytesProcessed(state.iterations() * size);
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
 // The kit's parse of the file, then for every stream its format, its measurements and, for every
-// measurement, its cells and its location rows; the reset deletes the temporary files.
+// measurement, its cells and its location rows; the reset deletes the temporary files. Counter
+// "ratio": the median over the iterations of the iteration's time over a plain read of the file made
+// just before it (untimed), so that both meet the host in the same state.
 void BM_KitParseAndLocateEveryMeasurement(benchmark::State& state)
 {
     const std::string path = LargeFilePath();
@@ -73,7 +83,16 @@ void BM_KitParseAndLocateEveryMeasurement(benchmark::State& state)
         state.SkipWithError("no working folder");
         return;
     }
+    using Clock = std::chrono::steady_clock;
+    std::vector<char> block(1 << 16);
+    std::vector<double> ratios;
     for (auto _ : state) {
+        state.PauseTiming();
+        const Clock::time_point readStart = Clock::now();
+        ReadAndCount(path, block);
+        const double readSeconds = std::chrono::duration<double>(Clock::now() - readStart).count();
+        state.ResumeTiming();
+        const Clock::time_point start = Clock::now();
         vexa::TranslatorSdk kit;
         if (!kit.ParseTmatsFile(nullptr, nullptr, path)) {
             state.SkipWithError("the parse failed");
@@ -97,12 +116,17 @@ void BM_KitParseAndLocateEveryMeasurement(benchmark::State& state)
             measurements += kit.GetNumberOfMeasurements();
         }
         kit.Reset();
+        ratios.push_back(std::chrono::duration<double>(Clock::now() - start).count() / readSeconds);
         state.counters["streams"] = kit.GetNumberOfPcmStreams();
         state.counters["measurements"] = static_cast<double>(measurements);
         state.counters["cells"] = static_cast<double>(cells);
         state.counters["locations"] = static_cast<double>(locations);
     }
     vexa::RemoveWorkFolder();
+    if (!ratios.empty()) {
+        std::sort(ratios.begin(), ratios.end());
+        state.counters["ratio"] = ratios[ratios.size() / 2];
+    }
     state.SetBytesProcessed(state.iterations() * size);
 }
 BENCHMARK(BM_KitParseAndLocateEveryMeasurement)->Unit(benchmark::kMillisecond)->Iterations(3);
