@@ -332,7 +332,6 @@ private:
                                                                                      : -1;
 }
 
-
 /// The D group's number and the measurement number of a code (DGroupNumberOfCode and
 /// MeasurementNumberOfCode of the text before its first ':').
 struct CodeNumbers {

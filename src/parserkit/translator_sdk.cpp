@@ -80,10 +80,7 @@ void TranslatorSdk::Init(int instance)
     keptFileBytes_ = 0;
     dCommandCount_ = 0;
     highestConversionGroup_ = 0;
-    conversionIndex_.clear();
-    conversionByName_.clear();
-    conversionSorted_ = true;
-    conversionNumberTable_.clear();
+    ClearConversionIndex();
     conversionIndexCursor_ = 0;
     openConversionBucket_.reset();
     openConversionBucketNumber_ = 0;
