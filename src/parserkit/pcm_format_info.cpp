@@ -280,10 +280,12 @@ int TranslatorSdk::SelectMeasurementList(const std::string& dataLinkName, std::s
 
 void TranslatorSdk::FreeStreamModel()
 {
+    spareCells_ = std::move(cells_);
     cells_.clear();
     cellAsyncFormats_.clear();
     wordPositions_.clear();
     subframes_.clear();
+    spareMeasurements_ = std::move(measurements_);
     measurements_.clear();
     measurementByName_.Clear();
     busSet_.reset();
@@ -373,7 +375,17 @@ bool TranslatorSdk::BuildFrameModel(const SdkCommandFile& file, const std::strin
         Progress("ERROR: Unable to allocate %s memory in ParseTmatsPcmFormatInfo()\n\n", "Major Frame");
         return false;
     }
-    cells_.assign(static_cast<size_t>(w * f), SdkFrameCell{});
+    // The last stream's cells are taken again, each emptied (its list keeps its room).
+    cells_ = std::move(spareCells_);
+    spareCells_.clear();
+    const size_t kept = std::min(cells_.size(), static_cast<size_t>(w * f));
+    cells_.resize(static_cast<size_t>(w * f));
+    for (size_t i = 0; i < kept; ++i) {
+        std::vector<SdkFrameCell::Entry> entries = std::move(cells_[i].entries);
+        entries.clear();
+        cells_[i] = SdkFrameCell{};
+        cells_[i].entries = std::move(entries);
+    }
     cellAsyncFormats_.assign(static_cast<size_t>(w * f), kSdkNoAsyncFormat);
     return true;
 }

@@ -35,7 +35,23 @@ bool TranslatorSdk::AllocateMeasurements(int count)
     measurementCount_ = 0;
     if (count <= 0)
         return true;
-    measurements_.assign(static_cast<size_t>(count), SdkMeasurementInfo{});
+    // The last stream's records are taken again, each emptied; its name and location list keep their room.
+    if (!spareMeasurements_.empty()) {
+        measurements_ = std::move(spareMeasurements_);
+        spareMeasurements_.clear();
+    }
+    const size_t kept = std::min(measurements_.size(), static_cast<size_t>(count));
+    measurements_.resize(static_cast<size_t>(count));
+    for (size_t i = 0; i < kept; ++i) {
+        SdkMeasurementInfo& record = measurements_[i];
+        std::string name = std::move(record.name);
+        std::vector<SdkWordFrameLocation> locations = std::move(record.locations);
+        name.clear();
+        locations.clear();
+        record = SdkMeasurementInfo{};
+        record.name = std::move(name);
+        record.locations = std::move(locations);
+    }
     measurementByName_.Reserve(static_cast<size_t>(count));
     measurementCount_ = count;
     return true;

@@ -1,5 +1,7 @@
 // tests/parserkit/sdk_locations_test.cpp: the parser kit places a measurement of each location type in
 // the right cells, with the right location fields, and drops or refuses the faulty ones.
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "parserkit/parser_kit_fixture.h"
@@ -198,6 +200,105 @@ TEST_F(ParserKitTest, MeasurementsAreBuiltOncePerStream)
     ASSERT_TRUE(kit.ParseTmatsPcmFormatInfo(1, nullptr));
     EXPECT_EQ(kit.InitMeasurements("L", nullptr, nullptr, &count), 1);
     EXPECT_EQ(Cells(kit), "5,1,0 5,2,0 ");
+}
+
+// Everything the kit holds of the current stream's measurements and cells, a line each.
+std::string StreamDump(const TranslatorSdk& kit)
+{
+    std::string dump;
+    for (int m = 1; m <= kit.GetNumberOfMeasurements(); ++m) {
+        const SdkMeasurementInfo& r = *kit.GetMeasurementRecord(m);
+        dump += FormatText("%s|%d|%s|%d|%d|%d|%u %u|%d|%s|%s|%d %d|", r.name.c_str(), r.parityCode,
+                           r.parityTransferOrder.c_str(), r.measurementTransferOrder, r.filterTag, r.wordLength,
+                           r.maskHigh, r.maskLow, r.locationType, r.idCounterName.c_str(), Fields(r).c_str(),
+                           r.userValue1, r.userValue2);
+        for (const SdkWordFrameLocation& location : r.locations) {
+            dump += FormatText("L%d:", location.wordLength);
+            for (const SdkWordFrameFragment& e : location.fragments)
+                dump += FormatText("%d,%d,%d,%d,%d,%d,%d,%u,%u,%d,%d ", e.startWord, e.wordInterval, e.endWord,
+                                   e.startFrame, e.frameInterval, e.endFrame, e.wordLength, e.maskHigh, e.maskLow,
+                                   e.transferOrder, e.fragmentPosition);
+        }
+        for (const SdkFragmentInfo& e : r.fragments)
+            dump += FormatText("F%d,%d,%d,%d,%d,%u,%u ", e.wordPosition, e.frame, e.frameInterval, e.transferOrder,
+                               e.wordLength, e.maskHigh, e.maskLow);
+        for (size_t t = 0; t < r.tagNumbers.size(); ++t)
+            dump += FormatText("T%u ", r.tagNumbers[t]);
+        for (size_t t = 0; t < r.tagMasks.size(); ++t)
+            dump += "M" + r.tagMasks[t] + " ";
+        for (size_t t = 0; t < r.tagTransferOrders.size(); ++t)
+            dump += "O" + r.tagTransferOrders[t] + " ";
+        for (const auto& [location, mask] : r.locationMasks)
+            dump += FormatText("S%d,%llu ", location, static_cast<unsigned long long>(mask));
+        dump += '\n';
+    }
+    for (int f = 1; f <= kit.GetMinorFramesPerMajorFrame(); ++f) {
+        for (int w = 1; w <= kit.GetWordsPerMinorFrame(); ++w) {
+            const SdkFrameCell* cell = kit.GetFrameCell(w, f);
+            dump += FormatText("%d,%d:%d,%d", w, f, cell->locationNumber, cell->userValue);
+            for (const SdkFrameCell::Entry& entry : cell->entries)
+                dump += FormatText(" %u/%u", entry.measurement, entry.fragment);
+            dump += '\n';
+        }
+    }
+    return dump;
+}
+
+TEST_F(ParserKitTest, AStreamMadeCurrentAfterAnotherHoldsNothingOfTheOther)
+{
+    // Stream LA: long names, every field a record can hold, 8 x 16 cells. Stream LB: two plain
+    // measurements in 4 x 1 cells, made current after LA and before it.
+    const auto pGroup = [](int n, const char* link, int words, int frames) {
+        return FormatText("P-%d\\DLN:%s;P-%d\\TF:ONE;P-%d\\F1:16;P-%d\\MF\\N:%d;P-%d\\MF1:%d;", n, link, n, n, n,
+                          frames, n, words + 1);
+    };
+    const std::string text =
+        "G\\106:11;" + pGroup(1, "LA", 8, 16) + pGroup(2, "LB", 4, 1) +
+        "D-1\\DLN:LA;D-1\\ML\\N:1;D-1\\MLN-1:LIST;D-1\\MN\\N-1:5;"
+        "D-1\\MN-1-1:A_LONG_MEASUREMENT_NAME_1;D-1\\MN1-1-1:EV;D-1\\MN2-1-1:LM;D-1\\MN3-1-1:L;D-1\\LT-1-1:MF;"
+        "D-1\\MF-1-1:5;"
+        "D-1\\MN-1-2:A_LONG_MEASUREMENT_NAME_2;D-1\\IDCN-1-2:AN_ID_COUNTER_OF_SOME_LENGTH;D-1\\LT-1-2:WDFR;"
+        "D-1\\MML\\N-1-2:2;D-1\\WP-1-2-1-1:7;D-1\\WI-1-2-1-1:0;D-1\\FP-1-2-1-1:2;D-1\\FI-1-2-1-1:4;"
+        "D-1\\WP-1-2-2-1:3;D-1\\FP-1-2-2-1:1;D-1\\FI-1-2-2-1:0;"
+        "D-1\\MN-1-3:A_LONG_MEASUREMENT_NAME_3;D-1\\LT-1-3:TD;D-1\\TD\\N-1-3:1;D-1\\TD2-1-3-1:7;D-1\\TD5-1-3-1:1;"
+        "D-1\\MN-1-4:A_LONG_MEASUREMENT_NAME_4;D-1\\LT-1-4:MFFR;D-1\\FMF\\N-1-4:2;D-1\\FMF1-1-4:32;"
+        "D-1\\FMF2-1-4:E;D-1\\FMF6-1-4-1:3;D-1\\FMF9-1-4-1:1;D-1\\FMF6-1-4-2:6;D-1\\FMF9-1-4-2:2;"
+        "D-1\\MN-1-5:A_LONG_MEASUREMENT_NAME_5;D-1\\LT-1-5:MFSC;D-1\\MFS\\N-1-5:3;D-1\\MFS1-1-5:E;"
+        "D-1\\MFSW-1-5-1:2;D-1\\MFSW-1-5-2:4;D-1\\MFSW-1-5-3:8;"
+        "D-2\\DLN:LB;D-2\\ML\\N:1;D-2\\MLN-1:LISTB;D-2\\MN\\N-1:2;D-2\\MN-1-1:B1;D-2\\LT-1-1:MF;D-2\\MF-1-1:2;"
+        "D-2\\MN-1-2:B2;D-2\\LT-1-2:MF;D-2\\MF-1-2:4;";
+    const auto fresh = [&](int stream, const char* link) {
+        TranslatorSdk kit;
+        EXPECT_TRUE(Parse(kit, text));
+        EXPECT_TRUE(kit.ParseTmatsPcmFormatInfo(stream, nullptr));
+        EXPECT_EQ(kit.InitMeasurements(link, nullptr, nullptr, nullptr), 1);
+        return StreamDump(kit);
+    };
+    const std::string a = fresh(1, "LA");
+    const std::string b = fresh(2, "LB");
+    // What a stale record or cell would show.
+    ASSERT_NE(a.find("AN_ID_COUNTER_OF_SOME_LENGTH"), std::string::npos) << a;
+    ASSERT_NE(a.find("|T7 "), std::string::npos) << a;
+    ASSERT_NE(a.find("3,1:1,0 2/0"), std::string::npos) << a;
+    ASSERT_EQ(b.find("A_LONG"), std::string::npos) << b;
+
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, text));
+    for (const auto& [stream, link, expected] :
+         {std::tuple{1, "LA", a}, {2, "LB", b}, {1, "LA", a}, {2, "LB", b}, {2, "LB", b}}) {
+        SCOPED_TRACE(link);
+        ASSERT_TRUE(kit.ParseTmatsPcmFormatInfo(stream, nullptr));
+        ASSERT_EQ(kit.InitMeasurements(link, nullptr, nullptr, nullptr), 1);
+        EXPECT_EQ(StreamDump(kit), expected);
+        int found = 0;
+        EXPECT_TRUE(kit.FindMeasurementByName(stream == 1 ? "A_LONG_MEASUREMENT_NAME_4" : "B2", found));
+        EXPECT_EQ(found, stream == 1 ? 4 : 2);
+        EXPECT_FALSE(kit.FindMeasurementByName(stream == 1 ? "B2" : "A_LONG_MEASUREMENT_NAME_2", found));
+        // A converter's values stay with their stream.
+        (void)kit.SetMeasurementUserValue(1, 1, 7);
+        (void)kit.SetMeasurementUserValue(2, 2, 8);
+        (void)kit.SetCellUserValue(1, 1, 9);
+    }
 }
 
 TEST_F(ParserKitTest, FormatAttributesAndFrameModel)
