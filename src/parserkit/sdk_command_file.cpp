@@ -268,18 +268,39 @@ int32_t MeasurementKeyOfCodeAt(const char* code, size_t size, size_t readable)
     return MeasurementKey(numbers.group, numbers.measurement);
 }
 
+namespace {
+
+// Copies |size| bytes, at most 16, in fixed-size moves the compiler makes inline: the names and
+// numbers of a code are a few characters each, and a library call costs more than such a copy.
+char* CopyShort(char* to, const char* from, size_t size)
+{
+    if (size >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + size - 4, from + size - 4, 4);
+    } else if (size > 0) {
+        to[0] = from[0];
+        to[size / 2] = from[size / 2];
+        to[size - 1] = from[size - 1];
+    }
+    return to + size;
+}
+
+}  // namespace
+
 std::string IndexedCode(std::string_view name, std::initializer_list<long> numbers)
 {
     // Made in a buffer and copied once (most codes then fit in the string itself, without an allocation).
     char buffer[128];
-    if (name.size() + 21 * numbers.size() > sizeof buffer) {
+    if (name.size() > 16 || name.size() + 21 * numbers.size() > sizeof buffer) {
         std::string code(name);
         for (const long number : numbers)
             code += '-' + std::to_string(number);
         return code;
     }
-    std::copy(name.begin(), name.end(), buffer);
-    char* end = buffer + name.size();
+    char* end = CopyShort(buffer, name.data(), name.size());
     // Most numbers of a code (the list, the fragment) are one digit, and the lookups of one
     // measurement repeat its number: the last longer number's digits are kept.
     thread_local long lastNumber = -1;
@@ -290,7 +311,8 @@ std::string IndexedCode(std::string_view name, std::initializer_list<long> numbe
         if (number >= 0 && number <= 9) {
             *end++ = static_cast<char>('0' + number);
         } else if (number == lastNumber) {
-            end = std::copy(lastDigits, lastDigits + lastLength, end);
+            end = lastLength <= 16 ? CopyShort(end, lastDigits, lastLength)
+                                   : std::copy(lastDigits, lastDigits + lastLength, end);
         } else {
             char* const start = end;
             end = std::to_chars(end, std::end(buffer), number).ptr;

@@ -77,6 +77,12 @@ TEST(IndexedCodeTest, WritesEachNumberInDecimalAfterADash)
     EXPECT_EQ(IndexedCode("X", {-1, -10, LONG_MAX}), "X--1--10-" + std::to_string(LONG_MAX));
     EXPECT_EQ(IndexedCode("SMF\\N", {}), "SMF\\N");
     EXPECT_EQ(IndexedCode(std::string(120, 'C'), {7, 11}), std::string(120, 'C') + "-7-11");
+    // Names and repeated numbers of every length the short copies take, and past them.
+    EXPECT_EQ(IndexedCode("", {3}), "-3");
+    EXPECT_EQ(IndexedCode("ABC", {}), "ABC");
+    EXPECT_EQ(IndexedCode("ABCDEFGH", {1234, 1234}), "ABCDEFGH-1234-1234");
+    EXPECT_EQ(IndexedCode("ABCDEFGHIJKLMNOP", {123456789, 123456789}), "ABCDEFGHIJKLMNOP-123456789-123456789");
+    EXPECT_EQ(IndexedCode("ABCDEFGHIJKLMNOPQ", {5, 5}), "ABCDEFGHIJKLMNOPQ-5-5");
 }
 
 // Numbers are read from views into a command file's text: nothing after the view's end is read.
