@@ -602,11 +602,12 @@ private:
     std::vector<uint16_t> cellAsyncFormats_;           // parallel to cells_
     std::vector<SdkSubframeInfo> subframes_;
     // Tens of megabytes for a large stream: in large pages, filled without a fault per small page.
-    std::vector<SdkMeasurementInfo, LargeBlockAllocator<SdkMeasurementInfo>> measurements_;
+    using MeasurementRecords = std::vector<SdkMeasurementInfo, LargeBlockAllocator<SdkMeasurementInfo>>;
+    MeasurementRecords measurements_;
     // The last stream's records and cells, kept by FreeStreamModel for the next stream's: their names'
     // and lists' room is taken again instead of a small allocation per measurement and cell (a converter
     // makes every stream current in turn). Reset frees them.
-    std::vector<SdkMeasurementInfo, LargeBlockAllocator<SdkMeasurementInfo>> spareMeasurements_;
+    MeasurementRecords spareMeasurements_;
     std::vector<SdkFrameCell> spareCells_;
     // Named records: name -> the record's index, over the names the records hold.
     struct SameName {
