@@ -17,14 +17,15 @@ namespace {
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
 
-void GiveToNobody(const std::filesystem::path& path)
+// Gives |path| and all it holds to |owner| and |group|.
+void GiveTo(const std::filesystem::path& path, uid_t owner, gid_t group)
 {
-    (void)::lchown(path.c_str(), kNobody, kNoGroup);
+    (void)::lchown(path.c_str(), owner, group);
     std::error_code error;
     if (!std::filesystem::is_directory(std::filesystem::symlink_status(path, error)))
         return;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(path, error))
-        (void)::lchown(entry.path().c_str(), kNobody, kNoGroup);
+        (void)::lchown(entry.path().c_str(), owner, group);
 }
 
 }  // namespace
@@ -45,7 +46,7 @@ bool RunAsUnprivilegedUser(const std::function<bool()>& body, const std::vector<
         }
     }
     for (const std::string& path : paths)
-        GiveToNobody(path);
+        GiveTo(path, kNobody, kNoGroup);
     const pid_t child = ::fork();
     if (child == 0) {
         const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(kNoGroup) == 0 && ::setuid(kNobody) == 0;
@@ -55,6 +56,9 @@ bool RunAsUnprivilegedUser(const std::function<bool()>& body, const std::vector<
     const bool ended = child > 0 && ::waitpid(child, &status, 0) == child;
     for (const auto& [folder, mode] : opened)
         (void)::chmod(folder.c_str(), mode);
+    // Back to this process's user, with whatever the child made there.
+    for (const std::string& path : paths)
+        GiveTo(path, ::geteuid(), ::getegid());
     return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

@@ -10,9 +10,10 @@ namespace vexa::test {
 /// Runs |body| as a user without privileges and answers its result. When this process is not root, |body|
 /// runs here. As root (who may write any file and into any folder) it runs in a child process that becomes
 /// the user nobody: the files and folders of |paths| (folders with all they hold) are given to that user
-/// first, and the folders above them are made passable for it while the child runs. False when the child
-/// could not be started or did not end normally. |body| must not rely on test assertions: a failure in the
-/// child is seen only through the result and what it leaves on disk.
+/// while the child runs (and back to root afterwards, with what the child made there), and the folders
+/// above them are made passable for it. False when the child could not be started or did not end normally.
+/// |body| must not rely on test assertions: a failure in the child is seen only through the result and what
+/// it leaves on disk.
 [[nodiscard]] bool RunAsUnprivilegedUser(const std::function<bool()>& body, const std::vector<std::string>& paths);
 
 }  // namespace vexa::test
