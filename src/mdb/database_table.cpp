@@ -146,7 +146,8 @@ bool SameFileBytes(const std::string& a, const std::string& b)
     std::vector<char> x(65536), y(65536);
     for (;;) {
         const size_t got = std::fread(x.data(), 1, x.size(), first.get());
-        if (std::fread(y.data(), 1, y.size(), second.get()) != got || !std::equal(x.begin(), x.begin() + static_cast<long>(got), y.begin()))
+        if (std::fread(y.data(), 1, y.size(), second.get()) != got ||
+            !std::equal(x.begin(), x.begin() + static_cast<long>(got), y.begin()))
             return false;
         if (got < x.size())
             return !std::ferror(first.get()) && !std::ferror(second.get()) && std::feof(second.get()) != 0;

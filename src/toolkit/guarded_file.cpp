@@ -320,7 +320,8 @@ bool ReplaceUserFile(const std::string& path, std::string_view bytes, std::strin
     if (exists && IsWriteProtected(target))
         return fail(std::string(std::strerror(EACCES)) + " (File is Read-Only)");
     // A file with several names keeps them only when it is written in place.
-    Replaced how = exists && old.st_nlink > 1 ? Replaced::InPlace : WriteByRename(target, exists ? &old : nullptr, bytes, why);
+    Replaced how = exists && old.st_nlink > 1 ? Replaced::InPlace
+                                              : WriteByRename(target, exists ? &old : nullptr, bytes, why);
     if (how == Replaced::InPlace)
         how = WriteInPlace(target, bytes, why) ? Replaced::Done : Replaced::Failed;
     return how == Replaced::Done || fail(why);

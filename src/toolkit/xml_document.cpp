@@ -179,7 +179,8 @@ bool XmlDocument::Load(UserInteraction* ui, const std::string& path, std::string
         reason = "It is a folder.";
     else if (!std::filesystem::is_regular_file(path, error))
         reason = "It is not a regular file.";
-    else if (const pugi::xml_parse_result result = document_.load_file(path.c_str(), kParseOptions, pugi::encoding_auto); !result)
+    else if (const pugi::xml_parse_result result = document_.load_file(path.c_str(), kParseOptions, pugi::encoding_auto);
+             !result)
         reason = FormatText("%s (offset %lld)", result.description(), static_cast<long long>(result.offset));
     else if (!document_.document_element() || ToXmlText(rootName) != document_.document_element().name())
         reason = FormatText("the root element is not %.*s", static_cast<int>(rootName.size()), rootName.data());

@@ -283,7 +283,9 @@ TEST_F(DatabaseEditing, TheSaveKeepsTheUsersFileWhatItIs)
     for (const int version : {kDatabaseTextV2, kDatabaseXml})
         for (const Kind kind : {Kind::ReadOnlyFile, Kind::Link, Kind::ReadOnlyFolder}) {
             SCOPED_TRACE(std::string(version == kDatabaseXml ? "XML, " : "text, ") +
-                         (kind == Kind::ReadOnlyFile ? "read-only file" : kind == Kind::Link ? "symbolic link" : "read-only folder"));
+                         (kind == Kind::ReadOnlyFile ? "read-only file"
+                          : kind == Kind::Link       ? "symbolic link"
+                                                     : "read-only folder"));
             const std::string folder = dir_.File("dbs");
             fs::remove_all(folder);
             fs::create_directory(folder);
@@ -314,11 +316,13 @@ TEST_F(DatabaseEditing, TheSaveKeepsTheUsersFileWhatItIs)
                 if (kind == Kind::ReadOnlyFile)
                     ui.Expect("Permission denied");
                 TableSaveResult result = TableSaveResult::NotValid;
-                EditMeasurementDatabase(&ui, globals_, nullptr, [&] { result = SaveDatabaseTable(&ui, globals_, rows); });
+                EditMeasurementDatabase(&ui, globals_, nullptr,
+                                        [&] { result = SaveDatabaseTable(&ui, globals_, rows); });
                 return ui.AllExpectationsMet() &&
                        result == (kind == Kind::ReadOnlyFile ? TableSaveResult::WriteFailed : TableSaveResult::Saved);
             };
-            const bool ran = kind == Kind::ReadOnlyFolder ? test::RunAsUnprivilegedUser(run, {folder, WorkFolderPath()}) : run();
+            const bool ran =
+                kind == Kind::ReadOnlyFolder ? test::RunAsUnprivilegedUser(run, {folder, WorkFolderPath()}) : run();
             fs::permissions(folder, fs::perms(0755));
             EXPECT_TRUE(ran);
             struct stat after {};

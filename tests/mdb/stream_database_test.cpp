@@ -297,13 +297,15 @@ TEST_F(StreamDatabaseTest, TheUsersDatabaseFileKeepsWhatItIs)
             const auto run = [&] {
                 FakeUserInteraction ui;
                 ui.ExpectWithCaptions("This function will save all measurements", 2);
-                ui.Expect(kind == Kind::ReadOnlyFile ? "Permission denied" : "2 measurements were added to the database.");
+                ui.Expect(kind == Kind::ReadOnlyFile ? "Permission denied"
+                                                     : "2 measurements were added to the database.");
                 if (kind == Kind::ReadOnlyFolder && ::chmod(folder.c_str(), 0555) != 0)
                     return false;
                 SaveMeasurementsToDatabase(&ui, version, used);
                 return ui.AllExpectationsMet();
             };
-            const bool ran = kind == Kind::ReadOnlyFolder ? RunAsUnprivilegedUser(run, {folder, WorkFolderPath()}) : run();
+            const bool ran =
+                kind == Kind::ReadOnlyFolder ? RunAsUnprivilegedUser(run, {folder, WorkFolderPath()}) : run();
             fs::permissions(folder, fs::perms(0755));
             EXPECT_TRUE(ran);
             struct stat after {};
