@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -277,6 +278,10 @@ TEST_F(StreamDatabaseTest, TheUsersDatabaseFileKeepsWhatItIs)
                                     kind == Kind::ReadOnlyFile ? "read-only file"
                                     : kind == Kind::Link       ? "symbolic link"
                                                                : "read-only folder"));
+            if (kind == Kind::ReadOnlyFolder && !UnprivilegedUserAvailable()) {
+                std::cout << "read-only folder row skipped: no user without privileges can be had here\n";
+                continue;
+            }
             const std::string folder = dir_.File("dbs");
             fs::remove_all(folder);
             fs::create_directory(folder);

@@ -62,4 +62,18 @@ bool RunAsUnprivilegedUser(const std::function<bool()>& body, const std::vector<
     return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+bool UnprivilegedUserAvailable()
+{
+    static const bool available = [] {
+        if (::geteuid() != 0)
+            return true;
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(::setgroups(0, nullptr) == 0 && ::setgid(kNoGroup) == 0 && ::setuid(kNobody) == 0 ? 0 : 1);
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }();
+    return available;
+}
+
 }  // namespace vexa::test

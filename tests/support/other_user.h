@@ -17,3 +17,11 @@ namespace vexa::test {
 [[nodiscard]] bool RunAsUnprivilegedUser(const std::function<bool()>& body, const std::vector<std::string>& paths);
 
 }  // namespace vexa::test
+
+namespace vexa::test {
+
+/// Whether RunAsUnprivilegedUser can run a body without the privileges of root here: always when this process
+/// is not root; as root, when a child process may become the user nobody (a container may forbid it).
+[[nodiscard]] bool UnprivilegedUserAvailable();
+
+}  // namespace vexa::test

@@ -333,6 +333,8 @@ TEST(ReplaceUserFile, AFailedWriteKeepsTheOldFile)
 // kept. Run as a user without privileges (root may write into any folder).
 TEST(ReplaceUserFile, AWritableFileInAReadOnlyFolderIsWrittenInPlace)
 {
+    if (!test::UnprivilegedUserAvailable())
+        GTEST_SKIP() << "no user without privileges can be had here";
     TempDir dir;
     const std::string folder = dir.File("locked");
     fs::create_directory(folder);
