@@ -10,6 +10,8 @@
 #include <system_error>
 
 #include "document/messages.h"
+#include "document/work_folder.h"
+#include "mdb/database_table.h"
 #include "mdb/dbase_file.h"
 #include "mdb/measurement_db.h"
 #include "platform/text_codec.h"
@@ -103,62 +105,89 @@ bool CheckOutputPath(UserInteraction* ui, const std::string& path)
 }
 
 /// Adds |records| to the output database: emptied first for an overwrite, names already there (or met
-/// before in the input) are listed instead of added.
+/// before in the input) are listed instead of added. An existing database is kept in the backup work file
+/// until the import is complete: a write that fails puts it back (a new one is removed again), is
+/// reported with its reason and counts nothing added.
 void AddRecords(UserInteraction* ui, const ImportSettings& settings, std::vector<MeasurementRecord>& records,
                 ImportResult& result)
 {
+    const std::string& path = settings.outputPath;
     std::error_code error;
-    if (settings.outputVersion != kDatabaseXml && !std::filesystem::exists(settings.outputPath, error)) {
+    const bool existed = std::filesystem::exists(path, error);
+    const std::string backup = WorkFilePath("%s", kDatabaseBackupName);
+    if (existed && !CopyFileBytes(path, backup)) {
+        ReportDatabaseSaveFailure(ui, path, "No copy of it could be kept while it is written.");
+        return;
+    }
+    if (settings.outputVersion != kDatabaseXml && !existed) {
         // The text forms open only a file that exists: an import creates it.
-        std::FILE* created = std::fopen(settings.outputPath.c_str(), "ab");
+        std::FILE* created = std::fopen(path.c_str(), "ab");
         if (created == nullptr || std::fclose(created) != 0) {
-            (void)OutputFailure(ui, settings.outputPath, std::strerror(errno));
+            (void)OutputFailure(ui, path, std::strerror(errno));
             return;
         }
     }
-    MeasurementDb db(settings.outputVersion);
-    if (!db.Open(ui, settings.outputPath)) {
-        // The XML form has told why; the text forms open silently.
-        if (settings.outputVersion != kDatabaseXml)
-            (void)OutputFailure(ui, settings.outputPath, std::strerror(errno));
-        return;
-    }
-    if (settings.overwrite && !db.DeleteAll()) {
-        (void)OutputFailure(ui, settings.outputPath, "Its records could not be removed for the overwrite.");
-        return;
-    }
-    if (!db.BuildIndex(ui))
-        return;
-    result.completed = true;
-    const double total = records.empty() ? 1.0 : static_cast<double>(records.size());
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (OncePerSecond())
-            SetBusyText(ui, FormatText("Importing File - (%.0f%%)", static_cast<double>(i) / total * 100.0));
-        PumpMessages(ui);
-        if (CancelRequested(ui))
-            break;
-        MeasurementRecord& record = records[i];
-        if (record.Name().empty()) {
-            ++result.skipped;
-            continue;
-        }
-        if (db.Contains(record.Name())) {
-            result.notImported.push_back(record.Name());
-            continue;
-        }
-        if (!db.Put(record)) {
-            result.completed = false;
-            (void)OutputFailure(ui, settings.outputPath,
-                                FormatText("The record of '%s' could not be written.", record.Name().c_str()));
-            break;
-        }
-        ++result.added;
-    }
+    bool failed = false;
+    bool stopped = false;
     std::string reason;
-    if (!db.Save(&reason)) {
-        result.completed = false;
-        ReportDatabaseSaveFailure(ui, settings.outputPath, reason);
+    {
+        MeasurementDb db(settings.outputVersion);
+        errno = 0;
+        if (!db.Open(ui, path)) {
+            // The XML form has told why.
+            failed = true;
+            reason = settings.outputVersion != kDatabaseXml ? DatabaseOpenFailureReason(path) : std::string();
+        } else if (settings.overwrite && !db.DeleteAll(&reason)) {
+            failed = true;
+            reason = OverwriteFailureReason(reason);
+        } else if (!db.BuildIndex(ui)) {
+            stopped = true;
+        }
+        const double total = records.empty() ? 1.0 : static_cast<double>(records.size());
+        for (size_t i = 0; !failed && !stopped && i < records.size(); ++i) {
+            if (OncePerSecond())
+                SetBusyText(ui, FormatText("Importing File - (%.0f%%)", static_cast<double>(i) / total * 100.0));
+            PumpMessages(ui);
+            if (CancelRequested(ui))
+                break;
+            MeasurementRecord& record = records[i];
+            if (record.Name().empty()) {
+                ++result.skipped;
+                continue;
+            }
+            if (db.Contains(record.Name())) {
+                result.notImported.push_back(record.Name());
+                continue;
+            }
+            if (!db.Put(record, &reason))
+                failed = true;
+            else
+                ++result.added;
+        }
+        if (!failed && !stopped)
+            failed = !db.Save(&reason);
+        if (failed || stopped)
+            db.DropChanges();
     }
+    bool putBack = true;
+    if (failed) {
+        if (existed)
+            putBack = PutDatabaseBack(backup, path);
+        else
+            std::filesystem::remove(path, error);
+        result = ImportResult();
+    }
+    result.completed = !failed && !stopped;
+    if (failed && !reason.empty()) {
+        if (existed)
+            ReportDatabaseSaveFailure(ui, path, reason);
+        else
+            (void)OutputFailure(ui, path, reason);
+    }
+    if (existed && putBack)
+        std::filesystem::remove(backup, error);
+    else if (existed)
+        (void)KeepDatabaseBackup(ui, backup, path);
 }
 
 ImportResult ImportDbase(UserInteraction* ui, const ImportSettings& settings)

@@ -44,7 +44,8 @@ struct ImportResult {
     int codePage = 0;
     int replacedValues = 0;
     int replacedCharacters = 0;
-    /// False when a check refused the import before anything was changed.
+    /// False when a check refused the import before anything was changed, or when the output could not
+    /// be written (it is then as it was, and nothing is counted).
     bool completed = false;
 };
 
@@ -64,7 +65,8 @@ int SplitDelimitedLine(std::string_view text, size_t& position, char delimiter, 
 /// Runs the import of |type| with |settings|, reporting through |ui| (messages 419 to 423, and 425 when
 /// the measurement name has no source; an output database that cannot be created, opened or written
 /// is reported with the reason). Every check runs before the output database is touched; a refused
-/// input leaves it as it was. A completed import has written its output file.
+/// input leaves it as it was. A completed import has written its output file; one whose write failed
+/// leaves an existing database as it was (a new one is removed again) and counts nothing.
 ImportResult ImportExternalFile(UserInteraction* ui, ImportFileType type, const ImportSettings& settings);
 
 }  // namespace vexa

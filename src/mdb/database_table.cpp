@@ -1,15 +1,27 @@
 // src/mdb/database_table.cpp: the editor's table of database records.
 #include "mdb/database_table.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "document/app_globals.h"
 #include "document/messages.h"
 #include "document/work_folder.h"
 #include "mdb/database_settings.h"
+#include "platform/folders.h"
 #include "platform/text_format.h"
 #include "resources/string_table.h"
+#include "toolkit/guarded_file.h"
 #include "toolkit/progress_pacing.h"
 #include "toolkit/text_conversions.h"
 
@@ -92,9 +104,11 @@ int FindUnsoundRow(const std::vector<DatabaseRow>& rows, int version)
 bool WriteDatabaseRows(MeasurementDb& db, const std::vector<DatabaseRow>& rows, int version, UserInteraction* ui,
                        std::string* reason)
 {
-    if (!db.DeleteAll()) {
+    std::string why;
+    if (!db.DeleteAll(&why)) {
         if (reason)
-            *reason = "Its records could not be removed.";
+            *reason = why.empty() ? std::string("Its records could not be removed.")
+                                  : FormatText("Its records could not be removed: %s.", why.c_str());
         return false;
     }
     const size_t count = rows.size();
@@ -116,6 +130,98 @@ bool CopyFileBytes(const std::string& from, const std::string& to)
     return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error) && !error;
 }
 
+namespace {
+
+// True when the two files hold the same bytes.
+bool SameFileBytes(const std::string& a, const std::string& b)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(a, error);
+    if (error || !std::filesystem::is_regular_file(b, error) || std::filesystem::file_size(b, error) != size || error)
+        return false;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> first(std::fopen(a.c_str(), "rb"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> second(std::fopen(b.c_str(), "rb"), &std::fclose);
+    if (!first || !second)
+        return false;
+    std::vector<char> x(65536), y(65536);
+    for (;;) {
+        const size_t got = std::fread(x.data(), 1, x.size(), first.get());
+        if (std::fread(y.data(), 1, y.size(), second.get()) != got ||
+            !std::equal(x.begin(), x.begin() + static_cast<long>(got), y.begin()))
+            return false;
+        if (got < x.size())
+            return !std::ferror(first.get()) && !std::ferror(second.get()) && std::feof(second.get()) != 0;
+    }
+}
+
+// Copies |backup| into the new file |fd| (closed here); false when it is not whole.
+bool CopyInto(const std::string& backup, int fd)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(backup.c_str(), "rb"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(::fdopen(fd, "wb"), &std::fclose);
+    if (!out) {
+        ::close(fd);
+        return false;
+    }
+    if (!in)
+        return false;
+    std::vector<char> buffer(65536);
+    size_t got = 0;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0)
+        if (std::fwrite(buffer.data(), 1, got, out.get()) != got)
+            return false;
+    return !std::ferror(in.get()) && std::fclose(out.release()) == 0;
+}
+
+}  // namespace
+
+bool PutDatabaseBack(const std::string& backup, const std::string& path)
+{
+    return SameFileBytes(backup, path) || CopyFileBytes(backup, path);
+}
+
+std::string KeepDatabaseBackup(UserInteraction* ui, const std::string& backup, const std::string& path)
+{
+    std::string kept = backup;
+    // Beside the database first; a file already there under that name is not the program's to replace.
+    std::string beside = BackupFileName(path);
+    int fd = beside == path ? -1 : ::open(beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 && !CopyInto(backup, fd))
+        ::unlink(beside.c_str());
+    else if (fd >= 0)
+        kept = beside;
+    if (kept == backup) {
+        std::string temporary = TemporaryFolder() + "/VexaMDBBackup-XXXXXX.tmp";
+        fd = ::mkstemps(temporary.data(), 4);
+        if (fd >= 0 && !CopyInto(backup, fd))
+            ::unlink(temporary.c_str());
+        else if (fd >= 0)
+            kept = temporary;
+    }
+    std::error_code error;
+    if (kept != backup)
+        std::filesystem::remove(backup, error);
+    (void)ShowMessage(ui, "Vexa-9",
+                      FormatText("The measurement database '%s' could not be put back as it was.\n\nIts old records "
+                                 "are kept in '%s'.",
+                                 path.c_str(), kept.c_str()),
+                      kButtonsOk | kIconExclamation);
+    return kept;
+}
+
+std::string DatabaseOpenFailureReason(const std::string& path)
+{
+    const int error = errno;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? "It does not exist." : std::strerror(errno);
+    if (S_ISDIR(info.st_mode))
+        return "It is a folder.";
+    if (!S_ISREG(info.st_mode))
+        return "It is not a regular file.";
+    return error != 0 ? std::strerror(error) : "It could not be opened.";
+}
+
 void EditMeasurementDatabase(UserInteraction* ui, AppGlobals& globals, IniFile* ini,
                              const std::function<void()>& runEditor)
 {
@@ -134,10 +240,12 @@ void EditMeasurementDatabase(UserInteraction* ui, AppGlobals& globals, IniFile* 
     }
     if (runEditor)
         runEditor();
-    if (std::filesystem::exists(backup, error)) {
-        (void)CopyFileBytes(backup, path);
+    if (!std::filesystem::exists(backup, error))
+        return;
+    if (PutDatabaseBack(backup, path))
         std::filesystem::remove(backup, error);
-    }
+    else
+        (void)KeepDatabaseBackup(ui, backup, path);
 }
 
 TableSaveResult SaveDatabaseTable(UserInteraction* ui, const AppGlobals& globals, const std::vector<DatabaseRow>& rows,
@@ -175,8 +283,9 @@ TableSaveResult SaveDatabaseTable(UserInteraction* ui, const AppGlobals& globals
     bool written = false;
     {
         MeasurementDb db(version);
+        errno = 0;
         if (!db.Open(ui, globals.databasePath)) {
-            reason = "It could not be opened.";
+            reason = DatabaseOpenFailureReason(globals.databasePath);
         } else {
             if (busyPopup)
                 busyPopup(true);
@@ -188,9 +297,13 @@ TableSaveResult SaveDatabaseTable(UserInteraction* ui, const AppGlobals& globals
         }
     }
     if (!written) {
-        (void)CopyFileBytes(backup, globals.databasePath);
-        dropOwnBackup();
+        const bool putBack = PutDatabaseBack(backup, globals.databasePath);
         ReportDatabaseSaveFailure(ui, globals.databasePath, reason);
+        // The editor's own backup stays for another try, or for the editor's end to put back.
+        if (ownBackup && !putBack)
+            (void)KeepDatabaseBackup(ui, backup, globals.databasePath);
+        else
+            dropOwnBackup();
         return TableSaveResult::WriteFailed;
     }
     if (ValidateMeasurementDatabase(ui, globals) != 1) {

@@ -49,6 +49,20 @@ inline constexpr const char* kTooManySamplesText = "At most %d sample entries ca
 /// Copies |from| byte for byte over |to|; false when either file cannot be used.
 [[nodiscard]] bool CopyFileBytes(const std::string& from, const std::string& to);
 
+/// Puts the database |path| back as its |backup| holds it: nothing is written when the file holds those
+/// bytes already (a file that could not be written stays untouched). False when it could not be put back.
+[[nodiscard]] bool PutDatabaseBack(const std::string& backup, const std::string& path);
+
+/// After the database |path| could not be put back: the |backup| in the work folder, the only copy of
+/// its old records, is moved where it outlasts the program (beside the database under its ".bak"
+/// name when no such file is there, else a new file in the temporary folder) and named in a message.
+/// Answers where the copy is kept.
+std::string KeepDatabaseBackup(UserInteraction* ui, const std::string& backup, const std::string& path);
+
+/// Why the database file |path| cannot be opened: it does not exist, is a folder, is no regular file,
+/// or the system's reason.
+[[nodiscard]] std::string DatabaseOpenFailureReason(const std::string& path);
+
 }  // namespace vexa
 
 namespace vexa {
@@ -58,7 +72,8 @@ class IniFile;
 
 /// The whole edit of the database: a file that cannot be read switches the database off (message
 /// 428); otherwise the file is copied to the backup work file, |runEditor| runs, and a backup still
-/// there afterwards (no completed save) is copied back over the database and deleted.
+/// there afterwards (no completed save) is put back over the database and deleted; when it cannot be
+/// put back, the backup is kept and named (KeepDatabaseBackup).
 void EditMeasurementDatabase(UserInteraction* ui, AppGlobals& globals, IniFile* ini,
                              const std::function<void()>& runEditor);
 

@@ -104,11 +104,11 @@ bool MeasurementDb::Delete(const std::string& name)
     return removed;
 }
 
-bool MeasurementDb::DeleteAll()
+bool MeasurementDb::DeleteAll(std::string* reason)
 {
     if (!opened_)
         return false;
-    const bool removed = text_ ? text_->DeleteAll() : xml_->DeleteAll();
+    const bool removed = text_ ? text_->DeleteAll(reason) : xml_->DeleteAll();
     if (removed && index_)
         index_->clear();
     return removed;
@@ -166,10 +166,24 @@ void MeasurementDb::DropChanges()
         xml_->DropChanges();
 }
 
+std::string OverwriteFailureReason(const std::string& why)
+{
+    return why.empty() ? std::string("Its records could not be removed for the overwrite.")
+                       : FormatText("Its records could not be removed for the overwrite: %s.", why.c_str());
+}
+
 void ReportDatabaseSaveFailure(UserInteraction* ui, const std::string& path, const std::string& reason)
 {
     (void)ShowMessage(ui, "Vexa-9",
                       FormatText("Unable to save the measurement database '%s'.\n\nReason: %s", path.c_str(),
+                                 reason.c_str()),
+                      kButtonsOk | kIconExclamation);
+}
+
+void ReportDatabaseOpenFailure(UserInteraction* ui, const std::string& path, const std::string& reason)
+{
+    (void)ShowMessage(ui, "Vexa-9",
+                      FormatText("Unable to open the measurement database '%s'.\n\nReason: %s", path.c_str(),
                                  reason.c_str()),
                       kButtonsOk | kIconExclamation);
 }

@@ -43,7 +43,8 @@ public:
     [[nodiscard]] bool Replace(MeasurementRecord& record);
     /// Removes every record of |name| (an empty name is refused: DeleteAll empties the database).
     [[nodiscard]] bool Delete(const std::string& name);
-    [[nodiscard]] bool DeleteAll();
+    /// Removes every record; |reason| (when not null) receives why it could not.
+    [[nodiscard]] bool DeleteAll(std::string* reason = nullptr);
     /// True when the index exists and holds |name| (without regard to case).
     [[nodiscard]] bool Contains(const std::string& name) const;
     /// Fills the name index from the whole file, with the cancellable busy text; false when cancelled.
@@ -68,7 +69,11 @@ private:
     std::unique_ptr<std::set<std::string, NameLessNoCase>> index_;
 };
 
+/// The reason given when the records could not be removed for an overwrite, with |why| when known.
+[[nodiscard]] std::string OverwriteFailureReason(const std::string& why);
 /// The message of a database file that could not be written, with the path and the reason.
 void ReportDatabaseSaveFailure(UserInteraction* ui, const std::string& path, const std::string& reason);
+/// The message of a database file that could not be opened, with the path and the reason.
+void ReportDatabaseOpenFailure(UserInteraction* ui, const std::string& path, const std::string& reason);
 
 }  // namespace vexa

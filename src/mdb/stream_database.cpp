@@ -1,6 +1,7 @@
 // src/mdb/stream_database.cpp: the stream's measurements and the database, in both directions.
 #include "mdb/stream_database.h"
 
+#include <cerrno>
 #include <filesystem>
 
 #include "conversion/conversion_store.h"
@@ -212,6 +213,10 @@ int SaveStreamToDatabase(UserInteraction* ui, DatabaseSaveMode mode, int version
     const std::string backup = WorkFilePath("%s", kDatabaseBackupName);
     std::error_code error;
     const bool existed = std::filesystem::exists(databasePath, error);
+    if (existed && !std::filesystem::is_regular_file(databasePath, error)) {
+        ReportDatabaseSaveFailure(ui, databasePath, DatabaseOpenFailureReason(databasePath));
+        return -1;
+    }
     if (existed && !CopyFileBytes(databasePath, backup)) {
         ReportDatabaseSaveFailure(ui, databasePath, "No copy of it could be kept while it is written.");
         return -1;
@@ -223,13 +228,14 @@ int SaveStreamToDatabase(UserInteraction* ui, DatabaseSaveMode mode, int version
     std::string reason;
     {
         MeasurementDb db(version);
+        errno = 0;
         opened = db.Open(ui, databasePath);
         if (!opened) {
             failed = true;
-            reason = "It could not be opened.";
-        } else if (mode == DatabaseSaveMode::Overwrite && !db.DeleteAll()) {
+            reason = DatabaseOpenFailureReason(databasePath);
+        } else if (mode == DatabaseSaveMode::Overwrite && !db.DeleteAll(&reason)) {
             failed = true;
-            reason = "Its records could not be removed for the overwrite.";
+            reason = OverwriteFailureReason(reason);
         }
         stopped = !failed && !db.BuildIndex(ui);
         const PcmStream& stream = ThePcmStream();
@@ -256,24 +262,24 @@ int SaveStreamToDatabase(UserInteraction* ui, DatabaseSaveMode mode, int version
         if (failed || stopped)
             db.DropChanges();
     }
+    bool putBack = true;
     if (failed || (stopped && mode == DatabaseSaveMode::Overwrite)) {
         if (existed)
-            (void)CopyFileBytes(backup, databasePath);
+            putBack = PutDatabaseBack(backup, databasePath);
         else
             std::filesystem::remove(databasePath, error);
         added = 0;
     }
-    if (existed)
-        std::filesystem::remove(backup, error);
     if (cancelled)
         *cancelled = stopped;
-    if (failed) {
-        // The XML form has told already why it could not be opened.
-        if (opened || version != kDatabaseXml)
-            ReportDatabaseSaveFailure(ui, databasePath, reason);
-        return -1;
-    }
-    return added;
+    // The XML form has told already why it could not be opened.
+    if (failed && (opened || version != kDatabaseXml))
+        ReportDatabaseSaveFailure(ui, databasePath, reason);
+    if (existed && putBack)
+        std::filesystem::remove(backup, error);
+    else if (existed)
+        (void)KeepDatabaseBackup(ui, backup, databasePath);
+    return failed ? -1 : added;
 }
 
 void SaveMeasurementsToDatabase(UserInteraction* ui, int version, const std::string& databasePath,
@@ -281,8 +287,13 @@ void SaveMeasurementsToDatabase(UserInteraction* ui, int version, const std::str
 {
     {
         MeasurementDb db(version);
-        if (!db.Open(ui, databasePath))
+        errno = 0;
+        if (!db.Open(ui, databasePath)) {
+            // The XML form has said why; a text database that is not there (any more) is said here.
+            if (version != kDatabaseXml)
+                ReportDatabaseOpenFailure(ui, databasePath, DatabaseOpenFailureReason(databasePath));
             return;
+        }
     }
     DatabaseSaveMode mode = DatabaseSaveMode::Append;
     for (;;) {

@@ -48,12 +48,14 @@ enum class DatabaseSaveMode { Overwrite, Append };
 /// once), in the order of the grid. Overwrite empties the database first; an Overwrite that is
 /// cancelled puts the database back as it was and adds nothing, an Append keeps what was added. A
 /// database file that does not exist yet is created. A file that cannot be written is reported and
-/// put back as it was: the answer is then -1.
+/// put back as it was: the answer is then -1 (when it cannot be put back, its old records are kept
+/// and named: KeepDatabaseBackup).
 /// Answers the number of records added; |cancelled| (may be null) tells whether the user stopped it.
 int SaveStreamToDatabase(UserInteraction* ui, DatabaseSaveMode mode, int version, const std::string& databasePath,
                          bool* cancelled = nullptr);
 
-/// The whole command: the Overwrite/Append choice (Overwrite confirmed), the saving and its count.
+/// The whole command: the Overwrite/Append choice (Overwrite confirmed), the saving and its count. A
+/// database that cannot be opened ends it with the reason (the XML form's own message for its file).
 /// |busyPopup| opens (true) and closes (false) the cancellable popup around the saving.
 void SaveMeasurementsToDatabase(UserInteraction* ui, int version, const std::string& databasePath,
                                 const std::function<void(bool open)>& busyPopup = {});

@@ -1,6 +1,8 @@
 // src/mdb/text_database.cpp: reading, changing and checking the text forms of the database.
 #include "mdb/text_database.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include "conversion/sample_rates.h"
 #include "document/error_log.h"
 #include "platform/text_format.h"
+#include "toolkit/guarded_file.h"
 #include "toolkit/progress_pacing.h"
 #include "toolkit/text_conversions.h"
 
@@ -104,6 +107,11 @@ bool TextMeasurementDatabase::Reopen(const char* mode)
     mode_ = mode;
     if (path_.empty())
         return false;
+    // A file without any write permission is the user's read-only database, also for a privileged user.
+    if (mode[0] != 'r' && IsWriteProtected(path_)) {
+        errno = EACCES;
+        return false;
+    }
     file_.reset(std::fopen(path_.c_str(), mode));
     return file_ != nullptr;
 }
@@ -112,6 +120,12 @@ bool TextMeasurementDatabase::Open(const std::string& path)
 {
     Close();
     path_ = path;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        path_.clear();
+        return false;
+    }
     if (!Reopen("rb")) {
         path_.clear();
         Close();
@@ -207,37 +221,24 @@ bool TextMeasurementDatabase::Rewrite(Keep keep, const MeasurementRecord* extra)
 {
     if (!Restart())
         return false;
-    const std::string temporary = path_ + ".tmp";
-    std::unique_ptr<std::FILE, Closer> out(std::fopen(temporary.c_str(), "wb"));
-    if (!out)
-        return false;
-    bool written = true;
+    std::string text;
     std::string line;
     MeasurementRecord old;
-    while (written && ReadLine(line)) {
+    while (ReadLine(line)) {
         if (line.empty())
             continue;
         ParseTextRecordLine(line, version_, old);
         std::string kept;
         if (!keep(old, line, kept))
             continue;
-        kept += "\r\n";
-        written = std::fwrite(kept.data(), 1, kept.size(), out.get()) == kept.size();
+        text += kept;
+        text += "\r\n";
     }
-    if (written && extra != nullptr) {
-        const std::string last = FormatTextRecordLine(*extra, version_) + "\r\n";
-        written = std::fwrite(last.data(), 1, last.size(), out.get()) == last.size();
-    }
-    written = std::fclose(out.release()) == 0 && written;
+    const bool readWhole = !std::ferror(file_.get());
     Close();
-    std::error_code error;
-    if (written)
-        std::filesystem::rename(temporary, path_, error);
-    if (!written || error) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    if (extra != nullptr)
+        text += FormatTextRecordLine(*extra, version_) + "\r\n";
+    return readWhole && ReplaceUserFile(path_, text);
 }
 
 bool TextMeasurementDatabase::Delete(const std::string& name)
@@ -254,13 +255,12 @@ bool TextMeasurementDatabase::Delete(const std::string& name)
         nullptr);
 }
 
-bool TextMeasurementDatabase::DeleteAll()
+bool TextMeasurementDatabase::DeleteAll(std::string* reason)
 {
     if (path_.empty())
         return false;
     Close();
-    std::unique_ptr<std::FILE, Closer> emptied(std::fopen(path_.c_str(), "wb"));
-    return emptied != nullptr && std::fclose(emptied.release()) == 0;
+    return ReplaceUserFile(path_, "", reason);
 }
 
 bool TextMeasurementDatabase::Replace(const MeasurementRecord& record)

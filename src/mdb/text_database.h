@@ -26,7 +26,9 @@ public:
     explicit TextMeasurementDatabase(int version);
     ~TextMeasurementDatabase();
 
-    /// Keeps |path| and opens it for reading; false when the file does not exist.
+    /// Keeps |path| and opens it for reading; false when the file does not exist or is no regular file
+    /// (errno EISDIR for a folder). Every change refuses a write-protected file (IsWriteProtected) with
+    /// errno EACCES.
     [[nodiscard]] bool Open(const std::string& path);
     /// Back to the first record of the file as it is now.
     bool Restart();
@@ -38,8 +40,9 @@ public:
     [[nodiscard]] bool Append(const MeasurementRecord& record);
     /// Removes every record whose name equals |name| without regard to case; an empty name is refused.
     [[nodiscard]] bool Delete(const std::string& name);
-    /// Empties the database.
-    [[nodiscard]] bool DeleteAll();
+    /// Empties the database (as a rewrite does: the file stays what it was); |reason| (when not null)
+    /// receives why it could not.
+    [[nodiscard]] bool DeleteAll(std::string* reason = nullptr);
     /// Writes |record| in place of the records of its name (without regard to case), or at the end.
     [[nodiscard]] bool Replace(const MeasurementRecord& record);
     /// Checks every line against the field table of |edition|; problems go to the work-file log
@@ -53,8 +56,8 @@ private:
     void Close();
     /// The next line without its line end and trailing white space; false at the end of the file.
     bool ReadLine(std::string& line);
-    /// Writes the records kept by |keep| (and |extra| at the end when given) through a temporary file
-    /// renamed over the database.
+    /// Writes the records kept by |keep| (and |extra| at the end when given) as the database's new
+    /// contents (ReplaceUserFile: a link followed, the file's mode kept, the old file whole on failure).
     template <typename Keep>
     bool Rewrite(Keep keep, const MeasurementRecord* extra);
 

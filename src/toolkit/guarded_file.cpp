@@ -1,12 +1,16 @@
 // src/toolkit/guarded_file.cpp: guarded opening of files for writing, backups, path parts and filter extensions.
 #include "toolkit/guarded_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "platform/text_format.h"
@@ -82,6 +86,146 @@ void ReportOpenFailure(UserInteraction* ui, const std::string& path, int error)
 }
 
 
+constexpr int kMaxLinkHops = 40;
+
+// The file |path| names, its symbolic links followed; a link to a file not there yet names that file.
+// False (|error| set) for a loop of links or a link that cannot be read.
+bool FollowLinks(const std::string& path, std::string& target, int& error)
+{
+    target = path;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return true;
+        std::error_code failure;
+        const std::filesystem::path link = std::filesystem::read_symlink(target, failure);
+        if (failure) {
+            error = failure.value();
+            return false;
+        }
+        const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+        target = link.is_absolute() || folder.empty() ? link.string() : (folder / link).string();
+    }
+    error = ELOOP;
+    return false;
+}
+
+bool WriteAllAt(int fd, std::string_view bytes, off_t offset)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0) {
+            if (wrote == 0)
+                errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, std::string& bytes, size_t size)
+{
+    bytes.assign(size, '\0');
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    bytes.resize(done);
+    return true;
+}
+
+// Writes the file in place: the old bytes are held while the new ones go over them and are put back
+// when that fails.
+bool WriteInPlace(const std::string& target, std::string_view bytes, std::string& reason)
+{
+    const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    std::string old;
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ReadAll(fd, old, static_cast<size_t>(info.st_size));
+    if (!ok) {
+        reason = errno != 0 ? std::strerror(errno) : "It is not a regular file.";
+        ::close(fd);
+        return false;
+    }
+    errno = 0;
+    ok = WriteAllAt(fd, bytes, 0) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
+    if (!ok) {
+        reason = std::strerror(errno != 0 ? errno : EIO);
+        const bool putBack = WriteAllAt(fd, old, 0) && ::ftruncate(fd, static_cast<off_t>(old.size())) == 0 &&
+                             ::fsync(fd) == 0;
+        if (!putBack)
+            reason += ". Its old contents could not be put back";
+    }
+    if (::close(fd) != 0 && ok) {
+        reason = std::strerror(errno);
+        ok = false;
+    }
+    return ok;
+}
+
+enum class Replaced { Done, Failed, InPlace };
+
+// Writes the contents to a new file beside |target| and renames it over |target|. InPlace when this
+// way cannot keep the file: no new file may be made in the folder, or the new one cannot take the old
+// one's owner and group, or the old file cannot be replaced.
+Replaced WriteByRename(const std::string& target, const struct stat* old, std::string_view bytes, std::string& reason)
+{
+    const std::filesystem::path path(target);
+    const std::string folder = path.has_parent_path() ? path.parent_path().string() : std::string(".");
+    std::string temporary = folder + "/." + path.filename().string() + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        if (old != nullptr && (errno == EACCES || errno == EPERM))
+            return Replaced::InPlace;
+        reason = std::strerror(errno);
+        return Replaced::Failed;
+    }
+    const auto drop = [&](Replaced how) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return how;
+    };
+    struct stat made {};
+    if (old != nullptr && (::fstat(fd, &made) != 0 || made.st_uid != old->st_uid || made.st_gid != old->st_gid) &&
+        ::fchown(fd, old->st_uid, old->st_gid) != 0)
+        return drop(Replaced::InPlace);
+    errno = 0;
+    bool ok = ::fchmod(fd, old != nullptr ? old->st_mode & 07777 : ReplacementFileMode(target)) == 0;
+    ok = ok && WriteAllAt(fd, bytes, 0) && ::fsync(fd) == 0;
+    if (!ok) {
+        reason = std::strerror(errno != 0 ? errno : EIO);
+        return drop(Replaced::Failed);
+    }
+    if (::close(fd) != 0) {
+        reason = std::strerror(errno);
+        ::unlink(temporary.c_str());
+        return Replaced::Failed;
+    }
+    if (::rename(temporary.c_str(), target.c_str()) == 0)
+        return Replaced::Done;
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    if (old != nullptr && (error == EACCES || error == EPERM))
+        return Replaced::InPlace;
+    reason = std::strerror(error);
+    return Replaced::Failed;
+}
+
 std::string PatternExtension(std::string_view patterns)
 {
     const std::string_view first = patterns.substr(0, patterns.find(';'));
@@ -141,6 +285,46 @@ bool MakeBackupFile(UserInteraction* ui, const std::string& path)
         "Continue anyway?",
         backup.c_str(), path.c_str());
     return ShowMessage(ui, kBackupCaption, question, kButtonsYesNo | kIconQuestion) == Answer::Yes;
+}
+
+bool IsWriteProtected(const std::string& path)
+{
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0)
+        return false;
+    return (info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+bool ReplaceUserFile(const std::string& path, std::string_view bytes, std::string* reason)
+{
+    std::string why;
+    const auto fail = [&](std::string text) {
+        if (reason != nullptr)
+            *reason = std::move(text);
+        return false;
+    };
+    if (path.empty())
+        return fail("No file was named.");
+    std::string target;
+    int error = 0;
+    if (!FollowLinks(path, target, error))
+        return fail(std::strerror(error));
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        return fail(std::strerror(errno));
+    if (exists && S_ISDIR(old.st_mode))
+        return fail("It is a folder.");
+    if (exists && !S_ISREG(old.st_mode))
+        return fail("It is not a regular file.");
+    if (exists && IsWriteProtected(target))
+        return fail(std::string(std::strerror(EACCES)) + " (File is Read-Only)");
+    // A file with several names keeps them only when it is written in place.
+    Replaced how = exists && old.st_nlink > 1 ? Replaced::InPlace
+                                              : WriteByRename(target, exists ? &old : nullptr, bytes, why);
+    if (how == Replaced::InPlace)
+        how = WriteInPlace(target, bytes, why) ? Replaced::Done : Replaced::Failed;
+    return how == Replaced::Done || fail(why);
 }
 
 bool FileExists(const std::string& path)

@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include <string_view>
 
 #include "platform/file_stream.h"
 #include "platform/user_interaction.h"
@@ -33,6 +32,21 @@ enum SplitPathPart : int {
 /// Copies |path| to its ".bak" file. True when the backup was made, or when it could not be made and
 /// the user chose to go on; false otherwise (always false without |ui| when the backup failed).
 [[nodiscard]] bool MakeBackupFile(UserInteraction* ui, const std::string& path);
+
+/// True when |path| is a file that may not be written: one without any write permission bit (read-only
+/// for every user, also a privileged one), or one this user may not write. False for a file that does
+/// not exist.
+[[nodiscard]] bool IsWriteProtected(const std::string& path);
+
+/// Writes |bytes| as the whole new contents of the user's file |path| and keeps the file what it was: a
+/// symbolic link is followed (the link stays, the file it names changes); an existing file keeps its
+/// permissions, owner, group and other hard links. A folder, anything but a regular file, and a
+/// write-protected file (IsWriteProtected) are refused. The contents go to a new file in the same folder
+/// that is renamed over the old one; where that cannot keep the file (a folder this user may not write
+/// in, a file of another owner, a file with several names) the file is written in place, and its old
+/// bytes are put back when that write fails. False with |reason| (when not null) when the file could not
+/// be written; the old file is then as it was.
+[[nodiscard]] bool ReplaceUserFile(const std::string& path, std::string_view bytes, std::string* reason = nullptr);
 
 /// True when a file of that name can be opened for reading; false for an empty path.
 [[nodiscard]] bool FileExists(const std::string& path);

@@ -10,6 +10,7 @@
 
 #include "platform/text_codec.h"
 #include "platform/text_format.h"
+#include "toolkit/guarded_file.h"
 
 namespace vexa {
 
@@ -173,8 +174,13 @@ bool XmlDocument::Load(UserInteraction* ui, const std::string& path, std::string
         Reset(path, rootName);
         return true;
     }
-    const pugi::xml_parse_result result = document_.load_file(path.c_str(), kParseOptions, pugi::encoding_auto);
-    if (!result)
+    // A folder, or a device or pipe that a read would wait on, is no file of XML data.
+    if (std::filesystem::is_directory(path, error))
+        reason = "It is a folder.";
+    else if (!std::filesystem::is_regular_file(path, error))
+        reason = "It is not a regular file.";
+    else if (const pugi::xml_parse_result result = document_.load_file(path.c_str(), kParseOptions, pugi::encoding_auto);
+             !result)
         reason = FormatText("%s (offset %lld)", result.description(), static_cast<long long>(result.offset));
     else if (!document_.document_element() || ToXmlText(rootName) != document_.document_element().name())
         reason = FormatText("the root element is not %.*s", static_cast<int>(rootName.size()), rootName.data());
@@ -224,27 +230,8 @@ bool XmlDocument::Save(std::string* reason)
             *reason = "no file name";
         return false;
     }
-    const std::string temporary = fileName_ + ".tmp";
-    const std::string text = ToText();
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const int savedErrno = errno;
-    if (file != nullptr && std::fclose(file) != 0)
-        written = false;
-    if (!written) {
-        if (reason)
-            *reason = std::strerror(savedErrno != 0 ? savedErrno : EIO);
-        std::remove(temporary.c_str());
+    if (!ReplaceUserFile(fileName_, ToText(), reason))
         return false;
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, fileName_, error);
-    if (error) {
-        if (reason)
-            *reason = error.message();
-        std::remove(temporary.c_str());
-        return false;
-    }
     modified_ = false;
     return true;
 }

@@ -61,8 +61,9 @@ private:
 [[nodiscard]] bool IsXmlName(std::string_view name);
 
 /// One XML document loaded from a file. A file that does not exist starts as the empty root element
-/// (and is created by the first save); a file that exists but does not parse is reported and refused,
-/// and is never written over. The parser loads no DTD and expands no entity beyond the five of XML.
+/// (and is created by the first save); a file that exists but does not parse, a folder and anything
+/// but a regular file are reported and refused, and never written over. The parser loads no DTD and
+/// expands no entity beyond the five of XML.
 class XmlDocument {
 public:
     XmlDocument() = default;
@@ -82,7 +83,8 @@ public:
     /// Parses |text| as the whole document (no file); false and nothing held when it does not parse.
     [[nodiscard]] bool LoadText(std::string_view text, std::string* reason = nullptr);
 
-    /// Writes the document to its file through a temporary file renamed over it; clears the
+    /// Writes the document to its file as ReplaceUserFile does (a link followed, the file's mode and
+    /// owner kept, a write-protected file refused, the old file whole after a failure); clears the
     /// modified flag on success. False (with the reason) when it could not be written.
     [[nodiscard]] bool Save(std::string* reason = nullptr);
     /// Save when a file name is set and the document was changed; true when nothing had to be done.

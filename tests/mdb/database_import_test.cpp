@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "document/open_save_fixture.h"
+#include "document/work_folder.h"
 #include "mdb/dbase_samples.h"
 #include "mdb/measurement_db.h"
 #include "platform/text_format.h"
@@ -72,6 +74,9 @@ TEST(ImportInputText, ByteOrderMarkMakesTheTextUtf8)
 
 class DatabaseImport : public ::testing::Test {
 protected:
+    // The work folder keeps an existing output database's backup while the import writes.
+    void SetUp() override { ASSERT_TRUE(MakeWorkFolder(nullptr, "vexa-mdb-import-test", false)); }
+    void TearDown() override { ResetWorkFolder(); }
     ImportSettings Settings(const std::string& input, std::vector<std::string> sources) const
     {
         ImportSettings settings;
@@ -337,6 +342,53 @@ TEST_F(DatabaseImport, EveryDestinationIsWrittenOrRefusedWithItsReason)
                 const std::vector<MeasurementRecord> records = Output(version, d.path);
                 EXPECT_EQ(Names(records), (std::vector<std::string>{"T1", "T2"}));
             }
+}
+
+// An existing database that cannot take the import (a full disk, here a file-size limit), in every form,
+// by Overwrite and by Append: the failure is reported as a save of that database with its reason (not as
+// one that could not be created), the file is as it was (no records half added, none emptied away), and
+// nothing is counted.
+TEST_F(DatabaseImport, AFailedWriteIntoAnExistingDatabaseKeepsItAsItWas)
+{
+    std::string input;
+    for (int k = 0; k < 200; ++k)
+        input += FormatText("IMPORTED_%04d,description %d\r\n", k, k);
+    WriteFileBytes(dir_.File("in.csv"), input);
+    for (const int version : {kDatabaseTextV1, kDatabaseTextV2, kDatabaseXml})
+        for (const bool overwrite : {true, false}) {
+            SCOPED_TRACE(FormatText("version %d, %s", version, overwrite ? "Overwrite" : "Append"));
+            ImportSettings settings = Settings("in.csv", {"1"});
+            settings.sources[26] = "2";
+            settings.outputVersion = version;
+            settings.overwrite = overwrite;
+            settings.outputPath = dir_.File(version == kDatabaseXml ? "old.xml" : "old.vxb");
+            WriteFileBytes(settings.outputPath, "");
+            {
+                MeasurementDb db(version);
+                ASSERT_TRUE(db.Open(nullptr, settings.outputPath));
+                for (const char* name : {"OLD1", "OLD2", "OLD3"}) {
+                    MeasurementRecord record;
+                    record[kSlotName] = name;
+                    ASSERT_TRUE(db.Put(record));
+                }
+                ASSERT_TRUE(db.Save());
+            }
+            const std::string before = ReadFileBytes(settings.outputPath);
+            FakeUserInteraction ui;
+            ui.Expect("Unable to save the measurement database '" + settings.outputPath + "'.\n\nReason: ");
+            ImportResult result;
+            {
+                const test::FileSizeLimit full(before.size() + 2000);
+                ASSERT_TRUE(full.Active());
+                result = ImportExternalFile(&ui, ImportFileType::Delimited, settings);
+            }
+            EXPECT_TRUE(ui.AllExpectationsMet());
+            ASSERT_EQ(ui.Messages().size(), 1u);
+            EXPECT_NE(ui.Messages()[0].text.find("File too large"), std::string::npos) << ui.Messages()[0].text;
+            EXPECT_FALSE(result.completed);
+            EXPECT_EQ(result.added, 0);
+            EXPECT_EQ(ReadFileBytes(settings.outputPath), before);
+        }
 }
 
 // An import that adds nothing still leaves the database file it was asked to create.

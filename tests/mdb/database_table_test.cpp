@@ -2,7 +2,10 @@
 // discrete texts, sample entries, reading and writing the whole table, and the backup copy.
 #include "mdb/database_table.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 #include "mdb/text_database.h"
 #include "platform/ini_file.h"
 #include "support/fake_user_interaction.h"
+#include "support/other_user.h"
 #include "support/test_env.h"
 
 namespace vexa {
@@ -266,6 +270,119 @@ TEST_F(DatabaseEditing, AWriteTheFileCannotTakeIsReportedAndTheFileKept)
             EXPECT_TRUE(BackupExists());
         });
         EXPECT_EQ(ReadFileBytes(globals_.databasePath), original);
+    }
+}
+
+// The editor's save keeps the database file what the user made of it, in both forms: a read-only file is
+// refused with the reason (WriteFailed) and kept with its mode; a path that is a symbolic link saves the
+// rows into the file it names and stays a link; a writable file in a folder where no new file may be made
+// is saved in place (as a user without privileges, who may not write into such a folder).
+TEST_F(DatabaseEditing, TheSaveKeepsTheUsersFileWhatItIs)
+{
+    namespace fs = std::filesystem;
+    enum class Kind { ReadOnlyFile, Link, ReadOnlyFolder };
+    for (const int version : {kDatabaseTextV2, kDatabaseXml})
+        for (const Kind kind : {Kind::ReadOnlyFile, Kind::Link, Kind::ReadOnlyFolder}) {
+            SCOPED_TRACE(std::string(version == kDatabaseXml ? "XML, " : "text, ") +
+                         (kind == Kind::ReadOnlyFile ? "read-only file"
+                          : kind == Kind::Link       ? "symbolic link"
+                                                     : "read-only folder"));
+            if (kind == Kind::ReadOnlyFolder && !test::UnprivilegedUserAvailable()) {
+                std::cout << "read-only folder row skipped: no user without privileges can be had here\n";
+                continue;
+            }
+            const std::string folder = dir_.File("dbs");
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+            const std::string real = folder + (version == kDatabaseXml ? "/db.xml" : "/db.vxb");
+            WriteFileBytes(real, "");
+            {
+                MeasurementDb db(version);
+                ASSERT_TRUE(db.Open(nullptr, real));
+                ASSERT_TRUE(WriteDatabaseRows(db, {RecordToRow(SampleRecord(1), version)}, version, nullptr));
+            }
+            fs::permissions(real, fs::perms(kind == Kind::ReadOnlyFile ? 0444 : 0604));
+            const std::string original = ReadFileBytes(real);
+            globals_.databaseVersion = version;
+            globals_.databasePath = real;
+            if (kind == Kind::Link) {
+                globals_.databasePath = dir_.File("link");
+                fs::remove(globals_.databasePath);
+                fs::create_symlink(real, globals_.databasePath);
+            }
+            struct stat before {};
+            ASSERT_EQ(::stat(real.c_str(), &before), 0);
+            const std::vector<DatabaseRow> rows = {RecordToRow(SampleRecord(7), version),
+                                                   RecordToRow(SampleRecord(8), version)};
+            const auto run = [&] {
+                if (kind == Kind::ReadOnlyFolder && ::chmod(folder.c_str(), 0555) != 0)
+                    return false;
+                test::FakeUserInteraction ui;
+                if (kind == Kind::ReadOnlyFile)
+                    ui.Expect("Permission denied");
+                TableSaveResult result = TableSaveResult::NotValid;
+                EditMeasurementDatabase(&ui, globals_, nullptr,
+                                        [&] { result = SaveDatabaseTable(&ui, globals_, rows); });
+                return ui.AllExpectationsMet() &&
+                       result == (kind == Kind::ReadOnlyFile ? TableSaveResult::WriteFailed : TableSaveResult::Saved);
+            };
+            const bool ran =
+                kind == Kind::ReadOnlyFolder ? test::RunAsUnprivilegedUser(run, {folder, WorkFolderPath()}) : run();
+            fs::permissions(folder, fs::perms(0755));
+            EXPECT_TRUE(ran);
+            struct stat after {};
+            ASSERT_EQ(::stat(real.c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+            EXPECT_EQ(fs::is_symlink(globals_.databasePath), kind == Kind::Link);
+            if (kind == Kind::ReadOnlyFile) {
+                EXPECT_EQ(ReadFileBytes(real), original);
+                continue;
+            }
+            MeasurementDb db(version);
+            std::vector<DatabaseRow> saved;
+            ASSERT_TRUE(db.Open(nullptr, real));
+            ASSERT_TRUE(ReadDatabaseRows(db, version, nullptr, saved));
+            EXPECT_EQ(saved, rows);
+        }
+}
+
+// When the database cannot be put back at the end of the edit (its path is a folder now), the backup, the
+// only copy of the old records, is not deleted: it is kept where it outlasts the program (beside the
+// database under its ".bak" name, or in the temporary folder when a file of that name is there) and the
+// message names it.
+TEST_F(DatabaseEditing, ABackupThatCannotBePutBackIsKeptAndNamed)
+{
+    namespace fs = std::filesystem;
+    for (const bool bakThere : {false, true}) {
+        SCOPED_TRACE(bakThere ? ".bak already there" : "no .bak yet");
+        fs::remove_all(globals_.databasePath);
+        const std::string original = FormatTextRecordLine(SampleRecord(1), kDatabaseTextV2) + "\r\n";
+        WriteFileBytes(globals_.databasePath, original);
+        const std::string bak = dir_.File("db.bak");
+        fs::remove(bak);
+        if (bakThere)
+            WriteFileBytes(bak, "the user's own");
+        test::FakeUserInteraction ui;
+        ui.Expect("The measurement database '" + globals_.databasePath + "' could not be put back as it was.");
+        EditMeasurementDatabase(&ui, globals_, nullptr, [&] {
+            fs::remove(globals_.databasePath);
+            fs::create_directory(globals_.databasePath);
+        });
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_FALSE(BackupExists());
+        ASSERT_EQ(ui.Messages().size(), 1u);
+        const std::string& text = ui.Messages()[0].text;
+        const size_t quote = text.find("are kept in '");
+        ASSERT_NE(quote, std::string::npos) << text;
+        const std::string kept = text.substr(quote + 13, text.rfind('\'') - quote - 13);
+        EXPECT_EQ(ReadFileBytes(kept), original);
+        if (bakThere) {
+            EXPECT_EQ(ReadFileBytes(bak), "the user's own");
+            EXPECT_NE(kept, bak);
+            fs::remove(kept);
+        } else {
+            EXPECT_EQ(kept, bak);
+        }
     }
 }
 

@@ -2,11 +2,17 @@
 // saved into it.
 #include "mdb/stream_database.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <iostream>
+
 #include <gtest/gtest.h>
 
 #include "conversion/conversion_store.h"
 #include "document/app_globals.h"
 #include "document/open_save_fixture.h"
+#include "document/work_folder.h"
 #include "mdb/measurement_db.h"
 #include "mdb/text_database.h"
 #include "pcm/measurement_location.h"
@@ -14,6 +20,7 @@
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
 #include "support/fake_user_interaction.h"
+#include "support/other_user.h"
 #include "toolkit/progress_pacing.h"
 
 namespace vexa::test {
@@ -253,6 +260,102 @@ TEST_F(StreamDatabaseTest, OverwriteCreatesAnXmlDatabaseNotThereYet)
         ASSERT_EQ(records.size(), 2u);
         EXPECT_EQ(records[0].Name(), "TEMP1");
         EXPECT_EQ(records[1].Name(), "PRESS");
+    }
+}
+
+// The database file stays what the user made of it, in both forms, through Add Measurements (Append): a
+// read-only file is refused with the reason and kept with its mode, nothing claimed; a path that is a
+// symbolic link brings the records to the file it names and stays a link; a writable file in a folder
+// where no new file may be made takes the records in place (as a user without privileges, who may not
+// write into such a folder).
+TEST_F(StreamDatabaseTest, TheUsersDatabaseFileKeepsWhatItIs)
+{
+    namespace fs = std::filesystem;
+    enum class Kind { ReadOnlyFile, Link, ReadOnlyFolder };
+    for (const int version : {kDatabaseTextV2, kDatabaseXml})
+        for (const Kind kind : {Kind::ReadOnlyFile, Kind::Link, Kind::ReadOnlyFolder}) {
+            SCOPED_TRACE(FormatText("version %d, %s", version,
+                                    kind == Kind::ReadOnlyFile ? "read-only file"
+                                    : kind == Kind::Link       ? "symbolic link"
+                                                               : "read-only folder"));
+            if (kind == Kind::ReadOnlyFolder && !UnprivilegedUserAvailable()) {
+                std::cout << "read-only folder row skipped: no user without privileges can be had here\n";
+                continue;
+            }
+            const std::string folder = dir_.File("dbs");
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+            WriteDatabase(version, {Record("OTHER", "1", "", "kept", "", "")});
+            const std::string real = folder + "/" + fs::path(database_).filename().string();
+            fs::rename(database_, real);
+            database_ = real;
+            std::string used = real;  // the path the command is given
+            if (kind == Kind::Link) {
+                used = dir_.File("link");
+                fs::remove(used);
+                fs::create_symlink(real, used);
+            }
+            fs::permissions(real, fs::perms(kind == Kind::ReadOnlyFile ? 0444 : 0640));
+            struct stat before {};
+            ASSERT_EQ(::stat(real.c_str(), &before), 0);
+            const std::string bytes = ReadFileBytes(real);
+            const auto run = [&] {
+                FakeUserInteraction ui;
+                ui.ExpectWithCaptions("This function will save all measurements", 2);
+                ui.Expect(kind == Kind::ReadOnlyFile ? "Permission denied"
+                                                     : "2 measurements were added to the database.");
+                if (kind == Kind::ReadOnlyFolder && ::chmod(folder.c_str(), 0555) != 0)
+                    return false;
+                SaveMeasurementsToDatabase(&ui, version, used);
+                return ui.AllExpectationsMet();
+            };
+            const bool ran =
+                kind == Kind::ReadOnlyFolder ? RunAsUnprivilegedUser(run, {folder, WorkFolderPath()}) : run();
+            fs::permissions(folder, fs::perms(0755));
+            EXPECT_TRUE(ran);
+            struct stat after {};
+            ASSERT_EQ(::stat(real.c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+            if (kind == Kind::ReadOnlyFolder)
+                EXPECT_EQ(after.st_ino, before.st_ino);  // written in place (its owner was handed over)
+            else
+                EXPECT_EQ(after.st_uid, before.st_uid);
+            if (kind == Kind::ReadOnlyFile) {
+                EXPECT_EQ(ReadFileBytes(real), bytes);
+                continue;
+            }
+            EXPECT_EQ(fs::is_symlink(used), kind == Kind::Link);
+            const std::vector<MeasurementRecord> records = ReadDatabase(version);
+            ASSERT_EQ(records.size(), 3u);
+            EXPECT_EQ(records[0][26], "kept");
+            EXPECT_EQ(records[2].Name(), "PRESS");
+        }
+}
+
+// Add Measurements into a database that cannot be opened says why and adds nothing: a text database
+// whose file is gone, and a path that is a folder in either form.
+TEST_F(StreamDatabaseTest, ADatabaseThatCannotBeOpenedIsReportedWithItsReason)
+{
+    const struct {
+        int version;
+        bool folder;
+        const char* opening;  // the message up to the path
+        const char* reason;
+    } cases[] = {
+        {kDatabaseTextV2, false, "Unable to open the measurement database '", "It does not exist."},
+        {kDatabaseTextV2, true, "Unable to open the measurement database '", "It is a folder."},
+        {kDatabaseXml, true, "Unable to load xml data from: '", "It is a folder."},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir_.File(c.folder ? "folder" : "gone.vxb");
+        SCOPED_TRACE(path);
+        if (c.folder)
+            std::filesystem::create_directories(path);
+        FakeUserInteraction ui;
+        ui.Expect(c.opening + path + "'" + (c.version == kDatabaseXml ? "" : ".") + "\n\nReason: " + c.reason);
+        SaveMeasurementsToDatabase(&ui, c.version, path);
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_EQ(std::filesystem::exists(path), c.folder);
     }
 }
 

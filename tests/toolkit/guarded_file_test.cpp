@@ -1,14 +1,19 @@
 // tests/toolkit/guarded_file_test.cpp: guarded opening, backups, path parts and filter extensions.
 #include "toolkit/guarded_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "document/open_save_fixture.h"
 #include "support/fake_user_interaction.h"
+#include "support/other_user.h"
 #include "support/test_env.h"
 
 namespace vexa {
@@ -190,6 +195,180 @@ TEST_F(GuardedFileTest, BackupCopiesBytesExactly)
     WriteFileBytes(path_, bytes);
     EXPECT_TRUE(MakeBackupFile(nullptr, path_));
     EXPECT_EQ(ReadFileBytes(backup_), bytes);
+}
+
+struct FileState {
+    std::string bytes;
+    unsigned mode = 0;
+    ino_t inode = 0;
+};
+
+FileState StateOf(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return {};
+    return {ReadFileBytes(path), static_cast<unsigned>(info.st_mode & 07777), info.st_ino};
+}
+
+// A whole file written anew keeps what the user made of it: the mode, a symbolic link (to the file, to
+// another link, relative, or to a file not there yet) and a second name stay; a write-protected file, a
+// folder and a folder that does not exist are refused with the reason, and nothing changes.
+TEST(ReplaceUserFile, KeepsTheFileWhatItWas)
+{
+    const struct {
+        const char* what;
+        std::function<void(const TempDir&)> make;  // makes "db" (and whatever it names)
+        const char* written;                       // the file that must hold the new bytes, or null
+        const char* reason;                        // the refusal, or null
+        unsigned mode;                             // of the written (or kept) file
+    } cases[] = {
+        {"plain file, its mode kept",
+         [](const TempDir& d) {
+             WriteFileBytes(d.File("db"), "old");
+             fs::permissions(d.File("db"), fs::perms(0640));
+         },
+         "db", nullptr, 0640},
+        {"link to the file",
+         [](const TempDir& d) {
+             fs::create_directory(d.File("real"));
+             WriteFileBytes(d.File("real/db"), "old");
+             fs::permissions(d.File("real/db"), fs::perms(0600));
+             fs::create_symlink(d.File("real/db"), d.File("db"));
+         },
+         "real/db", nullptr, 0600},
+        {"relative link to a link",
+         [](const TempDir& d) {
+             fs::create_directory(d.File("real"));
+             WriteFileBytes(d.File("real/db"), "old");
+             fs::create_symlink("db", d.File("real/step"));
+             fs::create_symlink("real/step", d.File("db"));
+         },
+         "real/db", nullptr, 0644},
+        {"link to a file not there yet", [](const TempDir& d) { fs::create_symlink("new", d.File("db")); }, "new",
+         nullptr, 0},
+        {"second name of the file",
+         [](const TempDir& d) {
+             WriteFileBytes(d.File("db"), "old");
+             fs::create_hard_link(d.File("db"), d.File("other name"));
+         },
+         "other name", nullptr, 0644},
+        {"read-only file",
+         [](const TempDir& d) {
+             WriteFileBytes(d.File("db"), "old");
+             fs::permissions(d.File("db"), fs::perms(0444));
+         },
+         nullptr, "Permission denied (File is Read-Only)", 0444},
+        {"link to a read-only file",
+         [](const TempDir& d) {
+             WriteFileBytes(d.File("real"), "old");
+             fs::permissions(d.File("real"), fs::perms(0444));
+             fs::create_symlink("real", d.File("db"));
+         },
+         nullptr, "Permission denied (File is Read-Only)", 0444},
+        {"folder", [](const TempDir& d) { fs::create_directory(d.File("db")); }, nullptr, "It is a folder.", 0},
+        {"link into a missing folder", [](const TempDir& d) { fs::create_symlink("missing/db", d.File("db")); },
+         nullptr, "No such file or directory", 0},
+    };
+    const mode_t mask = ::umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        c.make(dir);
+        const bool wasLink = fs::is_symlink(dir.File("db"));
+        const std::string before = ReadFileBytes(dir.File("db"));
+        std::string reason;
+        const bool written = ReplaceUserFile(dir.File("db"), "new contents", &reason);
+        EXPECT_EQ(written, c.reason == nullptr) << reason;
+        EXPECT_EQ(fs::is_symlink(dir.File("db")), wasLink);
+        if (c.reason != nullptr) {
+            EXPECT_EQ(reason, c.reason);
+            EXPECT_EQ(ReadFileBytes(dir.File("db")), before);
+        } else {
+            EXPECT_EQ(ReadFileBytes(dir.File(c.written)), "new contents");
+            EXPECT_EQ(ReadFileBytes(dir.File("db")), "new contents");
+        }
+        if (c.mode != 0) {
+            EXPECT_EQ(StateOf(dir.File("db")).mode, c.mode);
+        }
+        std::vector<std::string> left;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
+            if (entry.path().filename().string().starts_with("."))
+                left.push_back(entry.path().string());
+        EXPECT_TRUE(left.empty()) << left.front();  // no new file left beside it
+    }
+    ::umask(mask);
+}
+
+// A write the disk cannot take (here a file-size limit) leaves the old file whole, by either way of
+// writing: a new file renamed over it, or (for a file with a second name) in place with the old bytes
+// put back.
+TEST(ReplaceUserFile, AFailedWriteKeepsTheOldFile)
+{
+    for (const bool secondName : {false, true}) {
+        SCOPED_TRACE(secondName ? "in place" : "renamed over");
+        TempDir dir;
+        const std::string path = dir.File("db");
+        WriteFileBytes(path, std::string(300, 'o'));
+        if (secondName)
+            fs::create_hard_link(path, dir.File("other name"));
+        const FileState before = StateOf(path);
+        std::string reason;
+        bool written = true;
+        {
+            const test::FileSizeLimit full(1000);
+            ASSERT_TRUE(full.Active());
+            written = ReplaceUserFile(path, std::string(4000, 'n'), &reason);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(reason, "File too large");
+        const FileState after = StateOf(path);
+        EXPECT_EQ(after.bytes, before.bytes);
+        EXPECT_EQ(after.inode, before.inode);
+        EXPECT_EQ(fs::hard_link_count(path), secondName ? 2u : 1u);
+    }
+}
+
+// A writable file in a folder where no new file may be made is written in place: same file, its mode
+// kept. Run as a user without privileges (root may write into any folder).
+TEST(ReplaceUserFile, AWritableFileInAReadOnlyFolderIsWrittenInPlace)
+{
+    if (!test::UnprivilegedUserAvailable())
+        GTEST_SKIP() << "no user without privileges can be had here";
+    TempDir dir;
+    const std::string folder = dir.File("locked");
+    fs::create_directory(folder);
+    const std::string path = folder + "/db";
+    WriteFileBytes(path, std::string(500, 'o'));
+    fs::permissions(path, fs::perms(0664));
+    const FileState before = StateOf(path);
+    const bool ran = test::RunAsUnprivilegedUser(
+        [&] {
+            if (::chmod(folder.c_str(), 0555) != 0)
+                return false;
+            std::string reason;
+            return ReplaceUserFile(path, "new contents", &reason);
+        },
+        {folder});
+    fs::permissions(folder, fs::perms(0755));
+    EXPECT_TRUE(ran);
+    const FileState after = StateOf(path);
+    EXPECT_EQ(after.bytes, "new contents");
+    EXPECT_EQ(after.mode, 0664u);
+    EXPECT_EQ(after.inode, before.inode);
+}
+
+TEST(IsWriteProtected, NoWriteBitProtectsAlsoFromRoot)
+{
+    TempDir dir;
+    const std::string path = dir.File("db");
+    EXPECT_FALSE(IsWriteProtected(path));  // not there
+    WriteFileBytes(path, "x");
+    EXPECT_FALSE(IsWriteProtected(path));
+    fs::permissions(path, fs::perms(0444));
+    EXPECT_TRUE(IsWriteProtected(path));
+    fs::permissions(path, fs::perms(0464));
+    EXPECT_EQ(IsWriteProtected(path), ::geteuid() != 0);  // only the group may write
 }
 
 TEST(FileExists, OnlyReadableFiles)

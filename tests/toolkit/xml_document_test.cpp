@@ -64,6 +64,22 @@ TEST(XmlDocument, FileThatDoesNotParseIsReportedAndNeverWrittenOver)
     }
 }
 
+// A path that names no file of data is refused with the true reason, not the parser's.
+TEST(XmlDocument, FolderOrDeviceIsRefusedWithItsReason)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("db.xml"));
+    for (const auto& [path, reason] : {std::pair<std::string, std::string>{dir.File("db.xml"), "It is a folder."},
+                                       {"/dev/zero", "It is not a regular file."}}) {
+        SCOPED_TRACE(path);
+        FakeUserInteraction ui;
+        ui.Expect("Unable to load xml data from: '" + path + "'\n\nReason: " + reason);
+        XmlDocument doc;
+        EXPECT_FALSE(doc.Load(&ui, path, "", "Vexa"));
+        EXPECT_TRUE(ui.AllExpectationsMet());
+    }
+}
+
 TEST(XmlDocument, EntitiesOfADoctypeAreNeitherLoadedNorExpanded)
 {
     TempDir dir;

@@ -753,7 +753,8 @@ void ConversionDetailWindow::RecalculateFit()
     // The order fitted is the order shown, blanks before it aside (a stored " 3" is order 3); a text that
     // is no number is no order the fit can use, and the stored coefficients then stay.
     const std::string shownOrder = ComboText(this, 389, 2);
-    if (IsNumberText(shownOrder))
+    const bool orderIsNumber = IsNumberText(shownOrder);
+    if (orderIsNumber)
         order_ = LeadingInteger(shownOrder);
     else
         order_ = shownOrder.find_first_not_of(" \t") == std::string::npos ? 1 : -1;
@@ -799,9 +800,27 @@ void ConversionDetailWindow::RecalculateFit()
         }
         (void)SetControlText(this, 501, FormatText("%.*f", precision, CorrelationCoefficient(eu_, residuals)));
         (void)SetControlText(this, 502, FormatText("%.*f", precision, RmsError(eu_, fittedValues_)));
+        fitProblem_.clear();
     } else {
         (void)SetControlText(this, 501, "");
         (void)SetControlText(this, 502, "");
+        // What the order can be: below the number of pairs, and at most the highest order of a fit.
+        const int limit = std::min(kMaxFitOrder, n - 1);
+        if (n < 2)
+            fitProblem_ = "There must be at least 2 pair sets defined";
+        else if (!orderIsNumber && shownOrder.find_first_not_of(" \t") != std::string::npos)
+            fitProblem_ = FormatText("'Order Of Fit' (%s) is not a number from 0 to %d", shownOrder.c_str(), limit);
+        else if (order_ > limit && limit == n - 1)
+            fitProblem_ = FormatText("There are only %d pair set points defined. 'Order Of Fit' cannot be any larger than %d",
+                                     n, limit);
+        else if (order_ > limit)
+            fitProblem_ = FormatText("'Order Of Fit' cannot be any larger than %d", limit);
+        else
+            fitProblem_ = FormatText("The pair set points do not determine a curve of order %d", order_);
+        fitProblem_ = "ERROR: Unable to calculate coefficients\n" + fitProblem_;
+        // The coefficients stored with the pairs are kept as they are: they are shown.
+        if (ShowStoredCoefficients() > 0)
+            fitProblem_ += "\nThe stored coefficients are kept.";
     }
     // The EU range: the value and limit texts of the limits page and every EU value.
     const auto pageValue = [](int id) {
@@ -872,17 +891,31 @@ void ConversionDetailWindow::DrawCalibration(QPainter& painter, const QRect& cli
     if (units.empty())
         units = "EU Value";
     if (DrawGraph(&painter, client, 0.75, 0.75, "TM Value", units.c_str(), kGraphPlaceCentre, false, tm_, eu_)) {
-        const int n = static_cast<int>(tm_.size());
         DrawCalibrationPlots();
-        if (!fitted_ && n < 2)
-            DrawGraphText(painter, client, "ERROR: Unable to calculate coefficients\nThere must be at least 2 pair sets defined");
-        else if (!fitted_)
-            DrawGraphText(painter, client,
-                          FormatText("ERROR: Unable to calculate coefficients\nThere are only %d pair set points defined. "
-                                     "'Order Of Fit' cannot be any larger than %d",
-                                     n, n - 1));
+        if (!fitted_)
+            DrawGraphText(painter, client, fitProblem_);
     }
     ReleaseGraphDevice();
+}
+
+// The polynomial stored with the pairs (CO\N, CO, CO-n of the scratch) into the coefficient list, as
+// written; answers the number of lines. A count beyond the keys of the section is not believed.
+int ConversionDetailWindow::ShowStoredCoefficients()
+{
+    auto* list = qobject_cast<QListWidget*>(ControlById(this, 412));
+    const std::string& name = CurrentConversionName();
+    const std::string scratch = WorkFolderPath() + kConversionScratch;
+    const std::string count = ReadConversionValue(name, "CO\\N", "", scratch);
+    if (list == nullptr || !IsNumberText(count))
+        return 0;
+    const int keys = static_cast<int>(ProfileKeyNames(name.c_str(), scratch).size());
+    const int order = std::min(LeadingInteger(count), keys);
+    for (int i = 0; i <= order; ++i) {
+        const std::string key = i == 0 ? std::string("CO") : FormatText("CO-%d", i);
+        const std::string value = ReadConversionValue(name, key.c_str(), "", scratch);
+        list->addItem(ToQt(FormatText("c(%d) = ", i) + value));
+    }
+    return order + 1;
 }
 
 // The bits of the measurement's word, or the user's assumed word size when it is not placed.

@@ -35,6 +35,8 @@ public:
     [[nodiscard]] ConversionDetails Collect() const;
     /// The curve fit form's fitted polynomial; false in the plain form or without a fit.
     [[nodiscard]] bool FittedCoefficients(int* order, FitCoefficients* c) const;
+    /// The curve fit form without a fit: why the pairs give none, as the graph shows it; empty with a fit.
+    [[nodiscard]] const std::string& FitProblem() const { return fitProblem_; }
 
 public slots:
     void reject() override;
@@ -64,6 +66,7 @@ private:
     void EditListBoxEntry(int listId);
     void SortPairSets();
     void RecalculateFit();
+    [[nodiscard]] int ShowStoredCoefficients();
     void DrawCalibration(QPainter& painter, const QRect& client);
     void DrawCalibrationPlots();
     void PrintGraph();
@@ -83,6 +86,7 @@ private:
     FitCoefficients c_{};
     int order_ = 1;
     bool fitted_ = false;
+    std::string fitProblem_;  // why there is no fit, for the graph
     // The series plot: on only with a fit; the zero and cal counts and the curve's values there.
     bool series_ = false;
     std::vector<double> seriesX_{0.0, 0.0}, seriesY_{0.0, 0.0};

@@ -843,6 +843,53 @@ TEST_F(DataConversionSheetTest, AnOrderNotBelowThePairCountGivesNoFit)
     EXPECT_NE(best, "Best Fit: Unknown");
 }
 
+// A stored order of fit the pairs cannot take: the graph's text says truly why (no number, the highest
+// order 10, or the pairs' limit), and the coefficients stored with the pairs, which are kept, are shown.
+TEST_F(DataConversionSheetTest, AnOrderTheFitCannotUseIsExplainedAndTheStoredCoefficientsShown)
+{
+    const struct {
+        int pairs;
+        const char* order;
+        const char* why;
+    } cases[] = {
+        {12, "x", "'Order Of Fit' (x) is not a number from 0 to 10"},
+        {12, "-1", "'Order Of Fit' (-1) is not a number from 0 to 10"},
+        {12, "11", "'Order Of Fit' cannot be any larger than 10"},
+        {3, "5", "There are only 3 pair set points defined. 'Order Of Fit' cannot be any larger than 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        std::string scratch = FormatText("C-1\\DCN:CURVE;\nC-1\\DCT:PRS;\nC-1\\PS1:Y;\nC-1\\PS2:%s;\nC-1\\PS\\N:%d;\n",
+                                         c.order, c.pairs);
+        for (int i = 1; i <= c.pairs; ++i)
+            scratch += FormatText("C-1\\PS3-%d:%d;\nC-1\\PS4-%d:%d.5;\n", i, i * 300, i, i * i);
+        scratch += "C-1\\CO\\N:2;\nC-1\\CO1:Y;\nC-1\\CO:1.0;\nC-1\\CO-1:2.0;\nC-1\\CO-2:3.0;\n";
+        ResetConversionStore();
+        WriteScratch(scratch);
+        ASSERT_TRUE(LoadConversionStore(nullptr, 2011));
+        std::string problem;
+        std::vector<std::string> coefficients;
+        RunSheet("CURVE", [&](QDialog* sheet) {
+            ClickTab(sheet, 2);
+            ClickButton(sheet, 384);
+            ConversionDetailWindow* window = TheConversionDetailWindow();
+            ASSERT_NE(window, nullptr);
+            problem = window->FitProblem();
+            const auto* list = qobject_cast<QListWidget*>(ControlById(window, 412));
+            for (int row = 0; list != nullptr && row < list->count(); ++row)
+                coefficients.push_back(list->item(row)->text().toStdString());
+            ClickText(sheet, "Cancel");
+        });
+        EXPECT_EQ(problem, std::string("ERROR: Unable to calculate coefficients\n") + c.why +
+                               "\nThe stored coefficients are kept.");
+        EXPECT_EQ(coefficients, (std::vector<std::string>{"c(0) = 1.0", "c(1) = 2.0", "c(2) = 3.0"}));
+        // The next case starts from its own files only.
+        for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+            std::filesystem::remove_all(entry.path());
+        DiscardAllProfiles();
+    }
+}
+
 // The bit weights of a "BWT" format: the button is enabled for that format only; the first weight deleted
 // (asked with its caption) and Ok: the group keeps the second weight as the first, and nothing else changes.
 TEST_F(DataConversionSheetTest, BitWeightDeletedReachesTheGroup)
