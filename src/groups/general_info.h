@@ -70,7 +70,8 @@ struct GeneralInfo {
 /// Writes |info| into the group: a value equal to what ReadGeneralInfo showed leaves its command as
 /// it was (a value shown cut keeps its whole text; a list entry keeps the code it was read from);
 /// changed values replace their commands in place; rows removed take their numbered commands with
-/// them. Commands the editor does not show stay.
+/// them. Commands the editor does not show stay; data source entries numbered beyond the count read
+/// (G\DSI\N) stay where they stand, one number on for each row added.
 void WriteGeneralInfo(GroupWorkFile& group, const GeneralInfo& info, int edition);
 
 }  // namespace vexa
