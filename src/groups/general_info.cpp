@@ -105,7 +105,8 @@ GeneralInfo ReadGeneralInfo(const GroupWorkFile& group, int edition)
     for (int n = 1; n <= sources; ++n) {
         DataSourceEntry source;
         const bool shown = n <= kMaxDataSources;
-        source.name = group.Text(NumberedCode("DSI", n), shown ? kMaxDataSourceName : 0);
+        // Whole, as the document reads a source's name: cut, it would name none of the source's groups.
+        source.name = group.Text(NumberedCode("DSI", n));
         source.code = group.Text(NumberedCode("DST", n), shown ? 3 : 0);
         source.type = DataSourceTypeText(source.code, edition);
         (shown ? info.sources : info.unshownSources).push_back(std::move(source));
@@ -160,7 +161,7 @@ void WriteGeneralInfo(GroupWorkFile& group, const GeneralInfo& info, int edition
         const int n = static_cast<int>(i) + 1;
         const DataSourceEntry& source = *sources[i];
         const bool isShownRow = i < info.sources.size();
-        group.SetText(NumberedCode("DSI", n), source.name, isShownRow ? kMaxDataSourceName : 0);
+        group.SetText(NumberedCode("DSI", n), source.name);
         std::string code = source.code;
         if (isShownRow && (code.empty() || DataSourceTypeText(code, edition) != source.type)) {
             const int index = SelectByPrefix(types, source.type);

@@ -323,6 +323,32 @@ TEST_F(GeneralInfoSheetTest, EntriesBeyondTheCountAreKeptAndMoveOn)
     }
 }
 
+// A source named beyond the standard's 32 characters is listed whole, and its definition opens its own
+// T group, not a new one; the name stays whole in the G list.
+TEST_F(GeneralInfoSheetTest, ASourceNamedBeyond32CharactersOpensItsOwnDefinition)
+{
+    Globals().documentEdition = 2007;
+    const std::string name = "SOURCE_RF_NAME_LONGER_THAN_32_CHARS_XX";
+    WriteWorkFile(kGFile, "G\\DSI\\N:1;\r\nG\\DSI-1:" + name + ";\r\nG\\DST-1:RF;\r\n");
+    WriteWorkFile("[vexa]DSRCE.T01", "T-1\\ID:" + name + ";\r\nT-1\\RF1:2200;\r\n");
+    std::vector<std::string> shown;
+    WhenSheetShown(1, [&shown](QDialog* general) {
+        ClickTab(general, 3);
+        shown = ColumnTexts(Control<QTreeWidget>(general, kGeneralSourceListId), 1);
+        ClickText(general, "Cancel");
+    });
+    EXPECT_FALSE(EditGeneralInformation(nullptr, ui_));
+    EXPECT_EQ(shown, std::vector<std::string>{name});
+    EditFirstSourceFromGeneralSheet([](QDialog* sheet) {
+        ClickTab(sheet, 2);
+        ChooseEntry(Control<QComboBox>(sheet, 164), "APC");
+        ClickText(sheet, "OK");
+    });
+    EXPECT_EQ(ReadGroupFile("T-1\\", WorkFile("[vexa]DSRCE.T01")).Text("GST5"), "APC");
+    EXPECT_FALSE(WorkFileExists("%s", "[vexa]DSRCE.T02"));
+    EXPECT_EQ(ReadGroup(WorkFile(kGFile)).Text("DSI-1"), name);
+}
+
 // Every G group of every real file keeps its commands when the sheet writes it back (a change taken
 // back again makes the sheet write) and keeps its bytes at Cancel.
 TEST_F(GeneralInfoSheetTest, RealGroupsKeepTheirCommands)
