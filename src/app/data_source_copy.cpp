@@ -5,6 +5,7 @@
 #include <cctype>
 #include <set>
 
+#include "app/document_road.h"
 #include "conversion/conversion_store.h"
 #include "document/app_globals.h"
 #include "document/data_links.h"
@@ -564,6 +565,7 @@ bool CopySourceBundle(UserInteraction* ui, const GroupIndex& from, const SourceB
         (void)DeleteWorkFiles(nullptr, "%s", kWorkFileConversionsWhileOpening);
     }
     Globals().changed = true;
+    ForgetLoadedStream();
     if (result != nullptr)
         *result = std::move(made);
     return true;

@@ -8,6 +8,7 @@
 
 #include "app/edition_conversion.h"
 #include "conversion/conversion_store.h"
+#include "conversion/sample_rates.h"
 #include "document/app_globals.h"
 #include "document/data_link_resolve.h"
 #include "document/data_sources.h"
@@ -262,9 +263,19 @@ bool DeleteDataSource(UserInteraction* ui, const std::string& name)
     if (!DeleteDataSourceGroups(ui, name))
         return false;
     // The names of the deleted links leave the registry, and the re-indexing renumbered the links
-    // that stay: the registry is gathered again from what is left.
+    // that stay: the registry is gathered again from what is left, and a stream kept in memory would
+    // write into the group that now has its old number.
     (void)RebuildMeasurementNameRegistry(nullptr);
+    ForgetLoadedStream();
     return true;
+}
+
+void ForgetLoadedStream()
+{
+    PcmStream& stream = ThePcmStream();
+    stream.Clear();
+    stream.Reset();
+    SetSampleRateStream({});
 }
 
 }  // namespace vexa

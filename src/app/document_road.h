@@ -75,7 +75,13 @@ void DeleteAllDocumentFilesQuietly(UserInteraction* ui);
 
 /// Deletes data source |name| with its groups (DeleteDataSourceGroups asks first); the measurement
 /// name registry is then gathered again, without the deleted links' names and with the new numbers
-/// of the links that stay. False when nothing was deleted.
+/// of the links that stay, and the stream kept in memory is forgotten. False when nothing was deleted.
 [[nodiscard]] bool DeleteDataSource(UserInteraction* ui, const std::string& name);
+
+/// Forgets the stream kept in memory (ThePcmStream, which names its P and D groups by number and was
+/// read in the document's edition): the next LoadStream reads its link again, and no report header
+/// names it. Every road that changes the document's group numbers or rewrites its groups runs it: a data
+/// source deleted, duplicated or imported, an edition conversion.
+void ForgetLoadedStream();
 
 }  // namespace vexa

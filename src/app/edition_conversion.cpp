@@ -1,6 +1,7 @@
 // src/app/edition_conversion.cpp: converting the open document between IRIG 106 editions, every store included.
 #include "app/edition_conversion.h"
 
+#include "app/document_road.h"
 #include "conversion/conversion_editions.h"
 #include "document/app_globals.h"
 #include "document/irig_conversion.h"
@@ -65,6 +66,8 @@ bool ConvertTmatsVersion(UserInteraction* ui, int from, int to)
     globals.documentEdition = to;
     if (from == to)
         return false;
+    // A stream kept in memory was read in the other edition.
+    ForgetLoadedStream();
     const int fromRev = YearToIrigRev(from);
     const int toRev = YearToIrigRev(to);
     SetStatusText(ui, 2, FormatText("Converting TMATS file from 106-%2.2d to 106-%2.2d", fromRev, toRev));

@@ -103,7 +103,7 @@ std::string ReadCode(UserInteraction* ui, FileStream& file, const std::string& c
     return ReplaceProfileFile(path, text + uncounted);
 }
 
-// The G list as names and type codes (names limit 32, codes cut to 3).
+// The G list as names and type codes (names whole, codes cut to 3).
 void ReadGeneralList(UserInteraction* ui, std::vector<std::string>& names, std::vector<std::string>& types)
 {
     const int count = GetDataSourceCount(ui);
@@ -241,7 +241,7 @@ int FindDataSource(UserInteraction* ui, std::string_view name, char groupLetter)
         if (name.empty())
             continue;
         FileStream file = OpenWorkFile("%s", "r", fileName.c_str());
-        if (EqualNoCase(ReadCode(ui, file, FormatText("%c-%d\\ID", fileLetter, n), kMaxLinkNameLength), name))
+        if (EqualNoCase(ReadCode(ui, file, FormatText("%c-%d\\ID", fileLetter, n), 0), name))
             return n;
     }
     return 0;
@@ -265,8 +265,10 @@ char GetDataSource(UserInteraction* ui, int n, std::string* name, std::string* t
     FileStream file = n >= 1 ? OpenWorkFile("%s", "r", kWorkFileGeneral) : FileStream();
     if (!file)
         return 'O';
+    // Read whole, as the IDs of the source's groups are: cut, a name beyond the standard's 32 characters
+    // would name no group of its own, and a list written back would hold it cut.
     if (name != nullptr)
-        *name = ReadCode(ui, file, FormatText("G\\DSI-%d", n), kMaxLinkNameLength);
+        *name = ReadCode(ui, file, FormatText("G\\DSI-%d", n), 0);
     const std::string code = ReadCode(ui, file, FormatText("G\\DST-%d", n), 3);
     if (type != nullptr && !code.empty())
         *type = code;
@@ -431,7 +433,7 @@ std::vector<std::string> DataSourceNamesInUse()
             FileStream file = OpenWorkFile("%s", "r", fileName.c_str());
             if (!file)
                 break;
-            names.push_back(ReadCode(nullptr, file, FormatText("%c-%d\\ID", letter, n), kMaxLinkNameLength));
+            names.push_back(ReadCode(nullptr, file, FormatText("%c-%d\\ID", letter, n), 0));
         }
     }
     return names;

@@ -25,7 +25,7 @@ struct DataSourceRow {
 /// False for n outside 1..99 or another letter.
 [[nodiscard]] bool DataSourceFileName(char groupLetter, int n, std::string* name);
 
-/// n when group n of |groupLetter| has ID |name| (limit 32, compared without regard to case); -n when
+/// n when group n of |groupLetter| has ID |name| (read whole, compared without regard to case); -n when
 /// work file n is missing (the first free number; with an empty name always that); 0 when the letter
 /// has no file name or all 99 groups exist without a match.
 [[nodiscard]] int FindDataSource(UserInteraction* ui, std::string_view name, char groupLetter);
@@ -34,7 +34,8 @@ struct DataSourceRow {
 [[nodiscard]] int GetDataSourceCount(UserInteraction* ui);
 
 /// The kind letter of source n ('R' type RF..., 'O' OTH... or no type, 'T' any other type; 'O' for n
-/// below 1 or no G work file). |name| (may be null) is emptied, then set to G\DSI-n (limit 32);
+/// below 1 or no G work file). |name| (may be null) is emptied, then set to G\DSI-n (read whole, also
+/// beyond the standard's 32 characters);
 /// |type| (may be null) is set to G\DST-n (cut to 3, reported) when present, else left alone.
 [[nodiscard]] char GetDataSource(UserInteraction* ui, int n, std::string* name, std::string* type);
 
@@ -77,7 +78,7 @@ void LogUncountedDataSourceEntries();
 [[nodiscard]] bool WriteNewGroupFile(UserInteraction* ui, const std::string& name, const std::string& text);
 
 /// The names that a new data source must not take: those of the G list and the IDs of the T, R and
-/// M groups (limit 32, read without reports), empty ones included.
+/// M groups (read whole, without reports), empty ones included.
 [[nodiscard]] std::vector<std::string> DataSourceNamesInUse();
 
 /// Whether |name| may become a new data source name: refuses an empty name (silently), ';' (message

@@ -2,6 +2,7 @@
 #include "groups/general_info.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "toolkit/text_conversions.h"
 
@@ -41,6 +42,24 @@ void WriteChoice(GroupWorkFile& group, std::string_view code, std::span<const Co
 {
     if (chosen != shown && chosen >= 0 && static_cast<size_t>(chosen) < choices.size())
         group.SetText(code, choices[static_cast<size_t>(chosen)].code);
+}
+
+// The data source entries numbered beyond the count read (|counted|) describe no data source: they
+// keep their place and text, |added| numbers on when rows were added, so that a new row takes none of
+// their numbers (the rule of every writer of the list).
+void MoveUncountedSourceEntries(GroupWorkFile& group, int counted, int added)
+{
+    if (added <= 0)
+        return;
+    group.RecodeCommands([counted, added](std::string_view code) -> std::optional<std::string> {
+        size_t stem = 0;
+        const int n = FirstIndexOfCode(code, &stem);
+        const std::string_view name = code.substr(0, stem);
+        if (n <= counted || code.find('-', stem + 1) != std::string_view::npos ||
+            !(EqualNoCase(name, "DSI") || EqualNoCase(name, "DST")))
+            return std::nullopt;
+        return WithFirstIndex(code, n + added);
+    });
 }
 
 }  // namespace
@@ -86,7 +105,8 @@ GeneralInfo ReadGeneralInfo(const GroupWorkFile& group, int edition)
     for (int n = 1; n <= sources; ++n) {
         DataSourceEntry source;
         const bool shown = n <= kMaxDataSources;
-        source.name = group.Text(NumberedCode("DSI", n), shown ? kMaxDataSourceName : 0);
+        // Whole, as the document reads a source's name: cut, it would name none of the source's groups.
+        source.name = group.Text(NumberedCode("DSI", n));
         source.code = group.Text(NumberedCode("DST", n), shown ? 3 : 0);
         source.type = DataSourceTypeText(source.code, edition);
         (shown ? info.sources : info.unshownSources).push_back(std::move(source));
@@ -135,11 +155,13 @@ void WriteGeneralInfo(GroupWorkFile& group, const GeneralInfo& info, int edition
         sources.push_back(&source);
     for (const DataSourceEntry& source : info.unshownSources)
         sources.push_back(&source);
+    const int oldSources = static_cast<int>(shown.sources.size() + shown.unshownSources.size());
+    MoveUncountedSourceEntries(group, oldSources, static_cast<int>(sources.size()) - oldSources);
     for (size_t i = 0; i < sources.size(); ++i) {
         const int n = static_cast<int>(i) + 1;
         const DataSourceEntry& source = *sources[i];
         const bool isShownRow = i < info.sources.size();
-        group.SetText(NumberedCode("DSI", n), source.name, isShownRow ? kMaxDataSourceName : 0);
+        group.SetText(NumberedCode("DSI", n), source.name);
         std::string code = source.code;
         if (isShownRow && (code.empty() || DataSourceTypeText(code, edition) != source.type)) {
             const int index = SelectByPrefix(types, source.type);
@@ -147,7 +169,6 @@ void WriteGeneralInfo(GroupWorkFile& group, const GeneralInfo& info, int edition
         }
         group.SetText(NumberedCode("DST", n), code, isShownRow ? 3 : 0);
     }
-    const int oldSources = static_cast<int>(shown.sources.size() + shown.unshownSources.size());
     for (int n = static_cast<int>(sources.size()) + 1; n <= oldSources; ++n) {
         group.Remove(NumberedCode("DSI", n));
         group.Remove(NumberedCode("DST", n));

@@ -14,6 +14,7 @@ namespace vexa {
 
 inline constexpr int kMaxContacts = 9;
 inline constexpr int kMaxDataSources = 99;
+/// The most characters of a data source name typed into the list; a name read from the group is kept whole.
 inline constexpr int kMaxDataSourceName = 32;
 
 /// The entries of the Pre-Test and Post-Test lists, and of the security classification list.
@@ -64,13 +65,15 @@ struct GeneralInfo {
 /// The type shown for a DST-n code in |edition|: its type when the edition has it, else "Other".
 [[nodiscard]] std::string DataSourceTypeText(std::string_view code, int edition);
 
-/// Reads the editor's view of the group. Values are cut to their maximum lengths.
+/// Reads the editor's view of the group. Values are cut to their maximum lengths; data source names are
+/// read whole.
 [[nodiscard]] GeneralInfo ReadGeneralInfo(const GroupWorkFile& group, int edition);
 
 /// Writes |info| into the group: a value equal to what ReadGeneralInfo showed leaves its command as
 /// it was (a value shown cut keeps its whole text; a list entry keeps the code it was read from);
 /// changed values replace their commands in place; rows removed take their numbered commands with
-/// them. Commands the editor does not show stay.
+/// them. Commands the editor does not show stay; data source entries numbered beyond the count read
+/// (G\DSI\N) stay where they stand, one number on for each row added.
 void WriteGeneralInfo(GroupWorkFile& group, const GeneralInfo& info, int edition);
 
 }  // namespace vexa

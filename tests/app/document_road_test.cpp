@@ -4,18 +4,20 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/data_source_copy.h"
 #include "app/document_road.h"
+#include "app/edition_conversion.h"
 #include "document/data_links.h"
 #include "document/data_sources.h"
 #include "document/error_log.h"
 #include "document/irig_edition.h"
 #include "document/open_save_fixture.h"
-#include "document/tmats_save.h"
 #include "document/tmats_split.h"
 #include "pcm/pcm_stream.h"
 #include "pcm/pcm_stream_load.h"
@@ -469,6 +471,88 @@ TEST_F(TmatsOpenTest, NoReportHeaderNamesTheLinkOfAStreamThatIsGone)
         EXPECT_NE(header().find("\nData Link: LINK\n"), std::string::npos);
         act();
         EXPECT_EQ(header().find("Data Link"), std::string::npos) << header();
+    }
+}
+
+// Two recorders share link A: SRC1 records X and A, SRC2 records A and B. A stream kept in memory outlives
+// no road that changes the group numbers or rewrites the groups: afterwards no report header names a
+// link, and an edit of A loaded again reaches A's own P group, every other link's P group as it was.
+TEST_F(TmatsOpenTest, AStreamInMemoryOutlivesNoChangeOfTheGroupNumbers)
+{
+    std::string text = "G\\106:07;\nG\\DSI\\N:2;\nG\\DSI-1:SRC1;\nG\\DST-1:STO;\nG\\DSI-2:SRC2;\nG\\DST-2:STO;\n"
+                       "R-1\\ID:SRC1;\nR-1\\N:2;\nR-1\\TK1-1:1;\nR-1\\CDT-1:PCMIN;\nR-1\\CDLN-1:X;\n"
+                       "R-1\\TK1-2:2;\nR-1\\CDT-2:PCMIN;\nR-1\\CDLN-2:A;\n"
+                       "R-2\\ID:SRC2;\nR-2\\N:2;\nR-2\\TK1-1:1;\nR-2\\CDT-1:PCMIN;\nR-2\\CDLN-1:A;\n"
+                       "R-2\\TK1-2:2;\nR-2\\CDT-2:PCMIN;\nR-2\\CDLN-2:B;\n";
+    int n = 0;
+    for (const auto& [link, words] : std::vector<std::pair<std::string, int>>{{"X", 10}, {"A", 20}, {"B", 30}}) {
+        const std::string p = "P-" + std::to_string(++n) + "\\";
+        const std::string d = "D-" + std::to_string(n) + "\\";
+        text += p + "DLN:" + link + ";\n" + p + "TF:ONE;\n" + p + "F1:16;\n" + p + "MF\\N:1;\n" + p + "MF1:" +
+                std::to_string(words) + ";\n" + p + "MF2:" + std::to_string(words * 16) + ";\n" + p + "MF4:16;\n" + p +
+                "MF5:1110101110010000;\n" + d + "DLN:" + link + ";\n" + d + "ML\\N:1;\n" + d + "MLN-1:L;\n" + d +
+                "MN\\N-1:0;\n";
+    }
+    const std::string path = WriteTmats("shared.tma", text);
+    struct Road {
+        const char* what;
+        const char* loaded;
+        std::function<bool(UserInteraction*)> run;
+        std::map<std::string, std::string> frames;  // words per minor frame of each P link afterwards
+    };
+    const Road roads[] = {
+        {"the other source deleted", "A", [](UserInteraction* ui) { return DeleteDataSource(ui, "SRC1"); },
+         {{"A", "20"}, {"B", "30"}}},
+        {"the stream's source deleted", "B", [](UserInteraction* ui) { return DeleteDataSource(ui, "SRC2"); },
+         {{"X", "10"}, {"A", "20"}}},
+        {"a source duplicated", "A",
+         [](UserInteraction* ui) {
+             return CopyDataSourceFiles(ui, "SRC2", 'T', [](std::string&, std::string&) { return true; });
+         },
+         {{"X", "10"}, {"A", "20"}, {"B", "30"}, {"A-1", "20"}, {"B-1", "30"}}},
+        {"an edition conversion", "A",
+         [](UserInteraction* ui) { return ConvertTmatsVersion(ui, 2007, 2009); },
+         {{"X", "10"}, {"A", "20"}, {"B", "30"}}},
+    };
+    const auto header = [this] {
+        const std::string file = dir_.File("header.txt");
+        {
+            FileStream out = FileStream::Open(file, "w");
+            WriteReportHeader(&out, nullptr, "Report", nullptr, nullptr, 8, true, "");
+        }
+        return test::ReadFileBytes(file);
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        FakeUserInteraction ui;
+        ui.AllowAnyMessage(Answer::Yes);
+        ASSERT_TRUE(ProcessTmatsFile(&ui, path, false, false));
+        ASSERT_EQ(LoadStream(&ui, road.loaded), kLoadPcm);
+        ASSERT_TRUE(road.run(&ui));
+        EXPECT_EQ(header().find("Data Link"), std::string::npos) << header();
+        ASSERT_EQ(LoadStream(&ui, "A"), kLoadPcm);
+        ThePcmStream().comment = "edited A";
+        ThePcmStream().changed = true;
+        ASSERT_TRUE(CommitChanges(&ui));
+        const std::string saved = dir_.File("saved.tma");
+        ASSERT_TRUE(SaveTmatsFileAs(&ui, saved));
+        // Each P group of the saved file: its link, its words per minor frame, its comment.
+        std::map<std::string, std::map<std::string, std::string>> groups;
+        std::istringstream lines(test::ReadFileBytes(saved));
+        for (std::string line; std::getline(lines, line);) {
+            const size_t slash = line.find('\\');
+            const size_t colon = line.find(':');
+            if (line.rfind("P-", 0) == 0 && slash != std::string::npos && colon != std::string::npos)
+                groups[line.substr(0, slash)][line.substr(slash + 1, colon - slash - 1)] =
+                    line.substr(colon + 1, line.find(';') - colon - 1);
+        }
+        std::map<std::string, std::string> frames;
+        for (auto& [prefix, codes] : groups) {
+            EXPECT_TRUE(frames.emplace(codes["DLN"], codes["MF1"]).second) << "two P groups of " << codes["DLN"];
+            EXPECT_EQ(codes["COM"], codes["DLN"] == "A" ? "edited A" : "") << prefix;
+        }
+        EXPECT_EQ(frames, road.frames);
+        EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
     }
 }
 

@@ -1,10 +1,13 @@
 // tests/document/data_sources_test.cpp: the G list, source lookup, add, rename and delete over work files.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/data_source_copy.h"
 #include "app/document_road.h"
+#include "document/data_links.h"
 #include "document/data_sources.h"
 #include "document/links_fixture.h"
 #include "document/reindex.h"
@@ -105,6 +108,87 @@ TEST_F(DataSourcesTest, DeleteKeepsLinksOthersStillName)
                                                        "[vexa]PCMFMT.P01", "[vexa]PCMFMT.P02", "[vexa]PCMFMT.P03"}));
     EXPECT_EQ(ReadWorkFile("[vexa]PCMFMT.P02"), "P-2\\DLN:Shared;\n");
     EXPECT_EQ(ReadWorkFile("[vexa]PCMFMT.P03"), "P-3\\DLN:Merged;\n");
+}
+
+// Source names beyond the standard's 32 characters are read whole, as their groups' IDs are: the tree's
+// name of each source deletes it with its T or R, M, P and D groups and leaves the other's entry whole,
+// and duplicates it under new numbers; nothing is reported as cut.
+TEST_F(DataSourcesTest, SourcesNamedBeyond32CharactersAreDeletedAndDuplicatedWhole)
+{
+    const std::string rf = "SOURCE_RF_NAME_LONGER_THAN_32_CHARS_XX";
+    const std::string rec = "RECORDER_NAME_LONGER_THAN_32_CHARS_YY";
+    const std::string document =
+        "G\\106:09;\nG\\DSI\\N:2;\nG\\DSI-1:" + rf + ";\nG\\DST-1:RF;\nG\\DSI-2:" + rec + ";\nG\\DST-2:STO;\n"
+        "T-1\\ID:" + rf + ";\nM-1\\ID:" + rf + ";\nM-1\\BB\\DLN:PCM_LINK_NAME_LONGER_THAN_32_CHARS_AAAA;\n"
+        "R-1\\ID:" + rec + ";\nR-1\\N:1;\nR-1\\TK1-1:1;\nR-1\\CDT-1:PCMIN;\n"
+        "R-1\\CDLN-1:REC_PCM_LINK_LONGER_THAN_32_CHARS_BBBB;\n"
+        "P-1\\DLN:PCM_LINK_NAME_LONGER_THAN_32_CHARS_AAAA;\nP-1\\TF:ONE;\n"
+        "D-1\\DLN:PCM_LINK_NAME_LONGER_THAN_32_CHARS_AAAA;\nD-1\\MN-1-1:MEAS_A;\n"
+        "P-2\\DLN:REC_PCM_LINK_LONGER_THAN_32_CHARS_BBBB;\nP-2\\TF:ONE;\n"
+        "D-2\\DLN:REC_PCM_LINK_LONGER_THAN_32_CHARS_BBBB;\nD-2\\MN-1-1:MEAS_C;\n";
+    const std::vector<std::string> kBoth{"[vexa]DSRCE.R01", "[vexa]DSRCE.T01", "[vexa]GTMP.G", "[vexa]MULT.M01",
+                                         "[vexa]PCMFMT.P01", "[vexa]PCMFMT.P02", "[vexa]PCMMEAS.D01",
+                                         "[vexa]PCMMEAS.D02"};
+    struct Case {
+        const char* what;
+        bool duplicate;
+        int source;  // its number in the G list
+        std::vector<std::string> names;
+        std::vector<std::string> added;    // group files added to kBoth
+        std::vector<std::string> removed;  // group files gone from kBoth (the last numbers after renumbering)
+        std::vector<std::string> links;    // P links afterwards
+    };
+    const Case cases[] = {
+        {"delete RF", false, 1, {rec}, {},
+         {"[vexa]DSRCE.T01", "[vexa]MULT.M01", "[vexa]PCMFMT.P02", "[vexa]PCMMEAS.D02"},
+         {"REC_PCM_LINK_LONGER_THAN_32_CHARS_BBBB"}},
+        {"delete recorder", false, 2, {rf}, {}, {"[vexa]DSRCE.R01", "[vexa]PCMFMT.P02", "[vexa]PCMMEAS.D02"},
+         {"PCM_LINK_NAME_LONGER_THAN_32_CHARS_AAAA"}},
+        {"duplicate RF", true, 1, {rf, rec, rf + "-1"},
+         {"[vexa]DSRCE.T02", "[vexa]MULT.M02", "[vexa]PCMFMT.P03", "[vexa]PCMMEAS.D03"}, {},
+         {"PCM_LINK_NAME_LONGER_THAN_32_CHARS_AAAA", "REC_PCM_LINK_LONGER_THAN_32_CHARS_BBBB",
+          "PCM_LINK_NAME_LONGER_THAN_32_CHARS_AAAA-1"}},
+        {"duplicate recorder", true, 2, {rf, rec, rec + "-1"},
+         {"[vexa]DSRCE.R02", "[vexa]PCMFMT.P03", "[vexa]PCMMEAS.D03"}, {},
+         {"PCM_LINK_NAME_LONGER_THAN_32_CHARS_AAAA", "REC_PCM_LINK_LONGER_THAN_32_CHARS_BBBB",
+          "REC_PCM_LINK_LONGER_THAN_32_CHARS_BBBB-1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        LoadText(document, 2009);
+        // The names as the tree and the pickers list them.
+        std::vector<std::string> names;
+        ASSERT_EQ(CollectDataSourceNames(nullptr, &names), 2);
+        EXPECT_EQ(names, (std::vector<std::string>{rf, rec}));
+        const std::string name = names[static_cast<size_t>(c.source - 1)];
+        FakeUserInteraction ui;
+        if (c.duplicate) {
+            ui.Expect("prefix and/or suffix", Answer::No);
+            EXPECT_TRUE(CopyDataSourceFiles(&ui, name, GetDataSourceListKind(nullptr, c.source, nullptr, nullptr),
+                                            nullptr));
+        } else {
+            ui.Expect("permanently delete Data Source '" + name + "'", Answer::Yes);
+            EXPECT_TRUE(DeleteDataSource(&ui, name));
+        }
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        std::vector<std::string> files = kBoth;
+        files.insert(files.end(), c.added.begin(), c.added.end());
+        for (const std::string& gone : c.removed)
+            files.erase(std::remove(files.begin(), files.end(), gone), files.end());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(GroupFiles(), files);
+        EXPECT_EQ(CollectDataSourceNames(nullptr, &names), static_cast<int>(c.names.size()));
+        EXPECT_EQ(names, c.names);
+        std::vector<std::string> links;
+        (void)CountPcmLinks(&links);
+        EXPECT_EQ(links, c.links);
+        for (int n = 1; n <= static_cast<int>(c.names.size()); ++n)
+            EXPECT_NE(ReadWorkFile(kWorkFileGeneral).find("G\\DSI-" + std::to_string(n) + ":" + c.names[n - 1] + ";\n"),
+                      std::string::npos)
+                << n;
+    }
 }
 
 TEST_F(DataSourcesTest, DeleteAnsweredNoOrUnknownNameChangesNothing)

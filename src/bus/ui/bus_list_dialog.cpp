@@ -166,6 +166,7 @@ void BusListDialog::FillBusList()
             }
     }
     hiddenBuses_.clear();
+    countedBuses_ = ReadBusCount(StoreText("NBS\\N", 0));
     for (int bus = 1; bus <= kMaxBuses; ++bus) {
         const std::string key = FormatText("BID-%d", bus);
         // Read whole: later editions write eight digits, whose first four are no number of their own.
@@ -175,7 +176,7 @@ void BusListDialog::FillBusList()
         const int number = BusNumberOfId(id);
         if (number < 0 || number > 7) {
             (void)DisplayErrorMessage(&ui_, 319, kCaptionErrorReadingBus, kIconExclamation, key, id);
-            // The bus gets no row but stays in the group, and in its count, as it stands.
+            // The bus gets no row but stays in the group, and in its count when the group counted it, as it stands.
             hiddenBuses_.push_back(bus);
             continue;
         }
@@ -196,13 +197,14 @@ int BusListDialog::BusIndexOfRow(int row) const
     return item ? item->data(0, kListItemDataRole).toInt() : 0;
 }
 
-int BusListDialog::HighestBusIndex() const
+int BusListDialog::HighestBusIndex(bool uncounted) const
 {
     int highest = 0;
     for (int r = 0; r < ListViewCount(this, kBusListId); ++r)
         highest = std::max(highest, BusIndexOfRow(r));
     for (const int bus : hiddenBuses_)
-        highest = std::max(highest, bus);
+        if (uncounted || bus <= countedBuses_)
+            highest = std::max(highest, bus);
     return highest;
 }
 
@@ -244,8 +246,9 @@ void BusListDialog::OnAdd()
     const int count = ListViewCount(this, kBusListId);
     if (count >= kMaxBuses)
         return;
-    // A new bus takes the index after the last one in use, a bus without a row included.
-    const int next = HighestBusIndex();
+    // A new bus takes the index after the last one in use, a bus without a row included, also one the
+    // group does not count: its keys stay its own.
+    const int next = HighestBusIndex(true);
     if (next >= kMaxBuses)
         return;
     const std::string name = FormatText("Bus #%d", count + 1);
@@ -294,6 +297,7 @@ void BusListDialog::OnDelete()
         list->topLevelItem(r)->setData(0, kListItemDataRole, BusIndexOfRow(r) - 1);
     for (int& hidden : hiddenBuses_)
         hidden -= hidden > bus ? 1 : 0;
+    countedBuses_ -= bus <= countedBuses_ ? 1 : 0;
     const int count = ListViewCount(this, kBusListId);
     if (count > 0)
         (void)ListViewSelect(this, kBusListId, row < count ? row : count - 1);

@@ -38,8 +38,9 @@ public:
     [[nodiscard]] bool InitDialog();
     /// The store index of list row |row| (0 when there is no such row).
     [[nodiscard]] int BusIndexOfRow(int row) const;
-    /// The highest store index of a bus, listed or not (0 when there is none): the group's bus count.
-    [[nodiscard]] int HighestBusIndex() const;
+    /// The highest store index of a bus (0 when there is none): the group's bus count. A bus without a
+    /// row counts only when the group counted it (NBS\N), unless |uncounted|.
+    [[nodiscard]] int HighestBusIndex(bool uncounted = false) const;
 
     void accept() override;
     void reject() override;
@@ -62,6 +63,7 @@ private:
     int edition_;
     bool changed_ = false;
     std::vector<int> hiddenBuses_;  // store indexes of the buses whose number the list cannot show
+    int countedBuses_ = 0;          // the group's bus count (NBS\N) as read, moved down by a delete within it
     std::vector<std::string> fromDatabase_;  // measurements added from the database: conversions made at OK
     QComboBox* parity_ = nullptr;
     QPlainTextEdit* comments_ = nullptr;

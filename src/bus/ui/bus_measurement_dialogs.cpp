@@ -425,6 +425,10 @@ void BusLocationDialog::accept()
         done(0);
         return;
     }
+    // The mask becomes a row of the measurement's location list, which that dialog's own refusal cannot
+    // see: a ';' is refused here, before the row takes it.
+    if (RefuseSemicolonInFields(&ui_, this))
+        return;
     const std::pair<bool, int> checks[] = {{word_->text().isEmpty(), 388},
                                            {mask_->text().isEmpty(), 389},
                                            {order_->currentIndex() < 0, 390},

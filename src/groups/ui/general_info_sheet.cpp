@@ -344,7 +344,7 @@ bool DataSourcesPageCommand(QWidget* page, const PageCommand& command)
         std::string name;
         (void)ListViewGetText(page, kGeneralSourceListId, row, 0, &type);
         (void)ListViewGetText(page, kGeneralSourceListId, row, 1, &name);
-        changed = row >= 0 && EditSourceDefinition(page, *g_sheet->ui, type, name.substr(0, kMaxDataSourceName));
+        changed = row >= 0 && EditSourceDefinition(page, *g_sheet->ui, type, name);
     } else {
         changed = ListPageCommand(page, command, g_sheet->ui,
                                   {kGeneralSourceListId, kGeneralSourceAddId, kMaxDataSources}, {"RF", ""},

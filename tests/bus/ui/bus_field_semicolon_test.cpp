@@ -36,7 +36,7 @@ const std::string kGroup =
     "B-1\\COM:old;\n";
 
 // Where a field is: the window that holds it (and whose OK refuses), the page of a sheet (0: a dialog).
-enum class Window { BusSheet, MessageSheet, MeasurementDialog, BusList };
+enum class Window { BusSheet, MessageSheet, MeasurementDialog, LocationDialog, BusList };
 
 struct FieldCase {
     const char* what;
@@ -44,6 +44,8 @@ struct FieldCase {
     int page;
     int controlId;
     const char* written;  // the command as the B group holds it afterwards
+    const char* typed = "AB;CD";
+    const char* retyped = "AB CD";  // typed over it after the refusal
 };
 
 class BusFieldSemicolonTest : public DocumentTest {
@@ -64,6 +66,8 @@ TEST_F(BusFieldSemicolonTest, OkRefusesASemicolonAndWritesTheFieldWithout)
         {"mode code description", Window::MessageSheet, 5, kModeCodeDescriptionId, "B-1\\MCD-1-1:AB CD"},
         {"special processing", Window::MessageSheet, 4, kSpecialProcessingId, "B-1\\SPR-1-1:AB CD"},
         {"measurement name", Window::MeasurementDialog, 0, kMeasurementNameId, "B-1\\MN-1-1-1:AB CD"},
+        {"location bit mask", Window::LocationDialog, 0, kLocationMaskId, "B-1\\MBM-1-1-1-1:11110000", "1111;0000",
+         "11110000"},
         {"bus list comments", Window::BusList, 0, kBusCommentsId, "B-1\\COM:AB CD"},
     };
     for (const FieldCase& c : cases) {
@@ -81,7 +85,12 @@ TEST_F(BusFieldSemicolonTest, OkRefusesASemicolonAndWritesTheFieldWithout)
         const auto script = [&](QWidget* window, const std::function<void()>& ok) {
             if (c.page > 0)
                 ClickTab(qobject_cast<QDialog*>(window), c.page);
-            TypeOver(window, c.controlId, "AB;CD");
+            if (c.window == Window::LocationDialog) {
+                // A full-word location: "No" opens the mask to typing.
+                QWidget* no = ControlById(window, kLocationFullNoId);
+                QTest::mouseClick(no, Qt::LeftButton, Qt::NoModifier, QPoint(6, no->height() / 2));
+            }
+            TypeOver(window, c.controlId, c.typed);
             const std::string store = ReadWorkFile(kBusStoreFile);
             const std::string group = ReadWorkFile(kBFile);
             const size_t shown = ui_.Messages().size();
@@ -92,7 +101,7 @@ TEST_F(BusFieldSemicolonTest, OkRefusesASemicolonAndWritesTheFieldWithout)
             untouched = ReadWorkFile(kBusStoreFile) == store && ReadWorkFile(kBFile) == group;
             if (!refused)
                 return;
-            TypeOver(window, c.controlId, "AB CD");
+            TypeOver(window, c.controlId, c.retyped);
             ok();
         };
         const auto sheetOk = [&script](QDialog* sheet) { script(sheet, [sheet] { ClickText(sheet, "OK"); }); };
@@ -108,9 +117,20 @@ TEST_F(BusFieldSemicolonTest, OkRefusesASemicolonAndWritesTheFieldWithout)
                 EditBusMessage(list, 0, 0, sheetOk);
                 break;
             case Window::MeasurementDialog:
-                EditBusMessage(list, 0, 0, [&dialogOk](QDialog* message) {
+            case Window::LocationDialog:
+                EditBusMessage(list, 0, 0, [&dialogOk, &c](QDialog* message) {
                     ClickTab(message, 2);
-                    WhenShown<BusMeasurementDialog>(dialogOk);
+                    if (c.window == Window::MeasurementDialog) {
+                        WhenShown<BusMeasurementDialog>(dialogOk);
+                    } else {
+                        // The location row is edited; its dialog refuses, then the measurement is confirmed.
+                        WhenShown<BusMeasurementDialog>([&dialogOk](BusMeasurementDialog* measurement) {
+                            WhenShown<BusLocationDialog>(dialogOk);
+                            ClickRow(ListViewById(measurement, kBusLocationListId), 0);
+                            Click(measurement, kBusLocationEditId);
+                            Click(measurement, 1);
+                        });
+                    }
                     QWidget* page = PropertySheetPage(2);
                     auto* names = qobject_cast<QListWidget*>(ControlById(page, kMeasurementListId));
                     QTest::mouseClick(names->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -131,7 +151,9 @@ TEST_F(BusFieldSemicolonTest, OkRefusesASemicolonAndWritesTheFieldWithout)
         EXPECT_TRUE(untouched);
         const std::string group = ReadWorkFile(kBFile);
         EXPECT_TRUE(HasLine(group, c.written)) << group;
-        EXPECT_EQ(group.find("\nCD"), std::string::npos) << group;
+        // No rest of a field cut at a ';' stands as a line of its own.
+        for (size_t at = 0; at < group.size(); at = group.find('\n', at) + 1)
+            EXPECT_EQ(group.compare(at, 4, "B-1\\"), 0) << group.substr(at, group.find('\n', at) - at);
     }
 }
 

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "bus/ui/bus_sheet.h"
 #include "document/app_globals.h"
 #include "document/open_save_fixture.h"
 #include "pcm/measurement_name_registry.h"
@@ -18,6 +20,7 @@
 #include "support/fake_user_interaction.h"
 #include "toolkit/ui/list_user_actions.h"
 #include "toolkit/ui/list_view_helpers.h"
+#include "toolkit/ui/sheet_driver.h"
 #include "toolkit/ui/window_helpers.h"
 
 namespace vexa::test {
@@ -167,6 +170,76 @@ TEST_F(BusListDialogTest, EditionAndBadBusNumbersShapeTheList)
         EXPECT_EQ(rows, c.rows);
         EXPECT_EQ(parityEnabled, c.parityEnabled);
         EXPECT_EQ(comment, "hello");
+        EXPECT_TRUE(ui_.AllExpectationsMet());
+    }
+}
+
+}  // namespace
+}  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+// A bus whose number the list cannot show (message 319) keeps its place in the count: counted by the
+// group it stays counted, numbered beyond NBS\N it stays beyond, through a comment-only OK and a delete
+// of the bus before it; a bus added takes the index after it, which the count then reaches.
+TEST_F(BusListDialogTest, AHiddenBusKeepsItsPlaceInTheCount)
+{
+    enum class Edit { Comment, DeleteFirst, Add };
+    struct Case {
+        const char* what;
+        int count;
+        Edit edit;
+        std::vector<std::string> lines;  // commands the group holds afterwards
+    };
+    const Case cases[] = {
+        {"counted, comment", 2, Edit::Comment, {"B-2\\NBS\\N:2", "B-2\\BID-2:10000000", "B-2\\COM:hello more"}},
+        {"beyond the count, comment", 1, Edit::Comment,
+         {"B-2\\NBS\\N:1", "B-2\\BID-2:10000000", "B-2\\BNA-2:Hidden", "B-2\\COM:hello more"}},
+        {"beyond the count, first deleted", 1, Edit::DeleteFirst,
+         {"B-2\\NBS\\N:0", "B-2\\BID-1:10000000", "B-2\\BNA-1:Hidden"}},
+        {"beyond the count, bus added", 1, Edit::Add,
+         {"B-2\\NBS\\N:3", "B-2\\BID-2:10000000", "B-2\\BNA-2:Hidden", "B-2\\BID-3:011", "B-2\\BNA-3:Bus #2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        WriteWorkFile(kBFile, "B-2\\DLN:BUS1;\nB-2\\NBS\\N:" + std::to_string(c.count) +
+                                  ";\nB-2\\BID-1:001;\nB-2\\BNA-1:First;\nB-2\\BT-1:1553;\nB-2\\NMS\\N-1:0;\n"
+                                  "B-2\\BID-2:10000000;\nB-2\\BNA-2:Hidden;\nB-2\\BT-2:1553;\nB-2\\NMS\\N-2:0;\n"
+                                  "B-2\\COM:hello;\n");
+        ui_ = FakeUserInteraction();
+        ui_.Expect("TMATS command found: BID-2:10000000");
+        if (c.edit == Edit::DeleteFirst)
+            ui_.Expect("Delete This Entry?", Answer::Yes);
+        EXPECT_TRUE(Run([&c](BusListDialog* dialog) {
+            switch (c.edit) {
+            case Edit::Comment: {
+                auto* comments = qobject_cast<QPlainTextEdit*>(ControlById(dialog, kBusCommentsId));
+                QApplication::setActiveWindow(dialog);
+                comments->setFocus();
+                comments->moveCursor(QTextCursor::End);
+                QTest::keyClicks(comments, " more");
+                break;
+            }
+            case Edit::DeleteFirst:
+                ClickRow(ListViewById(dialog, kBusListId), 0);
+                Click(dialog, kBusDeleteId);
+                break;
+            case Edit::Add:
+                WhenSheetShown(1, [](QDialog* sheet) {
+                    ChooseEntry(qobject_cast<QComboBox*>(ControlById(sheet, kBusNumberId)), "011");
+                    ClickText(sheet, "OK");
+                });
+                Click(dialog, kBusAddId);
+                break;
+            }
+            Click(dialog, 1);
+        }));
+        const std::string group = ReadWorkFile(kBFile);
+        for (const std::string& line : c.lines)
+            EXPECT_NE(group.find(line + ";\n"), std::string::npos) << line << "\n" << group;
         EXPECT_TRUE(ui_.AllExpectationsMet());
     }
 }

@@ -16,6 +16,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/tmats_tree.h"
 #include "document/app_globals.h"
+#include "document/data_sources.h"
 #include "document/open_save_fixture.h"
 #include "document/work_folder.h"
 #include "groups/group_work_file.h"
@@ -264,6 +265,88 @@ TEST_F(GeneralInfoSheetTest, RenamingASourceRenamesItEverywhere)
     EXPECT_NE(ReadWorkFile("[vexa]MULT.M01").find("M-1\\ID:NEWNAME;"), std::string::npos);
     EXPECT_EQ(ReadGroup(WorkFile(kGFile)).Text("DSI-1"), "NEWNAME");
     EXPECT_TRUE(Globals().changed);
+}
+
+// Entries of the source list numbered beyond G\DSI\N describe no data source: a row added takes the
+// next number and they move one on, a row deleted leaves their numbers, and neither loses its text; the
+// data sources the document road reads afterwards are the rows.
+TEST_F(GeneralInfoSheetTest, EntriesBeyondTheCountAreKeptAndMoveOn)
+{
+    struct Case {
+        const char* what;
+        bool deleteFirst;
+        bool add;
+        std::vector<std::string> sources;
+        std::vector<std::pair<const char*, const char*>> commands;
+        std::vector<const char*> gone;
+    };
+    const Case cases[] = {
+        {"add", false, true, {"A", "C"},
+         {{"DSI\\N", "2"}, {"DSI-1", "A"}, {"DSI-2", "C"}, {"DST-2", "RF"}, {"DSI-3", "B"}, {"DST-3", "TAP"}},
+         {}},
+        {"delete", true, false, {}, {{"DSI\\N", "0"}, {"DSI-2", "B"}, {"DST-2", "TAP"}}, {"DSI-1", "DST-1"}},
+        {"delete and add", true, true, {"C"},
+         {{"DSI\\N", "1"}, {"DSI-1", "C"}, {"DST-1", "RF"}, {"DSI-2", "B"}, {"DST-2", "TAP"}},
+         {"DSI-3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Globals().documentEdition = 2007;
+        WriteWorkFile(kGFile, "G\\DSI\\N:1;\r\nG\\DSI-1:A;\r\nG\\DST-1:STO;\r\nG\\DSI-2:B;\r\nG\\DST-2:TAP;\r\n");
+        if (c.deleteFirst)
+            ui_.Expect("Delete This Entry?", Answer::Yes);
+        EXPECT_TRUE(RunSheet([&c](QDialog* sheet) {
+            ClickTab(sheet, 3);
+            if (c.deleteFirst) {
+                ClickRow(Control<QTreeWidget>(sheet, kGeneralSourceListId), 0);
+                ClickButton(sheet, kGeneralSourceDeleteId);
+            }
+            if (c.add) {
+                WhenShown<RowEditorDialog>([](RowEditorDialog* editor) {
+                    AnswerValueBox("C");
+                    DoubleClickRow(ListViewById(editor, kRowEditorListId), 1);
+                    QTest::mouseClick(ControlById(editor, kRowEditorOkId), Qt::LeftButton);
+                });
+                ClickButton(sheet, kGeneralSourceAddId);
+            }
+            ClickText(sheet, "OK");
+        }));
+        const GroupWorkFile group = ReadGroup(WorkFile(kGFile));
+        for (const auto& [code, value] : c.commands)
+            EXPECT_EQ(group.Text(code), value) << code;
+        for (const char* code : c.gone)
+            EXPECT_FALSE(group.StoredValue(code).has_value()) << code;
+        std::vector<std::string> sources;
+        (void)CollectDataSourceNames(nullptr, &sources);
+        EXPECT_EQ(sources, c.sources);
+        EXPECT_TRUE(ui_.AllExpectationsMet());
+    }
+}
+
+// A source named beyond the standard's 32 characters is listed whole, and its definition opens its own
+// T group, not a new one; the name stays whole in the G list.
+TEST_F(GeneralInfoSheetTest, ASourceNamedBeyond32CharactersOpensItsOwnDefinition)
+{
+    Globals().documentEdition = 2007;
+    const std::string name = "SOURCE_RF_NAME_LONGER_THAN_32_CHARS_XX";
+    WriteWorkFile(kGFile, "G\\DSI\\N:1;\r\nG\\DSI-1:" + name + ";\r\nG\\DST-1:RF;\r\n");
+    WriteWorkFile("[vexa]DSRCE.T01", "T-1\\ID:" + name + ";\r\nT-1\\RF1:2200;\r\n");
+    std::vector<std::string> shown;
+    WhenSheetShown(1, [&shown](QDialog* general) {
+        ClickTab(general, 3);
+        shown = ColumnTexts(Control<QTreeWidget>(general, kGeneralSourceListId), 1);
+        ClickText(general, "Cancel");
+    });
+    EXPECT_FALSE(EditGeneralInformation(nullptr, ui_));
+    EXPECT_EQ(shown, std::vector<std::string>{name});
+    EditFirstSourceFromGeneralSheet([](QDialog* sheet) {
+        ClickTab(sheet, 2);
+        ChooseEntry(Control<QComboBox>(sheet, 164), "APC");
+        ClickText(sheet, "OK");
+    });
+    EXPECT_EQ(ReadGroupFile("T-1\\", WorkFile("[vexa]DSRCE.T01")).Text("GST5"), "APC");
+    EXPECT_FALSE(WorkFileExists("%s", "[vexa]DSRCE.T02"));
+    EXPECT_EQ(ReadGroup(WorkFile(kGFile)).Text("DSI-1"), name);
 }
 
 // Every G group of every real file keeps its commands when the sheet writes it back (a change taken
