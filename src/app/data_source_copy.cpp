@@ -412,9 +412,9 @@ bool AskMeasurementPrefixSuffix(UserInteraction* ui, const char* caption, const 
 }
 
 bool CopySourceBundle(UserInteraction* ui, const GroupIndex& from, const SourceBundle& bundle, char kind,
-                      const CopyOptions& options, CopyResult* result)
+                      const CopyOptions& options, SourceCopyResult* result)
 {
-    CopyResult made;
+    SourceCopyResult made;
     // Numbers first: every group must have one, or nothing is made.
     std::map<char, int> next;
     for (const std::string& prefix : bundle.groups) {
@@ -630,7 +630,7 @@ bool CopyDataSourceFiles(UserInteraction* ui, const std::string& name, char kind
     if (measured && !AskMeasurementPrefixSuffix(ui, kImportCaption, edit, options.renameMeasurements, options.prefix,
                                                 options.suffix))
         return false;
-    CopyResult result;
+    SourceCopyResult result;
     bool copied = false;
     {
         const WaitScope wait(ui, "Copying Data Source Files");

@@ -78,7 +78,7 @@ struct CopyOptions {
 };
 
 /// The new names and numbers a copy took.
-struct CopyResult {
+struct SourceCopyResult {
     std::string sourceName;
     std::map<std::string, std::string> linkNames;  // old name -> new name, for every link copied
     std::map<std::string, std::string> groups;     // old prefix -> new prefix
@@ -95,7 +95,7 @@ struct CopyResult {
 /// conversions of the document, unless the document converts that name already (message -459).
 /// False when nothing was copied (no free number: message 303).
 [[nodiscard]] bool CopySourceBundle(UserInteraction* ui, const GroupIndex& from, const SourceBundle& bundle, char kind,
-                                    const CopyOptions& options, CopyResult* result);
+                                    const CopyOptions& options, SourceCopyResult* result);
 
 /// What the import needs from the shell: the file, the stream and the prefix editor. An empty member
 /// ends the import.

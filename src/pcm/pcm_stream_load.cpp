@@ -226,7 +226,11 @@ int LoadStream(UserInteraction* owner, const char* name)
         SetSampleRateStream({});
         return kLoadNothing;
     }
-    if (stream.HasFormat() && stream.dataLinkName == wanted) {
+    // The stream kept in memory stands for the link only while its P group still carries the link's
+    // name: after a rename another link may have taken the name, and the kept group number is not its.
+    const std::string keptGroupName = stream.HasFormat() ? GetPcmLinkName(stream.pGroupNumber) : std::string();
+    if (stream.HasFormat() && stream.dataLinkName == wanted &&
+        (keptGroupName.empty() || EqualNoCase(keptGroupName, wanted))) {
         SetProgress(owner, -1);
         return kLoadPcm;
     }

@@ -445,7 +445,7 @@ TEST_F(DataSourceCopyTest, EveryRealSourceDuplicatesAndImportsWithAllItsGroups)
                 const std::vector<SourceBundle> bundles = FindSourceBundles(from, kind);
                 for (const SourceBundle& bundle : bundles) {
                     SCOPED_TRACE(bundle.name);
-                    CopyResult result;
+                    SourceCopyResult result;
                     ASSERT_TRUE(CopySourceBundle(nullptr, from, bundle, kind, CopyOptions{}, &result));
                     ++copies;
                     const GroupIndex now = IndexDocumentGroups();

@@ -499,6 +499,7 @@ TEST_F(TmatsOpenTest, AStreamInMemoryOutlivesNoChangeOfTheGroupNumbers)
         const char* loaded;
         std::function<bool(UserInteraction*)> run;
         std::map<std::string, std::string> frames;  // words per minor frame of each P link afterwards
+        bool groupsRenumbered = true;                // no header names a link afterwards
     };
     const Road roads[] = {
         {"the other source deleted", "A", [](UserInteraction* ui) { return DeleteDataSource(ui, "SRC1"); },
@@ -513,6 +514,11 @@ TEST_F(TmatsOpenTest, AStreamInMemoryOutlivesNoChangeOfTheGroupNumbers)
         {"an edition conversion", "A",
          [](UserInteraction* ui) { return ConvertTmatsVersion(ui, 2007, 2009); },
          {{"X", "10"}, {"A", "20"}, {"B", "30"}}},
+        // The group numbers stay, but the kept stream's name now belongs to another link's group.
+        {"its link renamed and the name given to another link", "A",
+         [](UserInteraction* ui) { return RenameDataLink(ui, "A", "Z", true) && RenameDataLink(ui, "B", "A", true); },
+         {{"X", "10"}, {"Z", "20"}, {"A", "30"}},
+         false},
     };
     const auto header = [this] {
         const std::string file = dir_.File("header.txt");
@@ -529,7 +535,9 @@ TEST_F(TmatsOpenTest, AStreamInMemoryOutlivesNoChangeOfTheGroupNumbers)
         ASSERT_TRUE(ProcessTmatsFile(&ui, path, false, false));
         ASSERT_EQ(LoadStream(&ui, road.loaded), kLoadPcm);
         ASSERT_TRUE(road.run(&ui));
-        EXPECT_EQ(header().find("Data Link"), std::string::npos) << header();
+        if (road.groupsRenumbered) {
+            EXPECT_EQ(header().find("Data Link"), std::string::npos) << header();
+        }
         ASSERT_EQ(LoadStream(&ui, "A"), kLoadPcm);
         ThePcmStream().comment = "edited A";
         ThePcmStream().changed = true;
