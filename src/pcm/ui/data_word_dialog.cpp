@@ -88,6 +88,16 @@ std::string OrderLetterOf(const std::string& text)
     return c == 'M' || c == 'm' ? "M" : c == 'L' || c == 'l' ? "L" : "D";
 }
 
+// The word length of a word/frame location: the group holds one only for two fragments or more; one
+// fragment is as long as the bits its mask takes of its word.
+int LocationWordLength(const WordFrameLocation& location)
+{
+    if (location.fragments.size() != 1)
+        return location.wordLength;
+    const WordFrameFragment& fragment = location.fragments.front();
+    return MaskBitCount(fragment.startWord, fragment.bitMask, false);
+}
+
 std::string MaskShown(const std::string& mask)
 {
     return MaskToCurrentRadix(mask.empty() ? "FW" : mask, kRadixBinary);
@@ -761,7 +771,7 @@ void DataWordDialog::FillPanelList()
             for (const WordFrameFragment& f : location.fragments) {
                 const bool first = k++ == 0;
                 std::vector<std::string> texts = {first ? FormatText("%d", number) : "",
-                                                  first ? FormatText("%d", location.wordLength) : "",
+                                                  first ? FormatText("%d", LocationWordLength(location)) : "",
                                                   first ? FormatText("%zu", location.fragments.size()) : "",
                                                   FormatText("%d", k), FormatText("%d", f.startWord),
                                                   FormatText("%d", f.wordInterval)};

@@ -20,6 +20,7 @@
 #include "document/app_globals.h"
 #include "pcm/data_word_edit.h"
 #include "pcm/id_counters.h"
+#include "pcm/pcm_d_writer.h"
 #include "pcm/pcm_grid_fixture.h"
 #include "pcm/ui/bit_mask_entry.h"
 #include "pcm/ui/data_word_dialog.h"
@@ -259,6 +260,42 @@ TEST_F(DataWordDialogTest, AWordFrameLocationGetsTwoFragments)
     EXPECT_EQ(definition->locations[0].fragments[1].startWord, 17);
     EXPECT_EQ(definition->locations[0].fragments[1].endWord, 17);
     EXPECT_EQ(definition->locations[0].fragments[1].fragmentPosition, 2);
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// A word/frame location of one fragment shows the word length it has (the bits its mask takes of the
+// word) while it is defined, once committed and after the format is written and read again; the group
+// holds no word length for it.
+TEST_F(DataWordDialogTest, AOneFragmentWordFrameLocationShowsItsWordLength)
+{
+    const auto lengthShown = [](DataWordDialog* dialog) {
+        auto* rows = dialog->Panel() ? dialog->Panel()->findChild<QTreeWidget*>(ControlName(kLocationListId))
+                                     : nullptr;
+        return rows && rows->topLevelItemCount() == 1 ? rows->topLevelItem(0)->text(1).toStdString() : "<no row>";
+    };
+    {
+        auto dialog = Open(19, 1);
+        TypeName(dialog.get(), "WF");
+        ChooseText(dialog.get(), kDataWordLocationTypeId, "WDFR  - Word/Frame");
+        EXPECT_EQ(lengthShown(dialog.get()), "16");
+        ClickOwn(dialog.get(), 1);
+        ASSERT_EQ(dialog->result(), 1);
+    }
+    EXPECT_EQ(lengthShown(Open(19, 1).get()), "16");
+    ASSERT_TRUE(WriteMeasurementDescription(nullptr));
+    const std::string written = Bytes("[vexa]PCMMEAS.D01");
+    const size_t name = written.find(":WF;\n");
+    ASSERT_NE(name, std::string::npos) << written;
+    const std::string measurement = written.substr(0, name).substr(written.rfind("\\MN-", name));  // "\MN-1-m"
+    const std::string indexes = measurement.substr(3);                                              // "-1-m"
+    EXPECT_NE(written.find("\\MNF\\N" + indexes + "-1:1;\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find("\\MWL" + indexes + "-"), std::string::npos) << written;
+    ThePcmStream().Clear();
+    ThePcmStream().Reset();
+    ThePcmStream().dataLinkName = "LINK";
+    ASSERT_GE(ReadPcmFormat(nullptr), 0);
+    ASSERT_EQ(LoadMeasurementGroup(nullptr), 0);
+    EXPECT_EQ(lengthShown(Open(19, 1).get()), "16");
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
