@@ -34,6 +34,7 @@
 #include "toolkit/text_conversions.h"
 #include "toolkit/ui/enter_value_box.h"
 #include "toolkit/ui/qt_user_interaction.h"
+#include "toolkit/ui/list_view_helpers.h"
 #include "toolkit/ui/window_helpers.h"
 
 namespace vexa {
@@ -507,6 +508,9 @@ void DataWordDialog::OpenPanel()
         BuildWordFramePanel();
     if (panel_ != nullptr)
         panelArea_->addWidget(panel_);
+    // Once in the window, the list's room beside the rest of it is known.
+    if (rows_ != nullptr)
+        ListViewAutoSize(panel_, kLocationListId);
 }
 
 // ---- Supercommutation -------------------------------------------------------------------------------------
@@ -789,6 +793,8 @@ void DataWordDialog::FillPanelList()
     }
     if (rows_->topLevelItemCount() > 0)
         rows_->setCurrentItem(rows_->topLevelItem(std::clamp(selected, 0, rows_->topLevelItemCount() - 1)));
+    // The columns as wide as their texts, and the list as wide as its columns where the screen has room.
+    ListViewAutoSize(panel_, kLocationListId);
     ShowReconstructedLength();
     // A subframe that is not supercommutated takes at most nine fragments.
     if (shownType_ == "SFFR")

@@ -41,6 +41,7 @@
 #include "support/fake_user_interaction.h"
 #include "support/test_env.h"
 #include "toolkit/ui/list_choice_dialog.h"
+#include "toolkit/ui/list_fit.h"
 #include "toolkit/ui/qt_user_interaction.h"
 #include "toolkit/ui/file_dialogs.h"
 #include "toolkit/ui/messages_window.h"
@@ -89,21 +90,8 @@ std::vector<std::string> PlacementFaults(QWidget* window)
                                  std::to_string(header->sectionSize(section)) + " wide, its caption needs " +
                                  std::to_string(needed));
         }
-        // The list as wide as its columns, with the rest of the window beside it, would fit the work area.
-        const int shown = header->viewport()->width();
-        const int room = area.width() - (frame.width() - shown) -
-                         header->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, header);
-        if (header->length() > shown && header->length() <= room) {
-            for (int section = 0; section < header->count(); ++section)
-                if (!header->isSectionHidden(section) &&
-                    header->sectionViewportPosition(section) + header->sectionSize(section) > shown) {
-                    faults.push_back(title + ": column '" +
-                                     header->model()->headerData(section, Qt::Horizontal).toString().toStdString() +
-                                     "' is cut at the list's edge (" + std::to_string(shown) + " of " +
-                                     std::to_string(header->length()) + " shown)");
-                    break;
-                }
-        }
+        if (const std::string cut = test::ColumnCutAtListEdge(header); !cut.empty())
+            faults.push_back(title + ": " + cut);
     }
     return faults;
 }

@@ -31,6 +31,7 @@
 #include "platform/ini_file.h"
 #include "support/fake_user_interaction.h"
 #include "toolkit/ui/enter_value_box.h"
+#include "toolkit/ui/list_fit.h"
 #include "toolkit/ui/modal_script.h"
 #include "toolkit/ui/window_helpers.h"
 
@@ -426,6 +427,42 @@ TEST_F(DataWordDialogTest, ThePickerEditsAndDeletesTheCellsMeasurements)
     EXPECT_EQ(Places("ALT"), std::vector<std::string>{"2/1"});
     EXPECT_EQ(SelectMeasurementAtLocation(nullptr, ui_, 0, 1), 0);  // the sync word has no cell
     EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// The data word editor's word/frame locations and the cell's measurement picker widen to show every
+// column whole where the screen has the room (on a screen 1280 wide or more it has).
+TEST_F(DataWordDialogTest, TheListsShowTheirColumnsWhereTheScreenHasRoom)
+{
+    const auto check = [](QTreeWidget* list) {
+        ASSERT_NE(list, nullptr);
+        QCoreApplication::processEvents();  // the window's layout follows the list
+        if (list->screen()->availableGeometry().width() >= 1280) {
+            EXPECT_TRUE(ListHasRoomForItsColumns(list->header())) << list->header()->length();
+        }
+        EXPECT_EQ(ColumnCutAtListEdge(list->header()), "");
+    };
+    {
+        SCOPED_TRACE("Edit Data Word, word/frame locations");
+        auto dialog = Open(19, 1);
+        TypeName(dialog.get(), "WF");
+        ChooseText(dialog.get(), kDataWordLocationTypeId, "WDFR  - Word/Frame");
+        ASSERT_NE(dialog->Panel(), nullptr);
+        check(dialog->Panel()->findChild<QTreeWidget*>(ControlName(kLocationListId)));
+    }
+    {
+        SCOPED_TRACE("Select Measurement");
+        // A name of the full 32 characters with a mask of each bit, as real formats have them.
+        MeasurementLocation* second = FindLocationInCell(2, 1, "ALT2");
+        ASSERT_NE(second, nullptr);
+        second->name = "ENGINE_OIL_PRESSURE_SENSOR_NO_12";
+        second->bitMask = "1111000011110000";
+        ModalScript script;
+        script.On<QDialog>("picker", [&check](QDialog* picker) {
+            check(picker->findChild<QTreeWidget*>(ControlName(kPickerListId)));
+            Click(picker, 2);
+        });
+        EXPECT_EQ(SelectMeasurementAtLocation(nullptr, ui_, 2, 1), 0);
+    }
 }
 
 // By name the editor opens on the measurement's first location wherever the given cell is; an unknown
