@@ -10,6 +10,9 @@ if ! command -v Xvfb >/dev/null || ! command -v openbox >/dev/null; then
     exit 77
 fi
 
+# What the X11 platform's own libraries leave behind is not the program's (for the sanitizer builds).
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/window_system.lsan${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 work=$(mktemp -d)
 xvfb=
 cleanup() {
@@ -35,18 +38,19 @@ if [ ! -s "$work/display" ]; then
 fi
 export DISPLAY=":$(head -n 1 "$work/display")"
 
-# openbox runs the program once it manages the screen, then is told to end; the program's status is
-# kept in a file.
+# openbox runs the program once it manages the screen, then is told to end; the program's output and
+# status are kept in files.
 {
     echo '#!/usr/bin/env bash'
     printf 'QT_QPA_PLATFORM=xcb'
     printf ' %q' "$@"
-    echo
+    echo " >$work/output 2>&1"
     echo "echo \$? > $work/status"
     echo 'openbox --exit'
 } >"$work/run"
 chmod +x "$work/run"
 HOME="$work" timeout 600 openbox --sm-disable --startup "$work/run" 2>"$work/openbox.log"
+[ -f "$work/output" ] && cat "$work/output"
 if [ ! -s "$work/status" ]; then
     echo "the program did not end under openbox:" >&2
     cat "$work/openbox.log" >&2
