@@ -10,12 +10,13 @@ VEXA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$VEXA_ROOT/scripts/setup.sh"
 
 sanitize=${VEXA_SANITIZE:-1}
-# poppler-utils renders printed PDF pages, so that print tests see where the ink lands.
+# poppler-utils renders printed PDF pages, so that print tests see where the ink lands; xvfb and
+# openbox give the window placement tests a display with a window manager.
 if [ "$sanitize" != "0" ]; then
     # llvm gives llvm-symbolizer: the sanitizers' reports name files and lines.
-    vexa_install_packages poppler-utils clang libclang-rt-dev llvm
+    vexa_install_packages poppler-utils xvfb openbox clang libclang-rt-dev llvm
 else
-    vexa_install_packages poppler-utils
+    vexa_install_packages poppler-utils xvfb openbox
 fi
 export QT_QPA_PLATFORM=offscreen
 

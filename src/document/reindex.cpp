@@ -308,18 +308,18 @@ void LogGroupRenumbering(const std::vector<GroupRenumbering>& renumbered)
     if (renumbered.empty())
         return;
     constexpr size_t kMaxListed = 20;
-    std::string listed;
+    // One line per group: the messages window is as wide as the longest line.
+    std::vector<std::string> lines{
+        FormatText("%zu group(s) were numbered anew to close the gaps in the numbers of their kind", renumbered.size()),
+        "(a group is looked up by its number up to the first one missing).",
+        "They will be saved with their new numbers:"};
     for (size_t i = 0; i < renumbered.size() && i < kMaxListed; ++i) {
         const GroupRenumbering& r = renumbered[i];
-        listed += FormatText("%s%c-%d is now %c-%d", i == 0 ? "" : ", ", r.letter, r.from, r.letter, r.to);
+        lines.push_back(FormatText("    %c-%d is now %c-%d", r.letter, r.from, r.letter, r.to));
     }
     if (renumbered.size() > kMaxListed)
-        listed += FormatText(" and %zu more", renumbered.size() - kMaxListed);
-    WriteTextToLog(kErrorLogName, kCaptionVexaWarning,
-                   {FormatText("%zu group(s) were numbered anew to close the gaps in the numbers of their kind (a "
-                               "group is looked up by its number up to the first one missing): %s. They will be "
-                               "saved with their new numbers.",
-                               renumbered.size(), listed.c_str())});
+        lines.push_back(FormatText("    ... and %zu more.", renumbered.size() - kMaxListed));
+    WriteTextToLog(kErrorLogName, kCaptionVexaWarning, lines);
 }
 
 bool RenumberGroupIndexes(UserInteraction* ui, char letter, const char* pattern, const char* format)

@@ -31,8 +31,8 @@ struct GroupRenumbering {
                                         const std::vector<std::string>& deletedLinks,
                                         std::vector<GroupRenumbering>* renumbered = nullptr);
 
-/// Notes in the open's error log the groups numbered anew to close the gaps of their family (the first
-/// few listed, with a count of the rest); nothing when there are none.
+/// Notes in the open's error log the groups numbered anew to close the gaps of their family, one line
+/// for each of the first 20 and a count of the rest; nothing when there are none.
 void LogGroupRenumbering(const std::vector<GroupRenumbering>& renumbered);
 
 /// Renumbers one family of work files: the files matching the wildcard |pattern| (in ascending name

@@ -2,6 +2,7 @@
 #include "reports/major_frame_report.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "document/app_globals.h"
@@ -209,9 +210,29 @@ bool WriteGridXml(UserInteraction* owner, SpreadsheetWriter& writer, int first, 
     return true;
 }
 
-// One page of the text grid: positions |s| .. |e| - 1.
+// The headings of column blocks that printed no line under them, first to last: they are printed with
+// the next heading that has lines under it, so that none ends a page alone.
+using WaitingHeadings = std::vector<std::pair<int, int>>;
+
+// Prints the waiting headings (the last one the block's own) on the page of the |lineCount| lines of the
+// frame under them.
+void PrintWaitingHeadings(WaitingHeadings& waiting, int width, int lineCount)
+{
+    // Each heading is a blank line and its numbers.
+    KeepGridLinesTogether(2 * static_cast<int>(waiting.size()) + lineCount);
+    for (const auto& [first, end] : waiting) {
+        (void)PrintPlainText("\n     ");
+        PrintColumnHeadings(first, end, width);
+        (void)PrintPlainText("\n");
+    }
+    waiting.clear();
+}
+
+// One page of the text grid: positions |s| .. |e| - 1. On paper (no |file|) a heading goes to the page
+// of the first frame that prints a line under it; a block in which none does leaves its heading in
+// |waiting|.
 bool WriteGridPage(UserInteraction* owner, FileStream* file, int s, int e, int width,
-                   const MajorFrameOptions& options)
+                   const MajorFrameOptions& options, WaitingHeadings& waiting)
 {
     const PcmStream& stream = ThePcmStream();
     const int frames = stream.minorFrameCount;
@@ -220,6 +241,7 @@ bool WriteGridPage(UserInteraction* owner, FileStream* file, int s, int e, int w
         owner->SetBusyText(FormatText("Creating Major Frame Report (%.0f%%)",
                                       static_cast<double>(s) / std::max(1, stream.wordsPerMinorFrame) * 100.0));
     bool headingDone = false;
+    bool headingDue = false;
     std::vector<std::vector<std::string>> columns(static_cast<std::size_t>(n));
     for (int frame = 1; frame <= frames; ++frame) {
         if (Cancelled(owner))
@@ -262,15 +284,18 @@ bool WriteGridPage(UserInteraction* owner, FileStream* file, int s, int e, int w
                 lineCount = 0;
         }
         std::string out;
+        headingDue = true;
         if (!headingDone) {
-            headingDone = true;
             if (file == nullptr) {
-                // The headings (a blank line, then their own) go to the page of the frame under them.
-                KeepGridLinesTogether(2 + static_cast<int>(lineCount));
-                (void)PrintPlainText("\n     ");
-                PrintColumnHeadings(s, e, width);
-                (void)PrintPlainText("\n");
+                // With compaction a frame whose cells are all empty prints nothing: the heading waits for
+                // the first frame that prints a line, and goes to its page.
+                if (lineCount == 0)
+                    continue;
+                headingDone = true;
+                waiting.emplace_back(s, e);
+                PrintWaitingHeadings(waiting, width, static_cast<int>(lineCount));
             } else {
+                headingDone = true;
                 out += "\n     ";
                 for (int k = 0; k < n; ++k)
                     out += FormatText("%-4d", s + k) + std::string(static_cast<std::size_t>(std::max(0, width - 2)), ' ');
@@ -348,6 +373,8 @@ bool WriteGridPage(UserInteraction* owner, FileStream* file, int s, int e, int w
         }
         (void)ReportWrite(file, out);
     }
+    if (file == nullptr && headingDue && !headingDone)
+        waiting.emplace_back(s, e);
     return true;
 }
 
@@ -376,9 +403,13 @@ bool WriteGridText(UserInteraction* owner, FileStream* file, int width, const Ma
     int perPage = ColumnsPerPage(file, width);
     if (perPage < 1)
         perPage = std::max(1, words - 1);
+    WaitingHeadings waiting;
     for (int s = 1; s < words; s += perPage)
-        if (!WriteGridPage(owner, file, s, std::min(words, s + perPage), width, options))
+        if (!WriteGridPage(owner, file, s, std::min(words, s + perPage), width, options, waiting))
             return false;
+    // The last blocks printed no line: their headings end the grid, together.
+    if (!waiting.empty())
+        PrintWaitingHeadings(waiting, width, 0);
     return true;
 }
 

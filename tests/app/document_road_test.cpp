@@ -303,9 +303,10 @@ TEST_F(TmatsOpenTest, TheOpenLogsClosedNumberGapsAndUncountedSourceEntries)
     ui.AllowAnyMessage(Answer::No);  // the links stay without a data source
     ASSERT_TRUE(ProcessTmatsFile(&ui, path, false, false));
     const std::string log = ReadWorkFile(kErrorLogName);
-    EXPECT_NE(log.find("4 group(s) were numbered anew to close the gaps in the numbers of their kind (a group is "
-                       "looked up by its number up to the first one missing): T-3 is now T-1, T-5 is now T-2, "
-                       "P-2 is now P-1, P-5 is now P-2."),
+    EXPECT_NE(log.find("\t4 group(s) were numbered anew to close the gaps in the numbers of their kind\n"
+                       "\t(a group is looked up by its number up to the first one missing).\n"
+                       "\tThey will be saved with their new numbers:\n"
+                       "\t    T-3 is now T-1\n\t    T-5 is now T-2\n\t    P-2 is now P-1\n\t    P-5 is now P-2\n\n"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("G\\DSI\\N counts 1 data source(s); 2 entries of the data source list are numbered beyond "
@@ -324,6 +325,35 @@ TEST_F(TmatsOpenTest, TheOpenLogsClosedNumberGapsAndUncountedSourceEntries)
     for (const char* line : {"G\\DSI\\N:1;", "G\\DSI-1:C;", "G\\DST-1:RF;", "G\\DSI-3:B;", "G\\DST-3:RF;",
                              "T-1\\ID:B;", "P-1\\DLN:L1;", "P-2\\DLN:L2;"})
         EXPECT_NE(saved.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n" << saved;
+}
+
+// Many groups numbered anew are listed one to a line, the first 20 of them and a count of the rest, so
+// that the messages window showing the log stays narrow.
+TEST_F(TmatsOpenTest, ManyGroupsNumberedAnewAreListedOneToALine)
+{
+    std::string text = "G\\106:07;\r\n";
+    for (int n = 2; n <= 48; n += 2)
+        text += "T-" + std::to_string(n) + "\\ID:S" + std::to_string(n) + ";\r\n";
+    const std::string path = WriteTmats("gaps.tma", text);
+    FakeUserInteraction ui;
+    ui.AllowAnyMessage(Answer::No);
+    ASSERT_TRUE(ProcessTmatsFile(&ui, path, false, false));
+    const std::string log = ReadWorkFile(kErrorLogName);
+    const size_t start = log.find("\t24 group(s) were numbered anew");
+    ASSERT_NE(start, std::string::npos) << log;
+    const std::string entry = log.substr(start, log.find("\n\n", start) - start);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < entry.size();) {
+        const size_t end = std::min(entry.find('\n', at), entry.size());
+        lines.push_back(entry.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 24u) << entry;  // three lines of text, 20 groups, the rest counted
+    EXPECT_EQ(lines[3], "\t    T-2 is now T-1");
+    EXPECT_EQ(lines[22], "\t    T-40 is now T-20");
+    EXPECT_EQ(lines[23], "\t    ... and 4 more.");
+    for (const std::string& line : lines)
+        EXPECT_LE(line.size(), 100u) << line;
 }
 
 // Link names beyond the standard's 32 characters are taken whole at the open, as the multiplex group

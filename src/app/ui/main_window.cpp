@@ -456,7 +456,6 @@ void MainWindow::OpenTmatsFile()
     if (entry == 0 || path.empty())
         return;
     ini.WriteInt(kSectionVexa, kKeyOpenFilterIndex, entry);
-    Globals().newFile = false;
     {
         BusyScope busy(this, 1, false);
         (void)ProcessTmatsFile(&ui_, path, false, false, Hooks());
@@ -614,7 +613,6 @@ void MainWindow::EditTranslatorDefaults(TranslatorTarget target)
 void MainWindow::ImportTmatsXml()
 {
     (void)RunXmlImportCommand(this, ui_, Globals().currentFile, [this](const std::string& path) {
-        Globals().newFile = false;
         {
             BusyScope busy(this, 1, false);
             (void)ProcessTmatsFile(&ui_, path, false, false, Hooks());

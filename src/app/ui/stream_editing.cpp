@@ -69,6 +69,8 @@ bool EditStreamFormat(QWidget* owner, UserInteraction& ui, const std::string& na
             DisplayMessage(&ui, kNoStreamFormatText, kCaptionVexa, kIconInformation, link);
         }
     }
+    // Reading and writing the link show their progress; the bar goes with the editor.
+    SetProgress(&ui, -1);
     SetStatusText(&ui, 2, "");
     return changed;
 }

@@ -34,6 +34,7 @@
 #include "toolkit/text_conversions.h"
 #include "toolkit/ui/enter_value_box.h"
 #include "toolkit/ui/qt_user_interaction.h"
+#include "toolkit/ui/list_view_helpers.h"
 #include "toolkit/ui/window_helpers.h"
 
 namespace vexa {
@@ -86,6 +87,16 @@ std::string OrderLetterOf(const std::string& text)
 {
     const char c = text.empty() ? 'D' : text[0];
     return c == 'M' || c == 'm' ? "M" : c == 'L' || c == 'l' ? "L" : "D";
+}
+
+// The word length of a word/frame location: the group holds one only for two fragments or more; one
+// fragment is as long as the bits its mask takes of its word.
+int LocationWordLength(const WordFrameLocation& location)
+{
+    if (location.fragments.size() != 1)
+        return location.wordLength;
+    const WordFrameFragment& fragment = location.fragments.front();
+    return MaskBitCount(fragment.startWord, fragment.bitMask, false);
 }
 
 std::string MaskShown(const std::string& mask)
@@ -497,6 +508,9 @@ void DataWordDialog::OpenPanel()
         BuildWordFramePanel();
     if (panel_ != nullptr)
         panelArea_->addWidget(panel_);
+    // Once in the window, the list's room beside the rest of it is known.
+    if (rows_ != nullptr)
+        ListViewAutoSize(panel_, kLocationListId);
 }
 
 // ---- Supercommutation -------------------------------------------------------------------------------------
@@ -761,7 +775,7 @@ void DataWordDialog::FillPanelList()
             for (const WordFrameFragment& f : location.fragments) {
                 const bool first = k++ == 0;
                 std::vector<std::string> texts = {first ? FormatText("%d", number) : "",
-                                                  first ? FormatText("%d", location.wordLength) : "",
+                                                  first ? FormatText("%d", LocationWordLength(location)) : "",
                                                   first ? FormatText("%zu", location.fragments.size()) : "",
                                                   FormatText("%d", k), FormatText("%d", f.startWord),
                                                   FormatText("%d", f.wordInterval)};
@@ -779,6 +793,8 @@ void DataWordDialog::FillPanelList()
     }
     if (rows_->topLevelItemCount() > 0)
         rows_->setCurrentItem(rows_->topLevelItem(std::clamp(selected, 0, rows_->topLevelItemCount() - 1)));
+    // The columns as wide as their texts, and the list as wide as its columns where the screen has room.
+    ListViewAutoSize(panel_, kLocationListId);
     ShowReconstructedLength();
     // A subframe that is not supercommutated takes at most nine fragments.
     if (shownType_ == "SFFR")

@@ -13,6 +13,7 @@
 #include "pcm/pcm_limits.h"
 #include "pcm/ui/async_format_sheet.h"
 #include "pcm/ui/data_word_dialog.h"
+#include "toolkit/ui/list_view_helpers.h"
 #include "toolkit/ui/qt_user_interaction.h"
 #include "toolkit/ui/window_helpers.h"
 
@@ -86,8 +87,8 @@ private:
                                             &row.parityTransferOrder, &row.measurementTransferOrder})
                 item->setText(c++, ToQt(*text));
         }
-        for (int c = 0; c < list_->columnCount(); ++c)
-            list_->resizeColumnToContents(c);
+        // The columns as wide as their texts, and the list as wide as its columns where the screen has room.
+        ListViewAutoSize(this, kPickerListId);
         newAsync_->setEnabled(ThePcmStream().asyncFormatCount < kMaxAsyncFormats);
         if (list_->topLevelItemCount() > 0)
             list_->setCurrentItem(list_->topLevelItem(0));

@@ -183,7 +183,10 @@ bool IsPlacedWindow(const QWidget* widget)
     }
 }
 
-// The rule on the application: each top-level window is placed as it shows.
+// The rule on the application: each top-level window is placed as it shows. A dialog no one placed
+// is centred over its owner here, as Qt would centre it: Qt's own centring comes after this filter
+// (a move here cancels it) and puts the client area where the frame should go, so that under a
+// window manager the title bar lands above the centre.
 class PlacementRule : public QObject {
 public:
     bool eventFilter(QObject* target, QEvent* event) override
@@ -197,6 +200,8 @@ public:
             const QWidget* over = request->Over();
             delete request;
             CenterWindow(window, over);
+        } else if (qobject_cast<QDialog*>(window) != nullptr && !window->testAttribute(Qt::WA_Moved)) {
+            CenterWindow(window, nullptr);
         }
         KeepWindowOnScreen(window);
         return false;
@@ -220,11 +225,15 @@ void CenterWindow(QWidget* window, const QWidget* over)
     if (!window->isVisible() && FindCentreRequest(window) == nullptr)
         new CentreRequest(window, over);
     const QRect area = WorkArea(window);
-    const QSize size = window->frameGeometry().size();
+    const QMargins frame = FrameMargins(window);
+    const QSize size = window->size().grownBy(frame);
     const QPoint centre = over ? over->frameGeometry().center() : QPoint(area.right() / 2, area.bottom() / 2);
     const int x = KeepInside(centre.x() - size.width() / 2, size.width(), area.left(), area.left() + area.width());
     const int y = KeepInside(centre.y() - size.height() / 2, size.height(), area.top(), area.top() + area.height());
-    window->move(x, y);
+    // move() places the frame only once the window system has framed the window; before that it
+    // places the client area, which the frame then surrounds.
+    const QPoint framed = window->geometry().topLeft() - window->pos();
+    window->move(QPoint(x + frame.left(), y + frame.top()) - framed);
 }
 
 void CenterWindowAtCursor(QWidget* window)

@@ -325,6 +325,71 @@ TEST_F(MainWindowDocumentTest, WhileAnotherFileOpensTheClosedOneIsNoLongerShown)
     EXPECT_TRUE(window.close());
 }
 
+// Opening another file over a new, changed document, and answering Cancel to saving it first, keeps the
+// new document as it was: still a new file, shown as one, and saved through a name asked for.
+TEST_F(MainWindowDocumentTest, CancelAtSavingANewDocumentKeepsItANewFile)
+{
+    MainWindow window;
+    ASSERT_TRUE(InitApplication(window));
+    {
+        test::ModalScript script;
+        script.AnswerMessage(QStringLiteral("Yes"))
+            .AnswerMessage(QStringLiteral("RF"))
+            .AnswerMessage(QStringLiteral("No"));
+        window.Command(kCmdNewFile)->trigger();
+    }
+    ASSERT_TRUE(Globals().fileOpen && Globals().newFile && Globals().changed);
+    ASSERT_EQ(TheStatusBar().PartText(kStatusPartFile), "New File Being Created");
+    const std::string xml = dir_.File("flight.xml");
+    test::WriteFileBytes(xml, "<Tmats><ProgramName>Flight</ProgramName><DataSource Name=\"Air\" Type=\"RF\"/></Tmats>");
+    const auto choose = [](const std::string& path) {
+        return [path](QFileDialog* dialog) {
+            dialog->selectFile(QString::fromStdString(path));
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        };
+    };
+    struct Case {
+        const char* command;
+        int id;
+        std::function<void(test::ModalScript&)> answers;  // the steps before the question to save first
+    };
+    const Case kCases[] = {
+        {"Open", kCmdOpenFile, [&](test::ModalScript& script) { script.On<QFileDialog>("open", choose(source_)); }},
+        {"Import TMATS XML File", kCmdImportXml,
+         [&](test::ModalScript& script) {
+             script.On<QFileDialog>("xml file", choose(xml))
+                 .On<QFileDialog>("imported file", choose(dir_.File("imported.tma")))
+                 .AnswerMessage(QStringLiteral("Yes"));  // open it now
+         }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.command);
+        QString question;
+        {
+            test::ModalScript script;
+            c.answers(script);
+            script.AnswerMessage(QStringLiteral("Cancel"), &question);
+            window.Command(c.id)->trigger();
+        }
+        EXPECT_TRUE(question.contains(QStringLiteral("Save it first?"))) << question.toStdString();
+        EXPECT_TRUE(Globals().fileOpen);
+        EXPECT_TRUE(Globals().newFile);
+        EXPECT_TRUE(Globals().changed);
+        EXPECT_EQ(Globals().currentFile, "");
+        EXPECT_EQ(TheStatusBar().PartText(kStatusPartFile), "New File Being Created");
+    }
+    const std::string saved = dir_.File("new.tma");
+    {
+        test::ModalScript script;
+        script.On<QFileDialog>("save as", choose(saved));
+        window.Command(kCmdSaveFile)->trigger();
+    }
+    EXPECT_NE(test::ReadFileBytes(saved).find("This file created on "), std::string::npos);
+    EXPECT_FALSE(Globals().newFile);
+    EXPECT_EQ(Globals().currentFile, saved);
+    EXPECT_TRUE(window.close());
+}
+
 // Choosing a fixed output edition in the edition settings converts the open document to it.
 TEST_F(MainWindowDocumentTest, TheEditionCommandConvertsTheOpenDocument)
 {

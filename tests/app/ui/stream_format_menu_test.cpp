@@ -115,6 +115,38 @@ TEST_F(StreamFormatMenuTest, TheChosenLinksSheetOpensFromTheEditMenu)
     EXPECT_NE(Bytes(kSheetPFile).find("P-1\\COM:A comment from the menu;\n"), std::string::npos);
 }
 
+// The PCM sheet's OK, and its Cancel answered Yes to saving the changes, take the status bar's progress
+// bar away with the sheet: writing the link leaves none behind.
+TEST_F(StreamFormatMenuTest, ThePcmSheetLeavesNoProgressBar)
+{
+    OpenTwoLinks();
+    struct Case {
+        const char* name;
+        const char* button;
+    };
+    const Case kCases[] = {
+        {"OK", "OK"},
+        {"Cancel, saving the changes", "Cancel"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = ui_.ProgressValues().size();
+        if (std::string(c.button) == "Cancel")
+            ui_.Expect("Save changes before closing?", Answer::Yes);
+        WhenSheetShown(1, [&](QDialog* sheet) {
+            ClickTab(sheet, 7);
+            TypeInto(sheet, 356, QStringLiteral(" ") + QString::fromLatin1(c.name));
+            ClickText(sheet, c.button);
+        });
+        EXPECT_TRUE(EditStreamFormat(nullptr, ui_, "LINK"));
+        EXPECT_NE(Bytes(kSheetPFile).find(std::string(" ") + c.name + ";\n"), std::string::npos);
+        const std::vector<int> shown(ui_.ProgressValues().begin() + static_cast<std::ptrdiff_t>(before),
+                                     ui_.ProgressValues().end());
+        ASSERT_FALSE(shown.empty());  // the link is written with the progress bar
+        EXPECT_EQ(shown.back(), -1);
+    }
+}
+
 // A message data link (an S group, no P group) opens the message data editor; OK after an edit writes the
 // link's S group and marks the document changed.
 TEST_F(StreamFormatMenuTest, AMessageDataLinkOpensTheMessageEditor)

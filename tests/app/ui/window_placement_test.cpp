@@ -24,7 +24,9 @@
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
+#include "app/document_road.h"
 #include "app/ui/application.h"
 #include "app/ui/data_source_pickers.h"
 #include "app/ui/main_window.h"
@@ -36,9 +38,14 @@
 #include "mdb/ui/database_editor_dialog.h"
 #include "platform/ini_file.h"
 #include "reports/ui/report_generation_dialog.h"
+#include "support/fake_user_interaction.h"
 #include "support/test_env.h"
 #include "toolkit/ui/list_choice_dialog.h"
+#include "toolkit/ui/list_fit.h"
+#include "toolkit/ui/qt_user_interaction.h"
+#include "toolkit/ui/file_dialogs.h"
 #include "toolkit/ui/messages_window.h"
+#include "toolkit/ui/modal_script.h"
 #include "toolkit/ui/selection_dialog.h"
 #include "toolkit/ui/sheet_driver.h"
 #include "toolkit/ui/window_helpers.h"
@@ -83,21 +90,8 @@ std::vector<std::string> PlacementFaults(QWidget* window)
                                  std::to_string(header->sectionSize(section)) + " wide, its caption needs " +
                                  std::to_string(needed));
         }
-        // The list as wide as its columns, with the rest of the window beside it, would fit the work area.
-        const int shown = header->viewport()->width();
-        const int room = area.width() - (frame.width() - shown) -
-                         header->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, header);
-        if (header->length() > shown && header->length() <= room) {
-            for (int section = 0; section < header->count(); ++section)
-                if (!header->isSectionHidden(section) &&
-                    header->sectionViewportPosition(section) + header->sectionSize(section) > shown) {
-                    faults.push_back(title + ": column '" +
-                                     header->model()->headerData(section, Qt::Horizontal).toString().toStdString() +
-                                     "' is cut at the list's edge (" + std::to_string(shown) + " of " +
-                                     std::to_string(header->length()) + " shown)");
-                    break;
-                }
-        }
+        if (const std::string cut = test::ColumnCutAtListEdge(header); !cut.empty())
+            faults.push_back(title + ": " + cut);
     }
     return faults;
 }
@@ -243,6 +237,104 @@ TEST(FitFrameInArea, MovesAndShrinksAFrameOntoTheWorkArea)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(FitFrameInArea(c.frame, c.minimum, area), c.placed);
     }
+}
+
+// The frame a window of |frame|'s size takes when centred over |owner| and kept on |area|.
+QRect CentredFrame(const QRect& frame, const QRect& owner, const QRect& area)
+{
+    QRect centred(QPoint(), frame.size());
+    centred.moveCenter(owner.center());
+    return KeepRectInArea(centred, area);
+}
+
+// The frame of |window| as the window system has placed it now (QWidget's own copy of the frame margins
+// is brought up to date only when the window moves).
+QRect PlacedFrame(const QWidget* window)
+{
+    return window->windowHandle() ? window->windowHandle()->frameGeometry() : window->frameGeometry();
+}
+
+// Under a window manager, windows are framed (title bar, borders) and placed as the program asks once
+// they are mapped: waits until |window| is shown and framed there, and its frame has settled.
+void WaitUntilPlaced(QWidget* window)
+{
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        return;
+    EXPECT_TRUE(QTest::qWaitFor([window] { return PlacedFrame(window) != window->geometry(); }, 5000))
+        << "the window manager framed no window";
+    QRect last;
+    for (int round = 0; round < 50 && last != PlacedFrame(window); ++round) {
+        last = PlacedFrame(window);
+        QTest::qWait(50);
+    }
+}
+
+// Message boxes, file dialogs and the pickers open centred over their owner's frame (kept on the work
+// area), also where windows have frames: not where the window system's first placement left them.
+TEST_F(WindowPlacementTest, DialogsOpenCentredOverTheirOwner)
+{
+    ASSERT_TRUE(MakeWorkFolder(nullptr, (dir_.Path().filename().string() + "/work").c_str(), false));
+    Globals().iniPath = dir_.File("vexa.ini");
+    test::FakeUserInteraction documentUi;
+    documentUi.AllowAnyMessage(Answer::No);
+    ASSERT_TRUE(ProcessTmatsFile(&documentUi, source_, false, false));
+    QWidget owner;
+    owner.setWindowTitle(QStringLiteral("Owner"));
+    owner.setGeometry(300, 300, 300, 200);
+    owner.show();
+    WaitUntilPlaced(&owner);
+    ASSERT_NE(PlacedFrame(&owner), owner.geometry()) << "the window system gives windows no frame";
+
+    struct Case {
+        const char* kind;
+        std::function<void()> open;  // opens the dialog over the owner and waits for its answer
+    };
+    const Case kCases[] = {
+        {"message box",
+         [&owner] {
+             QtUserInteraction ui(&owner);
+             (void)ui.ShowMessage("Vexa-9", "Save it first?", kButtonsYesNoCancel | kIconExclamation);
+         }},
+        {"file dialog",
+         [&owner, this] {
+             std::string path = source_;
+             (void)ChooseOpenFile(&owner, path, "Open TMATS File", kOpenTmatsFilter, 1, kFileMustExist);
+         }},
+        {"data link picker",
+         [&owner] {
+             std::string name;
+             (void)SelectDataLink(&owner, name);
+         }},
+        {"data source picker",
+         [&owner] {
+             std::string name;
+             (void)SelectDataSource(&owner, 0, false, &name);
+         }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.kind);
+        QRect frame;
+        QRect area;
+        bool seen = false;
+        {
+            test::ModalScript script;
+            script.On<QDialog>(c.kind, [&](QDialog* dialog) {
+                WaitUntilPlaced(dialog);
+                frame = PlacedFrame(dialog);
+                area = dialog->screen()->availableGeometry();
+                seen = true;
+                dialog->reject();
+            });
+            c.open();
+        }
+        ASSERT_TRUE(seen);
+        const QRect wanted = CentredFrame(frame, PlacedFrame(&owner), area);
+        EXPECT_LE((frame.topLeft() - wanted.topLeft()).manhattanLength(), 4)
+            << "frame at " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+            << ", centred over the owner at " << wanted.x() << "," << wanted.y();
+    }
+    EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
 }
 
 // With the document open and the main window filling most of the screen, each command's windows open

@@ -20,6 +20,7 @@
 #include "document/app_globals.h"
 #include "pcm/data_word_edit.h"
 #include "pcm/id_counters.h"
+#include "pcm/pcm_d_writer.h"
 #include "pcm/pcm_grid_fixture.h"
 #include "pcm/ui/bit_mask_entry.h"
 #include "pcm/ui/data_word_dialog.h"
@@ -30,6 +31,7 @@
 #include "platform/ini_file.h"
 #include "support/fake_user_interaction.h"
 #include "toolkit/ui/enter_value_box.h"
+#include "toolkit/ui/list_fit.h"
 #include "toolkit/ui/modal_script.h"
 #include "toolkit/ui/window_helpers.h"
 
@@ -262,6 +264,42 @@ TEST_F(DataWordDialogTest, AWordFrameLocationGetsTwoFragments)
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
+// A word/frame location of one fragment shows the word length it has (the bits its mask takes of the
+// word) while it is defined, once committed and after the format is written and read again; the group
+// holds no word length for it.
+TEST_F(DataWordDialogTest, AOneFragmentWordFrameLocationShowsItsWordLength)
+{
+    const auto lengthShown = [](DataWordDialog* dialog) {
+        auto* rows = dialog->Panel() ? dialog->Panel()->findChild<QTreeWidget*>(ControlName(kLocationListId))
+                                     : nullptr;
+        return rows && rows->topLevelItemCount() == 1 ? rows->topLevelItem(0)->text(1).toStdString() : "<no row>";
+    };
+    {
+        auto dialog = Open(19, 1);
+        TypeName(dialog.get(), "WF");
+        ChooseText(dialog.get(), kDataWordLocationTypeId, "WDFR  - Word/Frame");
+        EXPECT_EQ(lengthShown(dialog.get()), "16");
+        ClickOwn(dialog.get(), 1);
+        ASSERT_EQ(dialog->result(), 1);
+    }
+    EXPECT_EQ(lengthShown(Open(19, 1).get()), "16");
+    ASSERT_TRUE(WriteMeasurementDescription(nullptr));
+    const std::string written = Bytes("[vexa]PCMMEAS.D01");
+    const size_t name = written.find(":WF;\n");
+    ASSERT_NE(name, std::string::npos) << written;
+    const std::string measurement = written.substr(0, name).substr(written.rfind("\\MN-", name));  // "\MN-1-m"
+    const std::string indexes = measurement.substr(3);                                              // "-1-m"
+    EXPECT_NE(written.find("\\MNF\\N" + indexes + "-1:1;\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find("\\MWL" + indexes + "-"), std::string::npos) << written;
+    ThePcmStream().Clear();
+    ThePcmStream().Reset();
+    ThePcmStream().dataLinkName = "LINK";
+    ASSERT_GE(ReadPcmFormat(nullptr), 0);
+    ASSERT_EQ(LoadMeasurementGroup(nullptr), 0);
+    EXPECT_EQ(lengthShown(Open(19, 1).get()), "16");
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
 // Supercommutation: an interval measurement becomes an every-location one, loses an entry and gains
 // one typed in.
 TEST_F(DataWordDialogTest, SupercomLocationsAreEditedInTheEveryLocationList)
@@ -389,6 +427,42 @@ TEST_F(DataWordDialogTest, ThePickerEditsAndDeletesTheCellsMeasurements)
     EXPECT_EQ(Places("ALT"), std::vector<std::string>{"2/1"});
     EXPECT_EQ(SelectMeasurementAtLocation(nullptr, ui_, 0, 1), 0);  // the sync word has no cell
     EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// The data word editor's word/frame locations and the cell's measurement picker widen to show every
+// column whole where the screen has the room (on a screen 1280 wide or more it has).
+TEST_F(DataWordDialogTest, TheListsShowTheirColumnsWhereTheScreenHasRoom)
+{
+    const auto check = [](QTreeWidget* list) {
+        ASSERT_NE(list, nullptr);
+        QCoreApplication::processEvents();  // the window's layout follows the list
+        if (list->screen()->availableGeometry().width() >= 1280) {
+            EXPECT_TRUE(ListHasRoomForItsColumns(list->header())) << list->header()->length();
+        }
+        EXPECT_EQ(ColumnCutAtListEdge(list->header()), "");
+    };
+    {
+        SCOPED_TRACE("Edit Data Word, word/frame locations");
+        auto dialog = Open(19, 1);
+        TypeName(dialog.get(), "WF");
+        ChooseText(dialog.get(), kDataWordLocationTypeId, "WDFR  - Word/Frame");
+        ASSERT_NE(dialog->Panel(), nullptr);
+        check(dialog->Panel()->findChild<QTreeWidget*>(ControlName(kLocationListId)));
+    }
+    {
+        SCOPED_TRACE("Select Measurement");
+        // A name of the full 32 characters with a mask of each bit, as real formats have them.
+        MeasurementLocation* second = FindLocationInCell(2, 1, "ALT2");
+        ASSERT_NE(second, nullptr);
+        second->name = "ENGINE_OIL_PRESSURE_SENSOR_NO_12";
+        second->bitMask = "1111000011110000";
+        ModalScript script;
+        script.On<QDialog>("picker", [&check](QDialog* picker) {
+            check(picker->findChild<QTreeWidget*>(ControlName(kPickerListId)));
+            Click(picker, 2);
+        });
+        EXPECT_EQ(SelectMeasurementAtLocation(nullptr, ui_, 2, 1), 0);
+    }
 }
 
 // By name the editor opens on the measurement's first location wherever the given cell is; an unknown

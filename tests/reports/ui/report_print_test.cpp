@@ -1,6 +1,7 @@
 // tests/reports/ui/report_print_test.cpp: printed reports, written through the print dialog into a PDF file.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,11 @@
 #include "document/tmats_reader.h"
 #include "pcm/id_counters.h"
 #include "pcm/pcm_stream_load.h"
+#include "platform/ini_file.h"
 #include "platform/text_format.h"
 #include "reports/measurement_fixture.h"
 #include "reports/report_generator.h"
+#include "reports/report_header.h"
 #include "support/fake_user_interaction.h"
 #include "toolkit/print_engine.h"
 #include "toolkit/ui/pdf_ink.h"
@@ -97,8 +100,9 @@ std::vector<int> EdgesThrough(const test::PageInk& page, const WordLine& line, d
 }
 
 // What a reader of a printed major frame grid needs on every page: no page ends with a column heading;
-// each heading number stands in its own cell, at the cell's left edge, on the line under it; every
-// cell edge on every page lies on the columns of the first block. |blocks|: the headings expected.
+// each heading number stands in its own cell, at the cell's left edge, on the line under it (a block
+// without a cell has the next heading under its own); every cell edge on every page lies on the columns
+// of the first block. |blocks|: the headings expected.
 void ExpectGridReadsAcrossPages(const std::string& pdf, int blocks)
 {
     constexpr int kDpi = 100;
@@ -125,7 +129,9 @@ void ExpectGridReadsAcrossPages(const std::string& pdf, int blocks)
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const WordLine& line = lines[i];
             const std::vector<int> edges = EdgesThrough(page, line, kScale);
-            if (IsHeading(line) && i + 1 < lines.size()) {
+            if (IsHeading(line) && i + 1 < lines.size() && IsHeading(lines[i + 1])) {
+                ++headings;  // a block without a cell: its heading stands over the next one
+            } else if (IsHeading(line) && i + 1 < lines.size()) {
                 ++headings;
                 SCOPED_TRACE("heading " + line.words.front().text);
                 const std::vector<int> cells = EdgesThrough(page, lines[i + 1], kScale);
@@ -196,6 +202,28 @@ protected:
             Place(2, tallFrame, "SUBEXTRA", "SF", "FW", "");
         for (int fwp = 3; fwp < 31; ++fwp)
             Place(fwp, 1, FormatText("WORD%04d", fwp).c_str(), "MF", "FW", "");
+    }
+    // A format of |frames| minor frames of 31 words: the ID counter SFID at word 1 and a subframe as deep as
+    // the major frame over the words 2 to 30, with a name in every frame in word 2 and in the cells of the
+    // other words that |named| (word, frame) takes. Every name is 8 characters long.
+    static void UseSubframeGridFormat(int frames, const std::function<bool(int, int)>& named)
+    {
+        UseEmptyFormat(frames);
+        PcmStream& s = ThePcmStream();
+        ASSERT_TRUE(AddIdCounterDefinition(nullptr, 1));
+        IdCounterDefinition& counter = s.idCounters[0];
+        counter.name = "SFID";
+        counter.counterLength = "8";
+        counter.subframes.push_back(SubframeDefinition{"SUB", 0, "NO", "NA", "", std::to_string(frames)});
+        for (int fwp = 2; fwp < 31; ++fwp) {
+            s.SetFwpType(fwp, kFwpSubframeColumn);
+            s.SetFwpIdCounterIndex(fwp, 0);
+            s.SetFwpSubframeIndex(fwp, 0);
+            ASSERT_TRUE(s.AllocateFwpRows(nullptr, fwp));
+            for (int frame = 1; frame <= frames; ++frame)
+                if (fwp == 2 || named(fwp, frame))
+                    Place(fwp, frame, FormatText("W%02dF%04d", fwp, frame).c_str(), "SF", "FW", "");
+        }
     }
     // A format of |frames| minor frames of 31 words, without measurements.
     static void UseEmptyFormat(int frames)
@@ -340,6 +368,57 @@ TEST_F(ReportPrintTest, MajorFrameGridReadsRightAcrossPageBreaks)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         UseGridFormat(c.frames, c.tallFrame);
+        PrintMajorFrame();
+        ExpectGridReadsAcrossPages(pdf_, 3);
+        test::ExpectReadablePages(pdf_);
+    }
+}
+
+// A heading stands on the page of the first cells printed under it, also where the block's first frames
+// show nothing (their empty cells are left out): with a block's heading due on a page's last line, the
+// page does not end with it. A block with no cell at all keeps its heading over the next block's.
+TEST_F(ReportPrintTest, AHeadingOverFramesThatShowNothingStaysWithItsFirstCells)
+{
+    VEXA_REQUIRE_PDF_RENDERER();
+    const auto everyFrame = [](int, int) { return true; };
+    UseSubframeGridFormat(150, everyFrame);
+    PrintMajorFrame();
+    const auto probe = test::PdfPageWords(pdf_);
+    ASSERT_TRUE(probe.has_value() && probe->size() >= 2);
+    // The frames the first page holds under the first heading, and the first word of each block.
+    const std::vector<WordLine> first = LinesOf(probe->front());
+    const auto heading = std::find_if(first.begin(), first.end(), IsHeading);
+    ASSERT_NE(heading, first.end());
+    const int perPage = static_cast<int>(std::count_if(heading + 1, first.end(), [](const WordLine& line) {
+        return line.words.size() > 1 && IsNumber(line.words.front().text);
+    }));
+    ASSERT_GT(perPage, 10);
+    std::vector<int> blockStarts;
+    for (const auto& page : *probe)
+        for (const WordLine& line : LinesOf(page))
+            if (IsHeading(line))
+                blockStarts.push_back(std::stoi(line.words.front().text));
+    ASSERT_EQ(blockStarts.size(), 3u);
+    const int second = blockStarts[1];
+    const int third = blockStarts[2];
+    // With the first block's frames on every line of the first page but the last two, the second
+    // heading is due on the page's last line.
+    const int frames = perPage - 2;
+    struct Case {
+        const char* what;
+        int style;
+        std::function<bool(int, int)> named;
+    };
+    const Case kCases[] = {
+        {"style 1, names from the middle frame on", 1, [frames](int, int frame) { return frame >= frames / 2; }},
+        {"style 2, names from the middle frame on", 2, [frames](int, int frame) { return frame >= frames / 2; }},
+        {"style 1, a block without a name", 1, [second, third](int fwp, int) { return fwp < second || fwp >= third; }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteProfileText(kSectionReports, "MFReptStyle", std::to_string(c.style).c_str(),
+                                     Globals().iniPath));
+        UseSubframeGridFormat(frames, c.named);
         PrintMajorFrame();
         ExpectGridReadsAcrossPages(pdf_, 3);
         test::ExpectReadablePages(pdf_);
