@@ -261,6 +261,16 @@ bool ApplyCommonWordLength(UserInteraction* owner, int length)
     return true;
 }
 
+const IdCounterDefinition* IdCounterShortOfFrames(int count)
+{
+    // An ID counter counts from its start frame to a later one: a count that leaves it a single frame,
+    // or none, would be written with equal start and end, or an end before its start.
+    for (const IdCounterDefinition& counter : ThePcmStream().idCounters)
+        if (!counter.name.empty() && count <= std::max(TextToInt(counter.startFrame), 1))
+            return &counter;
+    return nullptr;
+}
+
 bool ApplyMinorFrameCount(UserInteraction* owner, int count)
 {
     if (count < 1 || count > kMaxMinorFrames) {
@@ -277,17 +287,14 @@ bool ApplyMinorFrameCount(UserInteraction* owner, int count)
         if (deepened || !spreads.empty())
             s.changed = true;
     } else if (count < old) {
-        // An ID counter counts from one frame to a later one: a single minor frame leaves it nothing to
-        // count (the counter would be written with equal start and end).
-        if (count == 1)
-            for (const IdCounterDefinition& counter : s.idCounters)
-                if (!counter.name.empty()) {
-                    (void)DisplayMessage(owner,
-                                         "ID counter '%s' needs at least 2 minor frames to count.\n\nDelete the ID "
-                                         "counter before lowering the number of minor frames to 1.",
-                                         kCaptionIllegalValueEntered, kIconInformation, counter.name);
-                    return false;
-                }
+        if (const IdCounterDefinition* counter = IdCounterShortOfFrames(count)) {
+            (void)DisplayMessage(owner,
+                                 "ID counter '%s' needs at least %d minor frames to count.\n\nDelete the ID counter "
+                                 "before lowering the number of minor frames to %d.",
+                                 kCaptionIllegalValueEntered, kIconInformation, counter->name,
+                                 TextToInt(counter->startFrame) + 1, count);
+            return false;
+        }
         // What the cut takes away is named first; a No leaves the format as it was.
         std::vector<GridCellRef> lost;
         for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp) {

@@ -50,14 +50,19 @@ protected:
         (void)CloseTmatsFile(nullptr, false);
         PcmTest::TearDown();
     }
-    // Opens a TMATS file of fixture |stem| (a P and a D group of link "LINK") and loads the link.
-    void Open(const std::string& stem, const char* revision)
+    // Opens a TMATS file of fixture |stem| (a P and a D group of link "LINK"), with the command |from|
+    // written as |to| when given, and loads the link.
+    void Open(const std::string& stem, const char* revision, const std::string& from = {}, const std::string& to = {})
     {
-        const std::string input =
+        std::string input =
             "G\\106:" + std::string(revision) + ";\r\nG\\DSI\\N:1;\r\nG\\DSI-1:AIRBORNE;\r\nG\\DST-1:RF;\r\n"
             "T-1\\ID:AIRBORNE;\r\nM-1\\ID:AIRBORNE;\r\nM-1\\BB\\DLN:LINK;\r\n" +
             AsTmatsText(ReadFileBytes(FixturePath("pcm/d_writer/" + stem + ".p"))) +
             AsTmatsText(ReadFileBytes(FixturePath("pcm/d_writer/" + stem + ".d")));
+        if (!from.empty()) {
+            ASSERT_NE(input.find(from), std::string::npos) << from;
+            input.replace(input.find(from), from.size(), to);
+        }
         const std::string source = settings_.File(stem + ".tma");
         WriteFileBytes(source, input);
         FakeUserInteraction ui;
@@ -113,6 +118,7 @@ TEST_F(LostLocationsTest, ChangingTheNumberOfMinorFrames)
         Answer answer;
         int frames;            // after the edit
         std::vector<std::string> gone;
+        bool fromFrame2 = false;  // the fixture's ID counter counts from frame 2 (IDC7 2, IDC8 7)
     };
     const char* const kTwo = "Lowering the number of minor frames to 2 takes locations away from these measurements:"
                              "\n\n    FUEL\n    TORQ\n\n";
@@ -127,12 +133,21 @@ TEST_F(LostLocationsTest, ChangingTheNumberOfMinorFrames)
         // An ID counter cannot count one frame: the count is refused, the format stays.
         {"word_frame_2011", "11", 1, "ID counter 'SFID' needs at least 2 minor frames to count.", Answer::No, 8, {}},
         {"all_types_2007", "07", 1, "ID counter 'SFID' needs at least 2 minor frames to count.", Answer::No, 8, {}},
+        // Counting from frame 2 it needs 3 frames.
+        {"all_types_2007", "07", 2,
+         "ID counter 'SFID' needs at least 3 minor frames to count.\n\nDelete the ID counter before lowering the "
+         "number of minor frames to 2.",
+         Answer::No, 8, {}, true},
+        {"all_types_2007", "07", 4, nullptr, Answer::Yes, 4, {}, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.stem << " to " << c.count << (c.answer == Answer::No ? " No" : ""));
         TearDown();
         SetUp();
-        Open(c.stem, c.revision);
+        if (c.fromFrame2)
+            Open(c.stem, c.revision, "P-1\\IDC7-1:1;\r\nP-1\\IDC8-1:8;", "P-1\\IDC7-1:2;\r\nP-1\\IDC8-1:7;");
+        else
+            Open(c.stem, c.revision);
         const GridCells loaded = ShownCells();
         for (const std::string& name : c.gone)
             ASSERT_NE(MeasurementNameLinkNumber(name), 0) << name;
