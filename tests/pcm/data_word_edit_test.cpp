@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion/conversion_store.h"
+#include "pcm/cell_creation.h"
 #include "pcm/data_word_edit.h"
 #include "pcm/id_counters.h"
 #include "pcm/pcm_p_group.h"
@@ -550,6 +551,31 @@ TEST_F(DataWordEditTest, MoveOffersDataWordsAndPlainSubframeRowsAndPlacesTheMeas
     EXPECT_EQ(Positions("RPM"), std::vector<std::string>{"10/4"});
     ASSERT_TRUE(MoveDataWord(&ui, EditOf("RPM"), {"", 18, 1}));
     EXPECT_EQ(Cells("RPM"), std::vector<std::string>{"18/1 RPM MF DE D D mask=FW def= n=0 i=0 frag=0  wl=0 "});
+}
+
+}  // namespace
+}  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+// From 106-11 a word that holds a measurement does not become an ID counter word: its rows would be made
+// anew and the measurement would go without a word.
+TEST_F(DataWordEditTest, From2011AWordHoldingAMeasurementIsNoPlaceForANewIdCounter)
+{
+    MakeFormat(6, 4, 2011);
+    ThePcmStream().createWdfrEntries = true;
+    DataWordEdit edit = ReadDataWord(2, 1, nullptr);
+    edit.name = "BBB";
+    edit.locationType = "WDFR";
+    edit.wordFrame.locations = {WordFrameLocation{0, {{2, 0, 2, 1, 1, 4, "FW", "D", 1}}}};
+    FakeUserInteraction ui;
+    ASSERT_TRUE(CommitDataWord(&ui, edit));
+    ui.Expect("This Frame Word Position already contains measurements.");
+    EXPECT_FALSE(CanStartSubcommutatedColumn(&ui, 2));
+    EXPECT_TRUE(ui.AllExpectationsMet());
+    EXPECT_TRUE(CanStartSubcommutatedColumn(&ui, 3));
+    EXPECT_EQ(Positions("BBB"), std::vector<std::string>{"2/1"});
 }
 
 }  // namespace
