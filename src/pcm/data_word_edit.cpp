@@ -482,9 +482,12 @@ bool CommitDataWord(UserInteraction* owner, DataWordEdit& edit)
             (void)DisplayErrorMessage(owner, kMsgNumberTooSmall, kCaptionIllegalValueEntered, kIconInformation, 0);
             return false;
         }
+        // A range of some frames takes a column of its own, whatever the creation mode: the reader
+        // makes one for it, and the grid shows now what the file will hold.
         for (const WordFrameLocation& location : edit.wordFrame.locations)
             for (const WordFrameFragment& fragment : location.fragments)
-                if (!ValidateWordFrameLocation(owner, nullptr, edit.name, fragment))
+                if (!ValidateWordFrameLocation(owner, nullptr, edit.name, fragment) ||
+                    !MakePartialRangeColumns(owner, edit.name, fragment))
                     return false;
     } else if (!BuildTargets(owner, edit, type, targets)) {
         return false;
