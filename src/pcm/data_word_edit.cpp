@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "conversion/conversion_store.h"
+#include "document/app_globals.h"
 #include "document/error_log.h"
+#include "document/irig_edition.h"
 #include "document/messages.h"
 #include "document/semicolon_check.h"
 #include "pcm/bit_mask_text.h"
@@ -376,6 +378,9 @@ std::string DefaultLocationType(UserInteraction* owner, int fwp)
             (void)DisplayErrorMessage(owner, kMsgNoSubframeInformation, kCaptionMeasurementError, kIconStop);
             return {};
         }
+        // A column the program made itself has no subframe definition in the file to name.
+        if (subframe->hidden != 0 && HasWordFrameLocations(Globals().documentEdition))
+            return "WDFR";
         return subframe->supercommutation.empty() || EqualNoCase(subframe->supercommutation, "NO") ? "SF" : "SFSC";
     }
     default: return {};

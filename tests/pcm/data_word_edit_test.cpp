@@ -256,6 +256,9 @@ TEST_F(DataWordEditTest, ANewSubframeColumnMeasurementStartsWithTheSubframesKind
     EXPECT_EQ(ReadDataWord(1, 1, nullptr).locationType, "MF");
     EXPECT_EQ(ReadDataWord(10, 1, nullptr).locationType, "SF");
     EXPECT_EQ(ReadDataWord(12, 4, nullptr).locationType, "SFSC");
+    // A column the program made for a word/frame range: no subframe definition of the file names it.
+    ASSERT_TRUE(SelectIdCounter(nullptr, 18, "RANGE", -1, 8, 1, 0));
+    EXPECT_EQ(ReadDataWord(18, 2, nullptr).locationType, "WDFR");
 }
 
 TEST_F(DataWordEditTest, RenameMovesEveryLocationTheRegistryAndTheConversion)
