@@ -30,8 +30,9 @@ void SetCommonWordLength(int length);
 /// depths to it and word/frame fragments to the frames left; the measurements that lose locations by
 /// it are named to |owner| first, and a No (or no answer) refuses the count. What they keep is counted
 /// anew, and a measurement left without locations is let go. A larger count keeps word/frame fragments
-/// of every frame in every frame (the program's own columns before 106-11 growing with it); other
-/// fragments stay. True when accepted.
+/// of every frame in every frame (the program's own columns growing with it) and, before 106-09, runs
+/// the ranges with an interval that reached the old last frame to the new one, as the file will read
+/// them; other fragments stay. True when accepted.
 [[nodiscard]] bool ApplyMinorFrameCount(UserInteraction* owner, int count);
 /// A count below 1 (161), outside 128..256 for 1553 (222) or above 1024 for Class I (223) is
 /// refused; a smaller count first removes the subframes and ID counters of the vanishing positions.

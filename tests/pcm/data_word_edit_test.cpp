@@ -579,6 +579,8 @@ TEST_F(DataWordEditTest, ALocationOfSomeFramesReopensAsTheGridShowedIt)
     const std::string allTypes09 =
         PcmFileHead("09") + AsTmatsText(ReadFileBytes(FixturePath("pcm/d_writer/all_types_2009.p").string())) +
         AsTmatsText(ReadFileBytes(FixturePath("pcm/d_writer/all_types_2009.d").string()));
+    const std::string shortCounter11 = PcmFileHead("11") + PcmFormatText(8, 8, 4) + PcmMeasurementsHead(1) +
+                                       WordFrameMeasurement(1, "ALL", 2, 1, 1, 8);
     struct Case {
         const char* title;
         const std::string& file;
@@ -595,6 +597,8 @@ TEST_F(DataWordEditTest, ALocationOfSomeFramesReopensAsTheGridShowedIt)
          {19, 0, 19, 3, 3, 6, "FW", "D", 1}, {}, {{19, 3}, {19, 6}}},
         {"106-09 with subframes, new at a plain word, frame 1 alone", allTypes09, "FIRST", 19,
          {19, 0, 19, 1, 0, 1, "FW", "D", 1}, {}, {{19, 1}}},
+        {"106-11, ID counter of 4 frames in 8, new in frame 6", shortCounter11, "SIX", 5,
+         {5, 0, 5, 6, 0, 6, "FW", "D", 1}, {}, {{5, 6}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
