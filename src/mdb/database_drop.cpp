@@ -64,7 +64,9 @@ bool PlaceDatabaseMeasurement(UserInteraction* owner, const std::string& name, i
     location->parity = Cut(record[kSlotParity], 2);
     location->parityTransferOrder = Cut(record[kSlotParityTransferOrder], 1);
     location->measurementTransferOrder = Cut(record[kSlotTransferOrder], 1);
-    if (stream.createWdfrEntries) {
+    // A column the program made itself has no subframe definition in the file: only a word/frame
+    // location can state a measurement there.
+    if (stream.createWdfrEntries || IsSubframeInUse(fwp)) {
         const int entry = AllocWordFrameDefinition(0, 1);
         location->locationType = "WDFR";
         if (entry > 0) {

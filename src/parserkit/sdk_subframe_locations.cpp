@@ -128,7 +128,13 @@ bool TranslatorSdk::CheckSubframeFrameNumber(const std::string& name, const std:
         std::string text = FormatText("ERROR Converting Measurement '%s':\nIllegal subframe frame number (%s%s:%d)\n"
                                       "definition found in TMATS file. ",
                                       name.c_str(), prefix.c_str(), code.c_str(), location);
-        if (!subframe.empty())
+        // A supercommutated subframe is checked against its number of locations, which is not its depth.
+        const int rows = subframe.empty() ? depth : GetSubframeDepth(subframe);
+        if (!subframe.empty() && rows != depth)
+            text += FormatText("This value must be a number between\n1 and %d. Subframe '%s' has a depth of %d and "
+                               "%d locations.\n\n",
+                               depth, subframe.c_str(), rows, depth);
+        else if (!subframe.empty())
             text += FormatText("This value must be a number between\n1 and %d. Subframe '%s' has a depth of %d.\n\n",
                                depth, subframe.c_str(), depth);
         else

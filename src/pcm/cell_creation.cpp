@@ -45,10 +45,9 @@ bool CanStartSubcommutatedColumn(UserInteraction* owner, int fwp)
     if (fwp < 1 || fwp >= s.wordsPerMinorFrame)
         return false;
     const int type = s.GetFwpType(fwp);
-    if (Globals().documentEdition >= 2011)
-        return type == kFwpDataWord || type == kFwpSubframeColumn;
-    if (type != kFwpDataWord)
+    if (type != kFwpDataWord && (Globals().documentEdition < 2011 || type != kFwpSubframeColumn))
         return false;
+    // The new word's rows are made anew: measurements there would go without a word.
     if (AnyMeasurement(s, fwp, fwp, [](const MeasurementLocation&) { return true; })) {
         if (owner != nullptr)
             (void)DisplayErrorMessage(owner, kMsgColumnHoldsMeasurements, kCaptionVexaError, kIconExclamation);

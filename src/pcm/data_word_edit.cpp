@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "conversion/conversion_store.h"
+#include "document/app_globals.h"
 #include "document/error_log.h"
+#include "document/irig_edition.h"
 #include "document/messages.h"
 #include "document/semicolon_check.h"
 #include "pcm/bit_mask_text.h"
@@ -376,6 +378,9 @@ std::string DefaultLocationType(UserInteraction* owner, int fwp)
             (void)DisplayErrorMessage(owner, kMsgNoSubframeInformation, kCaptionMeasurementError, kIconStop);
             return {};
         }
+        // A column the program made itself has no subframe definition in the file to name.
+        if (subframe->hidden != 0 && HasWordFrameLocations(Globals().documentEdition))
+            return "WDFR";
         return subframe->supercommutation.empty() || EqualNoCase(subframe->supercommutation, "NO") ? "SF" : "SFSC";
     }
     default: return {};
@@ -482,9 +487,12 @@ bool CommitDataWord(UserInteraction* owner, DataWordEdit& edit)
             (void)DisplayErrorMessage(owner, kMsgNumberTooSmall, kCaptionIllegalValueEntered, kIconInformation, 0);
             return false;
         }
+        // A range of some frames takes a column of its own, whatever the creation mode: the reader
+        // makes one for it, and the grid shows now what the file will hold.
         for (const WordFrameLocation& location : edit.wordFrame.locations)
             for (const WordFrameFragment& fragment : location.fragments)
-                if (!ValidateWordFrameLocation(owner, nullptr, edit.name, fragment))
+                if (!ValidateWordFrameLocation(owner, nullptr, edit.name, fragment) ||
+                    !MakePartialRangeColumns(owner, edit.name, fragment))
                     return false;
     } else if (!BuildTargets(owner, edit, type, targets)) {
         return false;

@@ -63,8 +63,9 @@ struct DataWordEdit {
 [[nodiscard]] DataWordEdit ReadDataWord(int fwp, int frame, const MeasurementLocation* record);
 
 /// The location type a new measurement of |fwp| starts with: "MF" for a data or ID counter word; for a
-/// subframe column "SF", or "SFSC" when its subframe is supercommutated; empty otherwise (after message
-/// 323 for a subframe column without a subframe).
+/// subframe column "SF", or "SFSC" when its subframe is supercommutated, and "WDFR" (from IRIG 106-04)
+/// when the program made the column itself; empty otherwise (after message 323 for a subframe column
+/// without a subframe).
 [[nodiscard]] std::string DefaultLocationType(UserInteraction* owner, int fwp);
 
 /// False (after message 334 or 339) when |newName| may not be given to the measurement called |oldName|

@@ -5,6 +5,7 @@
 
 #include "conversion/conversion_store.h"
 #include "document/app_globals.h"
+#include "document/irig_edition.h"
 #include "document/messages.h"
 #include "pcm/bit_mask_text.h"
 #include "pcm/grid_name_index.h"
@@ -46,13 +47,14 @@ constexpr int kMaxNameSuffix = 9999;
     return head;
 }
 
-// Makes |head| measurement |name| of (fwp, row). False when its word/frame entry could not be made.
+// Makes |head| measurement |name| of (fwp, row), by word and frame when |wordFrame|. False when its
+// word/frame entry could not be made.
 [[nodiscard]] bool DefineCell(MeasurementLocation& head, const std::string& name, int fwp, int row,
-                              const GeneratedMeasurementDefaults& defaults)
+                              const GeneratedMeasurementDefaults& defaults, bool wordFrame)
 {
     PcmStream& stream = ThePcmStream();
     const bool subframe = stream.GetFwpType(fwp) == kFwpSubframeColumn;
-    if (stream.createWdfrEntries) {
+    if (wordFrame) {
         const int index = AllocWordFrameDefinition(0, 1);
         if (index == 0)
             return false;
@@ -186,6 +188,11 @@ int GenerateMeasurementsInFreeCells(UserInteraction* owner, const GeneratedMeasu
         const int type = stream.GetFwpType(fwp);
         if (type != kFwpDataWord && type != kFwpSubframeColumn)
             continue;
+        // A column the program made itself has no subframe definition in the file: only a word/frame
+        // location can state a measurement there.
+        const bool wordFrame = stream.createWdfrEntries || IsSubframeInUse(fwp);
+        if (wordFrame && !HasWordFrameLocations(Globals().documentEdition))
+            continue;
         const int depth = GetFwpDepth(fwp);
         for (int row = 1; row <= depth; ++row) {
             if (CancelRequested(owner)) {
@@ -196,7 +203,7 @@ int GenerateMeasurementsInFreeCells(UserInteraction* owner, const GeneratedMeasu
             if (head == nullptr)
                 continue;
             const std::string name = GeneratedMeasurementName(fwp, row, taken);
-            if (name.empty() || !DefineCell(*head, name, fwp, row, defaults))
+            if (name.empty() || !DefineCell(*head, name, fwp, row, defaults, wordFrame))
                 continue;
             used.insert(FoldMeasurementName(name));
             (void)RegisterMeasurementName(nullptr, name, stream.pGroupNumber);

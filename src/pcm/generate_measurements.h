@@ -71,10 +71,11 @@ using EditGeneratedDefaults = std::function<bool(GeneratedMeasurementDefaults& d
                                                    GeneratedMeasurementDefaults& defaults);
 
 /// Gives each row of each data word and subframe column of ThePcmStream() that holds no measurement
-/// and no asynchronous format a measurement with |defaults|, under the busy text with a cancel poll
-/// (a confirmed cancel keeps what was made). Each gets a name no measurement of the document and no
-/// conversion uses, is registered for the link, and gets a conversion from the defaults. Answers the
-/// number made.
+/// and no asynchronous format a measurement with |defaults| (by word and frame in word/frame-only
+/// streams and in the program's own columns, which no subframe definition names), under the busy text
+/// with a cancel poll (a confirmed cancel keeps what was made). Each gets a name no measurement of the
+/// document and no conversion uses, is registered for the link, and gets a conversion from the
+/// defaults. Answers the number made.
 [[nodiscard]] int GenerateMeasurementsInFreeCells(UserInteraction* owner, const GeneratedMeasurementDefaults& defaults);
 
 /// The whole command: AskGeneratedMeasurementDefaults, then |busy|(true) (when given), the generation,

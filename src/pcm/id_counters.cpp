@@ -348,8 +348,11 @@ void ExpandWordFrameColumns(UserInteraction* owner)
     PcmStream& stream = ThePcmStream();
     SubframeNaming naming;
     CollectSubframeNames(naming);
+    // A frame of a word/frame location is a minor frame of the major frame, whatever span the ID
+    // counter has: each column is as deep as the major frame.
     for (int fwp = 1; fwp < stream.wordsPerMinorFrame; ++fwp) {
-        if (stream.GetFwpType(fwp) == kFwpDataWord && SelectIdCounter(owner, fwp, nullptr, 1, 0, 1, 0, &naming))
+        if (stream.GetFwpType(fwp) == kFwpDataWord &&
+            SelectIdCounter(owner, fwp, nullptr, 1, stream.minorFrameCount, 1, 0, &naming))
             SpreadEveryFrameMeasurements(owner, fwp);
     }
 }

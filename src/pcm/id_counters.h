@@ -66,8 +66,8 @@ void SetIdCounterPositionChooser(IdCounterPositionChooser chooser);
 /// null) speeds up repeated calls. True when the column was made.
 [[nodiscard]] bool SelectIdCounter(UserInteraction* owner, int p, const char* name, int mode, int depth, int count,
                                    int interval, SubframeNaming* naming = nullptr);
-/// From IRIG 106-11: every position 1..MF1-1 without ID counter becomes a hidden subframe column,
-/// and its every-frame word/frame measurements are copied into frames 2..MF\N.
+/// From IRIG 106-11: every position 1..MF1-1 without ID counter becomes a hidden subframe column as
+/// deep as the major frame, and its every-frame word/frame measurements are copied into frames 2..MF\N.
 void ExpandWordFrameColumns(UserInteraction* owner);
 /// Frees the rows when asked, makes |fwp| a plain data word (indexes -1) and rebuilds its rows.
 [[nodiscard]] bool ReleaseSubframeFwp(UserInteraction* owner, int fwp, bool freeRows);

@@ -330,11 +330,11 @@ bool PlaceAsyncFormatLocations(UserInteraction* owner, int number, int fwp, cons
                                const std::string& mask)
 {
     PcmStream& stream = ThePcmStream();
-    // A column sampled in some frames only follows an ID counter; without one the format stays in
-    // the plain column rather than being lost.
+    // A column sampled in some frames only follows an ID counter, as deep as the major frame whose
+    // frames the triples count; without one the format stays in the plain column rather than being lost.
     if (HasFrameTriples(Globals().documentEdition) && HasUncoveredMinorFrame(triples) &&
         stream.GetFwpType(fwp) == kFwpDataWord)
-        (void)SelectIdCounter(owner, fwp, nullptr, 1, 0, 1, 0);
+        (void)SelectIdCounter(owner, fwp, nullptr, 1, stream.minorFrameCount, 1, 0);
     const int depth = stream.FwpDepth(fwp);
     for (const FrameTriple& triple : triples) {
         const int last = std::min(triple.end, depth);

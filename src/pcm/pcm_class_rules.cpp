@@ -120,30 +120,37 @@ template <typename Change>
 
 // The word/frame measurements with a fragment that sampled every one of |old| minor frames, where
 // every one of |count| frames can now be sampled: such a fragment runs to the new last frame, so that
-// the file says what the grid shows. Any other fragment stays as it is.
+// the file says what the grid shows. Without end frames in the file (before IRIG 106-09) a range with
+// an interval has no end of its own: it runs to the last frame of the major frame, the new one too.
+// Any other fragment stays as it is.
 [[nodiscard]] std::vector<WordFrameTrim> PlanWordFrameSpreads(int old, int count)
 {
-    return PlanWordFrameChanges([old, count](const WordFrameDefinition& definition, WordFrameTrim& spread) {
+    const bool endsWritten = HasEndPositions(Globals().documentEdition);
+    return PlanWordFrameChanges([old, count, endsWritten](const WordFrameDefinition& definition,
+                                                          WordFrameTrim& spread) {
         spread.trimmed = definition;
         bool changed = false;
         for (WordFrameLocation& location : spread.trimmed.locations)
-            for (WordFrameFragment& f : location.fragments)
+            for (WordFrameFragment& f : location.fragments) {
                 if (f.startFrame == 1 && f.endFrame == old && (f.frameInterval == 1 || old == 1) &&
                     FrameLimit(f, count) == count) {
                     f.frameInterval = 1;
                     f.endFrame = count;
                     changed = true;
+                } else if (!endsWritten && f.frameInterval > 0 && f.endFrame == old) {
+                    f.endFrame = count;
+                    changed = true;
                 }
+            }
         return changed;
     });
 }
 
-// Before IRIG 106-11 the columns the program makes for word/frame ranges are as deep as the major
-// frame (the reader makes them so): they follow a higher number of minor frames, their new rows empty.
+// The columns the program makes for word/frame ranges (and, from IRIG 106-11, for every data word)
+// are as deep as the major frame (the reader makes them so): they follow a higher number of minor
+// frames, their new rows empty.
 [[nodiscard]] bool DeepenHiddenColumns(UserInteraction* owner, int old, int count)
 {
-    if (HasFrameTriples(Globals().documentEdition))
-        return false;
     PcmStream& s = ThePcmStream();
     bool deepened = false;
     for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp) {
@@ -261,6 +268,16 @@ bool ApplyCommonWordLength(UserInteraction* owner, int length)
     return true;
 }
 
+const IdCounterDefinition* IdCounterShortOfFrames(int count)
+{
+    // An ID counter counts from its start frame to a later one: a count that leaves it a single frame,
+    // or none, would be written with equal start and end, or an end before its start.
+    for (const IdCounterDefinition& counter : ThePcmStream().idCounters)
+        if (!counter.name.empty() && count <= std::max(TextToInt(counter.startFrame), 1))
+            return &counter;
+    return nullptr;
+}
+
 bool ApplyMinorFrameCount(UserInteraction* owner, int count)
 {
     if (count < 1 || count > kMaxMinorFrames) {
@@ -277,17 +294,14 @@ bool ApplyMinorFrameCount(UserInteraction* owner, int count)
         if (deepened || !spreads.empty())
             s.changed = true;
     } else if (count < old) {
-        // An ID counter counts from one frame to a later one: a single minor frame leaves it nothing to
-        // count (the counter would be written with equal start and end).
-        if (count == 1)
-            for (const IdCounterDefinition& counter : s.idCounters)
-                if (!counter.name.empty()) {
-                    (void)DisplayMessage(owner,
-                                         "ID counter '%s' needs at least 2 minor frames to count.\n\nDelete the ID "
-                                         "counter before lowering the number of minor frames to 1.",
-                                         kCaptionIllegalValueEntered, kIconInformation, counter.name);
-                    return false;
-                }
+        if (const IdCounterDefinition* counter = IdCounterShortOfFrames(count)) {
+            (void)DisplayMessage(owner,
+                                 "ID counter '%s' needs at least %d minor frames to count.\n\nDelete the ID counter "
+                                 "before lowering the number of minor frames to %d.",
+                                 kCaptionIllegalValueEntered, kIconInformation, counter->name,
+                                 TextToInt(counter->startFrame) + 1, count);
+            return false;
+        }
         // What the cut takes away is named first; a No leaves the format as it was.
         std::vector<GridCellRef> lost;
         for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp) {

@@ -1,6 +1,7 @@
 // src/pcm/pcm_class_rules.h: Class I, 1553 and word-length rules of the loaded PcmStream.
 #pragma once
 
+#include "pcm/pcm_stream.h"
 #include "platform/user_interaction.h"
 
 namespace vexa {
@@ -21,12 +22,17 @@ namespace vexa {
 void SetCommonWordLength(int length);
 /// CheckWordLength, then SetCommonWordLength with MF2 and the flags updated; false when refused.
 [[nodiscard]] bool ApplyCommonWordLength(UserInteraction* owner, int length);
-/// A count outside 1..256 is refused (message 216), and 1 while the stream has an ID counter. A
-/// smaller count cuts ID counter end frames and subframe depths to it and word/frame fragments to the
-/// frames left; the measurements that lose locations by it are named to |owner| first, and a No (or
-/// no answer) refuses the count. What they keep is counted anew, and a measurement left without
-/// locations is let go. A larger count keeps word/frame fragments of every frame in every frame (the
-/// program's own columns before 106-11 growing with it); other fragments stay. True when accepted.
+/// The first named ID counter that |count| minor frames leave fewer than two frames to count from
+/// its start frame; null when none.
+[[nodiscard]] const IdCounterDefinition* IdCounterShortOfFrames(int count);
+/// A count outside 1..256 is refused (message 216), and one that leaves an ID counter fewer than two
+/// frames to count (IdCounterShortOfFrames). A smaller count cuts ID counter end frames and subframe
+/// depths to it and word/frame fragments to the frames left; the measurements that lose locations by
+/// it are named to |owner| first, and a No (or no answer) refuses the count. What they keep is counted
+/// anew, and a measurement left without locations is let go. A larger count keeps word/frame fragments
+/// of every frame in every frame (the program's own columns growing with it) and, before 106-09, runs
+/// the ranges with an interval that reached the old last frame to the new one, as the file will read
+/// them; other fragments stay. True when accepted.
 [[nodiscard]] bool ApplyMinorFrameCount(UserInteraction* owner, int count);
 /// A count below 1 (161), outside 128..256 for 1553 (222) or above 1024 for Class I (223) is
 /// refused; a smaller count first removes the subframes and ID counters of the vanishing positions.

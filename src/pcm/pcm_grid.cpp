@@ -137,8 +137,12 @@ int GetDisplayDepth(int fwp, bool showAll)
             return stream.FwpDepth(fwp);
         return stream.minorFrameCount;
     }
-    if (type == kFwpIdCounterWord || showAll)
+    if (type == kFwpIdCounterWord)
         return IdCounterFrames(fwp);
+    // The frames of a word/frame location are the minor frames of the major frame, however short the
+    // ID counter's span: every one of them is a row of its own.
+    if (showAll)
+        return type == kFwpSubframeColumn ? stream.FwpDepth(fwp) : stream.minorFrameCount;
     return DeepestDistinctFrame(fwp);
 }
 

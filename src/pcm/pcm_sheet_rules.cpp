@@ -7,6 +7,7 @@
 
 #include "document/app_globals.h"
 #include "document/irig_edition.h"
+#include "document/messages.h"
 #include "document/tmats_attributes.h"
 #include "document/tmats_reader.h"
 #include "document/work_folder.h"
@@ -138,6 +139,26 @@ bool ApplyTypeFormatRules(UserInteraction* owner)
     s.parity = "OD";
     s.wordTransferOrder = "M";
     (void)s.UpdateBitsPerMinorFrame();
+    return true;
+}
+
+bool ChangeTypeFormat(UserInteraction* owner, const std::string& typeFormat)
+{
+    PcmStream& s = ThePcmStream();
+    if (IsBusTypeFormat(typeFormat) && s.minorFrameCount != 1) {
+        if (const IdCounterDefinition* counter = IdCounterShortOfFrames(1)) {
+            (void)DisplayMessage(owner,
+                                 "ID counter '%s' needs at least %d minor frames to count, and a 1553 bus format has "
+                                 "one.\n\nDelete the ID counter before choosing the 1553 bus type.",
+                                 kCaptionIllegalValueEntered, kIconInformation, counter->name,
+                                 TextToInt(counter->startFrame) + 1);
+            return false;
+        }
+        if (!ApplyMinorFrameCount(owner, 1))
+            return false;
+    }
+    s.typeFormat = typeFormat;
+    (void)ApplyTypeFormatRules(owner);
     return true;
 }
 

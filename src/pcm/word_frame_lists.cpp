@@ -166,8 +166,9 @@ void RefuseFragment(WdfrRead& r)
     SetFlag(r.problems);
 }
 
-// WP .. EFP of fragment (i, f); false (logged) when a start is missing.
-[[nodiscard]] bool ReadRanges(WdfrRead& r, int i, int f, WordFrameFragment& ranges)
+// WP .. EFP of fragment (i, f); false (logged) when a start is missing. |endStated| tells whether the
+// file gave the end frame.
+[[nodiscard]] bool ReadRanges(WdfrRead& r, int i, int f, WordFrameFragment& ranges, bool& endStated)
 {
     const PcmStream& stream = ThePcmStream();
     const std::string wordCode = FormatText("WP-%d-%d-%d-%d", r.n, r.m, i, f);
@@ -192,8 +193,9 @@ void RefuseFragment(WdfrRead& r)
     if (HasEndPositions(Globals().documentEdition) &&
         FindMeasurementInt(r.owner, r.file, r.prefix, FormatText("EWP-%d-%d-%d-%d", r.n, r.m, i, f), end))
         ranges.endWord = end;
-    if (HasEndPositions(Globals().documentEdition) &&
-        FindMeasurementInt(r.owner, r.file, r.prefix, FormatText("EFP-%d-%d-%d-%d", r.n, r.m, i, f), end))
+    endStated = HasEndPositions(Globals().documentEdition) &&
+                FindMeasurementInt(r.owner, r.file, r.prefix, FormatText("EFP-%d-%d-%d-%d", r.n, r.m, i, f), end);
+    if (endStated)
         ranges.endFrame = end;
     return true;
 }
@@ -202,12 +204,20 @@ void RefuseFragment(WdfrRead& r)
 [[nodiscard]] bool ReadFragment(WdfrRead& r, int i, int f, int fragmentCount, int wordLength, int stored)
 {
     WordFrameFragment ranges;
-    if (!ReadRanges(r, i, f, ranges))
+    bool endStated = false;
+    if (!ReadRanges(r, i, f, ranges, endStated))
         return false;
     if (!ValidateWordFrameLocation(r.owner, r.log, r.record.name, ranges)) {
         RefuseFragment(r);
         return false;
     }
+    // Frame 1 alone on a plain word is stored as every frame (SetWordFrameFragment): right for a file
+    // that gives no end frame, but a file that states the end means frame 1 alone, as the parser kit
+    // reads it. Its words become columns first, as placing it would make them anyway; this way the
+    // reading does not depend on whether a measurement read earlier made them so. Without a column to
+    // be had, the every-frame reading stays.
+    if (endStated && ranges.startFrame == 1 && ranges.frameInterval == 0 && ranges.endFrame == 1)
+        (void)MakePartialRangeColumns(r.owner, r.record.name, ranges);
     (void)FindMeasurementText(r.owner, r.file, r.prefix, FormatText("WFM-%d-%d-%d-%d", r.n, r.m, i, f),
                               kMaxMaskLength, ranges.bitMask);
     (void)FindMeasurementText(r.owner, r.file, r.prefix, FormatText("WFT-%d-%d-%d-%d", r.n, r.m, i, f), 1,
@@ -236,12 +246,9 @@ void CheckWordLength(WdfrRead& r, WordFrameLocation& location)
 // Step 7: every word of a partial frame range must be a subframe column.
 [[nodiscard]] bool PartialRangesHaveColumns(WdfrRead& r, const WordFrameLocation& location)
 {
-    for (const WordFrameFragment& fragment : location.fragments) {
-        if (!IsPartialFrameRange(fragment.startFrame, fragment.frameInterval, fragment.endFrame))
-            continue;
-        if (!ForEachWord(fragment, [&](int fwp) { return MakeSubframeColumn(r.owner, fwp, r.record.name); }))
+    for (const WordFrameFragment& fragment : location.fragments)
+        if (!MakePartialRangeColumns(r.owner, r.record.name, fragment))
             return false;
-    }
     return true;
 }
 
@@ -434,6 +441,13 @@ bool IsPartialFrameRange(int startFrame, int frameInterval, int endFrame)
     if (startFrame > 1 || frameInterval > 1)
         return true;
     return HasEndPositions(Globals().documentEdition) && (endFrame < frames || (frameInterval == 0 && frames > 1));
+}
+
+bool MakePartialRangeColumns(UserInteraction* owner, const std::string& name, const WordFrameFragment& fragment)
+{
+    if (!IsPartialFrameRange(fragment.startFrame, fragment.frameInterval, fragment.endFrame))
+        return true;
+    return ForEachWord(fragment, [&](int fwp) { return MakeSubframeColumn(owner, fwp, name); });
 }
 
 int GetWordFrameCellKind(int fwp, int startFrame, int frameInterval, int endFrame)

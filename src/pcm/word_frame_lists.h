@@ -57,6 +57,10 @@ void NormalizeFragmentPositions(UserInteraction* owner, const char* log, const s
 
 /// True when the frame range does not cover every minor frame of the stream.
 [[nodiscard]] bool IsPartialFrameRange(int startFrame, int frameInterval, int endFrame);
+/// When the fragment's frames are partial, every word of its range must be a subframe column or be
+/// made one, as deep as the major frame (as the reader makes them); false at the first that is not.
+[[nodiscard]] bool MakePartialRangeColumns(UserInteraction* owner, const std::string& name,
+                                           const WordFrameFragment& fragment);
 
 /// Placement kind for a fragment at |fwp|: 0 for a data or ID counter word covered in every minor
 /// frame, 2 for a subframe column, -1 otherwise.

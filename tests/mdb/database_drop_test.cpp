@@ -5,6 +5,7 @@
 
 #include "conversion/conversion_store.h"
 #include "mdb/measurement_db.h"
+#include "pcm/id_counters.h"
 #include "pcm/measurement_location.h"
 #include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_test_fixture.h"
@@ -149,6 +150,28 @@ TEST_F(DatabaseDropTest, WordFrameOptionDefinesExactlyTheCell)
               (std::vector<int>{4, 0, 4, 1, 0, 1, 1}));
     EXPECT_EQ(fragment.bitMask, "111111111111");
     EXPECT_EQ(fragment.transferOrder, "D");
+}
+
+// A column the program made for a word/frame range has no subframe definition in the file: a drop there
+// is placed by word and frame too, in that frame alone.
+TEST_F(DatabaseDropTest, TheProgramsOwnColumnTakesAWordFrameLocation)
+{
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 1));
+    ASSERT_TRUE(SelectIdCounter(nullptr, 5, "RANGE", -1, 4, 1, 0));
+    ASSERT_TRUE(IsSubframeInUse(5));
+    ASSERT_FALSE(ThePcmStream().createWdfrEntries);
+    ASSERT_TRUE(Drop(nullptr, "TEMP1", 5, 3));
+    const MeasurementLocation* placed = FindLocationInCell(5, 3, "TEMP1");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->locationType, "WDFR");
+    const WordFrameDefinition* definition = GetWordFrameDefinition(placed->wordFrameIndex);
+    ASSERT_NE(definition, nullptr);
+    const WordFrameFragment& fragment = definition->locations.at(0).fragments.at(0);
+    EXPECT_EQ((std::vector<int>{fragment.startWord, fragment.endWord, fragment.startFrame, fragment.frameInterval,
+                                fragment.endFrame}),
+              (std::vector<int>{5, 5, 3, 0, 3}));
+    EXPECT_EQ(CellNames(5, 3), std::vector<std::string>{"TEMP1"});
+    EXPECT_TRUE(CellNames(5, 2).empty());
 }
 
 }  // namespace

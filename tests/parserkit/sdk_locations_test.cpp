@@ -158,6 +158,28 @@ TEST_F(ParserKitTest, EachLocationTypeIsPlacedInItsCells)
     }
 }
 
+// A subframe position beyond the subframe is refused with the numbers it has: a supercommutated subframe
+// counts its locations across its columns, so its depth is not the limit.
+TEST_F(ParserKitTest, AnSfPositionBeyondItsSubframeIsRefusedWithTheSubframesNumbers)
+{
+    const std::pair<std::string, const char*> kCases[] = {
+        {Format(12, 16) + "D-1\\LT-1-1:SF;D-1\\SF1-1-1:SUB;D-1\\SF2-1-1:5;",
+         "Illegal subframe frame number (D-1\\SF2-1-1:5)\ndefinition found in TMATS file. This value must be a number "
+         "between\n1 and 4. Subframe 'SUB' has a depth of 4.\n"},
+        {SupercomFormat() + "D-1\\SF2-1-1:5;",
+         "Illegal subframe frame number (D-1\\SF2-1-1:5)\ndefinition found in TMATS file. This value must be a number "
+         "between\n1 and 4. Subframe 'SUP' has a depth of 2 and 4 locations.\n"},
+    };
+    for (const auto& [text, message] : kCases) {
+        SCOPED_TRACE(message);
+        TranslatorSdk kit;
+        ASSERT_TRUE(Parse(kit, text));
+        ASSERT_TRUE(kit.ParseTmatsPcmFormatInfo(1, nullptr));
+        EXPECT_EQ(kit.InitMeasurements("L", nullptr, nullptr, nullptr), 0);
+        EXPECT_NE(LogText().find(message), std::string::npos) << LogText();
+    }
+}
+
 TEST_F(ParserKitTest, WordFrameFragmentOutsideEveryFrameGetsItsOwnSubframe)
 {
     TranslatorSdk kit;

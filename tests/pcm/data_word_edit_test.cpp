@@ -1,19 +1,24 @@
 // tests/pcm/data_word_edit_test.cpp: measurements read from the grid into an edit, written back for every
 // location type (and read back through the D group reader to the same cells), renamed and deleted.
 #include <functional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/document_road.h"
 #include "conversion/conversion_store.h"
+#include "pcm/cell_creation.h"
 #include "pcm/data_word_edit.h"
 #include "pcm/id_counters.h"
 #include "pcm/pcm_p_group.h"
 #include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_d_writer.h"
+#include "pcm/pcm_frame_cells.h"
 #include "pcm/pcm_grid_fixture.h"
+#include "pcm/pcm_stream_load.h"
 #include "pcm/word_frame_lists.h"
 #include "platform/text_format.h"
 #include "support/fake_user_interaction.h"
@@ -251,6 +256,9 @@ TEST_F(DataWordEditTest, ANewSubframeColumnMeasurementStartsWithTheSubframesKind
     EXPECT_EQ(ReadDataWord(1, 1, nullptr).locationType, "MF");
     EXPECT_EQ(ReadDataWord(10, 1, nullptr).locationType, "SF");
     EXPECT_EQ(ReadDataWord(12, 4, nullptr).locationType, "SFSC");
+    // A column the program made for a word/frame range: no subframe definition of the file names it.
+    ASSERT_TRUE(SelectIdCounter(nullptr, 18, "RANGE", -1, 8, 1, 0));
+    EXPECT_EQ(ReadDataWord(18, 2, nullptr).locationType, "WDFR");
 }
 
 TEST_F(DataWordEditTest, RenameMovesEveryLocationTheRegistryAndTheConversion)
@@ -550,6 +558,114 @@ TEST_F(DataWordEditTest, MoveOffersDataWordsAndPlainSubframeRowsAndPlacesTheMeas
     EXPECT_EQ(Positions("RPM"), std::vector<std::string>{"10/4"});
     ASSERT_TRUE(MoveDataWord(&ui, EditOf("RPM"), {"", 18, 1}));
     EXPECT_EQ(Cells("RPM"), std::vector<std::string>{"18/1 RPM MF DE D D mask=FW def= n=0 i=0 frag=0  wl=0 "});
+}
+
+}  // namespace
+}  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+// A word/frame location of some frames typed into the data word editor for a new or an existing
+// measurement, committed, saved and reopened: the grid showed, before the save, what the reopened editor
+// and the parser kit read. An ID counter the edit needs is offered only at words that hold nothing, and
+// no measurement goes.
+TEST_F(DataWordEditTest, ALocationOfSomeFramesReopensAsTheGridShowedIt)
+{
+    const std::string everyFrame11 = PcmFileHead("11") + PcmFormatText(6, 4, 0) + PcmMeasurementsHead(3) +
+                                     WordFrameMeasurement(1, "AAA", 1, 1, 1, 4) +
+                                     WordFrameMeasurement(2, "BBB", 2, 1, 1, 4) +
+                                     WordFrameMeasurement(3, "CCC", 3, 1, 1, 4);
+    const std::string allTypes09 =
+        PcmFileHead("09") + AsTmatsText(ReadFileBytes(FixturePath("pcm/d_writer/all_types_2009.p").string())) +
+        AsTmatsText(ReadFileBytes(FixturePath("pcm/d_writer/all_types_2009.d").string()));
+    const std::string shortCounter11 = PcmFileHead("11") + PcmFormatText(8, 8, 4) + PcmMeasurementsHead(1) +
+                                       WordFrameMeasurement(1, "ALL", 2, 1, 1, 8);
+    struct Case {
+        const char* title;
+        const std::string& file;
+        const char* name;  // the measurement edited, or a new one at |fwp|
+        int fwp;
+        WordFrameFragment fragment;
+        std::vector<int> offered;  // the words offered for a new ID counter; empty: none asked for
+        std::set<std::pair<int, int>> shown;
+    };
+    const Case cases[] = {
+        {"106-11, AAA made frames 1 and 3: the ID counter is offered at free words only", everyFrame11, "AAA", 1,
+         {1, 0, 1, 1, 2, 3, "FW", "D", 1}, {4, 5}, {{1, 1}, {1, 3}}},
+        {"106-09 with subframes, new at a plain word, frames 3 and 6", allTypes09, "NEWP", 19,
+         {19, 0, 19, 3, 3, 6, "FW", "D", 1}, {}, {{19, 3}, {19, 6}}},
+        {"106-09 with subframes, new at a plain word, frame 1 alone", allTypes09, "FIRST", 19,
+         {19, 0, 19, 1, 0, 1, "FW", "D", 1}, {}, {{19, 1}}},
+        {"106-11, ID counter of 4 frames in 8, new in frame 6", shortCounter11, "SIX", 5,
+         {5, 0, 5, 6, 0, 6, "FW", "D", 1}, {}, {{5, 6}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string source = settings_.File("source.tma");
+        WriteFileBytes(source, c.file);
+        FakeUserInteraction ui;
+        ui.AllowAnyMessage(Answer::Yes);
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        SetWdfrCreationFromSetting();
+        std::vector<int> offered;
+        SetIdCounterPositionChooser([&offered](UserInteraction*, const std::vector<int>& candidates) {
+            offered = candidates;
+            return candidates.empty() ? 0 : candidates.front();
+        });
+        const FrameCells before = EditorFrameCells();
+        const bool existing = before.count(c.name) != 0;
+        DataWordEdit edit = existing ? EditOf(c.name) : ReadDataWord(c.fwp, 1, nullptr);
+        edit.name = c.name;
+        edit.locationType = "WDFR";
+        edit.wordFrame.locations = {WordFrameLocation{0, {c.fragment}}};
+        ASSERT_TRUE(CommitDataWord(&ui, edit));
+        SetIdCounterPositionChooser({});
+        EXPECT_EQ(offered, c.offered);
+        const FrameCells shown = EditorFrameCells();
+        ASSERT_EQ(shown.count(c.name), 1u) << ShowCells(shown);
+        EXPECT_EQ(shown.at(c.name), c.shown) << ShowCells(shown);
+        FrameCells others = shown;
+        FrameCells othersBefore = before;
+        others.erase(c.name);
+        othersBefore.erase(c.name);
+        EXPECT_EQ(others, othersBefore) << "before: " << ShowCells(before) << "\nafter:  " << ShowCells(shown);
+
+        ASSERT_TRUE(CommitChanges(&ui));
+        const std::string saved = settings_.File("saved.tma");
+        ASSERT_TRUE(SaveTmatsFileAs(&ui, saved));
+        ASSERT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
+        ASSERT_TRUE(ProcessTmatsFile(&ui, saved, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        const FrameCells reread = EditorFrameCells();
+        EXPECT_EQ(reread, shown) << "shown:    " << ShowCells(shown) << "\nreopened: " << ShowCells(reread)
+                                 << "\nlog: " << Log();
+        const std::string kitLog = settings_.File("kit.log");
+        const FrameCells kit = KitFrameCells(saved, kitLog);
+        EXPECT_EQ(kit, reread) << "editor: " << ShowCells(reread) << "\nkit:    " << ShowCells(kit) << "\nkit log: "
+                               << ReadFileBytes(kitLog);
+        (void)CloseTmatsFile(nullptr, false);
+    }
+}
+
+// From 106-11 a word that holds a measurement does not become an ID counter word: its rows would be made
+// anew and the measurement would go without a word.
+TEST_F(DataWordEditTest, From2011AWordHoldingAMeasurementIsNoPlaceForANewIdCounter)
+{
+    MakeFormat(6, 4, 2011);
+    ThePcmStream().createWdfrEntries = true;
+    DataWordEdit edit = ReadDataWord(2, 1, nullptr);
+    edit.name = "BBB";
+    edit.locationType = "WDFR";
+    edit.wordFrame.locations = {WordFrameLocation{0, {{2, 0, 2, 1, 1, 4, "FW", "D", 1}}}};
+    FakeUserInteraction ui;
+    ASSERT_TRUE(CommitDataWord(&ui, edit));
+    ui.Expect("This Frame Word Position already contains measurements.");
+    EXPECT_FALSE(CanStartSubcommutatedColumn(&ui, 2));
+    EXPECT_TRUE(ui.AllExpectationsMet());
+    EXPECT_TRUE(CanStartSubcommutatedColumn(&ui, 3));
+    EXPECT_EQ(Positions("BBB"), std::vector<std::string>{"2/1"});
 }
 
 }  // namespace

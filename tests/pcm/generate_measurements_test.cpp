@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/document_road.h"
 #include "conversion/conversion_store.h"
+#include "pcm/cell_creation.h"
 #include "pcm/measurement_name_registry.h"
+#include "pcm/pcm_frame_cells.h"
 #include "pcm/pcm_grid_fixture.h"
 #include "pcm/pcm_stream_load.h"
 #include "pcm/word_frame_lists.h"
@@ -243,6 +246,78 @@ TEST_F(GenerateMeasurementsTest, ACancelKeepsWhatWasMadeAndReportsIt)
     EXPECT_EQ(NameAt(3, 1), "");
     EXPECT_NE(ui_.Messages().back().text.find("\n1 new"), std::string::npos);
     EXPECT_NE(ui_.BusyTexts().front().find("Frame Word Position #1 (16% complete)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+// A stream with subframes of its own (word/frame creation off): the free rows of a column the program
+// made for a word/frame range get word/frame locations of their frames, since no subframe definition of
+// the file names that column. Committed, saved and reopened, the grid shown, the reopened editor and the
+// parser kit hold the same cells, and the reopening logs nothing.
+TEST_F(GenerateMeasurementsTest, TheProgramsOwnColumnsGetWordFrameLocations)
+{
+    struct Case {
+        const char* title;
+        std::string file;
+        int fwp;                 // the program's column
+        std::vector<int> rows;   // its free rows
+    };
+    const std::string allTypes09 =
+        PcmFileHead("09") + AsTmatsText(ReadFileBytes(FixturePath("pcm/d_writer/all_types_2009.p").string())) +
+        AsTmatsText(ReadFileBytes(FixturePath("pcm/d_writer/all_types_2009.d").string()));
+    std::string half09 = allTypes09;
+    const std::string count = "D-1\\MN\\N-1:11;";
+    half09.replace(half09.find(count), count.size(), "D-1\\MN\\N-1:12;");
+    half09 += WordFrameMeasurement(12, "HALF", 19, 2, 2, 8);
+    const std::string odd07 = PcmFileHead("07") + PcmFormatText(6, 4, 4) + "P-1\\SF\\N-1:1;\r\nP-1\\SF1-1-1:SUB;\r\n"
+                              "P-1\\SF2-1-1:NO;\r\nP-1\\SF3-1-1:NA;\r\nP-1\\SF4-1-1-1:2;\r\nP-1\\SF6-1-1:4;\r\n" +
+                              PcmMeasurementsHead(1) + WordFrameMeasurement(1, "ODD", 4, 1, 2, -1);
+    const Case cases[] = {{"106-09, HALF in frames 2, 4, 6, 8", half09, 19, {1, 3, 5, 7}},
+                          {"106-07, ODD in frames 1 and 3", odd07, 4, {2, 4}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string source = settings_.File("source.tma");
+        WriteFileBytes(source, c.file);
+        FakeUserInteraction ui;
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        ASSERT_EQ(Log(), "");
+        SetWdfrCreationFromSetting();
+        ASSERT_FALSE(ThePcmStream().createWdfrEntries);
+        ASSERT_TRUE(IsSubframeInUse(c.fwp));
+        EXPECT_GT(GenerateMeasurementsInFreeCells(&ui, {}), 0);
+        for (const int row : c.rows) {
+            const MeasurementLocation* head = GetCellByIndex(c.fwp, row);
+            ASSERT_NE(head, nullptr);
+            EXPECT_EQ(head->name, FormatText("FWP%4.4d_FN%3.3d", c.fwp, row));
+            EXPECT_EQ(head->locationType, "WDFR");
+            const WordFrameDefinition* definition = GetWordFrameDefinition(head->wordFrameIndex);
+            ASSERT_NE(definition, nullptr);
+            const WordFrameFragment& f = definition->locations.front().fragments.front();
+            EXPECT_EQ(std::vector<int>({f.startWord, f.endWord, f.startFrame, f.frameInterval, f.endFrame}),
+                      std::vector<int>({c.fwp, c.fwp, row, 0, row}));
+        }
+        const FrameCells shown = EditorFrameCells();
+        ASSERT_TRUE(CommitChanges(&ui));
+        const std::string saved = settings_.File("saved.tma");
+        ASSERT_TRUE(SaveTmatsFileAs(&ui, saved));
+        ASSERT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
+        ASSERT_TRUE(ProcessTmatsFile(&ui, saved, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        EXPECT_EQ(Log(), "");
+        const FrameCells reread = EditorFrameCells();
+        EXPECT_EQ(reread, shown) << "shown:    " << ShowCells(shown) << "\nreopened: " << ShowCells(reread);
+        const std::string kitLog = settings_.File("kit.log");
+        const FrameCells kit = KitFrameCells(saved, kitLog);
+        EXPECT_EQ(kit, reread) << "editor: " << ShowCells(reread) << "\nkit:    " << ShowCells(kit) << "\nkit log: "
+                               << ReadFileBytes(kitLog);
+        (void)CloseTmatsFile(nullptr, false);
+        ResetMeasurementNameRegistry();
+    }
 }
 
 }  // namespace

@@ -12,29 +12,22 @@
 
 #include "app/document_road.h"
 #include "document/work_folder.h"
-#include "parserkit/translator_sdk.h"
 #include "pcm/data_word_edit.h"
+#include "pcm/generate_measurements.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_class_rules.h"
+#include "pcm/pcm_frame_cells.h"
 #include "pcm/pcm_grid_commands.h"
 #include "pcm/pcm_stream_load.h"
 #include "pcm/pcm_test_fixture.h"
-#include "platform/file_stream.h"
 #include "support/fake_user_interaction.h"
 
 namespace vexa::test {
 namespace {
 
-std::string Head(const char* edition)
-{
-    return std::string("G\\106:") + edition +
-           ";\r\nG\\DSI\\N:1;\r\nG\\DSI-1:AIRBORNE;\r\nG\\DST-1:RF;\r\nT-1\\ID:AIRBORNE;\r\nM-1\\ID:AIRBORNE;\r\n"
-           "M-1\\BB\\DLN:LINK;\r\n";
-}
-
 std::string AllTypes(const char* stem, const char* edition)
 {
-    return Head(edition) + AsTmatsText(ReadFileBytes(FixturePath(std::string("pcm/d_writer/") + stem + ".p"))) +
+    return PcmFileHead(edition) + AsTmatsText(ReadFileBytes(FixturePath(std::string("pcm/d_writer/") + stem + ".p"))) +
            AsTmatsText(ReadFileBytes(FixturePath(std::string("pcm/d_writer/") + stem + ".d")));
 }
 
@@ -79,7 +72,7 @@ std::string WordFrame11()
                "2;\r\nD-1\\WFM" + k + mask + ";\r\nD-1\\WFT" + k + "M;\r\nD-1\\WFP" + k +
                std::to_string(position) + ";\r\n";
     };
-    return Head("11") +
+    return PcmFileHead("11") +
            "P-1\\DLN:LINK;\r\nP-1\\TF:TWO;\r\nP-1\\F1:16;\r\nP-1\\MF\\N:2;\r\nP-1\\MF1:12;\r\nP-1\\MF2:192;\r\n"
            "P-1\\MF4:16;\r\nP-1\\MF5:1110101110010000;\r\nP-1\\ISF\\N:0;\r\n"
            "D-1\\DLN:LINK;\r\nD-1\\ML\\N:1;\r\nD-1\\MLN-1:LIST;\r\nD-1\\MN\\N-1:3;\r\n"
@@ -94,29 +87,58 @@ std::string WordFrame11()
            fragment(3, 1, 10, "FW", 1) + fragment(3, 2, 11, "FW", 2);
 }
 
+// 106-11, 12 words, 8 minor frames, an ID counter at word 1 that counts 4 of them: F3 in frame 3 and
+// F6 in frame 6 alone, ALL8 in every frame, ALL4 in frames 1 to 4, ODD in every other frame. A frame
+// number is a minor frame of the major frame, not a count of the ID counter.
+std::string ShortCounter11()
+{
+    return PcmFileHead("11") + PcmFormatText(12, 8, 4) + PcmMeasurementsHead(5) +
+           WordFrameMeasurement(1, "F3", 2, 3, 0, 3) + WordFrameMeasurement(2, "F6", 3, 6, 0, 6) +
+           WordFrameMeasurement(3, "ALL8", 4, 1, 1, 8) + WordFrameMeasurement(4, "ALL4", 5, 1, 1, 4) +
+           WordFrameMeasurement(5, "ODD", 7, 1, 2, 7);
+}
+
+// 106-09 with visible subframes: FIRST in frame 1 alone at word 19, read before HALF, whose frames make
+// word 19 a column of the program's own.
+std::string FirstFrameBeforeHalf09()
+{
+    return AllTypesWith("all_types_2009", "09", 2,
+                        WordFrameMeasurement(12, "FIRST", 19, 1, 0, 1) + WordFrameMeasurement(13, "HALF", 19, 2, 2, 8));
+}
+
 // 12 words, 4 frames: an embedded format at words 2 and 4 given by first word and interval, ALT at 3
 // and a word/frame range STEP over every other word (to the frame's end where the edition has no end
-// word, to word 9 where it has one).
-std::string Ranges(const char* edition)
+// word, to word 9 where it has one). With |intervals|, an ID counter at word 1 and two ranges of some
+// frames, each in a column the program makes: ODD in every other frame at word 6, LATE from frame 3 at
+// word 8 (to the end of the major frame where the edition has no end frame).
+std::string Ranges(const char* edition, bool intervals = false)
 {
     const bool ends = std::string(edition) >= "09";
-    return Head(edition) +
+    return PcmFileHead(edition) +
            "P-1\\DLN:LINK;\r\nP-1\\TF:TWO;\r\nP-1\\F1:16;\r\nP-1\\MF\\N:4;\r\nP-1\\MF1:12;\r\nP-1\\MF2:192;\r\n"
-           "P-1\\MF4:16;\r\nP-1\\MF5:1110101110010000;\r\nP-1\\ISF\\N:0;\r\n"
+           "P-1\\MF4:16;\r\nP-1\\MF5:1110101110010000;\r\n" +
+           (intervals ? "P-1\\ISF\\N:1;\r\nP-1\\ISF1-1:SFID;\r\nP-1\\ISF2-1:ID;\r\nP-1\\IDC1-1:1;\r\n"
+                        "P-1\\IDC2-1:16;\r\nP-1\\IDC3-1:1;\r\nP-1\\IDC4-1:16;\r\nP-1\\IDC6-1:1;\r\nP-1\\IDC7-1:1;\r\n"
+                        "P-1\\IDC8-1:4;\r\nP-1\\IDC9-1:4;\r\nP-1\\IDC10-1:INC;\r\nP-1\\SF\\N-1:0;\r\n"
+                      : "P-1\\ISF\\N:0;\r\n") +
            "P-1\\AEF\\N:1;\r\nP-1\\AEF\\DLN-1:EMB;\r\nP-1\\AEF1-1:2;\r\nP-1\\AEF2-1:FI;\r\nP-1\\AEF3-1-1:2;\r\n"
            "P-1\\AEF4-1:2;\r\nP-1\\AEF5-1-1:16;\r\nP-1\\AEF6-1-1:FW;\r\nP-1\\AEF5-1-2:16;\r\nP-1\\AEF6-1-2:FW;\r\n"
            "P-1\\ADM\\N:0;\r\n"
            "P-2\\DLN:EMB;\r\nP-2\\TF:ONE;\r\nP-2\\F1:8;\r\nP-2\\MF\\N:1;\r\nP-2\\MF1:4;\r\n"
-           "D-1\\DLN:LINK;\r\nD-1\\ML\\N:1;\r\nD-1\\MLN-1:LIST;\r\nD-1\\MN\\N-1:2;\r\n"
+           "D-1\\DLN:LINK;\r\nD-1\\ML\\N:1;\r\nD-1\\MLN-1:LIST;\r\nD-1\\MN\\N-1:" + (intervals ? "4" : "2") +
+           ";\r\n"
            "D-1\\MN-1-1:ALT;\r\nD-1\\LT-1-1:MF;\r\nD-1\\MF-1-1:3;\r\nD-1\\MFM-1-1:FW;\r\n"
            "D-1\\MN-1-2:STEP;\r\nD-1\\LT-1-2:WDFR;\r\nD-1\\MML\\N-1-2:1;\r\nD-1\\MNF\\N-1-2-1:1;\r\n"
            "D-1\\WP-1-2-1-1:5;\r\nD-1\\WI-1-2-1-1:2;\r\n" +
            (ends ? "D-1\\EWP-1-2-1-1:9;\r\n" : "") +
            "D-1\\FP-1-2-1-1:1;\r\nD-1\\FI-1-2-1-1:1;\r\n" + (ends ? "D-1\\EFP-1-2-1-1:4;\r\n" : "") +
-           "D-1\\WFM-1-2-1-1:FW;\r\nD-1\\WFT-1-2-1-1:M;\r\nD-1\\WFP-1-2-1-1:1;\r\n";
+           "D-1\\WFM-1-2-1-1:FW;\r\nD-1\\WFT-1-2-1-1:M;\r\nD-1\\WFP-1-2-1-1:1;\r\n" +
+           (intervals ? WordFrameMeasurement(3, "ODD", 6, 1, 2, ends ? 4 : -1) +
+                            WordFrameMeasurement(4, "LATE", 8, 3, 1, ends ? 4 : -1)
+                      : std::string());
 }
 
-using Cells = std::map<std::string, std::set<std::pair<int, int>>>;  // name -> (FWP, row)
+using Cells = FrameCells;  // name -> (FWP, row or minor frame)
 
 // Every cell of the grid by what it holds: measurements by name, asynchronous formats by link name.
 Cells Snapshot()
@@ -134,50 +156,6 @@ Cells Snapshot()
     return cells;
 }
 
-// Every cell of every minor frame by the measurements it holds, as the grid shows them.
-Cells FrameSnapshot()
-{
-    Cells cells;
-    const PcmStream& s = ThePcmStream();
-    for (int frame = 1; frame <= s.minorFrameCount; ++frame)
-        for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp)
-            for (const MeasurementLocation* r = GetCell(fwp, frame); r; r = r->next.get())
-                if (r->asyncFormat == 0 && !r->name.empty())
-                    cells[r->name].insert({fwp, frame});
-    return cells;
-}
-
-// The same for the parser kit's reading of link "LINK" of the file |path|.
-Cells KitFrameSnapshot(const std::string& path, const std::string& logPath)
-{
-    Cells cells;
-    TranslatorSdk kit;
-    FileStream log = FileStream::Open(logPath, "w");
-    PcmFormatInfo info;
-    const int stream = kit.ParseTmatsFile(nullptr, &log, path) ? kit.GetDataLinkNumber("LINK") : 0;
-    if (stream < 1 || !kit.ParseTmatsPcmFormatInfo(stream, &info))
-        return cells;
-    (void)kit.InitMeasurements("LINK", nullptr, nullptr, nullptr);
-    for (int frame = 1; frame <= kit.GetMinorFramesPerMajorFrame(); ++frame)
-        for (int word = 1; word <= kit.GetWordsPerMinorFrame(); ++word)
-            for (int k = 0; k < kit.GetCellMeasurementCount(word, frame); ++k)
-                cells[kit.GetMeasurementNameByNumber(kit.GetCellMeasurement(word, frame, k))].insert({word, frame});
-    cells.erase("");
-    return cells;
-}
-
-std::string Show(const Cells& cells)
-{
-    std::string text;
-    for (const auto& [name, places] : cells) {
-        text += name + "{";
-        for (const auto& [fwp, row] : places)
-            text += " " + std::to_string(fwp) + "/" + std::to_string(row);
-        text += " } ";
-    }
-    return text;
-}
-
 // One command as the window runs it, with the word each old word becomes (0: deleted).
 struct Command {
     std::string title;
@@ -187,6 +165,8 @@ struct Command {
     std::vector<int> deleted;                                 // words whose contents go (with ID counter columns)
     std::string keep;                                         // a measurement the user keeps (answers No)
     std::pair<std::string, std::string> renamed{};            // a measurement the command renames, and its new name
+    bool raises = false;  // the frames grow first: measurements of every frame take the new rows too
+    bool adds = false;    // the command makes new measurements in free cells
 };
 
 int Inserted(int fwp, int after, int count) { return fwp <= after ? fwp : fwp + count; }
@@ -242,7 +222,18 @@ Command FramesDoubledThen(Command then)
     then.run = [run = then.run](FakeUserInteraction& ui) {
         return ApplyMinorFrameCount(&ui, ThePcmStream().minorFrameCount * 2) && run(ui);
     };
+    then.raises = true;
     return then;
+}
+
+// "Initialize Undefined Measurements": a measurement in every free cell.
+Command Initialize()
+{
+    Command command{"initialize undefined measurements", 0,
+                    [](FakeUserInteraction& ui) { return GenerateMeasurementsInFreeCells(&ui, {}) > 0; },
+                    [](int fwp, int) { return fwp; }, {}, {}};
+    command.adds = true;
+    return command;
 }
 
 // Measurement |from| renamed |to| in the data word editor, opened on its first cell.
@@ -344,7 +335,11 @@ TEST_F(PcmGridRoundTripTest, EveryFwpCommandReopensAsTheGridShowedIt)
                                 {"ranges 106-07", Ranges("07")},
                                 {"ranges 106-09", Ranges("09")},
                                 {"supercommutated SF 106-07", SupercomSf()},
-                                {"word/frame 106-11", WordFrame11()}};
+                                {"word/frame 106-11", WordFrame11()},
+                                {"word/frame 106-11 with ID counters", AllTypes("word_frame_2011", "11")},
+                                {"ranges of some frames 106-07", Ranges("07", true)},
+                                {"ID counter of 4 frames in 8, 106-11", ShortCounter11()},
+                                {"frame 1 alone read before the column is made, 106-09", FirstFrameBeforeHalf09()}};
     const Command commands[] = {
         Insert(3, 1),      Insert(5, 1),      Insert(12, 2),      Insert(11, 2),     Insert(19, 1),
         Move(4, 4, 6),     Move(5, 6, 1),     Move(12, 12, 14),   Move(7, 8, 10),    Delete(4, 6),
@@ -353,7 +348,8 @@ TEST_F(PcmGridRoundTripTest, EveryFwpCommandReopensAsTheGridShowedIt)
         FramesDoubledThen(Insert(0, 1)),      FramesDoubledThen(Insert(4, 2)),       FramesDoubledThen(Move(2, 3, 9)),
         FramesDoubledThen(Delete(6, 6)),      FramesDoubledThen(Rename("GPS", "GPSX")),
         FramesDoubledThen(Rename("STEP", "STEPX")), FramesDoubledThen(Rename("ONE", "ONEX")),
-        FramesDoubledThen(Rename("RANGE", "RANGEX")), Rename("SFB", "SFBX")};
+        FramesDoubledThen(Rename("RANGE", "RANGEX")), FramesDoubledThen(Rename("ODD", "ODDX")),
+        Rename("SFB", "SFBX"), Initialize(),   FramesDoubledThen(Initialize())};
     for (const Fixture& fixture : fixtures) {
         const std::string source = settings_.File("source.tma");
         WriteFileBytes(source, fixture.text);
@@ -376,11 +372,19 @@ TEST_F(PcmGridRoundTripTest, EveryFwpCommandReopensAsTheGridShowedIt)
             }
             std::vector<int> removedWords;
             const Cells expected = Expected(before, command, removedWords);
+            const int frames = ThePcmStream().minorFrameCount;
             ASSERT_TRUE(command.run(ui));
             const Cells grid = Snapshot();
-            EXPECT_EQ(grid, expected) << "before: " << Show(before) << "\ngrid:     " << Show(grid)
-                                      << "\nexpected: " << Show(expected);
-            const Cells shown = FrameSnapshot();
+            // The cells the command keeps: new measurements and the new rows of a raise aside.
+            Cells kept;
+            for (const auto& [name, places] : grid)
+                for (const auto& [fwp, row] : places)
+                    if ((!command.adds || before.count(name) != 0 || name == command.renamed.second) &&
+                        (!command.raises || row <= frames))
+                        kept[name].insert({fwp, row});
+            EXPECT_EQ(kept, expected) << "before: " << ShowCells(before) << "\ngrid:     " << ShowCells(grid)
+                                      << "\nexpected: " << ShowCells(expected);
+            const Cells shown = EditorFrameCells();
 
             ASSERT_TRUE(CommitChanges(&ui));
             const std::string saved = settings_.File("saved.tma");
@@ -389,14 +393,14 @@ TEST_F(PcmGridRoundTripTest, EveryFwpCommandReopensAsTheGridShowedIt)
             ASSERT_TRUE(ProcessTmatsFile(&ui, saved, false, false));
             ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
             const Cells reloaded = Snapshot();
-            EXPECT_EQ(reloaded, grid) << "grid:     " << Show(grid) << "\nreloaded: " << Show(reloaded) << "\nlog: "
-                                      << Log();
+            EXPECT_EQ(reloaded, grid) << "grid:     " << ShowCells(grid) << "\nreloaded: " << ShowCells(reloaded)
+                                      << "\nlog: " << Log();
             // Frame by frame: what the grid showed, what the editor reads back and what the parser kit reads.
-            const Cells reread = FrameSnapshot();
-            EXPECT_EQ(reread, shown) << "shown:    " << Show(shown) << "\nreloaded: " << Show(reread);
+            const Cells reread = EditorFrameCells();
+            EXPECT_EQ(reread, shown) << "shown:    " << ShowCells(shown) << "\nreloaded: " << ShowCells(reread);
             const std::string kitLog = settings_.File("kit.log");
-            const Cells kit = KitFrameSnapshot(saved, kitLog);
-            EXPECT_EQ(kit, reread) << "editor: " << Show(reread) << "\nkit:    " << Show(kit) << "\nkit log: "
+            const Cells kit = KitFrameCells(saved, kitLog);
+            EXPECT_EQ(kit, reread) << "editor: " << ShowCells(reread) << "\nkit:    " << ShowCells(kit) << "\nkit log: "
                                    << ReadFileBytes(kitLog);
             if (loadLog.empty()) {
                 EXPECT_EQ(Log(), "");

@@ -11,6 +11,7 @@
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_d_group.h"
 #include "pcm/pcm_p_group.h"
+#include "pcm/pcm_frame_cells.h"
 #include "pcm/pcm_grid_fixture.h"
 #include "platform/file_stream.h"
 
@@ -155,6 +156,32 @@ TEST_F(PcmGridTest, From2011AColumnOfEveryFrameWordFrameMeasurementsShowsOneRow)
     }
     Globals().documentEdition = 2009;  // before 106-11 a data word shows every minor frame
     EXPECT_EQ(GetDisplayDepth(2, false), 4);
+}
+
+// From 106-11 a frame of a word/frame location is a minor frame of the major frame: with an ID counter
+// that counts 4 of the 8 frames, each column has a row for every frame, shown as one of its own.
+TEST_F(PcmGridTest, From2011EveryMinorFrameIsARowOfItsOwnWhateverTheIdCountersSpan)
+{
+    Globals().documentEdition = 2011;
+    ThePcmStream().dataLinkName = "LINK";
+    FileStream format = OpenWorkFile(kWorkFilePcmFormat, "w", 1);
+    ASSERT_TRUE(format.Write(PcmFormatText(8, 8, 4)) && format.Close());
+    FileStream group = OpenWorkFile(kWorkFilePcmMeasurement, "w", 1);
+    ASSERT_TRUE(group.Write(PcmMeasurementsHead(3) + WordFrameMeasurement(1, "F3", 2, 3, 0, 3) +
+                            WordFrameMeasurement(2, "F6", 3, 6, 0, 6) + WordFrameMeasurement(3, "ALL", 4, 1, 1, 8)) &&
+                group.Close());
+    ASSERT_GE(ReadPcmFormat(nullptr), 0);
+    ASSERT_EQ(LoadMeasurementGroup(nullptr), 0);
+    EXPECT_EQ(GetFwpDepth(2), 8);
+    EXPECT_EQ(GetDisplayDepth(1, true), 4);  // the ID counter word counts its own frames
+    GridViewOptions all;
+    all.showAll = true;
+    for (const int fwp : {2, 3, 4})
+        EXPECT_EQ(GetDisplayDepth(fwp, true), 8) << fwp;
+    ExpectCells({{2, 3, "F3", "black", "face"}, {2, 7, "", "black", "face"}, {3, 2, "", "black", "face"},
+                 {3, 6, "F6", "black", "face"}, {4, 1, "ALL", "black", "face"}, {4, 8, "ALL", "black", "face"}},
+                all);
+    EXPECT_EQ(GetDisplayDepth(3, false), 6);
 }
 
 // From 106-11 an asynchronous format sampled in some frames stays in a plain word when no ID counter

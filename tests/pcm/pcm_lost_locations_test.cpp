@@ -17,6 +17,7 @@
 #include "pcm/measurement_location.h"
 #include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_class_rules.h"
+#include "pcm/pcm_frame_cells.h"
 #include "pcm/pcm_stream_load.h"
 #include "pcm/pcm_test_fixture.h"
 #include "pcm/subframe_definition.h"
@@ -50,14 +51,19 @@ protected:
         (void)CloseTmatsFile(nullptr, false);
         PcmTest::TearDown();
     }
-    // Opens a TMATS file of fixture |stem| (a P and a D group of link "LINK") and loads the link.
-    void Open(const std::string& stem, const char* revision)
+    // Opens a TMATS file of fixture |stem| (a P and a D group of link "LINK"), with the command |from|
+    // written as |to| when given, and loads the link.
+    void Open(const std::string& stem, const char* revision, const std::string& from = {}, const std::string& to = {})
     {
-        const std::string input =
+        std::string input =
             "G\\106:" + std::string(revision) + ";\r\nG\\DSI\\N:1;\r\nG\\DSI-1:AIRBORNE;\r\nG\\DST-1:RF;\r\n"
             "T-1\\ID:AIRBORNE;\r\nM-1\\ID:AIRBORNE;\r\nM-1\\BB\\DLN:LINK;\r\n" +
             AsTmatsText(ReadFileBytes(FixturePath("pcm/d_writer/" + stem + ".p"))) +
             AsTmatsText(ReadFileBytes(FixturePath("pcm/d_writer/" + stem + ".d")));
+        if (!from.empty()) {
+            ASSERT_NE(input.find(from), std::string::npos) << from;
+            input.replace(input.find(from), from.size(), to);
+        }
         const std::string source = settings_.File(stem + ".tma");
         WriteFileBytes(source, input);
         FakeUserInteraction ui;
@@ -113,6 +119,7 @@ TEST_F(LostLocationsTest, ChangingTheNumberOfMinorFrames)
         Answer answer;
         int frames;            // after the edit
         std::vector<std::string> gone;
+        bool fromFrame2 = false;  // the fixture's ID counter counts from frame 2 (IDC7 2, IDC8 7)
     };
     const char* const kTwo = "Lowering the number of minor frames to 2 takes locations away from these measurements:"
                              "\n\n    FUEL\n    TORQ\n\n";
@@ -127,12 +134,21 @@ TEST_F(LostLocationsTest, ChangingTheNumberOfMinorFrames)
         // An ID counter cannot count one frame: the count is refused, the format stays.
         {"word_frame_2011", "11", 1, "ID counter 'SFID' needs at least 2 minor frames to count.", Answer::No, 8, {}},
         {"all_types_2007", "07", 1, "ID counter 'SFID' needs at least 2 minor frames to count.", Answer::No, 8, {}},
+        // Counting from frame 2 it needs 3 frames.
+        {"all_types_2007", "07", 2,
+         "ID counter 'SFID' needs at least 3 minor frames to count.\n\nDelete the ID counter before lowering the "
+         "number of minor frames to 2.",
+         Answer::No, 8, {}, true},
+        {"all_types_2007", "07", 4, nullptr, Answer::Yes, 4, {}, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.stem << " to " << c.count << (c.answer == Answer::No ? " No" : ""));
         TearDown();
         SetUp();
-        Open(c.stem, c.revision);
+        if (c.fromFrame2)
+            Open(c.stem, c.revision, "P-1\\IDC7-1:1;\r\nP-1\\IDC8-1:8;", "P-1\\IDC7-1:2;\r\nP-1\\IDC8-1:7;");
+        else
+            Open(c.stem, c.revision);
         const GridCells loaded = ShownCells();
         for (const std::string& name : c.gone)
             ASSERT_NE(MeasurementNameLinkNumber(name), 0) << name;
@@ -172,6 +188,94 @@ TEST_F(LostLocationsTest, TheQuestionNamesTenMeasurementsAndCountsTheRest)
     EXPECT_NE(text.find("    M10\n    and 2 more\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("M11"), std::string::npos) << text;
     EXPECT_TRUE(ConfirmLostLocations(nullptr, "Cutting", {}));  // nothing lost: nothing asked
+}
+
+}  // namespace
+}  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+std::set<std::pair<int, int>> FramesOf(int fwp, std::vector<int> frames)
+{
+    std::set<std::pair<int, int>> cells;
+    for (const int frame : frames)
+        cells.insert({fwp, frame});
+    return cells;
+}
+
+std::vector<int> Frames(int first, int step, int last)
+{
+    std::vector<int> frames;
+    for (int frame = first; frame <= last; frame += step)
+        frames.push_back(frame);
+    return frames;
+}
+
+// The number of minor frames raised on the attributes sheet: a measurement of every frame takes the new
+// frames; one whose range has no end of its own in the file (before 106-09) runs on as the file will
+// read it; any other keeps its frames. Whatever the span of the ID counter, a frame is a minor frame of
+// the major frame. The grid shows it so before the save, and the reopened editor and the parser kit
+// read it so.
+TEST_F(LostLocationsTest, RaisingTheNumberOfMinorFramesShowsWhatTheFileWillHold)
+{
+    struct Case {
+        const char* title;
+        std::string file;
+        int count;
+        FrameCells expected;  // of the measurements named
+    };
+    const std::string shortCounter = PcmFileHead("11") + PcmFormatText(8, 8, 4) + PcmMeasurementsHead(4) +
+                                     WordFrameMeasurement(1, "F6", 2, 6, 0, 6) +
+                                     WordFrameMeasurement(2, "ALL8", 3, 1, 1, 8) +
+                                     WordFrameMeasurement(3, "ALL4", 4, 1, 1, 4) +
+                                     WordFrameMeasurement(4, "ODD", 5, 1, 2, 7);
+    const std::string wordFrame11 = PcmFileHead("11") +
+                                    AsTmatsText(ReadFileBytes(FixturePath("pcm/d_writer/word_frame_2011.p"))) +
+                                    AsTmatsText(ReadFileBytes(FixturePath("pcm/d_writer/word_frame_2011.d")));
+    const std::string ranges07 = PcmFileHead("07") + PcmFormatText(8, 8, 8) + PcmMeasurementsHead(4) +
+                                 WordFrameMeasurement(1, "ODD", 2, 1, 2, -1) +
+                                 WordFrameMeasurement(2, "LATE", 3, 3, 1, -1) +
+                                 WordFrameMeasurement(3, "EVEN", 4, 2, 2, -1) +
+                                 WordFrameMeasurement(4, "EVERY", 5, 1, 1, -1);
+    const Case cases[] = {
+        {"106-11, ID counter of 4 frames in 8, to 16", shortCounter, 16,
+         {{"F6", FramesOf(2, {6})},
+          {"ALL8", FramesOf(3, Frames(1, 1, 16))},
+          {"ALL4", FramesOf(4, Frames(1, 1, 4))},
+          {"ODD", FramesOf(5, Frames(1, 2, 7))}}},
+        {"106-11, ID counters of every frame, to 16", wordFrame11, 16, {{"GPS", FramesOf(5, Frames(1, 1, 16))}}},
+        {"106-07, ranges without end frames, to 16", ranges07, 16,
+         {{"ODD", FramesOf(2, Frames(1, 2, 15))},
+          {"LATE", FramesOf(3, Frames(3, 1, 16))},
+          {"EVEN", FramesOf(4, Frames(2, 2, 16))},
+          {"EVERY", FramesOf(5, Frames(1, 1, 16))}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TearDown();
+        SetUp();
+        const std::string source = settings_.File("source.tma");
+        WriteFileBytes(source, c.file);
+        FakeUserInteraction ui;
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        ASSERT_EQ(Log(), "");
+        ASSERT_TRUE(ApplyMinorFrameCount(&ui, c.count));
+        const FrameCells shown = EditorFrameCells();
+        for (const auto& [name, cells] : c.expected) {
+            ASSERT_EQ(shown.count(name), 1u) << name;
+            EXPECT_EQ(shown.at(name), cells) << name << ": " << ShowCells(shown);
+        }
+        const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
+        EXPECT_EQ(CommitSaveAndReload(), "");
+        const FrameCells reread = EditorFrameCells();
+        EXPECT_EQ(reread, shown) << "shown:    " << ShowCells(shown) << "\nreopened: " << ShowCells(reread);
+        const std::string kitLog = settings_.File("kit.log");
+        const FrameCells kit = KitFrameCells(saved, kitLog);
+        EXPECT_EQ(kit, reread) << "editor: " << ShowCells(reread) << "\nkit:    " << ShowCells(kit) << "\nkit log: "
+                               << ReadFileBytes(kitLog);
+    }
 }
 
 }  // namespace

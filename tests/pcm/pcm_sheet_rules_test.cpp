@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "document/app_globals.h"
+#include "pcm/id_counters.h"
 #include "pcm/pcm_class_rules.h"
 #include "pcm/pcm_p_group.h"
 #include "pcm/pcm_sheet_rules.h"
 #include "pcm/pcm_test_fixture.h"
+#include "support/fake_user_interaction.h"
 
 namespace vexa::test {
 namespace {
@@ -73,6 +75,30 @@ TEST_F(PcmSheetRulesTest, BusTypeFormatSetsItsFixedAttributes)
     EXPECT_EQ(s.syncType, "FPT");
     s.typeFormat = "TWO";
     EXPECT_FALSE(ApplyTypeFormatRules(nullptr));
+    EXPECT_FALSE(s.is1553);
+}
+
+// A 1553 format has one minor frame: over an ID counter the type is refused and the stream stays as it
+// was; without one the frames follow the type.
+TEST_F(PcmSheetRulesTest, BusTypeFormatNeedsOneMinorFrameForItsCounter)
+{
+    MakeFormat(6, 4, 2009);
+    PcmStream& s = ThePcmStream();
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 1));
+    FakeUserInteraction ui;
+    ui.Expect("ID counter 'SFID' needs at least 2 minor frames to count, and a 1553 bus format has one.");
+    EXPECT_FALSE(ChangeTypeFormat(&ui, "1553"));
+    EXPECT_TRUE(ui.AllExpectationsMet());
+    EXPECT_EQ(s.typeFormat, "TWO");
+    EXPECT_FALSE(s.is1553);
+    EXPECT_EQ(s.minorFrameCount, 4);
+    EXPECT_EQ(s.commonWordLength, 16);
+    EXPECT_TRUE(DeleteIdCounter(nullptr, 1));
+    EXPECT_TRUE(ChangeTypeFormat(&ui, "1553"));
+    EXPECT_EQ(s.typeFormat, "1553");
+    EXPECT_TRUE(s.is1553);
+    EXPECT_EQ(s.minorFrameCount, 1);
+    EXPECT_TRUE(ChangeTypeFormat(&ui, "TWO"));
     EXPECT_FALSE(s.is1553);
 }
 

@@ -436,9 +436,14 @@ void InitLinkAttributesPage()
 
 void ApplyTypeFormat()
 {
-    const std::string entry = ComboEntry(Control<QComboBox>(kPageStream, 341));
+    auto* combo = Control<QComboBox>(kPageStream, 341);
+    const std::string entry = ComboEntry(combo);
+    // A type the stream cannot take (1553 over an ID counter) leaves the choice as it was.
+    if (!ChangeTypeFormat(Ui(), Kept(entry, 4))) {
+        SelectPrefix(combo, ThePcmStream().typeFormat);
+        return;
+    }
     WriteIni("PTF", CutText(entry, 4));
-    ThePcmStream().typeFormat = Kept(entry, 4);
     InitLinkAttributesPage();
 }
 

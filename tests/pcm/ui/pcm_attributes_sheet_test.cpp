@@ -27,6 +27,7 @@
 #include "document/tmats_save.h"
 #include "document/work_folder.h"
 #include "pcm/cell_creation.h"
+#include "pcm/id_counters.h"
 #include "pcm/pcm_p_group.h"
 #include "pcm/ui/data_word_dialog.h"
 #include "pcm/ui/pcm_attributes_sheet.h"
@@ -126,6 +127,39 @@ TEST_F(PcmSheetTest, SwitchingToBusSetsItsAttributes)
                             "P-1\\MFF\\MFN-2:9;"},
                            {"P-1\\TF:1553;", "P-1\\F1:24;", "P-1\\F3:OD;", "P-1\\MF\\N:1;", "P-1\\MF2:192;",
                             "P-1\\MF4:24;", "P-1\\MF5:111110101111001100100000;", "P-1\\MFF\\N:0;"});
+}
+
+// A 1553 format has one minor frame, which leaves an ID counter nothing to count: choosing "1553 Bus" on
+// a stream with an ID counter says so, and the type, the frames and the counter stay as they were.
+TEST_F(PcmSheetTest, BusTypeOverAnIdCounterIsRefusedAndTheTypeStays)
+{
+    LoadFixture("class_one_2009", 2009);
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 1));
+    ui_.Expect("ID counter 'SFID' needs at least 2 minor frames to count, and a 1553 bus format has one.");
+    std::string typeShown;
+    std::string framesShown;
+    bool framesEnabled = false;
+    const int result = RunSheet([&](QDialog* sheet) {
+        ClickTab(sheet, 2);
+        auto* type = Control<QComboBox>(sheet, 341);
+        const int bus = type->findText("1553 Bus");
+        type->setCurrentIndex(bus);
+        emit type->activated(bus);
+        typeShown = ControlText(PropertySheetPage(2), 341);
+        framesShown = ControlText(PropertySheetPage(2), 346);
+        framesEnabled = PageControl(2, 346)->isEnabled();
+        ClickText(sheet, "OK");
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+    EXPECT_EQ(typeShown, "ONE - Class I");
+    EXPECT_EQ(framesShown, "4");
+    EXPECT_TRUE(framesEnabled);
+    ThePcmStream().changed = true;
+    ASSERT_TRUE(CommitChanges(&ui_));
+    const auto committed = CommandLines(Bytes(kSheetPFile));
+    for (const char* line : {"P-1\\TF:ONE;", "P-1\\MF\\N:4;", "P-1\\ISF\\N:1;", "P-1\\IDC9-1:4;"})
+        EXPECT_EQ(committed.count(line), 1u) << line;
 }
 
 // The filter rows follow the frame count; clicks toggle a row; OK writes the filtered frames.

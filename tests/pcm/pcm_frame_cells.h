@@ -1,0 +1,107 @@
+// tests/pcm/pcm_frame_cells.h: what each minor frame of a PCM format holds, as the grid shows it and as
+// the parser kit reads a saved file, and the small TMATS texts the round-trip tests build.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "parserkit/translator_sdk.h"
+#include "pcm/measurement_location.h"
+#include "pcm/pcm_stream.h"
+#include "platform/file_stream.h"
+
+namespace vexa::test {
+
+/// Measurement name -> every (FWP, minor frame) holding it.
+using FrameCells = std::map<std::string, std::set<std::pair<int, int>>>;
+
+/// Every cell of every minor frame by the measurements it holds, as the grid shows them.
+inline FrameCells EditorFrameCells()
+{
+    FrameCells cells;
+    const PcmStream& s = ThePcmStream();
+    for (int frame = 1; frame <= s.minorFrameCount; ++frame)
+        for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp)
+            for (const MeasurementLocation* r = GetCell(fwp, frame); r; r = r->next.get())
+                if (r->asyncFormat == 0 && !r->name.empty())
+                    cells[r->name].insert({fwp, frame});
+    return cells;
+}
+
+/// The same for the parser kit's reading of data link |link| of the file |path| (its log to |logPath|).
+inline FrameCells KitFrameCells(const std::string& path, const std::string& logPath, const std::string& link = "LINK")
+{
+    FrameCells cells;
+    TranslatorSdk kit;
+    FileStream log = FileStream::Open(logPath, "w");
+    PcmFormatInfo info;
+    const int stream = kit.ParseTmatsFile(nullptr, &log, path) ? kit.GetDataLinkNumber(link) : 0;
+    if (stream < 1 || !kit.ParseTmatsPcmFormatInfo(stream, &info))
+        return cells;
+    (void)kit.InitMeasurements(link, nullptr, nullptr, nullptr);
+    for (int frame = 1; frame <= kit.GetMinorFramesPerMajorFrame(); ++frame)
+        for (int word = 1; word <= kit.GetWordsPerMinorFrame(); ++word)
+            for (int k = 0; k < kit.GetCellMeasurementCount(word, frame); ++k)
+                cells[kit.GetMeasurementNameByNumber(kit.GetCellMeasurement(word, frame, k))].insert({word, frame});
+    cells.erase("");
+    return cells;
+}
+
+/// "NAME{ fwp/frame ... } ..." for a failure message.
+inline std::string ShowCells(const FrameCells& cells)
+{
+    std::string text;
+    for (const auto& [name, places] : cells) {
+        text += name + "{";
+        for (const auto& [fwp, frame] : places)
+            text += " " + std::to_string(fwp) + "/" + std::to_string(frame);
+        text += " } ";
+    }
+    return text;
+}
+
+/// The G, T and M groups of a one-link TMATS file of |edition| ("07", "11", ...), link "LINK".
+inline std::string PcmFileHead(const char* edition)
+{
+    return std::string("G\\106:") + edition +
+           ";\r\nG\\DSI\\N:1;\r\nG\\DSI-1:AIRBORNE;\r\nG\\DST-1:RF;\r\nT-1\\ID:AIRBORNE;\r\nM-1\\ID:AIRBORNE;\r\n"
+           "M-1\\BB\\DLN:LINK;\r\n";
+}
+
+/// A P group of link "LINK": |words| words of 16 bits, |frames| minor frames, and with |counterEnd|
+/// above 0 an ID counter "SFID" at word 1 counting frames 1 to |counterEnd|.
+inline std::string PcmFormatText(int words, int frames, int counterEnd)
+{
+    std::string text = "P-1\\DLN:LINK;\r\nP-1\\TF:TWO;\r\nP-1\\F1:16;\r\nP-1\\MF\\N:" + std::to_string(frames) +
+                       ";\r\nP-1\\MF1:" + std::to_string(words) + ";\r\nP-1\\MF2:" + std::to_string(words * 16) +
+                       ";\r\nP-1\\MF4:16;\r\nP-1\\MF5:1110101110010000;\r\n";
+    if (counterEnd <= 0)
+        return text + "P-1\\ISF\\N:0;\r\n";
+    return text + "P-1\\ISF\\N:1;\r\nP-1\\ISF1-1:SFID;\r\nP-1\\ISF2-1:ID;\r\nP-1\\IDC1-1:1;\r\nP-1\\IDC2-1:16;\r\n"
+                  "P-1\\IDC3-1:1;\r\nP-1\\IDC4-1:16;\r\nP-1\\IDC6-1:1;\r\nP-1\\IDC7-1:1;\r\nP-1\\IDC8-1:" +
+           std::to_string(counterEnd) + ";\r\nP-1\\IDC9-1:" + std::to_string(counterEnd) + ";\r\nP-1\\IDC10-1:INC;\r\n";
+}
+
+/// The head of a D group of one list of |count| measurements.
+inline std::string PcmMeasurementsHead(int count)
+{
+    return "D-1\\DLN:LINK;\r\nD-1\\ML\\N:1;\r\nD-1\\MLN-1:LIST;\r\nD-1\\MN\\N-1:" + std::to_string(count) + ";\r\n";
+}
+
+/// Word/frame measurement |m| of the list, |name|, at |word| in frames |fp| by |fi| to |efp| (no end
+/// frame written when |efp| is below 0).
+inline std::string WordFrameMeasurement(int m, const char* name, int word, int fp, int fi, int efp)
+{
+    const std::string k = "-1-" + std::to_string(m);
+    const std::string f = k + "-1-1:";
+    std::string text = "D-1\\MN" + k + ":" + name + ";\r\nD-1\\LT" + k + ":WDFR;\r\nD-1\\MML\\N" + k +
+                       ":1;\r\nD-1\\MNF\\N" + k + "-1:1;\r\nD-1\\WP" + f + std::to_string(word) + ";\r\nD-1\\WI" + f +
+                       "0;\r\nD-1\\FP" + f + std::to_string(fp) + ";\r\nD-1\\FI" + f + std::to_string(fi) + ";\r\n";
+    if (efp >= 0)
+        text += "D-1\\EWP" + f + std::to_string(word) + ";\r\nD-1\\EFP" + f + std::to_string(efp) + ";\r\n";
+    return text + "D-1\\WFM" + f + "FW;\r\n";
+}
+
+}  // namespace vexa::test
