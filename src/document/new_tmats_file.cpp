@@ -14,6 +14,7 @@
 #include "document/tmats_date_fields.h"
 #include "document/work_folder.h"
 #include "platform/ini_file.h"
+#include "platform/text_codec.h"
 #include "platform/text_format.h"
 #include "resources/string_table.h"
 #include "toolkit/file_helpers.h"
@@ -133,7 +134,7 @@ bool WriteTemplateGeneral(FileStream& file, const std::string& sourceName, const
     const int edition = Globals().documentEdition;
     GroupWriter g{file, "G\\"};
     if (HasFileNameCommand(edition)) {
-        std::string name = PathFileName(Globals().currentFile);
+        std::string name = FileNameToCp1252(PathFileName(Globals().currentFile));
         std::replace(name.begin(), name.end(), ';', '_');
         g.Text("FN", name);
     }

@@ -24,6 +24,7 @@
 #include "document/work_folder.h"
 #include "platform/file_stream.h"
 #include "platform/ini_file.h"
+#include "platform/text_codec.h"
 #include "platform/text_format.h"
 #include "resources/string_table.h"
 #include "toolkit/file_helpers.h"
@@ -364,8 +365,8 @@ bool UpdateGeneralFileName()
     const std::string path = WorkFilePath("%s", kWorkFileGeneral);
     if (path.empty())
         return false;
-    // A value can hold neither the command's end nor a line break.
-    std::string name = PathFileName(globals.currentFile);
+    // A value is Windows-1252 text and can hold neither the command's end nor a line break.
+    std::string name = FileNameToCp1252(PathFileName(globals.currentFile));
     for (char& c : name) {
         if (c == ';' || c == '\r' || c == '\n')
             c = '_';

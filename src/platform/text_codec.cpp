@@ -31,17 +31,18 @@ static void AppendUtf8(std::string& out, char32_t code)
     }
 }
 
+static void AppendCp1252Byte(std::string& out, char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    AppendUtf8(out, byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : byte);
+}
+
 std::string Cp1252ToUtf8(std::string_view text)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 4);
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 && byte < 0xA0)
-            AppendUtf8(out, kHighControls[byte - 0x80]);
-        else
-            AppendUtf8(out, byte);
-    }
+    for (const char c : text)
+        AppendCp1252Byte(out, c);
     return out;
 }
 
@@ -132,6 +133,31 @@ std::vector<std::string> Cp1252UnmappableCharacters(std::string_view text)
         at += step.length;
     }
     return names;
+}
+
+std::string FileNameToCp1252(std::string_view path)
+{
+    return Utf8ToCp1252(path);
+}
+
+std::string ShownTextToUtf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 4);
+    for (size_t at = 0; at < text.size();) {
+        const Utf8Step step = DecodeUtf8(text, at);
+        // A file name's character; U+0080-U+009F would be invisible controls, where the two bytes read
+        // as Windows-1252 show what is there. A Windows-1252 pair that happens to be such a sequence (a
+        // capital accented letter before a symbol) is shown as one character: the text is never read back.
+        if (step.valid && step.length > 1 && step.code >= 0xA0) {
+            out.append(text.substr(at, step.length));
+            at += step.length;
+        } else {
+            AppendCp1252Byte(out, text[at]);
+            ++at;
+        }
+    }
+    return out;
 }
 
 }  // namespace vexa

@@ -21,4 +21,14 @@ namespace vexa {
 /// Empty (and no work beyond one look at each byte) for plain ASCII.
 [[nodiscard]] std::vector<std::string> Cp1252UnmappableCharacters(std::string_view text);
 
+/// A file name as the file system holds it (UTF-8 on this system) as Windows-1252 text, for a TMATS
+/// value (G\FN) or a report line: Utf8ToCp1252, so a character that Windows-1252 cannot hold, or a
+/// byte that is no UTF-8, becomes '?' there. The name that is opened is never this text.
+[[nodiscard]] std::string FileNameToCp1252(std::string_view path);
+
+/// The UTF-8 form of a text that is only shown (a message, a status text, a log line): Windows-1252
+/// text in which a file name keeps the file system's UTF-8. Each well-formed UTF-8 sequence of a
+/// character from U+00A0 up is kept as that character; every other byte is read as Windows-1252.
+[[nodiscard]] std::string ShownTextToUtf8(std::string_view text);
+
 }  // namespace vexa

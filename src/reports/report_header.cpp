@@ -6,6 +6,7 @@
 #include "pcm/pcm_stream.h"
 #include "document/work_folder.h"
 #include "platform/ini_file.h"
+#include "platform/text_codec.h"
 #include "platform/text_format.h"
 #include "reports/spreadsheet_writer.h"
 #include "toolkit/file_helpers.h"
@@ -41,8 +42,9 @@ std::string ReportSubtitle(bool withFileLine)
 {
     std::string subtitle;
     const std::string& file = Globals().currentFile;
+    // The report is Windows-1252 text; the file is named as the file system names it.
     if (withFileLine && !file.empty())
-        subtitle = "TMATS File: " + file;
+        subtitle = "TMATS File: " + FileNameToCp1252(file);
     const std::string& link = ThePcmStream().dataLinkName;
     if (!link.empty())
         subtitle += "\nData Link: " + link;
@@ -139,7 +141,7 @@ void WriteXmlReportHeader(SpreadsheetWriter& writer, const char* titleKey, const
     const std::string& file = Globals().currentFile;
     if (withFileLine && !file.empty()) {
         writer.BeginRow(plain);
-        writer.WriteMergedStringCell(-1, 1, FormatText("TMATS %s: %s", "File", file.c_str()));
+        writer.WriteMergedStringCell(-1, 1, FormatText("TMATS %s: %s", "File", FileNameToCp1252(file).c_str()));
         writer.EndRow();
     }
     const std::string& link = ThePcmStream().dataLinkName;

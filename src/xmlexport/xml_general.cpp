@@ -3,6 +3,7 @@
 #include <ctime>
 #include <unordered_set>
 
+#include "platform/text_codec.h"
 #include "platform/text_format.h"
 #include "toolkit/text_conversions.h"
 #include "xmlexport/tmats_xml_writer.h"
@@ -146,9 +147,10 @@ bool TmatsXmlWriter::WriteGGroup()
     CloseElement();
     WriteEnumElement(g.get(), kG, "SecurityClassification", "SC", kClassifications);
     WriteValueElement(g.get(), kG, "Comments", "COM");
-    // G\FN names the TMATS file itself (written on every save): no loss to report when it is this file's name.
+    // G\FN names the TMATS file itself (written on every save, in Windows-1252): no loss to report when it
+    // is this file's name.
     if (const std::string* fileName = g->Find(std::string(kG) + "FN");
-        fileName != nullptr && EqualNoCase(*fileName, kit_.ParsedFileName()))
+        fileName != nullptr && EqualNoCase(*fileName, FileNameToCp1252(kit_.ParsedFileName())))
         (void)Value(g.get(), kG, "FN");
     if (ok)
         ReportUnwritten(*g, "");

@@ -82,5 +82,40 @@ TEST(TextCodec, InvalidOrForeignUtf8BecomesQuestionMarks)
     }
 }
 
+// A shown text: Windows-1252 text from the file and the program, with file names as the file system holds them.
+TEST(TextCodec, ShownTextKeepsAFileNameAndReadsTheRestAsWindows1252)
+{
+    struct Case {
+        const char* what;
+        std::string shown;
+        std::string utf8;
+    };
+    const Case kCases[] = {
+        {"Windows-1252 text", "Pr\xFC" "fung \x93q\x94 \x80 \xA0 \xE9t\xE9", "Pr\xC3\xBC" "fung \xE2\x80\x9Cq\xE2\x80\x9D "
+                                                                       "\xE2\x82\xAC \xC2\xA0 \xC3\xA9t\xC3\xA9"},
+        {"a UTF-8 file name", "Unable to open '/home/jos\xC3\xA9/\xC3\x84rger \xE4\xB8\xAD \xF0\x9F\x98\x80.tma'",
+         "Unable to open '/home/jos\xC3\xA9/\xC3\x84rger \xE4\xB8\xAD \xF0\x9F\x98\x80.tma'"},
+        {"both in one text", "Source 'S\xFC" "d\x96Q' in '/tmp/\xC3\xA9t\xC3\xA9.tma'",
+         "Source 'S\xC3\xBC" "d\xE2\x80\x93Q' in '/tmp/\xC3\xA9t\xC3\xA9.tma'"},
+        {"a UTF-8 lead byte before no continuation", "\xC3(\xE4\xB8", "\xC3\x83(\xC3\xA4\xC2\xB8"},
+        {"U+0080-U+009F would be invisible: read as two characters", "\xC2\x80\xC2\x9F",
+         "\xC3\x82\xE2\x82\xAC\xC3\x82\xC5\xB8"},
+        {"an overlong form is no UTF-8", "\xC1\xA9", "\xC3\x81\xC2\xA9"},
+        {"unassigned bytes keep their value", "\x81\x8D", "\xC2\x81\xC2\x8D"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ShownTextToUtf8(c.shown), c.utf8);
+    }
+}
+
+// A file name in a TMATS value or a report: Windows-1252 where it can be, '?' where it cannot.
+TEST(TextCodec, AFileNameAsWindows1252Text)
+{
+    EXPECT_EQ(FileNameToCp1252("/home/jos\xC3\xA9/\xC3\x84rger.tma"), "/home/jos\xE9/\xC4rger.tma");
+    EXPECT_EQ(FileNameToCp1252("Pr\xC3\xBC" "fung \xE4\xB8\xAD.tma"), "Pr\xFC" "fung ?.tma");
+    EXPECT_EQ(FileNameToCp1252("old-\xC4rger.tma"), "old-?rger.tma");  // a name that is no UTF-8
+}
+
 }  // namespace
 }  // namespace vexa

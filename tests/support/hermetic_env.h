@@ -2,18 +2,23 @@
 #pragma once
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 namespace vexa::test {
 
 /// Made once in each test program's main: every test process gets folders of its own, removed at exit.
+/// $VEXA_TEST_ENV_NAME, when set, names the folder instead of "vexa-env" (a run whose home folder has
+/// letters outside ASCII, as a user's may).
 class HermeticEnvironment {
 public:
     HermeticEnvironment()
     {
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vexa-env-XXXXXX";
+        const char* name = std::getenv("VEXA_TEST_ENV_NAME");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/" +
+                              (name && *name && std::strchr(name, '/') == nullptr ? name : "vexa-env") + "-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr)
             std::abort();
         root_ = pattern;

@@ -862,7 +862,7 @@ bool MainWindow::OpenDroppedFiles(const QList<QUrl>& urls)
             continue;
         {
             BusyScope busy(this, 1, false);
-            (void)OpenNamedTmatsFile(&ui_, FromQt(url.toLocalFile()), Hooks());
+            (void)OpenNamedTmatsFile(&ui_, PathFromQt(url.toLocalFile()), Hooks());
         }
         ClearTmatsTree();
         AfterDocumentChange();

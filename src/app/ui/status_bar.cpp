@@ -118,7 +118,7 @@ int StatusBar::SetStatusText(int part, std::string_view text)
 {
     if (!bar_ || part < 0 || part >= static_cast<int>(parts_.size()))
         return 0;
-    parts_[static_cast<size_t>(part)]->setText(ToQt(text));
+    parts_[static_cast<size_t>(part)]->setText(ShownToQt(text));
     FitStatusParts();
     return StatusTextFits(part, text) ? 1 : 0;
 }
@@ -179,7 +179,7 @@ bool StatusBar::StatusTextFits(int part, std::string_view text) const
     if (!bar_ || part < 0 || part >= static_cast<int>(parts_.size()))
         return false;
     const QLabel* label = parts_[static_cast<size_t>(part)];
-    const int width = QFontMetrics(label->font()).horizontalAdvance(ToQt(text)) + kPartPadding;
+    const int width = QFontMetrics(label->font()).horizontalAdvance(ShownToQt(text)) + kPartPadding;
     return width <= GetStatusPartWidth(part) || text.empty();
 }
 

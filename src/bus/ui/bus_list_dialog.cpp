@@ -361,7 +361,7 @@ void BusListDialog::accept()
     if (edition_ >= 2007)
         values.busParity = FromQt(parity_->currentText());
     std::string comments;
-    for (char c : FromQt(comments_->toPlainText()))
+    for (char c : FromQt(MultiLineText(comments_)))
         comments += c == '\n' ? std::string("\r\n") : std::string(1, c);
     values.comments = comments;
     // A group text that could not be written keeps the list open: nothing may be copied back.

@@ -209,7 +209,7 @@ void CalibrationReportsDialog::OnOpenReportLayout()
         return;
     layoutFile_ = path;
     const std::size_t slash = path.find_last_of('/');
-    layoutText_->setText(ToQt(FormatText("Report Layout File: %s", path.substr(slash == std::string::npos ? 0 : slash + 1).c_str())));
+    layoutText_->setText(ShownToQt(FormatText("Report Layout File: %s", path.substr(slash == std::string::npos ? 0 : slash + 1).c_str())));
     closeLayout_->setEnabled(true);
 }
 

@@ -379,7 +379,7 @@ void ViewPlotsWindow::ShowMultiPlotTitle()
         const std::size_t slash = layoutFile_.find_last_of('/');
         title += " (" + layoutFile_.substr(slash == std::string::npos ? 0 : slash + 1) + ")";
     }
-    setWindowTitle(ToQt(title));
+    setWindowTitle(ShownToQt(title));
 }
 
 void ViewPlotsWindow::Repaint()

@@ -404,7 +404,7 @@ bool ApplyGeneralInfo(QWidget* sheet)
         info.sources.push_back(std::move(source));
     }
     info.comments = EditedLines(
-        FromQt(qobject_cast<QPlainTextEdit*>(ControlById(Page(kPageComments), kGeneralCommentsId))->toPlainText()),
+        FromQt(MultiLineText(qobject_cast<QPlainTextEdit*>(ControlById(Page(kPageComments), kGeneralCommentsId)))),
         info.comments);
     WriteGeneralInfo(group, info, g_sheet->edition);
     return SaveEditedGroup(group, g_sheet->path, ui, kGroupName);

@@ -470,7 +470,7 @@ bool ApplyMessageSheet(QWidget* sheet)
         return false;
     MessageGroup& group = g_editor->group;
     group.testItem = ControlText(PropertySheetPage(2), kMessageTestItemId);
-    std::string comment = FromQt(Comments()->toPlainText());
+    std::string comment = FromQt(MultiLineText(Comments()));
     if (static_cast<int>(comment.size()) > kMessageCommentLength)
         comment = Cut(comment, kMessageCommentLength);
     group.comment = EditedLines(comment, Cut(g_editor->file.Text("COM"), kMessageCommentLength));

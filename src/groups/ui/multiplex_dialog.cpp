@@ -394,7 +394,7 @@ bool MultiplexDialog::SaveMultiplexModulation()
     }
     // The subcarrier count is stated even when it is 0 and the group never had one.
     WriteFormRows(group, "SI\\N", columns_, rows_, rows, true);
-    group.SetText("COM", EditedLines(FromQt(comments_->toPlainText()), group.Text("COM")));
+    group.SetText("COM", EditedLines(FromQt(MultiLineText(comments_)), group.Text("COM")));
     const bool saved = group.SaveFile(path_);
     SetStatusText(&ui_, 2, "");
     if (!saved) {

@@ -466,11 +466,7 @@ bool EditCommentNode(QTreeWidgetItem* item)
     layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted || !changed)
         return false;
-    std::string text = FromQt(edit->toPlainText());
-    std::string stored;
-    for (char c : text)
-        stored += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    packet->comment = stored;
+    packet->comment = EditedLines(FromQt(MultiLineText(edit)), packet->comment);
     item->setText(0, ToQt(CommentText(packet->comment)));
     return true;
 }
@@ -736,11 +732,7 @@ bool ApplyPacketSheet(QWidget* sheet)
     g.headerLength = ControlText(Page(3), kPacketHeaderLengthId);
     g.dataFieldLength = ControlText(Page(3), kPacketDataFieldLengthId);
     g.frameMeasurements = ListMeasurements();
-    std::string comment = FromQt(Comments()->toPlainText());
-    std::string stored;
-    for (char c : comment)
-        stored += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    g.comment = stored;
+    g.comment = EditedLines(FromQt(MultiLineText(Comments())), g.comment);
     if (g_editor->newGroup)
         g_editor->file.SetText("DLN", g_editor->link);
     WritePacketGroup(g, g_editor->file);

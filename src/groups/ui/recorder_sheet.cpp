@@ -780,7 +780,7 @@ bool ApplyRecorderAttributes(QWidget* window)
     const auto references = ReferenceTrackColumns();
     WriteFormRows(group, "RT\\N", references, sheet.references, ListRows(Page(kPageReference), kRecorderReferenceListId),
                   always);
-    group.SetText("COM", EditedLines(FromQt(Comments()->toPlainText()), group.Text("COM")));
+    group.SetText("COM", EditedLines(FromQt(MultiLineText(Comments())), group.Text("COM")));
     return SaveEditedGroup(group, sheet.path, ui, kGroupName);
 }
 

@@ -111,7 +111,7 @@ void SectionTextDialog::accept()
         done(0);
         return;
     }
-    const std::string text = FromQt(text_->toPlainText());
+    const std::string text = FromQt(MultiLineText(text_));
     // A ';' would end the comment's command early and leave the rest as a stray command in the file.
     if (IsComment() && CheckControlForSemicolon(&ui_, this, kSectionTextEditId))
         return;

@@ -199,7 +199,7 @@ bool ApplyTransmission(QWidget* sheet)
     }
     const auto columns = SubcarrierColumns();
     WriteFormRows(group, "SCO\\N", columns, g_sheet->rows, rows, load == GroupWorkFile::Load::Missing);
-    group.SetText("COM", EditedLines(FromQt(Comments()->toPlainText()), group.Text("COM")));
+    group.SetText("COM", EditedLines(FromQt(MultiLineText(Comments())), group.Text("COM")));
     return SaveEditedGroup(group, g_sheet->path, ui, kGroupName);
 }
 

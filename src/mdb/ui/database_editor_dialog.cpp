@@ -59,7 +59,7 @@ void DatabaseEditorDialog::BuildLayout()
     setWindowTitle(QStringLiteral("Edit Measurement Database"));
     auto* path = WithId(new QLineEdit(this), kIdEditorDatabasePath);
     path->setReadOnly(true);
-    path->setText(QStringLiteral("Current Database: ") + ToQt(globals_.databasePath));
+    path->setText(QStringLiteral("Current Database: ") + PathToQt(globals_.databasePath));
     auto* list = new ListViewControl(this, kIdEditorList, kListSingleSelection);
     list->SetNotifyHandler([this](ListNotification& note) {
         (void)ListViewNotify(this, note, kIdEditorList, kIdEditorAdd, kIdEditorEdit, kIdEditorDelete, 0);

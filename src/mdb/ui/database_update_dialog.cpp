@@ -35,7 +35,7 @@ DatabaseUpdateDialog::DatabaseUpdateDialog(UserInteraction& ui, QWidget* parent)
     }
     auto* current = new QGroupBox(QStringLiteral("Current Database In Use"), this);
     auto* currentLayout = new QVBoxLayout(current);
-    path_ = WithId(new QPushButton(ToQt(Globals().databasePath), current), kIdUpdateDatabasePath);
+    path_ = WithId(new QPushButton(PathToQt(Globals().databasePath), current), kIdUpdateDatabasePath);
     currentLayout->addWidget(path_);
     auto* selectAll = WithId(new QPushButton(QStringLiteral("Select All"), this), kIdUpdateSelectAll);
     auto* clearAll = WithId(new QPushButton(QStringLiteral("Clear All"), this), kIdUpdateClearAll);
@@ -50,7 +50,7 @@ DatabaseUpdateDialog::DatabaseUpdateDialog(UserInteraction& ui, QWidget* parent)
     connect(help, &QPushButton::clicked, this, [this] { ShowHelpTopic(&ui_, kUpdateHelpTopic); });
     connect(path_, &QPushButton::clicked, this, [this] {
         if (SelectMeasurementDatabase(this, ui_) == 1)
-            path_->setText(ToQt(Globals().databasePath));
+            path_->setText(PathToQt(Globals().databasePath));
     });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(selectAll);

@@ -27,7 +27,7 @@ SelectMeasurementDialog::SelectMeasurementDialog(AppGlobals& globals, UserIntera
     setWindowTitle(QStringLiteral("Select Measurement From Database"));
     auto* current = new QGroupBox(QStringLiteral("Current Database In Use"), this);
     auto* currentLayout = new QVBoxLayout(current);
-    path_ = WithId(new QPushButton(ToQt(globals_.databasePath), current), kIdPickDatabasePath);
+    path_ = WithId(new QPushButton(PathToQt(globals_.databasePath), current), kIdPickDatabasePath);
     currentLayout->addWidget(path_);
     auto* available = new QGroupBox(QStringLiteral("Available Measurements"), this);
     auto* availableLayout = new QVBoxLayout(available);
@@ -93,7 +93,7 @@ void SelectMeasurementDialog::OnPathButton()
     CenterWindow(&choose, this);
     if (choose.exec() != 1)
         return;
-    path_->setText(ToQt(globals_.databasePath));
+    path_->setText(PathToQt(globals_.databasePath));
     Fill();
 }
 

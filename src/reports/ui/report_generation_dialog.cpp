@@ -268,8 +268,8 @@ void ReportGenerationDialog::LoadChoices()
     destination_->setCurrentIndex(destination >= 0 && destination < destination_->count() ? destination : -1);
     const int font = GetProfileInt(kSectionReports, "Font", 0, user);
     fontSize_->setCurrentIndex(font >= 0 && font < fontSize_->count() ? font : -1);
-    reportPath_->setText(ToQt(GetProfileText(kSectionReports, "ReportPath", "", user)));
-    delimitedPath_->setText(ToQt(GetProfileText(kSectionReports, "ASCIIPath", "", user)));
+    reportPath_->setText(PathToQt(GetProfileText(kSectionReports, "ReportPath", "", user)));
+    delimitedPath_->setText(PathToQt(GetProfileText(kSectionReports, "ASCIIPath", "", user)));
     TheReportLayoutSettings().activeSettingsPath = user;
     TheReportLayoutSettings().openLayoutPath.clear();
     LoadFieldSelection(user);
@@ -312,7 +312,7 @@ void ReportGenerationDialog::UpdateDelimitedControls()
 void ReportGenerationDialog::UpdateLayoutState()
 {
     const ReportLayoutSettings& settings = TheReportLayoutSettings();
-    setWindowTitle(ToQt(ReportGenerationCaption(settings.activeSettingsPath, settings.openLayoutPath)));
+    setWindowTitle(ShownToQt(ReportGenerationCaption(settings.activeSettingsPath, settings.openLayoutPath)));
     if (QAction* save = MenuAction(kRptSaveLayoutId))
         save->setEnabled(files_->SaveEnabled());
     if (QAction* close = MenuAction(kRptCloseLayoutId))
@@ -353,8 +353,8 @@ ReportRequest ReportGenerationDialog::Request() const
     request.measurementList = measurements_->isChecked() && measurements_->isEnabled();
     request.delimitedMajorFrame = delimitedMajorFrame_->isChecked() && delimitedMajorFrame_->isEnabled();
     request.delimitedMeasurementList = delimitedMeasurements_->isChecked() && delimitedMeasurements_->isEnabled();
-    request.reportPath = FromQt(reportPath_->text());
-    request.delimitedPath = FromQt(delimitedPath_->text());
+    request.reportPath = PathFromQt(reportPath_->text());
+    request.delimitedPath = PathFromQt(delimitedPath_->text());
     request.fontSize = fontSize_->currentIndex() < 0 ? 0 : fontSize_->currentText().toInt();
     request.fields = Fields();
     return request;
@@ -376,7 +376,7 @@ void ReportGenerationDialog::OnBrowse(int editId)
                        kFileHideReadOnly | kFilePathMustExist) == 0 ||
         path.empty())
         return;
-    (editId == kRptReportPathId ? reportPath_ : delimitedPath_)->setText(ToQt(path));
+    (editId == kRptReportPathId ? reportPath_ : delimitedPath_)->setText(PathToQt(path));
     files_->MarkChanged();
 }
 
@@ -415,8 +415,11 @@ void ReportGenerationDialog::done(int result)
     (void)WriteProfileText(kSectionReports, "Font", FormatText("%d", fontSize_->currentIndex()).c_str(), user);
     CheckToIni(this, kRptDelimitedMajorFrameId, "FrameDel");
     CheckToIni(this, kRptDelimitedMeasurementsId, "MesDel");
-    EditToIni(this, kRptReportPathId, kSectionReports, "ReportPath", user, 0);
-    EditToIni(this, kRptDelimitedPathId, kSectionReports, "ASCIIPath", user, 0);
+    // The report files are named as the file system names them, not as Windows-1252 text.
+    for (const auto& [key, edit] : {std::pair{"ReportPath", reportPath_}, std::pair{"ASCIIPath", delimitedPath_}}) {
+        const std::string path = PathFromQt(edit->text());
+        (void)WriteProfileText(kSectionReports, key, path.empty() ? nullptr : path.c_str(), user);
+    }
     std::error_code error;
     std::filesystem::remove(WorkFilePath("%s", kScreenReportText), error);
     if (IsUserIniFile(ActiveReportSettingsPath()))

@@ -249,7 +249,7 @@ void SetCancelWindowTitle(QWidget* owner, std::string_view title)
     CancelWindow& state = TheCancelWindow();
     if (!state.popup)
         return;
-    state.popup->setWindowTitle(title.empty() ? QStringLiteral("Operation in Progress") : ToQt(title));
+    state.popup->setWindowTitle(title.empty() ? QStringLiteral("Operation in Progress") : ShownToQt(title));
     Repaint(state.popup);
     PumpCancelWindowMessages(owner);
 }
@@ -261,7 +261,7 @@ void SetCancelText(QWidget* owner, std::string_view text)
         return;
     QString shown = QString::fromLatin1(FirstLine(state));
     if (!text.empty())
-        shown += QStringLiteral("\n\n") + ToQt(text);
+        shown += QStringLiteral("\n\n") + ShownToQt(text);
     state.text->setText(shown);
     Repaint(state.popup);
     PumpCancelWindowMessages(owner);

@@ -74,7 +74,7 @@ public:
     {
         const QStringList selected = selectedFiles();
         if (confirmOverwrite_ && !selected.isEmpty() && !QFileInfo(selected.first()).isDir()) {
-            const QFileInfo target(ToQt(SaveDialogResult(*this, filter_)));
+            const QFileInfo target(PathToQt(SaveDialogResult(*this, filter_)));
             if (target.exists() && !target.isDir() && !ConfirmReplace(target))
                 return;  // the dialog stays open for another name
         }
@@ -85,7 +85,7 @@ private:
     bool ConfirmReplace(const QFileInfo& target)
     {
         QtUserInteraction ui(this);
-        const std::string text = FromQt(target.fileName()) + " already exists.\nDo you want to replace it?";
+        const std::string text = PathFromQt(target.fileName()) + " already exists.\nDo you want to replace it?";
         return ui.ShowMessage(FromQt(windowTitle()), text, kButtonsYesNo | kIconExclamation | kDefaultButton2) ==
                Answer::Yes;
     }
@@ -121,7 +121,7 @@ int ChooseOpenFile(QWidget* owner, std::string& path, std::string_view title, st
     std::string folder;
     SplitPath(path, nullptr, &folder, nullptr, nullptr);
     if (!folder.empty())
-        dialog.setDirectory(ToQt(folder));
+        dialog.setDirectory(PathToQt(folder));
     const QStringList filters = QtNameFilters(filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
@@ -131,7 +131,7 @@ int ChooseOpenFile(QWidget* owner, std::string& path, std::string_view title, st
         path.clear();
         return 0;
     }
-    path = FromQt(dialog.selectedFiles().first());
+    path = PathFromQt(dialog.selectedFiles().first());
     return filters.isEmpty() ? 1 : std::max(SelectedEntry(dialog), 1);
 }
 
@@ -145,7 +145,7 @@ int PrepareSaveDialog(QFileDialog& dialog, const std::string& path, std::string_
     std::string folder, name, extension;
     const int parts = SplitPath(path, nullptr, &folder, &name, &extension);
     if (!folder.empty())
-        dialog.setDirectory(ToQt(folder));
+        dialog.setDirectory(PathToQt(folder));
     int entry = filterIndex < 1 ? 1 : filterIndex;
     if ((parts & kSplitPathExtension) && !extension.empty()) {
         std::string wanted = extension;
@@ -159,7 +159,7 @@ int PrepareSaveDialog(QFileDialog& dialog, const std::string& path, std::string_
         dialog.selectNameFilter(filters[entry - 1]);
     }
     if (!name.empty())
-        dialog.selectFile(ToQt(extension.empty() ? name : name + "." + extension));
+        dialog.selectFile(PathToQt(extension.empty() ? name : name + "." + extension));
     const QStringList patterns = PatternsOfEntries(filter);
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                      [&dialog, patterns](const QString& nameFilter) { ApplyTypeChange(dialog, patterns, nameFilter); });
@@ -171,7 +171,7 @@ std::string SaveDialogResult(QFileDialog& dialog, std::string_view filter)
     const QStringList selected = dialog.selectedFiles();
     if (selected.isEmpty())
         return {};
-    std::string result = FromQt(selected.first());
+    std::string result = PathFromQt(selected.first());
     std::string extension;
     if (SplitPath(result, nullptr, nullptr, nullptr, nullptr) & kSplitPathExtension)
         return result;

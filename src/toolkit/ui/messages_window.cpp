@@ -39,7 +39,7 @@ std::string TrimTrailingBlanks(std::string line)
 MessagesWindow::MessagesWindow(QWidget* parent, const std::string& title, const std::string& heading)
     : QDialog(parent), heading_(heading)
 {
-    setWindowTitle(title.empty() ? QStringLiteral("Messages") : ToQt(title));
+    setWindowTitle(title.empty() ? QStringLiteral("Messages") : ShownToQt(title));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setSizeGripEnabled(true);
     BuildLayout();
@@ -86,7 +86,7 @@ void MessagesWindow::SetLines(const std::vector<std::string>& lines)
     const QFontMetrics metrics(list_->font());
     int widest = 0;
     for (const std::string& line : lines) {
-        const QString text = ToQt(TrimTrailingBlanks(line));
+        const QString text = ShownToQt(TrimTrailingBlanks(line));
         widest = std::max(widest, metrics.horizontalAdvance(text));
         list_->addItem(text);
     }
@@ -121,7 +121,8 @@ void MessagesWindow::OnPrint()
 {
     if (BeginPrint(this) == 0)
         return;
-    SetPrintTitles(FromQt(windowTitle()), heading_);
+    // The printed page is Windows-1252 text: a file name in the heading is printed as the window shows it.
+    SetPrintTitles(FromQt(windowTitle()), FromQt(ShownToQt(heading_)));
     (void)SelectPrintFont("Arial", 10, 400);  // when it cannot be made, the job's own font prints
     bool printed = true;
     for (const std::string& line : Lines()) {

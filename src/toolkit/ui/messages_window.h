@@ -27,6 +27,7 @@ public:
 
     /// One entry per line, trailing blanks removed; the window widens for the longest line.
     void SetLines(const std::vector<std::string>& lines);
+    /// The lines as shown, as Windows-1252 text (what Print and Save As write).
     [[nodiscard]] std::vector<std::string> Lines() const;
 
 protected:

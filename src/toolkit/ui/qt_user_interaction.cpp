@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -67,8 +68,8 @@ int DefaultButtonIndex(MessageStyle style)
 
 void PrepareBox(QMessageBox& box, std::string_view caption, std::string_view text)
 {
-    box.setWindowTitle(ToQt(caption));
-    box.setText(ToQt(text));
+    box.setWindowTitle(ShownToQt(caption));
+    box.setText(ShownToQt(text));
     box.setTextFormat(Qt::PlainText);
     // Every box is application-modal; the system-modal boxes of the classic program too.
     box.setWindowModality(Qt::ApplicationModal);
@@ -84,6 +85,21 @@ QString ToQt(std::string_view text)
 std::string FromQt(const QString& text)
 {
     return Utf8ToCp1252(text.toStdString());
+}
+
+QString PathToQt(std::string_view path)
+{
+    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+}
+
+std::string PathFromQt(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QString ShownToQt(std::string_view text)
+{
+    return QString::fromStdString(ShownTextToUtf8(text));
 }
 
 void SetStatusSink(StatusSink* sink)
@@ -235,7 +251,7 @@ bool QtUserInteraction::AskText(std::string_view caption, std::string_view promp
 {
     bool ok = false;
     const QString typed =
-        QInputDialog::getText(owner_, ToQt(caption), ToQt(prompt), QLineEdit::Normal, ToQt(text), &ok);
+        QInputDialog::getText(owner_, ShownToQt(caption), ShownToQt(prompt), QLineEdit::Normal, ToQt(text), &ok);
     if (ok)
         text = FromQt(typed);
     return ok;

@@ -22,6 +22,16 @@ namespace vexa {
 /// A QString as Windows-1252 text for the core; characters without a byte become '?'.
 [[nodiscard]] std::string FromQt(const QString& text);
 
+/// A path as the file system names it (its bytes) as a QString, for a file dialog or a field that
+/// holds a path. Never ToQt: file names are not Windows-1252 text.
+[[nodiscard]] QString PathToQt(std::string_view path);
+/// A path from a file dialog, a field or a dropped file as the file system's bytes, for the core to open.
+[[nodiscard]] std::string PathFromQt(const QString& path);
+
+/// Text that is only shown, never read back (message boxes, status texts, titles, log lines): the
+/// core's Windows-1252 text, in which a file name it holds keeps its own characters (ShownTextToUtf8).
+[[nodiscard]] QString ShownToQt(std::string_view text);
+
 /// Receives the status texts and progress of long operations (the main window's status bar).
 class StatusSink {
 public:

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include "platform/text_format.h"
@@ -363,6 +364,40 @@ std::string MenuItemText(const QWidget* window, int id)
     return text;
 }
 
+namespace {
+
+// A document's raw text with its block, line and frame breaks as LF (what toPlainText does, less its
+// turning U+00A0 into a blank).
+QString RawTextWithLineBreaks(const QTextDocument* document)
+{
+    QString text = document->toRawText();
+    for (QChar& c : text) {
+        switch (c.unicode()) {
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+        case 0xFDD0:  // the start and end of a frame
+        case 0xFDD1:
+            c = QLatin1Char('\n');
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+QString MultiLineText(const QPlainTextEdit* edit)
+{
+    return edit ? RawTextWithLineBreaks(edit->document()) : QString();
+}
+
+QString MultiLineText(const QTextEdit* edit)
+{
+    return edit ? RawTextWithLineBreaks(edit->document()) : QString();
+}
+
 std::string ControlText(const QWidget* dialog, int id)
 {
     return WindowText(ControlById(dialog, id));
@@ -373,9 +408,9 @@ std::string WindowText(const QWidget* control)
     if (auto* edit = qobject_cast<const QLineEdit*>(control))
         return FromQt(edit->text());
     if (auto* text = qobject_cast<const QPlainTextEdit*>(control))
-        return FromQt(text->toPlainText());
+        return FromQt(MultiLineText(text));
     if (auto* rich = qobject_cast<const QTextEdit*>(control))
-        return FromQt(rich->toPlainText());
+        return FromQt(MultiLineText(rich));
     if (auto* combo = qobject_cast<const QComboBox*>(control))
         return FromQt(combo->currentText());
     if (auto* label = qobject_cast<const QLabel*>(control))

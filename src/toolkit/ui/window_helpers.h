@@ -18,6 +18,8 @@ class QDialog;
 class QMenu;
 class QObject;
 class QListWidget;
+class QPlainTextEdit;
+class QTextEdit;
 class QWidget;
 
 namespace vexa {
@@ -99,6 +101,11 @@ void RemoveWindowPlacementRule();
 void ClampToMaximizedArea(int& x, int& y, int& width, int& height);
 /// ClampToMaximizedArea on |rect| = {x, y, width, height}; nothing for a null pointer.
 void ClampRectToMaximizedArea(int* rect);
+
+/// The text of a multi-line edit with each line break as LF, as toPlainText gives it but with every
+/// no-break space (U+00A0) kept: toPlainText makes it a blank, which would change text the user did not touch.
+[[nodiscard]] QString MultiLineText(const QPlainTextEdit* edit);
+[[nodiscard]] QString MultiLineText(const QTextEdit* edit);
 
 /// The text of control |id| of |dialog| (line edit, text edit, combo box's edit text, label, button);
 /// empty when there is no such control.

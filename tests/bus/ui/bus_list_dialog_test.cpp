@@ -110,6 +110,23 @@ TEST_F(BusListDialogTest, DeletingTheFirstBusMovesTheSecondToIndexOne)
     EXPECT_TRUE(Globals().changed);
 }
 
+// The comments keep every byte when another edit is saved, no-break spaces (0xA0) too.
+TEST_F(BusListDialogTest, CommentsKeepTheirNoBreakSpacesWhenTheListIsSaved)
+{
+    std::string group = kGroup;
+    group.replace(group.find("COM:hello;"), 10, "COM:hel\xA0lo \x80\xA0;");
+    WriteWorkFile(kBFile, group);
+    ui_.Expect("Delete This Entry?", Answer::Yes);
+    EXPECT_TRUE(Run([&](BusListDialog* dialog) {
+        ClickRow(ListViewById(dialog, kBusListId), 0);
+        Click(dialog, kBusDeleteId);
+        Click(dialog, 1);
+    }));
+    const std::string written = ReadWorkFile(kBFile);
+    EXPECT_NE(written.find("B-2\\NBS\\N:1;\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("B-2\\COM:hel\xA0lo \x80\xA0;\n"), std::string::npos) << written;
+}
+
 // A delete that the user discards (Cancel, then No to saving) leaves the group and the released
 // name as they were; so does a group text that cannot be written, which keeps the list open.
 TEST_F(BusListDialogTest, NothingIsCopiedBackUnlessTheGroupTextWasWritten)

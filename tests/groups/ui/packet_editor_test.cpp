@@ -501,6 +501,37 @@ TEST_F(PacketEditorTest, CommentDialogKeepsItsLines)
     EXPECT_EQ(group.comment, "link comment");
 }
 
+// Comments keep every byte the user did not change, no-break spaces (0xA0) too: the link's comments when
+// another field is typed, a packet's comment when a character is added to it.
+TEST_F(PacketEditorTest, CommentsKeepTheirNoBreakSpaces)
+{
+    std::string group = kGroup;
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"COM-1:first packet;", "COM-1:first\xA0packet \x80;"},
+                                   {"COM:link comment;", "COM:link\xA0\xA0" "comment \x9F\xA0;"}})
+        group.replace(group.find(from), from.size(), to);
+    WriteWorkFile(kSFile, group);
+    WriteWorkFile(kCopy, group);
+    EXPECT_EQ(RunSheet([&](QDialog* sheet) {
+                  WhenCommentDialogShown([](QDialog* dialog) {
+                      auto* edit = dialog->findChild<QPlainTextEdit*>("id801");
+                      ASSERT_NE(edit, nullptr);
+                      edit->setFocus();
+                      edit->moveCursor(QTextCursor::End);
+                      QTest::keyClicks(edit, "!");
+                      ClickText(dialog, "OK");
+                  });
+                  EXPECT_TRUE(RunPacketTreeCommand(Node(sheet, {0, 2}), kPacketCmdEdit));
+                  ClickTab(sheet, 2);
+                  TypeOver(sheet, kPacketFrameLengthId, "2048");
+                  ClickText(sheet, "OK");
+              }),
+              1);
+    const std::string written = ReadWorkFile(kSFile);
+    EXPECT_NE(written.find("S-2\\TFL:2048;\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("S-2\\COM-1:first\xA0packet \x80!;\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("S-2\\COM:link\xA0\xA0" "comment \x9F\xA0;\n"), std::string::npos) << written;
+}
+
 // A ';' in a packet's comment or in the link's comments would end the command early: each OK refuses it
 // (message 402) and keeps its window open; the text without it is written.
 TEST_F(PacketEditorTest, CommentsWithASemicolonAreRefusedAtOk)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -157,7 +158,9 @@ TEST_P(DatabaseEditorDialogTest, ShowsEveryRecordSortedWithTheColumnsOfItsVersio
     Write({Record("Zeta", "EV", "z"), Record("alpha", "", "a"), Record("Mid", "OD", "m")});
     DatabaseEditorDialog dialog(Globals(), ui_, nullptr);
     ASSERT_TRUE(dialog.Fill());
-    EXPECT_EQ(ControlText(&dialog, kIdEditorDatabasePath), "Current Database: " + Globals().databasePath);
+    // The path as the file system names it (the test folder's name may hold letters beyond ASCII).
+    EXPECT_EQ(dialog.findChild<QLineEdit*>(ControlName(kIdEditorDatabasePath))->text(),
+              QStringLiteral("Current Database: ") + QFile::decodeName(QByteArray::fromStdString(Globals().databasePath)));
     const int columns = GetParam() == kDatabaseTextV1 ? 28 : 36;
     EXPECT_EQ(ListViewColumnCount(&dialog, kIdEditorList), columns);
     // Version 1 has no 1553 fields: its column 7 is the field after them.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 
@@ -56,7 +57,8 @@ TEST_F(DatabaseUpdateDialogTest, OkFollowsTheBoxesAndCancelStoresThem)
     auto* ok = dialog.findChild<QPushButton*>(ControlName(1));
     EXPECT_TRUE(dialog.findChild<QCheckBox*>(ControlName(104))->isChecked());
     EXPECT_FALSE(dialog.findChild<QCheckBox*>(ControlName(128))->isChecked());
-    EXPECT_EQ(ControlText(&dialog, kIdUpdateDatabasePath), Globals().databasePath);
+    EXPECT_EQ(dialog.findChild<QPushButton*>(ControlName(kIdUpdateDatabasePath))->text(),
+              QFile::decodeName(QByteArray::fromStdString(Globals().databasePath)));
     EXPECT_TRUE(ok->isEnabled());
     Click(&dialog, kIdUpdateClearAll);
     EXPECT_FALSE(ok->isEnabled());

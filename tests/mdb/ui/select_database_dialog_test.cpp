@@ -16,6 +16,7 @@
 #include "support/fake_user_interaction.h"
 #include "support/test_env.h"
 #include "toolkit/ui/modal_helper.h"
+#include "toolkit/ui/modal_script.h"
 
 namespace vexa {
 namespace {
@@ -88,7 +89,7 @@ TEST_F(SelectDatabaseDialogTest, TypedPathAndChosenVersionAreStoredByOk)
     dialog.show();
     QLineEdit* path = Control<QLineEdit>(dialog, kIdDatabasePath);
     path->selectAll();
-    QTest::keyClicks(path, QString::fromStdString(dir_.File("typed.vxb")));
+    test::TypeText(path, QString::fromStdString(dir_.File("typed.vxb")));
     QComboBox* versions = Control<QComboBox>(dialog, kIdDatabaseVersion);
     versions->setFocus();
     QTest::keyClick(versions, Qt::Key_Home);

@@ -190,7 +190,7 @@ TEST_P(SelectMeasurementDialogTest, AnotherDatabaseChosenFromThePathButtonIsList
     script.On<SelectDatabaseDialog>("another file", [other](SelectDatabaseDialog* choose) {
         auto* path = choose->findChild<QLineEdit*>(ControlName(kIdDatabasePath));
         path->selectAll();
-        QTest::keyClicks(path, QString::fromStdString(other));
+        test::TypeText(path, QString::fromStdString(other));
         QTest::mouseClick(choose->findChild<QPushButton*>(ControlName(kIdDatabaseOk)), Qt::LeftButton);
     });
     QTest::mouseClick(Button(&dialog, kIdPickDatabasePath), Qt::LeftButton);

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -168,6 +169,23 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
+/// Types |text| into |widget| key by key. A character beyond ASCII (a file name's 'é') comes as a key
+/// that carries only its text, as a keyboard layout or an input method gives it: QTest::keyClicks
+/// knows ASCII keys only.
+inline void TypeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, c.toLatin1());
+        } else {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(widget, &press);
+            QApplication::sendEvent(widget, &release);
+        }
+    }
+}
+
 /// Replaces the text of |edit| as a user would (select all, type) and presses Enter.
 inline void TypeAndEnter(QLineEdit* edit, const QString& text)
 {
@@ -176,7 +194,7 @@ inline void TypeAndEnter(QLineEdit* edit, const QString& text)
     if (text.isEmpty())
         QTest::keyClick(edit, Qt::Key_Delete);
     else
-        QTest::keyClicks(edit, text);
+        TypeText(edit, text);
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
