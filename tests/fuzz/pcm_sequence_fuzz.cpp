@@ -5,8 +5,8 @@
 // drawn from the input. After each operation the stream is committed, the document saved and reopened,
 // and the result must hold what the window showed: the same grid, the parser kit reading the same cells
 // as the editor, no measurement gone that the operation did not delete and name, the rest of the file
-// unchanged, and no complaint when the program reads back its own file. A failure names the step, the
-// stream and what differed, and aborts.
+// unchanged, and neither the editor nor the parser kit complaining when they read the program's own file.
+// A failure names the step, the stream and what differed, and aborts.
 //
 // Input: the stream's recipe (see pcm_sequence_stream.h), then up to kMaxSteps operations of 8 bytes each:
 // the operation (its quotient by the number of kinds answers the ID counter position question), five
@@ -47,6 +47,7 @@
 #include "pcm/pcm_stream_load.h"
 #include "pcm/subframe_definition.h"
 #include "platform/ini_file.h"
+#include "platform/text_format.h"
 
 namespace vexa::fuzz {
 namespace {
@@ -623,6 +624,46 @@ struct Problem {
     std::vector<std::string> details;
 };
 
+/// Thrown instead of the abort when a failure is not the one being minimised.
+struct OtherFailure {};
+
+/// |text| on one line, cut to |length| characters.
+std::string OneLine(const std::string& text, size_t length)
+{
+    std::string line = text.substr(0, length);
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    std::replace(line.begin(), line.end(), '\r', ' ');
+    return line;
+}
+
+/// False when PCM_SEQUENCE_EXPECT is set and |report| lacks one of its "&&"-separated texts.
+bool ReportHasExpectedTexts(const std::string& report)
+{
+    const char* expected = std::getenv("PCM_SEQUENCE_EXPECT");
+    if (expected == nullptr)
+        return true;
+    const std::string texts = expected;
+    for (size_t at = 0; at <= texts.size();) {
+        size_t end = texts.find("&&", at);
+        if (end == std::string::npos)
+            end = texts.size();
+        if (report.find(texts.substr(at, end - at)) == std::string::npos)
+            return false;
+        at = end + 2;
+    }
+    return true;
+}
+
+/// What the parser kit's log says beyond its note on a stream without measurements (when it has none).
+std::string KitComplaints(std::string log, bool noMeasurements)
+{
+    const std::string empty = "Warning: No measurements found in D section for Data Link '" + std::string(kLink) + "'.";
+    if (const size_t at = log.find(empty); noMeasurements && at != std::string::npos)
+        log.erase(at, empty.size());
+    const size_t first = log.find_first_not_of(" \t\r\n");
+    return first == std::string::npos ? std::string() : log.substr(first);
+}
+
 /// True when a message of |messages| names |name| (not as part of a longer name).
 bool Named(const std::vector<std::string>& messages, const std::string& name)
 {
@@ -640,33 +681,29 @@ class SequenceRun {
 public:
     SequenceRun(const SequenceStream& stream, const std::string& folder) : stream_(stream), folder_(folder) {}
 
+    /// Reports the failure and aborts. With PCM_SEQUENCE_EXPECT set (minimising one finding: texts
+    /// separated by "&&") a report that does not contain each of them ends the input quietly instead.
     void Fail(int step, const std::vector<Problem>& problems) const
     {
-        std::fprintf(stderr, "\npcm_sequence: ORACLE FAILURE after step %d of %zu, edition 106-%02d\n", step,
-                     steps_.size() - 1, stream_.edition % 100);
-        std::fprintf(stderr, "stream: %s%s\n", stream_.summary.c_str(),
-                     stream_.wordFrameOnly ? " (word/frame only when asked)" : "");
+        std::string report = FormatText("\npcm_sequence: ORACLE FAILURE after step %d of %zu, edition 106-%02d\n", step,
+                                        steps_.size() - 1, stream_.edition % 100);
+        report += "stream: " + stream_.summary + (stream_.wordFrameOnly ? " (word/frame only when asked)" : "") + "\n";
         for (size_t i = 0; i < steps_.size(); ++i) {
             const StepRecord& s = steps_[i];
-            std::fprintf(stderr, "  step %zu: %s%s\n", i, s.title.c_str(), i == 0 ? "" : s.changed ? " (done)" : " (refused)");
-            for (const std::string& m : s.messages) {
-                std::string line = m.substr(0, 200);
-                std::replace(line.begin(), line.end(), '\n', ' ');
-                std::replace(line.begin(), line.end(), '\r', ' ');
-                std::fprintf(stderr, "      [message] %s\n", line.c_str());
-            }
+            report += FormatText("  step %zu: %s%s\n", i, s.title.c_str(), i == 0 ? "" : s.changed ? " (done)" : " (refused)");
+            for (const std::string& m : s.messages)
+                report += "      [message] " + OneLine(m, 200) + "\n";
         }
         for (const Problem& p : problems) {
-            std::fprintf(stderr, "DIFFERS: %s\n", p.what.c_str());
-            for (size_t i = 0; i < p.details.size() && i < 24; ++i) {
-                std::string line = p.details[i].substr(0, 400);
-                std::replace(line.begin(), line.end(), '\n', ' ');
-                std::replace(line.begin(), line.end(), '\r', ' ');
-                std::fprintf(stderr, "    %s\n", line.c_str());
-            }
+            report += "DIFFERS: " + p.what + "\n";
+            for (size_t i = 0; i < p.details.size() && i < 24; ++i)
+                report += "    " + OneLine(p.details[i], 400) + "\n";
             if (p.details.size() > 24)
-                std::fprintf(stderr, "    ... (%zu lines)\n", p.details.size());
+                report += FormatText("    ... (%zu lines)\n", p.details.size());
         }
+        if (!ReportHasExpectedTexts(report))
+            throw OtherFailure{};
+        std::fputs(report.c_str(), stderr);
         std::abort();
     }
 
@@ -756,6 +793,8 @@ public:
         if (auto d = PlaceDifferences(reopened.places, "editor", kit, "kit"); !d.empty()) {
             d.push_back("kit log: " + kitLog);
             problems.push_back({"the parser kit's cells of the saved file and the reopened editor's", d});
+        } else if (const std::string complaints = KitComplaints(kitLog, reopened.places.empty()); !complaints.empty()) {
+            problems.push_back({"the parser kit logged problems reading the program's own file", {complaints}});
         }
         if (auto d = PlaceDifferences(reopened.shown, "grid", reopened.places, "editor"); !d.empty())
             problems.push_back({"the cells the reopened grid draws and the editor's places", d});
@@ -785,8 +824,9 @@ public:
         if (!problems.empty())
             Fail(step, problems);
         if (std::getenv("PCM_SEQUENCE_SHOW") != nullptr)
-            std::fprintf(stderr, "step %d: %s%s, measurements %zu -> %zu\n", step, record.title.c_str(),
-                         record.changed ? " (done)" : " (refused)", before.size(), reopened.places.size());
+            std::fprintf(stderr, "step %d: %s%s, measurements %zu -> %zu%s%s\n", step, record.title.c_str(),
+                         record.changed ? " (done)" : " (refused)", before.size(), reopened.places.size(),
+                         kitLog.empty() ? "" : "; kit log: ", OneLine(kitLog, 400).c_str());
     }
 
     void Finish()
@@ -860,14 +900,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "%s\n%s\n", stream.summary.c_str(), stream.text.c_str());
 
     SequenceRun run(stream, environment.InputFolder());
-    if (run.Start(source)) {
-        run.Step(0, nullptr);
-        for (int step = 1; step <= kMaxSteps && !in.AtEnd(); ++step) {
-            const Operation op = ReadOperation(in);
-            run.Step(step, &op);
+    bool finished = false;
+    try {
+        if (run.Start(source)) {
+            run.Step(0, nullptr);
+            for (int step = 1; step <= kMaxSteps && !in.AtEnd(); ++step) {
+                const Operation op = ReadOperation(in);
+                run.Step(step, &op);
+            }
+            run.Finish();
+            finished = true;
         }
-        run.Finish();
-    } else {
+    } catch (const OtherFailure&) {
+    }
+    if (!finished) {
         SequenceUser closer;
         (void)CloseTmatsFile(&closer, false);
     }
