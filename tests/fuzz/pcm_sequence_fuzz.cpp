@@ -48,6 +48,7 @@
 #include "pcm/subframe_definition.h"
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
+#include "toolkit/text_conversions.h"
 
 namespace vexa::fuzz {
 namespace {
@@ -219,8 +220,7 @@ std::vector<std::string> OfferedTypes(int fwp)
 
 bool IsSupercommutated(const SubframeDefinition* subframe)
 {
-    return subframe != nullptr && !subframe->supercommutation.empty() && subframe->supercommutation != "NO" &&
-           subframe->supercommutation != "no";
+    return subframe != nullptr && !subframe->supercommutation.empty() && !EqualNoCase(subframe->supercommutation, "NO");
 }
 
 // The frames of a word/frame fragment as the entry form takes them: before 106-09 the end follows from
@@ -548,7 +548,7 @@ bool EditColumn(SequenceUser& user, const Operation& op, int step, StepRecord& r
             int row = 0;
             for (int n = 1; GetSubframeOccurrence(current.name, n, &column, &row) == 1; ++n) {
                 const MeasurementLocation* head = GetCellByIndex(column, row);
-                if (head != nullptr && (head->locationType == "WDFR" || head->locationType == "wdfr"))
+                if (head != nullptr && EqualNoCase(head->locationType, "WDFR"))
                     return false;
             }
         }
@@ -557,6 +557,10 @@ bool EditColumn(SequenceUser& user, const Operation& op, int step, StepRecord& r
         edited.locationInterval = Text(1 + op.p[3] % 3);
         record.title += ": supercommutated " + edited.supercommutation + " FI " + edited.locationInterval;
     }
+    // The dialog's OK without a change saves nothing.
+    if (edited.name == current.name && edited.depth == current.depth && edited.supercommutation == current.supercommutation &&
+        edited.locationDefinition == current.locationDefinition && edited.locationInterval == current.locationInterval)
+        return false;
     return ValidateAndSaveSubframe(&user, fwp, edited, current, nullptr);
 }
 
