@@ -15,6 +15,7 @@ extern "C" int VexaFuzzTmatsReader(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzIniFile(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzOpenSave(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzPcmLink(const uint8_t* data, size_t size);
+extern "C" int VexaFuzzPcmSequence(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzDbaseFile(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzDelimitedImport(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzFixedColumnImport(const uint8_t* data, size_t size);
@@ -42,6 +43,7 @@ constexpr Target kTargets[] = {
     {"ini_file", VexaFuzzIniFile},
     {"open_save", VexaFuzzOpenSave},
     {"pcm_link", VexaFuzzPcmLink},
+    {"pcm_sequence", VexaFuzzPcmSequence},
     {"dbase_file", VexaFuzzDbaseFile},
     {"delimited_import", VexaFuzzDelimitedImport},
     {"fixed_column_import", VexaFuzzFixedColumnImport},

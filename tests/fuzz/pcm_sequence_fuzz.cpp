@@ -1,0 +1,932 @@
+// tests/fuzz/pcm_sequence_fuzz.cpp: a small PCM stream chosen by the input, then a sequence of the format
+// editor's own operations (minor frames and words up and down, frame word positions inserted, deleted and
+// moved, measurements made, edited, renamed, moved and deleted through the data word editor's core, ID
+// counters and subframes made, edited and deleted, Initialize Undefined Measurements), the user's answers
+// drawn from the input. After each operation the stream is committed, the document saved and reopened,
+// and the result must hold what the window showed: the same grid, the parser kit reading the same cells
+// as the editor, no measurement gone that the operation did not delete and name, the rest of the file
+// unchanged, and neither the editor nor the parser kit complaining when they read the program's own file.
+// A failure names the step, the stream and what differed, and aborts.
+//
+// Input: the stream's recipe (see pcm_sequence_stream.h), then up to kMaxSteps operations of 8 bytes each:
+// the operation (its quotient by the number of kinds answers the ID counter position question), five
+// parameters and two bytes of answers to the boxes (two bits per question, in the order asked).
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The open, save and close of a document (kept together: they may move to another folder).
+#include "app/document_road.h"
+
+#include "document/app_globals.h"
+#include "document/irig_edition.h"
+#include "document/work_folder.h"
+#include "fuzz/fuzz_env.h"
+#include "fuzz/pcm_sequence_oracle.h"
+#include "fuzz/pcm_sequence_stream.h"
+#include "pcm/cell_creation.h"
+#include "pcm/data_word_edit.h"
+#include "pcm/generate_measurements.h"
+#include "pcm/id_counter_edit.h"
+#include "pcm/id_counters.h"
+#include "pcm/measurement_location.h"
+#include "pcm/pcm_class_rules.h"
+#include "pcm/pcm_grid.h"
+#include "pcm/pcm_grid_commands.h"
+#include "pcm/pcm_stream.h"
+#include "pcm/pcm_stream_load.h"
+#include "pcm/subframe_definition.h"
+#include "platform/ini_file.h"
+#include "platform/text_format.h"
+#include "toolkit/text_conversions.h"
+
+namespace vexa::fuzz {
+namespace {
+
+constexpr int kMaxSteps = 12;
+/// Operations are chosen by their first byte modulo this; the quotient answers the ID counter position
+/// question.
+constexpr int kOperationKinds = 12;
+constexpr const char* kLink = "LINK";
+
+/// The user of one step: every box and question recorded; a question with more than one button is
+/// answered from two bits of |answers| each (3: the default button), later ones with the default;
+/// the load log is read and kept.
+class SequenceUser : public UserInteraction {
+public:
+    explicit SequenceUser(unsigned answers = 0, int questions = 0) : answers_(answers), questions_(questions) {}
+
+    Answer ShowMessage(std::string_view caption, std::string_view text, MessageStyle style) override
+    {
+        messages_.push_back(std::string(caption) + ": " + std::string(text));
+        static constexpr Answer kButtons[][3] = {
+            {Answer::Ok, Answer::Ok, Answer::Ok},           {Answer::Ok, Answer::Cancel, Answer::Cancel},
+            {Answer::Abort, Answer::Retry, Answer::Ignore}, {Answer::Yes, Answer::No, Answer::Cancel},
+            {Answer::Yes, Answer::No, Answer::No},          {Answer::Retry, Answer::Cancel, Answer::Cancel},
+        };
+        static constexpr int kCounts[] = {1, 2, 3, 3, 2, 2};
+        const unsigned buttons = style & kButtonsMask;
+        if (buttons > 5)
+            return Answer::Ok;
+        const int count = kCounts[buttons];
+        const int defaultButton = std::min(static_cast<int>((style & kDefaultButtonMask) >> 8), count - 1);
+        const int pick = count > 1 ? NextPick() : 3;
+        return kButtons[buttons][pick == 3 ? defaultButton : pick % count];
+    }
+    int ShowMessageWithCaptions(std::string_view caption, std::string_view text, MessageStyle,
+                                const std::vector<std::string>& buttonCaptions) override
+    {
+        messages_.push_back(std::string(caption) + ": " + std::string(text));
+        if (buttonCaptions.empty())
+            return 0;
+        const int pick = buttonCaptions.size() > 1 ? NextPick() : 3;
+        return pick == 3 ? 1 : 1 + pick % static_cast<int>(buttonCaptions.size());
+    }
+    bool AskChoice(std::string_view prompt, const std::vector<std::string>& choices, int& index) override
+    {
+        messages_.push_back(std::string(prompt));
+        if (choices.empty())
+            return false;
+        const int pick = NextPick();
+        index = pick == 3 ? 0 : pick % static_cast<int>(choices.size());
+        return true;
+    }
+    bool ShowTextFile(std::string_view, std::string_view, const std::string& path) override
+    {
+        std::ifstream in(path, std::ios::binary);
+        logs_ += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return true;
+    }
+
+    [[nodiscard]] const std::vector<std::string>& Messages() const { return messages_; }
+    [[nodiscard]] const std::string& Logs() const { return logs_; }
+
+private:
+    int NextPick()
+    {
+        if (asked_ >= questions_)
+            return 3;
+        const int pick = static_cast<int>((answers_ >> (2 * asked_)) & 3u);
+        ++asked_;
+        return pick;
+    }
+
+    unsigned answers_;
+    int questions_;
+    int asked_ = 0;
+    std::vector<std::string> messages_;
+    std::string logs_;
+};
+
+/// One operation as read from the input.
+struct Operation {
+    int code = 0;
+    int p[5] = {};
+    unsigned answers = 0;
+};
+
+/// What a step did, for the checks after its save and for the report.
+struct StepRecord {
+    std::string title;
+    bool changed = false;                  // the window would mark the stream changed
+    std::set<std::string> renamedFrom;     // names the step renamed (they may be gone)
+    std::vector<std::string> messages;
+};
+
+/// Answers that take the second button (No) of every question.
+constexpr unsigned kDeclineEvery = 0x55555555u;
+
+/// The ID counter position question of the step being run: the answer it takes (an index among the
+/// positions offered; 7 of 8 cancels) and where it notes what it offered.
+struct ChooserStep {
+    int answer = 0;
+    std::vector<std::string>* notes = nullptr;
+};
+ChooserStep& CurrentChooserStep()
+{
+    static ChooserStep step;
+    return step;
+}
+
+std::string Text(int value) { return std::to_string(value); }
+
+PcmStream& Stream() { return ThePcmStream(); }
+int Words() { return Stream().wordsPerMinorFrame; }
+int Frames() { return Stream().minorFrameCount; }
+int Edition() { return Globals().documentEdition; }
+
+// ---- Opening as the display opens a stream --------------------------------------------------------
+
+// The measurement definition methods are decided when the display opens: asked once per document
+// where the question applies, answered as the recipe says.
+void PrepareDisplay(bool wordFrameOnly)
+{
+    if (WdfrCreationNeedsChoice())
+        (void)WriteProfileText(kSectionVexa, kKeyWdFrCreation, wordFrameOnly ? "1" : "0", Globals().iniPath);
+    SetWdfrCreationFromSetting();
+}
+
+bool OpenLink(SequenceUser& user, const std::string& path, bool wordFrameOnly)
+{
+    if (!ProcessTmatsFile(&user, path, false, false))
+        return false;
+    if (LoadStream(&user, kLink) != kLoadPcm)
+        return false;
+    PrepareDisplay(wordFrameOnly);
+    return true;
+}
+
+// ---- Operations -------------------------------------------------------------------------------------
+
+std::vector<std::string> MeasurementNames()
+{
+    std::vector<std::string> names;
+    for (const auto& [name, cells] : EditorPlaces())
+        names.push_back(name);
+    return names;
+}
+
+// The location types the data word editor offers for a new measurement of |fwp|.
+std::vector<std::string> OfferedTypes(int fwp)
+{
+    const PcmStream& s = Stream();
+    const int edition = Edition();
+    std::vector<std::string> types;
+    if (edition < 2011 && !s.createWdfrEntries) {
+        const int type = s.GetFwpType(fwp);
+        if (type == kFwpSubframeColumn)
+            types = {"SF", "SFSC", "SFFR"};
+        else if (type == kFwpIdCounterWord)
+            types = {"MF"};
+        else
+            types = {"MF", "MFSC", "MFFR"};
+    }
+    if (edition >= 2004 && edition <= 2009)
+        types.push_back("WDFR");
+    if (edition >= 2011)
+        types = {"WDFR"};
+    return types;
+}
+
+bool IsSupercommutated(const SubframeDefinition* subframe)
+{
+    return subframe != nullptr && !subframe->supercommutation.empty() && !EqualNoCase(subframe->supercommutation, "NO");
+}
+
+// The frames of a word/frame fragment as the entry form takes them: before 106-09 the end follows from
+// the interval (0: the start frame only, else the last frame).
+void SetFragmentFrames(WordFrameFragment& f, int start, int interval, int steps)
+{
+    const int frames = Frames();
+    f.startFrame = std::clamp(start, 1, frames);
+    f.frameInterval = std::clamp(interval, 0, frames);
+    if (Edition() >= 2009)
+        f.endFrame = f.frameInterval == 0 ? f.startFrame : std::min(frames, f.startFrame + f.frameInterval * steps);
+    else
+        f.endFrame = f.frameInterval == 0 ? f.startFrame : frames;
+}
+
+// A second fragment of the first location at word |word|, as the entry form's fragment count and a
+// row edit make it.
+void AddSecondFragment(DataWordEdit& edit, int word)
+{
+    WordFrameLocation& location = edit.wordFrame.locations.front();
+    WordFrameFragment copy = location.fragments.front();
+    copy.wordInterval = 0;
+    copy.startWord = word;
+    copy.endWord = word;
+    copy.fragmentPosition = 2;
+    location.fragments.front().transferOrder = "M";
+    copy.transferOrder = "L";
+    location.fragments.push_back(copy);
+    location.wordLength = 0;
+    for (const WordFrameFragment& each : location.fragments)
+        location.wordLength += Stream().GetFwpWordLength(each.startWord);
+}
+
+// Fills the location fields of a new measurement of type |type| from the parameters.
+void FillNewLocation(DataWordEdit& edit, const std::string& type, int a, int b)
+{
+    const int last = Words() - 1;
+    edit.locationType = type;
+    if (type == "MFSC" || type == "MFFR" || type == "SFSC") {
+        edit.method = (a & 1) != 0 ? "E" : "I";
+        edit.count = 2 + (a >> 1) % 2;
+        edit.interval = 1 + (a >> 2) % 3;
+        const int other = type == "SFSC" ? 1 + b % std::max(1, CountSubframeOccurrences(GetSubframeEntry(edit.fwp)->name))
+                                         : 1 + b % last;
+        edit.everyLocation = {edit.first};
+        if (other != edit.first)
+            edit.everyLocation.push_back(other);
+        std::sort(edit.everyLocation.begin(), edit.everyLocation.end());
+        if (type == "MFFR" && edit.method == "E") {
+            edit.minorFragments = {{1, "M", edit.fwp, "FW"}};
+            if (other != edit.fwp)
+                edit.minorFragments.push_back({2, "L", other, "FW"});
+        }
+    } else if (type == "SFFR") {
+        const SubframeDefinition* subframe = GetSubframeEntry(edit.fwp);
+        const int positions = std::max(1, CountSubframeOccurrences(subframe->name));
+        const int first = std::max(1, edit.first);
+        const int other = 1 + b % positions;
+        edit.subframeFragments = {{1, subframe->name, first, "M", "FW"}};
+        if (other != first)
+            edit.subframeFragments.push_back({2, subframe->name, other, "L", "FW"});
+    } else if (type == "WDFR") {
+        // The editor's first location: the edited cell, every frame on a plain word.
+        const PcmStream& s = Stream();
+        const bool everyFrame = s.GetFwpType(edit.fwp) == kFwpDataWord;
+        WordFrameFragment f{edit.fwp, 0, edit.fwp, edit.frame, everyFrame ? 1 : 0, everyFrame ? s.minorFrameCount : edit.frame,
+                            "FW", "D", 1};
+        edit.wordFrame = WordFrameDefinition{};
+        edit.wordFrame.locations.push_back({s.GetFwpWordLength(edit.fwp), {f}});
+        for (const IdCounterDefinition& counter : s.idCounters)
+            if (!counter.name.empty() && Edition() >= 2011 && edit.wordFrame.idCounterName.empty())
+                edit.wordFrame.idCounterName = counter.name;
+        if ((a & 1) != 0)
+            SetFragmentFrames(edit.wordFrame.locations.front().fragments.front(), 1 + (a >> 1) % Frames(), b % 3,
+                              1 + (b >> 2) % 4);
+        if ((b & 0x40) != 0)
+            AddSecondFragment(edit, 1 + (edit.fwp + (b >> 4) % 3) % last);
+    }
+}
+
+// A click on cell (fwp, frame) of the grid opens the data word editor on a new measurement.
+bool NewMeasurement(SequenceUser& user, const Operation& op, int step, StepRecord& record)
+{
+    const int fwp = 1 + op.p[0] % std::max(1, Words() - 1);
+    const bool showAll = (op.p[1] & 1) != 0;
+    const int rows = std::max(1, GetDrawnRows(fwp, showAll));
+    const int frame = Stream().GetFwpType(fwp) == kFwpIdCounterWord ? 1 : 1 + (op.p[1] >> 1) % rows;
+    const std::vector<std::string> types = OfferedTypes(fwp);
+    record.title = "new measurement at " + Text(fwp) + "/" + Text(frame);
+    if (!IsSelectableCell({fwp, frame}, showAll) || Stream().GetFwpType(fwp) == kFwpSyncPattern || types.empty())
+        return false;
+    // A cell holding only asynchronous formats opens the format's sheet, not the data word editor.
+    if (CountLocations(fwp, frame, false) != 0 && CountLocations(fwp, frame, true) == 0)
+        return false;
+    const std::string type = types[static_cast<size_t>(op.p[2] % static_cast<int>(types.size()))];
+    record.title += " as " + type + " (parameters " + Text(op.p[3]) + ", " + Text(op.p[4]) + ")";
+    // The editor refuses word/frame locations in a supercommutated subframe.
+    if (type == "WDFR" && IsSupercommutated(GetSubframeEntry(fwp)))
+        return false;
+    if ((type == "SF" || type == "SFSC" || type == "SFFR") && GetSubframeEntry(fwp) == nullptr)
+        return false;
+    DataWordEdit edit = ReadDataWord(fwp, frame, nullptr);
+    edit.name = "NEW" + Text(step);
+    FillNewLocation(edit, type, op.p[3], op.p[4]);
+    return CommitDataWord(&user, edit);
+}
+
+// The data word editor opened on measurement |name| where the iterator first finds it.
+bool OpenMeasurement(const std::string& name, DataWordEdit& edit)
+{
+    int fwp = 0;
+    int frame = 0;
+    const MeasurementLocation* found = FindNextLocation(name.c_str(), nullptr, &fwp, &frame, 0);
+    if (found == nullptr)
+        return false;
+    edit = ReadDataWord(fwp, Stream().GetFwpType(fwp) == kFwpIdCounterWord ? 1 : frame, found);
+    return true;
+}
+
+bool EditMeasurement(SequenceUser& user, const Operation& op, int step, StepRecord& record)
+{
+    const std::vector<std::string> names = MeasurementNames();
+    if (names.empty()) {
+        record.title = "edit a measurement (none)";
+        return false;
+    }
+    const std::string name = names[static_cast<size_t>(op.p[0] % static_cast<int>(names.size()))];
+    DataWordEdit edit;
+    if (!OpenMeasurement(name, edit)) {
+        record.title = "edit " + name + " (not found)";
+        return false;
+    }
+    switch (op.p[1] % 4) {
+    case 0: {  // Rename
+        edit.name = "REN" + Text(step);
+        record.title = "rename " + name + " to " + edit.name;
+        const bool done = CommitDataWord(&user, edit);
+        if (done)
+            record.renamedFrom.insert(name);
+        return done;
+    }
+    case 1:  // Delete
+        record.title = "delete measurement " + name;
+        return DeleteDataWordMeasurement(&user, name);
+    case 2: {  // Its places
+        record.title = "edit the places of " + name + " (" + edit.locationType + ", parameters " + Text(op.p[2]) + ", " +
+                       Text(op.p[3]) + ")";
+        if (edit.locationType == "WDFR" && !edit.wordFrame.locations.empty() &&
+            !edit.wordFrame.locations.front().fragments.empty()) {
+            WordFrameFragment& f = edit.wordFrame.locations.front().fragments.front();
+            SetFragmentFrames(f, 1 + op.p[2] % Frames(), op.p[3] % 3, 1 + (op.p[3] >> 2) % 4);
+        } else if (edit.locationType == "MFSC" || edit.locationType == "SFSC" || edit.locationType == "MFFR") {
+            edit.method = "I";
+            edit.count = 1 + op.p[2] % 3;
+            edit.interval = 1 + op.p[3] % 3;
+        } else {
+            edit.parity = (op.p[2] & 1) != 0 ? "EV" : "OD";
+        }
+        return CommitDataWord(&user, edit);
+    }
+    default: {  // Move (the editor offers it for minor frame and subframe measurements before 106-11)
+        const std::vector<MoveTarget> targets = ListMoveTargets();
+        record.title = "move " + name;
+        if (Edition() >= 2011 || (edit.locationType != "MF" && edit.locationType != "SF") || targets.empty())
+            return false;
+        const MoveTarget& target = targets[static_cast<size_t>(op.p[2] % static_cast<int>(targets.size()))];
+        record.title += " to " + target.text;
+        return MoveDataWord(&user, edit, target);
+    }
+    }
+}
+
+// The ID counter dialog on a new counter: OK with its values (the end frame perhaps changed), or Cancel,
+// which takes the counter back.
+bool CreateIdCounter(SequenceUser& user, int fwp, int choice, StepRecord& record)
+{
+    record.title += ", new ID counter";
+    if (!AddIdCounterDefinition(&user, fwp))
+        return false;
+    const IdCounterDefinition* made = GetIdCounterDefinition(fwp);
+    if (made == nullptr || (choice & 0x80) != 0) {
+        (void)DeleteIdCounter(nullptr, fwp);
+        return false;
+    }
+    IdCounterDefinition edited = *made;
+    if ((choice & 1) != 0 && Frames() >= 2) {
+        const int end = 2 + (choice >> 1) % (Frames() - 1);
+        if (CheckIdCounterFrame(&user, false, end, TextToInt(edited.startFrame)))
+            edited.endFrame = Text(end);
+        record.title += " ending at frame " + edited.endFrame;
+    }
+    if (!SaveIdCounterEdit(&user, fwp, edited)) {
+        (void)DeleteIdCounter(nullptr, fwp);
+        return false;
+    }
+    return true;
+}
+
+// The subframe dialog on a new column: OK with the name, depth and supercommutation chosen, or (when
+// the definition is refused) Cancel, which takes the column back.
+bool CreateSubframe(SequenceUser& user, int fwp, int a, int b, int step, StepRecord& record)
+{
+    record.title += ", new subframe";
+    if (!SelectIdCounter(&user, fwp, nullptr, 0, 0, 1, 0))
+        return false;
+    const SubframeDefinition* made = GetSubframeEntry(fwp);
+    if (made == nullptr)
+        return false;
+    const SubframeDefinition current = *made;
+    SubframeDefinition edited = current;
+    if ((a & 1) != 0)
+        edited.name = "SUB" + Text(step);
+    const int counterWord = GetIdCounterWordOfSubframe(fwp);
+    const int counterDepth = counterWord >= 0 ? GetFwpDepth(counterWord) : Frames();
+    edited.depth = counterDepth >= 2 ? Text(2 + (a >> 1) % (counterDepth - 1)) : std::string();
+    std::vector<int> every;
+    if ((b & 1) != 0) {
+        edited.supercommutation = Text(2 + (b >> 1) % 2);
+        edited.locationDefinition = "FI";
+        edited.locationInterval = Text(1 + (b >> 2) % 3);
+    } else if ((b & 8) != 0) {
+        every = {fwp, fwp + 1 + (b >> 4) % 3};
+        edited.locationDefinition = "EL";
+        edited.supercommutation = Text(static_cast<int>(every.size()));
+        edited.locationInterval = "0";
+    } else {
+        edited.supercommutation = "NO";
+        edited.locationDefinition = "NA";
+        edited.locationInterval = "0";
+    }
+    record.title += " " + edited.name + " depth " + edited.depth + " supercommutation " + edited.supercommutation + " " +
+                    edited.locationDefinition + " " + edited.locationInterval;
+    if (ValidateAndSaveSubframe(&user, fwp, edited, current, edited.locationDefinition == "EL" ? &every : nullptr))
+        return true;
+    (void)DeleteSubframeDefinition(nullptr, fwp, true);
+    return false;
+}
+
+// A click on the label of a data word (from 106-11 also of a program-made column): a new ID counter, or
+// before 106-11 the user's choice of an ID counter or a subframe column.
+bool NewColumn(SequenceUser& user, const Operation& op, int step, StepRecord& record)
+{
+    const int fwp = 1 + op.p[0] % std::max(1, Words() - 1);
+    const int type = Stream().GetFwpType(fwp);
+    record.title = "label " + Text(fwp);
+    const bool madeColumn = Edition() >= 2011 && type == kFwpSubframeColumn;
+    if ((type != kFwpDataWord && !madeColumn) || !CanStartSubcommutatedColumn(&user, fwp))
+        return false;
+    if (Edition() >= 2011)
+        return CreateIdCounter(user, fwp, op.p[2], record);
+    // "Create Subframe" is disabled while measurements are made by word and frame only.
+    if ((op.p[1] & 1) != 0 && !Stream().createWdfrEntries)
+        return CreateSubframe(user, fwp, op.p[3], op.p[4], step, record);
+    return CreateIdCounter(user, fwp, op.p[2], record);
+}
+
+// The label of an ID counter word (its dialog) or, before 106-11, of a subframe the user defined (its
+// definition): a rename, a frame or depth change, supercommutation on or off, or Delete.
+bool EditColumn(SequenceUser& user, const Operation& op, int step, StepRecord& record)
+{
+    std::vector<int> columns;
+    for (int fwp = 1; fwp < Words(); ++fwp) {
+        const int type = Stream().GetFwpType(fwp);
+        const SubframeDefinition* subframe = GetSubframeEntry(fwp);
+        if (type == kFwpIdCounterWord || (Edition() < 2011 && subframe != nullptr && subframe->hidden == 0))
+            columns.push_back(fwp);
+    }
+    if (columns.empty()) {
+        record.title = "edit a column label (none)";
+        return false;
+    }
+    const int fwp = columns[static_cast<size_t>(op.p[0] % static_cast<int>(columns.size()))];
+    const int choice = op.p[1] % 4;
+    if (Stream().GetFwpType(fwp) == kFwpIdCounterWord) {
+        const IdCounterDefinition* counter = GetIdCounterDefinition(fwp);
+        if (counter == nullptr)
+            return false;
+        IdCounterDefinition edited = *counter;
+        record.title = "ID counter " + counter->name + " at " + Text(fwp);
+        if (choice == 2) {
+            record.title += ": delete";
+            return DeleteIdCounter(&user, fwp);
+        }
+        if (choice == 0) {
+            edited.name = "CTR" + Text(step);
+            record.title += ": rename to " + edited.name;
+        } else {
+            const bool initial = choice == 3;
+            const int frame = 1 + op.p[2] % std::max(1, Frames());
+            const int other = TextToInt(initial ? edited.endFrame : edited.startFrame);
+            record.title += std::string(initial ? ": start frame " : ": end frame ") + Text(frame);
+            if (!CheckIdCounterFrame(&user, initial, frame, other))
+                return false;
+            (initial ? edited.startFrame : edited.endFrame) = Text(frame);
+        }
+        return SaveIdCounterEdit(&user, fwp, edited);
+    }
+    const SubframeDefinition current = *GetSubframeEntry(fwp);
+    SubframeDefinition edited = current;
+    record.title = "subframe " + current.name + " at " + Text(fwp);
+    if (choice == 3) {
+        record.title += ": delete";
+        return DeleteSubframeDefinition(&user, fwp, true);
+    }
+    std::vector<int> every;
+    if (choice == 0) {
+        edited.name = "SUB" + Text(step);
+        record.title += ": rename to " + edited.name;
+    } else if (choice == 1) {
+        const int counterWord = GetIdCounterWordOfSubframe(fwp);
+        const int counterDepth = counterWord >= 0 ? GetFwpDepth(counterWord) : Frames();
+        if (counterDepth < 2)
+            return false;
+        edited.depth = Text(2 + op.p[2] % (counterDepth - 1));
+        record.title += ": depth " + edited.depth;
+    } else if (IsSupercommutated(&current)) {
+        edited.supercommutation = "NO";
+        edited.locationDefinition = "NA";
+        edited.locationInterval = "0";
+        record.title += ": not supercommutated";
+    } else {
+        // The dialog refuses supercommutation while a position holds a word/frame measurement.
+        if (Edition() >= 2004) {
+            int column = 0;
+            int row = 0;
+            for (int n = 1; GetSubframeOccurrence(current.name, n, &column, &row) == 1; ++n) {
+                const MeasurementLocation* head = GetCellByIndex(column, row);
+                if (head != nullptr && EqualNoCase(head->locationType, "WDFR"))
+                    return false;
+            }
+        }
+        edited.supercommutation = Text(2 + op.p[2] % 2);
+        edited.locationDefinition = "FI";
+        edited.locationInterval = Text(1 + op.p[3] % 3);
+        record.title += ": supercommutated " + edited.supercommutation + " FI " + edited.locationInterval;
+    }
+    // The dialog's OK without a change saves nothing.
+    if (edited.name == current.name && edited.depth == current.depth && edited.supercommutation == current.supercommutation &&
+        edited.locationDefinition == current.locationDefinition && edited.locationInterval == current.locationInterval)
+        return false;
+    return ValidateAndSaveSubframe(&user, fwp, edited, current, nullptr);
+}
+
+bool RunOperation(SequenceUser& user, const Operation& op, int step, StepRecord& record)
+{
+    const int words = Words();
+    const int last = std::max(1, words - 1);
+    switch (op.code % kOperationKinds) {
+    case 0:
+    case 1: {  // The sheet's number of minor frames
+        const int count = 1 + op.p[0] % 16;
+        record.title = "minor frames " + Text(Frames()) + " -> " + Text(count);
+        return ApplyMinorFrameCount(&user, count);
+    }
+    case 2: {  // The sheet's words per minor frame
+        const int count = words + (op.p[0] % 5 == 2 ? 1 : op.p[0] % 5 - 2);
+        record.title = "words per minor frame " + Text(words) + " -> " + Text(count);
+        if (!ApplyWordsPerMinorFrame(&user, count, true))
+            return false;
+        DescribeLocationsAfterFwpChange();
+        return true;
+    }
+    case 3: {  // Insert FWPs
+        const int after = op.p[0] % words;
+        const int count = 1 + op.p[1] % 2;
+        record.title = "insert " + Text(count) + " FWPs after " + Text(after);
+        return ApplyWordsPerMinorFrame(&user, words + count, true) && InsertBlankFwps(&user, after, count);
+    }
+    case 4: {  // Delete FWPs
+        const int first = 1 + op.p[0] % last;
+        const int end = std::min(last, first + op.p[1] % 3);
+        record.title = "delete FWPs " + Text(first) + ".." + Text(end);
+        return vexa::DeleteFwps(&user, first, end);
+    }
+    case 5: {  // Move FWPs
+        const int first = 1 + op.p[0] % last;
+        const int end = std::min(last, first + op.p[1] % 2);
+        const int after = op.p[2] % words;
+        record.title = "move FWPs " + Text(first) + ".." + Text(end) + " behind " + Text(after);
+        return CanMoveFwps(first, end, after) && MoveFwpBlock(first, end, after);
+    }
+    case 6:
+    case 7: return NewMeasurement(user, op, step, record);
+    case 8: return EditMeasurement(user, op, step, record);
+    case 9: return NewColumn(user, op, step, record);
+    case 10: return EditColumn(user, op, step, record);
+    default:  // Initialize Undefined Measurements, the attributes offered kept
+        record.title = "Initialize Undefined Measurements";
+        return GenerateDataWordDefinitions(&user, [](GeneratedMeasurementDefaults&) { return true; }) != 0;
+    }
+}
+
+// ---- The checks after a save ------------------------------------------------------------------------
+
+struct Snapshot {
+    std::vector<std::string> grid;
+    SequencePlaces places;
+    SequencePlaces shown;
+};
+
+Snapshot Take() { return {ShownGridLines(), EditorPlaces(), ShownPlaces()}; }
+
+struct Problem {
+    std::string what;
+    std::vector<std::string> details;
+};
+
+/// Thrown instead of the abort when a failure is not the one being minimised.
+struct OtherFailure {};
+
+/// |text| on one line, cut to |length| characters.
+std::string OneLine(const std::string& text, size_t length)
+{
+    std::string line = text.substr(0, length);
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    std::replace(line.begin(), line.end(), '\r', ' ');
+    return line;
+}
+
+/// False when PCM_SEQUENCE_EXPECT is set and |report| lacks one of its "&&"-separated texts.
+bool ReportHasExpectedTexts(const std::string& report)
+{
+    const char* expected = std::getenv("PCM_SEQUENCE_EXPECT");
+    if (expected == nullptr)
+        return true;
+    const std::string texts = expected;
+    for (size_t at = 0; at <= texts.size();) {
+        size_t end = texts.find("&&", at);
+        if (end == std::string::npos)
+            end = texts.size();
+        if (report.find(texts.substr(at, end - at)) == std::string::npos)
+            return false;
+        at = end + 2;
+    }
+    return true;
+}
+
+/// What the parser kit's log says beyond its note on a stream without measurements (when it has none).
+std::string KitComplaints(std::string log, bool noMeasurements)
+{
+    const std::string empty = "Warning: No measurements found in D section for Data Link '" + std::string(kLink) + "'.";
+    if (const size_t at = log.find(empty); noMeasurements && at != std::string::npos)
+        log.erase(at, empty.size());
+    const size_t first = log.find_first_not_of(" \t\r\n");
+    return first == std::string::npos ? std::string() : log.substr(first);
+}
+
+/// True when a message of |messages| names |name| (not as part of a longer name).
+bool Named(const std::vector<std::string>& messages, const std::string& name)
+{
+    const auto nameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+    for (const std::string& text : messages)
+        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+            const size_t end = at + name.size();
+            if ((at == 0 || !nameChar(text[at - 1])) && (end >= text.size() || !nameChar(text[end])))
+                return true;
+        }
+    return false;
+}
+
+class SequenceRun {
+public:
+    SequenceRun(const SequenceStream& stream, const std::string& folder) : stream_(stream), folder_(folder) {}
+
+    /// Reports the failure and aborts. With PCM_SEQUENCE_EXPECT set (minimising one finding: texts
+    /// separated by "&&") a report that does not contain each of them ends the input quietly instead.
+    void Fail(int step, const std::vector<Problem>& problems) const
+    {
+        std::string report = FormatText("\npcm_sequence: ORACLE FAILURE after step %d of %zu, edition 106-%02d\n", step,
+                                        steps_.size() - 1, stream_.edition % 100);
+        report += "stream: " + stream_.summary + (stream_.wordFrameOnly ? " (word/frame only when asked)" : "") + "\n";
+        for (size_t i = 0; i < steps_.size(); ++i) {
+            const StepRecord& s = steps_[i];
+            report += FormatText("  step %zu: %s%s\n", i, s.title.c_str(), i == 0 ? "" : s.changed ? " (done)" : " (refused)");
+            for (const std::string& m : s.messages)
+                report += "      [message] " + OneLine(m, 200) + "\n";
+        }
+        for (const Problem& p : problems) {
+            report += "DIFFERS: " + p.what + "\n";
+            for (size_t i = 0; i < p.details.size() && i < 24; ++i)
+                report += "    " + OneLine(p.details[i], 400) + "\n";
+            if (p.details.size() > 24)
+                report += FormatText("    ... (%zu lines)\n", p.details.size());
+        }
+        if (!ReportHasExpectedTexts(report))
+            throw OtherFailure{};
+        std::fputs(report.c_str(), stderr);
+        std::abort();
+    }
+
+    /// Opens the recipe's file; false when the program cannot open it (no oracle applies then).
+    bool Start(const std::string& input)
+    {
+        steps_.push_back({"open the stream, commit and save it unchanged", true, {}, {}});
+        SequenceUser user;
+        if (!OpenLink(user, input, stream_.wordFrameOnly))
+            return false;
+        // A file that arrives is read whole, and the same by both readers.
+        std::vector<std::string> missing;
+        const SequencePlaces loaded = EditorPlaces();
+        for (const std::string& name : stream_.measurements)
+            if (loaded.count(name) == 0)
+                missing.push_back("measurement " + name);
+        for (const std::string& name : stream_.asyncFormats) {
+            bool found = false;
+            for (int n = 1; n <= Stream().asyncFormatCount; ++n)
+                found = found || (Stream().GetAsyncName(n) == name && FindAsyncFormatInRange(-1, -1, n) == n);
+            if (!found)
+                missing.push_back("asynchronous format " + name);
+        }
+        if (!missing.empty()) {
+            missing.push_back("load log: " + user.Logs());
+            Fail(0, {{"the editor did not read the whole input", missing}});
+        }
+        std::string kitLog;
+        const SequencePlaces kit = KitPlaces(input, Path("kit.log"), kLink, kitLog);
+        const std::vector<std::string> differ = PlaceDifferences(EditorPlaces(), "editor", kit, "kit");
+        if (!differ.empty()) {
+            std::vector<std::string> details = differ;
+            details.push_back("kit log: " + kitLog);
+            details.push_back("load log: " + user.Logs());
+            Fail(0, {{"the editor and the parser kit read the input's cells differently", details}});
+        }
+        return true;
+    }
+
+    /// Runs |op| as step |step| on the open document, commits, saves, reopens and checks.
+    void Step(int step, const Operation* op)
+    {
+        if (op != nullptr)
+            steps_.emplace_back();
+        StepRecord& record = steps_.back();
+        const SequencePlaces before = EditorPlaces();
+        if (op != nullptr) {
+            SequenceUser user(op->answers, 8);
+            std::vector<std::string> chooserNotes;
+            CurrentChooserStep() = {op->code / kOperationKinds, &chooserNotes};
+            record.changed = RunOperation(user, *op, step, record);
+            CurrentChooserStep() = {};
+            record.messages = user.Messages();
+            record.messages.insert(record.messages.end(), chooserNotes.begin(), chooserNotes.end());
+        }
+        PcmStream& stream = Stream();
+        if (record.changed) {
+            stream.changed = true;
+            (void)stream.UpdateBitsPerMinorFrame();
+        }
+        const Snapshot shown = Take();
+        SequenceUser saver;
+        const std::string saved = Path("step" + Text(step) + ".tma");
+        std::vector<Problem> problems;
+        if (!CommitChanges(&saver))
+            problems.push_back({"the commit failed", saver.Messages()});
+        if (!SaveTmatsFileAs(&saver, saved))
+            problems.push_back({"the save failed", saver.Messages()});
+        if (!problems.empty())
+            Fail(step, problems);
+        if (CloseTmatsFile(&saver, false) != CloseResult::Closed)
+            Fail(step, {{"the document was not closed", saver.Messages()}});
+
+        // A question when the program's own file is opened again (a data source for a stream that no
+        // longer is embedded, say) is declined: the file is read as it was written.
+        SequenceUser reopener(kDeclineEvery, 16);
+        if (!OpenLink(reopener, saved, stream_.wordFrameOnly))
+            Fail(step, {{"the saved file does not open or has no stream " + std::string(kLink), reopener.Messages()}});
+        const Snapshot reopened = Take();
+        std::string kitLog;
+        const SequencePlaces kit = KitPlaces(saved, Path("kit.log"), kLink, kitLog);
+
+        if (auto d = LineDifferences(shown.grid, reopened.grid); !d.empty())
+            problems.push_back({"the grid shown before the save (-) and the reopened grid (+)", d});
+        if (auto d = PlaceDifferences(shown.places, "before the save", reopened.places, "reopened"); !d.empty())
+            problems.push_back({"the editor's places before the save and after the reopen", d});
+        if (auto d = PlaceDifferences(reopened.places, "editor", kit, "kit"); !d.empty()) {
+            d.push_back("kit log: " + kitLog);
+            problems.push_back({"the parser kit's cells of the saved file and the reopened editor's", d});
+        } else if (const std::string complaints = KitComplaints(kitLog, reopened.places.empty()); !complaints.empty()) {
+            problems.push_back({"the parser kit logged problems reading the program's own file", {complaints}});
+        }
+        if (auto d = PlaceDifferences(reopened.shown, "grid", reopened.places, "editor"); !d.empty())
+            problems.push_back({"the cells the reopened grid draws and the editor's places", d});
+        std::vector<std::string> lost;
+        for (const std::string& name : PlaceNames(before))
+            if (reopened.places.count(name) == 0 && record.renamedFrom.count(name) == 0 && !Named(record.messages, name))
+                lost.push_back(name + " (no message of the step names it)");
+        if (!lost.empty())
+            problems.push_back({"measurements gone that the step did not delete and name", lost});
+        if (!reopener.Logs().empty())
+            problems.push_back({"reading back the program's own file logged problems", {reopener.Logs()}});
+        record.messages.insert(record.messages.end(), reopener.Messages().begin(), reopener.Messages().end());
+
+        knownNames_.merge(PlaceNames(before));
+        knownNames_.merge(PlaceNames(shown.places));
+        knownNames_.merge(PlaceNames(reopened.places));
+        knownNames_.merge(PlaceNames(kit));
+        if (step == 0)
+            first_ = saved;
+        const auto outsideFirst = CommandsOutsideLink(first_, kLink, knownNames_);
+        const auto outsideNow = CommandsOutsideLink(saved, kLink, knownNames_);
+        if (outsideFirst != outsideNow) {
+            const std::vector<std::string> a(outsideFirst.begin(), outsideFirst.end());
+            const std::vector<std::string> b(outsideNow.begin(), outsideNow.end());
+            problems.push_back({"the file outside the link (first save -, this save +)", LineDifferences(a, b)});
+        }
+        if (!problems.empty())
+            Fail(step, problems);
+        if (std::getenv("PCM_SEQUENCE_SHOW") != nullptr)
+            std::fprintf(stderr, "step %d: %s%s, measurements %zu -> %zu%s%s\n", step, record.title.c_str(),
+                         record.changed ? " (done)" : " (refused)", before.size(), reopened.places.size(),
+                         kitLog.empty() ? "" : "; kit log: ", OneLine(kitLog, 400).c_str());
+    }
+
+    void Finish()
+    {
+        SequenceUser closer;
+        Check(CloseTmatsFile(&closer, false) == CloseResult::Closed, "pcm_sequence: the document was not closed");
+    }
+
+private:
+    [[nodiscard]] std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+
+    const SequenceStream& stream_;
+    std::string folder_;
+    std::vector<StepRecord> steps_;
+    std::set<std::string> knownNames_;
+    std::string first_;
+};
+
+Operation ReadOperation(InputBytes& in)
+{
+    Operation op;
+    op.code = in.Next();
+    for (int& p : op.p)
+        p = in.Next();
+    op.answers = in.Next();
+    op.answers |= static_cast<unsigned>(in.Next()) << 8;
+    return op;
+}
+
+void InstallChooser()
+{
+    SetIdCounterPositionChooser([](UserInteraction*, const std::vector<int>& candidates) {
+        const ChooserStep& step = CurrentChooserStep();
+        const int n = static_cast<int>(candidates.size());
+        const int chosen = n == 0 || step.answer % 8 == 7 ? 0 : candidates[static_cast<size_t>(step.answer % n)];
+        if (step.notes != nullptr) {
+            std::string note = "Enter ID Counter FWP: offered";
+            for (const int fwp : candidates)
+                note += " " + Text(fwp);
+            step.notes->push_back(note + ", chosen " + Text(chosen));
+        }
+        return chosen;
+    });
+}
+
+}  // namespace
+}  // namespace vexa::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace vexa;
+    using namespace vexa::fuzz;
+    StartInput();
+    FuzzEnvironment& environment = FuzzEnvironment::Get();
+    // The user's settings start empty for each input (the definition methods' choice is stored there).
+    std::error_code ignored;
+    std::filesystem::remove(environment.IniPath(), ignored);
+    InstallChooser();
+
+    InputBytes in(data, size);
+    const SequenceStream stream = BuildSequenceStream(in);
+    // The edition of a file without an edition command is the user's setting.
+    if (stream.edition < 1999)
+        (void)WriteProfileText(kSectionVexa, kKeyIrigInputVersion, "96", Globals().iniPath);
+    const std::string source = environment.InputFile("input.tma");
+    {
+        std::ofstream out(source, std::ios::binary);
+        out << stream.text;
+    }
+    if (std::getenv("PCM_SEQUENCE_SHOW") != nullptr)
+        std::fprintf(stderr, "%s\n%s\n", stream.summary.c_str(), stream.text.c_str());
+
+    SequenceRun run(stream, environment.InputFolder());
+    bool finished = false;
+    try {
+        if (run.Start(source)) {
+            run.Step(0, nullptr);
+            for (int step = 1; step <= kMaxSteps && !in.AtEnd(); ++step) {
+                const Operation op = ReadOperation(in);
+                run.Step(step, &op);
+            }
+            run.Finish();
+            finished = true;
+        }
+    } catch (const OtherFailure&) {
+    }
+    if (!finished) {
+        SequenceUser closer;
+        (void)CloseTmatsFile(&closer, false);
+    }
+    Check(!Globals().fileOpen, "pcm_sequence: a document is still open");
+    ExpectEmptyFolder(WorkFolderPath(), "the sequence of PCM edits");
+    SetIdCounterPositionChooser({});
+    for (const std::string& name : FolderEntries(environment.InputFolder()))
+        std::filesystem::remove(environment.InputFile(name), ignored);
+    DiscardAllProfiles();
+    std::filesystem::remove(environment.IniPath(), ignored);
+    return 0;
+}

@@ -1,0 +1,696 @@
+// tests/fuzz/pcm_sequence_stream.h: the small PCM streams the sequence fuzz target starts from. The first
+// bytes of an input choose an edition, the words and frames, ID counters, subframes (plain and
+// supercommutated), an embedded and a data merge format, and measurements of each location type the
+// edition has; the stream is written as a TMATS file the way the program writes one.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vexa::fuzz {
+
+/// An input read byte by byte; past its end every byte reads 0, so that any input is a whole recipe.
+class InputBytes {
+public:
+    InputBytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    uint8_t Next() { return at_ < size_ ? data_[at_++] : 0; }
+    /// 0..n-1 from the next byte (0 when n < 2, the byte still taken).
+    int Pick(int n) { const int b = Next(); return n < 2 ? 0 : b % n; }
+    [[nodiscard]] bool AtEnd() const { return at_ >= size_; }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t at_ = 0;
+};
+
+/// The edition years in the order an input's first byte picks them.
+inline constexpr int kSequenceEditions[] = {1996, 1999, 2000, 2001, 2004, 2005, 2007, 2009, 2011};
+
+/// What the recipe bytes made: the file's text and a line that names its parts (for reports).
+struct SequenceStream {
+    int edition = 2011;
+    std::string text;
+    std::string summary;
+    bool wordFrameOnly = false;  // the answer to the question of definition methods, when it is asked
+    std::vector<std::string> measurements;  // the names the file defines
+    std::vector<std::string> asyncFormats;  // the link names of its asynchronous formats
+};
+
+namespace stream_detail {
+
+// What each data word of the stream holds while the recipe is built.
+enum class WordUse { Free, Counter, Subframe, Async, Taken };
+
+struct Subframe {
+    std::string name;
+    std::vector<int> words;  // its columns
+    int depth = 2;
+    bool supercom = false;
+    bool every = false;      // "EL": columns listed; else "FI" with |interval|
+    int interval = 1;
+    std::set<int> usedPositions;
+    [[nodiscard]] int Positions() const { return static_cast<int>(words.size()) * depth; }
+};
+
+struct Counter {
+    std::string name;
+    int word = 0;
+    int startFrame = 1;
+    int endFrame = 1;
+    std::vector<Subframe> subframes;
+};
+
+class Builder {
+public:
+    Builder(InputBytes& in, int edition) : in_(in), edition_(edition) {}
+
+    SequenceStream Build()
+    {
+        SequenceStream out;
+        out.edition = edition_;
+        words_ = 8 + in_.Pick(9);   // MF1 with the sync word: data words 1..words_-1
+        frames_ = 1 + in_.Pick(8);
+        const int classByte = in_.Next();
+        const int counterByte = in_.Next();
+        const int counterWord = in_.Next();
+        const int subframeByte = in_.Next();
+        uint8_t subframeBytes[8];
+        for (uint8_t& b : subframeBytes)
+            b = in_.Next();
+        const int asyncByte = in_.Next();
+        const int asyncWord = in_.Next();
+        const int asyncFrames = in_.Next();
+        out.wordFrameOnly = (in_.Next() & 1) != 0;
+        const int measurements = in_.Pick(9);
+        use_.assign(static_cast<size_t>(words_), WordUse::Free);
+
+        MakeCounters(counterByte, counterWord);
+        if (edition_ < 2011)
+            MakeSubframes(subframeByte, subframeBytes);
+        MakeAsync(asyncByte, asyncWord, asyncFrames);
+        for (int m = 0; m < measurements; ++m) {
+            const int type = in_.Next();
+            const int word = in_.Next();
+            const int a = in_.Next();
+            const int b = in_.Next();
+            MakeMeasurement(type, word, a, b);
+        }
+
+        std::string p = PGroup((classByte & 1) != 0);
+        out.text = Head() + p + DGroup();
+        out.summary = Summary();
+        out.measurements = names_;
+        if (embedded_)
+            out.asyncFormats.push_back("EMB");
+        if (merged_)
+            out.asyncFormats.push_back("MRG");
+        return out;
+    }
+
+private:
+    // ---- The text ---------------------------------------------------------------------------------
+
+    static std::string Key(const char* group, const std::string& code, std::initializer_list<int> indexes)
+    {
+        std::string key = std::string(group) + "\\" + code;
+        for (const int i : indexes)
+            key += "-" + std::to_string(i);
+        return key;
+    }
+    static std::string Command(const std::string& key, const std::string& value) { return key + ":" + value + ";\r\n"; }
+    void P(const std::string& code, std::initializer_list<int> indexes, const std::string& value)
+    {
+        p_ += Command(Key("P-1", code, indexes), value);
+    }
+    void P(const std::string& code, std::initializer_list<int> indexes, int value) { P(code, indexes, std::to_string(value)); }
+    void D(const std::string& code, std::initializer_list<int> indexes, const std::string& value)
+    {
+        d_ += Command(Key("D-1", code, indexes), value);
+    }
+    void D(const std::string& code, std::initializer_list<int> indexes, int value) { D(code, indexes, std::to_string(value)); }
+
+    std::string Head() const
+    {
+        // A file before 106-99 has no edition command: the user's setting names its edition.
+        const int revision = edition_ % 100;
+        const std::string text = (revision < 10 ? "0" : "") + std::to_string(revision);
+        return (edition_ < 1999 ? std::string() : "G\\106:" + text + ";\r\n") +
+               "G\\DSI\\N:1;\r\nG\\DSI-1:AIRBORNE;\r\nG\\DST-1:RF;\r\nT-1\\ID:AIRBORNE;\r\nM-1\\ID:AIRBORNE;\r\n"
+               "M-1\\BB\\DLN:LINK;\r\n";
+    }
+
+    std::string PGroup(bool classOne)
+    {
+        P("DLN", {}, "LINK");
+        P("TF", {}, classOne ? "ONE" : edition_ >= 2002 ? "TWO" : "OTHR");
+        P("D1", {}, "NRZ-L");
+        P("D2", {}, 100000);
+        P("F1", {}, 16);
+        P("MF\\N", {}, frames_);
+        P("MF1", {}, words_);
+        P("MF2", {}, words_ * 16);
+        P("MF4", {}, 16);
+        P("MF5", {}, "1110101110010000");
+        P("ISF\\N", {}, static_cast<int>(counters_.size()));
+        for (size_t c = 0; c < counters_.size(); ++c)
+            WriteCounter(static_cast<int>(c) + 1, counters_[c]);
+        WriteEmbedded();
+        WriteDataMerge();
+        std::string text = p_;
+        if (embedded_)
+            text += "P-2\\DLN:EMB;\r\nP-2\\TF:ONE;\r\nP-2\\F1:8;\r\nP-2\\MF\\N:1;\r\nP-2\\MF1:4;\r\n";
+        return text;
+    }
+
+    void WriteCounter(int c, const Counter& counter)
+    {
+        P("ISF1", {c}, counter.name);
+        P("ISF2", {c}, "ID");
+        P("IDC1", {c}, counter.word);
+        P("IDC2", {c}, 16);
+        P("IDC3", {c}, 1);
+        P("IDC4", {c}, 16);
+        P("IDC6", {c}, 1);
+        P("IDC7", {c}, counter.startFrame);
+        P("IDC8", {c}, 1 + counter.endFrame - counter.startFrame);
+        P("IDC9", {c}, counter.endFrame);
+        P("IDC10", {c}, "INC");
+        if (edition_ >= 2011)
+            return;
+        P("SF\\N", {c}, static_cast<int>(counter.subframes.size()));
+        for (size_t s = 0; s < counter.subframes.size(); ++s) {
+            const Subframe& sub = counter.subframes[s];
+            const int n = static_cast<int>(s) + 1;
+            P("SF1", {c, n}, sub.name);
+            if (!sub.supercom) {
+                P("SF2", {c, n}, "NO");
+                P("SF4", {c, n, 1}, sub.words.front());
+            } else {
+                P("SF2", {c, n}, static_cast<int>(sub.words.size()));
+                P("SF3", {c, n}, sub.every ? "EL" : "FI");
+                if (sub.every) {
+                    for (size_t k = 0; k < sub.words.size(); ++k)
+                        P("SF4", {c, n, static_cast<int>(k) + 1}, sub.words[k]);
+                } else {
+                    P("SF4", {c, n, 1}, sub.words.front());
+                    P("SF5", {c, n}, sub.interval);
+                }
+            }
+            P("SF6", {c, n}, sub.depth);
+        }
+    }
+
+    void WriteTriple(const char* count, const char* start, const char* interval, const char* end, bool partial)
+    {
+        if (edition_ < 2011)
+            return;
+        if (!partial) {
+            P(count, {1, 1}, "NO");
+            return;
+        }
+        P(count, {1, 1}, 1);
+        P(start, {1, 1, 1}, tripleStart_);
+        P(interval, {1, 1, 1}, tripleInterval_);
+        P(end, {1, 1, 1}, tripleEnd_);
+    }
+
+    void WriteEmbedded()
+    {
+        P("AEF\\N", {}, embedded_ ? 1 : 0);
+        if (!embedded_)
+            return;
+        P("AEF\\DLN", {1}, "EMB");
+        P("AEF1", {1}, "NO");
+        P("AEF2", {1}, "NA");
+        P("AEF3", {1, 1}, embeddedWord_);
+        P("AEF5", {1, 1}, 16);
+        P("AEF6", {1, 1}, "1111111111111111");
+        WriteTriple("AEF7", "AEF8", "AEF9", "AEF10", embeddedPartial_);
+    }
+
+    void WriteDataMerge()
+    {
+        P("ADM\\N", {}, merged_ ? 1 : 0);
+        if (!merged_)
+            return;
+        P("ADM\\DMN", {1}, "MRG");
+        P("ADM1", {1}, "NO");
+        P("ADM2", {1}, "NA");
+        P("ADM3", {1, 1}, mergedWord_);
+        P("ADM5", {1}, 8);
+        P("ADM6", {1}, 1);
+        P("ADM7", {1}, "NO");
+        WriteTriple("ADM8", "ADM9", "ADM10", "ADM11", false);
+    }
+
+    std::string DGroup() const
+    {
+        return "D-1\\DLN:LINK;\r\nD-1\\ML\\N:1;\r\nD-1\\MLN-1:LIST;\r\nD-1\\MN\\N-1:" + std::to_string(measurementCount_) +
+               ";\r\n" + d_;
+    }
+
+    std::string Summary() const
+    {
+        std::string s = "106-" + std::string(edition_ % 100 < 10 ? "0" : "") + std::to_string(edition_ % 100) +
+                        ", words " + std::to_string(words_) + ", frames " + std::to_string(frames_);
+        for (const Counter& c : counters_) {
+            s += ", ID counter " + c.name + " at " + std::to_string(c.word) + " frames " + std::to_string(c.startFrame) +
+                 ".." + std::to_string(c.endFrame);
+            for (const Subframe& sub : c.subframes) {
+                s += ", subframe " + sub.name + " depth " + std::to_string(sub.depth) + " at";
+                for (const int w : sub.words)
+                    s += " " + std::to_string(w);
+            }
+        }
+        if (embedded_)
+            s += ", embedded at " + std::to_string(embeddedWord_) + (embeddedPartial_ ? " (some frames)" : "");
+        if (merged_)
+            s += ", data merge at " + std::to_string(mergedWord_);
+        s += ", measurements:" + measurementsSummary_;
+        return s;
+    }
+
+    // ---- The recipe ---------------------------------------------------------------------------------
+
+    [[nodiscard]] int FreeWord(int selector) const
+    {
+        const int data = words_ - 1;
+        for (int k = 0; k < data; ++k) {
+            const int w = 1 + (selector + k) % data;
+            if (use_[static_cast<size_t>(w)] == WordUse::Free)
+                return w;
+        }
+        return 0;
+    }
+    [[nodiscard]] bool IsFree(int w) const
+    {
+        return w >= 1 && w < words_ && use_[static_cast<size_t>(w)] == WordUse::Free;
+    }
+
+    void MakeCounters(int counterByte, int counterWord)
+    {
+        // A counter needs two frames to count; one in four streams has none.
+        if (frames_ < 2 || (counterByte & 3) == 0)
+            return;
+        const int count = edition_ >= 2011 && (counterByte & 4) != 0 ? 2 : 1;
+        for (int c = 0; c < count; ++c) {
+            Counter counter;
+            counter.name = c == 0 ? "SFID" : "SFID2";
+            counter.word = FreeWord(counterWord + c);
+            if (counter.word == 0)
+                return;
+            use_[static_cast<size_t>(counter.word)] = WordUse::Counter;
+            counter.endFrame = frames_;
+            // Rarely a counter that does not span the major frame (a file that arrives so).
+            if ((counterByte & 0x38) == 0x38)
+                counter.endFrame = std::max(2, frames_ / 2);
+            counters_.push_back(counter);
+        }
+    }
+
+    [[nodiscard]] int CounterDepth() const
+    {
+        return counters_.empty() ? 0 : counters_.front().endFrame - counters_.front().startFrame + 1;
+    }
+
+    void MakeSubframes(int subframeByte, const uint8_t* bytes)
+    {
+        if (counters_.empty() || CounterDepth() < 2)
+            return;
+        const int count = subframeByte % 3;
+        for (int s = 0; s < count; ++s) {
+            const uint8_t* b = bytes + 4 * s;
+            Subframe sub;
+            sub.name = s == 0 ? "SUBA" : "SUBB";
+            sub.depth = 2 + b[1] % (CounterDepth() - 1);
+            const int first = FreeWord(b[0]);
+            if (first == 0)
+                return;
+            sub.words.push_back(first);
+            if ((b[2] & 1) != 0) {
+                // Supercommutated: two or three columns, first word and interval, or listed.
+                sub.supercom = true;
+                sub.every = (b[2] & 2) != 0;
+                sub.interval = 1 + b[3] % 3;
+                const int columns = 2 + (b[2] >> 2) % 2;
+                for (int k = 1; k < columns; ++k) {
+                    const int w = sub.every ? FreeWord(sub.words.back() + 1 + b[3] % 2) : sub.words.back() + sub.interval;
+                    if (!IsFree(w) || w <= sub.words.back() || w == first)
+                        break;
+                    sub.words.push_back(w);
+                    use_[static_cast<size_t>(w)] = WordUse::Subframe;
+                }
+                if (sub.words.size() < 2)
+                    sub.supercom = false;
+            }
+            use_[static_cast<size_t>(first)] = WordUse::Subframe;
+            counters_.front().subframes.push_back(sub);
+        }
+    }
+
+    void MakeAsync(int asyncByte, int asyncWord, int asyncFrames)
+    {
+        if ((asyncByte & 1) != 0) {
+            embeddedWord_ = FreeWord(asyncWord);
+            if (embeddedWord_ != 0) {
+                embedded_ = true;
+                use_[static_cast<size_t>(embeddedWord_)] = WordUse::Async;
+                // From 106-11 a format may take some frames of its word: it then needs an ID counter.
+                if (edition_ >= 2011 && !counters_.empty() && (asyncByte & 4) != 0) {
+                    const int depth = CounterDepth();
+                    tripleStart_ = 1 + asyncFrames % depth;
+                    tripleInterval_ = 1 + (asyncFrames >> 4) % 3;
+                    tripleEnd_ = depth;
+                    embeddedPartial_ = true;
+                }
+            }
+        }
+        if ((asyncByte & 2) != 0) {
+            mergedWord_ = FreeWord(asyncWord + 3);
+            if (mergedWord_ != 0) {
+                merged_ = true;
+                use_[static_cast<size_t>(mergedWord_)] = WordUse::Async;
+            }
+        }
+    }
+
+    // ---- Measurements -----------------------------------------------------------------------------
+
+    [[nodiscard]] std::vector<std::string> Types() const
+    {
+        if (edition_ >= 2011)
+            return {"WDFR"};
+        std::vector<std::string> types = {"MF", "MFSC", "MFFR"};
+        if (HasSubframes())
+            types.insert(types.end(), {"SF", "SFSC", "SFFR"});
+        if (edition_ >= 2004)
+            types.push_back("WDFR");
+        return types;
+    }
+    [[nodiscard]] bool HasSubframes() const { return !counters_.empty() && !counters_.front().subframes.empty(); }
+
+    void Begin(const std::string& name, const std::string& type)
+    {
+        ++measurementCount_;
+        names_.push_back(name);
+        const int n = measurementCount_;
+        D("MN", {1, n}, name);
+        D("MN1", {1, n}, "DE");
+        D("MN2", {1, n}, "D");
+        D("MN3", {1, n}, "D");
+        if (edition_ >= 2009 && edition_ < 2011)
+            D("MFOT", {1, n}, "N");
+        D("LT", {1, n}, type);
+        measurementsSummary_ += " " + name + "(" + type;
+    }
+    void End(const std::string& where) { measurementsSummary_ += " " + where + ")"; }
+
+    // Free words first + k x interval for k < count; empty when one is not free.
+    [[nodiscard]] std::vector<int> SteppedWords(int first, int count, int interval) const
+    {
+        std::vector<int> out;
+        for (int k = 0; k < count; ++k) {
+            const int w = first + k * interval;
+            if (!IsFree(w))
+                return {};
+            out.push_back(w);
+        }
+        return out;
+    }
+
+    void Take(const std::vector<int>& words)
+    {
+        for (const int w : words)
+            use_[static_cast<size_t>(w)] = WordUse::Taken;
+    }
+
+    static std::string List(const std::vector<int>& values)
+    {
+        std::string s;
+        for (const int v : values)
+            s += (s.empty() ? "" : ",") + std::to_string(v);
+        return s;
+    }
+
+    void MakeMeasurement(int typeByte, int wordByte, int a, int b)
+    {
+        const std::vector<std::string> types = Types();
+        const std::string type = types[static_cast<size_t>(typeByte % static_cast<int>(types.size()))];
+        const std::string name = "MEAS" + std::string(1, static_cast<char>('A' + measurementCount_));
+        if (type == "MF" || type == "MFSC" || type == "MFFR")
+            MakeMinorFrame(name, type, typeByte, wordByte, a, b);
+        else if (type == "WDFR")
+            MakeWordFrame(name, wordByte, a, b);
+        else
+            MakeSubframeMeasurement(name, type, wordByte, a, b);
+    }
+
+    void MakeMinorFrame(const std::string& name, const std::string& type, int typeByte, int wordByte, int a, int b)
+    {
+        const int first = FreeWord(wordByte);
+        if (first == 0)
+            return;
+        const bool every = (typeByte & 0x10) != 0;
+        std::vector<int> words;
+        int interval = 1 + a % 3;
+        if (type != "MF") {
+            words = every ? std::vector<int>{first, FreeWord(first + 1 + a % 4)} : SteppedWords(first, 2 + b % 2, interval);
+            if (words.size() < 2 || words[1] == 0 || words[1] == first)
+                words.clear();
+            std::sort(words.begin(), words.end());
+        }
+        if (type == "MF" || words.empty()) {
+            Begin(name, "MF");
+            D("MF", {1, measurementCount_}, first);
+            D("MFM", {1, measurementCount_}, "FW");
+            Take({first});
+            End(std::to_string(first));
+            return;
+        }
+        Take(words);
+        const int n = measurementCount_ + 1;
+        const int count = static_cast<int>(words.size());
+        Begin(name, type);
+        if (type == "MFSC") {
+            D("MFS\\N", {1, n}, count);
+            D("MFS1", {1, n}, every ? "E" : "I");
+            if (every) {
+                for (int k = 1; k <= count; ++k) {
+                    D("MFSW", {1, n, k}, words[static_cast<size_t>(k - 1)]);
+                    D("MFSM", {1, n, k}, "FW");
+                }
+            } else {
+                D("MFS2", {1, n}, first);
+                D("MFS3", {1, n}, "FW");
+                D("MFS4", {1, n}, interval);
+            }
+        } else {
+            D("FMF\\N", {1, n}, count);
+            D("FMF1", {1, n}, 16 * count);
+            D("FMF2", {1, n}, every ? "E" : "I");
+            if (every) {
+                for (int k = 1; k <= count; ++k) {
+                    D("FMF6", {1, n, k}, words[static_cast<size_t>(k - 1)]);
+                    D("FMF7", {1, n, k}, "FW");
+                    D("FMF8", {1, n, k}, k == 1 ? "M" : "L");
+                    D("FMF9", {1, n, k}, k);
+                }
+            } else {
+                D("FMF3", {1, n}, first);
+                D("FMF4", {1, n}, "FW");
+                D("FMF5", {1, n}, interval);
+            }
+        }
+        End(List(words));
+    }
+
+    // Positions of subframe |sub| not yet taken, from the one |selector| picks.
+    [[nodiscard]] std::vector<int> FreePositions(const Subframe& sub, int selector, int count, int interval) const
+    {
+        std::vector<int> out;
+        const int positions = sub.Positions();
+        const int first = 1 + selector % positions;
+        for (int k = 0; k < count; ++k) {
+            const int p = first + k * interval;
+            if (p > positions || sub.usedPositions.count(p) != 0)
+                return {};
+            out.push_back(p);
+        }
+        return out;
+    }
+
+    // SF and SFSC: positions of one subframe. SFFR: two fragments in one minor frame, in two columns (of
+    // a supercommutated subframe, or of two subframes), as a fragmented measurement must lie.
+    void MakeSubframeMeasurement(const std::string& name, const std::string& type, int wordByte, int a, int b)
+    {
+        std::vector<Subframe>& subs = counters_.front().subframes;
+        if (type == "SFFR") {
+            MakeSubframeFragments(name, a);
+            return;
+        }
+        Subframe& sub = subs[static_cast<size_t>(wordByte % static_cast<int>(subs.size()))];
+        const int interval = 1 + b % 3;
+        const int count = type == "SF" ? 1 : 2;
+        const std::vector<int> positions = FreePositions(sub, a, count, type == "SFSC" ? interval : 1);
+        if (positions.empty())
+            return;
+        for (const int p : positions)
+            sub.usedPositions.insert(p);
+        const int n = measurementCount_ + 1;
+        Begin(name, type);
+        if (type == "SF") {
+            D("SF1", {1, n}, sub.name);
+            D("SF2", {1, n}, positions.front());
+            D("SFM", {1, n}, "FW");
+        } else {
+            D("SFS1", {1, n}, sub.name);
+            D("SFS\\N", {1, n}, count);
+            D("SFS2", {1, n}, "I");
+            D("SFS3", {1, n}, positions.front());
+            D("SFS4", {1, n}, "FW");
+            D("SFS5", {1, n}, interval);
+        }
+        End(sub.name + "@" + List(positions));
+    }
+
+    void MakeSubframeFragments(const std::string& name, int a)
+    {
+        std::vector<Subframe>& subs = counters_.front().subframes;
+        // The free positions of row |row| in every column, in column order: (subframe, position).
+        int row = 1;
+        std::vector<std::pair<size_t, int>> cells;
+        for (int tries = 0; tries < 8 && cells.size() < 2; ++tries) {
+            cells.clear();
+            row = 1 + (a + tries) % 8;
+            for (size_t s = 0; s < subs.size(); ++s) {
+                const Subframe& sub = subs[s];
+                const int columns = static_cast<int>(sub.words.size());
+                for (int c = 0; c < columns && row <= sub.depth; ++c) {
+                    const int position = (row - 1) * columns + c + 1;
+                    if (sub.usedPositions.count(position) == 0)
+                        cells.push_back({s, position});
+                }
+            }
+        }
+        if (cells.size() < 2)
+            return;
+        cells.resize(2);
+        const int n = measurementCount_ + 1;
+        Begin(name, "SFFR");
+        D("FSF\\N", {1, n}, 2);
+        D("FSF1", {1, n}, 32);
+        const bool two = cells[0].first != cells[1].first;
+        D("FSF2\\N", {1, n}, two ? 2 : 1);
+        std::string where;
+        for (int k = 1; k <= 2; ++k) {
+            const auto& [s, position] = cells[static_cast<size_t>(k - 1)];
+            const int i = two ? k : 1;
+            const int j = two ? 1 : k;
+            if (k == 1 || two) {
+                D("FSF3", {1, n, i}, subs[s].name);
+                D("FSF4", {1, n, i}, "E");
+            }
+            D("FSF8", {1, n, i, j}, position);
+            D("FSF9", {1, n, i, j}, "FW");
+            D("FSF10", {1, n, i, j}, k == 1 ? "M" : "L");
+            D("FSF11", {1, n, i, j}, k);
+            subs[s].usedPositions.insert(position);
+            where += " " + subs[s].name + "@" + std::to_string(position);
+        }
+        End(where.substr(1));
+    }
+
+    void MakeWordFrame(const std::string& name, int wordByte, int a, int b)
+    {
+        const int first = FreeWord(wordByte);
+        if (first == 0)
+            return;
+        // The frames: every frame, or (where a column can hold them) a start, an interval and an end.
+        // Before 106-09 a range runs to the frame's end; from 106-11 the ID counter gives the frames.
+        const int frames = edition_ >= 2011 ? CounterDepth() : frames_;
+        int fp = 1;
+        int fi = 1;
+        int efp = frames;
+        const bool partial = (a & 1) != 0 && frames >= 2 && (edition_ < 2011 || !counters_.empty());
+        if (partial) {
+            fp = 1 + (a >> 1) % frames;
+            fi = b % 3;
+            if (fi == 0)
+                efp = fp;
+            else if (edition_ >= 2009)
+                efp = std::min(frames, fp + fi * (1 + (b >> 2) % 4));
+        }
+        if (edition_ >= 2011 && counters_.empty())
+            efp = frames_;
+        std::vector<int> words{first};
+        if ((a & 0x40) != 0) {
+            const int second = FreeWord(first + 1 + (b >> 4) % 3);
+            if (second != 0 && second != first)
+                words.push_back(second);
+        }
+        Take(words);
+        const int n = measurementCount_ + 1;
+        Begin(name, "WDFR");
+        if (edition_ >= 2011 && counters_.size() > 1)
+            D("IDCN", {1, n}, counters_[static_cast<size_t>(b % 2)].name);
+        D("MML\\N", {1, n}, 1);
+        const int count = static_cast<int>(words.size());
+        D("MNF\\N", {1, n, 1}, count);
+        if (count > 1)
+            D("MWL", {1, n, 1}, 16 * count);
+        for (int j = 1; j <= count; ++j) {
+            const int w = words[static_cast<size_t>(j - 1)];
+            D("WP", {1, n, 1, j}, w);
+            D("WI", {1, n, 1, j}, 0);
+            if (edition_ >= 2009)
+                D("EWP", {1, n, 1, j}, w);
+            D("FP", {1, n, 1, j}, fp);
+            D("FI", {1, n, 1, j}, fi);
+            if (edition_ >= 2009)
+                D("EFP", {1, n, 1, j}, efp);
+            D("WFM", {1, n, 1, j}, "FW");
+            D("WFT", {1, n, 1, j}, count == 1 ? "D" : j == 1 ? "M" : "L");
+            D("WFP", {1, n, 1, j}, j);
+        }
+        End(List(words) + " frames " + std::to_string(fp) + "," + std::to_string(fi) + "," + std::to_string(efp));
+    }
+
+    InputBytes& in_;
+    int edition_;
+    int words_ = 8;
+    int frames_ = 1;
+    std::vector<WordUse> use_;
+    std::vector<Counter> counters_;
+    bool embedded_ = false;
+    int embeddedWord_ = 0;
+    bool embeddedPartial_ = false;
+    int tripleStart_ = 1;
+    int tripleInterval_ = 1;
+    int tripleEnd_ = 1;
+    bool merged_ = false;
+    int mergedWord_ = 0;
+    int measurementCount_ = 0;
+    std::vector<std::string> names_;
+    std::string measurementsSummary_;
+    std::string p_;
+    std::string d_;
+};
+
+}  // namespace stream_detail
+
+/// The stream the recipe at the start of |in| describes (the recipe's bytes are taken from |in|).
+inline SequenceStream BuildSequenceStream(InputBytes& in)
+{
+    const int edition = kSequenceEditions[in.Pick(static_cast<int>(std::size(kSequenceEditions)))];
+    return stream_detail::Builder(in, edition).Build();
+}
+
+}  // namespace vexa::fuzz
