@@ -91,7 +91,7 @@ void TranslatorSdk::ReadAsyncFormats(const SdkCommandFile& file, int stream)
         AsyncEmbeddedFormatInfo format;
         format.streamNumber = stream;
         const std::string dlnCode = IndexedCode("AEF\\DLN", {n});
-        if (const std::string* name = FindText(&file, prefix, dlnCode, kSdkMaxNameLength)) {
+        if (const std::string* name = FindText(&file, prefix, dlnCode, 0)) {
             format.dataLinkName = *name;
         } else {
             format.dataLinkName = FormatText("AsyncDataLink%d", n);

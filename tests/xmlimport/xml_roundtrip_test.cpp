@@ -470,6 +470,7 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
         {"subframes and fragments, 106-99", ReadFileBytes(FixturePath("xmlimport/roundtrip/subframes99.tmt")), {}},
         {"a refused measurement first in the second stream", stale, {"PCM-B/BIG2"}},
         {"a refused measurement first in the first stream", SwapStreams(stale), {"PCM-B/BIG2"}},
+        {"data links named beyond 32 characters", ReadFileBytes(FixturePath("xmlimport/roundtrip/longlinks.tmt")), {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
