@@ -84,7 +84,7 @@ private:
     int Count(const std::string& code) { return w_.Count(&file_, prefix_, code); }
     void WriteInputAndFormat(std::string& typeFormat);
     void WriteSubcommutations(const char* countCode, const char* startCode, const char* intervalCode,
-                              const char* endCode, int i);
+                              const char* endCode, int i, const std::string& supercom);
     void WriteAsyncFormat(int i);
     int AsyncWordLength(int i, int j);
     void WriteFormatChange();
@@ -145,26 +145,90 @@ void PcmFormatWriter::WriteInputAndFormat(std::string& typeFormat)
     w_.CloseElement();
 }
 
-// Subcommutation elements of format i: for j = 1, 2 ... while the count command exists.
+// Subcommutation elements of format i. The layout holds one list for a format; its positions (|supercom|:
+// "NO" is one) may each have their own (count code i-j, entries i-j-k). The list is written position
+// after position, each with as many entries, so that the import hands each position its share: a
+// position without a list (every frame) is written as one entry over every frame, and entries are split
+// (a frame off at a time) until every position has as many as the one with the most.
 void PcmFormatWriter::WriteSubcommutations(const char* countCode, const char* startCode, const char* intervalCode,
-                                           const char* endCode, int i)
+                                           const char* endCode, int i, const std::string& supercom)
 {
     const std::string frames = KnownInteger(info_.minorFramesPerMajorFrame);
     const int limit = static_cast<int>(file_.Commands().size());
-    for (int j = 1; j <= limit; ++j) {
+    const int positions = EqualNoCase(supercom, "NO") ? 1 : std::clamp(SdkDecimal(supercom), 1, std::max(limit, 1));
+    struct Entry {
+        std::string start, interval, end;
+    };
+    std::vector<std::vector<Entry>> lists;
+    bool any = false;
+    for (int j = 1; j <= positions; ++j) {
+        std::vector<Entry>& list = lists.emplace_back();
         const std::string* count = file_.Find(prefix_ + FormatText("%s-%d-%d", countCode, i, j));
-        if (count == nullptr)
-            break;
-        const int n = EqualNoCase(*count, "NO") ? 0 : std::clamp(SdkDecimal(*count), 0, limit);
+        const int n = count == nullptr || EqualNoCase(*count, "NO") ? 0 : std::clamp(SdkDecimal(*count), 0, limit);
         for (int k = 1; k <= n; ++k) {
             const auto value = [&](const char* code, const std::string& fallback) {
                 const std::string text = Value(FormatText("%s-%d-%d-%d", code, i, j, k));
                 return text.empty() ? fallback : text;
             };
+            list.push_back({value(startCode, "1"), value(intervalCode, "1"), value(endCode, frames)});
+            any = true;
+        }
+    }
+    int beyond = 0;
+    while (beyond < limit && file_.Find(prefix_ + FormatText("%s-%d-%d", countCode, i, positions + beyond + 1)))
+        ++beyond;
+    if (beyond > 0)
+        w_.Log("WARNING: Subcommutations of positions an asynchronous format does not have are left out",
+               FormatText("WARNING: Asynchronous format #%d of data link '%s' has %d position(s); the subcommutations "
+                          "of %d more (%s%s-%d-%d ...) are left out of the XML file.\n",
+                          i, info_.dataLinkName.c_str(), positions, beyond, prefix_.c_str(), countCode, i,
+                          positions + 1));
+    if (!any)
+        return;
+    size_t most = 0;
+    for (std::vector<Entry>& list : lists) {
+        if (list.empty())
+            list.push_back({"1", "1", frames});
+        most = std::max(most, list.size());
+    }
+    // An entry of whole numbers reaching two frames or more splits into its first frame and the rest.
+    const auto whole = [](const std::string& text) {
+        return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    bool even = true;
+    for (std::vector<Entry>& list : lists) {
+        for (size_t k = 0; k < list.size() && list.size() < most;) {
+            Entry& entry = list[k];
+            if (!whole(entry.start) || !whole(entry.interval) || !whole(entry.end)) {
+                ++k;
+                continue;
+            }
+            const int start = SdkDecimal(entry.start);
+            const int interval = SdkDecimal(entry.interval);
+            const int end = SdkDecimal(entry.end);
+            if (interval < 1 || start + interval > end) {
+                ++k;
+                continue;
+            }
+            Entry rest{FormatText("%d", start + interval), entry.interval, entry.end};
+            entry.end = entry.start;
+            list.push_back(std::move(rest));
+            ++k;
+        }
+        even = even && list.size() == most;
+    }
+    if (!even)
+        w_.Log("WARNING: The positions of an asynchronous format have subcommutations that cannot be written apart",
+               FormatText("WARNING: The positions of asynchronous format #%d of data link '%s' have subcommutations "
+                          "(%s%s-%d-n) of different lengths that cannot be split to one length; they are written one "
+                          "after the other, and the import gives each position all of them.\n",
+                          i, info_.dataLinkName.c_str(), prefix_.c_str(), countCode, i));
+    for (const std::vector<Entry>& list : lists) {
+        for (const Entry& entry : list) {
             w_.OpenElement("Subcommutation");
-            (void)w_.WriteLiteralElement("StartFrame", value(startCode, "1"));
-            (void)w_.WriteLiteralElement("FrameInterval", value(intervalCode, "1"));
-            (void)w_.WriteLiteralElement("EndFrame", value(endCode, frames));
+            (void)w_.WriteLiteralElement("StartFrame", entry.start);
+            (void)w_.WriteLiteralElement("FrameInterval", entry.interval);
+            (void)w_.WriteLiteralElement("EndFrame", entry.end);
             w_.CloseElement();
         }
     }
@@ -211,7 +275,7 @@ void PcmFormatWriter::WriteAsyncFormat(int i)
         else
             (void)w_.WriteValueElement(&file_, prefix_, "Mask", FormatText("AEF6-%d-%d", i, j));
     }
-    WriteSubcommutations("AEF7", "AEF8", "AEF9", "AEF10", i);
+    WriteSubcommutations("AEF7", "AEF8", "AEF9", "AEF10", i, supercom);
     w_.CloseElement();
 }
 
@@ -271,7 +335,7 @@ void PcmFormatWriter::WriteDataMerge(int i)
     (void)w_.WriteValueElement(&file_, prefix_, "Length", FormatText("ADM5-%d", i));
     (void)w_.WriteValueElement(&file_, prefix_, "MSBLocation", FormatText("ADM6-%d", i));
     (void)w_.WriteEnumElement(&file_, prefix_, "Parity", FormatText("ADM7-%d", i), kParity);
-    WriteSubcommutations("ADM8", "ADM9", "ADM10", "ADM11", i);
+    WriteSubcommutations("ADM8", "ADM9", "ADM10", "ADM11", i, supercom);
     w_.CloseElement();
 }
 

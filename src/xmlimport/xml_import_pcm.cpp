@@ -177,7 +177,8 @@ void TmatsXmlImporter::WriteSupercom(const std::string& p, pugi::xml_node format
         return;
     const std::string supercomText = ElementText(supercom);
     const std::string supercomCode = Code(letters + "1-%d", {n});
-    out_.Write(p, supercomCode, supercomText);
+    // The schema's "No" is the TMATS code NO.
+    out_.Write(p, supercomCode, EqualsNoCase(supercomText, "No") ? std::string("NO") : supercomText);
     const long long positions = SupercomPositions(supercomText, p + "\\" + supercomCode);
     if (positions < 1)
         return;
@@ -190,7 +191,39 @@ void TmatsXmlImporter::WriteSupercom(const std::string& p, pugi::xml_node format
         }
     const bool every = EqualsNoCase(definition, "Every Location");
     const bool interval = EqualsNoCase(definition, "First Word And Interval");
+    // A list of as many entries for each position is the positions' own lists one after the other (as
+    // the export writes them); another list is every position's. A position's share of one entry over
+    // every frame, where another position's share differs, is no subcommutation ("NO").
     const XmlNodes subcommutations = SelectPath(format, "Subcommutation");
+    const size_t share = positions >= 2 && !subcommutations.empty() && subcommutations.size() % positions == 0
+                             ? subcommutations.size() / static_cast<size_t>(positions)
+                             : subcommutations.size();
+    const std::string frames = PathText(format.parent(), "Format/MinorFrame/NumberOfMinorFrames");
+    const auto shareOf = [&](long long m) {
+        const size_t first = share < subcommutations.size() ? static_cast<size_t>(m - 1) * share : 0;
+        return XmlNodes(subcommutations.begin() + static_cast<std::ptrdiff_t>(first),
+                        subcommutations.begin() + static_cast<std::ptrdiff_t>(first + share));
+    };
+    const auto everyFrame = [&](const XmlNodes& entries) {
+        if (entries.size() != 1)
+            return false;
+        const std::string end = PathText(entries[0], "EndFrame");
+        return LeadingInteger(PathText(entries[0], "StartFrame")) == 1 &&
+               LeadingInteger(PathText(entries[0], "FrameInterval")) == 1 && (end.empty() || end == frames);
+    };
+    bool sharesDiffer = false;
+    if (share < subcommutations.size()) {
+        const auto text = [](const XmlNodes& entries) {
+            std::string all;
+            for (pugi::xml_node entry : entries)
+                all += PathText(entry, "StartFrame") + "/" + PathText(entry, "FrameInterval") + "/" +
+                       PathText(entry, "EndFrame") + ";";
+            return all;
+        };
+        const std::string firstShare = text(shareOf(1));
+        for (long long m = 2; m <= positions && !sharesDiffer; ++m)
+            sharesDiffer = text(shareOf(m)) != firstShare;
+    }
     const std::string countCode = FormatText("%s%d-%%d-%%d", letters.c_str(), subcommutation);
     const std::string startCode = FormatText("%s%d-%%d-%%d-%%d", letters.c_str(), subcommutation + 1);
     const std::string intervalCode = FormatText("%s%d-%%d-%%d-%%d", letters.c_str(), subcommutation + 2);
@@ -203,9 +236,12 @@ void TmatsXmlImporter::WriteSupercom(const std::string& p, pugi::xml_node format
             out_.Write(p, Code(letters + "4-%d", {n}), PathText(format, "Interval"));
         position(m);
         if (year_ >= 2011) {
-            out_.Write(p, Code(countCode, {n, m}),
-                       subcommutations.empty() ? std::string("NO") : std::to_string(subcommutations.size()));
-            ForEachNumbered(subcommutations, [&](pugi::xml_node sub, long long k) {
+            const XmlNodes entries = shareOf(m);
+            const bool none = entries.empty() || (sharesDiffer && everyFrame(entries));
+            out_.Write(p, Code(countCode, {n, m}), none ? std::string("NO") : std::to_string(entries.size()));
+            if (none)
+                continue;
+            ForEachNumbered(entries, [&](pugi::xml_node sub, long long k) {
                 out_.Write(p, Code(startCode, {n, m, k}), PathText(sub, "StartFrame"));
                 out_.Write(p, Code(intervalCode, {n, m, k}), PathText(sub, "FrameInterval"));
                 out_.Write(p, Code(endCode, {n, m, k}), PathText(sub, "EndFrame"));

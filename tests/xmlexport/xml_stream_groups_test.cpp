@@ -77,9 +77,9 @@ TEST_F(XmlStreamGroupsTest, PcmFormatAttributesFollowTheRecordAndTheGroup)
     const pugi::xml_node async = p.child("AsyncEmbeddedFormat");
     EXPECT_STREQ(async.child_value("Supercom"), "No");
     EXPECT_EQ(Values(async, "Location"), std::vector<std::string>{"5"});
-    // AEF7-1-1 "NO" gives nothing; AEF7-1-2 gives one with the defaults.
-    ASSERT_EQ(Values(async, "Subcommutation").size(), 1u);
-    EXPECT_THAT(Values(async, "Subcommutation/*"), ElementsAre("3", "1", "8"));
+    // AEF7-1-1 "NO" gives nothing; AEF7-1-2, of a position the format does not have, is left out (logged).
+    EXPECT_THAT(Values(async, "Subcommutation"), ::testing::IsEmpty());
+    EXPECT_THAT(log_, HasSubstr("has 1 position(s); the subcommutations of 1 more (P-1\\AEF7-1-2 ...) are left out"));
     EXPECT_THAT(ChildNames(p.child("FormatChange")), ElementsAre("FrameFormatIdentifier"));
     EXPECT_STREQ(p.child_value("Comments"), "format note");
     // The record's value that matches no code is written as read and reported with its context.

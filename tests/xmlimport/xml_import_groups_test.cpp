@@ -68,8 +68,8 @@ TEST(XmlImportGroupsTest, PcmFormatGroups)
         "P-1\\AEF10-1-1-1:3;",
         "P-1\\AEF3-1-2:6;", "P-1\\AEF7-1-2:1;", "P-1\\AEF8-1-2-1:1;", "P-1\\AEF9-1-2-1:2;", "P-1\\AEF10-1-2-1:3;",
         "P-1\\AEF3-1-3:7;", "P-1\\AEF7-1-3:1;", "P-1\\AEF8-1-3-1:1;", "P-1\\AEF9-1-3-1:2;", "P-1\\AEF10-1-3-1:3;",
-        // Not supercommutated: the first location only, no location definition.
-        "P-1\\AEF\\DLN-2:EMB2;", "P-1\\AEF1-2:No;", "P-1\\AEF3-2-1:9;", "P-1\\AEF5-2-1:8;", "P-1\\AEF7-2-1:NO;",
+        // Not supercommutated ("No" is the code NO): the first location only, no location definition.
+        "P-1\\AEF\\DLN-2:EMB2;", "P-1\\AEF1-2:NO;", "P-1\\AEF3-2-1:9;", "P-1\\AEF5-2-1:8;", "P-1\\AEF7-2-1:NO;",
         // A count without digits: nothing after the count itself.
         "P-1\\AEF\\DLN-3:EMB3;", "P-1\\AEF1-3:none;",
         "P-1\\FFI1:4;", "P-1\\MLC\\N:1;", "P-1\\MLC1-1:01;", "P-1\\MLC2-1:L2;", "P-1\\FSC\\N:0;",

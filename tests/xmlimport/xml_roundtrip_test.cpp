@@ -144,6 +144,11 @@ const KnownDifference kKnownDifferences[] = {
      "the coefficients a pair set conversion also gives: the layout's conversion holds either its pairs or "
      "coefficients, the pairs are written and the coefficients are left out (and logged)",
      InPairSetConversion, false},
+    {'-', R"(P-\[.*\]\\AEF6-\d+-\d+)", "FW", nullptr, false,
+     "an embedded format's full-word mask: the layout's mask is binary, the ones of the word's length come back",
+     nullptr, false},
+    {'+', R"(P-\[.*\]\\AEF6-\d+-\d+)", "1+", nullptr, false,
+     "the ones of the word's length, for an embedded format's full-word mask", nullptr, false},
     {'-', R"(M-\d+\\(ID|BSG\d+))", ".*", nullptr, false,
      "an M group whose ID names no data source but a recorder channel's data link: the schema holds a "
      "MultiplexModulationGroup only inside a DataSource, and writing one more DataSource would change the G group",
@@ -332,6 +337,10 @@ TEST_F(XmlRoundTripTest, EachSmallFileComesBackWithTheValuesItHolds)
          "and none"},
         {"filters09group.tmt", false, "106-09 selected measurements in the later form; measurement tags N", true},
         {"filters11.tmt", false, "106-11 selected measurements with a tag or none, more of them than measurements"},
+        {"aef09a.tmt", false, "an embedded format not supercommutated (AEF1 NO), its mask a full word"},
+        {"aef11.tmt", false,
+         "an embedded format of two positions, the first in frames 1 and 3 (AEF7 1), the second in every frame "
+         "(AEF7 NO)"},
     };
     std::vector<bool> used(std::size(kKnownDifferences), false);
     for (const Row& row : rows) {
@@ -439,6 +448,51 @@ std::map<std::string, std::vector<std::string>> KitCells(const std::string& path
         }
     }
     return cells;
+}
+
+// What the kit reads of the embedded asynchronous formats of every PCM stream of |path|: each word of
+// each format as "link format word length mask frames", in the kit's order.
+std::vector<std::string> KitAsyncFormats(const std::string& path)
+{
+    std::vector<std::string> words;
+    TranslatorSdk kit;
+    EXPECT_TRUE(kit.ParseTmatsFile(nullptr, nullptr, path));
+    for (int s = 1; s <= kit.GetNumberOfPcmStreams(); ++s) {
+        PcmFormatInfo info;
+        if (!kit.ParseTmatsPcmFormatInfo(s, &info) || kit.IsCurrentStream1553())
+            continue;
+        for (int k = 0; kit.FindAsyncFormatIndex(s, k) >= 0; ++k) {
+            std::vector<int> positions;
+            (void)kit.GetAsyncFormatWordPositions(s, k, positions);
+            for (const int w : positions) {
+                int length = 0;
+                std::string mask;
+                std::vector<AsyncFrameDefinition> frames;
+                (void)kit.GetAsyncFormatLocation(s, k, w, length, mask, frames);
+                std::string text = FormatText("%s %s w%d len %d mask %s frames", info.dataLinkName.c_str(),
+                                              kit.GetAsyncFormatDataLinkName(s, k).c_str(), w, length, mask.c_str());
+                for (const AsyncFrameDefinition& d : frames)
+                    text += FormatText(" %d/%d/%d", d.startFrame, d.frameInterval, d.endFrame);
+                words.push_back(text);
+            }
+        }
+    }
+    return words;
+}
+
+// Embedded formats come back with the words, masks and frames the kit reads: one not supercommutated
+// (AEF1 NO), and one whose two positions have their own subcommutation (frames 1 and 3; every frame).
+TEST_F(XmlRoundTripTest, EmbeddedFormatsComeBackWithTheirWordsMasksAndFrames)
+{
+    for (const char* file : {"aef09a.tmt", "aef11.tmt"}) {
+        SCOPED_TRACE(file);
+        const fs::path source = FixturePath(std::string("xmlimport/roundtrip/") + file);
+        const std::string tmats = files_.File("async-back.tma");
+        ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
+        const std::vector<std::string> before = KitAsyncFormats(source.string());
+        ASSERT_FALSE(before.empty());
+        EXPECT_EQ(KitAsyncFormats(tmats), before);
+    }
 }
 
 // |text| with the groups of its two PCM streams swapped (P-1/D-1 and P-2/D-2), so that the kit meets
