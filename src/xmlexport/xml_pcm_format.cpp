@@ -477,7 +477,43 @@ std::string LayoutMask(uint64_t mask, int wordLength)
                                         false);
 }
 
+// Ascending |distinct| values (no repeats) as runs that each step by |step|: a value starts a run unless
+// the value |step| below it is there; a run of one value steps by 0.
+std::vector<std::array<int, 3>> RunsOfStep(const std::vector<int>& distinct, int step)
+{
+    std::vector<std::array<int, 3>> runs;
+    std::vector<bool> taken(distinct.size(), false);
+    for (size_t i = 0; i < distinct.size(); ++i) {
+        if (taken[i])
+            continue;
+        taken[i] = true;
+        int last = distinct[i];
+        for (auto from = distinct.begin() + static_cast<std::ptrdiff_t>(i) + 1;;) {
+            const long long next = static_cast<long long>(last) + step;
+            const auto found = std::lower_bound(from, distinct.end(), next);
+            if (found == distinct.end() || *found != next)
+                break;
+            taken[static_cast<size_t>(found - distinct.begin())] = true;
+            last = *found;
+            from = found + 1;
+        }
+        runs.push_back({distinct[i], last == distinct[i] ? 0 : step, last});
+    }
+    return runs;
+}
+
+// How many runs RunsOfStep(|distinct|, |step|) makes: the values whose value |step| below is missing.
+size_t RunCount(const std::vector<int>& distinct, int step)
+{
+    size_t count = 0;
+    for (const int value : distinct)
+        count += std::binary_search(distinct.begin(), distinct.end(), value - step) ? 0 : 1;
+    return count;
+}
+
 // Ascending |values| (repeats skipped) as arithmetic runs: first, step and last; one value steps by 0.
+// Runs taken one after the other from the lowest value; when the values are rather a few runs of one
+// step side by side (a subframe's locations repeated with the ID counter: 1, 4, 5, 9, 12, 13, ...), those.
 std::vector<std::array<int, 3>> ArithmeticRuns(const std::vector<int>& values)
 {
     std::vector<int> distinct = values;
@@ -495,7 +531,22 @@ std::vector<std::array<int, 3>> ArithmeticRuns(const std::vector<int>& values)
         runs.push_back({distinct[i], step, distinct[last]});
         i = last + 1;
     }
-    return runs;
+    if (runs.size() < 3)
+        return runs;
+    // The lowest value starts a run of the other form: its step is its distance to one of the next
+    // values (a bounded number of them are tried).
+    constexpr size_t kStepsTried = 64;
+    int bestStep = 0;
+    size_t best = runs.size();
+    for (size_t k = 1; k < distinct.size() && k <= kStepsTried; ++k) {
+        const int step = distinct[k] - distinct[0];
+        const size_t count = RunCount(distinct, step);
+        if (count < best) {
+            best = count;
+            bestStep = step;
+        }
+    }
+    return bestStep > 0 ? RunsOfStep(distinct, bestStep) : runs;
 }
 
 // The cells of one part of a measurement (one fragment, one mask, one word length) as rows that cover
@@ -560,10 +611,47 @@ void WriteWordFrameLocations(TmatsXmlWriter& w, int m, const SdkMeasurementInfo&
     }
 }
 
+// How many cells |row| reaches.
+long long RowCells(const SdkIntervals& row)
+{
+    const auto count = [](int start, int interval, int end) {
+        return interval > 0 ? static_cast<long long>(end - start) / interval + 1 : 1LL;
+    };
+    return count(row.startWord, row.wordInterval, row.endWord) * count(row.startFrame, row.frameInterval, row.endFrame);
+}
+
+// |row| split in two: its first word (or, in one word, its first frame) and the rest. False when it
+// reaches one cell.
+bool SplitRow(const SdkIntervals& row, SdkIntervals& first, SdkIntervals& rest)
+{
+    first = row;
+    rest = row;
+    const auto split = [](int& firstEnd, int& firstInterval, int& restStart, int& restInterval, int restEnd) {
+        firstEnd = restStart;
+        firstInterval = 0;
+        restStart += restInterval;
+        if (restStart == restEnd)
+            restInterval = 0;
+    };
+    if (row.wordInterval > 0 && row.endWord > row.startWord) {
+        split(first.endWord, first.wordInterval, rest.startWord, rest.wordInterval, rest.endWord);
+        return true;
+    }
+    if (row.frameInterval > 0 && row.endFrame > row.startFrame) {
+        split(first.endFrame, first.frameInterval, rest.startFrame, rest.frameInterval, rest.endFrame);
+        return true;
+    }
+    return false;
+}
+
 // A measurement of an older location type (main frame, subframe, supercommutated, fragments): the cells
 // the kit placed it in, as rows that describe exactly those cells, with each cell's own mask and each
-// fragment's transfer order. False when the fragments cannot be paired into locations.
-bool WriteCellLocations(TmatsXmlWriter& w, int m, const SdkMeasurementInfo& record)
+// fragment's transfer order. A location holds one row of every fragment, its fragment numbers given by
+// their places: fragments with fewer rows than another have rows split until each has as many, and
+// fragments numbered with gaps (one neither reader placed) are written in order, the gap named in the
+// log. False when the fragments cannot be paired into locations (one has fewer cells than another
+// has rows).
+bool WriteCellLocations(TmatsXmlWriter& w, int m, const SdkMeasurementInfo& record, const std::string& name)
 {
     TranslatorSdk& kit = w.Kit();
     std::vector<int> words;
@@ -586,29 +674,59 @@ bool WriteCellLocations(TmatsXmlWriter& w, int m, const SdkMeasurementInfo& reco
         for (const SdkIntervals& range : CellRows(framesByWord))
             rowsByFragment[std::get<0>(key)].push_back({range, LayoutMask(std::get<2>(key), std::get<1>(key))});
     }
-    for (auto& [fragment, rows] : rowsByFragment) {
-        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-            return std::tie(a.range.startWord, a.range.startFrame) < std::tie(b.range.startWord, b.range.startFrame);
-        });
-    }
+    const auto byPlace = [](const Row& a, const Row& b) {
+        return std::tie(a.range.startWord, a.range.startFrame) < std::tie(b.range.startWord, b.range.startFrame);
+    };
     const std::string counter = kit.GetMeasurementIdCounterName(m);
     const char measurementOrder = kit.GetMeasurementTransferOrder(m);
-    if (rowsByFragment.empty() || (rowsByFragment.size() == 1 && rowsByFragment.begin()->first == 0)) {
-        for (const Row& row : rowsByFragment[0]) {
+    // Cells of no fragment: each row a location of its own.
+    const auto unfragmented = rowsByFragment.find(0);
+    if (unfragmented != rowsByFragment.end()) {
+        std::stable_sort(unfragmented->second.begin(), unfragmented->second.end(), byPlace);
+        for (const Row& row : unfragmented->second) {
             w.OpenElement("MeasurementLocation");
             (void)w.WriteLiteralElement("IDCounterName", counter);
             WriteMeasurementFragments(w, measurementOrder, row.range, row.mask);
             w.CloseElement();
         }
-        return true;
+        rowsByFragment.erase(unfragmented);
     }
-    // Fragments 1..n, each with as many rows: row r of every fragment makes location r.
-    const size_t count = rowsByFragment.begin()->second.size();
+    if (rowsByFragment.empty())
+        return true;
+    // Every fragment gets as many rows as the one with the most: rows split one word or frame at a time.
+    size_t count = 0;
+    for (const auto& [fragment, rows] : rowsByFragment)
+        count = std::max(count, rows.size());
+    for (auto& [fragment, rows] : rowsByFragment) {
+        for (size_t i = 0; i < rows.size() && rows.size() < count;) {
+            SdkIntervals first;
+            SdkIntervals rest;
+            if (!SplitRow(rows[i].range, first, rest)) {
+                ++i;
+                continue;
+            }
+            const std::string mask = rows[i].mask;
+            rows[i].range = first;
+            rows.push_back({rest, mask});
+            if (RowCells(first) == 1)
+                ++i;
+        }
+        if (rows.size() != count)
+            return false;
+        std::stable_sort(rows.begin(), rows.end(), byPlace);
+    }
+    std::string missing;
     int expected = 1;
     for (const auto& [fragment, rows] : rowsByFragment) {
-        if (fragment != expected++ || rows.size() != count)
-            return false;
+        for (; expected < fragment; ++expected)
+            missing += FormatText(missing.empty() ? "%d" : ", %d", expected);
+        ++expected;
     }
+    if (!missing.empty())
+        w.Log("WARNING: Fragments of a measurement are not placed in the TMATS file",
+              FormatText("WARNING: Fragment(s) %s of measurement %s are placed in no cell of the TMATS file; its "
+                         "other %zu fragments are written in their order, as fragments 1 to %zu.\n",
+                         missing.c_str(), name.c_str(), rowsByFragment.size(), rowsByFragment.size()));
     for (size_t r = 0; r < count; ++r) {
         w.OpenElement("MeasurementLocation");
         (void)w.WriteLiteralElement("IDCounterName", counter);
@@ -630,7 +748,7 @@ void WriteWordAndFrame(TmatsXmlWriter& w, int m, const std::string& name)
         WriteWordFrameLocations(w, m, *record);
         return;
     }
-    if (record == nullptr || !WriteCellLocations(w, m, *record))
+    if (record == nullptr || !WriteCellLocations(w, m, *record, name))
         w.Log("ERROR: Unable to determine Word/Frame values for measurement",
               FormatText("ERROR: Unable to determine Word/Frame values for measurement %s.\n", name.c_str()));
 }

@@ -309,6 +309,7 @@ bool TmatsXmlImporter::ConvertDocument(pugi::xml_node root, std::string& text)
     warnings_.clear();
     madeSubframes_.clear();
     unstatedLocations_.clear();
+    partlyStatedLocations_.clear();
 
     WriteGGroup();
     // Each DataSource element is converted from its own content, also when two carry the same name.
@@ -342,6 +343,7 @@ bool TmatsXmlImporter::ConvertDocument(pugi::xml_node root, std::string& text)
     each([&](const XmlNodes& source, int& counter) { WritePGroup(source, counter); });
     each([&](const XmlNodes& source, int& counter) { WriteDGroup(source, counter); });
     WarnUnstatedLocations();
+    WarnPartlyStatedLocations();
     each([&](const XmlNodes& source, int& counter) { WriteBGroup(source, counter); });
     each([&](const XmlNodes& source, int& counter) { WriteAGroup(source, counter); });
     each([&](const XmlNodes& source, int& counter) { WriteSGroup(source, counter); });

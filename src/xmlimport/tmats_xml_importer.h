@@ -105,6 +105,8 @@ private:
                           const std::string& length);
     /// One warning naming the measurements whose locations have no form in the edition.
     void WarnUnstatedLocations();
+    /// One warning naming the measurements some of whose locations have no form in the edition (left out).
+    void WarnPartlyStatedLocations();
 
     // The subframes made for a PCM format (its PCMFormatAttributes element): their depth and, by
     // word, their names.
@@ -114,6 +116,7 @@ private:
     };
     std::map<pugi::xml_node, MadeSubframes> madeSubframes_;
     std::vector<std::string> unstatedLocations_;
+    std::vector<std::string> partlyStatedLocations_;
     XmlImportProgress progress_;
     bool stopped_ = false;
     int year_ = 2011;

@@ -13,6 +13,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include "app/tmats_commands.h"
 #include "parserkit/parser_kit_fixture.h"
@@ -504,6 +505,41 @@ std::string SwapStreams(const std::string& text)
     return std::regex_replace(swapped, std::regex(R"((^|\n)([PD])-9\\)"), "$1$2-2\\");
 }
 
+// |cells| with the fragments of measurement |name| numbered in their order, 1 to n (a gap closed).
+void CloseFragmentGap(std::map<std::string, std::vector<std::string>>& cells, const std::string& name)
+{
+    std::vector<std::string>& list = cells[name];
+    const std::regex fragment(R"( f(\d+) )");
+    std::map<int, int> numbers;
+    for (const std::string& cell : list) {
+        std::smatch match;
+        if (std::regex_search(cell, match, fragment))
+            numbers.emplace(std::stoi(match[1].str()), 0);
+    }
+    int next = 0;
+    for (auto& [number, place] : numbers)
+        place = ++next;
+    for (std::string& cell : list) {
+        std::smatch match;
+        if (std::regex_search(cell, match, fragment))
+            cell = match.prefix().str() + FormatText(" f%d ", numbers[std::stoi(match[1].str())]) + match.suffix().str();
+    }
+    std::sort(list.begin(), list.end());
+}
+
+// How many MeasurementLocation elements the XML file |xml| holds for measurement |name|.
+size_t XmlLocationCount(const std::string& xml, const std::string& name)
+{
+    pugi::xml_document document;
+    EXPECT_TRUE(document.load_file(xml.c_str()));
+    size_t count = 0;
+    for (const pugi::xpath_node& found : document.select_nodes("//Measurement"))
+        if (found.node().attribute("Name").value() == name)
+            count += static_cast<size_t>(std::distance(found.node().children("MeasurementLocation").begin(),
+                                                       found.node().children("MeasurementLocation").end()));
+    return count;
+}
+
 // The editor's own files of every location type, small files of the older editions and of streams
 // whose measurements the kit refuses: exported and imported, the kit places every measurement in the
 // same cells with the same masks, fragments and transfer orders; a measurement it refuses is left
@@ -514,8 +550,14 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
         const char* name;
         std::string text;
         std::vector<std::string> refused;  // link/name
+        // link/name of a measurement one of whose fragments neither reader places: its other fragments
+        // come back numbered in their order, the gap named in the export's log.
+        std::string gapClosed = {};
+        // By measurement name, the locations the XML file holds for it: the fewest rows of its cells.
+        std::map<std::string, size_t> locations = {};
     };
     const std::string stale = ReadFileBytes(FixturePath("xmlimport/roundtrip/stale.tmt"));
+    const std::string sffr = ReadFileBytes(FixturePath("xmlimport/roundtrip/sffr07.tmt"));
     const Row rows[] = {
         {"every type, 106-07", LocationFixtureText("all_types_2007", "07"), {}},
         {"every type, 106-09", LocationFixtureText("all_types_2009", "09"), {}},
@@ -524,6 +566,15 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
         {"subframes and fragments, 106-99", ReadFileBytes(FixturePath("xmlimport/roundtrip/subframes99.tmt")), {}},
         {"a refused measurement first in the second stream", stale, {"PCM-B/BIG2"}},
         {"a refused measurement first in the first stream", SwapStreams(stale), {"PCM-B/BIG2"}},
+        // S1: fragment 1 in two pairs of frames, fragment 2 in two words of a supercommutated subframe;
+        // S2: fragment 1 in one subframe, fragment 2 in another, with a frame off its step.
+        {"subframe fragments of unequal rows, 106-07", sffr, {}},
+        {"subframe fragments of unequal rows, 106-09", std::regex_replace(sffr, std::regex(R"(G\\106:07)"), "G\\106:09"),
+         {}},
+        {"main frame fragments, the second in a subframe word, 106-07",
+         ReadFileBytes(FixturePath("xmlimport/roundtrip/mffrgap07.tmt")), {}, "LINK/GAP"},
+        {"subframe locations 1, 4 and 5 of a subframe 8 deep, 106-07",
+         ReadFileBytes(FixturePath("xmlimport/roundtrip/sfsc07.tmt")), {}, {}, {{"E3", 3}}},
         {"data links named beyond 32 characters", ReadFileBytes(FixturePath("xmlimport/roundtrip/longlinks.tmt")), {}},
     };
     for (const Row& row : rows) {
@@ -534,11 +585,17 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
         ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
         std::vector<std::string> refusedBefore;
         std::vector<std::string> refusedAfter;
-        const auto before = KitCells(source, refusedBefore);
+        auto before = KitCells(source, refusedBefore);
         const auto after = KitCells(tmats, refusedAfter);
         ASSERT_FALSE(before.empty());
-        EXPECT_EQ(after, before);
         const std::string log = ReadFileBytes(files_.File("xml.log"));
+        if (!row.gapClosed.empty()) {
+            CloseFragmentGap(before, row.gapClosed);
+            const std::string measurement = row.gapClosed.substr(row.gapClosed.find('/') + 1);
+            EXPECT_NE(log.find("Fragment(s) 2 of measurement " + measurement + " are placed in no cell"),
+                      std::string::npos);
+        }
+        EXPECT_EQ(after, before);
         for (const std::string& name : row.refused) {
             const std::string measurement = name.substr(name.find('/') + 1);
             EXPECT_NE(log.find("measurement " + measurement + " could not be read"), std::string::npos) << name;
@@ -546,7 +603,48 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
         }
         EXPECT_EQ(refusedBefore, row.refused);
         EXPECT_THAT(refusedAfter, ::testing::IsEmpty());
+        for (const auto& [name, count] : row.locations)
+            EXPECT_EQ(XmlLocationCount(files_.File("roundtrip.xml"), name), count) << name;
     }
+}
+
+// An export read as an edition before 106-04 (RevisionLevel 99): every measurement the old location
+// types state comes back on the cells of the export's own edition; the ones they cannot state are
+// named in the import's warnings: A10 (a subframe carried by three words) as word and frame rows,
+// which 106-99 does not read, and A13, whose first fragment has another mask in its second location,
+// with its first location only.
+TEST_F(XmlRoundTripTest, AnExportReadAsAnEarlierEditionKeepsWhatThatEditionCanState)
+{
+    const std::string xml09 = FixturePath("xmlimport/roundtrip/big09.xml").string();
+    const std::string xml99 = files_.File("big99.xml");
+    WriteFileBytes(xml99, std::regex_replace(ReadFileBytes(xml09), std::regex("<RevisionLevel>09<"),
+                                             "<RevisionLevel>99<"));
+    const std::string back09 = files_.File("big09.tma");
+    const std::string back99 = files_.File("big99.tma");
+    FakeUserInteraction ui;
+    TmatsXmlImporter importer;
+    ASSERT_EQ(importer.Convert(&ui, xml09, back09, {}, false), XmlImportOutcome::Written);
+    ASSERT_EQ(importer.Convert(&ui, xml99, back99, {}, false), XmlImportOutcome::Written);
+    std::string warnings;
+    for (const std::string& warning : importer.Warnings())
+        warnings += warning + "\n";
+    EXPECT_THAT(warnings, ::testing::HasSubstr("as word and frame rows (LT WDFR) as the XML file gives them, which "
+                                               "that edition does not read as they were meant: 'A10'."));
+    EXPECT_THAT(warnings, ::testing::HasSubstr("those locations are left out: 'A13'."));
+    std::vector<std::string> refused;
+    auto cells09 = KitCells(back09, refused);
+    const auto cells99 = KitCells(back99, refused);
+    EXPECT_THAT(refused, ::testing::IsEmpty());
+    ASSERT_GT(cells09.size(), 10u);
+    // A13's first location: fragments 1 and 2 in words 30 and 31 of the odd frames.
+    std::erase_if(cells09["LINK/A13"], [](const std::string& cell) {
+        return !(cell.starts_with("30,") || cell.starts_with("31,"));
+    });
+    EXPECT_EQ(cells09["LINK/A13"].size(), 32u);
+    cells09.erase("LINK/A10");
+    auto placed99 = cells99;
+    placed99.erase("LINK/A10");
+    EXPECT_EQ(placed99, cells09);
 }
 
 // A data source neither tape nor storage (Other, or a type of a later edition) keeps its R group.
