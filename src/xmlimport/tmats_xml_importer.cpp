@@ -1,6 +1,7 @@
 // src/xmlimport/tmats_xml_importer.cpp: the import driver, the refusal of hostile files and the G group.
 #include "xmlimport/tmats_xml_importer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -174,6 +175,14 @@ bool TmatsXmlImporter::ParseXml(std::string_view bytes, pugi::xml_document& docu
             return false;
         }
         bytes = decoded;
+    }
+    if (static_cast<long long>(bytes.size()) > kXmlImportPlainBytes &&
+        static_cast<long long>(std::count(bytes.begin(), bytes.end(), '<')) >
+            static_cast<long long>(bytes.size()) / kMinXmlBytesPerTag) {
+        reason = FormatText("the file holds more markup than a TMATS XML file of its size (more than one '<' in %lld "
+                            "bytes)",
+                            kMinXmlBytesPerTag);
+        return false;
     }
     // UTF-16 without a byte-order mark and UTF-32 hold NUL bytes; a DOCTYPE could declare entities or
     // name outside files. Neither is read: the check on the bytes needs an 8-bit encoding or UTF-16 read as above.

@@ -647,6 +647,59 @@ TEST_F(XmlRoundTripTest, AnExportReadAsAnEarlierEditionKeepsWhatThatEditionCanSt
     EXPECT_EQ(placed99, cells09);
 }
 
+// A TMATS text of |sources| RF data sources, each with a PCM link of |perLink| measurements (one word
+// each, in every minor frame) and a conversion for each measurement: some 450 bytes a measurement.
+std::string GeneratedTmats(int sources, int perLink)
+{
+    std::string text = FormatText("G\\PN:GENERATED;\r\nG\\106:11;\r\nG\\DSI\\N:%d;\r\n", sources);
+    for (int k = 1; k <= sources; ++k)
+        text += FormatText("G\\DSI-%d:SOURCE%d;\r\nG\\DST-%d:RF;\r\n", k, k, k);
+    for (int k = 1; k <= sources; ++k)
+        text += FormatText("M-%d\\ID:SOURCE%d;\r\nM-%d\\BSG1:PCM;\r\nM-%d\\BB\\DLN:LINK%d;\r\n", k, k, k, k, k);
+    for (int k = 1; k <= sources; ++k)
+        text += FormatText("P-%d\\DLN:LINK%d;\r\nP-%d\\D1:NRZ-L;\r\nP-%d\\D2:1000000;\r\nP-%d\\TF:ONE;\r\n"
+                           "P-%d\\F1:16;\r\nP-%d\\F2:M;\r\nP-%d\\MF\\N:1;\r\nP-%d\\MF1:%d;\r\nP-%d\\MF2:%d;\r\n"
+                           "P-%d\\MF3:FPT;\r\nP-%d\\MF4:16;\r\nP-%d\\MF5:1110101110010000;\r\n",
+                           k, k, k, k, k, k, k, k, k, perLink + 1, k, (perLink + 1) * 16, k, k, k);
+    int conversion = 0;
+    for (int k = 1; k <= sources; ++k) {
+        text += FormatText("D-%d\\DLN:LINK%d;\r\nD-%d\\ML\\N:1;\r\nD-%d\\MLN-1:LIST;\r\nD-%d\\MN\\N-1:%d;\r\n", k, k,
+                           k, k, k, perLink);
+        for (int m = 1; m <= perLink; ++m) {
+            const std::string d = FormatText("D-%d\\", k);
+            const std::string at = FormatText("-1-%d", m);
+            const std::string name = FormatText("SOURCE%d_TEMPERATURE_%05d", k, m);
+            text += d + "MN" + at + ":" + name + ";\r\n" + d + "MN1" + at + ":NO;\r\n" + d + "MN2" + at + ":D;\r\n" + d +
+                    "MN3" + at + ":M;\r\n" + d + "LT" + at + ":WDFR;\r\n" + d + "MML\\N" + at + ":1;\r\n" + d +
+                    "MNF\\N" + at + "-1:1;\r\n" + d + "WP" + at + FormatText("-1-1:%d;\r\n", m) + d + "WI" + at +
+                    "-1-1:0;\r\n" + d + "FP" + at + "-1-1:1;\r\n" + d + "FI" + at + "-1-1:1;\r\n" + d + "WFM" + at +
+                    "-1-1:FW;\r\n";
+            const std::string c = FormatText("C-%d\\", ++conversion);
+            text += c + "DCN:" + name + ";\r\n" + c + "MN1:ENGINE TEMPERATURE;\r\n" + c + "MN3:DEG C;\r\n" + c +
+                    "BFM:UNS;\r\n" + c + "DCT:COE;\r\n" + c + "CO\\N:1;\r\n" + c + "CO:-40.0;\r\n" + c +
+                    FormatText("CO-1:0.%04d;\r\n", m);
+        }
+    }
+    return text;
+}
+
+// The export of a file of some 6 MB is larger than 16 MB: the import reads it and writes the file
+// back with every measurement on its cells.
+TEST_F(XmlRoundTripTest, TheExportOfALargeFileImports)
+{
+    const std::string source = files_.File("large.tmt");
+    WriteFileBytes(source, GeneratedTmats(7, 1930));
+    ASSERT_GT(std::filesystem::file_size(source), 5'500'000u);
+    const std::string tmats = files_.File("large-back.tma");
+    ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
+    EXPECT_GT(std::filesystem::file_size(files_.File("roundtrip.xml")), 16u * 1024 * 1024);
+    std::vector<std::string> refused;
+    const auto before = KitCells(source, refused);
+    EXPECT_EQ(before.size(), 7u * 1930);
+    EXPECT_EQ(KitCells(tmats, refused), before);
+    EXPECT_THAT(refused, ::testing::IsEmpty());
+}
+
 // A data source neither tape nor storage (Other, or a type of a later edition) keeps its R group.
 TEST_F(XmlRoundTripTest, ARecorderGroupOfASourceOfAnyTypeComesBack)
 {
