@@ -434,6 +434,8 @@ PcmFormatInfo PlainFormatInfo(TmatsXmlWriter& w, const SdkCommandFile& file, con
 
 // ---- PCM measurements ----
 
+// A location type (LT) the layout names.
+constexpr XmlEnumPair kLocationTypes[] = {{"WDFR", "Word and Frame"}, {"TD", "Tagged Data"}};
 // A filter/overwrite tag (MFOT): another value is written as the file gives it.
 constexpr XmlEnumPair kFilterTags[] = {{"O", "Overwrite"}, {"F", "Filter"}, {"N", "Neither"}};
 const char* ParityText(int code)
@@ -898,6 +900,12 @@ bool WriteDGroup(TmatsXmlWriter& w, int count, const std::string& comment, std::
                 // Every other location type is written by its word and frame rows.
                 (void)w.WriteLiteralElement("LocationType", "Word and Frame");
                 WriteWordAndFrame(w, m, name);
+            } else if (const SdkMeasurementInfo* record = kit.GetMeasurementRecord(m);
+                       record != nullptr && !record->unknownLocationType.empty()) {
+                // A location type the kit does not know is kept as the file gives it (no location is
+                // read), reported with the values that match no code.
+                w.SetCommandContext(FormatText("Measurement #%d location type", m));
+                (void)w.WriteLiteralEnumElement("LocationType", record->unknownLocationType, kLocationTypes);
             }
         }
         w.CloseElement();

@@ -342,6 +342,7 @@ TEST_F(XmlRoundTripTest, EachSmallFileComesBackWithTheValuesItHolds)
         {"aef11.tmt", false,
          "an embedded format of two positions, the first in frames 1 and 3 (AEF7 1), the second in every frame "
          "(AEF7 NO)"},
+        {"oddlt09.tmt", false, "location types the layout does not name (XYZ, RELT) and none"},
     };
     std::vector<bool> used(std::size(kKnownDifferences), false);
     for (const Row& row : rows) {
