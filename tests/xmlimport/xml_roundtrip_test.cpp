@@ -701,6 +701,20 @@ TEST_F(XmlRoundTripTest, TheExportOfALargeFileImports)
     EXPECT_THAT(refused, ::testing::IsEmpty());
 }
 
+// A multiplex group that names its data link without a baseband signal type (BSG1) keeps the link: it
+// comes back under its own data source, not under one more of type Other.
+TEST_F(XmlRoundTripTest, AMultiplexGroupWithoutABasebandTypeKeepsItsLink)
+{
+    const fs::path source = FixturePath("xmlimport/roundtrip/untypedbaseband.tmt");
+    const std::string tmats = files_.File("untyped-back.tma");
+    ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
+    const std::vector<Command> after = ComparableCommands(tmats);
+    EXPECT_THAT(after, ::testing::Contains(Command{"M-1\\BB\\DLN", "LINK"}));
+    EXPECT_THAT(after, ::testing::Contains(Command{"G\\DSI\\N", "1"}));
+    EXPECT_THAT(after, ::testing::Not(::testing::Contains(Command{"G\\DST-2", "OTH"})));
+    EXPECT_EQ(ReadFileBytes(files_.File("xml.log")).find("BB\\DLN"), std::string::npos);
+}
+
 // A data source neither tape nor storage (Other, or a type of a later edition) keeps its R group.
 TEST_F(XmlRoundTripTest, ARecorderGroupOfASourceOfAnyTypeComesBack)
 {
