@@ -392,8 +392,10 @@ bool TmatsXmlImporter::WriteOldLocation(const std::string& d, pugi::xml_node mea
                 return false;
             rows.push_back(row);
         }
+        // A location without fragments reaches no cell.
         fragments = std::max(fragments, rows.size());
-        locations.push_back(std::move(rows));
+        if (!rows.empty())
+            locations.push_back(std::move(rows));
     }
     if (locations.empty() || fragments == 0 || size.words < 1 || size.frames < 1)
         return false;

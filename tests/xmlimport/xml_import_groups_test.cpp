@@ -189,6 +189,23 @@ TEST(XmlImportGroupsTest, RangesOfAnEditionWithoutEndPositionsAreSplitWithinBoun
     EXPECT_NE(importer.Warnings()[0].find("'M'"), std::string::npos);
 }
 
+// Before 106-04 a location without fragments beside one with a fragment reaches no cell: the other is
+// written in the edition's main frame form.
+TEST(XmlImportGroupsTest, ALocationWithoutFragmentsIsPassedOverBeforeTheWordAndFrameRows)
+{
+    const std::string xml =
+        "<Tmats><RevisionLevel>99</RevisionLevel><DataSource Name=\"S\"><DataLink Name=\"L\"><PCMFormatAttributes>"
+        "<Format><MinorFrame><NumberOfMinorFrames>4</NumberOfMinorFrames><WordsPerMinorFrame>9</WordsPerMinorFrame>"
+        "</MinorFrame></Format><PCMMeasurements><MeasurementList><Measurement Name=\"M\"><Length>16</Length>"
+        "<LocationType>Word and Frame</LocationType><MeasurementLocation/><MeasurementLocation>"
+        "<MeasurementFragments><StartWord>2</StartWord><StartFrame>1</StartFrame><FrameInterval>1</FrameInterval>"
+        "<EndFrame>4</EndFrame><BitMask>Full Word</BitMask></MeasurementFragments></MeasurementLocation>"
+        "</Measurement></MeasurementList></PCMMeasurements></PCMFormatAttributes></DataLink></DataSource></Tmats>";
+    const std::vector<std::string> commands = Commands(xml, 'D');
+    for (const char* command : {"D-1\\LT-1-1:MF;", "D-1\\MF-1-1:2;", "D-1\\MFM-1-1:FW;"})
+        EXPECT_TRUE(Has(commands, command)) << command;
+}
+
 TEST(XmlImportGroupsTest, DataConversionGroups)
 {
     const std::vector<std::string> expected = {
