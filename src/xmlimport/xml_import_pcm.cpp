@@ -1,4 +1,5 @@
 // src/xmlimport/xml_import_pcm.cpp: the P and D groups of the TMATS XML import.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -15,6 +16,8 @@ namespace {
 // More supercommutated positions than a minor frame can have words are not written: the count is read
 // from the file and each position repeats lines.
 constexpr long long kMaxSupercomPositions = 16384;
+// At most this many frames are walked to tell whether a position's subcommutation reaches every frame.
+constexpr long long kMaxListedFrames = 1LL << 20;
 
 constexpr XmlImportPairs kPcmCodes = {{"Other", "OTHER"}};
 constexpr XmlImportPairs kEncrypted = {{"Encrypted", "E"}, {"Unencrypted", "U"}};
@@ -192,8 +195,8 @@ void TmatsXmlImporter::WriteSupercom(const std::string& p, pugi::xml_node format
     const bool every = EqualsNoCase(definition, "Every Location");
     const bool interval = EqualsNoCase(definition, "First Word And Interval");
     // A list of as many entries for each position is the positions' own lists one after the other (as
-    // the export writes them); another list is every position's. A position's share of one entry over
-    // every frame, where another position's share differs, is no subcommutation ("NO").
+    // the export writes them); another list is every position's. A position's share that reaches every
+    // frame, where another position's share differs, is no subcommutation ("NO").
     const XmlNodes subcommutations = SelectPath(format, "Subcommutation");
     const size_t share = positions >= 2 && !subcommutations.empty() && subcommutations.size() % positions == 0
                              ? subcommutations.size() / static_cast<size_t>(positions)
@@ -204,12 +207,32 @@ void TmatsXmlImporter::WriteSupercom(const std::string& p, pugi::xml_node format
         return XmlNodes(subcommutations.begin() + static_cast<std::ptrdiff_t>(first),
                         subcommutations.begin() + static_cast<std::ptrdiff_t>(first + share));
     };
+    // True when |entries| reach every minor frame (the walks of the format bounded by kMaxListedFrames).
+    const long long frameCount = LeadingInteger(frames);
+    long long walked = 0;
     const auto everyFrame = [&](const XmlNodes& entries) {
-        if (entries.size() != 1)
+        if (entries.empty() || frameCount < 1 || frameCount > kMaxListedFrames)
             return false;
-        const std::string end = PathText(entries[0], "EndFrame");
-        return LeadingInteger(PathText(entries[0], "StartFrame")) == 1 &&
-               LeadingInteger(PathText(entries[0], "FrameInterval")) == 1 && (end.empty() || end == frames);
+        walked += frameCount * static_cast<long long>(entries.size());
+        if (walked > kMaxListedFrames)
+            return false;
+        std::vector<bool> reached(static_cast<size_t>(frameCount) + 1, false);
+        for (pugi::xml_node entry : entries) {
+            bool digits = false;
+            const long long start = LeadingInteger(PathText(entry, "StartFrame"), &digits);
+            const std::string intervalText = PathText(entry, "FrameInterval");
+            const long long step = intervalText.empty() ? 1 : LeadingInteger(intervalText);
+            const std::string endText = PathText(entry, "EndFrame");
+            const long long end = endText.empty() ? frameCount : std::min(LeadingInteger(endText), frameCount);
+            if (!digits || start < 1)
+                return false;
+            for (long long f = start; f <= end; f += step) {
+                reached[static_cast<size_t>(f)] = true;
+                if (step < 1 || step > end - f)
+                    break;
+            }
+        }
+        return std::all_of(reached.begin() + 1, reached.end(), [](bool at) { return at; });
     };
     bool sharesDiffer = false;
     if (share < subcommutations.size()) {

@@ -87,6 +87,27 @@ TEST_F(XmlStreamGroupsTest, PcmFormatAttributesFollowTheRecordAndTheGroup)
     EXPECT_THAT(log_, HasSubstr("Data link 'LINK' randomizer length. Value found: 'XYZ'"));
 }
 
+// The positions of a supercommutated embedded format each keep their subcommutation: the list is written
+// position after position, as many entries each, a position without one (every frame) as one entry over
+// every frame, the entries of the shorter lists split a frame off at a time.
+TEST_F(XmlStreamGroupsTest, EmbeddedFormatPositionsAreWrittenPositionByPosition)
+{
+    const pugi::xml_node link = ExportLink(
+        kFormat + "P-1\\AEF\\N:1;P-1\\AEF\\DLN-1:INNER;P-1\\AEF1-1:3;P-1\\AEF2-1:EL;P-1\\AEF3-1-1:2;P-1\\AEF3-1-2:4;"
+                  "P-1\\AEF3-1-3:5;P-1\\AEF7-1-1:3;P-1\\AEF8-1-1-1:1;P-1\\AEF10-1-1-1:1;P-1\\AEF8-1-1-2:3;"
+                  "P-1\\AEF10-1-1-2:3;P-1\\AEF8-1-1-3:6;P-1\\AEF9-1-1-3:2;P-1\\AEF10-1-1-3:8;P-1\\AEF7-1-2:NO;"
+                  "P-1\\AEF7-1-3:1;P-1\\AEF8-1-3-1:2;P-1\\AEF9-1-3-1:2;P-1\\AEF10-1-3-1:6;",
+        "LINK");
+    const pugi::xml_node async = link.child("PCMFormatAttributes").child("AsyncEmbeddedFormat");
+    std::vector<std::string> entries;
+    for (pugi::xml_node sub : async.children("Subcommutation"))
+        entries.push_back(std::string(sub.child_value("StartFrame")) + "/" + sub.child_value("FrameInterval") + "/" +
+                          sub.child_value("EndFrame"));
+    EXPECT_THAT(entries, ElementsAre("1/1/1", "3/1/3", "6/2/8",  // position 1 as given
+                                     "1/1/1", "2/1/2", "3/1/8",  // position 2: every frame, in three
+                                     "2/2/2", "4/2/4", "6/2/6")); // position 3: frames 2, 4, 6
+}
+
 TEST_F(XmlStreamGroupsTest, MeasurementsAreWrittenByTheirLocationRows)
 {
     const pugi::xml_node link = ExportLink(
