@@ -1,5 +1,6 @@
 // src/xmlimport/xml_import_pcm.cpp: the P and D groups of the TMATS XML import.
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <set>
@@ -45,6 +46,36 @@ constexpr XmlImportPairs kMeasurementParityOrder = {{"Leads Word", "L"}, {"Trail
 constexpr XmlImportPairs kLocationType = {{"Word and Frame", "WDFR"}, {"Tagged Data", "TD"}};
 
 long long Count(const XmlNodes& nodes) { return static_cast<long long>(nodes.size()); }
+
+// Subcommutation entries (start, interval, end) of one position, joined again where the export split one
+// to give the positions lists of one length: an entry that goes on where the one before ends, by the
+// same whole interval, extends it.
+void JoinSplitEntries(std::vector<std::array<std::string, 3>>& rows)
+{
+    const auto whole = [](const std::string& text, long long& value) {
+        if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        value = std::stoll(text);
+        return true;
+    };
+    std::vector<std::array<std::string, 3>> joined;
+    for (const std::array<std::string, 3>& row : rows) {
+        long long start = 0;
+        long long interval = 0;
+        long long lastStart = 0;
+        long long lastInterval = 0;
+        long long lastEnd = 0;
+        if (!joined.empty() && row[1] == joined.back()[1] && whole(row[0], start) && whole(row[1], interval) &&
+            interval > 0 && whole(joined.back()[0], lastStart) && whole(joined.back()[1], lastInterval) &&
+            whole(joined.back()[2], lastEnd) && lastEnd >= lastStart &&
+            start == lastStart + (lastEnd - lastStart) / interval * interval + interval) {
+            joined.back()[2] = row[2];
+            continue;
+        }
+        joined.push_back(row);
+    }
+    rows = std::move(joined);
+}
 
 }  // namespace
 
@@ -260,15 +291,23 @@ void TmatsXmlImporter::WriteSupercom(const std::string& p, pugi::xml_node format
         position(m);
         if (year_ >= 2011) {
             const XmlNodes entries = shareOf(m);
-            const bool none = entries.empty() || (sharesDiffer && everyFrame(entries));
-            out_.Write(p, Code(countCode, {n, m}), none ? std::string("NO") : std::to_string(entries.size()));
-            if (none)
+            if (entries.empty() || (sharesDiffer && everyFrame(entries))) {
+                out_.Write(p, Code(countCode, {n, m}), "NO");
                 continue;
-            ForEachNumbered(entries, [&](pugi::xml_node sub, long long k) {
-                out_.Write(p, Code(startCode, {n, m, k}), PathText(sub, "StartFrame"));
-                out_.Write(p, Code(intervalCode, {n, m, k}), PathText(sub, "FrameInterval"));
-                out_.Write(p, Code(endCode, {n, m, k}), PathText(sub, "EndFrame"));
-            });
+            }
+            std::vector<std::array<std::string, 3>> rows;
+            for (pugi::xml_node sub : entries)
+                rows.push_back({PathText(sub, "StartFrame"), PathText(sub, "FrameInterval"), PathText(sub, "EndFrame")});
+            if (sharesDiffer)
+                JoinSplitEntries(rows);
+            out_.Write(p, Code(countCode, {n, m}), std::to_string(rows.size()));
+            long long k = 0;
+            for (const std::array<std::string, 3>& row : rows) {
+                ++k;
+                out_.Write(p, Code(startCode, {n, m, k}), row[0]);
+                out_.Write(p, Code(intervalCode, {n, m, k}), row[1]);
+                out_.Write(p, Code(endCode, {n, m, k}), row[2]);
+            }
         }
     }
 }

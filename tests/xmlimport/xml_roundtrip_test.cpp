@@ -150,6 +150,9 @@ const KnownDifference kKnownDifferences[] = {
      nullptr, false},
     {'+', R"(P-\[.*\]\\AEF6-\d+-\d+)", "1+", nullptr, false,
      "the ones of the word's length, for an embedded format's full-word mask", nullptr, false},
+    {'+', R"(P-\[.*\]\\AEF9-\d+-\d+-\d+)", "1", nullptr, false,
+     "a subcommutation's frame interval the file leaves out: the layout gives each, the import writes the 1 its "
+     "omission means", nullptr, false},
     {'-', R"(M-\d+\\(ID|BSG\d+))", ".*", nullptr, false,
      "an M group whose ID names no data source but a recorder channel's data link: the schema holds a "
      "MultiplexModulationGroup only inside a DataSource, and writing one more DataSource would change the G group",
@@ -342,6 +345,8 @@ TEST_F(XmlRoundTripTest, EachSmallFileComesBackWithTheValuesItHolds)
         {"aef11.tmt", false,
          "an embedded format of two positions, the first in frames 1 and 3 (AEF7 1), the second in every frame "
          "(AEF7 NO)"},
+        {"aefpositions11.tmt", false,
+         "an embedded format of three positions: three entries, none (NO) and one, written as lists of one length"},
         {"oddlt09.tmt", false, "location types the layout does not name (XYZ, RELT) and none"},
     };
     std::vector<bool> used(std::size(kKnownDifferences), false);
@@ -483,10 +488,11 @@ std::vector<std::string> KitAsyncFormats(const std::string& path)
 }
 
 // Embedded formats come back with the words, masks and frames the kit reads: one not supercommutated
-// (AEF1 NO), and one whose two positions have their own subcommutation (frames 1 and 3; every frame).
+// (AEF1 NO), and ones whose positions have their own subcommutation (frames 1 and 3; every frame; three
+// entries beside one and none).
 TEST_F(XmlRoundTripTest, EmbeddedFormatsComeBackWithTheirWordsMasksAndFrames)
 {
-    for (const char* file : {"aef09a.tmt", "aef11.tmt"}) {
+    for (const char* file : {"aef09a.tmt", "aef11.tmt", "aefpositions11.tmt"}) {
         SCOPED_TRACE(file);
         const fs::path source = FixturePath(std::string("xmlimport/roundtrip/") + file);
         const std::string tmats = files_.File("async-back.tma");
