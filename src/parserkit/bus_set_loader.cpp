@@ -155,7 +155,7 @@ const std::string* BusLoader::BinaryText(const std::string& code, int maxLength,
 
 bool BusLoader::Load(BusSet1553& set)
 {
-    set.linkName = Text("DLN", 32);
+    set.linkName = Text("DLN", 0);
     set.testArticle = Text("TA", 16);
     set.busParity = Text("BP", 2);
     set.comments = Text("COM", 0);

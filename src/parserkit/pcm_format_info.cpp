@@ -127,7 +127,7 @@ int TranslatorSdk::SelectPcmStream()
     std::vector<std::string> names;
     for (const int p : pcmStreamGroups_) {
         const std::unique_ptr<SdkCommandFile> file = OpenGroupFile('P', p);
-        const std::string* name = FindText(file.get(), FormatText("P-%d\\", p), "DLN", kSdkMaxNameLength);
+        const std::string* name = FindText(file.get(), FormatText("P-%d\\", p), "DLN", 0);
         if (name == nullptr)
             break;
         names.push_back(*name);
@@ -213,7 +213,7 @@ bool TranslatorSdk::FindMeasurementGroup(const std::string& dataLinkName, std::s
     prefix = "D-1\\";
     for (const int x : measurementGroups_) {
         prefix = FormatText("D-%d\\", x);
-        const std::string* name = FindText(file, prefix, "DLN", kSdkMaxNameLength);
+        const std::string* name = FindText(file, prefix, "DLN", 0);
         if (name != nullptr && *name == dataLinkName) {
             group = x;
             return true;
@@ -726,7 +726,7 @@ bool TranslatorSdk::ParseTmatsPcmFormatInfo(int stream, PcmFormatInfo* record)
     if (!file)
         return false;
     bool result = true;
-    if (const std::string* name = FindText(file.get(), prefix, "DLN", kSdkMaxNameLength)) {
+    if (const std::string* name = FindText(file.get(), prefix, "DLN", 0)) {
         info.dataLinkName = *name;
         result = ReadFormatAttributes(*file, prefix, info);
         if (result)

@@ -91,7 +91,7 @@ void TranslatorSdk::ReadAsyncFormats(const SdkCommandFile& file, int stream)
         AsyncEmbeddedFormatInfo format;
         format.streamNumber = stream;
         const std::string dlnCode = IndexedCode("AEF\\DLN", {n});
-        if (const std::string* name = FindText(&file, prefix, dlnCode, kSdkMaxNameLength)) {
+        if (const std::string* name = FindText(&file, prefix, dlnCode, 0)) {
             format.dataLinkName = *name;
         } else {
             format.dataLinkName = FormatText("AsyncDataLink%d", n);
@@ -105,7 +105,8 @@ void TranslatorSdk::ReadAsyncFormats(const SdkCommandFile& file, int stream)
                                               : std::string("NO");
         int locations = 1;
         std::string type = "NA";
-        if (locationsText != "NO") {
+        // The code is read without regard to case: "No" is NO.
+        if (!EqualsNoCase(locationsText, "NO")) {
             locations = std::max(SdkDecimal(locationsText), 0);
             const std::string typeCode = IndexedCode("AEF2", {n});
             // Location definitions are codes: "el" is "EL".

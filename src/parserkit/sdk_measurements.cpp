@@ -147,6 +147,10 @@ uint8_t TranslatorSdk::ReadLocationType(const SdkCommandFile* file, const std::s
     }
     if (type == "TD" && irigYear_ >= 2011)
         return kSdkLocationTD;
+    if (type != "WDFR" && type != "TD") {
+        const std::optional<std::string_view> whole = FindView(file, prefix, IndexedCode("LT", {list, n}), 0);
+        measurements_[static_cast<size_t>(n - 1)].unknownLocationType = std::string(whole.value_or(*text));
+    }
     return kSdkLocationNone;
 }
 

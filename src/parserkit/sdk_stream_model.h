@@ -150,6 +150,7 @@ struct SdkMeasurementInfo {
     uint32_t maskHigh = 0;
     uint32_t maskLow = 0;
     uint8_t locationType = kSdkLocationNone;
+    std::string unknownLocationType;  // LT as the file gives it, when it is no location type the kit knows
     std::string idCounterName;
     int startWord = -1, wordInterval = -1, endWord = -1;
     int startFrame = -1, frameInterval = -1, endFrame = -1;

@@ -422,7 +422,7 @@ void TranslatorSdk::ReadStreamList()
         const std::string* name = file ? file->Find(FormatText("P-%d\\DLN", group)) : nullptr;
         if (name == nullptr)
             continue;
-        dataLinkNames_.push_back(name->substr(0, kSdkMaxNameLength));
+        dataLinkNames_.push_back(*name);
         pcmStreamGroups_.push_back(group);
     }
 }
@@ -464,7 +464,7 @@ void TranslatorSdk::ReadRecorderDataLinks()
             else if (irigYear_ >= 2007)
                 name = file->Find(prefix + FormatText("CDLN-%ld", k));
             if (name != nullptr)
-                dataLinkNames_.push_back(name->substr(0, kSdkMaxNameLength));
+                dataLinkNames_.push_back(*name);
         }
     }
 }

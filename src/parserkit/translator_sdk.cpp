@@ -347,7 +347,7 @@ std::unique_ptr<SdkCommandFile> TranslatorSdk::OpenMultiplexGroupFile(std::strin
     if (emplaced.second) {
         const auto add = [&keys](const std::string* value, int group) {
             if (value != nullptr)
-                keys.try_emplace(UpperAscii(std::string_view(*value).substr(0, kSdkMaxNameLength)), group);
+                keys.try_emplace(UpperAscii(*value), group);
         };
         for (const int group : GroupNumbers('M')) {
             const std::unique_ptr<SdkCommandFile> file = OpenGroupFile('M', group);

@@ -30,7 +30,7 @@ namespace vexa {
 inline constexpr int kSdkBucketSize = 20;
 /// The IRIG 106 edition a file without G\106 is taken as.
 inline constexpr int kSdkDefaultIrigYear = 2011;
-/// Names (data link, measurement, conversion) are cut to this many characters.
+/// Names (measurement, conversion, subframe) are cut to this many characters; data link names are read whole.
 inline constexpr int kSdkMaxNameLength = 32;
 /// Each kind of log message is written at most this many times per parse; the rest are counted.
 inline constexpr int kSdkMaxLogMessagesPerKind = 20;

@@ -84,7 +84,7 @@ private:
     int Count(const std::string& code) { return w_.Count(&file_, prefix_, code); }
     void WriteInputAndFormat(std::string& typeFormat);
     void WriteSubcommutations(const char* countCode, const char* startCode, const char* intervalCode,
-                              const char* endCode, int i);
+                              const char* endCode, int i, const std::string& supercom);
     void WriteAsyncFormat(int i);
     int AsyncWordLength(int i, int j);
     void WriteFormatChange();
@@ -145,26 +145,90 @@ void PcmFormatWriter::WriteInputAndFormat(std::string& typeFormat)
     w_.CloseElement();
 }
 
-// Subcommutation elements of format i: for j = 1, 2 ... while the count command exists.
+// Subcommutation elements of format i. The layout holds one list for a format; its positions (|supercom|:
+// "NO" is one) may each have their own (count code i-j, entries i-j-k). The list is written position
+// after position, each with as many entries, so that the import hands each position its share: a
+// position without a list (every frame) is written as one entry over every frame, and entries are split
+// (a frame off at a time) until every position has as many as the one with the most.
 void PcmFormatWriter::WriteSubcommutations(const char* countCode, const char* startCode, const char* intervalCode,
-                                           const char* endCode, int i)
+                                           const char* endCode, int i, const std::string& supercom)
 {
     const std::string frames = KnownInteger(info_.minorFramesPerMajorFrame);
     const int limit = static_cast<int>(file_.Commands().size());
-    for (int j = 1; j <= limit; ++j) {
+    const int positions = EqualNoCase(supercom, "NO") ? 1 : std::clamp(SdkDecimal(supercom), 1, std::max(limit, 1));
+    struct Entry {
+        std::string start, interval, end;
+    };
+    std::vector<std::vector<Entry>> lists;
+    bool any = false;
+    for (int j = 1; j <= positions; ++j) {
+        std::vector<Entry>& list = lists.emplace_back();
         const std::string* count = file_.Find(prefix_ + FormatText("%s-%d-%d", countCode, i, j));
-        if (count == nullptr)
-            break;
-        const int n = EqualNoCase(*count, "NO") ? 0 : std::clamp(SdkDecimal(*count), 0, limit);
+        const int n = count == nullptr || EqualNoCase(*count, "NO") ? 0 : std::clamp(SdkDecimal(*count), 0, limit);
         for (int k = 1; k <= n; ++k) {
             const auto value = [&](const char* code, const std::string& fallback) {
                 const std::string text = Value(FormatText("%s-%d-%d-%d", code, i, j, k));
                 return text.empty() ? fallback : text;
             };
+            list.push_back({value(startCode, "1"), value(intervalCode, "1"), value(endCode, frames)});
+            any = true;
+        }
+    }
+    int beyond = 0;
+    while (beyond < limit && file_.Find(prefix_ + FormatText("%s-%d-%d", countCode, i, positions + beyond + 1)))
+        ++beyond;
+    if (beyond > 0)
+        w_.Log("WARNING: Subcommutations of positions an asynchronous format does not have are left out",
+               FormatText("WARNING: Asynchronous format #%d of data link '%s' has %d position(s); the subcommutations "
+                          "of %d more (%s%s-%d-%d ...) are left out of the XML file.\n",
+                          i, info_.dataLinkName.c_str(), positions, beyond, prefix_.c_str(), countCode, i,
+                          positions + 1));
+    if (!any)
+        return;
+    size_t most = 0;
+    for (std::vector<Entry>& list : lists) {
+        if (list.empty())
+            list.push_back({"1", "1", frames});
+        most = std::max(most, list.size());
+    }
+    // An entry of whole numbers reaching two frames or more splits into its first frame and the rest.
+    const auto whole = [](const std::string& text) {
+        return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    bool even = true;
+    for (std::vector<Entry>& list : lists) {
+        for (size_t k = 0; k < list.size() && list.size() < most;) {
+            Entry& entry = list[k];
+            if (!whole(entry.start) || !whole(entry.interval) || !whole(entry.end)) {
+                ++k;
+                continue;
+            }
+            const int start = SdkDecimal(entry.start);
+            const int interval = SdkDecimal(entry.interval);
+            const int end = SdkDecimal(entry.end);
+            if (interval < 1 || start + interval > end) {
+                ++k;
+                continue;
+            }
+            Entry rest{FormatText("%d", start + interval), entry.interval, entry.end};
+            entry.end = entry.start;
+            list.push_back(std::move(rest));
+            ++k;
+        }
+        even = even && list.size() == most;
+    }
+    if (!even)
+        w_.Log("WARNING: The positions of an asynchronous format have subcommutations that cannot be written apart",
+               FormatText("WARNING: The positions of asynchronous format #%d of data link '%s' have subcommutations "
+                          "(%s%s-%d-n) of different lengths that cannot be split to one length; they are written one "
+                          "after the other, and the import gives each position all of them.\n",
+                          i, info_.dataLinkName.c_str(), prefix_.c_str(), countCode, i));
+    for (const std::vector<Entry>& list : lists) {
+        for (const Entry& entry : list) {
             w_.OpenElement("Subcommutation");
-            (void)w_.WriteLiteralElement("StartFrame", value(startCode, "1"));
-            (void)w_.WriteLiteralElement("FrameInterval", value(intervalCode, "1"));
-            (void)w_.WriteLiteralElement("EndFrame", value(endCode, frames));
+            (void)w_.WriteLiteralElement("StartFrame", entry.start);
+            (void)w_.WriteLiteralElement("FrameInterval", entry.interval);
+            (void)w_.WriteLiteralElement("EndFrame", entry.end);
             w_.CloseElement();
         }
     }
@@ -211,7 +275,7 @@ void PcmFormatWriter::WriteAsyncFormat(int i)
         else
             (void)w_.WriteValueElement(&file_, prefix_, "Mask", FormatText("AEF6-%d-%d", i, j));
     }
-    WriteSubcommutations("AEF7", "AEF8", "AEF9", "AEF10", i);
+    WriteSubcommutations("AEF7", "AEF8", "AEF9", "AEF10", i, supercom);
     w_.CloseElement();
 }
 
@@ -271,7 +335,7 @@ void PcmFormatWriter::WriteDataMerge(int i)
     (void)w_.WriteValueElement(&file_, prefix_, "Length", FormatText("ADM5-%d", i));
     (void)w_.WriteValueElement(&file_, prefix_, "MSBLocation", FormatText("ADM6-%d", i));
     (void)w_.WriteEnumElement(&file_, prefix_, "Parity", FormatText("ADM7-%d", i), kParity);
-    WriteSubcommutations("ADM8", "ADM9", "ADM10", "ADM11", i);
+    WriteSubcommutations("ADM8", "ADM9", "ADM10", "ADM11", i, supercom);
     w_.CloseElement();
 }
 
@@ -370,6 +434,8 @@ PcmFormatInfo PlainFormatInfo(TmatsXmlWriter& w, const SdkCommandFile& file, con
 
 // ---- PCM measurements ----
 
+// A location type (LT) the layout names.
+constexpr XmlEnumPair kLocationTypes[] = {{"WDFR", "Word and Frame"}, {"TD", "Tagged Data"}};
 // A filter/overwrite tag (MFOT): another value is written as the file gives it.
 constexpr XmlEnumPair kFilterTags[] = {{"O", "Overwrite"}, {"F", "Filter"}, {"N", "Neither"}};
 const char* ParityText(int code)
@@ -413,7 +479,43 @@ std::string LayoutMask(uint64_t mask, int wordLength)
                                         false);
 }
 
+// Ascending |distinct| values (no repeats) as runs that each step by |step|: a value starts a run unless
+// the value |step| below it is there; a run of one value steps by 0.
+std::vector<std::array<int, 3>> RunsOfStep(const std::vector<int>& distinct, int step)
+{
+    std::vector<std::array<int, 3>> runs;
+    std::vector<bool> taken(distinct.size(), false);
+    for (size_t i = 0; i < distinct.size(); ++i) {
+        if (taken[i])
+            continue;
+        taken[i] = true;
+        int last = distinct[i];
+        for (auto from = distinct.begin() + static_cast<std::ptrdiff_t>(i) + 1;;) {
+            const long long next = static_cast<long long>(last) + step;
+            const auto found = std::lower_bound(from, distinct.end(), next);
+            if (found == distinct.end() || *found != next)
+                break;
+            taken[static_cast<size_t>(found - distinct.begin())] = true;
+            last = *found;
+            from = found + 1;
+        }
+        runs.push_back({distinct[i], last == distinct[i] ? 0 : step, last});
+    }
+    return runs;
+}
+
+// How many runs RunsOfStep(|distinct|, |step|) makes: the values whose value |step| below is missing.
+size_t RunCount(const std::vector<int>& distinct, int step)
+{
+    size_t count = 0;
+    for (const int value : distinct)
+        count += std::binary_search(distinct.begin(), distinct.end(), value - step) ? 0 : 1;
+    return count;
+}
+
 // Ascending |values| (repeats skipped) as arithmetic runs: first, step and last; one value steps by 0.
+// Runs taken one after the other from the lowest value; when the values are rather a few runs of one
+// step side by side (a subframe's locations repeated with the ID counter: 1, 4, 5, 9, 12, 13, ...), those.
 std::vector<std::array<int, 3>> ArithmeticRuns(const std::vector<int>& values)
 {
     std::vector<int> distinct = values;
@@ -431,7 +533,22 @@ std::vector<std::array<int, 3>> ArithmeticRuns(const std::vector<int>& values)
         runs.push_back({distinct[i], step, distinct[last]});
         i = last + 1;
     }
-    return runs;
+    if (runs.size() < 3)
+        return runs;
+    // The lowest value starts a run of the other form: its step is its distance to one of the next
+    // values (a bounded number of them are tried).
+    constexpr size_t kStepsTried = 64;
+    int bestStep = 0;
+    size_t best = runs.size();
+    for (size_t k = 1; k < distinct.size() && k <= kStepsTried; ++k) {
+        const int step = distinct[k] - distinct[0];
+        const size_t count = RunCount(distinct, step);
+        if (count < best) {
+            best = count;
+            bestStep = step;
+        }
+    }
+    return bestStep > 0 ? RunsOfStep(distinct, bestStep) : runs;
 }
 
 // The cells of one part of a measurement (one fragment, one mask, one word length) as rows that cover
@@ -496,10 +613,47 @@ void WriteWordFrameLocations(TmatsXmlWriter& w, int m, const SdkMeasurementInfo&
     }
 }
 
+// How many cells |row| reaches.
+long long RowCells(const SdkIntervals& row)
+{
+    const auto count = [](int start, int interval, int end) {
+        return interval > 0 ? static_cast<long long>(end - start) / interval + 1 : 1LL;
+    };
+    return count(row.startWord, row.wordInterval, row.endWord) * count(row.startFrame, row.frameInterval, row.endFrame);
+}
+
+// |row| split in two: its first word (or, in one word, its first frame) and the rest. False when it
+// reaches one cell.
+bool SplitRow(const SdkIntervals& row, SdkIntervals& first, SdkIntervals& rest)
+{
+    first = row;
+    rest = row;
+    const auto split = [](int& firstEnd, int& firstInterval, int& restStart, int& restInterval, int restEnd) {
+        firstEnd = restStart;
+        firstInterval = 0;
+        restStart += restInterval;
+        if (restStart == restEnd)
+            restInterval = 0;
+    };
+    if (row.wordInterval > 0 && row.endWord > row.startWord) {
+        split(first.endWord, first.wordInterval, rest.startWord, rest.wordInterval, rest.endWord);
+        return true;
+    }
+    if (row.frameInterval > 0 && row.endFrame > row.startFrame) {
+        split(first.endFrame, first.frameInterval, rest.startFrame, rest.frameInterval, rest.endFrame);
+        return true;
+    }
+    return false;
+}
+
 // A measurement of an older location type (main frame, subframe, supercommutated, fragments): the cells
 // the kit placed it in, as rows that describe exactly those cells, with each cell's own mask and each
-// fragment's transfer order. False when the fragments cannot be paired into locations.
-bool WriteCellLocations(TmatsXmlWriter& w, int m, const SdkMeasurementInfo& record)
+// fragment's transfer order. A location holds one row of every fragment, its fragment numbers given by
+// their places: fragments with fewer rows than another have rows split until each has as many, and
+// fragments numbered with gaps (one neither reader placed) are written in order, the gap named in the
+// log. False when the fragments cannot be paired into locations (one has fewer cells than another
+// has rows).
+bool WriteCellLocations(TmatsXmlWriter& w, int m, const SdkMeasurementInfo& record, const std::string& name)
 {
     TranslatorSdk& kit = w.Kit();
     std::vector<int> words;
@@ -522,29 +676,59 @@ bool WriteCellLocations(TmatsXmlWriter& w, int m, const SdkMeasurementInfo& reco
         for (const SdkIntervals& range : CellRows(framesByWord))
             rowsByFragment[std::get<0>(key)].push_back({range, LayoutMask(std::get<2>(key), std::get<1>(key))});
     }
-    for (auto& [fragment, rows] : rowsByFragment) {
-        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-            return std::tie(a.range.startWord, a.range.startFrame) < std::tie(b.range.startWord, b.range.startFrame);
-        });
-    }
+    const auto byPlace = [](const Row& a, const Row& b) {
+        return std::tie(a.range.startWord, a.range.startFrame) < std::tie(b.range.startWord, b.range.startFrame);
+    };
     const std::string counter = kit.GetMeasurementIdCounterName(m);
     const char measurementOrder = kit.GetMeasurementTransferOrder(m);
-    if (rowsByFragment.empty() || (rowsByFragment.size() == 1 && rowsByFragment.begin()->first == 0)) {
-        for (const Row& row : rowsByFragment[0]) {
+    // Cells of no fragment: each row a location of its own.
+    const auto unfragmented = rowsByFragment.find(0);
+    if (unfragmented != rowsByFragment.end()) {
+        std::stable_sort(unfragmented->second.begin(), unfragmented->second.end(), byPlace);
+        for (const Row& row : unfragmented->second) {
             w.OpenElement("MeasurementLocation");
             (void)w.WriteLiteralElement("IDCounterName", counter);
             WriteMeasurementFragments(w, measurementOrder, row.range, row.mask);
             w.CloseElement();
         }
-        return true;
+        rowsByFragment.erase(unfragmented);
     }
-    // Fragments 1..n, each with as many rows: row r of every fragment makes location r.
-    const size_t count = rowsByFragment.begin()->second.size();
+    if (rowsByFragment.empty())
+        return true;
+    // Every fragment gets as many rows as the one with the most: rows split one word or frame at a time.
+    size_t count = 0;
+    for (const auto& [fragment, rows] : rowsByFragment)
+        count = std::max(count, rows.size());
+    for (auto& [fragment, rows] : rowsByFragment) {
+        for (size_t i = 0; i < rows.size() && rows.size() < count;) {
+            SdkIntervals first;
+            SdkIntervals rest;
+            if (!SplitRow(rows[i].range, first, rest)) {
+                ++i;
+                continue;
+            }
+            const std::string mask = rows[i].mask;
+            rows[i].range = first;
+            rows.push_back({rest, mask});
+            if (RowCells(first) == 1)
+                ++i;
+        }
+        if (rows.size() != count)
+            return false;
+        std::stable_sort(rows.begin(), rows.end(), byPlace);
+    }
+    std::string missing;
     int expected = 1;
     for (const auto& [fragment, rows] : rowsByFragment) {
-        if (fragment != expected++ || rows.size() != count)
-            return false;
+        for (; expected < fragment; ++expected)
+            missing += FormatText(missing.empty() ? "%d" : ", %d", expected);
+        ++expected;
     }
+    if (!missing.empty())
+        w.Log("WARNING: Fragments of a measurement are not placed in the TMATS file",
+              FormatText("WARNING: Fragment(s) %s of measurement %s are placed in no cell of the TMATS file; its "
+                         "other %zu fragments are written in their order, as fragments 1 to %zu.\n",
+                         missing.c_str(), name.c_str(), rowsByFragment.size(), rowsByFragment.size()));
     for (size_t r = 0; r < count; ++r) {
         w.OpenElement("MeasurementLocation");
         (void)w.WriteLiteralElement("IDCounterName", counter);
@@ -566,7 +750,7 @@ void WriteWordAndFrame(TmatsXmlWriter& w, int m, const std::string& name)
         WriteWordFrameLocations(w, m, *record);
         return;
     }
-    if (record == nullptr || !WriteCellLocations(w, m, *record))
+    if (record == nullptr || !WriteCellLocations(w, m, *record, name))
         w.Log("ERROR: Unable to determine Word/Frame values for measurement",
               FormatText("ERROR: Unable to determine Word/Frame values for measurement %s.\n", name.c_str()));
 }
@@ -716,6 +900,12 @@ bool WriteDGroup(TmatsXmlWriter& w, int count, const std::string& comment, std::
                 // Every other location type is written by its word and frame rows.
                 (void)w.WriteLiteralElement("LocationType", "Word and Frame");
                 WriteWordAndFrame(w, m, name);
+            } else if (const SdkMeasurementInfo* record = kit.GetMeasurementRecord(m);
+                       record != nullptr && !record->unknownLocationType.empty()) {
+                // A location type the kit does not know is kept as the file gives it (no location is
+                // read), reported with the values that match no code.
+                w.SetCommandContext(FormatText("Measurement #%d location type", m));
+                (void)w.WriteLiteralEnumElement("LocationType", record->unknownLocationType, kLocationTypes);
             }
         }
         w.CloseElement();

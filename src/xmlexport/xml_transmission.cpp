@@ -131,16 +131,19 @@ bool TmatsXmlWriter::WriteMGroup(const std::string& dataSource, std::vector<std:
     bool digital = false;
     bool linked = false;
     std::vector<std::string> analog;
-    // What a signal of |type| carries: a data link (PCM, PAM) or an analog measurement.
-    const auto writeCarried = [&](const std::string& type, const std::string& linkCode, const std::string& nameCode) {
-        if (type == "PCM" || type == "PAM") {
+    // What a signal of |type| carries: a data link (PCM, PAM) or an analog measurement; when |untyped|
+    // may carry either, a signal of no type carries what the group names.
+    const auto writeCarried = [&](const std::string& type, const std::string& linkCode, const std::string& nameCode,
+                                  bool untyped) {
+        untyped = untyped && type.empty();
+        if (type == "PCM" || type == "PAM" || (untyped && !Value(f, prefix, linkCode).empty())) {
             digital = true;
             const std::string link = WriteValueElement(f, prefix, "DataLinkName", linkCode);
             if (!link.empty()) {
                 dataLinks.push_back(link);
                 linked = true;
             }
-        } else if (type == "Analog") {
+        } else if (type == "Analog" || untyped) {
             const std::string name = WriteValueElement(f, prefix, "MeasurementName", nameCode);
             if (!name.empty())
                 analog.push_back(name);
@@ -161,7 +164,7 @@ bool TmatsXmlWriter::WriteMGroup(const std::string& dataSource, std::vector<std:
     WriteValueElement(f, prefix, "Bandwidth", "BSF1");
     WriteEnumElement(f, prefix, "Type", "BSF2", kFilterTypes);
     CloseElement();
-    writeCarried(baseband, "BB\\DLN", "BB\\MN");
+    writeCarried(baseband, "BB\\DLN", "BB\\MN", true);
     CloseElement();
     OpenElement("Subcarriers");
     const int subcarriers = Count(f, prefix, "SI\\N");
@@ -174,7 +177,7 @@ bool TmatsXmlWriter::WriteMGroup(const std::string& dataSource, std::vector<std:
         WriteValueElement(f, prefix, "Bandwidth", FormatText("SIF1-%d", n));
         WriteEnumElement(f, prefix, "Type", FormatText("SIF2-%d", n), kFilterTypes);
         CloseElement();
-        writeCarried(type, FormatText("SI\\DLN-%d", n), FormatText("SI\\MN-%d", n));
+        writeCarried(type, FormatText("SI\\DLN-%d", n), FormatText("SI\\MN-%d", n), false);
         CloseElement();
     }
     WriteEnumElement(f, prefix, "Other", "SO", kYesNo);

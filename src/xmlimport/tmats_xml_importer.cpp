@@ -1,6 +1,7 @@
 // src/xmlimport/tmats_xml_importer.cpp: the import driver, the refusal of hostile files and the G group.
 #include "xmlimport/tmats_xml_importer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -175,6 +176,14 @@ bool TmatsXmlImporter::ParseXml(std::string_view bytes, pugi::xml_document& docu
         }
         bytes = decoded;
     }
+    if (static_cast<long long>(bytes.size()) > kXmlImportPlainBytes &&
+        static_cast<long long>(std::count(bytes.begin(), bytes.end(), '<')) >
+            static_cast<long long>(bytes.size()) / kMinXmlBytesPerTag) {
+        reason = FormatText("the file holds more markup than a TMATS XML file of its size (more than one '<' in %lld "
+                            "bytes)",
+                            kMinXmlBytesPerTag);
+        return false;
+    }
     // UTF-16 without a byte-order mark and UTF-32 hold NUL bytes; a DOCTYPE could declare entities or
     // name outside files. Neither is read: the check on the bytes needs an 8-bit encoding or UTF-16 read as above.
     if (Contains(bytes, std::string_view("\0", 1))) {
@@ -309,6 +318,7 @@ bool TmatsXmlImporter::ConvertDocument(pugi::xml_node root, std::string& text)
     warnings_.clear();
     madeSubframes_.clear();
     unstatedLocations_.clear();
+    partlyStatedLocations_.clear();
 
     WriteGGroup();
     // Each DataSource element is converted from its own content, also when two carry the same name.
@@ -342,6 +352,7 @@ bool TmatsXmlImporter::ConvertDocument(pugi::xml_node root, std::string& text)
     each([&](const XmlNodes& source, int& counter) { WritePGroup(source, counter); });
     each([&](const XmlNodes& source, int& counter) { WriteDGroup(source, counter); });
     WarnUnstatedLocations();
+    WarnPartlyStatedLocations();
     each([&](const XmlNodes& source, int& counter) { WriteBGroup(source, counter); });
     each([&](const XmlNodes& source, int& counter) { WriteAGroup(source, counter); });
     each([&](const XmlNodes& source, int& counter) { WriteSGroup(source, counter); });

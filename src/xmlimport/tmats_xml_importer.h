@@ -25,11 +25,16 @@ enum class XmlImportOutcome {
     NotWritten,  // the TMATS file could not be written (message shown); an old file stays as it was
 };
 
-/// Limits of what is read: a TMATS XML file is a few hundred kilobytes; these bound the memory and
-/// the work an import can be made to do.
-inline constexpr long long kMaxXmlImportBytes = 16LL * 1024 * 1024;
-inline constexpr int kMaxXmlImportDepth = 256;
+/// Limits of what is read: these bound the memory and the work an import can be made to do. The TMATS
+/// text written is at most kMaxTmatsOutputBytes; the export of a TMATS text is about three times its
+/// size, so an XML file of up to four times that is read. A file beyond kXmlImportPlainBytes must hold
+/// no more markup than the export's (at most one '<' per kMinXmlBytesPerTag bytes; the export's elements
+/// take some 50 bytes each), which bounds the elements of the parsed document.
 inline constexpr size_t kMaxTmatsOutputBytes = 64U * 1024 * 1024;
+inline constexpr long long kMaxXmlImportBytes = 4LL * static_cast<long long>(kMaxTmatsOutputBytes);
+inline constexpr long long kXmlImportPlainBytes = 16LL * 1024 * 1024;
+inline constexpr long long kMinXmlBytesPerTag = 16;
+inline constexpr int kMaxXmlImportDepth = 256;
 
 /// Message caption of the import.
 inline constexpr const char* kXmlImportCaption = "Import TMATS XML File";
@@ -105,6 +110,8 @@ private:
                           const std::string& length);
     /// One warning naming the measurements whose locations have no form in the edition.
     void WarnUnstatedLocations();
+    /// One warning naming the measurements some of whose locations have no form in the edition (left out).
+    void WarnPartlyStatedLocations();
 
     // The subframes made for a PCM format (its PCMFormatAttributes element): their depth and, by
     // word, their names.
@@ -114,6 +121,7 @@ private:
     };
     std::map<pugi::xml_node, MadeSubframes> madeSubframes_;
     std::vector<std::string> unstatedLocations_;
+    std::vector<std::string> partlyStatedLocations_;
     XmlImportProgress progress_;
     bool stopped_ = false;
     int year_ = 2011;

@@ -108,6 +108,24 @@ std::vector<Range> OpenEndedPieces(const Range& range, long long limit)
     return pieces;
 }
 
+// Splits |row|, a piece an edition without end positions can state, into its first word (or, in one
+// word, its first frame), left in |row|, and the rest, in |rest|, which still runs to the end; false
+// when it is one cell.
+bool SplitPiece(FragmentRow& row, FragmentRow& rest)
+{
+    Range& range = row.words.interval > 0 ? row.words : row.frames;
+    if (range.interval == 0)
+        return false;
+    Range& restRange = &range == &row.words ? rest.words : rest.frames;
+    rest = row;
+    restRange.start = range.start + range.interval;
+    if (restRange.start == restRange.end)
+        restRange.interval = 0;
+    range.end = range.start;
+    range.interval = 0;
+    return true;
+}
+
 // The minor frames 1..F a fragment reaches: all of them (its range starts at 1 and steps by 1 to F).
 bool EveryFrame(const Range& frames, const FrameSize& size)
 {
@@ -123,6 +141,17 @@ std::string TransferOrderOf(pugi::xml_node fragment)
 std::string MaskOf(pugi::xml_node fragment)
 {
     return MapFullWordMask(PathText(fragment, "BitMask"));
+}
+
+// |names| quoted and joined, the ones beyond kMaxNamedMeasurements counted.
+std::string NamedList(const std::vector<std::string>& names)
+{
+    std::string list;
+    for (size_t i = 0; i < names.size() && i < kMaxNamedMeasurements; ++i)
+        list += (i > 0 ? ", '" : "'") + names[i] + "'";
+    if (names.size() > kMaxNamedMeasurements)
+        list += FormatText(" and %zu more", names.size() - kMaxNamedMeasurements);
+    return list;
 }
 
 }  // namespace
@@ -217,44 +246,85 @@ bool TmatsXmlImporter::WriteWordFrameLocations(const std::string& d, pugi::xml_n
     };
     std::vector<Location> locations;
     bool unstated = false;
+    // Without end positions (before IRIG 106-09) a step runs on to the end of the frame: a range that
+    // ends before it is written value by value. The pieces of the locations with the same number of
+    // fragments are pooled by fragment position and paired again, as many locations as the fragment
+    // with the most pieces needs (the others' pieces split further), so that each cell keeps its
+    // fragment, mask and order.
+    struct Pool {
+        std::vector<pugi::xml_node> members;
+        std::vector<std::vector<FragmentRow>> byPosition;
+    };
+    std::vector<Pool> pools;
+    long long pieceCount = 0;
+    const auto writeAsGiven = [&](pugi::xml_node location) {
+        Location written{location, false, {}};
+        for (pugi::xml_node node : SelectPath(location, "MeasurementFragments"))
+            written.fragments.push_back({node, {}, {}});
+        locations.push_back(std::move(written));
+        unstated = unstated || year_ < 2009;
+    };
     for (pugi::xml_node location : SelectPath(measurement, "MeasurementLocation")) {
         if (out_.Full())
             break;
         const XmlNodes nodes = SelectPath(location, "MeasurementFragments");
-        Location written{location, false, {}};
-        for (pugi::xml_node node : nodes)
-            written.fragments.push_back({node, {}, {}});
-        // Without end positions (before IRIG 106-09) a step runs on to the end of the frame: a range
-        // that ends before it is written value by value, as many locations as it takes.
-        std::vector<std::vector<std::pair<Range, Range>>> pieces;
-        bool split = year_ < 2009 && !nodes.empty();
+        if (year_ >= 2009 || nodes.empty()) {
+            writeAsGiven(location);
+            continue;
+        }
+        std::vector<std::vector<FragmentRow>> pieces;
         for (pugi::xml_node node : nodes) {
             FragmentRow row;
-            if (!split || !ReadFragmentRow(node, size, row)) {
-                split = false;
+            if (!ReadFragmentRow(node, size, row))
                 break;
-            }
             const std::vector<Range> words = OpenEndedPieces(row.words, size.words);
             const std::vector<Range> frames = OpenEndedPieces(row.frames, size.frames);
-            std::vector<std::pair<Range, Range>> cells;
+            std::vector<FragmentRow> cells;
             if (static_cast<long long>(words.size() * frames.size()) <= kMaxPieces)
                 for (const Range& w : words)
                     for (const Range& f : frames)
-                        cells.emplace_back(w, f);
-            if (cells.empty() || (!pieces.empty() && cells.size() != pieces.front().size()) ||
-                locations.size() + cells.size() > kMaxPieces * 4)
-                split = false;
+                        cells.push_back({node, w, f});
+            pieceCount += static_cast<long long>(cells.size());
+            if (cells.empty() || pieceCount > kMaxPieces * 4)
+                break;
             pieces.push_back(std::move(cells));
         }
-        if (!split) {
-            unstated = unstated || year_ < 2009;
-            locations.push_back(std::move(written));
+        if (pieces.size() != nodes.size()) {
+            writeAsGiven(location);
             continue;
         }
-        for (size_t k = 0; k < pieces.front().size(); ++k) {
-            Location piece{location, true, {}};
-            for (size_t m = 0; m < nodes.size(); ++m)
-                piece.fragments.push_back({nodes[m], pieces[m][k].first, pieces[m][k].second});
+        auto pool = std::find_if(pools.begin(), pools.end(),
+                                 [&](const Pool& p) { return p.byPosition.size() == nodes.size(); });
+        if (pool == pools.end())
+            pool = pools.insert(pools.end(), Pool{{}, std::vector<std::vector<FragmentRow>>(nodes.size())});
+        pool->members.push_back(location);
+        for (size_t m = 0; m < pieces.size(); ++m)
+            pool->byPosition[m].insert(pool->byPosition[m].end(), pieces[m].begin(), pieces[m].end());
+    }
+    for (Pool& pool : pools) {
+        size_t count = 0;
+        for (const std::vector<FragmentRow>& rows : pool.byPosition)
+            count = std::max(count, rows.size());
+        bool paired = static_cast<long long>(count * pool.byPosition.size()) <= kMaxPieces * 4;
+        for (std::vector<FragmentRow>& rows : pool.byPosition) {
+            for (size_t i = 0; paired && i < rows.size() && rows.size() < count;) {
+                FragmentRow rest;
+                if (SplitPiece(rows[i], rest))
+                    rows.push_back(rest);
+                else
+                    ++i;
+            }
+            paired = paired && rows.size() == count;
+        }
+        if (!paired) {
+            for (pugi::xml_node location : pool.members)
+                writeAsGiven(location);
+            continue;
+        }
+        for (size_t k = 0; k < count; ++k) {
+            Location piece{pool.members.front(), true, {}};
+            for (const std::vector<FragmentRow>& rows : pool.byPosition)
+                piece.fragments.push_back(rows[k]);
             locations.push_back(std::move(piece));
         }
     }
@@ -322,8 +392,10 @@ bool TmatsXmlImporter::WriteOldLocation(const std::string& d, pugi::xml_node mea
                 return false;
             rows.push_back(row);
         }
+        // A location without fragments reaches no cell.
         fragments = std::max(fragments, rows.size());
-        locations.push_back(std::move(rows));
+        if (!rows.empty())
+            locations.push_back(std::move(rows));
     }
     if (locations.empty() || fragments == 0 || size.words < 1 || size.frames < 1)
         return false;
@@ -442,16 +514,45 @@ bool TmatsXmlImporter::WriteOldLocation(const std::string& d, pugi::xml_node mea
     }
     if (!subframes)
         return false;
+    // A fragment has one mask and one transfer order wherever it lies, and a word carries one fragment:
+    // a location whose fragments differ so from those of the locations before has no subframe fragment
+    // form. The others are written, the measurement named in a warning.
+    std::map<long long, std::pair<std::string, std::string>> attributes;
+    std::map<long long, long long> positionOfWord;
+    std::vector<const std::vector<FragmentRow>*> kept;
+    fragments = 0;
+    for (const std::vector<FragmentRow>& rows : locations) {
+        auto tried = attributes;
+        auto triedWords = positionOfWord;
+        bool agrees = true;
+        for (size_t i = 0; i < rows.size() && agrees; ++i) {
+            const long long position = static_cast<long long>(i) + 1;
+            const std::pair<std::string, std::string> given{MaskOf(rows[i].node), TransferOrderOf(rows[i].node)};
+            agrees = tried.try_emplace(position, given).first->second == given &&
+                     triedWords.try_emplace(rows[i].words.start, position).first->second == position;
+        }
+        if (!agrees)
+            continue;
+        attributes = std::move(tried);
+        positionOfWord = std::move(triedWords);
+        kept.push_back(&rows);
+        fragments = std::max(fragments, rows.size());
+    }
+    if (kept.empty())
+        return false;
+    if (kept.size() < locations.size())
+        partlyStatedLocations_.push_back(AttributeText(measurement, "Name"));
     // The fragments of each subframe, in the order the subframes are first met: (location, row, position).
     std::vector<std::pair<const std::string*, std::vector<std::tuple<long long, const FragmentRow*, long long>>>> groups;
-    for (const std::vector<FragmentRow>& rows : locations) {
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const std::string* subframe = subframeOf(rows[i].words.start);
+    for (const std::vector<FragmentRow>* rows : kept) {
+        for (size_t i = 0; i < rows->size(); ++i) {
+            const FragmentRow& row = (*rows)[i];
+            const std::string* subframe = subframeOf(row.words.start);
             auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == subframe; });
             if (group == groups.end())
                 group = groups.insert(groups.end(), {subframe, {}});
-            for (const long long location : subframeLocations(rows[i]))
-                group->second.emplace_back(location, &rows[i], static_cast<long long>(i) + 1);
+            for (const long long location : subframeLocations(row))
+                group->second.emplace_back(location, &row, static_cast<long long>(i) + 1);
         }
     }
     if (groups.size() > 9)
@@ -480,16 +581,23 @@ void TmatsXmlImporter::WarnUnstatedLocations()
 {
     if (unstatedLocations_.empty())
         return;
-    std::string names;
-    for (size_t i = 0; i < unstatedLocations_.size() && i < kMaxNamedMeasurements; ++i)
-        names += (i > 0 ? ", '" : "'") + unstatedLocations_[i] + "'";
-    if (unstatedLocations_.size() > kMaxNamedMeasurements)
-        names += FormatText(" and %zu more", unstatedLocations_.size() - kMaxNamedMeasurements);
+    const std::string names = NamedList(unstatedLocations_);
     Warn(FormatText("WARNING: The locations of %zu measurement(s) have no form in IRIG 106-%02d; they are written as "
                     "word and frame rows (LT WDFR) as the XML file gives them, which that edition does not read "
                     "as they were meant: %s.",
                     unstatedLocations_.size(), year_ % 100, names.c_str()));
     unstatedLocations_.clear();
+}
+
+void TmatsXmlImporter::WarnPartlyStatedLocations()
+{
+    if (partlyStatedLocations_.empty())
+        return;
+    Warn(FormatText("WARNING: Some locations of %zu measurement(s) have no form in IRIG 106-%02d (a fragment with "
+                    "another mask, transfer order or word than in their other locations); those locations are left "
+                    "out: %s.",
+                    partlyStatedLocations_.size(), year_ % 100, NamedList(partlyStatedLocations_).c_str()));
+    partlyStatedLocations_.clear();
 }
 
 }  // namespace vexa

@@ -1,4 +1,6 @@
 // src/xmlimport/xml_import_pcm.cpp: the P and D groups of the TMATS XML import.
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <set>
@@ -15,6 +17,8 @@ namespace {
 // More supercommutated positions than a minor frame can have words are not written: the count is read
 // from the file and each position repeats lines.
 constexpr long long kMaxSupercomPositions = 16384;
+// At most this many frames are walked to tell whether a position's subcommutation reaches every frame.
+constexpr long long kMaxListedFrames = 1LL << 20;
 
 constexpr XmlImportPairs kPcmCodes = {{"Other", "OTHER"}};
 constexpr XmlImportPairs kEncrypted = {{"Encrypted", "E"}, {"Unencrypted", "U"}};
@@ -42,6 +46,36 @@ constexpr XmlImportPairs kMeasurementParityOrder = {{"Leads Word", "L"}, {"Trail
 constexpr XmlImportPairs kLocationType = {{"Word and Frame", "WDFR"}, {"Tagged Data", "TD"}};
 
 long long Count(const XmlNodes& nodes) { return static_cast<long long>(nodes.size()); }
+
+// Subcommutation entries (start, interval, end) of one position, joined again where the export split one
+// to give the positions lists of one length: an entry that goes on where the one before ends, by the
+// same whole interval, extends it.
+void JoinSplitEntries(std::vector<std::array<std::string, 3>>& rows)
+{
+    const auto whole = [](const std::string& text, long long& value) {
+        if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        value = std::stoll(text);
+        return true;
+    };
+    std::vector<std::array<std::string, 3>> joined;
+    for (const std::array<std::string, 3>& row : rows) {
+        long long start = 0;
+        long long interval = 0;
+        long long lastStart = 0;
+        long long lastInterval = 0;
+        long long lastEnd = 0;
+        if (!joined.empty() && row[1] == joined.back()[1] && whole(row[0], start) && whole(row[1], interval) &&
+            interval > 0 && whole(joined.back()[0], lastStart) && whole(joined.back()[1], lastInterval) &&
+            whole(joined.back()[2], lastEnd) && lastEnd >= lastStart &&
+            start == lastStart + (lastEnd - lastStart) / interval * interval + interval) {
+            joined.back()[2] = row[2];
+            continue;
+        }
+        joined.push_back(row);
+    }
+    rows = std::move(joined);
+}
 
 }  // namespace
 
@@ -177,7 +211,8 @@ void TmatsXmlImporter::WriteSupercom(const std::string& p, pugi::xml_node format
         return;
     const std::string supercomText = ElementText(supercom);
     const std::string supercomCode = Code(letters + "1-%d", {n});
-    out_.Write(p, supercomCode, supercomText);
+    // The schema's "No" is the TMATS code NO.
+    out_.Write(p, supercomCode, EqualsNoCase(supercomText, "No") ? std::string("NO") : supercomText);
     const long long positions = SupercomPositions(supercomText, p + "\\" + supercomCode);
     if (positions < 1)
         return;
@@ -190,7 +225,59 @@ void TmatsXmlImporter::WriteSupercom(const std::string& p, pugi::xml_node format
         }
     const bool every = EqualsNoCase(definition, "Every Location");
     const bool interval = EqualsNoCase(definition, "First Word And Interval");
+    // A list of as many entries for each position is the positions' own lists one after the other (as
+    // the export writes them); another list is every position's. A position's share that reaches every
+    // frame, where another position's share differs, is no subcommutation ("NO").
     const XmlNodes subcommutations = SelectPath(format, "Subcommutation");
+    const size_t share = positions >= 2 && !subcommutations.empty() && subcommutations.size() % positions == 0
+                             ? subcommutations.size() / static_cast<size_t>(positions)
+                             : subcommutations.size();
+    const std::string frames = PathText(format.parent(), "Format/MinorFrame/NumberOfMinorFrames");
+    const auto shareOf = [&](long long m) {
+        const size_t first = share < subcommutations.size() ? static_cast<size_t>(m - 1) * share : 0;
+        return XmlNodes(subcommutations.begin() + static_cast<std::ptrdiff_t>(first),
+                        subcommutations.begin() + static_cast<std::ptrdiff_t>(first + share));
+    };
+    // True when |entries| reach every minor frame (the walks of the format bounded by kMaxListedFrames).
+    const long long frameCount = LeadingInteger(frames);
+    long long walked = 0;
+    const auto everyFrame = [&](const XmlNodes& entries) {
+        if (entries.empty() || frameCount < 1 || frameCount > kMaxListedFrames)
+            return false;
+        walked += frameCount * static_cast<long long>(entries.size());
+        if (walked > kMaxListedFrames)
+            return false;
+        std::vector<bool> reached(static_cast<size_t>(frameCount) + 1, false);
+        for (pugi::xml_node entry : entries) {
+            bool digits = false;
+            const long long start = LeadingInteger(PathText(entry, "StartFrame"), &digits);
+            const std::string intervalText = PathText(entry, "FrameInterval");
+            const long long step = intervalText.empty() ? 1 : LeadingInteger(intervalText);
+            const std::string endText = PathText(entry, "EndFrame");
+            const long long end = endText.empty() ? frameCount : std::min(LeadingInteger(endText), frameCount);
+            if (!digits || start < 1)
+                return false;
+            for (long long f = start; f <= end; f += step) {
+                reached[static_cast<size_t>(f)] = true;
+                if (step < 1 || step > end - f)
+                    break;
+            }
+        }
+        return std::all_of(reached.begin() + 1, reached.end(), [](bool at) { return at; });
+    };
+    bool sharesDiffer = false;
+    if (share < subcommutations.size()) {
+        const auto text = [](const XmlNodes& entries) {
+            std::string all;
+            for (pugi::xml_node entry : entries)
+                all += PathText(entry, "StartFrame") + "/" + PathText(entry, "FrameInterval") + "/" +
+                       PathText(entry, "EndFrame") + ";";
+            return all;
+        };
+        const std::string firstShare = text(shareOf(1));
+        for (long long m = 2; m <= positions && !sharesDiffer; ++m)
+            sharesDiffer = text(shareOf(m)) != firstShare;
+    }
     const std::string countCode = FormatText("%s%d-%%d-%%d", letters.c_str(), subcommutation);
     const std::string startCode = FormatText("%s%d-%%d-%%d-%%d", letters.c_str(), subcommutation + 1);
     const std::string intervalCode = FormatText("%s%d-%%d-%%d-%%d", letters.c_str(), subcommutation + 2);
@@ -203,13 +290,24 @@ void TmatsXmlImporter::WriteSupercom(const std::string& p, pugi::xml_node format
             out_.Write(p, Code(letters + "4-%d", {n}), PathText(format, "Interval"));
         position(m);
         if (year_ >= 2011) {
-            out_.Write(p, Code(countCode, {n, m}),
-                       subcommutations.empty() ? std::string("NO") : std::to_string(subcommutations.size()));
-            ForEachNumbered(subcommutations, [&](pugi::xml_node sub, long long k) {
-                out_.Write(p, Code(startCode, {n, m, k}), PathText(sub, "StartFrame"));
-                out_.Write(p, Code(intervalCode, {n, m, k}), PathText(sub, "FrameInterval"));
-                out_.Write(p, Code(endCode, {n, m, k}), PathText(sub, "EndFrame"));
-            });
+            const XmlNodes entries = shareOf(m);
+            if (entries.empty() || (sharesDiffer && everyFrame(entries))) {
+                out_.Write(p, Code(countCode, {n, m}), "NO");
+                continue;
+            }
+            std::vector<std::array<std::string, 3>> rows;
+            for (pugi::xml_node sub : entries)
+                rows.push_back({PathText(sub, "StartFrame"), PathText(sub, "FrameInterval"), PathText(sub, "EndFrame")});
+            if (sharesDiffer)
+                JoinSplitEntries(rows);
+            out_.Write(p, Code(countCode, {n, m}), std::to_string(rows.size()));
+            long long k = 0;
+            for (const std::array<std::string, 3>& row : rows) {
+                ++k;
+                out_.Write(p, Code(startCode, {n, m, k}), row[0]);
+                out_.Write(p, Code(intervalCode, {n, m, k}), row[1]);
+                out_.Write(p, Code(endCode, {n, m, k}), row[2]);
+            }
         }
     }
 }

@@ -95,9 +95,10 @@ bool TmatsXmlImporter::WriteMGroup(pugi::xml_node source, const std::string& nam
     out_.Write(m, "BSG1", baseband);
     out_.Write(m, "BSF1", PathText(group, "BasebandSignal/LowPassFilter/Bandwidth"));
     out_.Write(m, "BSF2", MapXmlEnumeration(PathText(group, "BasebandSignal/LowPassFilter/Type"), kFilterType));
-    if (baseband == "PCM" || baseband == "PAM")
+    // A baseband signal of no type carries what the element names.
+    if (baseband == "PCM" || baseband == "PAM" || baseband.empty())
         out_.Write(m, "BB\\DLN", PathText(group, "BasebandSignal/DataLinkName"));
-    else if (baseband == "ANA")
+    if (baseband == "ANA" || baseband.empty())
         out_.Write(m, "BB\\MN", PathText(group, "BasebandSignal/MeasurementName"));
     WriteNumberedRowsIfAny(out_, m, "SI\\N", SelectPath(group, "Subcarriers/IRIGSubcarrier"),
                            [&](pugi::xml_node subcarrier, long long n) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "pcm/pcm_test_fixture.h"
 #include "platform/text_format.h"
 #include "support/fake_user_interaction.h"
+#include "xmlimport/tmats_xml_importer.h"
 
 namespace vexa::test {
 namespace {
@@ -254,6 +256,25 @@ TEST_F(ParserKitSamplesTest, KitCellsAndMasksAgreeWithTheEditorModelForEveryLoca
     }
     EXPECT_EQ(tally.streams, 3);
     EXPECT_GT(tally.placements, 0);
+    EXPECT_TRUE(tally.differences.empty()) << Report(tally);
+}
+
+// The export of a file of every location type read as an edition before 106-04 (RevisionLevel 99): the
+// kit places what the import wrote where the editor does (the old location types in the subframes
+// the import makes; a fragment with another mask in another location is not written).
+TEST_F(ParserKitSamplesTest, KitCellsAndMasksAgreeWithTheEditorModelOnAnExportReadAsAnEarlierEdition)
+{
+    const std::string xml = settings_.File("big99.xml");
+    WriteFileBytes(xml, std::regex_replace(ReadFileBytes(FixturePath("xmlimport/roundtrip/big09.xml")),
+                                           std::regex("<RevisionLevel>09<"), "<RevisionLevel>99<"));
+    const std::string source = settings_.File("big99.tma");
+    FakeUserInteraction ui;
+    TmatsXmlImporter importer;
+    ASSERT_EQ(importer.Convert(&ui, xml, source, {}, false), XmlImportOutcome::Written);
+    Tally tally;
+    CompareWithEditor(source, tally);
+    EXPECT_EQ(tally.streams, 1);
+    EXPECT_GT(tally.placements, 500);
     EXPECT_TRUE(tally.differences.empty()) << Report(tally);
 }
 

@@ -66,6 +66,9 @@ TEST_F(ParserKitTest, AsyncFormatsAreReadWithTheirChecks)
                                                 "P-1\\AEF8-1-1-1:1;P-1\\AEF9-1-1-1:4;P-1\\AEF10-1-1-1:61;"
                                                 "P-1\\AEF8-1-1-2:2;P-1\\AEF9-1-1-2:4;P-1\\AEF10-1-1-2:62;"),
          1, {5}, "111111111111", "1 4 61;2 4 62;", ""},
+        {"not supercommutated, the code in lower case", Stream("07", "P-1\\AEF\\N:1;P-1\\AEF\\DLN-1:A;P-1\\AEF1-1:No;"
+                                                                   "P-1\\AEF3-1-1:7;"),
+         1, {7}, "111111111111", "1 1 64;", ""},
         {"frames before 106-11 ignored", Stream("09", "P-1\\AEF\\N:1;P-1\\AEF\\DLN-1:A;P-1\\AEF3-1-1:5;"
                                                       "P-1\\AEF7-1-1:1;P-1\\AEF8-1-1-1:3;P-1\\AEF9-1-1-1:4;"),
          1, {5}, "111111111111", "1 1 64;", ""},

@@ -77,14 +77,35 @@ TEST_F(XmlStreamGroupsTest, PcmFormatAttributesFollowTheRecordAndTheGroup)
     const pugi::xml_node async = p.child("AsyncEmbeddedFormat");
     EXPECT_STREQ(async.child_value("Supercom"), "No");
     EXPECT_EQ(Values(async, "Location"), std::vector<std::string>{"5"});
-    // AEF7-1-1 "NO" gives nothing; AEF7-1-2 gives one with the defaults.
-    ASSERT_EQ(Values(async, "Subcommutation").size(), 1u);
-    EXPECT_THAT(Values(async, "Subcommutation/*"), ElementsAre("3", "1", "8"));
+    // AEF7-1-1 "NO" gives nothing; AEF7-1-2, of a position the format does not have, is left out (logged).
+    EXPECT_THAT(Values(async, "Subcommutation"), ::testing::IsEmpty());
+    EXPECT_THAT(log_, HasSubstr("has 1 position(s); the subcommutations of 1 more (P-1\\AEF7-1-2 ...) are left out"));
     EXPECT_THAT(ChildNames(p.child("FormatChange")), ElementsAre("FrameFormatIdentifier"));
     EXPECT_STREQ(p.child_value("Comments"), "format note");
     // The record's value that matches no code is written as read and reported with its context.
     EXPECT_STREQ(p.child("InputData").child_value("RandomizerLength"), "XYZ");
     EXPECT_THAT(log_, HasSubstr("Data link 'LINK' randomizer length. Value found: 'XYZ'"));
+}
+
+// The positions of a supercommutated embedded format each keep their subcommutation: the list is written
+// position after position, as many entries each, a position without one (every frame) as one entry over
+// every frame, the entries of the shorter lists split a frame off at a time.
+TEST_F(XmlStreamGroupsTest, EmbeddedFormatPositionsAreWrittenPositionByPosition)
+{
+    const pugi::xml_node link = ExportLink(
+        kFormat + "P-1\\AEF\\N:1;P-1\\AEF\\DLN-1:INNER;P-1\\AEF1-1:3;P-1\\AEF2-1:EL;P-1\\AEF3-1-1:2;P-1\\AEF3-1-2:4;"
+                  "P-1\\AEF3-1-3:5;P-1\\AEF7-1-1:3;P-1\\AEF8-1-1-1:1;P-1\\AEF10-1-1-1:1;P-1\\AEF8-1-1-2:3;"
+                  "P-1\\AEF10-1-1-2:3;P-1\\AEF8-1-1-3:6;P-1\\AEF9-1-1-3:2;P-1\\AEF10-1-1-3:8;P-1\\AEF7-1-2:NO;"
+                  "P-1\\AEF7-1-3:1;P-1\\AEF8-1-3-1:2;P-1\\AEF9-1-3-1:2;P-1\\AEF10-1-3-1:6;",
+        "LINK");
+    const pugi::xml_node async = link.child("PCMFormatAttributes").child("AsyncEmbeddedFormat");
+    std::vector<std::string> entries;
+    for (pugi::xml_node sub : async.children("Subcommutation"))
+        entries.push_back(std::string(sub.child_value("StartFrame")) + "/" + sub.child_value("FrameInterval") + "/" +
+                          sub.child_value("EndFrame"));
+    EXPECT_THAT(entries, ElementsAre("1/1/1", "3/1/3", "6/2/8",  // position 1 as given
+                                     "1/1/1", "2/1/2", "3/1/8",  // position 2: every frame, in three
+                                     "2/2/2", "4/2/4", "6/2/6")); // position 3: frames 2, 4, 6
 }
 
 TEST_F(XmlStreamGroupsTest, MeasurementsAreWrittenByTheirLocationRows)

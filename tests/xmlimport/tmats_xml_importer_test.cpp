@@ -40,6 +40,15 @@ std::string Nested(int depth)
     return xml + "</Tmats>";
 }
 
+std::string Repeated(const std::string& text, size_t times)
+{
+    std::string all;
+    all.reserve(text.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
+
 TEST(TmatsXmlImporterTest, HostileOrBrokenXmlIsRefusedWithItsReason)
 {
     const struct {
@@ -98,6 +107,8 @@ TEST(TmatsXmlImporterTest, RefusedFilesWriteNothing)
         {"dtd.xml", "<!DOCTYPE Tmats SYSTEM \"http://example.com/t.dtd\"><Tmats/>", "DOCTYPE"},
         // Deep enough to overflow a recursive parser or walker many times over (about 7 MB).
         {"deep.xml", Nested(1000000), "nested more than"},
+        // Beyond 16 MB a file holds no more markup than an export: 17 MB of empty elements is refused.
+        {"dense.xml", "<Tmats>" + Repeated("<a/>", 17 * 1024 * 256) + "</Tmats>", "more markup than"},
     };
     for (const Input& input : inputs) {
         const std::string path = dir.File(input.name);
@@ -108,12 +119,12 @@ TEST(TmatsXmlImporterTest, RefusedFilesWriteNothing)
         EXPECT_EQ(importer.Convert(&ui, path, out, {}), XmlImportOutcome::Refused) << input.name;
         EXPECT_TRUE(ui.AllExpectationsMet()) << input.name;
     }
-    // A 100 MB file is refused by its size before anything is read.
+    // A file beyond 256 MB is refused by its size before anything is read.
     const std::string huge = dir.File("huge.xml");
     test::WriteFileBytes(huge, "<Tmats>");
-    std::filesystem::resize_file(huge, 100LL * 1024 * 1024);
+    std::filesystem::resize_file(huge, 257LL * 1024 * 1024);
     FakeUserInteraction ui;
-    ui.Expect("larger than 16 MB");
+    ui.Expect("larger than 256 MB");
     ui.Expect("Unable to load xml data from");  // a file that is not there
     TmatsXmlImporter importer;
     EXPECT_EQ(importer.Convert(&ui, huge, out, {}), XmlImportOutcome::Refused);

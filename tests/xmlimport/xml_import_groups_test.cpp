@@ -68,8 +68,8 @@ TEST(XmlImportGroupsTest, PcmFormatGroups)
         "P-1\\AEF10-1-1-1:3;",
         "P-1\\AEF3-1-2:6;", "P-1\\AEF7-1-2:1;", "P-1\\AEF8-1-2-1:1;", "P-1\\AEF9-1-2-1:2;", "P-1\\AEF10-1-2-1:3;",
         "P-1\\AEF3-1-3:7;", "P-1\\AEF7-1-3:1;", "P-1\\AEF8-1-3-1:1;", "P-1\\AEF9-1-3-1:2;", "P-1\\AEF10-1-3-1:3;",
-        // Not supercommutated: the first location only, no location definition.
-        "P-1\\AEF\\DLN-2:EMB2;", "P-1\\AEF1-2:No;", "P-1\\AEF3-2-1:9;", "P-1\\AEF5-2-1:8;", "P-1\\AEF7-2-1:NO;",
+        // Not supercommutated ("No" is the code NO): the first location only, no location definition.
+        "P-1\\AEF\\DLN-2:EMB2;", "P-1\\AEF1-2:NO;", "P-1\\AEF3-2-1:9;", "P-1\\AEF5-2-1:8;", "P-1\\AEF7-2-1:NO;",
         // A count without digits: nothing after the count itself.
         "P-1\\AEF\\DLN-3:EMB3;", "P-1\\AEF1-3:none;",
         "P-1\\FFI1:4;", "P-1\\MLC\\N:1;", "P-1\\MLC1-1:01;", "P-1\\MLC2-1:L2;", "P-1\\FSC\\N:0;",
@@ -187,6 +187,23 @@ TEST(XmlImportGroupsTest, RangesOfAnEditionWithoutEndPositionsAreSplitWithinBoun
     ASSERT_EQ(importer.Warnings().size(), 1u);
     EXPECT_NE(importer.Warnings()[0].find("IRIG 106-07"), std::string::npos);
     EXPECT_NE(importer.Warnings()[0].find("'M'"), std::string::npos);
+}
+
+// Before 106-04 a location without fragments beside one with a fragment reaches no cell: the other is
+// written in the edition's main frame form.
+TEST(XmlImportGroupsTest, ALocationWithoutFragmentsIsPassedOverBeforeTheWordAndFrameRows)
+{
+    const std::string xml =
+        "<Tmats><RevisionLevel>99</RevisionLevel><DataSource Name=\"S\"><DataLink Name=\"L\"><PCMFormatAttributes>"
+        "<Format><MinorFrame><NumberOfMinorFrames>4</NumberOfMinorFrames><WordsPerMinorFrame>9</WordsPerMinorFrame>"
+        "</MinorFrame></Format><PCMMeasurements><MeasurementList><Measurement Name=\"M\"><Length>16</Length>"
+        "<LocationType>Word and Frame</LocationType><MeasurementLocation/><MeasurementLocation>"
+        "<MeasurementFragments><StartWord>2</StartWord><StartFrame>1</StartFrame><FrameInterval>1</FrameInterval>"
+        "<EndFrame>4</EndFrame><BitMask>Full Word</BitMask></MeasurementFragments></MeasurementLocation>"
+        "</Measurement></MeasurementList></PCMMeasurements></PCMFormatAttributes></DataLink></DataSource></Tmats>";
+    const std::vector<std::string> commands = Commands(xml, 'D');
+    for (const char* command : {"D-1\\LT-1-1:MF;", "D-1\\MF-1-1:2;", "D-1\\MFM-1-1:FW;"})
+        EXPECT_TRUE(Has(commands, command)) << command;
 }
 
 TEST(XmlImportGroupsTest, DataConversionGroups)

@@ -13,6 +13,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include "app/tmats_commands.h"
 #include "parserkit/parser_kit_fixture.h"
@@ -144,6 +145,14 @@ const KnownDifference kKnownDifferences[] = {
      "the coefficients a pair set conversion also gives: the layout's conversion holds either its pairs or "
      "coefficients, the pairs are written and the coefficients are left out (and logged)",
      InPairSetConversion, false},
+    {'-', R"(P-\[.*\]\\AEF6-\d+-\d+)", "FW", nullptr, false,
+     "an embedded format's full-word mask: the layout's mask is binary, the ones of the word's length come back",
+     nullptr, false},
+    {'+', R"(P-\[.*\]\\AEF6-\d+-\d+)", "1+", nullptr, false,
+     "the ones of the word's length, for an embedded format's full-word mask", nullptr, false},
+    {'+', R"(P-\[.*\]\\AEF9-\d+-\d+-\d+)", "1", nullptr, false,
+     "a subcommutation's frame interval the file leaves out: the layout gives each, the import writes the 1 its "
+     "omission means", nullptr, false},
     {'-', R"(M-\d+\\(ID|BSG\d+))", ".*", nullptr, false,
      "an M group whose ID names no data source but a recorder channel's data link: the schema holds a "
      "MultiplexModulationGroup only inside a DataSource, and writing one more DataSource would change the G group",
@@ -332,6 +341,13 @@ TEST_F(XmlRoundTripTest, EachSmallFileComesBackWithTheValuesItHolds)
          "and none"},
         {"filters09group.tmt", false, "106-09 selected measurements in the later form; measurement tags N", true},
         {"filters11.tmt", false, "106-11 selected measurements with a tag or none, more of them than measurements"},
+        {"aef09a.tmt", false, "an embedded format not supercommutated (AEF1 NO), its mask a full word"},
+        {"aef11.tmt", false,
+         "an embedded format of two positions, the first in frames 1 and 3 (AEF7 1), the second in every frame "
+         "(AEF7 NO)"},
+        {"aefpositions11.tmt", false,
+         "an embedded format of three positions: three entries, none (NO) and one, written as lists of one length"},
+        {"oddlt09.tmt", false, "location types the layout does not name (XYZ, RELT) and none"},
     };
     std::vector<bool> used(std::size(kKnownDifferences), false);
     for (const Row& row : rows) {
@@ -441,6 +457,52 @@ std::map<std::string, std::vector<std::string>> KitCells(const std::string& path
     return cells;
 }
 
+// What the kit reads of the embedded asynchronous formats of every PCM stream of |path|: each word of
+// each format as "link format word length mask frames", in the kit's order.
+std::vector<std::string> KitAsyncFormats(const std::string& path)
+{
+    std::vector<std::string> words;
+    TranslatorSdk kit;
+    EXPECT_TRUE(kit.ParseTmatsFile(nullptr, nullptr, path));
+    for (int s = 1; s <= kit.GetNumberOfPcmStreams(); ++s) {
+        PcmFormatInfo info;
+        if (!kit.ParseTmatsPcmFormatInfo(s, &info) || kit.IsCurrentStream1553())
+            continue;
+        for (int k = 0; kit.FindAsyncFormatIndex(s, k) >= 0; ++k) {
+            std::vector<int> positions;
+            (void)kit.GetAsyncFormatWordPositions(s, k, positions);
+            for (const int w : positions) {
+                int length = 0;
+                std::string mask;
+                std::vector<AsyncFrameDefinition> frames;
+                (void)kit.GetAsyncFormatLocation(s, k, w, length, mask, frames);
+                std::string text = FormatText("%s %s w%d len %d mask %s frames", info.dataLinkName.c_str(),
+                                              kit.GetAsyncFormatDataLinkName(s, k).c_str(), w, length, mask.c_str());
+                for (const AsyncFrameDefinition& d : frames)
+                    text += FormatText(" %d/%d/%d", d.startFrame, d.frameInterval, d.endFrame);
+                words.push_back(text);
+            }
+        }
+    }
+    return words;
+}
+
+// Embedded formats come back with the words, masks and frames the kit reads: one not supercommutated
+// (AEF1 NO), and ones whose positions have their own subcommutation (frames 1 and 3; every frame; three
+// entries beside one and none).
+TEST_F(XmlRoundTripTest, EmbeddedFormatsComeBackWithTheirWordsMasksAndFrames)
+{
+    for (const char* file : {"aef09a.tmt", "aef11.tmt", "aefpositions11.tmt"}) {
+        SCOPED_TRACE(file);
+        const fs::path source = FixturePath(std::string("xmlimport/roundtrip/") + file);
+        const std::string tmats = files_.File("async-back.tma");
+        ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
+        const std::vector<std::string> before = KitAsyncFormats(source.string());
+        ASSERT_FALSE(before.empty());
+        EXPECT_EQ(KitAsyncFormats(tmats), before);
+    }
+}
+
 // |text| with the groups of its two PCM streams swapped (P-1/D-1 and P-2/D-2), so that the kit meets
 // them in the other order.
 std::string SwapStreams(const std::string& text)
@@ -448,6 +510,41 @@ std::string SwapStreams(const std::string& text)
     std::string swapped = std::regex_replace(text, std::regex(R"((^|\n)([PD])-1\\)"), "$1$2-9\\");
     swapped = std::regex_replace(swapped, std::regex(R"((^|\n)([PD])-2\\)"), "$1$2-1\\");
     return std::regex_replace(swapped, std::regex(R"((^|\n)([PD])-9\\)"), "$1$2-2\\");
+}
+
+// |cells| with the fragments of measurement |name| numbered in their order, 1 to n (a gap closed).
+void CloseFragmentGap(std::map<std::string, std::vector<std::string>>& cells, const std::string& name)
+{
+    std::vector<std::string>& list = cells[name];
+    const std::regex fragment(R"( f(\d+) )");
+    std::map<int, int> numbers;
+    for (const std::string& cell : list) {
+        std::smatch match;
+        if (std::regex_search(cell, match, fragment))
+            numbers.emplace(std::stoi(match[1].str()), 0);
+    }
+    int next = 0;
+    for (auto& [number, place] : numbers)
+        place = ++next;
+    for (std::string& cell : list) {
+        std::smatch match;
+        if (std::regex_search(cell, match, fragment))
+            cell = match.prefix().str() + FormatText(" f%d ", numbers[std::stoi(match[1].str())]) + match.suffix().str();
+    }
+    std::sort(list.begin(), list.end());
+}
+
+// How many MeasurementLocation elements the XML file |xml| holds for measurement |name|.
+size_t XmlLocationCount(const std::string& xml, const std::string& name)
+{
+    pugi::xml_document document;
+    EXPECT_TRUE(document.load_file(xml.c_str()));
+    size_t count = 0;
+    for (const pugi::xpath_node& found : document.select_nodes("//Measurement"))
+        if (found.node().attribute("Name").value() == name)
+            count += static_cast<size_t>(std::distance(found.node().children("MeasurementLocation").begin(),
+                                                       found.node().children("MeasurementLocation").end()));
+    return count;
 }
 
 // The editor's own files of every location type, small files of the older editions and of streams
@@ -460,8 +557,14 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
         const char* name;
         std::string text;
         std::vector<std::string> refused;  // link/name
+        // link/name of a measurement one of whose fragments neither reader places: its other fragments
+        // come back numbered in their order, the gap named in the export's log.
+        std::string gapClosed = {};
+        // By measurement name, the locations the XML file holds for it: the fewest rows of its cells.
+        std::map<std::string, size_t> locations = {};
     };
     const std::string stale = ReadFileBytes(FixturePath("xmlimport/roundtrip/stale.tmt"));
+    const std::string sffr = ReadFileBytes(FixturePath("xmlimport/roundtrip/sffr07.tmt"));
     const Row rows[] = {
         {"every type, 106-07", LocationFixtureText("all_types_2007", "07"), {}},
         {"every type, 106-09", LocationFixtureText("all_types_2009", "09"), {}},
@@ -470,6 +573,16 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
         {"subframes and fragments, 106-99", ReadFileBytes(FixturePath("xmlimport/roundtrip/subframes99.tmt")), {}},
         {"a refused measurement first in the second stream", stale, {"PCM-B/BIG2"}},
         {"a refused measurement first in the first stream", SwapStreams(stale), {"PCM-B/BIG2"}},
+        // S1: fragment 1 in two pairs of frames, fragment 2 in two words of a supercommutated subframe;
+        // S2: fragment 1 in one subframe, fragment 2 in another, with a frame off its step.
+        {"subframe fragments of unequal rows, 106-07", sffr, {}},
+        {"subframe fragments of unequal rows, 106-09", std::regex_replace(sffr, std::regex(R"(G\\106:07)"), "G\\106:09"),
+         {}},
+        {"main frame fragments, the second in a subframe word, 106-07",
+         ReadFileBytes(FixturePath("xmlimport/roundtrip/mffrgap07.tmt")), {}, "LINK/GAP"},
+        {"subframe locations 1, 4 and 5 of a subframe 8 deep, 106-07",
+         ReadFileBytes(FixturePath("xmlimport/roundtrip/sfsc07.tmt")), {}, {}, {{"E3", 3}}},
+        {"data links named beyond 32 characters", ReadFileBytes(FixturePath("xmlimport/roundtrip/longlinks.tmt")), {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -479,11 +592,17 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
         ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
         std::vector<std::string> refusedBefore;
         std::vector<std::string> refusedAfter;
-        const auto before = KitCells(source, refusedBefore);
+        auto before = KitCells(source, refusedBefore);
         const auto after = KitCells(tmats, refusedAfter);
         ASSERT_FALSE(before.empty());
-        EXPECT_EQ(after, before);
         const std::string log = ReadFileBytes(files_.File("xml.log"));
+        if (!row.gapClosed.empty()) {
+            CloseFragmentGap(before, row.gapClosed);
+            const std::string measurement = row.gapClosed.substr(row.gapClosed.find('/') + 1);
+            EXPECT_NE(log.find("Fragment(s) 2 of measurement " + measurement + " are placed in no cell"),
+                      std::string::npos);
+        }
+        EXPECT_EQ(after, before);
         for (const std::string& name : row.refused) {
             const std::string measurement = name.substr(name.find('/') + 1);
             EXPECT_NE(log.find("measurement " + measurement + " could not be read"), std::string::npos) << name;
@@ -491,7 +610,115 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
         }
         EXPECT_EQ(refusedBefore, row.refused);
         EXPECT_THAT(refusedAfter, ::testing::IsEmpty());
+        for (const auto& [name, count] : row.locations)
+            EXPECT_EQ(XmlLocationCount(files_.File("roundtrip.xml"), name), count) << name;
     }
+}
+
+// An export read as an edition before 106-04 (RevisionLevel 99): every measurement the old location
+// types state comes back on the cells of the export's own edition; the ones they cannot state are
+// named in the import's warnings: A10 (a subframe carried by three words) as word and frame rows,
+// which 106-99 does not read, and A13, whose first fragment has another mask in its second location,
+// with its first location only.
+TEST_F(XmlRoundTripTest, AnExportReadAsAnEarlierEditionKeepsWhatThatEditionCanState)
+{
+    const std::string xml09 = FixturePath("xmlimport/roundtrip/big09.xml").string();
+    const std::string xml99 = files_.File("big99.xml");
+    WriteFileBytes(xml99, std::regex_replace(ReadFileBytes(xml09), std::regex("<RevisionLevel>09<"),
+                                             "<RevisionLevel>99<"));
+    const std::string back09 = files_.File("big09.tma");
+    const std::string back99 = files_.File("big99.tma");
+    FakeUserInteraction ui;
+    TmatsXmlImporter importer;
+    ASSERT_EQ(importer.Convert(&ui, xml09, back09, {}, false), XmlImportOutcome::Written);
+    ASSERT_EQ(importer.Convert(&ui, xml99, back99, {}, false), XmlImportOutcome::Written);
+    std::string warnings;
+    for (const std::string& warning : importer.Warnings())
+        warnings += warning + "\n";
+    EXPECT_THAT(warnings, ::testing::HasSubstr("as word and frame rows (LT WDFR) as the XML file gives them, which "
+                                               "that edition does not read as they were meant: 'A10'."));
+    EXPECT_THAT(warnings, ::testing::HasSubstr("those locations are left out: 'A13'."));
+    std::vector<std::string> refused;
+    auto cells09 = KitCells(back09, refused);
+    const auto cells99 = KitCells(back99, refused);
+    EXPECT_THAT(refused, ::testing::IsEmpty());
+    ASSERT_GT(cells09.size(), 10u);
+    // A13's first location: fragments 1 and 2 in words 30 and 31 of the odd frames.
+    std::erase_if(cells09["LINK/A13"], [](const std::string& cell) {
+        return !(cell.starts_with("30,") || cell.starts_with("31,"));
+    });
+    EXPECT_EQ(cells09["LINK/A13"].size(), 32u);
+    cells09.erase("LINK/A10");
+    auto placed99 = cells99;
+    placed99.erase("LINK/A10");
+    EXPECT_EQ(placed99, cells09);
+}
+
+// A TMATS text of |sources| RF data sources, each with a PCM link of |perLink| measurements (one word
+// each, in every minor frame) and a conversion for each measurement: some 450 bytes a measurement.
+std::string GeneratedTmats(int sources, int perLink)
+{
+    std::string text = FormatText("G\\PN:GENERATED;\r\nG\\106:11;\r\nG\\DSI\\N:%d;\r\n", sources);
+    for (int k = 1; k <= sources; ++k)
+        text += FormatText("G\\DSI-%d:SOURCE%d;\r\nG\\DST-%d:RF;\r\n", k, k, k);
+    for (int k = 1; k <= sources; ++k)
+        text += FormatText("M-%d\\ID:SOURCE%d;\r\nM-%d\\BSG1:PCM;\r\nM-%d\\BB\\DLN:LINK%d;\r\n", k, k, k, k, k);
+    for (int k = 1; k <= sources; ++k)
+        text += FormatText("P-%d\\DLN:LINK%d;\r\nP-%d\\D1:NRZ-L;\r\nP-%d\\D2:1000000;\r\nP-%d\\TF:ONE;\r\n"
+                           "P-%d\\F1:16;\r\nP-%d\\F2:M;\r\nP-%d\\MF\\N:1;\r\nP-%d\\MF1:%d;\r\nP-%d\\MF2:%d;\r\n"
+                           "P-%d\\MF3:FPT;\r\nP-%d\\MF4:16;\r\nP-%d\\MF5:1110101110010000;\r\n",
+                           k, k, k, k, k, k, k, k, k, perLink + 1, k, (perLink + 1) * 16, k, k, k);
+    int conversion = 0;
+    for (int k = 1; k <= sources; ++k) {
+        text += FormatText("D-%d\\DLN:LINK%d;\r\nD-%d\\ML\\N:1;\r\nD-%d\\MLN-1:LIST;\r\nD-%d\\MN\\N-1:%d;\r\n", k, k,
+                           k, k, k, perLink);
+        for (int m = 1; m <= perLink; ++m) {
+            const std::string d = FormatText("D-%d\\", k);
+            const std::string at = FormatText("-1-%d", m);
+            const std::string name = FormatText("SOURCE%d_TEMPERATURE_%05d", k, m);
+            text += d + "MN" + at + ":" + name + ";\r\n" + d + "MN1" + at + ":NO;\r\n" + d + "MN2" + at + ":D;\r\n" + d +
+                    "MN3" + at + ":M;\r\n" + d + "LT" + at + ":WDFR;\r\n" + d + "MML\\N" + at + ":1;\r\n" + d +
+                    "MNF\\N" + at + "-1:1;\r\n" + d + "WP" + at + FormatText("-1-1:%d;\r\n", m) + d + "WI" + at +
+                    "-1-1:0;\r\n" + d + "FP" + at + "-1-1:1;\r\n" + d + "FI" + at + "-1-1:1;\r\n" + d + "WFM" + at +
+                    "-1-1:FW;\r\n";
+            const std::string c = FormatText("C-%d\\", ++conversion);
+            text += c + "DCN:" + name + ";\r\n" + c + "MN1:ENGINE TEMPERATURE;\r\n" + c + "MN3:DEG C;\r\n" + c +
+                    "BFM:UNS;\r\n" + c + "DCT:COE;\r\n" + c + "CO\\N:1;\r\n" + c + "CO:-40.0;\r\n" + c +
+                    FormatText("CO-1:0.%04d;\r\n", m);
+        }
+    }
+    return text;
+}
+
+// The export of a file of some 6 MB is larger than 16 MB: the import reads it and writes the file
+// back with every measurement on its cells.
+TEST_F(XmlRoundTripTest, TheExportOfALargeFileImports)
+{
+    const std::string source = files_.File("large.tmt");
+    WriteFileBytes(source, GeneratedTmats(7, 1930));
+    ASSERT_GT(std::filesystem::file_size(source), 5'500'000u);
+    const std::string tmats = files_.File("large-back.tma");
+    ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
+    EXPECT_GT(std::filesystem::file_size(files_.File("roundtrip.xml")), 16u * 1024 * 1024);
+    std::vector<std::string> refused;
+    const auto before = KitCells(source, refused);
+    EXPECT_EQ(before.size(), 7u * 1930);
+    EXPECT_EQ(KitCells(tmats, refused), before);
+    EXPECT_THAT(refused, ::testing::IsEmpty());
+}
+
+// A multiplex group that names its data link without a baseband signal type (BSG1) keeps the link: it
+// comes back under its own data source, not under one more of type Other.
+TEST_F(XmlRoundTripTest, AMultiplexGroupWithoutABasebandTypeKeepsItsLink)
+{
+    const fs::path source = FixturePath("xmlimport/roundtrip/untypedbaseband.tmt");
+    const std::string tmats = files_.File("untyped-back.tma");
+    ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
+    const std::vector<Command> after = ComparableCommands(tmats);
+    EXPECT_THAT(after, ::testing::Contains(Command{"M-1\\BB\\DLN", "LINK"}));
+    EXPECT_THAT(after, ::testing::Contains(Command{"G\\DSI\\N", "1"}));
+    EXPECT_THAT(after, ::testing::Not(::testing::Contains(Command{"G\\DST-2", "OTH"})));
+    EXPECT_EQ(ReadFileBytes(files_.File("xml.log")).find("BB\\DLN"), std::string::npos);
 }
 
 // A data source neither tape nor storage (Other, or a type of a later edition) keeps its R group.
