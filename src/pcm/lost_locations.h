@@ -27,6 +27,29 @@ struct GridCellRef {
 [[nodiscard]] bool ConfirmLostLocations(UserInteraction* owner, const std::string& reason,
                                         const std::vector<std::string>& names);
 
+/// What the cells of |columns| hold (every row): measurement names and asynchronous formats' data
+/// link names, each once (without regard to case), in grid order.
+[[nodiscard]] std::vector<std::string> HeldInColumns(const std::vector<int>& columns);
+
+/// True when |what| may be deleted with the |names| it holds: |names| is empty, or |owner| answers
+/// Yes to "<what> and the <n> measurement(s) it holds: <names>?" (ten named at most, then "and N
+/// more"). Without an owner there is no one to ask: false when there is something to name.
+[[nodiscard]] bool ConfirmDeletion(UserInteraction* owner, const std::string& what,
+                                   const std::vector<std::string>& names);
+
+/// What |columns| lose when they become plain data words (an ID counter or a subframe deleted), as
+/// HeldInColumns names it: every measurement and asynchronous format placed there, except what a
+/// plain data word holds as well: a minor frame measurement (MF, MFSC, MFFR), a word/frame
+/// measurement of every minor frame, and from IRIG 106-11 an asynchronous format placed in every
+/// minor frame of the column.
+[[nodiscard]] std::vector<std::string> LostWithColumns(const std::vector<int>& columns);
+
+/// Deletes what LostWithColumns(|columns|) names: each measurement from the whole grid (a
+/// measurement that can no longer be put together goes whole; its conversion when a name shared with
+/// another link may be deleted, |owner| asked; its name let go), each asynchronous format with all
+/// its placements. What a plain data word holds stays in row 1 of its column.
+void EmptyColumnsForDataWords(UserInteraction* owner, const std::vector<int>& columns);
+
 /// Clears the measurement records of |cells| (word/frame ones only |withWordFrame|). A fragmented measurement left without one of its
 /// fragment numbers loses all its records (it can no longer be put together). A measurement left
 /// without any record is let go (ReleaseMeasurementName). Answers the names of the measurements that

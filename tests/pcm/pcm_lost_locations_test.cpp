@@ -13,6 +13,7 @@
 #include "app/document_road.h"
 #include "document/tmats_save.h"
 #include "document/work_folder.h"
+#include "pcm/id_counters.h"
 #include "pcm/lost_locations.h"
 #include "pcm/measurement_location.h"
 #include "pcm/measurement_name_registry.h"
@@ -69,6 +70,16 @@ protected:
         FakeUserInteraction ui;
         ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
         ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+    }
+    // Opens the TMATS text |text| and loads its link "LINK".
+    void OpenText(const std::string& text)
+    {
+        const std::string source = settings_.File("source.tma");
+        WriteFileBytes(source, text);
+        FakeUserInteraction ui;
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        ASSERT_EQ(Log(), "");
     }
     // Commits, saves, reopens and loads the link again; answers the load's log.
     std::string CommitSaveAndReload()
@@ -275,6 +286,123 @@ TEST_F(LostLocationsTest, RaisingTheNumberOfMinorFramesShowsWhatTheFileWillHold)
         const FrameCells kit = KitFrameCells(saved, kitLog);
         EXPECT_EQ(kit, reread) << "editor: " << ShowCells(reread) << "\nkit:    " << ShowCells(kit) << "\nkit log: "
                                << ReadFileBytes(kitLog);
+    }
+}
+
+}  // namespace
+}  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+std::string FixtureText(const char* stem, const char* edition)
+{
+    return PcmFileHead(edition) + AsTmatsText(ReadFileBytes(FixturePath(std::string("pcm/d_writer/") + stem + ".p"))) +
+           AsTmatsText(ReadFileBytes(FixturePath(std::string("pcm/d_writer/") + stem + ".d")));
+}
+
+// 106-09, 12 words of 8 frames: HALF in every other frame of word 5 (a column the program makes under
+// the ID counter SFID at word 10), ALL in every frame of word 6; with |second| another ID counter,
+// SFID2, at word 1.
+std::string CounterAtTheEnd(bool second)
+{
+    std::string text = PcmFileHead("09") + PcmFormatText(12, 8, 8);
+    const std::string counter = "P-1\\IDC1-1:1;";
+    text.replace(text.find(counter), counter.size(), "P-1\\IDC1-1:10;");
+    if (second) {
+        const std::string one = "P-1\\ISF\\N:1;";
+        text.replace(text.find(one), one.size(), "P-1\\ISF\\N:2;");
+        text += "P-1\\ISF1-2:SFID2;\r\nP-1\\ISF2-2:ID;\r\nP-1\\IDC1-2:1;\r\nP-1\\IDC2-2:16;\r\nP-1\\IDC3-2:1;\r\n"
+                "P-1\\IDC4-2:16;\r\nP-1\\IDC6-2:1;\r\nP-1\\IDC7-2:1;\r\nP-1\\IDC8-2:8;\r\nP-1\\IDC9-2:8;\r\n"
+                "P-1\\IDC10-2:INC;\r\n";
+    }
+    return text + PcmMeasurementsHead(2) + WordFrameMeasurement(1, "HALF", 5, 2, 2, 8) +
+           WordFrameMeasurement(2, "ALL", 6, 1, 1, 8);
+}
+
+}  // namespace
+}  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+// 106-11, 8 words of 8 minor frames, one ID counter SFID at word 1 counting 4 of them: F3 in frame 3
+// alone, ALL8 in every frame, ODD in every other frame.
+std::string OneCounter11()
+{
+    return PcmFileHead("11") + PcmFormatText(8, 8, 4) + PcmMeasurementsHead(3) +
+           WordFrameMeasurement(1, "F3", 2, 3, 0, 3) + WordFrameMeasurement(2, "ALL8", 3, 1, 1, 8) +
+           WordFrameMeasurement(3, "ODD", 4, 1, 2, 7);
+}
+
+// The Delete button of the ID counter and of the subframe definition: the measurements that go with it
+// are named first, No keeps everything. Yes: its columns become plain data words that keep what a plain
+// word holds (a word/frame measurement of every frame); the columns the program made for word/frame
+// locations follow another ID counter, with every cell, when there is one. What the grid shows then comes
+// back from the saved file, read so by the parser kit.
+TEST_F(LostLocationsTest, DeletingAnIdCounterOrASubframeNamesWhatGoes)
+{
+    struct Case {
+        const char* title;
+        std::string text;
+        bool counter;       // the ID counter at |fwp|, else the subframe of column |fwp|
+        int fwp;
+        const char* question;
+        std::set<std::string> gone;
+    };
+    const std::string allTypes = FixtureText("all_types_2007", "07");
+    const Case cases[] = {
+        {"106-07, SFID", allTypes, true, 1, "ID counter 'SFID' and the 4 measurement(s) it holds: RPM, FLOW, FUEL, TORQ?",
+         {"RPM", "FLOW", "FUEL", "TORQ"}},
+        {"106-07, supercommutated SUB2", allTypes, false, 14, "Subframe 'SUB2' and the 3 measurement(s) it holds: FLOW, "
+         "FUEL, TORQ?", {"FLOW", "FUEL", "TORQ"}},
+        {"106-07, SUB1", allTypes, false, 10, "Subframe 'SUB1' and the 1 measurement(s) it holds: RPM?", {"RPM"}},
+        {"106-09, the counter of a column the program made", CounterAtTheEnd(false), true, 10,
+         "ID counter 'SFID' and the 1 measurement(s) it holds: HALF?", {"HALF"}},
+        {"106-09, the program's column follows SFID2", CounterAtTheEnd(true), true, 10, nullptr, {}},
+        {"106-11, the program's columns follow SFID2", FixtureText("word_frame_2011", "11"), true, 1, nullptr, {}},
+        {"106-11, the only counter", OneCounter11(), true, 1, "ID counter 'SFID' and the 2 measurement(s) it holds: F3, ODD?",
+         {"F3", "ODD"}},
+    };
+    for (const Case& c : cases) {
+        for (const Answer answer : {Answer::No, Answer::Yes}) {
+            if (c.question == nullptr && answer == Answer::No)
+                continue;
+            SCOPED_TRACE(std::string(c.title) + (answer == Answer::Yes ? ", Yes" : ", No"));
+            TearDown();
+            SetUp();
+            OpenText(c.text);
+            const FrameCells loaded = EditorFrameCells();
+            const int counters = CountIdCounters();
+            FakeUserInteraction ui;
+            if (c.question != nullptr)
+                ui.Expect(c.question, answer);
+            const bool done = c.counter ? DeleteIdCounter(&ui, c.fwp) : DeleteSubframeDefinition(&ui, c.fwp, true);
+            EXPECT_EQ(done, answer == Answer::Yes);
+            EXPECT_TRUE(ui.AllExpectationsMet());
+            const FrameCells shown = EditorFrameCells();
+            if (!done) {
+                EXPECT_EQ(shown, loaded);
+                EXPECT_EQ(CountIdCounters(), counters);
+                continue;
+            }
+            EXPECT_EQ(ThePcmStream().GetFwpType(c.fwp), kFwpDataWord);
+            EXPECT_EQ(CountIdCounters(), c.counter ? counters - 1 : counters);
+            for (const auto& [name, cells] : loaded) {
+                EXPECT_EQ(shown.count(name), c.gone.count(name) == 0 ? 1u : 0u) << name << ": " << ShowCells(shown);
+                if (c.gone.count(name) == 0 && shown.count(name) != 0) {
+                    EXPECT_EQ(shown.at(name), cells) << name;  // the frames it is read in stay
+                }
+            }
+            for (const std::string& name : c.gone)
+                EXPECT_EQ(MeasurementNameLinkNumber(name), 0) << name;
+            const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
+            EXPECT_EQ(CommitSaveAndReload(), "");
+            const FrameCells reread = EditorFrameCells();
+            EXPECT_EQ(reread, shown) << "shown:    " << ShowCells(shown) << "\nreopened: " << ShowCells(reread);
+            const std::string kitLog = settings_.File("kit.log");
+            EXPECT_EQ(KitFrameCells(saved, kitLog), reread) << "kit log: " << ReadFileBytes(kitLog);
+        }
     }
 }
 
