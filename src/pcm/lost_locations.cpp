@@ -107,19 +107,33 @@ std::vector<std::string> MeasurementsInCells(const std::vector<GridCellRef>& cel
     return names;
 }
 
-bool ConfirmLostLocations(UserInteraction* owner, const std::string& reason, const std::vector<std::string>& names)
+bool ConfirmLostLocations(UserInteraction* owner, const std::string& reason, const std::vector<std::string>& names,
+                          const std::vector<std::string>& formats)
 {
-    if (names.empty())
+    if (names.empty() && formats.empty())
         return true;
-    std::string list;
-    for (size_t i = 0; i < names.size() && i < kNamedAtMost; ++i)
-        list += "\n    " + names[i];
-    if (names.size() > kNamedAtMost)
-        list += "\n    and " + std::to_string(names.size() - kNamedAtMost) + " more";
+    const auto listed = [](const std::vector<std::string>& items) {
+        std::string list;
+        for (size_t i = 0; i < items.size() && i < kNamedAtMost; ++i)
+            list += "\n    " + items[i];
+        if (items.size() > kNamedAtMost)
+            list += "\n    and " + std::to_string(items.size() - kNamedAtMost) + " more";
+        return list;
+    };
+    constexpr MessageStyle kStyle = kButtonsYesNo | kIconQuestion;
+    if (formats.empty())
+        return DisplayMessage(owner,
+                              "%s takes locations away from these measurements:\n%s\n\nA measurement left without any "
+                              "location is deleted. Continue?",
+                              kCaptionVexaWarning, kStyle, reason, listed(names)) == Answer::Yes;
+    if (names.empty())
+        return DisplayMessage(owner, "%s deletes these asynchronous formats with all their locations:\n%s\n\nContinue?",
+                              kCaptionVexaWarning, kStyle, reason, listed(formats)) == Answer::Yes;
     return DisplayMessage(owner,
                           "%s takes locations away from these measurements:\n%s\n\nA measurement left without any "
-                          "location is deleted. Continue?",
-                          kCaptionVexaWarning, kButtonsYesNo | kIconQuestion, reason, list) == Answer::Yes;
+                          "location is deleted. It deletes these asynchronous formats with all their locations:\n%s\n\n"
+                          "Continue?",
+                          kCaptionVexaWarning, kStyle, reason, listed(names), listed(formats)) == Answer::Yes;
 }
 
 std::vector<std::string> HeldInColumns(const std::vector<int>& columns)
@@ -141,9 +155,14 @@ bool ConfirmDeletion(UserInteraction* owner, const std::string& what, const std:
                           list.c_str()) == Answer::Yes;
 }
 
-std::vector<std::string> LostWithColumns(const std::vector<int>& columns)
+std::vector<std::string> LostWithColumns(const std::vector<int>& columns, std::vector<std::string>* formats)
 {
-    return CollectColumnContents(columns, true).names;
+    ColumnContents lost = CollectColumnContents(columns, true);
+    if (formats == nullptr)
+        return lost.names;
+    for (auto& [name, cell] : lost.formats)
+        formats->push_back(std::move(name));
+    return lost.measurements;
 }
 
 void EmptyColumnsForDataWords(UserInteraction* owner, const std::vector<int>& columns)

@@ -22,10 +22,12 @@ struct GridCellRef {
 /// order met.
 [[nodiscard]] std::vector<std::string> MeasurementsInCells(const std::vector<GridCellRef>& cells, bool withWordFrame);
 
-/// True when the list |names| may lose locations: |names| is empty, or |owner| answers Yes to a
-/// question that starts with |reason| and names at most ten of them ("and N more" for the rest).
+/// True when the list |names| may lose locations and the asynchronous formats |formats| (data link
+/// names) may be deleted: both are empty, or |owner| answers Yes to a question that starts with
+/// |reason| and names at most ten of each ("and N more" for the rest).
 [[nodiscard]] bool ConfirmLostLocations(UserInteraction* owner, const std::string& reason,
-                                        const std::vector<std::string>& names);
+                                        const std::vector<std::string>& names,
+                                        const std::vector<std::string>& formats = {});
 
 /// What the cells of |columns| hold (every row): measurement names and asynchronous formats' data
 /// link names, each once (without regard to case), in grid order.
@@ -41,8 +43,9 @@ struct GridCellRef {
 /// HeldInColumns names it: every measurement and asynchronous format placed there, except what a
 /// plain data word holds as well: a minor frame measurement (MF, MFSC, MFFR), a word/frame
 /// measurement of every minor frame, and from IRIG 106-11 an asynchronous format placed in every
-/// minor frame of the column.
-[[nodiscard]] std::vector<std::string> LostWithColumns(const std::vector<int>& columns);
+/// minor frame of the column. With |formats| the formats' names go there instead of into the answer.
+[[nodiscard]] std::vector<std::string> LostWithColumns(const std::vector<int>& columns,
+                                                       std::vector<std::string>* formats = nullptr);
 
 /// Deletes what LostWithColumns(|columns|) names: each measurement from the whole grid (a
 /// measurement that can no longer be put together goes whole; its conversion when a name shared with

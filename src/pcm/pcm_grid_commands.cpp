@@ -18,6 +18,7 @@
 #include "pcm/pcm_class_rules.h"
 #include "pcm/pcm_stream.h"
 #include "platform/text_format.h"
+#include "resources/string_table.h"
 #include "toolkit/text_conversions.h"
 
 namespace vexa {
@@ -445,6 +446,14 @@ bool DeleteFwps(UserInteraction* owner, int first, int last)
     bool deleted = false;
     int at = first;
     for (int step = first; step <= last && at < stream.wordsPerMinorFrame; ++step) {
+        // The sync pattern alone is no minor frame: the parser kit reads no stream in it.
+        if (stream.wordsPerMinorFrame <= 2) {
+            (void)DisplayMessage(owner,
+                                 "Frame Word Position %d can not be deleted. A minor frame needs at least one word "
+                                 "besides the frame sync pattern.",
+                                 kCaptionIllegalValueEntered, kIconInformation, at);
+            break;
+        }
         if (EmptyFwpForDeletion(owner, at) && RemoveFwpPosition(owner, at))
             deleted = true;
         else

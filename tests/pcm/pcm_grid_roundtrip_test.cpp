@@ -472,5 +472,37 @@ TEST_F(PcmGridRoundTripTest, DeletingACounterOrAColumnAsksOnceNamingItsMeasureme
     }
 }
 
+// A minor frame keeps one word besides the frame sync pattern: Delete FWPs stops there with a message,
+// and the saved file is a stream that both readers read.
+TEST_F(PcmGridRoundTripTest, DeleteFwpsKeepsTheLastWordBesidesTheSyncPattern)
+{
+    const std::string source = settings_.File("source.tma");
+    WriteFileBytes(source, PcmFileHead("07") + PcmFormatText(3, 2, 0) + PcmMeasurementsHead(1) +
+                               "D-1\\MN-1-1:LAST;\r\nD-1\\LT-1-1:MF;\r\nD-1\\MF-1-1:2;\r\nD-1\\MFM-1-1:FW;\r\n");
+    FakeUserInteraction ui;
+    ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+    ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+    ui.Expect("Frame Word Position 1 can not be deleted. A minor frame needs at least one word besides the frame sync "
+              "pattern.");
+    EXPECT_TRUE(DeleteFwps(&ui, 1, 2));  // word 1 goes; LAST, now word 1, stays
+    EXPECT_TRUE(ui.AllExpectationsMet());
+    EXPECT_EQ(ThePcmStream().wordsPerMinorFrame, 2);
+    ui.Expect("can not be deleted");
+    EXPECT_FALSE(DeleteFwps(&ui, 1, 1));
+    EXPECT_TRUE(ui.AllExpectationsMet());
+    const Cells shown = EditorFrameCells();
+    EXPECT_EQ(shown, (Cells{{"LAST", {{1, 1}, {1, 2}}}}));
+    ThePcmStream().changed = true;
+    ASSERT_TRUE(CommitChanges(&ui));
+    const std::string saved = settings_.File("saved.tma");
+    ASSERT_TRUE(SaveTmatsFileAs(&ui, saved));
+    ASSERT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
+    ASSERT_TRUE(ProcessTmatsFile(&ui, saved, false, false));
+    ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+    EXPECT_EQ(EditorFrameCells(), shown);
+    const std::string kitLog = settings_.File("kit.log");
+    EXPECT_EQ(KitFrameCells(saved, kitLog), shown) << ReadFileBytes(kitLog);
+}
+
 }  // namespace
 }  // namespace vexa::test
