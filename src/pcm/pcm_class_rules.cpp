@@ -275,6 +275,47 @@ struct WordCut {
     return kept;
 }
 
+// The asynchronous formats placed by frames (from IRIG 106-11) that |count| minor frames leave without
+// a frame: each data link name with a cell that holds the format.
+[[nodiscard]] std::vector<std::pair<std::string, GridCellRef>> AsyncFormatsBeyondFrames(int count)
+{
+    const PcmStream& s = ThePcmStream();
+    std::vector<std::pair<std::string, GridCellRef>> gone;
+    for (int n = 1; n <= s.asyncFormatCount; ++n) {
+        const AsyncFormatRecord* format = s.AsyncFormat(n);
+        if (format == nullptr)
+            continue;
+        bool left = false;
+        GridCellRef cell{0, 0};
+        for (const auto& [fwp, triples] : format->locations)
+            for (const FrameTriple& triple : triples) {
+                left = left || triple.start <= count;
+                if (cell.fwp == 0)
+                    cell = {fwp, triple.start};
+            }
+        if (!left && cell.fwp != 0)
+            gone.push_back({format->dataLinkName, cell});
+    }
+    return gone;
+}
+
+// Every frame triple of an asynchronous format ends at frame |count| at most; one that starts beyond it goes.
+void EndAsyncFramesAt(int count)
+{
+    PcmStream& s = ThePcmStream();
+    for (int n = 1; n <= s.asyncFormatCount; ++n) {
+        AsyncFormatRecord* format = s.AsyncFormat(n);
+        if (format == nullptr)
+            continue;
+        for (auto& [fwp, triples] : format->locations) {
+            std::erase_if(triples, [count](const FrameTriple& triple) { return triple.start > count; });
+            for (FrameTriple& triple : triples)
+                triple.end = std::min(triple.end, count);
+        }
+        std::erase_if(format->locations, [](const auto& entry) { return entry.second.empty(); });
+    }
+}
+
 // The columns the program makes for word/frame ranges (and, from IRIG 106-11, for every data word)
 // are as deep as the major frame (the reader makes them so): they follow a higher number of minor
 // frames, their new rows empty.
@@ -446,8 +487,15 @@ bool ApplyMinorFrameCount(UserInteraction* owner, int count)
         for (const WordFrameTrim& trim : trims)
             if (trim.lostLocation)
                 names.push_back(trim.name);
-        if (!ConfirmLostLocations(owner, FormatText("Lowering the number of minor frames to %d", count), names))
+        const std::vector<std::pair<std::string, GridCellRef>> goneFormats = AsyncFormatsBeyondFrames(count);
+        std::vector<std::string> formats;
+        for (const auto& [name, cell] : goneFormats)
+            formats.push_back(name);
+        if (!ConfirmLostLocations(owner, FormatText("Lowering the number of minor frames to %d", count), names,
+                                  formats))
             return false;
+        for (const auto& [name, cell] : goneFormats)
+            (void)DeleteAsyncFormats(nullptr, name.c_str(), cell.fwp, cell.row);
         const std::vector<std::string> kept = DropCellRecords(owner, lost, false);
         for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp) {
             IdCounterDefinition* counter = s.GetFwpType(fwp) == kFwpIdCounterWord ? GetIdCounterDefinition(fwp) : nullptr;
@@ -461,6 +509,7 @@ bool ApplyMinorFrameCount(UserInteraction* owner, int count)
         }
         s.minorFrameCount = count;
         s.changed = true;
+        EndAsyncFramesAt(count);
         ApplyWordFrameTrims(owner, trims);
         ReconcileLocationCounts(kept);
     }

@@ -543,3 +543,65 @@ TEST_F(LostLocationsTest, DeletingAnIdCounterOrASubframeNamesWhatGoes)
 
 }  // namespace
 }  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+// 106-11, 16 words of 7 minor frames with an ID counter at word 1: the embedded format EMB at word 13 in
+// frames 4 and 6 (from 4 by 2 to 7).
+std::string EmbeddedInSomeFrames11()
+{
+    return PcmFileHead("11") + PcmFormatText(16, 7, 7) +
+           "P-1\\AEF\\N:1;\r\nP-1\\AEF\\DLN-1:EMB;\r\nP-1\\AEF1-1:NO;\r\nP-1\\AEF2-1:NA;\r\nP-1\\AEF3-1-1:13;\r\n"
+           "P-1\\AEF5-1-1:16;\r\nP-1\\AEF6-1-1:1111111111111111;\r\nP-1\\AEF7-1-1:1;\r\nP-1\\AEF8-1-1-1:4;\r\n"
+           "P-1\\AEF9-1-1-1:2;\r\nP-1\\AEF10-1-1-1:7;\r\nP-1\\ADM\\N:0;\r\n"
+           "P-2\\DLN:EMB;\r\nP-2\\TF:ONE;\r\nP-2\\F1:8;\r\nP-2\\MF\\N:1;\r\nP-2\\MF1:4;\r\n" +
+           PcmMeasurementsHead(1) + WordFrameMeasurement(1, "ALL", 2, 1, 1, 7);
+}
+
+// The number of minor frames lowered under an asynchronous format placed in some frames: its frames end
+// at the new last frame, as the file then says; one left without a frame is named first and deleted.
+TEST_F(LostLocationsTest, LoweringTheNumberOfMinorFramesEndsTheFramesOfAsynchronousFormats)
+{
+    struct Case {
+        int count;
+        const char* question;  // null: none
+        std::vector<int> frames;  // the format's frames at word 13 afterwards (empty: the format is gone)
+    };
+    const Case cases[] = {
+        {6, nullptr, {4, 6}},
+        {5, nullptr, {4}},
+        {3,
+         "Lowering the number of minor frames to 3 deletes these asynchronous formats with all their locations:\n\n"
+         "    EMB\n\nContinue?",
+         {}},
+    };
+    const auto framesOf = [](int fwp) {
+        std::vector<int> frames;
+        for (int frame = 1; frame <= ThePcmStream().minorFrameCount; ++frame)
+            if (FindAsyncFormatInRange(fwp, frame, 0) != 0)
+                frames.push_back(frame);
+        return frames;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        TearDown();
+        SetUp();
+        OpenText(EmbeddedInSomeFrames11());
+        ASSERT_EQ(framesOf(13), (std::vector<int>{4, 6}));
+        FakeUserInteraction ui;
+        if (c.question != nullptr)
+            ui.Expect(c.question, Answer::Yes);
+        ASSERT_TRUE(ApplyMinorFrameCount(&ui, c.count));
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_EQ(framesOf(13), c.frames);
+        EXPECT_EQ(ThePcmStream().asyncFormatCount, c.frames.empty() ? 0 : 1);
+        const FrameCells shown = EditorFrameCells();
+        EXPECT_EQ(CommitSaveAndReload(c.frames.empty() ? "unresolved data link name (EMB)" : nullptr), "");
+        EXPECT_EQ(framesOf(13), c.frames);
+        EXPECT_EQ(EditorFrameCells(), shown);
+    }
+}
+
+}  // namespace
+}  // namespace vexa::test
