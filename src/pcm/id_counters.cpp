@@ -6,6 +6,7 @@
 
 #include "document/messages.h"
 #include "pcm/cell_creation.h"
+#include "pcm/lost_locations.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_grid_commands.h"
 #include "platform/text_format.h"
@@ -90,6 +91,40 @@ void SpreadEveryFrameMeasurements(UserInteraction* owner, int fwp)
     }
     counter.subframes.emplace_back();
     return static_cast<int>(counter.subframes.size()) - 1;
+}
+
+// The ID counter that takes over the program's columns of the counter in |slot| when it goes: the first
+// other one; -1 when there is none.
+[[nodiscard]] int HeirCounterSlot(const PcmStream& stream, int slot)
+{
+    for (size_t other = 0; other < stream.idCounters.size(); ++other)
+        if (static_cast<int>(other) != slot && !stream.idCounters[other].name.empty())
+            return static_cast<int>(other);
+    return -1;
+}
+
+// Subframe slots |counter| can still give: its empty ones and those it may add.
+[[nodiscard]] int FreeSubframeSlots(const IdCounterDefinition& counter)
+{
+    const auto empty = std::count_if(counter.subframes.begin(), counter.subframes.end(),
+                                     [](const SubframeDefinition& subframe) { return subframe.name.empty(); });
+    return static_cast<int>(empty) + std::max(kMaxSubframes - static_cast<int>(counter.subframes.size()), 0);
+}
+
+// Puts the program's column |fwp| under the ID counter in slot |heir|, its subframe moved into a new slot.
+[[nodiscard]] bool MoveHiddenColumn(int fwp, int heir)
+{
+    PcmStream& stream = ThePcmStream();
+    SubframeDefinition* subframe = GetSubframeEntry(fwp);
+    IdCounterDefinition& counter = stream.idCounters[static_cast<size_t>(heir)];
+    const int slot = subframe != nullptr ? AllocateSubframeSlotFrom(nullptr, counter, 0) : -1;
+    if (slot < 0)
+        return false;
+    counter.subframes[static_cast<size_t>(slot)] = *subframe;
+    *subframe = SubframeDefinition{};
+    stream.SetFwpIdCounterIndex(fwp, heir);
+    stream.SetFwpSubframeIndex(fwp, slot);
+    return true;
 }
 
 }  // namespace
@@ -191,21 +226,64 @@ bool ValidateIdCounterName(UserInteraction* owner, int fwp, const std::string& n
     return true;
 }
 
+std::vector<int> ColumnsFreedWithIdCounter(int fwp)
+{
+    const PcmStream& stream = ThePcmStream();
+    if (stream.GetFwpType(fwp) != kFwpIdCounterWord)
+        return {};
+    const int slot = stream.GetFwpIdCounterIndex(fwp);
+    const int heir = HeirCounterSlot(stream, slot);
+    std::vector<int> columns{fwp};
+    std::vector<int> hidden;
+    for (int column = 1; column < stream.wordsPerMinorFrame; ++column) {
+        if (column == fwp || stream.GetFwpType(column) != kFwpSubframeColumn ||
+            stream.GetFwpIdCounterIndex(column) != slot)
+            continue;
+        const SubframeDefinition* subframe = GetSubframeEntry(column);
+        (subframe != nullptr && subframe->hidden != 0 && heir >= 0 ? hidden : columns).push_back(column);
+    }
+    // The heir takes the program's columns only when it has a slot for each.
+    if (heir >= 0 &&
+        FreeSubframeSlots(stream.idCounters[static_cast<size_t>(heir)]) < static_cast<int>(hidden.size())) {
+        columns.insert(columns.end(), hidden.begin(), hidden.end());
+        std::sort(columns.begin() + 1, columns.end());
+    }
+    return columns;
+}
+
 bool DeleteIdCounter(UserInteraction* owner, int fwp)
 {
     PcmStream& stream = ThePcmStream();
     if (stream.GetFwpType(fwp) != kFwpIdCounterWord)
         return false;
     const int slot = stream.GetFwpIdCounterIndex(fwp);
+    const std::vector<int> freed = ColumnsFreedWithIdCounter(fwp);
+    const IdCounterDefinition* counter = stream.GetIdCounter(slot);
+    const std::string name = counter != nullptr ? counter->name : std::string();
+    const std::string what = FormatText("ID counter '%s'", name.c_str());
+    if (owner != nullptr && !ConfirmDeletion(owner, what, LostWithColumns(freed)))
+        return false;
+    EmptyColumnsForDataWords(owner, freed);
+    // The columns the program made for word/frame locations follow the next ID counter, cells and all.
+    const int heir = HeirCounterSlot(stream, slot);
+    bool ok = true;
     for (int column = 1; column < stream.wordsPerMinorFrame; ++column) {
-        if (column != fwp && stream.GetFwpType(column) == kFwpSubframeColumn &&
-            stream.GetFwpIdCounterIndex(column) == slot)
-            (void)ReleaseSubframeFwp(owner, column, true);
+        if (column == fwp || stream.GetFwpType(column) != kFwpSubframeColumn ||
+            stream.GetFwpIdCounterIndex(column) != slot)
+            continue;
+        const bool moved = std::find(freed.begin(), freed.end(), column) == freed.end() && heir >= 0 &&
+                           MoveHiddenColumn(column, heir);
+        if (!moved)
+            ok = ReleaseSubframeFwp(owner, column, false) && ok;
     }
+    const std::string heirName = heir >= 0 ? stream.idCounters[static_cast<size_t>(heir)].name : std::string();
+    for (WordFrameDefinition& definition : stream.wordFrameDefinitions)
+        if (!name.empty() && definition.idCounterName == name)
+            definition.idCounterName = heirName;
     if (slot >= 0 && slot < static_cast<int>(stream.idCounters.size()))
         stream.idCounters[static_cast<size_t>(slot)] = IdCounterDefinition{};
     stream.changed = true;
-    return ReleaseSubframeFwp(owner, fwp, true);
+    return ReleaseSubframeFwp(owner, fwp, false) && ok;
 }
 
 bool IsSubframeNameInUse(const std::string& name)
@@ -370,20 +448,36 @@ bool ReleaseSubframeFwp(UserInteraction* owner, int fwp, bool freeRows)
     return stream.AllocateFwpRows(owner, fwp);
 }
 
+std::vector<int> SubframeColumns(int fwp)
+{
+    const PcmStream& stream = ThePcmStream();
+    if (stream.GetFwpType(fwp) != kFwpSubframeColumn)
+        return {};
+    std::vector<int> columns;
+    for (int column = 1; column < stream.wordsPerMinorFrame; ++column)
+        if (stream.GetFwpType(column) == kFwpSubframeColumn &&
+            stream.GetFwpIdCounterIndex(column) == stream.GetFwpIdCounterIndex(fwp) &&
+            stream.GetFwpSubframeIndex(column) == stream.GetFwpSubframeIndex(fwp))
+            columns.push_back(column);
+    return columns;
+}
+
 bool DeleteSubframeDefinition(UserInteraction* owner, int fwp, bool dropRows)
 {
     PcmStream& stream = ThePcmStream();
     SubframeDefinition* subframe = GetSubframeEntry(fwp);
     if (stream.GetFwpType(fwp) != kFwpSubframeColumn)
         return false;
-    const int counterSlot = stream.GetFwpIdCounterIndex(fwp);
-    const int slot = stream.GetFwpSubframeIndex(fwp);
-    bool ok = true;
-    for (int column = 1; column < stream.wordsPerMinorFrame; ++column) {
-        if (stream.GetFwpType(column) == kFwpSubframeColumn && stream.GetFwpIdCounterIndex(column) == counterSlot &&
-            stream.GetFwpSubframeIndex(column) == slot)
-            ok = ReleaseSubframeFwp(owner, column, dropRows) && ok;
+    const std::vector<int> columns = SubframeColumns(fwp);
+    if (dropRows) {
+        const std::string what = FormatText("Subframe '%s'", subframe != nullptr ? subframe->name.c_str() : "");
+        if (owner != nullptr && !ConfirmDeletion(owner, what, LostWithColumns(columns)))
+            return false;
+        EmptyColumnsForDataWords(owner, columns);
     }
+    bool ok = true;
+    for (const int column : columns)
+        ok = ReleaseSubframeFwp(owner, column, false) && ok;
     if (subframe != nullptr)
         *subframe = SubframeDefinition{};
     stream.changed = true;

@@ -31,8 +31,15 @@ void UpdateIdCounterEndValue(IdCounterDefinition& counter);
 /// counter word's counter has exactly this name (message 365 with that word). Messages only with
 /// an owner.
 [[nodiscard]] bool ValidateIdCounterName(UserInteraction* owner, int fwp, const std::string& name);
-/// Removes the ID counter whose word is at |fwp|: its subframe columns and its word become plain
-/// data words (rows rebuilt) and its slot is freed. False when |fwp| is no ID counter word.
+/// The columns that deleting the ID counter at |fwp| makes plain data words: its word first, then the
+/// columns of its subframes; the columns the program made for word/frame locations move to the first
+/// other ID counter instead when there is one (with a slot for each). Empty for any other position.
+[[nodiscard]] std::vector<int> ColumnsFreedWithIdCounter(int fwp);
+/// Removes the ID counter whose word is at |fwp|: what the columns it frees lose (LostWithColumns)
+/// is deleted, those columns and its word become plain data words and its slot is freed; the program's
+/// own columns follow the next ID counter (word/frame entries naming the counter name that one). With
+/// an owner, asks first whether the measurements lost may go (naming them); No changes nothing. False
+/// when |fwp| is no ID counter word or the owner said No.
 [[nodiscard]] bool DeleteIdCounter(UserInteraction* owner, int fwp);
 
 /// True when a subframe of any ID counter has exactly |name| (case counts).
@@ -71,7 +78,12 @@ void SetIdCounterPositionChooser(IdCounterPositionChooser chooser);
 void ExpandWordFrameColumns(UserInteraction* owner);
 /// Frees the rows when asked, makes |fwp| a plain data word (indexes -1) and rebuilds its rows.
 [[nodiscard]] bool ReleaseSubframeFwp(UserInteraction* owner, int fwp, bool freeRows);
-/// Every column of the subframe at |fwp| becomes a plain data word and its slot is freed.
+/// Every column of the subframe at |fwp| (one, or each of a supercommutated subframe); empty for any
+/// other position.
+[[nodiscard]] std::vector<int> SubframeColumns(int fwp);
+/// Every column of the subframe at |fwp| becomes a plain data word and its slot is freed. With
+/// |dropRows| what the columns lose (LostWithColumns) is deleted, after an owner, when given, agreed
+/// to the question naming it (No changes nothing and answers false); without, the columns keep row 1.
 [[nodiscard]] bool DeleteSubframeDefinition(UserInteraction* owner, int fwp, bool dropRows);
 /// Takes subframe column |fwp| out of its subframe: it becomes a plain data word (ReleaseSubframeFwp
 /// with |freeRows|) and a subframe left without columns has its slot freed. A supercommutated

@@ -5,14 +5,19 @@
 #include <algorithm>
 #include <set>
 #include <unordered_set>
+#include <utility>
 
 #include "conversion/conversion_store.h"
+#include "document/app_globals.h"
+#include "document/irig_edition.h"
 #include "document/messages.h"
 #include "pcm/grid_name_index.h"
+#include "pcm/id_counters.h"
 #include "pcm/measurement_location.h"
 #include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_stream.h"
 #include "pcm/word_frame_lists.h"
+#include "platform/text_format.h"
 #include "resources/string_table.h"
 #include "toolkit/text_conversions.h"
 
@@ -21,6 +26,7 @@ namespace vexa {
 namespace {
 
 constexpr size_t kNamedAtMost = 10;
+constexpr int kCaptionDeleteEntry = 83;
 
 [[nodiscard]] bool IsMeasurement(const MeasurementLocation& record)
 {
@@ -39,6 +45,55 @@ constexpr size_t kNamedAtMost = 10;
     return IsMeasurement(record) && (withWordFrame || !IsWordFrame(record));
 }
 
+// What a plain data word holds as well: a measurement placed by word (MF, MFSC, MFFR), a word/frame
+// measurement of every minor frame, and an asynchronous format whose frames at |fwp| are every minor frame.
+[[nodiscard]] bool StaysOnDataWord(const MeasurementLocation& record, int fwp)
+{
+    const PcmStream& stream = ThePcmStream();
+    if (record.asyncFormat > 0) {
+        std::vector<FrameTriple> triples;
+        return HasFrameTriples(Globals().documentEdition) &&
+               stream.GetAsyncFrameTriples(record.asyncFormat, fwp, triples) && !triples.empty() &&
+               !HasUncoveredMinorFrame(triples);
+    }
+    return EqualNoCase(record.locationType, "MF") || EqualNoCase(record.locationType, "MFSC") ||
+           EqualNoCase(record.locationType, "MFFR") || CoversEveryMinorFrame(&record);
+}
+
+struct ColumnContents {
+    std::vector<std::string> names;                // measurements and formats, in grid order
+    std::vector<std::string> measurements;
+    std::vector<std::pair<std::string, GridCellRef>> formats;  // data link name and a cell holding it
+};
+
+// What the cells of |columns| hold (every row), each name once; with |lostOnly| only what a plain data
+// word does not hold.
+[[nodiscard]] ColumnContents CollectColumnContents(const std::vector<int>& columns, bool lostOnly)
+{
+    const PcmStream& stream = ThePcmStream();
+    ColumnContents contents;
+    std::unordered_set<std::string> seen;
+    for (const int fwp : columns) {
+        if (!stream.IsFwpIndex(fwp))
+            continue;
+        const std::vector<MeasurementLocation>& rows = stream.fwps[static_cast<size_t>(fwp)].rows;
+        for (size_t row = 0; row < rows.size(); ++row)
+            for (const MeasurementLocation* record = &rows[row]; record; record = record->next.get()) {
+                const bool format = record->asyncFormat > 0;
+                const std::string name = format ? stream.GetAsyncName(record->asyncFormat) : record->name;
+                if (name.empty() || (lostOnly && StaysOnDataWord(*record, fwp)) ||
+                    !seen.insert(FoldMeasurementName(name)).second)
+                    continue;
+                contents.names.push_back(name);
+                if (format)
+                    contents.formats.push_back({name, {fwp, static_cast<int>(row) + 1}});
+                else
+                    contents.measurements.push_back(name);
+            }
+    }
+    return contents;
+}
+
 }  // namespace
 
 std::vector<std::string> MeasurementsInCells(const std::vector<GridCellRef>& cells, bool withWordFrame)
@@ -52,19 +107,92 @@ std::vector<std::string> MeasurementsInCells(const std::vector<GridCellRef>& cel
     return names;
 }
 
-bool ConfirmLostLocations(UserInteraction* owner, const std::string& reason, const std::vector<std::string>& names)
+bool ConfirmLostLocations(UserInteraction* owner, const std::string& reason, const std::vector<std::string>& names,
+                          const std::vector<std::string>& formats)
+{
+    if (names.empty() && formats.empty())
+        return true;
+    const auto listed = [](const std::vector<std::string>& items) {
+        std::string list;
+        for (size_t i = 0; i < items.size() && i < kNamedAtMost; ++i)
+            list += "\n    " + items[i];
+        if (items.size() > kNamedAtMost)
+            list += "\n    and " + std::to_string(items.size() - kNamedAtMost) + " more";
+        return list;
+    };
+    constexpr MessageStyle kStyle = kButtonsYesNo | kIconQuestion;
+    if (formats.empty())
+        return DisplayMessage(owner,
+                              "%s takes locations away from these measurements:\n%s\n\nA measurement left without any "
+                              "location is deleted. Continue?",
+                              kCaptionVexaWarning, kStyle, reason, listed(names)) == Answer::Yes;
+    if (names.empty())
+        return DisplayMessage(owner, "%s deletes these asynchronous formats with all their locations:\n%s\n\nContinue?",
+                              kCaptionVexaWarning, kStyle, reason, listed(formats)) == Answer::Yes;
+    return DisplayMessage(owner,
+                          "%s takes locations away from these measurements:\n%s\n\nA measurement left without any "
+                          "location is deleted. It deletes these asynchronous formats with all their locations:\n%s\n\n"
+                          "Continue?",
+                          kCaptionVexaWarning, kStyle, reason, listed(names), listed(formats)) == Answer::Yes;
+}
+
+std::vector<std::string> HeldInColumns(const std::vector<int>& columns)
+{
+    return CollectColumnContents(columns, false).names;
+}
+
+bool ConfirmDeletion(UserInteraction* owner, const std::string& what, const std::vector<std::string>& names)
 {
     if (names.empty())
         return true;
     std::string list;
     for (size_t i = 0; i < names.size() && i < kNamedAtMost; ++i)
-        list += "\n    " + names[i];
+        list += (i == 0 ? "" : ", ") + names[i];
     if (names.size() > kNamedAtMost)
-        list += "\n    and " + std::to_string(names.size() - kNamedAtMost) + " more";
-    return DisplayMessage(owner,
-                          "%s takes locations away from these measurements:\n%s\n\nA measurement left without any "
-                          "location is deleted. Continue?",
-                          kCaptionVexaWarning, kButtonsYesNo | kIconQuestion, reason, list) == Answer::Yes;
+        list += FormatText(" and %zu more", names.size() - kNamedAtMost);
+    return DisplayMessage(owner, "%s and the %d measurement(s) it holds: %s?", kCaptionDeleteEntry,
+                          kButtonsYesNo | kIconQuestion, what.c_str(), static_cast<int>(names.size()),
+                          list.c_str()) == Answer::Yes;
+}
+
+std::vector<std::string> LostWithColumns(const std::vector<int>& columns, std::vector<std::string>* formats)
+{
+    ColumnContents lost = CollectColumnContents(columns, true);
+    if (formats == nullptr)
+        return lost.names;
+    for (auto& [name, cell] : lost.formats)
+        formats->push_back(std::move(name));
+    return lost.measurements;
+}
+
+void EmptyColumnsForDataWords(UserInteraction* owner, const std::vector<int>& columns)
+{
+    const ColumnContents lost = CollectColumnContents(columns, true);
+    if (lost.names.empty())
+        return;
+    for (const auto& [name, cell] : lost.formats)
+        (void)DeleteAsyncFormats(nullptr, name.c_str(), cell.fwp, cell.row);
+    GridIndex index;
+    index.Build(ThePcmStream());
+    std::unordered_set<std::string> gone;
+    for (const std::string& name : lost.measurements) {
+        gone.insert(FoldMeasurementName(name));
+        int wordFrameIndex = 0;
+        for (const NameRecord& r : index.Records(name)) {
+            wordFrameIndex = std::max(wordFrameIndex, r.record->wordFrameIndex);
+            r.record->ClearKeepLinks();
+        }
+        ReleaseMeasurementName(owner, name, wordFrameIndex);
+    }
+    // Records of rows that the index does not reach (beyond a column's depth) go too.
+    PcmStream& stream = ThePcmStream();
+    for (const int fwp : columns)
+        if (stream.IsFwpIndex(fwp))
+            for (MeasurementLocation& head : stream.fwps[static_cast<size_t>(fwp)].rows)
+                for (MeasurementLocation* record = &head; record; record = record->next.get())
+                    if (IsMeasurement(*record) && gone.contains(FoldMeasurementName(record->name)))
+                        record->ClearKeepLinks();
+    stream.changed = true;
 }
 
 std::vector<std::string> DropCellRecords(UserInteraction* owner, const std::vector<GridCellRef>& cells,

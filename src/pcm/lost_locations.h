@@ -22,10 +22,36 @@ struct GridCellRef {
 /// order met.
 [[nodiscard]] std::vector<std::string> MeasurementsInCells(const std::vector<GridCellRef>& cells, bool withWordFrame);
 
-/// True when the list |names| may lose locations: |names| is empty, or |owner| answers Yes to a
-/// question that starts with |reason| and names at most ten of them ("and N more" for the rest).
+/// True when the list |names| may lose locations and the asynchronous formats |formats| (data link
+/// names) may be deleted: both are empty, or |owner| answers Yes to a question that starts with
+/// |reason| and names at most ten of each ("and N more" for the rest).
 [[nodiscard]] bool ConfirmLostLocations(UserInteraction* owner, const std::string& reason,
-                                        const std::vector<std::string>& names);
+                                        const std::vector<std::string>& names,
+                                        const std::vector<std::string>& formats = {});
+
+/// What the cells of |columns| hold (every row): measurement names and asynchronous formats' data
+/// link names, each once (without regard to case), in grid order.
+[[nodiscard]] std::vector<std::string> HeldInColumns(const std::vector<int>& columns);
+
+/// True when |what| may be deleted with the |names| it holds: |names| is empty, or |owner| answers
+/// Yes to "<what> and the <n> measurement(s) it holds: <names>?" (ten named at most, then "and N
+/// more"). Without an owner there is no one to ask: false when there is something to name.
+[[nodiscard]] bool ConfirmDeletion(UserInteraction* owner, const std::string& what,
+                                   const std::vector<std::string>& names);
+
+/// What |columns| lose when they become plain data words (an ID counter or a subframe deleted), as
+/// HeldInColumns names it: every measurement and asynchronous format placed there, except what a
+/// plain data word holds as well: a minor frame measurement (MF, MFSC, MFFR), a word/frame
+/// measurement of every minor frame, and from IRIG 106-11 an asynchronous format placed in every
+/// minor frame of the column. With |formats| the formats' names go there instead of into the answer.
+[[nodiscard]] std::vector<std::string> LostWithColumns(const std::vector<int>& columns,
+                                                       std::vector<std::string>* formats = nullptr);
+
+/// Deletes what LostWithColumns(|columns|) names: each measurement from the whole grid (a
+/// measurement that can no longer be put together goes whole; its conversion when a name shared with
+/// another link may be deleted, |owner| asked; its name let go), each asynchronous format with all
+/// its placements. What a plain data word holds stays in row 1 of its column.
+void EmptyColumnsForDataWords(UserInteraction* owner, const std::vector<int>& columns);
 
 /// Clears the measurement records of |cells| (word/frame ones only |withWordFrame|). A fragmented measurement left without one of its
 /// fragment numbers loses all its records (it can no longer be put together). A measurement left

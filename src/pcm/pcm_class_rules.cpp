@@ -2,8 +2,11 @@
 #include "pcm/pcm_class_rules.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/app_globals.h"
@@ -144,6 +147,173 @@ template <typename Change>
             }
         return changed;
     });
+}
+
+// True when |names| holds |name| (without regard to case).
+[[nodiscard]] bool Listed(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::any_of(names.begin(), names.end(), [&name](const std::string& n) { return EqualNoCase(n, name); });
+}
+
+// The number of words of fragment |f|'s word range, and how many of them lie before word |count|.
+[[nodiscard]] std::pair<int, int> RangeWordsBefore(const WordFrameFragment& f, int count)
+{
+    if (f.wordInterval <= 0 || f.endWord <= f.startWord)
+        return {1, f.startWord < count ? 1 : 0};
+    const int words = (f.endWord - f.startWord) / f.wordInterval + 1;
+    const int before = f.startWord < count ? std::min(words, (count - 1 - f.startWord) / f.wordInterval + 1) : 0;
+    return {words, before};
+}
+
+// The word/frame measurements |names| (those with a cell in the words from |count| on) as |count| words
+// per minor frame leave them. The k-th words of the fragments' ranges are read together: the samples
+// whose every word stays are kept, the ranges ending at the last of them; a location left without a
+// sample (a fragment of one word cut) is lost.
+[[nodiscard]] std::vector<WordFrameTrim> PlanWordFrameWordCuts(int count, const std::vector<std::string>& names)
+{
+    std::vector<WordFrameTrim> trims =
+        PlanWordFrameChanges([count](const WordFrameDefinition& definition, WordFrameTrim& trim) {
+            trim.trimmed.idCounterName = definition.idCounterName;
+            bool changed = false;
+            for (const WordFrameLocation& location : definition.locations) {
+                int samples = INT_MAX;
+                for (const WordFrameFragment& f : location.fragments) {
+                    const auto [words, before] = RangeWordsBefore(f, count);
+                    samples = std::min(samples, words == 1 && before == 1 ? samples : before);
+                }
+                if (samples == 0) {
+                    trim.lostLocation = changed = true;
+                    continue;
+                }
+                WordFrameLocation kept = location;
+                for (WordFrameFragment& f : kept.fragments)
+                    if (const auto [words, before] = RangeWordsBefore(f, count); words > 1 && samples < words) {
+                        f.endWord = f.startWord + (samples - 1) * f.wordInterval;
+                        changed = true;
+                    }
+                trim.trimmed.locations.push_back(std::move(kept));
+            }
+            return changed;
+        });
+    std::erase_if(trims, [&names](const WordFrameTrim& trim) { return !Listed(names, trim.name); });
+    return trims;
+}
+
+// What lowering the words per minor frame to |count| takes away: the words from |count| on go with
+// what they hold; a subframe with a column among them and an ID counter whose word is among them go
+// too, and the columns they leave below |count| become plain data words (the program's own columns
+// follow an ID counter that stays, when there is one).
+struct WordCut {
+    std::vector<GridCellRef> cells;     // every row of the words cut
+    std::vector<int> freed;             // columns below |count| that become plain data words
+    std::vector<std::string> names;     // the measurements that lose locations
+    std::vector<std::string> formats;   // the asynchronous formats deleted
+};
+
+[[nodiscard]] WordCut PlanWordCut(int count)
+{
+    const PcmStream& s = ThePcmStream();
+    WordCut cut;
+    std::set<int> freed;
+    bool counterStays = false;
+    for (int fwp = 1; fwp < count; ++fwp)
+        counterStays = counterStays || s.GetFwpType(fwp) == kFwpIdCounterWord;
+    std::vector<int> words;
+    for (int fwp = count; fwp < s.wordsPerMinorFrame; ++fwp) {
+        words.push_back(fwp);
+        const int rows = static_cast<int>(s.fwps[static_cast<size_t>(fwp)].rows.size());
+        for (int row = 1; row <= rows; ++row)
+            cut.cells.push_back({fwp, row});
+        if (s.GetFwpType(fwp) == kFwpSubframeColumn)
+            for (const int column : SubframeColumns(fwp))
+                if (column < count)
+                    freed.insert(column);
+        if (s.GetFwpType(fwp) != kFwpIdCounterWord)
+            continue;
+        for (int column = 1; column < count; ++column) {
+            const SubframeDefinition* subframe = GetSubframeEntry(column);
+            if (s.GetFwpIdCounterIndex(column) == s.GetFwpIdCounterIndex(fwp) && subframe != nullptr &&
+                (subframe->hidden == 0 || !counterStays))
+                freed.insert(column);
+        }
+    }
+    cut.freed.assign(freed.begin(), freed.end());
+    cut.names = MeasurementsInCells(cut.cells, true);
+    std::vector<std::string> formats;
+    for (std::string& name : HeldInColumns(words))
+        if (!Listed(cut.names, name))
+            formats.push_back(std::move(name));
+    for (std::string& name : LostWithColumns(cut.freed, &formats))
+        if (!Listed(cut.names, name))
+            cut.names.push_back(std::move(name));
+    for (std::string& name : formats)
+        if (!Listed(cut.formats, name))
+            cut.formats.push_back(std::move(name));
+    return cut;
+}
+
+// Empties what |cut| takes away before the words go: the columns freed of what a plain data word does
+// not hold, the asynchronous formats of the words cut (with all their placements), and the words' cells.
+// A fragmented measurement that loses a fragment goes whole; a word/frame one keeps the words it has
+// left (|trims|, placed again once the words are gone). Answers the measurements that lost cells but
+// keep others, for ReconcileLocationCounts.
+[[nodiscard]] std::vector<std::string> EmptyCutWords(UserInteraction* owner, const WordCut& cut, int count,
+                                                     std::vector<WordFrameTrim>& trims)
+{
+    EmptyColumnsForDataWords(owner, cut.freed);
+    for (const GridCellRef& cell : cut.cells)
+        (void)DeleteAsyncFormats(nullptr, nullptr, cell.fwp, cell.row);
+    const std::vector<std::string> held = MeasurementsInCells(cut.cells, true);
+    if (held.empty())
+        return {};  // a word emptied before (Delete FWPs) leaves nothing to do
+    trims = PlanWordFrameWordCuts(count, held);
+    std::vector<std::string> kept = DropCellRecords(owner, cut.cells, false);
+    for (const GridCellRef& cell : cut.cells)
+        for (MeasurementLocation* record = GetCellByIndex(cell.fwp, cell.row); record; record = record->next.get())
+            if (record->asyncFormat == 0 && !record->name.empty())
+                record->ClearKeepLinks();
+    return kept;
+}
+
+// The asynchronous formats placed by frames (from IRIG 106-11) that |count| minor frames leave without
+// a frame: each data link name with a cell that holds the format.
+[[nodiscard]] std::vector<std::pair<std::string, GridCellRef>> AsyncFormatsBeyondFrames(int count)
+{
+    const PcmStream& s = ThePcmStream();
+    std::vector<std::pair<std::string, GridCellRef>> gone;
+    for (int n = 1; n <= s.asyncFormatCount; ++n) {
+        const AsyncFormatRecord* format = s.AsyncFormat(n);
+        if (format == nullptr)
+            continue;
+        bool left = false;
+        GridCellRef cell{0, 0};
+        for (const auto& [fwp, triples] : format->locations)
+            for (const FrameTriple& triple : triples) {
+                left = left || triple.start <= count;
+                if (cell.fwp == 0)
+                    cell = {fwp, triple.start};
+            }
+        if (!left && cell.fwp != 0)
+            gone.push_back({format->dataLinkName, cell});
+    }
+    return gone;
+}
+
+// Every frame triple of an asynchronous format ends at frame |count| at most; one that starts beyond it goes.
+void EndAsyncFramesAt(int count)
+{
+    PcmStream& s = ThePcmStream();
+    for (int n = 1; n <= s.asyncFormatCount; ++n) {
+        AsyncFormatRecord* format = s.AsyncFormat(n);
+        if (format == nullptr)
+            continue;
+        for (auto& [fwp, triples] : format->locations) {
+            std::erase_if(triples, [count](const FrameTriple& triple) { return triple.start > count; });
+            for (FrameTriple& triple : triples)
+                triple.end = std::min(triple.end, count);
+        }
+        std::erase_if(format->locations, [](const auto& entry) { return entry.second.empty(); });
+    }
 }
 
 // The columns the program makes for word/frame ranges (and, from IRIG 106-11, for every data word)
@@ -317,8 +487,15 @@ bool ApplyMinorFrameCount(UserInteraction* owner, int count)
         for (const WordFrameTrim& trim : trims)
             if (trim.lostLocation)
                 names.push_back(trim.name);
-        if (!ConfirmLostLocations(owner, FormatText("Lowering the number of minor frames to %d", count), names))
+        const std::vector<std::pair<std::string, GridCellRef>> goneFormats = AsyncFormatsBeyondFrames(count);
+        std::vector<std::string> formats;
+        for (const auto& [name, cell] : goneFormats)
+            formats.push_back(name);
+        if (!ConfirmLostLocations(owner, FormatText("Lowering the number of minor frames to %d", count), names,
+                                  formats))
             return false;
+        for (const auto& [name, cell] : goneFormats)
+            (void)DeleteAsyncFormats(nullptr, name.c_str(), cell.fwp, cell.row);
         const std::vector<std::string> kept = DropCellRecords(owner, lost, false);
         for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp) {
             IdCounterDefinition* counter = s.GetFwpType(fwp) == kFwpIdCounterWord ? GetIdCounterDefinition(fwp) : nullptr;
@@ -332,6 +509,7 @@ bool ApplyMinorFrameCount(UserInteraction* owner, int count)
         }
         s.minorFrameCount = count;
         s.changed = true;
+        EndAsyncFramesAt(count);
         ApplyWordFrameTrims(owner, trims);
         ReconcileLocationCounts(kept);
     }
@@ -343,15 +521,24 @@ bool ApplyMinorFrameCount(UserInteraction* owner, int count)
 bool ApplyWordsPerMinorFrame(UserInteraction* owner, int count, bool dropRows)
 {
     PcmStream& s = ThePcmStream();
-    if (count < 1) {
-        (void)DisplayErrorMessage(owner, 161, kCaptionIllegalValueEntered, kIconExclamation, 0);
+    // A minor frame of the sync pattern alone holds nothing the parser kit reads as a stream.
+    if (count < 2) {
+        (void)DisplayErrorMessage(owner, 161, kCaptionIllegalValueEntered, kIconExclamation, 1);
         return false;
     }
     if (s.is1553 ? (count < 128 || count > 256) : (IsClassOne(s) && count > 1024)) {
         (void)DisplayErrorMessage(owner, s.is1553 ? 222 : 223, kCaptionIllegalValueEntered, kIconExclamation);
         return false;
     }
+    std::vector<WordFrameTrim> trims;
+    std::vector<std::string> kept;
     if (count < s.wordsPerMinorFrame) {
+        // What the cut takes away is named first; a No leaves the format as it was.
+        const WordCut cut = PlanWordCut(count);
+        if (!ConfirmLostLocations(owner, FormatText("Lowering the number of words per minor frame to %d", count),
+                                  cut.names, cut.formats))
+            return false;
+        kept = EmptyCutWords(owner, cut, count, trims);
         for (int fwp = count; fwp < s.wordsPerMinorFrame; ++fwp)
             if (s.GetFwpType(fwp) == kFwpSubframeColumn)
                 (void)DeleteSubframeDefinition(nullptr, fwp, dropRows);
@@ -361,6 +548,8 @@ bool ApplyWordsPerMinorFrame(UserInteraction* owner, int count, bool dropRows)
     }
     if (count != s.wordsPerMinorFrame && !s.SetWordsPerMinorFrame(owner, count, dropRows))
         return false;
+    ApplyWordFrameTrims(owner, trims);
+    ReconcileLocationCounts(kept);
     s.changed = true;
     (void)s.UpdateBitsPerMinorFrame();
     s.recalcSampleRates = true;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
-#include <unordered_set>
 
 #include "conversion/conversion_store.h"
 #include "document/app_globals.h"
@@ -13,11 +12,13 @@
 #include "document/messages.h"
 #include "pcm/grid_name_index.h"
 #include "pcm/id_counters.h"
+#include "pcm/lost_locations.h"
 #include "pcm/measurement_location.h"
 #include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_class_rules.h"
 #include "pcm/pcm_stream.h"
 #include "platform/text_format.h"
+#include "resources/string_table.h"
 #include "toolkit/text_conversions.h"
 
 namespace vexa {
@@ -226,42 +227,6 @@ void DescribeMeasurementIntervals()
 
 constexpr int kCaptionDeleteEntry = 83;
 constexpr MessageStyle kQuestionStyle = kButtonsYesNo | kIconQuestion;
-constexpr size_t kNamesNamed = 10;  // a question names at most this many, then counts the rest
-
-// What the cells of |columns| hold (every row): measurement names and asynchronous formats' link
-// names, each once, in grid order.
-std::vector<std::string> HeldIn(const std::vector<int>& columns)
-{
-    const PcmStream& stream = ThePcmStream();
-    std::vector<std::string> names;
-    std::unordered_set<std::string> seen;
-    for (const int fwp : columns) {
-        if (!stream.IsFwpIndex(fwp))
-            continue;
-        for (const MeasurementLocation& head : stream.fwps[static_cast<size_t>(fwp)].rows)
-            for (const MeasurementLocation* record = &head; record; record = record->next.get()) {
-                const std::string name =
-                    record->asyncFormat > 0 ? stream.GetAsyncName(record->asyncFormat) : record->name;
-                if (!name.empty() && seen.insert(FoldMeasurementName(name)).second)
-                    names.push_back(name);
-            }
-    }
-    return names;
-}
-
-// Asks whether |what| may go with the |names| it holds; yes without a question when it holds none.
-bool ConfirmDeletion(UserInteraction* owner, const std::string& what, const std::vector<std::string>& names)
-{
-    if (names.empty())
-        return true;
-    std::string list;
-    for (size_t i = 0; i < names.size() && i < kNamesNamed; ++i)
-        list += (i == 0 ? "" : ", ") + names[i];
-    if (names.size() > kNamesNamed)
-        list += FormatText(" and %zu more", names.size() - kNamesNamed);
-    return DisplayMessage(owner, "%s and the %d measurement(s) it holds: %s?", kCaptionDeleteEntry, kQuestionStyle,
-                          what.c_str(), static_cast<int>(names.size()), list.c_str()) == Answer::Yes;
-}
 
 // Empties and deletes what FWP |at| holds when the owner allows it; true when the FWP may go.
 bool EmptyFwpForDeletion(UserInteraction* owner, int at)
@@ -269,38 +234,44 @@ bool EmptyFwpForDeletion(UserInteraction* owner, int at)
     PcmStream& stream = ThePcmStream();
     switch (stream.GetFwpType(at)) {
     case kFwpDataWord: {
+        // One measurement or format is asked about by its name; a word holding more names them all, as
+        // they all go.
+        const std::vector<std::string> held = HeldInColumns({at});
         const MeasurementLocation* record = GetNthLocation(at, 1, 1, false);
-        const bool remove =
-            record == nullptr ||
-            (record->asyncFormat > 0
-                 ? DisplayMessage(owner, "Async format definition '%s'?", kCaptionDeleteEntry, kQuestionStyle,
-                                  stream.GetAsyncName(record->asyncFormat).c_str())
-                 : DisplayMessage(owner, "Measurement '%s'?", kCaptionDeleteEntry, kQuestionStyle,
-                                  record->name.c_str())) == Answer::Yes;
+        bool remove = record == nullptr;
+        if (held.size() > 1)
+            remove = ConfirmDeletion(owner, FormatText("Frame Word Position %d", at), held);
+        else if (record != nullptr)
+            remove = (record->asyncFormat > 0
+                          ? DisplayMessage(owner, "Async format definition '%s'?", kCaptionDeleteEntry, kQuestionStyle,
+                                           stream.GetAsyncName(record->asyncFormat).c_str())
+                          : DisplayMessage(owner, "Measurement '%s'?", kCaptionDeleteEntry, kQuestionStyle,
+                                           record->name.c_str())) == Answer::Yes;
         if (remove)
             ClearFwpLocations(owner, at);
         return remove;
     }
     case kFwpIdCounterWord: {
-        // The counter takes its subframes along: their measurements go too, as the owner allows.
-        const int slot = stream.GetFwpIdCounterIndex(at);
-        std::vector<int> columns{at};
-        for (int fwp = 1; fwp < stream.wordsPerMinorFrame; ++fwp)
-            if (fwp != at && stream.GetFwpType(fwp) == kFwpSubframeColumn && stream.GetFwpIdCounterIndex(fwp) == slot)
-                columns.push_back(fwp);
-        const IdCounterDefinition* counter = stream.GetIdCounter(slot);
+        // The counter takes along what its word holds and what its subframes' columns lose.
+        std::vector<std::string> names = HeldInColumns({at});
+        std::vector<int> columns = ColumnsFreedWithIdCounter(at);
+        std::erase(columns, at);
+        for (std::string& name : LostWithColumns(columns))
+            if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return EqualNoCase(n, name); }))
+                names.push_back(std::move(name));
+        const IdCounterDefinition* counter = stream.GetIdCounter(stream.GetFwpIdCounterIndex(at));
         const std::string what = FormatText("ID counter '%s'", counter != nullptr ? counter->name.c_str() : "");
-        if (!ConfirmDeletion(owner, what, HeldIn(columns)))
+        if (!ConfirmDeletion(owner, what, names))
             return false;
-        for (const int fwp : columns)
-            ClearFwpLocations(owner, fwp);
+        ClearFwpLocations(owner, at);
+        EmptyColumnsForDataWords(owner, columns);
         return DeleteIdCounter(owner, at);
     }
     case kFwpSubframeColumn: {
         // Only this column leaves its subframe; emptied while its rows still stand.
         const SubframeDefinition* subframe = GetSubframeEntry(at);
         const std::string what = FormatText("Subframe '%s' column %d", subframe ? subframe->name.c_str() : "", at);
-        if (!ConfirmDeletion(owner, what, HeldIn({at})))
+        if (!ConfirmDeletion(owner, what, HeldInColumns({at})))
             return false;
         ClearFwpLocations(owner, at);
         return RemoveSubframeColumn(owner, at, false);
@@ -475,6 +446,14 @@ bool DeleteFwps(UserInteraction* owner, int first, int last)
     bool deleted = false;
     int at = first;
     for (int step = first; step <= last && at < stream.wordsPerMinorFrame; ++step) {
+        // The sync pattern alone is no minor frame: the parser kit reads no stream in it.
+        if (stream.wordsPerMinorFrame <= 2) {
+            (void)DisplayMessage(owner,
+                                 "Frame Word Position %d can not be deleted. A minor frame needs at least one word "
+                                 "besides the frame sync pattern.",
+                                 kCaptionIllegalValueEntered, kIconInformation, at);
+            break;
+        }
         if (EmptyFwpForDeletion(owner, at) && RemoveFwpPosition(owner, at))
             deleted = true;
         else

@@ -681,6 +681,22 @@ bool Named(const std::vector<std::string>& messages, const std::string& name)
     return false;
 }
 
+/// How many names the messages of |messages| leave unsaid with "and N more": a question that names
+/// a long list names its first entries and counts the rest.
+size_t CountedBeyondTheNames(const std::vector<std::string>& messages)
+{
+    size_t counted = 0;
+    for (const std::string& text : messages)
+        for (size_t at = text.find("and "); at != std::string::npos; at = text.find("and ", at + 1)) {
+            size_t end = at + 4;
+            while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])) != 0)
+                ++end;
+            if (end > at + 4 && text.compare(end, 5, " more") == 0)
+                counted += static_cast<size_t>(std::strtoul(text.c_str() + at + 4, nullptr, 10));
+        }
+    return counted;
+}
+
 class SequenceRun {
 public:
     SequenceRun(const SequenceStream& stream, const std::string& folder) : stream_(stream), folder_(folder) {}
@@ -806,8 +822,12 @@ public:
         for (const std::string& name : PlaceNames(before))
             if (reopened.places.count(name) == 0 && record.renamedFrom.count(name) == 0 && !Named(record.messages, name))
                 lost.push_back(name + " (no message of the step names it)");
-        if (!lost.empty())
+        // The names a message counts without listing them may be these, as many as it counts.
+        if (const size_t counted = CountedBeyondTheNames(record.messages); lost.size() > counted) {
+            if (counted > 0)
+                lost.push_back(FormatText("(the messages count %zu more than they name)", counted));
             problems.push_back({"measurements gone that the step did not delete and name", lost});
+        }
         if (!reopener.Logs().empty())
             problems.push_back({"reading back the program's own file logged problems", {reopener.Logs()}});
         record.messages.insert(record.messages.end(), reopener.Messages().begin(), reopener.Messages().end());

@@ -14,6 +14,7 @@
 #include "document/work_folder.h"
 #include "pcm/data_word_edit.h"
 #include "pcm/generate_measurements.h"
+#include "pcm/id_counters.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_class_rules.h"
 #include "pcm/pcm_frame_cells.h"
@@ -279,22 +280,35 @@ protected:
     }
 };
 
-// The grid a command should leave: every cell moved with its word; what the deleted words held gone
-// (an ID counter takes its subframes' columns along), unless the user kept it.
+// True when measurement |name| is one a plain data word holds as well: placed by word in the minor
+// frame, or by word and frame in every minor frame.
+bool HeldByAPlainWord(const std::string& name)
+{
+    int fwp = 0;
+    int frame = 0;
+    const MeasurementLocation* record = FindNextLocation(name.c_str(), nullptr, &fwp, &frame, 0);
+    return record != nullptr && (record->locationType == "MF" || record->locationType == "MFSC" ||
+                                 record->locationType == "MFFR" || CoversEveryMinorFrame(record));
+}
+
+// The grid a command should leave: every cell moved with its word; what the deleted words held gone.
+// A deleted ID counter frees the columns of its subframes (the program's own columns follow another ID
+// counter when there is one): what they held goes too, unless a plain data word holds it as well, which
+// stays in the column's one row.
 Cells Expected(const Cells& before, const Command& command, std::vector<int>& removedWords)
 {
     const PcmStream& s = ThePcmStream();
-    std::set<int> cleared(command.deleted.begin(), command.deleted.end());
+    const std::set<int> cleared(command.deleted.begin(), command.deleted.end());
+    std::set<int> freed;
     for (const int word : command.deleted)
-        if (s.GetFwpType(word) == kFwpIdCounterWord)
-            for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp)
-                if (s.GetFwpType(fwp) == kFwpSubframeColumn &&
-                    s.GetFwpIdCounterIndex(fwp) == s.GetFwpIdCounterIndex(word))
-                    cleared.insert(fwp);
+        for (const int fwp : ColumnsFreedWithIdCounter(word))
+            if (cleared.count(fwp) == 0)
+                freed.insert(fwp);
     std::set<std::string> gone;
     for (const auto& [name, places] : before)
         for (const auto& [fwp, row] : places)
-            if (cleared.count(fwp) != 0 && name != command.keep)
+            if (name != command.keep &&
+                (cleared.count(fwp) != 0 || (freed.count(fwp) != 0 && !HeldByAPlainWord(name))))
                 gone.insert(name);
     removedWords.clear();
     for (const int word : command.deleted) {
@@ -318,7 +332,7 @@ Cells Expected(const Cells& before, const Command& command, std::vector<int>& re
             continue;
         const std::string& shown = name == command.renamed.first ? command.renamed.second : name;
         for (const auto& [fwp, row] : places)
-            if (const int to = newWord(fwp); to > 0)
+            if (const int to = newWord(fwp); to > 0 && (freed.count(fwp) == 0 || row == 1))
                 expected[shown].insert({to, row});
     }
     return expected;
@@ -416,19 +430,26 @@ TEST_F(PcmGridRoundTripTest, EveryFwpCommandReopensAsTheGridShowedIt)
 namespace vexa::test {
 namespace {
 
-// Deleting an ID counter word or a subframe column asks once, naming what would go; No keeps it all.
+// Deleting an ID counter word, a subframe column or a data word holding more than one measurement asks
+// once, naming everything that would go; No keeps it all, Yes takes every one named.
 TEST_F(PcmGridRoundTripTest, DeletingACounterOrAColumnAsksOnceNamingItsMeasurements)
 {
     struct Case {
         int fwp;
         const char* question;
         const char* names;
+        std::vector<std::string> gone;
     };
     const std::string source = settings_.File("source.tma");
-    WriteFileBytes(source, AllTypes("all_types_2007", "07"));
-    for (const Case& c : {Case{1, "ID counter 'SFID'", "4 measurement(s) it holds: RPM, FLOW, FUEL, TORQ?"},
-                          Case{12, "Subframe 'SUB2' column 12", "2 measurement(s) it holds: FLOW, FUEL?"},
-                          Case{10, "Subframe 'SUB1' column 10", "1 measurement(s) it holds: RPM?"}}) {
+    // LOW shares word 4 with TEMP, in the bits TEMP leaves.
+    WriteFileBytes(source, AllTypesWith("all_types_2007", "07", 1,
+                                        "D-1\\MN-1-12:LOW;\r\nD-1\\LT-1-12:MF;\r\nD-1\\MF-1-12:4;\r\n"
+                                        "D-1\\MFM-1-12:0000000011111111;\r\n"));
+    for (const Case& c :
+         {Case{1, "ID counter 'SFID'", "4 measurement(s) it holds: RPM, FLOW, FUEL, TORQ?", {"RPM", "FLOW", "FUEL", "TORQ"}},
+          Case{12, "Subframe 'SUB2' column 12", "2 measurement(s) it holds: FLOW, FUEL?", {"FLOW", "FUEL"}},
+          Case{10, "Subframe 'SUB1' column 10", "1 measurement(s) it holds: RPM?", {"RPM"}},
+          Case{4, "Frame Word Position 4", "2 measurement(s) it holds: LOW, TEMP?", {"TEMP", "LOW"}}}) {
         for (const Answer answer : {Answer::No, Answer::Yes}) {
             SCOPED_TRACE(std::string(c.question) + (answer == Answer::Yes ? ": yes" : ": no"));
             FakeUserInteraction ui;
@@ -439,13 +460,48 @@ TEST_F(PcmGridRoundTripTest, DeletingACounterOrAColumnAsksOnceNamingItsMeasureme
             EXPECT_EQ(DeleteFwps(&ui, c.fwp, c.fwp), answer == Answer::Yes);
             EXPECT_TRUE(ui.AllExpectationsMet());
             const Cells after = Snapshot();
-            if (answer == Answer::No)
+            if (answer == Answer::No) {
                 EXPECT_EQ(after, before);
-            else
+            } else {
                 EXPECT_EQ(ThePcmStream().wordsPerMinorFrame, 19);
+                for (const std::string& name : c.gone)
+                    EXPECT_EQ(after.count(name), 0u) << name;
+            }
             (void)CloseTmatsFile(nullptr, false);
         }
     }
+}
+
+// A minor frame keeps one word besides the frame sync pattern: Delete FWPs stops there with a message,
+// and the saved file is a stream that both readers read.
+TEST_F(PcmGridRoundTripTest, DeleteFwpsKeepsTheLastWordBesidesTheSyncPattern)
+{
+    const std::string source = settings_.File("source.tma");
+    WriteFileBytes(source, PcmFileHead("07") + PcmFormatText(3, 2, 0) + PcmMeasurementsHead(1) +
+                               "D-1\\MN-1-1:LAST;\r\nD-1\\LT-1-1:MF;\r\nD-1\\MF-1-1:2;\r\nD-1\\MFM-1-1:FW;\r\n");
+    FakeUserInteraction ui;
+    ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+    ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+    ui.Expect("Frame Word Position 1 can not be deleted. A minor frame needs at least one word besides the frame sync "
+              "pattern.");
+    EXPECT_TRUE(DeleteFwps(&ui, 1, 2));  // word 1 goes; LAST, now word 1, stays
+    EXPECT_TRUE(ui.AllExpectationsMet());
+    EXPECT_EQ(ThePcmStream().wordsPerMinorFrame, 2);
+    ui.Expect("can not be deleted");
+    EXPECT_FALSE(DeleteFwps(&ui, 1, 1));
+    EXPECT_TRUE(ui.AllExpectationsMet());
+    const Cells shown = EditorFrameCells();
+    EXPECT_EQ(shown, (Cells{{"LAST", {{1, 1}, {1, 2}}}}));
+    ThePcmStream().changed = true;
+    ASSERT_TRUE(CommitChanges(&ui));
+    const std::string saved = settings_.File("saved.tma");
+    ASSERT_TRUE(SaveTmatsFileAs(&ui, saved));
+    ASSERT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
+    ASSERT_TRUE(ProcessTmatsFile(&ui, saved, false, false));
+    ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+    EXPECT_EQ(EditorFrameCells(), shown);
+    const std::string kitLog = settings_.File("kit.log");
+    EXPECT_EQ(KitFrameCells(saved, kitLog), shown) << ReadFileBytes(kitLog);
 }
 
 }  // namespace

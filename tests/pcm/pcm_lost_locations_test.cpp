@@ -13,11 +13,13 @@
 #include "app/document_road.h"
 #include "document/tmats_save.h"
 #include "document/work_folder.h"
+#include "pcm/id_counters.h"
 #include "pcm/lost_locations.h"
 #include "pcm/measurement_location.h"
 #include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_class_rules.h"
 #include "pcm/pcm_frame_cells.h"
+#include "pcm/pcm_grid_commands.h"
 #include "pcm/pcm_stream_load.h"
 #include "pcm/pcm_test_fixture.h"
 #include "pcm/subframe_definition.h"
@@ -70,10 +72,23 @@ protected:
         ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
         ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
     }
-    // Commits, saves, reopens and loads the link again; answers the load's log.
-    std::string CommitSaveAndReload()
+    // Opens the TMATS text |text| and loads its link "LINK".
+    void OpenText(const std::string& text)
+    {
+        const std::string source = settings_.File("source.tma");
+        WriteFileBytes(source, text);
+        FakeUserInteraction ui;
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        ASSERT_EQ(Log(), "");
+    }
+    // Commits, saves, reopens and loads the link again; answers the load's log. A question the reopen
+    // asks (|reopenQuestion|) is answered No.
+    std::string CommitSaveAndReload(const char* reopenQuestion = nullptr)
     {
         FakeUserInteraction ui;
+        if (reopenQuestion != nullptr)
+            ui.Expect(reopenQuestion, Answer::No);
         ThePcmStream().changed = true;  // as the display leaves it after an edit
         EXPECT_TRUE(CommitChanges(&ui));
         const std::string saved = settings_.File("saved-" + std::to_string(++saves_) + ".tma");
@@ -275,6 +290,316 @@ TEST_F(LostLocationsTest, RaisingTheNumberOfMinorFramesShowsWhatTheFileWillHold)
         const FrameCells kit = KitFrameCells(saved, kitLog);
         EXPECT_EQ(kit, reread) << "editor: " << ShowCells(reread) << "\nkit:    " << ShowCells(kit) << "\nkit log: "
                                << ReadFileBytes(kitLog);
+    }
+}
+
+}  // namespace
+}  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+std::string FixtureText(const char* stem, const char* edition)
+{
+    return PcmFileHead(edition) + AsTmatsText(ReadFileBytes(FixturePath(std::string("pcm/d_writer/") + stem + ".p"))) +
+           AsTmatsText(ReadFileBytes(FixturePath(std::string("pcm/d_writer/") + stem + ".d")));
+}
+
+// A word/frame measurement |name| (measurement |m| of the list) over words |word|, |word| + |step|, ...
+// up to |end| (no end word written when |end| is below 0), in every one of |frames| minor frames.
+std::string WordRange(int m, const char* name, int word, int step, int end, int frames)
+{
+    const std::string f = "-1-" + std::to_string(m) + "-1-1:";
+    return "D-1\\MN-1-" + std::to_string(m) + ":" + name + ";\r\nD-1\\LT-1-" + std::to_string(m) +
+           ":WDFR;\r\nD-1\\MML\\N-1-" + std::to_string(m) + ":1;\r\nD-1\\MNF\\N-1-" + std::to_string(m) +
+           "-1:1;\r\nD-1\\WP" + f + std::to_string(word) + ";\r\nD-1\\WI" + f + std::to_string(step) + ";\r\n" +
+           (end >= 0 ? "D-1\\EWP" + f + std::to_string(end) + ";\r\nD-1\\EFP" + f + std::to_string(frames) + ";\r\n"
+                     : std::string()) +
+           "D-1\\FP" + f + "1;\r\nD-1\\FI" + f + "1;\r\nD-1\\WFM" + f + "FW;\r\n";
+}
+
+// 12 words of 4 frames with an embedded format EMB at words 2 and 4 (first word and interval), ALT at
+// word 3 and the word range STEP over every other word from 5 (to 9, or to the frame's end without end
+// words).
+std::string EmbeddedAndRange(const char* edition)
+{
+    const bool ends = std::string(edition) >= "09";
+    return PcmFileHead(edition) +
+           "P-1\\DLN:LINK;\r\nP-1\\TF:TWO;\r\nP-1\\F1:16;\r\nP-1\\MF\\N:4;\r\nP-1\\MF1:12;\r\nP-1\\MF2:192;\r\n"
+           "P-1\\MF4:16;\r\nP-1\\MF5:1110101110010000;\r\nP-1\\ISF\\N:0;\r\n"
+           "P-1\\AEF\\N:1;\r\nP-1\\AEF\\DLN-1:EMB;\r\nP-1\\AEF1-1:2;\r\nP-1\\AEF2-1:FI;\r\nP-1\\AEF3-1-1:2;\r\n"
+           "P-1\\AEF4-1:2;\r\nP-1\\AEF5-1-1:16;\r\nP-1\\AEF6-1-1:FW;\r\nP-1\\AEF5-1-2:16;\r\nP-1\\AEF6-1-2:FW;\r\n"
+           "P-1\\ADM\\N:0;\r\n"
+           "P-2\\DLN:EMB;\r\nP-2\\TF:ONE;\r\nP-2\\F1:8;\r\nP-2\\MF\\N:1;\r\nP-2\\MF1:4;\r\n" +
+           PcmMeasurementsHead(2) + "D-1\\MN-1-1:ALT;\r\nD-1\\LT-1-1:MF;\r\nD-1\\MF-1-1:3;\r\nD-1\\MFM-1-1:FW;\r\n" +
+           WordRange(2, "STEP", 5, 2, ends ? 9 : -1, 4);
+}
+
+// 106-09, 12 words of 8 frames: HALF in every other frame of word 5 (a column the program makes under
+// the ID counter SFID at word 10), ALL in every frame of word 6; with |second| another ID counter,
+// SFID2, at word 1.
+std::string CounterAtTheEnd(bool second)
+{
+    std::string text = PcmFileHead("09") + PcmFormatText(12, 8, 8);
+    const std::string counter = "P-1\\IDC1-1:1;";
+    text.replace(text.find(counter), counter.size(), "P-1\\IDC1-1:10;");
+    if (second) {
+        const std::string one = "P-1\\ISF\\N:1;";
+        text.replace(text.find(one), one.size(), "P-1\\ISF\\N:2;");
+        text += "P-1\\ISF1-2:SFID2;\r\nP-1\\ISF2-2:ID;\r\nP-1\\IDC1-2:1;\r\nP-1\\IDC2-2:16;\r\nP-1\\IDC3-2:1;\r\n"
+                "P-1\\IDC4-2:16;\r\nP-1\\IDC6-2:1;\r\nP-1\\IDC7-2:1;\r\nP-1\\IDC8-2:8;\r\nP-1\\IDC9-2:8;\r\n"
+                "P-1\\IDC10-2:INC;\r\n";
+    }
+    return text + PcmMeasurementsHead(2) + WordFrameMeasurement(1, "HALF", 5, 2, 2, 8) +
+           WordFrameMeasurement(2, "ALL", 6, 1, 1, 8);
+}
+
+// The number of words per minor frame lowered on the attributes sheet. The measurements that lose
+// locations and the asynchronous formats that go are named first; No keeps the format. Yes: what lay in
+// the words cut goes; a subframe or an ID counter with a column or its word there goes with what its
+// columns hold (the program's columns follow an ID counter that stays); a fragmented measurement that
+// loses a fragment goes whole, a measurement of several words or a word range keeps the words left. The
+// grid shown comes back from the saved file, read so by the parser kit, without a note in the load's log.
+TEST_F(LostLocationsTest, LoweringTheNumberOfWordsPerMinorFrame)
+{
+    struct Case {
+        const char* title;
+        std::string text;
+        int count;
+        const char* question;  // null: none
+        Answer answer;
+        std::set<std::string> gone;
+        FrameCells cells;      // of the measurements named, afterwards
+    };
+    const std::string allTypes = FixtureText("all_types_2007", "07");
+    const std::string wordFrame11 = FixtureText("word_frame_2011", "11");
+    const char* const kOne = "Lowering the number of words per minor frame to 17 takes locations away from these "
+                             "measurements:\n\n    ATT\n\nA measurement left without any location is deleted. "
+                             "Continue?";
+    const Case cases[] = {
+        {"a fragment of ATT cut, No", allTypes, 17, kOne, Answer::No, {}, {{"ATT", FramesOf(16, Frames(1, 1, 8))}}},
+        {"a fragment of ATT cut", allTypes, 17, kOne, Answer::Yes, {"ATT"}, {{"GPS", FramesOf(15, Frames(1, 1, 8))}}},
+        {"SUB2 and a fragment of CURR cut", allTypes, 12,
+         "measurements:\n\n    FLOW\n    FUEL\n    CURR\n    TORQ\n    GPS\n    ATT\n\n", Answer::Yes,
+         {"FLOW", "FUEL", "CURR", "TORQ", "GPS", "ATT"},
+         {{"RPM", FramesOf(10, {2, 6})}, {"VOLT", {{6, 1}, {6, 2}, {6, 3}, {6, 4}, {6, 5}, {6, 6}, {6, 7}, {6, 8},
+                                                    {8, 1}, {8, 2}, {8, 3}, {8, 4}, {8, 5}, {8, 6}, {8, 7}, {8, 8}}}}},
+        {"words of PRES and TEMP cut, VOLT loses a fragment", allTypes, 7, "measurements:\n\n    PRES\n    VOLT\n",
+         Answer::Yes, {"VOLT", "RPM", "CURR", "FLOW", "FUEL", "TORQ", "GPS", "ATT"},
+         {{"PRES", {{3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5}, {3, 6}, {3, 7}, {3, 8},
+                    {5, 1}, {5, 2}, {5, 3}, {5, 4}, {5, 5}, {5, 6}, {5, 7}, {5, 8}}},
+          {"TEMP", FramesOf(4, Frames(1, 1, 8))}}},
+        {"106-11: a location of ATT cut", wordFrame11, 8, "measurements:\n\n    ATT\n\n", Answer::Yes, {},
+         {{"ATT", {{6, 1}, {6, 2}, {6, 3}, {6, 4}, {6, 5}, {6, 6}, {6, 7}, {6, 8},
+                   {7, 1}, {7, 2}, {7, 3}, {7, 4}, {7, 5}, {7, 6}, {7, 7}, {7, 8}}}}},
+        {"106-11: both locations of ATT cut", wordFrame11, 7, "measurements:\n\n    ATT\n\n", Answer::Yes, {"ATT"},
+         {{"GPS", FramesOf(5, Frames(1, 1, 8))}}},
+        {"106-09: the last word of a word range cut", EmbeddedAndRange("09"), 8, "measurements:\n\n    STEP\n\n",
+         Answer::Yes, {},
+         {{"STEP", {{5, 1}, {5, 2}, {5, 3}, {5, 4}, {7, 1}, {7, 2}, {7, 3}, {7, 4}}},
+          {"ALT", FramesOf(3, Frames(1, 1, 4))}}},
+        {"106-09: a word of an embedded format cut", EmbeddedAndRange("09"), 4,
+         "Lowering the number of words per minor frame to 4 takes locations away from these measurements:\n\n    STEP"
+         "\n\nA measurement left without any location is deleted. It deletes these asynchronous formats with all "
+         "their locations:\n\n    EMB\n\nContinue?",
+         Answer::Yes, {"STEP"}, {{"ALT", FramesOf(3, Frames(1, 1, 4))}}},
+        {"106-07: a word range without an end word cut", EmbeddedAndRange("07"), 9, "measurements:\n\n    STEP\n\n",
+         Answer::Yes, {}, {{"STEP", {{5, 1}, {5, 2}, {5, 3}, {5, 4}, {7, 1}, {7, 2}, {7, 3}, {7, 4}}}}},
+        {"106-09: the ID counter cut, its column freed", CounterAtTheEnd(false), 10,
+         "to 10 takes locations away from these measurements:\n\n    HALF\n\n", Answer::Yes, {"HALF"},
+         {{"ALL", FramesOf(6, Frames(1, 1, 8))}}},
+        {"106-09: the ID counter cut, its column kept by the other", CounterAtTheEnd(true), 10, nullptr, Answer::Yes,
+         {}, {{"HALF", FramesOf(5, Frames(2, 2, 8))}, {"ALL", FramesOf(6, Frames(1, 1, 8))}}},
+        {"one word", allTypes, 1, "You must enter a number greater than 1.", Answer::Ok, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TearDown();
+        SetUp();
+        OpenText(c.text);
+        const int words = ThePcmStream().wordsPerMinorFrame;
+        const int formats = ThePcmStream().asyncFormatCount;
+        const FrameCells loaded = EditorFrameCells();
+        FakeUserInteraction ui;
+        if (c.question != nullptr)
+            ui.Expect(c.question, c.answer);
+        const bool done = c.answer == Answer::Yes;
+        EXPECT_EQ(ApplyWordsPerMinorFrame(&ui, c.count, true), done);
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        if (!done) {
+            EXPECT_EQ(ThePcmStream().wordsPerMinorFrame, words);
+            EXPECT_EQ(EditorFrameCells(), loaded);
+            continue;
+        }
+        DescribeLocationsAfterFwpChange();  // as the sheet does
+        EXPECT_EQ(ThePcmStream().wordsPerMinorFrame, c.count);
+        const FrameCells shown = EditorFrameCells();
+        for (const auto& [name, cells] : loaded)
+            EXPECT_EQ(shown.count(name), c.gone.count(name) == 0 ? 1u : 0u) << name << ": " << ShowCells(shown);
+        for (const std::string& name : c.gone)
+            EXPECT_EQ(MeasurementNameLinkNumber(name), 0) << name;  // no longer registered
+        for (const auto& [name, cells] : c.cells) {
+            const auto found = shown.find(name);
+            EXPECT_TRUE(found != shown.end() && found->second == cells) << name << ": " << ShowCells(shown);
+        }
+        // A format no longer embedded is a stream of its own, which asks for a data source at the open.
+        const bool formatGone =
+            c.question != nullptr && std::string(c.question).find("asynchronous formats") != std::string::npos;
+        const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
+        EXPECT_EQ(CommitSaveAndReload(formatGone ? "unresolved data link name (EMB)" : nullptr), "");
+        EXPECT_EQ(ThePcmStream().asyncFormatCount, formatGone ? 0 : formats);
+        const FrameCells reread = EditorFrameCells();
+        EXPECT_EQ(reread, shown) << "shown:    " << ShowCells(shown) << "\nreopened: " << ShowCells(reread);
+        const std::string kitLog = settings_.File("kit.log");
+        EXPECT_EQ(KitFrameCells(saved, kitLog), reread) << "kit log: " << ReadFileBytes(kitLog);
+    }
+}
+
+}  // namespace
+}  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+// 106-11, 8 words of 8 minor frames, one ID counter SFID at word 1 counting 4 of them: F3 in frame 3
+// alone, ALL8 in every frame, ODD in every other frame.
+std::string OneCounter11()
+{
+    return PcmFileHead("11") + PcmFormatText(8, 8, 4) + PcmMeasurementsHead(3) +
+           WordFrameMeasurement(1, "F3", 2, 3, 0, 3) + WordFrameMeasurement(2, "ALL8", 3, 1, 1, 8) +
+           WordFrameMeasurement(3, "ODD", 4, 1, 2, 7);
+}
+
+// The Delete button of the ID counter and of the subframe definition: the measurements that go with it
+// are named first, No keeps everything. Yes: its columns become plain data words that keep what a plain
+// word holds (a word/frame measurement of every frame); the columns the program made for word/frame
+// locations follow another ID counter, with every cell, when there is one. What the grid shows then comes
+// back from the saved file, read so by the parser kit.
+TEST_F(LostLocationsTest, DeletingAnIdCounterOrASubframeNamesWhatGoes)
+{
+    struct Case {
+        const char* title;
+        std::string text;
+        bool counter;       // the ID counter at |fwp|, else the subframe of column |fwp|
+        int fwp;
+        const char* question;
+        std::set<std::string> gone;
+    };
+    const std::string allTypes = FixtureText("all_types_2007", "07");
+    const Case cases[] = {
+        {"106-07, SFID", allTypes, true, 1, "ID counter 'SFID' and the 4 measurement(s) it holds: RPM, FLOW, FUEL, TORQ?",
+         {"RPM", "FLOW", "FUEL", "TORQ"}},
+        {"106-07, supercommutated SUB2", allTypes, false, 14, "Subframe 'SUB2' and the 3 measurement(s) it holds: FLOW, "
+         "FUEL, TORQ?", {"FLOW", "FUEL", "TORQ"}},
+        {"106-07, SUB1", allTypes, false, 10, "Subframe 'SUB1' and the 1 measurement(s) it holds: RPM?", {"RPM"}},
+        {"106-09, the counter of a column the program made", CounterAtTheEnd(false), true, 10,
+         "ID counter 'SFID' and the 1 measurement(s) it holds: HALF?", {"HALF"}},
+        {"106-09, the program's column follows SFID2", CounterAtTheEnd(true), true, 10, nullptr, {}},
+        {"106-11, the program's columns follow SFID2", FixtureText("word_frame_2011", "11"), true, 1, nullptr, {}},
+        {"106-11, the only counter", OneCounter11(), true, 1, "ID counter 'SFID' and the 2 measurement(s) it holds: F3, ODD?",
+         {"F3", "ODD"}},
+    };
+    for (const Case& c : cases) {
+        for (const Answer answer : {Answer::No, Answer::Yes}) {
+            if (c.question == nullptr && answer == Answer::No)
+                continue;
+            SCOPED_TRACE(std::string(c.title) + (answer == Answer::Yes ? ", Yes" : ", No"));
+            TearDown();
+            SetUp();
+            OpenText(c.text);
+            const FrameCells loaded = EditorFrameCells();
+            const int counters = CountIdCounters();
+            FakeUserInteraction ui;
+            if (c.question != nullptr)
+                ui.Expect(c.question, answer);
+            const bool done = c.counter ? DeleteIdCounter(&ui, c.fwp) : DeleteSubframeDefinition(&ui, c.fwp, true);
+            EXPECT_EQ(done, answer == Answer::Yes);
+            EXPECT_TRUE(ui.AllExpectationsMet());
+            const FrameCells shown = EditorFrameCells();
+            if (!done) {
+                EXPECT_EQ(shown, loaded);
+                EXPECT_EQ(CountIdCounters(), counters);
+                continue;
+            }
+            EXPECT_EQ(ThePcmStream().GetFwpType(c.fwp), kFwpDataWord);
+            EXPECT_EQ(CountIdCounters(), c.counter ? counters - 1 : counters);
+            for (const auto& [name, cells] : loaded) {
+                EXPECT_EQ(shown.count(name), c.gone.count(name) == 0 ? 1u : 0u) << name << ": " << ShowCells(shown);
+                if (c.gone.count(name) == 0 && shown.count(name) != 0) {
+                    EXPECT_EQ(shown.at(name), cells) << name;  // the frames it is read in stay
+                }
+            }
+            for (const std::string& name : c.gone)
+                EXPECT_EQ(MeasurementNameLinkNumber(name), 0) << name;
+            const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
+            EXPECT_EQ(CommitSaveAndReload(), "");
+            const FrameCells reread = EditorFrameCells();
+            EXPECT_EQ(reread, shown) << "shown:    " << ShowCells(shown) << "\nreopened: " << ShowCells(reread);
+            const std::string kitLog = settings_.File("kit.log");
+            EXPECT_EQ(KitFrameCells(saved, kitLog), reread) << "kit log: " << ReadFileBytes(kitLog);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+// 106-11, 16 words of 7 minor frames with an ID counter at word 1: the embedded format EMB at word 13 in
+// frames 4 and 6 (from 4 by 2 to 7).
+std::string EmbeddedInSomeFrames11()
+{
+    return PcmFileHead("11") + PcmFormatText(16, 7, 7) +
+           "P-1\\AEF\\N:1;\r\nP-1\\AEF\\DLN-1:EMB;\r\nP-1\\AEF1-1:NO;\r\nP-1\\AEF2-1:NA;\r\nP-1\\AEF3-1-1:13;\r\n"
+           "P-1\\AEF5-1-1:16;\r\nP-1\\AEF6-1-1:1111111111111111;\r\nP-1\\AEF7-1-1:1;\r\nP-1\\AEF8-1-1-1:4;\r\n"
+           "P-1\\AEF9-1-1-1:2;\r\nP-1\\AEF10-1-1-1:7;\r\nP-1\\ADM\\N:0;\r\n"
+           "P-2\\DLN:EMB;\r\nP-2\\TF:ONE;\r\nP-2\\F1:8;\r\nP-2\\MF\\N:1;\r\nP-2\\MF1:4;\r\n" +
+           PcmMeasurementsHead(1) + WordFrameMeasurement(1, "ALL", 2, 1, 1, 7);
+}
+
+// The number of minor frames lowered under an asynchronous format placed in some frames: its frames end
+// at the new last frame, as the file then says; one left without a frame is named first and deleted.
+TEST_F(LostLocationsTest, LoweringTheNumberOfMinorFramesEndsTheFramesOfAsynchronousFormats)
+{
+    struct Case {
+        int count;
+        const char* question;  // null: none
+        std::vector<int> frames;  // the format's frames at word 13 afterwards (empty: the format is gone)
+    };
+    const Case cases[] = {
+        {6, nullptr, {4, 6}},
+        {5, nullptr, {4}},
+        {3,
+         "Lowering the number of minor frames to 3 deletes these asynchronous formats with all their locations:\n\n"
+         "    EMB\n\nContinue?",
+         {}},
+    };
+    const auto framesOf = [](int fwp) {
+        std::vector<int> frames;
+        for (int frame = 1; frame <= ThePcmStream().minorFrameCount; ++frame)
+            if (FindAsyncFormatInRange(fwp, frame, 0) != 0)
+                frames.push_back(frame);
+        return frames;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        TearDown();
+        SetUp();
+        OpenText(EmbeddedInSomeFrames11());
+        ASSERT_EQ(framesOf(13), (std::vector<int>{4, 6}));
+        FakeUserInteraction ui;
+        if (c.question != nullptr)
+            ui.Expect(c.question, Answer::Yes);
+        ASSERT_TRUE(ApplyMinorFrameCount(&ui, c.count));
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_EQ(framesOf(13), c.frames);
+        EXPECT_EQ(ThePcmStream().asyncFormatCount, c.frames.empty() ? 0 : 1);
+        const FrameCells shown = EditorFrameCells();
+        EXPECT_EQ(CommitSaveAndReload(c.frames.empty() ? "unresolved data link name (EMB)" : nullptr), "");
+        EXPECT_EQ(framesOf(13), c.frames);
+        EXPECT_EQ(EditorFrameCells(), shown);
     }
 }
 

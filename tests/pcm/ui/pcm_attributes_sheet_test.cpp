@@ -28,6 +28,7 @@
 #include "document/work_folder.h"
 #include "pcm/cell_creation.h"
 #include "pcm/id_counters.h"
+#include "pcm/measurement_location.h"
 #include "pcm/pcm_p_group.h"
 #include "pcm/ui/data_word_dialog.h"
 #include "pcm/ui/pcm_attributes_sheet.h"
@@ -160,6 +161,44 @@ TEST_F(PcmSheetTest, BusTypeOverAnIdCounterIsRefusedAndTheTypeStays)
     const auto committed = CommandLines(Bytes(kSheetPFile));
     for (const char* line : {"P-1\\TF:ONE;", "P-1\\MF\\N:4;", "P-1\\ISF\\N:1;", "P-1\\IDC9-1:4;"})
         EXPECT_EQ(committed.count(line), 1u) << line;
+}
+
+// Words per minor frame lowered on the sheet: one word is refused; a count that cuts ALT's word names it
+// first, No keeps the count and ALT, Yes takes both away; the button and the bits per minor frame
+// follow.
+TEST_F(PcmSheetTest, LoweringTheWordsPerMinorFrameNamesWhatGoes)
+{
+    LoadFixture("class_one_2009", 2009);
+    const char* const question = "Lowering the number of words per minor frame to 2 takes locations away from these "
+                                 "measurements:\n\n    ALT\n\nA measurement left without any location is deleted. "
+                                 "Continue?";
+    ui_.Expect("You must enter a number greater than 1.");
+    ui_.Expect(question, Answer::No);
+    ui_.Expect(question, Answer::Yes);
+    std::vector<std::string> shown;
+    bool keptAfterNo = false;
+    const auto altFound = [] {
+        int fwp = 0;
+        int frame = 0;
+        return FindNextLocation("ALT", nullptr, &fwp, &frame, 0) != nullptr;
+    };
+    const int result = RunSheet([&](QDialog* sheet) {
+        ClickTab(sheet, 2);
+        for (const char* count : {"1", "2", "2"}) {
+            AnswerValueBox(count);
+            ClickButton(sheet, 347);
+            shown.push_back(ControlText(PropertySheetPage(2), 347) + " " + ControlText(PropertySheetPage(2), 348));
+            if (shown.size() == 2)
+                keptAfterNo = altFound();
+        }
+        ClickText(sheet, "OK");
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+    EXPECT_EQ(shown, (std::vector<std::string>{"8 100", "8 100", "2 28"}));
+    EXPECT_TRUE(keptAfterNo);
+    EXPECT_FALSE(altFound());
+    EXPECT_EQ(ThePcmStream().wordsPerMinorFrame, 2);
 }
 
 // The filter rows follow the frame count; clicks toggle a row; OK writes the filtered frames.

@@ -136,6 +136,36 @@ TEST_F(SideEditorUiTest, IdCounterEditsAreCheckedAndDeleteFreesTheCounter)
     EXPECT_EQ(CountIdCounters(), 1);
 }
 
+// Delete names the measurements of the counter's subframes: No keeps the dialog open and the counter;
+// Yes ends the dialog, the subframe's column a plain data word and its measurement gone.
+TEST_F(SideEditorUiTest, IdCounterDeleteNamesTheMeasurementsThatGoWithIt)
+{
+    MakeFormat(8, 16, 2007);
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 1));
+    ASSERT_TRUE(SelectIdCounter(nullptr, 3, "SUBA", 0, 4, 1, 0));
+    MeasurementLocation* record = GetCellByIndex(3, 2);
+    ASSERT_NE(record, nullptr);
+    record->name = "INSUB";
+    record->locationType = "SF";
+    const PcmStream& s = ThePcmStream();
+    ui_.Expect("ID counter 'SFID' and the 1 measurement(s) it holds: INSUB?", Answer::No);
+    ui_.Expect("ID counter 'SFID' and the 1 measurement(s) it holds: INSUB?", Answer::Yes);
+    bool openAfterNo = false;
+    WhenShown<IdCounterDialog>([&](IdCounterDialog* dialog) {
+        Click(dialog, 802);
+        openAfterNo = dialog->isVisible();
+        Click(dialog, 802);
+    });
+    EXPECT_EQ(ShowIdCounterDialog(nullptr, ui_, 1, true), 1);
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+    EXPECT_TRUE(openAfterNo);
+    EXPECT_EQ(CountIdCounters(), 0);
+    EXPECT_EQ(s.GetFwpType(1), kFwpDataWord);
+    EXPECT_EQ(s.GetFwpType(3), kFwpDataWord);
+    EXPECT_TRUE(GetCellByIndex(3, 1)->name.empty());
+    EXPECT_FALSE(IsSubframeNameInUse("SUBA"));
+}
+
 // Lengths give their patterns, the radix converts the shown pattern, typing stores what is a pattern
 // and refuses the rest with the stream's messages.
 TEST_F(SideEditorUiTest, SyncPatternDialogRefusesInvalidPatterns)

@@ -96,5 +96,39 @@ TEST_F(SubframeDialogTest, RenamingASupercommutatedSubframeKeepsBothColumns)
     EXPECT_EQ(GetCellByIndex(14, 3)->fragmentPosition, 2);
 }
 
+// Delete names the measurements the subframe's columns hold: No keeps the dialog open and the subframe
+// as it was; Yes ends the dialog with both columns plain data words and the measurements gone.
+TEST_F(SubframeDialogTest, DeleteNamesTheMeasurementsThatGoWithTheSubframe)
+{
+    const char* const question = "Subframe 'SUB2' and the 3 measurement(s) it holds: FLOW, FUEL, TORQ?";
+    SubframeDialog dialog(ui_, 12, 0, nullptr);
+    dialog.show();
+    auto* remove = dialog.findChild<QPushButton*>(ControlName(kSubframeDeleteId));
+    ASSERT_NE(remove, nullptr);
+    ui_.Expect(question, Answer::No);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+    EXPECT_TRUE(dialog.isVisible());
+    for (const int fwp : {12, 14}) {
+        ASSERT_NE(GetSubframeEntry(fwp), nullptr);
+        EXPECT_EQ(GetSubframeEntry(fwp)->name, "SUB2");
+    }
+    EXPECT_EQ(GetCellByIndex(12, 1)->name, "FLOW");
+    ui_.Expect(question, Answer::Yes);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 1);
+    const PcmStream& s = ThePcmStream();
+    for (const int fwp : {12, 14})
+        EXPECT_EQ(s.GetFwpType(fwp), kFwpDataWord);
+    for (const char* name : {"FLOW", "FUEL", "TORQ"}) {
+        int fwp = 0;
+        int frame = 0;
+        EXPECT_EQ(FindNextLocation(name, nullptr, &fwp, &frame, 0), nullptr) << name;
+    }
+    EXPECT_EQ(GetSubframeEntry(10)->name, "SUB1");  // the other subframe stays
+}
+
 }  // namespace
 }  // namespace vexa::test
