@@ -166,9 +166,8 @@ void RefuseFragment(WdfrRead& r)
     SetFlag(r.problems);
 }
 
-// WP .. EFP of fragment (i, f); false (logged) when a start is missing. |endStated| tells whether the
-// file gave the end frame.
-[[nodiscard]] bool ReadRanges(WdfrRead& r, int i, int f, WordFrameFragment& ranges, bool& endStated)
+// WP .. EFP of fragment (i, f); false (logged) when a start is missing.
+[[nodiscard]] bool ReadRanges(WdfrRead& r, int i, int f, WordFrameFragment& ranges)
 {
     const PcmStream& stream = ThePcmStream();
     const std::string wordCode = FormatText("WP-%d-%d-%d-%d", r.n, r.m, i, f);
@@ -193,9 +192,8 @@ void RefuseFragment(WdfrRead& r)
     if (HasEndPositions(Globals().documentEdition) &&
         FindMeasurementInt(r.owner, r.file, r.prefix, FormatText("EWP-%d-%d-%d-%d", r.n, r.m, i, f), end))
         ranges.endWord = end;
-    endStated = HasEndPositions(Globals().documentEdition) &&
-                FindMeasurementInt(r.owner, r.file, r.prefix, FormatText("EFP-%d-%d-%d-%d", r.n, r.m, i, f), end);
-    if (endStated)
+    if (HasEndPositions(Globals().documentEdition) &&
+        FindMeasurementInt(r.owner, r.file, r.prefix, FormatText("EFP-%d-%d-%d-%d", r.n, r.m, i, f), end))
         ranges.endFrame = end;
     return true;
 }
@@ -204,20 +202,12 @@ void RefuseFragment(WdfrRead& r)
 [[nodiscard]] bool ReadFragment(WdfrRead& r, int i, int f, int fragmentCount, int wordLength, int stored)
 {
     WordFrameFragment ranges;
-    bool endStated = false;
-    if (!ReadRanges(r, i, f, ranges, endStated))
+    if (!ReadRanges(r, i, f, ranges))
         return false;
     if (!ValidateWordFrameLocation(r.owner, r.log, r.record.name, ranges)) {
         RefuseFragment(r);
         return false;
     }
-    // Frame 1 alone on a plain word is stored as every frame (SetWordFrameFragment): right for a file
-    // that gives no end frame, but a file that states the end means frame 1 alone, as the parser kit
-    // reads it. Its words become columns first, as placing it would make them anyway; this way the
-    // reading does not depend on whether a measurement read earlier made them so. Without a column to
-    // be had, the every-frame reading stays.
-    if (endStated && ranges.startFrame == 1 && ranges.frameInterval == 0 && ranges.endFrame == 1)
-        (void)MakePartialRangeColumns(r.owner, r.record.name, ranges);
     (void)FindMeasurementText(r.owner, r.file, r.prefix, FormatText("WFM-%d-%d-%d-%d", r.n, r.m, i, f),
                               kMaxMaskLength, ranges.bitMask);
     (void)FindMeasurementText(r.owner, r.file, r.prefix, FormatText("WFT-%d-%d-%d-%d", r.n, r.m, i, f), 1,
@@ -334,11 +324,6 @@ void SetWordFrameFragment(const MeasurementLocation& record, int location, int f
         f.endWord = stream.wordsPerMinorFrame - 1;
     if (f.endFrame < 0)
         f.endFrame = stream.minorFrameCount;
-    if (HasEndPositions(Globals().documentEdition) && f.startFrame == 1 && f.frameInterval == 0 && f.endFrame == 1 &&
-        ForEachWord(f, [&](int fwp) { return stream.GetFwpType(fwp) == kFwpDataWord; })) {
-        f.frameInterval = 1;
-        f.endFrame = stream.minorFrameCount;
-    }
     WordFrameLocation* target = GetLocation(record.wordFrameIndex, location);
     if (target == nullptr || fragment < 1 || fragment > static_cast<int>(target->fragments.size()))
         return;
@@ -438,9 +423,11 @@ void NormalizeFragmentPositions(UserInteraction* owner, const char* log, const s
 bool IsPartialFrameRange(int startFrame, int frameInterval, int endFrame)
 {
     const int frames = ThePcmStream().minorFrameCount;
-    if (startFrame > 1 || frameInterval > 1)
+    // A frame interval of 0 names the start frame alone, in every edition and also for frame 1: the
+    // parser kit reads it so, and so does the data word editor when it saves one.
+    if (startFrame > 1 || frameInterval > 1 || (frameInterval == 0 && frames > 1))
         return true;
-    return HasEndPositions(Globals().documentEdition) && (endFrame < frames || (frameInterval == 0 && frames > 1));
+    return HasEndPositions(Globals().documentEdition) && endFrame < frames;
 }
 
 bool MakePartialRangeColumns(UserInteraction* owner, const std::string& name, const WordFrameFragment& fragment)

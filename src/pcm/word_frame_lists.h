@@ -30,8 +30,7 @@ void FreeWordFrameDefinition(int index);
 /// Fills fragment |fragment| (1-based) of location |location| of |record|'s entry from |values|
 /// (ranges, mask cut to 64 characters, transfer order 'M', 'L' or else 'D', position). An end word
 /// below 0 is the last word of the minor frame (MF1-1), an end frame below 0 the number of minor
-/// frames; from IRIG 106-09 a single frame-1 fragment on data words covers every minor frame. Nothing when the entry, location or fragment does not
-/// exist. A non-empty |idCounterName| replaces the entry's. The location's word length becomes
+/// frames. Nothing when the entry, location or fragment does not exist. A non-empty |idCounterName| replaces the entry's. The location's word length becomes
 /// |wordLength|, or, for a fragmented location given 0, grows by the mask's bits at the start word.
 void SetWordFrameFragment(const MeasurementLocation& record, int location, int fragmentCount, int fragment,
                           int wordLength, const WordFrameFragment& values, const std::string& idCounterName);
