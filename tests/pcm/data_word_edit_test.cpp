@@ -668,5 +668,35 @@ TEST_F(DataWordEditTest, From2011AWordHoldingAMeasurementIsNoPlaceForANewIdCount
     EXPECT_EQ(Positions("BBB"), std::vector<std::string>{"2/1"});
 }
 
+// A word holding an asynchronous format takes no new ID counter or subframe column either (message 231),
+// nor is it offered for the ID counter a range of some frames needs: the format would go with its rows.
+TEST_F(DataWordEditTest, AWordHoldingAnAsynchronousFormatIsNoPlaceForANewColumn)
+{
+    for (const int edition : {1996, 2005, 2011}) {
+        SCOPED_TRACE(edition);
+        ResetPcmStream();
+        MakeFormat(6, 4, edition);
+        PcmStream& stream = ThePcmStream();
+        stream.asyncFormatCount = 1;
+        stream.fwps[2].rows[0].asyncFormat = 1;
+        FakeUserInteraction ui;
+        ui.Expect("This Frame Word Position already contains measurements.");
+        EXPECT_FALSE(CanStartSubcommutatedColumn(&ui, 2));
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_TRUE(CanStartSubcommutatedColumn(&ui, 3));
+        std::vector<int> offered;
+        SetIdCounterPositionChooser([&offered](UserInteraction*, const std::vector<int>& candidates) {
+            offered = candidates;
+            return 0;
+        });
+        ui.AllowAnyMessage(Answer::Yes);
+        EXPECT_FALSE(SelectIdCounter(&ui, 4, "LATE", 1, 4, 1, 0));
+        SetIdCounterPositionChooser({});
+        EXPECT_EQ(offered, (std::vector<int>{1, 3, 5}));
+        EXPECT_EQ(stream.GetFwpType(2), kFwpDataWord);
+        EXPECT_EQ(stream.fwps[2].rows[0].asyncFormat, 1);
+    }
+}
+
 }  // namespace
 }  // namespace vexa::test
