@@ -488,7 +488,17 @@ bool CommitDataWord(UserInteraction* owner, DataWordEdit& edit)
             return false;
         }
         // A range of some frames takes a column of its own, whatever the creation mode: the reader
-        // makes one for it, and the grid shows now what the file will hold.
+        // makes one for it, and the grid shows now what the file will hold. A first ID counter made
+        // for it takes none of the measurement's words.
+        const IdCounterWordsHeld held([&edit](int fwp) {
+            for (const WordFrameLocation& location : edit.wordFrame.locations)
+                for (const WordFrameFragment& fragment : location.fragments)
+                    if (fwp == fragment.startWord ||
+                        (fragment.wordInterval > 0 && fwp > fragment.startWord && fwp <= fragment.endWord &&
+                         (fwp - fragment.startWord) % fragment.wordInterval == 0))
+                        return true;
+            return false;
+        });
         for (const WordFrameLocation& location : edit.wordFrame.locations)
             for (const WordFrameFragment& fragment : location.fragments)
                 if (!ValidateWordFrameLocation(owner, nullptr, edit.name, fragment) ||

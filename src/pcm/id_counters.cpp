@@ -343,6 +343,12 @@ IdCounterPositionChooser& PositionChooser()
     return chooser;
 }
 
+std::function<bool(int)>& HeldWords()
+{
+    static std::function<bool(int)> held;
+    return held;
+}
+
 // No ID counter yet: asks whether to make one (357, or 358 naming the measurement) and at which position.
 bool MakeFirstIdCounter(UserInteraction* owner, int p, const char* name, int mode)
 {
@@ -356,17 +362,31 @@ bool MakeFirstIdCounter(UserInteraction* owner, int p, const char* name, int mod
     if (answer != Answer::Yes)
         return false;
     std::vector<int> candidates;
+    const std::function<bool(int)>& held = HeldWords();
     for (int q = 1; q < ThePcmStream().wordsPerMinorFrame; ++q)
-        if (q != p && CanStartSubcommutatedColumn(nullptr, q))
+        if (q != p && CanStartSubcommutatedColumn(nullptr, q) && !(held && held(q)))
             candidates.push_back(q);
     const int chosen = chooser(owner, candidates);
-    return std::find(candidates.begin(), candidates.end(), chosen) != candidates.end() &&
-           AddIdCounterDefinition(owner, chosen);
+    if (std::find(candidates.begin(), candidates.end(), chosen) == candidates.end() ||
+        !AddIdCounterDefinition(owner, chosen))
+        return false;
+    // Also when a load makes it: the counter the grid shows is written with the next save.
+    ThePcmStream().changed = true;
+    return true;
 }
 
 }  // namespace
 
 void SetIdCounterPositionChooser(IdCounterPositionChooser chooser) { PositionChooser() = std::move(chooser); }
+
+IdCounterWordsHeld::IdCounterWordsHeld(std::function<bool(int fwp)> held) : previous_(HeldWords())
+{
+    HeldWords() = [held = std::move(held), previous = previous_](int fwp) {
+        return (held && held(fwp)) || (previous && previous(fwp));
+    };
+}
+
+IdCounterWordsHeld::~IdCounterWordsHeld() { HeldWords() = std::move(previous_); }
 
 bool SelectIdCounter(UserInteraction* owner, int p, const char* name, int mode, int depth, int count, int interval,
                      SubframeNaming* naming)

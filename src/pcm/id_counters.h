@@ -65,6 +65,20 @@ using IdCounterPositionChooser = std::function<int(UserInteraction* owner, const
 /// nothing and makes no column).
 void SetIdCounterPositionChooser(IdCounterPositionChooser chooser);
 
+/// While one is alive, the question SelectIdCounter asks for a first ID counter offers no word that
+/// |held| answers true for: words that a measurement being read or saved names, whose rows the
+/// counter word would take. Scopes nest; the words of each are held.
+class IdCounterWordsHeld {
+public:
+    explicit IdCounterWordsHeld(std::function<bool(int fwp)> held);
+    ~IdCounterWordsHeld();
+    IdCounterWordsHeld(const IdCounterWordsHeld&) = delete;
+    IdCounterWordsHeld& operator=(const IdCounterWordsHeld&) = delete;
+
+private:
+    std::function<bool(int fwp)> previous_;
+};
+
 /// Makes |count| positions from |p|, |interval| apart, one new subframe column under the first ID
 /// counter. Mode 0: a user subframe (message 355 when there is no ID counter); any other mode: a
 /// hidden one (no ID counter: with an owner and a chooser installed, message 357 for mode 1, else 358

@@ -581,6 +581,8 @@ TEST_F(DataWordEditTest, ALocationOfSomeFramesReopensAsTheGridShowedIt)
         AsTmatsText(ReadFileBytes(FixturePath("pcm/d_writer/all_types_2009.d").string()));
     const std::string shortCounter11 = PcmFileHead("11") + PcmFormatText(8, 8, 4) + PcmMeasurementsHead(1) +
                                        WordFrameMeasurement(1, "ALL", 2, 1, 1, 8);
+    const std::string noCounter09 = PcmFileHead("09") + PcmFormatText(8, 4, 0) + PcmMeasurementsHead(1) +
+                                    WordFrameMeasurement(1, "AAA", 1, 1, 1, 4);
     struct Case {
         const char* title;
         const std::string& file;
@@ -599,6 +601,8 @@ TEST_F(DataWordEditTest, ALocationOfSomeFramesReopensAsTheGridShowedIt)
          {19, 0, 19, 1, 0, 1, "FW", "D", 1}, {}, {{19, 1}}},
         {"106-11, ID counter of 4 frames in 8, new in frame 6", shortCounter11, "SIX", 5,
          {5, 0, 5, 6, 0, 6, "FW", "D", 1}, {}, {{5, 6}}},
+        {"106-09 without ID counter, new in frame 2 at words 3 and 4: the ID counter is offered at neither",
+         noCounter09, "PAIR", 3, {3, 1, 4, 2, 0, 2, "FW", "D", 1}, {2, 5, 6, 7}, {{3, 2}, {4, 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
