@@ -198,7 +198,14 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
     if (type == "MF")
         return MinorFrameTargets(owner, {edit.fwp}, record, targets);
     if (type == "SF" || type == "SFSC" || type == "SFFR") {
-        if (type != "SFFR" && GetSubframeEntry(edit.fwp) == nullptr) {
+        // A column the program made for a word/frame range has a subframe that is never written: no
+        // subframe location can name it.
+        bool unwritten = type != "SFFR" && (GetSubframeEntry(edit.fwp) == nullptr || IsSubframeInUse(edit.fwp));
+        if (type == "SFFR")
+            for (const SubframeFragmentRow& row : edit.subframeFragments)
+                if (const int column = FindSubframeFwp(row.subframe, 1); column > 0 && IsSubframeInUse(column))
+                    unwritten = true;
+        if (unwritten) {
             (void)DisplayErrorMessage(owner, kMsgNoSubframeInformation, kCaptionMeasurementError, kIconStop);
             return false;
         }
@@ -568,8 +575,11 @@ std::vector<MoveTarget> ListMoveTargets()
             targets.push_back({FormatText("Word #%d (every frame)", fwp), fwp, 1});
             continue;
         }
+        // A column the program made has no subframe in the file to name: a measurement moved there
+        // would be lost.
         const SubframeDefinition* subframe = GetSubframeEntry(fwp);
-        if (type != kFwpSubframeColumn || subframe == nullptr || !EqualNoCase(subframe->supercommutation, "NO"))
+        if (type != kFwpSubframeColumn || subframe == nullptr || !EqualNoCase(subframe->supercommutation, "NO") ||
+            subframe->hidden != 0)
             continue;
         for (int frame = 1; frame <= TextToInt(subframe->depth); ++frame)
             targets.push_back({FormatText("Word #%d Frame #%d", fwp, frame), fwp, frame});

@@ -202,7 +202,8 @@ std::vector<std::string> OfferedTypes(int fwp)
     const PcmStream& s = Stream();
     const int edition = Edition();
     std::vector<std::string> types;
-    if (edition < 2011 && !s.createWdfrEntries) {
+    // A column the program made takes only word/frame locations.
+    if (edition < 2011 && !s.createWdfrEntries && !IsSubframeInUse(fwp)) {
         const int type = s.GetFwpType(fwp);
         if (type == kFwpSubframeColumn)
             types = {"SF", "SFSC", "SFFR"};

@@ -560,6 +560,49 @@ TEST_F(DataWordEditTest, MoveOffersDataWordsAndPlainSubframeRowsAndPlacesTheMeas
     EXPECT_EQ(Cells("RPM"), std::vector<std::string>{"18/1 RPM MF DE D D mask=FW def= n=0 i=0 frag=0  wl=0 "});
 }
 
+// A column the program made for a word/frame range (word 19 here) has a subframe that is never written: a
+// subframe location there, or a fragment naming its subframe, would be lost at the next reading. The
+// editor refuses them (message 323), Move does not offer its rows, and a word/frame location is taken.
+TEST_F(DataWordEditTest, AColumnTheProgramMadeTakesOnlyWordFrameLocations)
+{
+    LoadFixture();
+    ASSERT_TRUE(SelectIdCounter(nullptr, 19, nullptr, 1, 0, 1, 0));
+    ASSERT_TRUE(IsSubframeInUse(19));
+    const std::string made = GetSubframeEntry(19)->name;
+    for (const MoveTarget& t : ListMoveTargets())
+        EXPECT_NE(t.fwp, 19) << t.text;
+
+    struct Case {
+        const char* title;
+        const char* type;
+        int fwp;
+        int frame;
+    };
+    for (const Case& c : {Case{"SF in the column", "SF", 19, 2}, Case{"SFSC in the column", "SFSC", 19, 2},
+                          Case{"SFFR from SUB1 with a fragment in the column", "SFFR", 10, 1}}) {
+        SCOPED_TRACE(c.title);
+        DataWordEdit edit = ReadDataWord(c.fwp, c.frame, nullptr);
+        edit.name = "LOST";
+        edit.locationType = c.type;
+        edit.first = 2;
+        edit.count = 1;
+        edit.interval = 1;
+        edit.subframeFragments = {{1, "SUB1", 1, "M", "FW"}, {2, made, 2, "L", "FW"}};
+        FakeUserInteraction ui;
+        ui.Expect("Unable to locate subframe information for this measurement!");
+        EXPECT_FALSE(CommitDataWord(&ui, edit));
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_TRUE(Positions("LOST").empty());
+    }
+    DataWordEdit edit = ReadDataWord(19, 2, nullptr);
+    edit.name = "KEPT";
+    edit.locationType = "WDFR";
+    edit.wordFrame.locations = {WordFrameLocation{0, {{19, 0, 19, 2, 0, 2, "FW", "D", 1}}}};
+    FakeUserInteraction ui;
+    ASSERT_TRUE(CommitDataWord(&ui, edit));
+    EXPECT_EQ(Positions("KEPT"), std::vector<std::string>{"19/2"});
+}
+
 }  // namespace
 }  // namespace vexa::test
 
