@@ -16,6 +16,7 @@
 #include "pcm/id_counters.h"
 #include "pcm/measurement_location.h"
 #include "pcm/measurement_name_registry.h"
+#include "pcm/pcm_class_rules.h"
 #include "pcm/pcm_d_group.h"
 #include "pcm/pcm_grid_commands.h"
 #include "pcm/word_frame_lists.h"
@@ -562,6 +563,9 @@ bool CommitDataWord(UserInteraction* owner, DataWordEdit& edit)
     SortCellChains();
     stream.changed = true;
     edit.savedName = edit.name;
+    // Fragments make a Class I stream Class II, as the reader would make it when the file is read again.
+    if (type == "MFFR" || type == "SFFR")
+        (void)ReviewClassOneType(owner);
     return true;
 }
 

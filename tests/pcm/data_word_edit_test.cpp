@@ -715,6 +715,35 @@ TEST_F(DataWordEditTest, From2011AWordHoldingAMeasurementIsNoPlaceForANewIdCount
     EXPECT_EQ(Positions("BBB"), std::vector<std::string>{"2/1"});
 }
 
+// Fragments are a Class II attribute: a fragmented measurement made in a Class I stream makes it Class II
+// with message 221, as the reader does when it reads such a file; a plain one leaves the type alone.
+TEST_F(DataWordEditTest, AFragmentedMeasurementMakesAClassOneStreamClassTwo)
+{
+    struct Case {
+        int edition;
+        const char* type;
+        const char* typeFormat;
+    };
+    for (const Case& c : {Case{1999, "MFFR", "OTHR"}, Case{2007, "MFFR", "TWO"}, Case{2007, "MF", "ONE"}}) {
+        SCOPED_TRACE(::testing::Message() << c.edition << " " << c.type);
+        ResetPcmStream();
+        MakeFormat(8, 4, c.edition);
+        ThePcmStream().typeFormat = "ONE";
+        DataWordEdit edit = ReadDataWord(3, 1, nullptr);
+        edit.name = "PAIR";
+        edit.locationType = c.type;
+        edit.method = "E";
+        edit.minorFragments = {{1, "M", 3, "FW"}, {2, "L", 5, "FW"}};
+        FakeUserInteraction ui;
+        if (std::string(c.type) == "MFFR")
+            ui.Expect("This stream contains measurements defined as fragments, which is a Class 2 attribute.");
+        ASSERT_TRUE(CommitDataWord(&ui, edit));
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_EQ(ThePcmStream().typeFormat, c.typeFormat);
+        ResetMeasurementNameRegistry();
+    }
+}
+
 // A word holding an asynchronous format takes no new ID counter or subframe column either (message 231),
 // nor is it offered for the ID counter a range of some frames needs: the format would go with its rows.
 TEST_F(DataWordEditTest, AWordHoldingAnAsynchronousFormatIsNoPlaceForANewColumn)
