@@ -31,6 +31,7 @@ namespace {
 constexpr int kMsgDeleteMeasurement = -117;
 constexpr int kCaptionDeleteEntry = 83;
 constexpr int kMsgNumberTooSmall = 161;
+constexpr int kMsgColumnHoldsMeasurements = 231;
 constexpr int kMsgNoSubframeInformation = 323;
 constexpr int kMsgEnterNameFirst = 326;
 constexpr int kMsgSplitFragments = 335;
@@ -507,11 +508,24 @@ bool CommitDataWord(UserInteraction* owner, DataWordEdit& edit)
                         return true;
             return false;
         });
+        // The edited measurement's own records go with the commit.
+        const std::string own = edit.savedName.empty() ? edit.name : edit.savedName;
         for (const WordFrameLocation& location : edit.wordFrame.locations)
-            for (const WordFrameFragment& fragment : location.fragments)
-                if (!ValidateWordFrameLocation(owner, nullptr, edit.name, fragment) ||
-                    !MakePartialRangeColumns(owner, edit.name, fragment))
+            for (const WordFrameFragment& fragment : location.fragments) {
+                // A word of a minor frame measurement or an asynchronous format cannot take a column.
+                bool occupied = false;
+                const int step = fragment.wordInterval > 0 ? fragment.wordInterval : fragment.endWord + 1;
+                const int last = std::min(fragment.endWord, ThePcmStream().wordsPerMinorFrame - 1);
+                for (int fwp = std::max(fragment.startWord, 1); fwp <= std::max(last, fragment.startWord); fwp += step)
+                    occupied = occupied || HoldsEveryFrameContent(fwp, own);
+                if (occupied && IsPartialFrameRange(fragment.startFrame, fragment.frameInterval, fragment.endFrame)) {
+                    (void)DisplayErrorMessage(owner, kMsgColumnHoldsMeasurements, kCaptionVexaError, kIconExclamation);
                     return false;
+                }
+                if (!ValidateWordFrameLocation(owner, nullptr, edit.name, fragment) ||
+                    !MakePartialRangeColumns(owner, edit.name, fragment, own))
+                    return false;
+            }
     } else if (!BuildTargets(owner, edit, type, targets)) {
         return false;
     }

@@ -9,6 +9,7 @@
 #include "pcm/lost_locations.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_grid_commands.h"
+#include "pcm/word_frame_lists.h"
 #include "platform/text_format.h"
 #include "toolkit/text_conversions.h"
 
@@ -58,13 +59,31 @@ constexpr int kMsgMakeIdCounterFor = 358;
     return true;
 }
 
-// Copies the every-frame word/frame measurements of row 1 of |fwp| into frames 2..MF\N.
+// True when a word/frame fragment of |record| covers word |fwp| in every minor frame.
+[[nodiscard]] bool CoversWordInEveryFrame(const MeasurementLocation& record, int fwp)
+{
+    const WordFrameDefinition* definition = GetWordFrameDefinition(record.wordFrameIndex);
+    if (!EqualNoCase(record.locationType, "WDFR") || definition == nullptr)
+        return false;
+    const int frames = ThePcmStream().minorFrameCount;
+    for (const WordFrameLocation& location : definition->locations)
+        for (const WordFrameFragment& f : location.fragments) {
+            const bool word = fwp == f.startWord || (f.wordInterval > 0 && fwp > f.startWord && fwp <= f.endWord &&
+                                                     (fwp - f.startWord) % f.wordInterval == 0);
+            if (word && f.startFrame == 1 && f.frameInterval == 1 && f.endFrame == frames)
+                return true;
+        }
+    return false;
+}
+
+}  // namespace
+
 void SpreadEveryFrameMeasurements(UserInteraction* owner, int fwp)
 {
     const PcmStream& stream = ThePcmStream();
     std::vector<MeasurementLocation> copies;
     for (const MeasurementLocation* record = GetCellByIndex(fwp, 1); record; record = record->next.get()) {
-        if (CoversEveryMinorFrame(record)) {
+        if (!record->name.empty() && record->asyncFormat == 0 && CoversWordInEveryFrame(*record, fwp)) {
             copies.emplace_back();
             record->CopyTo(copies.back());
         }
@@ -78,6 +97,8 @@ void SpreadEveryFrameMeasurements(UserInteraction* owner, int fwp)
         }
     }
 }
+
+namespace {
 
 // The first free slot from |from| on, else a new one at the end; -1 after message 352.
 [[nodiscard]] int AllocateSubframeSlotFrom(UserInteraction* owner, IdCounterDefinition& counter, int from)

@@ -87,6 +87,9 @@ private:
 /// null) speeds up repeated calls. True when the column was made.
 [[nodiscard]] bool SelectIdCounter(UserInteraction* owner, int p, const char* name, int mode, int depth, int count,
                                    int interval, SubframeNaming* naming = nullptr);
+/// Copies each word/frame measurement of row 1 of |fwp| that covers the word in every minor frame into
+/// rows 2..MF\N: a plain word made a column as deep as the major frame keeps showing it in every frame.
+void SpreadEveryFrameMeasurements(UserInteraction* owner, int fwp);
 /// From IRIG 106-11: every position 1..MF1-1 without ID counter becomes a hidden subframe column as
 /// deep as the major frame, and its every-frame word/frame measurements are copied into frames 2..MF\N.
 void ExpandWordFrameColumns(UserInteraction* owner);

@@ -19,6 +19,7 @@
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_d_group.h"
 #include "platform/text_format.h"
+#include "toolkit/text_conversions.h"
 
 namespace vexa {
 
@@ -65,13 +66,21 @@ bool ForEachWord(const WordFrameFragment& ranges, Visit visit)
     return subframe != nullptr && ::strcasecmp(subframe->supercommutation.c_str(), "NO") != 0;
 }
 
-// Makes a data word a hidden subframe column as deep as the major frame; true when it is a column afterwards.
-[[nodiscard]] bool MakeSubframeColumn(UserInteraction* owner, int fwp, const std::string& name)
+// Makes a data word a hidden subframe column as deep as the major frame; true when it is a column
+// afterwards. Its word/frame measurements of every frame are copied into the new rows; a word holding a
+// minor frame measurement or an asynchronous format stays a plain word (neither can be stated in such a
+// column: each would be left in its first frame).
+[[nodiscard]] bool MakeSubframeColumn(UserInteraction* owner, int fwp, const std::string& name,
+                                      const std::string& replaced = {})
 {
     if (ThePcmStream().GetFwpType(fwp) == kFwpSubframeColumn)
         return true;
-    return SelectIdCounter(owner, fwp, name.c_str(), -1, ThePcmStream().minorFrameCount, 1, 0) &&
-           ThePcmStream().GetFwpType(fwp) == kFwpSubframeColumn;
+    if (HoldsEveryFrameContent(fwp, replaced.empty() ? name : replaced) ||
+        !SelectIdCounter(owner, fwp, name.c_str(), -1, ThePcmStream().minorFrameCount, 1, 0) ||
+        ThePcmStream().GetFwpType(fwp) != kFwpSubframeColumn)
+        return false;
+    SpreadEveryFrameMeasurements(owner, fwp);
+    return true;
 }
 
 // The checks of one FWP of a fragment's word range (ValidateWordFrameLocation step 3).
@@ -430,11 +439,23 @@ bool IsPartialFrameRange(int startFrame, int frameInterval, int endFrame)
     return HasEndPositions(Globals().documentEdition) && endFrame < frames;
 }
 
-bool MakePartialRangeColumns(UserInteraction* owner, const std::string& name, const WordFrameFragment& fragment)
+bool HoldsEveryFrameContent(int fwp, const std::string& except)
+{
+    if (ThePcmStream().GetFwpType(fwp) != kFwpDataWord)
+        return false;
+    for (const MeasurementLocation* record = GetCellByIndex(fwp, 1); record; record = record->next.get())
+        if (record->asyncFormat != 0 || (!record->name.empty() && !EqualNoCase(record->locationType, "WDFR") &&
+                                         (except.empty() || !EqualNoCase(record->name, except))))
+            return true;
+    return false;
+}
+
+bool MakePartialRangeColumns(UserInteraction* owner, const std::string& name, const WordFrameFragment& fragment,
+                             const std::string& replaced)
 {
     if (!IsPartialFrameRange(fragment.startFrame, fragment.frameInterval, fragment.endFrame))
         return true;
-    return ForEachWord(fragment, [&](int fwp) { return MakeSubframeColumn(owner, fwp, name); });
+    return ForEachWord(fragment, [&](int fwp) { return MakeSubframeColumn(owner, fwp, name, replaced); });
 }
 
 int GetWordFrameCellKind(int fwp, int startFrame, int frameInterval, int endFrame)

@@ -560,6 +560,30 @@ TEST_F(DataWordEditTest, MoveOffersDataWordsAndPlainSubframeRowsAndPlacesTheMeas
     EXPECT_EQ(Cells("RPM"), std::vector<std::string>{"18/1 RPM MF DE D D mask=FW def= n=0 i=0 frag=0  wl=0 "});
 }
 
+// A word holding a minor frame measurement (ALT at word 2) cannot become a column for a range of some
+// frames: the measurement, which the file places in every frame, would be left in the first (message
+// 231). The measurement itself may be changed into such a range.
+TEST_F(DataWordEditTest, AWordOfAMinorFrameMeasurementTakesNoRangeOfSomeFrames)
+{
+    LoadFixture();
+    DataWordEdit edit = ReadDataWord(2, 1, nullptr);
+    edit.name = "LATE";
+    edit.locationType = "WDFR";
+    edit.wordFrame.locations = {WordFrameLocation{0, {{2, 0, 2, 3, 1, 8, "FW", "D", 1}}}};
+    FakeUserInteraction ui;
+    ui.Expect("This Frame Word Position already contains measurements.");
+    EXPECT_FALSE(CommitDataWord(&ui, edit));
+    EXPECT_TRUE(ui.AllExpectationsMet());
+    EXPECT_EQ(ThePcmStream().GetFwpType(2), kFwpDataWord);
+    EXPECT_TRUE(Positions("LATE").empty());
+
+    DataWordEdit alt = EditOf("ALT");
+    alt.locationType = "WDFR";
+    alt.wordFrame.locations = {WordFrameLocation{0, {{2, 0, 2, 3, 1, 8, "FW", "D", 1}}}};
+    ASSERT_TRUE(CommitDataWord(&ui, alt));
+    EXPECT_EQ(Positions("ALT"), (std::vector<std::string>{"2/3", "2/4", "2/5", "2/6", "2/7", "2/8"}));
+}
+
 // A column the program made for a word/frame range (word 19 here) has a subframe that is never written: a
 // subframe location there, or a fragment naming its subframe, would be lost at the next reading. The
 // editor refuses them (message 323), Move does not offer its rows, and a word/frame location is taken.
@@ -626,6 +650,8 @@ TEST_F(DataWordEditTest, ALocationOfSomeFramesReopensAsTheGridShowedIt)
                                        WordFrameMeasurement(1, "ALL", 2, 1, 1, 8);
     const std::string noCounter09 = PcmFileHead("09") + PcmFormatText(8, 4, 0) + PcmMeasurementsHead(1) +
                                     WordFrameMeasurement(1, "AAA", 1, 1, 1, 4);
+    const std::string counter09 = PcmFileHead("09") + PcmFormatText(8, 8, 8) + PcmMeasurementsHead(1) +
+                                  WordFrameMeasurement(1, "ALL", 3, 1, 1, 8);
     struct Case {
         const char* title;
         const std::string& file;
@@ -646,6 +672,8 @@ TEST_F(DataWordEditTest, ALocationOfSomeFramesReopensAsTheGridShowedIt)
          {5, 0, 5, 6, 0, 6, "FW", "D", 1}, {}, {{5, 6}}},
         {"106-09 without ID counter, new in frame 2 at words 3 and 4: the ID counter is offered at neither",
          noCounter09, "PAIR", 3, {3, 1, 4, 2, 0, 2, "FW", "D", 1}, {2, 5, 6, 7}, {{3, 2}, {4, 2}}},
+        {"106-09, new in frames 3 to 8 at a word whose measurement is in every frame, which stays so", counter09,
+         "LATE", 3, {3, 0, 3, 3, 1, 8, "FW", "D", 1}, {}, {{3, 3}, {3, 4}, {3, 5}, {3, 6}, {3, 7}, {3, 8}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
