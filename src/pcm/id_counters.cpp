@@ -155,6 +155,15 @@ bool AddIdCounterDefinition(UserInteraction* owner, int fwp)
     PcmStream& stream = ThePcmStream();
     if (fwp < 1 || fwp >= stream.wordsPerMinorFrame)
         return false;
+    // A counter counts from its start frame to a later one: in a single minor frame it would be written
+    // with equal start and end frames, which no reader takes as a count (as a lowered count is refused).
+    if (stream.minorFrameCount < 2) {
+        (void)DisplayMessage(owner,
+                             "An ID counter needs at least 2 minor frames to count.\n\nRaise the number of minor "
+                             "frames before making an ID counter.",
+                             kCaptionIllegalValueEntered, kIconInformation);
+        return false;
+    }
     int slot = -1;
     for (size_t i = 0; i < stream.idCounters.size() && slot < 0; ++i)
         if (stream.idCounters[i].name.empty())

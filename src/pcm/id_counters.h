@@ -14,7 +14,8 @@ namespace vexa {
 // Every function here works on ThePcmStream().
 
 /// Makes |fwp| an ID counter word with a new definition in the first free slot (the table grows
-/// up to 99 slots; message 177 beyond). True on success.
+/// up to 99 slots; message 177 beyond). Refused, said through |owner|, in a stream of one minor
+/// frame, where it would count nothing. True on success.
 [[nodiscard]] bool AddIdCounterDefinition(UserInteraction* owner, int fwp);
 /// "SFID", else the first "SFID%d" from 2 that no ID counter has (case counts).
 [[nodiscard]] std::string MakeIdCounterName();
