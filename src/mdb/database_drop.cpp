@@ -72,11 +72,16 @@ bool PlaceDatabaseMeasurement(UserInteraction* owner, const std::string& name, i
         if (entry > 0) {
             AllocWordFrameFragments(entry, 1, 1);
             location->wordFrameIndex = entry;
+            // The cell of a plain word (or of the ID counter word) stands for every minor frame; a
+            // column's row for its frame alone.
+            const int type = stream.GetFwpType(fwp);
+            const bool everyFrame = type == kFwpDataWord || type == kFwpIdCounterWord;
             WordFrameFragment fragment;
             fragment.startWord = fwp;
             fragment.endWord = fwp;
-            fragment.startFrame = row;
-            fragment.endFrame = row;
+            fragment.startFrame = everyFrame ? 1 : row;
+            fragment.frameInterval = everyFrame ? 1 : 0;
+            fragment.endFrame = everyFrame ? stream.minorFrameCount : row;
             fragment.bitMask = record[kSlotBitMask];
             fragment.transferOrder = "D";
             fragment.fragmentPosition = 1;

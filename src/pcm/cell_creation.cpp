@@ -28,6 +28,15 @@ bool AnyMeasurement(const PcmStream& s, int first, int last, Visit visit)
     return false;
 }
 
+[[nodiscard]] bool HoldsAsyncFormat(const PcmStream& s, int fwp)
+{
+    for (const MeasurementLocation& row : s.fwps[static_cast<size_t>(fwp)].rows)
+        for (const MeasurementLocation* record = &row; record != nullptr; record = record->next.get())
+            if (record->asyncFormat > 0)
+                return true;
+    return false;
+}
+
 }  // namespace
 
 int NewCellKindWithoutChoice(int fwp)
@@ -47,8 +56,9 @@ bool CanStartSubcommutatedColumn(UserInteraction* owner, int fwp)
     const int type = s.GetFwpType(fwp);
     if (type != kFwpDataWord && (Globals().documentEdition < 2011 || type != kFwpSubframeColumn))
         return false;
-    // The new word's rows are made anew: measurements there would go without a word.
-    if (AnyMeasurement(s, fwp, fwp, [](const MeasurementLocation&) { return true; })) {
+    // The new word's rows are made anew: measurements and asynchronous formats there would go
+    // without a word.
+    if (AnyMeasurement(s, fwp, fwp, [](const MeasurementLocation&) { return true; }) || HoldsAsyncFormat(s, fwp)) {
         if (owner != nullptr)
             (void)DisplayErrorMessage(owner, kMsgColumnHoldsMeasurements, kCaptionVexaError, kIconExclamation);
         return false;

@@ -20,8 +20,8 @@ inline constexpr int kNewSubframeColumn = 343;
 [[nodiscard]] int NewCellKindWithoutChoice(int fwp);
 
 /// True when |fwp| may become an ID counter word or a subframe column: a plain data word (from IRIG
-/// 106-11 also a subframe column) without measurements; one holding measurements gives message 231
-/// through |owner|, when given.
+/// 106-11 also a subframe column) without measurements or asynchronous formats; one holding either
+/// gives message 231 through |owner|, when given.
 [[nodiscard]] bool CanStartSubcommutatedColumn(UserInteraction* owner, int fwp);
 
 /// True when the choice of methods must be asked before it is decided: IRIG 106-04 to 106-10, the key

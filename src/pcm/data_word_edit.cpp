@@ -16,6 +16,7 @@
 #include "pcm/id_counters.h"
 #include "pcm/measurement_location.h"
 #include "pcm/measurement_name_registry.h"
+#include "pcm/pcm_class_rules.h"
 #include "pcm/pcm_d_group.h"
 #include "pcm/pcm_grid_commands.h"
 #include "pcm/word_frame_lists.h"
@@ -30,6 +31,7 @@ namespace {
 constexpr int kMsgDeleteMeasurement = -117;
 constexpr int kCaptionDeleteEntry = 83;
 constexpr int kMsgNumberTooSmall = 161;
+constexpr int kMsgColumnHoldsMeasurements = 231;
 constexpr int kMsgNoSubframeInformation = 323;
 constexpr int kMsgEnterNameFirst = 326;
 constexpr int kMsgSplitFragments = 335;
@@ -198,7 +200,14 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
     if (type == "MF")
         return MinorFrameTargets(owner, {edit.fwp}, record, targets);
     if (type == "SF" || type == "SFSC" || type == "SFFR") {
-        if (type != "SFFR" && GetSubframeEntry(edit.fwp) == nullptr) {
+        // A column the program made for a word/frame range has a subframe that is never written: no
+        // subframe location can name it.
+        bool unwritten = type != "SFFR" && (GetSubframeEntry(edit.fwp) == nullptr || IsSubframeInUse(edit.fwp));
+        if (type == "SFFR")
+            for (const SubframeFragmentRow& row : edit.subframeFragments)
+                if (const int column = FindSubframeFwp(row.subframe, 1); column > 0 && IsSubframeInUse(column))
+                    unwritten = true;
+        if (unwritten) {
             (void)DisplayErrorMessage(owner, kMsgNoSubframeInformation, kCaptionMeasurementError, kIconStop);
             return false;
         }
@@ -488,12 +497,35 @@ bool CommitDataWord(UserInteraction* owner, DataWordEdit& edit)
             return false;
         }
         // A range of some frames takes a column of its own, whatever the creation mode: the reader
-        // makes one for it, and the grid shows now what the file will hold.
+        // makes one for it, and the grid shows now what the file will hold. A first ID counter made
+        // for it takes none of the measurement's words.
+        const IdCounterWordsHeld held([&edit](int fwp) {
+            for (const WordFrameLocation& location : edit.wordFrame.locations)
+                for (const WordFrameFragment& fragment : location.fragments)
+                    if (fwp == fragment.startWord ||
+                        (fragment.wordInterval > 0 && fwp > fragment.startWord && fwp <= fragment.endWord &&
+                         (fwp - fragment.startWord) % fragment.wordInterval == 0))
+                        return true;
+            return false;
+        });
+        // The edited measurement's own records go with the commit.
+        const std::string own = edit.savedName.empty() ? edit.name : edit.savedName;
         for (const WordFrameLocation& location : edit.wordFrame.locations)
-            for (const WordFrameFragment& fragment : location.fragments)
-                if (!ValidateWordFrameLocation(owner, nullptr, edit.name, fragment) ||
-                    !MakePartialRangeColumns(owner, edit.name, fragment))
+            for (const WordFrameFragment& fragment : location.fragments) {
+                // A word of a minor frame measurement or an asynchronous format cannot take a column.
+                bool occupied = false;
+                const int step = fragment.wordInterval > 0 ? fragment.wordInterval : fragment.endWord + 1;
+                const int last = std::min(fragment.endWord, ThePcmStream().wordsPerMinorFrame - 1);
+                for (int fwp = std::max(fragment.startWord, 1); fwp <= std::max(last, fragment.startWord); fwp += step)
+                    occupied = occupied || HoldsEveryFrameContent(fwp, own);
+                if (occupied && IsPartialFrameRange(fragment.startFrame, fragment.frameInterval, fragment.endFrame)) {
+                    (void)DisplayErrorMessage(owner, kMsgColumnHoldsMeasurements, kCaptionVexaError, kIconExclamation);
                     return false;
+                }
+                if (!ValidateWordFrameLocation(owner, nullptr, edit.name, fragment) ||
+                    !MakePartialRangeColumns(owner, edit.name, fragment, own))
+                    return false;
+            }
     } else if (!BuildTargets(owner, edit, type, targets)) {
         return false;
     }
@@ -545,6 +577,9 @@ bool CommitDataWord(UserInteraction* owner, DataWordEdit& edit)
     SortCellChains();
     stream.changed = true;
     edit.savedName = edit.name;
+    // Fragments make a Class I stream Class II, as the reader would make it when the file is read again.
+    if (type == "MFFR" || type == "SFFR")
+        (void)ReviewClassOneType(owner);
     return true;
 }
 
@@ -558,8 +593,11 @@ std::vector<MoveTarget> ListMoveTargets()
             targets.push_back({FormatText("Word #%d (every frame)", fwp), fwp, 1});
             continue;
         }
+        // A column the program made has no subframe in the file to name: a measurement moved there
+        // would be lost.
         const SubframeDefinition* subframe = GetSubframeEntry(fwp);
-        if (type != kFwpSubframeColumn || subframe == nullptr || !EqualNoCase(subframe->supercommutation, "NO"))
+        if (type != kFwpSubframeColumn || subframe == nullptr || !EqualNoCase(subframe->supercommutation, "NO") ||
+            subframe->hidden != 0)
             continue;
         for (int frame = 1; frame <= TextToInt(subframe->depth); ++frame)
             targets.push_back({FormatText("Word #%d Frame #%d", fwp, frame), fwp, frame});

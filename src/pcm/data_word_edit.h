@@ -94,7 +94,7 @@ struct MoveTarget {
 };
 
 /// Every data word (once, for every frame) and every row of a subframe column whose subframe is not
-/// supercommutated, in word order.
+/// supercommutated nor one the program made (never written), in word order.
 [[nodiscard]] std::vector<MoveTarget> ListMoveTargets();
 
 /// Places the measurement |edit| describes (its attributes; type MF for a data word, SF for a subframe

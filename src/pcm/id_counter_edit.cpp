@@ -3,6 +3,7 @@
 
 #include "document/messages.h"
 #include "pcm/id_counters.h"
+#include "toolkit/text_conversions.h"
 
 namespace vexa {
 
@@ -11,7 +12,28 @@ namespace {
 constexpr int kMsgStartBit = 366;
 constexpr int kMsgFrameRange = 363;
 constexpr int kMsgFrameOrder = 364;
+constexpr int kMsgDepthNotDivisor = 351;
 constexpr int kCaptionIllegalValue = 87;
+
+[[nodiscard]] int Span(const IdCounterDefinition& counter)
+{
+    return TextToInt(counter.endFrame) - TextToInt(counter.startFrame) + 1;
+}
+
+// A new span of frames must still hold each subframe of the file (its depth dividing the span, as the
+// subframe's own check asks): a deeper one is cut at the next reading, and its measurements move.
+[[nodiscard]] bool SubframesFitSpan(UserInteraction* owner, const IdCounterDefinition& counter, int span)
+{
+    for (const SubframeDefinition& subframe : counter.subframes) {
+        const int depth = TextToInt(subframe.depth);
+        if (subframe.name.empty() || subframe.hidden != 0 || depth < 1 || (span >= 1 && span % depth == 0))
+            continue;
+        (void)DisplayErrorMessage(owner, kMsgDepthNotDivisor, kCaptionIllegalValue, kIconExclamation,
+                                  counter.name.c_str(), span);
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -51,6 +73,8 @@ bool SaveIdCounterEdit(UserInteraction* owner, int fwp, const IdCounterDefinitio
         return false;
     IdCounterDefinition* counter = s.GetIdCounter(s.GetFwpIdCounterIndex(fwp));
     if (counter == nullptr || !ValidateIdCounterName(owner, fwp, edited.name))
+        return false;
+    if (Span(edited) != Span(*counter) && !SubframesFitSpan(owner, *counter, Span(edited)))
         return false;
     auto subframes = std::move(counter->subframes);
     const std::string unplaced = counter->unplacedWord;

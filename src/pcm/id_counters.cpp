@@ -9,6 +9,7 @@
 #include "pcm/lost_locations.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_grid_commands.h"
+#include "pcm/word_frame_lists.h"
 #include "platform/text_format.h"
 #include "toolkit/text_conversions.h"
 
@@ -58,13 +59,31 @@ constexpr int kMsgMakeIdCounterFor = 358;
     return true;
 }
 
-// Copies the every-frame word/frame measurements of row 1 of |fwp| into frames 2..MF\N.
+// True when a word/frame fragment of |record| covers word |fwp| in every minor frame.
+[[nodiscard]] bool CoversWordInEveryFrame(const MeasurementLocation& record, int fwp)
+{
+    const WordFrameDefinition* definition = GetWordFrameDefinition(record.wordFrameIndex);
+    if (!EqualNoCase(record.locationType, "WDFR") || definition == nullptr)
+        return false;
+    const int frames = ThePcmStream().minorFrameCount;
+    for (const WordFrameLocation& location : definition->locations)
+        for (const WordFrameFragment& f : location.fragments) {
+            const bool word = fwp == f.startWord || (f.wordInterval > 0 && fwp > f.startWord && fwp <= f.endWord &&
+                                                     (fwp - f.startWord) % f.wordInterval == 0);
+            if (word && f.startFrame == 1 && f.frameInterval == 1 && f.endFrame == frames)
+                return true;
+        }
+    return false;
+}
+
+}  // namespace
+
 void SpreadEveryFrameMeasurements(UserInteraction* owner, int fwp)
 {
     const PcmStream& stream = ThePcmStream();
     std::vector<MeasurementLocation> copies;
     for (const MeasurementLocation* record = GetCellByIndex(fwp, 1); record; record = record->next.get()) {
-        if (CoversEveryMinorFrame(record)) {
+        if (!record->name.empty() && record->asyncFormat == 0 && CoversWordInEveryFrame(*record, fwp)) {
             copies.emplace_back();
             record->CopyTo(copies.back());
         }
@@ -78,6 +97,8 @@ void SpreadEveryFrameMeasurements(UserInteraction* owner, int fwp)
         }
     }
 }
+
+namespace {
 
 // The first free slot from |from| on, else a new one at the end; -1 after message 352.
 [[nodiscard]] int AllocateSubframeSlotFrom(UserInteraction* owner, IdCounterDefinition& counter, int from)
@@ -134,6 +155,15 @@ bool AddIdCounterDefinition(UserInteraction* owner, int fwp)
     PcmStream& stream = ThePcmStream();
     if (fwp < 1 || fwp >= stream.wordsPerMinorFrame)
         return false;
+    // A counter counts from its start frame to a later one: in a single minor frame it would be written
+    // with equal start and end frames, which no reader takes as a count (as a lowered count is refused).
+    if (stream.minorFrameCount < 2) {
+        (void)DisplayMessage(owner,
+                             "An ID counter needs at least 2 minor frames to count.\n\nRaise the number of minor "
+                             "frames before making an ID counter.",
+                             kCaptionIllegalValueEntered, kIconInformation);
+        return false;
+    }
     int slot = -1;
     for (size_t i = 0; i < stream.idCounters.size() && slot < 0; ++i)
         if (stream.idCounters[i].name.empty())
@@ -343,6 +373,12 @@ IdCounterPositionChooser& PositionChooser()
     return chooser;
 }
 
+std::function<bool(int)>& HeldWords()
+{
+    static std::function<bool(int)> held;
+    return held;
+}
+
 // No ID counter yet: asks whether to make one (357, or 358 naming the measurement) and at which position.
 bool MakeFirstIdCounter(UserInteraction* owner, int p, const char* name, int mode)
 {
@@ -356,17 +392,31 @@ bool MakeFirstIdCounter(UserInteraction* owner, int p, const char* name, int mod
     if (answer != Answer::Yes)
         return false;
     std::vector<int> candidates;
+    const std::function<bool(int)>& held = HeldWords();
     for (int q = 1; q < ThePcmStream().wordsPerMinorFrame; ++q)
-        if (q != p && CanStartSubcommutatedColumn(nullptr, q))
+        if (q != p && CanStartSubcommutatedColumn(nullptr, q) && !(held && held(q)))
             candidates.push_back(q);
     const int chosen = chooser(owner, candidates);
-    return std::find(candidates.begin(), candidates.end(), chosen) != candidates.end() &&
-           AddIdCounterDefinition(owner, chosen);
+    if (std::find(candidates.begin(), candidates.end(), chosen) == candidates.end() ||
+        !AddIdCounterDefinition(owner, chosen))
+        return false;
+    // Also when a load makes it: the counter the grid shows is written with the next save.
+    ThePcmStream().changed = true;
+    return true;
 }
 
 }  // namespace
 
 void SetIdCounterPositionChooser(IdCounterPositionChooser chooser) { PositionChooser() = std::move(chooser); }
+
+IdCounterWordsHeld::IdCounterWordsHeld(std::function<bool(int fwp)> held) : previous_(HeldWords())
+{
+    HeldWords() = [held = std::move(held), previous = previous_](int fwp) {
+        return (held && held(fwp)) || (previous && previous(fwp));
+    };
+}
+
+IdCounterWordsHeld::~IdCounterWordsHeld() { HeldWords() = std::move(previous_); }
 
 bool SelectIdCounter(UserInteraction* owner, int p, const char* name, int mode, int depth, int count, int interval,
                      SubframeNaming* naming)

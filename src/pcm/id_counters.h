@@ -14,7 +14,8 @@ namespace vexa {
 // Every function here works on ThePcmStream().
 
 /// Makes |fwp| an ID counter word with a new definition in the first free slot (the table grows
-/// up to 99 slots; message 177 beyond). True on success.
+/// up to 99 slots; message 177 beyond). Refused, said through |owner|, in a stream of one minor
+/// frame, where it would count nothing. True on success.
 [[nodiscard]] bool AddIdCounterDefinition(UserInteraction* owner, int fwp);
 /// "SFID", else the first "SFID%d" from 2 that no ID counter has (case counts).
 [[nodiscard]] std::string MakeIdCounterName();
@@ -65,6 +66,20 @@ using IdCounterPositionChooser = std::function<int(UserInteraction* owner, const
 /// nothing and makes no column).
 void SetIdCounterPositionChooser(IdCounterPositionChooser chooser);
 
+/// While one is alive, the question SelectIdCounter asks for a first ID counter offers no word that
+/// |held| answers true for: words that a measurement being read or saved names, whose rows the
+/// counter word would take. Scopes nest; the words of each are held.
+class IdCounterWordsHeld {
+public:
+    explicit IdCounterWordsHeld(std::function<bool(int fwp)> held);
+    ~IdCounterWordsHeld();
+    IdCounterWordsHeld(const IdCounterWordsHeld&) = delete;
+    IdCounterWordsHeld& operator=(const IdCounterWordsHeld&) = delete;
+
+private:
+    std::function<bool(int fwp)> previous_;
+};
+
 /// Makes |count| positions from |p|, |interval| apart, one new subframe column under the first ID
 /// counter. Mode 0: a user subframe (message 355 when there is no ID counter); any other mode: a
 /// hidden one (no ID counter: with an owner and a chooser installed, message 357 for mode 1, else 358
@@ -73,6 +88,9 @@ void SetIdCounterPositionChooser(IdCounterPositionChooser chooser);
 /// null) speeds up repeated calls. True when the column was made.
 [[nodiscard]] bool SelectIdCounter(UserInteraction* owner, int p, const char* name, int mode, int depth, int count,
                                    int interval, SubframeNaming* naming = nullptr);
+/// Copies each word/frame measurement of row 1 of |fwp| that covers the word in every minor frame into
+/// rows 2..MF\N: a plain word made a column as deep as the major frame keeps showing it in every frame.
+void SpreadEveryFrameMeasurements(UserInteraction* owner, int fwp);
 /// From IRIG 106-11: every position 1..MF1-1 without ID counter becomes a hidden subframe column as
 /// deep as the major frame, and its every-frame word/frame measurements are copied into frames 2..MF\N.
 void ExpandWordFrameColumns(UserInteraction* owner);

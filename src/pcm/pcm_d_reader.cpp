@@ -3,9 +3,11 @@
 #include <climits>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <strings.h>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -18,6 +20,7 @@
 #include "document/tmats_reader.h"
 #include "document/work_folder.h"
 #include "pcm/grid_name_index.h"
+#include "pcm/id_counters.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_d_group.h"
 #include "pcm/pcm_d_kept.h"
@@ -729,6 +732,78 @@ void SortChain(MeasurementLocation& head)
     }
 }
 
+// ---- Words the group names --------------------------------------------------------------------------
+
+// A run of words: from the first by the interval, as many as the count (to the end of the minor frame
+// when the count is not known, the first alone without an interval).
+struct WordRun {
+    int first = 0;
+    int interval = 0;
+    int count = -1;
+};
+
+void MarkRun(const WordRun& run, int last, std::vector<bool>& marked)
+{
+    if (run.first < 1)
+        return;
+    const int step = std::max(run.interval, 0);
+    long long w = run.first;
+    for (int k = 0; w <= last && (run.count < 0 || k < run.count); ++k, w += step) {
+        marked[static_cast<size_t>(w)] = true;
+        if (step == 0)
+            break;
+    }
+}
+
+// [fwp]: true for each word 1..MF1-1 a location command of the D group file |workFile| names, as its
+// reader places them: MF; the listed words, or the first, interval and count, of a supercommutated or
+// fragmented minor frame measurement; the word range of each word/frame fragment.
+[[nodiscard]] std::vector<bool> WordsNamedByLocations(const std::string& workFile, int words, int edition)
+{
+    const int last = words - 1;
+    std::vector<bool> marked(static_cast<size_t>(std::max(words, 1)), false);
+    std::map<std::tuple<int, int, int>, WordRun> runs;                 // (MFS or FMF, list, measurement)
+    std::map<std::tuple<int, int, int, int>, std::pair<WordRun, int>> ranges;  // fragment -> run, end word
+    FileStream file = OpenWorkFile("%s", "r", workFile.c_str());
+    for (std::string command; file && !(command = Reader().ReadCommand(file)).empty();) {
+        std::string code;
+        std::string value;
+        TmatsReader::SplitCommand(command, nullptr, &code, &value);
+        const std::string base = UpperText(code.substr(0, code.find('-')));
+        int n = 0, m = 0, i = 0, f = 0;
+        (void)TmatsReader::ParseCode(command, nullptr, nullptr, &n, &m, &i, &f);
+        const int number = TextToInt(value);
+        if (base == "MF" || base == "MFSW" || base == "FMF6") {
+            MarkRun({number, 0, 1}, last, marked);
+            continue;
+        }
+        const int kind = base.rfind("MFS", 0) == 0 ? 1 : base.rfind("FMF", 0) == 0 ? 2 : 0;
+        if (kind != 0 && (base == "MFS2" || base == "FMF3"))
+            runs[{kind, n, m}].first = number;
+        else if (kind != 0 && (base == "MFS4" || base == "FMF5"))
+            runs[{kind, n, m}].interval = number;
+        else if (kind != 0 && (base == "MFS\\N" || base == "FMF\\N"))
+            runs[{kind, n, m}].count = std::max(number, 0);
+        else if (base == "WP")
+            ranges[{n, m, i, f}].first.first = number;
+        else if (base == "WI")
+            ranges[{n, m, i, f}].first.interval = number;
+        else if (base == "EWP" && HasEndPositions(edition))
+            ranges[{n, m, i, f}].second = number;
+    }
+    for (const auto& [key, run] : runs)
+        MarkRun(run, last, marked);
+    for (const auto& [key, range] : ranges) {
+        // Without an end word a range with an interval runs to the end of the minor frame.
+        const WordRun& run = range.first;
+        const int end = run.interval <= 0 ? run.first : range.second > 0 ? range.second : last;
+        if (run.first >= 1 && end >= run.first)
+            MarkRun({run.first, run.interval, run.interval <= 0 ? 1 : (end - run.first) / run.interval + 1}, last,
+                    marked);
+    }
+    return marked;
+}
+
 }  // namespace
 
 int LoadMeasurementGroup(UserInteraction* owner)
@@ -768,6 +843,14 @@ int LoadMeasurementGroup(UserInteraction* owner)
         DeleteChunks(owner, r.d);
         return -1;
     }
+    // A first ID counter that the reading makes (for a range of some frames) must not take a word that a
+    // measurement of the group names: its rows would be made anew, and one read later would find it taken.
+    std::optional<std::vector<bool>> named;
+    const IdCounterWordsHeld held([&named, &workFile, &r](int fwp) {
+        if (!named)
+            named = WordsNamedByLocations(workFile, r.stream.wordsPerMinorFrame, r.edition);
+        return fwp >= 0 && fwp < static_cast<int>(named->size()) && (*named)[static_cast<size_t>(fwp)];
+    });
     (void)Capture().kept.Start(r.d, r.stream.dataLinkName);
     ReadListCount(r);
     CopyComment(r);

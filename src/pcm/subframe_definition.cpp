@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kMsgNeedsMeasurementFreeWord = 341;
 constexpr int kMsgNoFirstSubframe = 342;
+constexpr int kMsgIdCounterWord = 211;
 constexpr int kMsgBeyondLastWord = 343;
 constexpr int kMsgOtherSubframe = 344;
 constexpr int kMsgEveryLocationRange = 346;
@@ -38,19 +39,26 @@ bool IsSupercommutated(const SubframeDefinition& record)
     return !record.supercommutation.empty() && !EqualNoCase(record.supercommutation, "NO");
 }
 
+// A measurement or an asynchronous format (which goes with the word's rows) in row 1.
 bool HoldsMeasurementInRowOne(int fwp)
 {
     for (const MeasurementLocation* record = GetCellByIndex(fwp, 1); record; record = record->next.get())
-        if (!record->name.empty() && record->asyncFormat == 0)
+        if (!record->name.empty() || record->asyncFormat != 0)
             return true;
     return false;
 }
 
 // A location of the new definition must be a word of the frame that is this subframe's column or a
-// plain word without measurements.
-bool CheckLocation(UserInteraction* owner, int f, const SubframeDefinition& current, int otherSubframeMessage)
+// plain word without measurements; never an ID counter word, which would be saved without its word.
+bool CheckLocation(UserInteraction* owner, int f, const SubframeDefinition& edited, const SubframeDefinition& current,
+                   int otherSubframeMessage)
 {
     const PcmStream& stream = ThePcmStream();
+    if (stream.GetFwpType(f) == kFwpIdCounterWord) {
+        (void)DisplayErrorMessage(owner, kMsgIdCounterWord, kCaptionIllegalValueEntered, kIconExclamation,
+                                  edited.name.c_str(), f);
+        return false;
+    }
     if (stream.GetFwpType(f) == kFwpSubframeColumn) {
         const SubframeDefinition* there = GetSubframeEntry(f);
         if (there == nullptr || there->name != current.name) {
@@ -79,7 +87,7 @@ bool CollectLocations(UserInteraction* owner, int p, const SubframeDefinition& e
                                           last);
                 return false;
             }
-            if (!CheckLocation(owner, f, current, kMsgEveryLocationOtherSubframe))
+            if (!CheckLocation(owner, f, edited, current, kMsgEveryLocationOtherSubframe))
                 return false;
         }
         if (std::find(everyLocation->begin(), everyLocation->end(), p) == everyLocation->end()) {
@@ -101,18 +109,27 @@ bool CollectLocations(UserInteraction* owner, int p, const SubframeDefinition& e
                                   kMaxLocationInterval);
         return false;
     }
-    if (FindSubframeFwp(current.name, 1) < 1) {
+    // The locations run from the subframe's first column, whichever column the definition was opened
+    // on: from a later one they would move the subframe (a rename alone would take other words).
+    const int first = FindSubframeFwp(current.name, 1);
+    if (first < 1) {
         (void)DisplayErrorMessage(owner, kMsgNoFirstSubframe, kCaptionAborted, kIconStop);
         return false;
     }
-    for (int k = 0, f = p; k < count; ++k, f += interval) {
+    for (int k = 0, f = first; k < count; ++k, f += interval) {
         if (f > last) {
             (void)DisplayErrorMessage(owner, kMsgBeyondLastWord, kCaptionIllegalValueEntered, kIconExclamation, f);
             return false;
         }
-        if (!CheckLocation(owner, f, current, kMsgOtherSubframe))
+        if (!CheckLocation(owner, f, edited, current, kMsgOtherSubframe))
             return false;
         locations.push_back(f);
+    }
+    // As for a list of every location, the column the definition is edited from must stay one.
+    if (std::find(locations.begin(), locations.end(), p) == locations.end()) {
+        (void)DisplayErrorMessage(owner, kMsgOwnWordNotListed, kCaptionIllegalValueEntered, kIconExclamation, p);
+        locations.clear();
+        return false;
     }
     return true;
 }

@@ -19,6 +19,7 @@
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_d_group.h"
 #include "platform/text_format.h"
+#include "toolkit/text_conversions.h"
 
 namespace vexa {
 
@@ -65,13 +66,21 @@ bool ForEachWord(const WordFrameFragment& ranges, Visit visit)
     return subframe != nullptr && ::strcasecmp(subframe->supercommutation.c_str(), "NO") != 0;
 }
 
-// Makes a data word a hidden subframe column as deep as the major frame; true when it is a column afterwards.
-[[nodiscard]] bool MakeSubframeColumn(UserInteraction* owner, int fwp, const std::string& name)
+// Makes a data word a hidden subframe column as deep as the major frame; true when it is a column
+// afterwards. Its word/frame measurements of every frame are copied into the new rows; a word holding a
+// minor frame measurement or an asynchronous format stays a plain word (neither can be stated in such a
+// column: each would be left in its first frame).
+[[nodiscard]] bool MakeSubframeColumn(UserInteraction* owner, int fwp, const std::string& name,
+                                      const std::string& replaced = {})
 {
     if (ThePcmStream().GetFwpType(fwp) == kFwpSubframeColumn)
         return true;
-    return SelectIdCounter(owner, fwp, name.c_str(), -1, ThePcmStream().minorFrameCount, 1, 0) &&
-           ThePcmStream().GetFwpType(fwp) == kFwpSubframeColumn;
+    if (HoldsEveryFrameContent(fwp, replaced.empty() ? name : replaced) ||
+        !SelectIdCounter(owner, fwp, name.c_str(), -1, ThePcmStream().minorFrameCount, 1, 0) ||
+        ThePcmStream().GetFwpType(fwp) != kFwpSubframeColumn)
+        return false;
+    SpreadEveryFrameMeasurements(owner, fwp);
+    return true;
 }
 
 // The checks of one FWP of a fragment's word range (ValidateWordFrameLocation step 3).
@@ -166,9 +175,8 @@ void RefuseFragment(WdfrRead& r)
     SetFlag(r.problems);
 }
 
-// WP .. EFP of fragment (i, f); false (logged) when a start is missing. |endStated| tells whether the
-// file gave the end frame.
-[[nodiscard]] bool ReadRanges(WdfrRead& r, int i, int f, WordFrameFragment& ranges, bool& endStated)
+// WP .. EFP of fragment (i, f); false (logged) when a start is missing.
+[[nodiscard]] bool ReadRanges(WdfrRead& r, int i, int f, WordFrameFragment& ranges)
 {
     const PcmStream& stream = ThePcmStream();
     const std::string wordCode = FormatText("WP-%d-%d-%d-%d", r.n, r.m, i, f);
@@ -193,9 +201,8 @@ void RefuseFragment(WdfrRead& r)
     if (HasEndPositions(Globals().documentEdition) &&
         FindMeasurementInt(r.owner, r.file, r.prefix, FormatText("EWP-%d-%d-%d-%d", r.n, r.m, i, f), end))
         ranges.endWord = end;
-    endStated = HasEndPositions(Globals().documentEdition) &&
-                FindMeasurementInt(r.owner, r.file, r.prefix, FormatText("EFP-%d-%d-%d-%d", r.n, r.m, i, f), end);
-    if (endStated)
+    if (HasEndPositions(Globals().documentEdition) &&
+        FindMeasurementInt(r.owner, r.file, r.prefix, FormatText("EFP-%d-%d-%d-%d", r.n, r.m, i, f), end))
         ranges.endFrame = end;
     return true;
 }
@@ -204,20 +211,12 @@ void RefuseFragment(WdfrRead& r)
 [[nodiscard]] bool ReadFragment(WdfrRead& r, int i, int f, int fragmentCount, int wordLength, int stored)
 {
     WordFrameFragment ranges;
-    bool endStated = false;
-    if (!ReadRanges(r, i, f, ranges, endStated))
+    if (!ReadRanges(r, i, f, ranges))
         return false;
     if (!ValidateWordFrameLocation(r.owner, r.log, r.record.name, ranges)) {
         RefuseFragment(r);
         return false;
     }
-    // Frame 1 alone on a plain word is stored as every frame (SetWordFrameFragment): right for a file
-    // that gives no end frame, but a file that states the end means frame 1 alone, as the parser kit
-    // reads it. Its words become columns first, as placing it would make them anyway; this way the
-    // reading does not depend on whether a measurement read earlier made them so. Without a column to
-    // be had, the every-frame reading stays.
-    if (endStated && ranges.startFrame == 1 && ranges.frameInterval == 0 && ranges.endFrame == 1)
-        (void)MakePartialRangeColumns(r.owner, r.record.name, ranges);
     (void)FindMeasurementText(r.owner, r.file, r.prefix, FormatText("WFM-%d-%d-%d-%d", r.n, r.m, i, f),
                               kMaxMaskLength, ranges.bitMask);
     (void)FindMeasurementText(r.owner, r.file, r.prefix, FormatText("WFT-%d-%d-%d-%d", r.n, r.m, i, f), 1,
@@ -334,11 +333,6 @@ void SetWordFrameFragment(const MeasurementLocation& record, int location, int f
         f.endWord = stream.wordsPerMinorFrame - 1;
     if (f.endFrame < 0)
         f.endFrame = stream.minorFrameCount;
-    if (HasEndPositions(Globals().documentEdition) && f.startFrame == 1 && f.frameInterval == 0 && f.endFrame == 1 &&
-        ForEachWord(f, [&](int fwp) { return stream.GetFwpType(fwp) == kFwpDataWord; })) {
-        f.frameInterval = 1;
-        f.endFrame = stream.minorFrameCount;
-    }
     WordFrameLocation* target = GetLocation(record.wordFrameIndex, location);
     if (target == nullptr || fragment < 1 || fragment > static_cast<int>(target->fragments.size()))
         return;
@@ -438,16 +432,30 @@ void NormalizeFragmentPositions(UserInteraction* owner, const char* log, const s
 bool IsPartialFrameRange(int startFrame, int frameInterval, int endFrame)
 {
     const int frames = ThePcmStream().minorFrameCount;
-    if (startFrame > 1 || frameInterval > 1)
+    // A frame interval of 0 names the start frame alone, in every edition and also for frame 1: the
+    // parser kit reads it so, and so does the data word editor when it saves one.
+    if (startFrame > 1 || frameInterval > 1 || (frameInterval == 0 && frames > 1))
         return true;
-    return HasEndPositions(Globals().documentEdition) && (endFrame < frames || (frameInterval == 0 && frames > 1));
+    return HasEndPositions(Globals().documentEdition) && endFrame < frames;
 }
 
-bool MakePartialRangeColumns(UserInteraction* owner, const std::string& name, const WordFrameFragment& fragment)
+bool HoldsEveryFrameContent(int fwp, const std::string& except)
+{
+    if (ThePcmStream().GetFwpType(fwp) != kFwpDataWord)
+        return false;
+    for (const MeasurementLocation* record = GetCellByIndex(fwp, 1); record; record = record->next.get())
+        if (record->asyncFormat != 0 || (!record->name.empty() && !EqualNoCase(record->locationType, "WDFR") &&
+                                         (except.empty() || !EqualNoCase(record->name, except))))
+            return true;
+    return false;
+}
+
+bool MakePartialRangeColumns(UserInteraction* owner, const std::string& name, const WordFrameFragment& fragment,
+                             const std::string& replaced)
 {
     if (!IsPartialFrameRange(fragment.startFrame, fragment.frameInterval, fragment.endFrame))
         return true;
-    return ForEachWord(fragment, [&](int fwp) { return MakeSubframeColumn(owner, fwp, name); });
+    return ForEachWord(fragment, [&](int fwp) { return MakeSubframeColumn(owner, fwp, name, replaced); });
 }
 
 int GetWordFrameCellKind(int fwp, int startFrame, int frameInterval, int endFrame)

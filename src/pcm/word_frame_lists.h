@@ -30,8 +30,7 @@ void FreeWordFrameDefinition(int index);
 /// Fills fragment |fragment| (1-based) of location |location| of |record|'s entry from |values|
 /// (ranges, mask cut to 64 characters, transfer order 'M', 'L' or else 'D', position). An end word
 /// below 0 is the last word of the minor frame (MF1-1), an end frame below 0 the number of minor
-/// frames; from IRIG 106-09 a single frame-1 fragment on data words covers every minor frame. Nothing when the entry, location or fragment does not
-/// exist. A non-empty |idCounterName| replaces the entry's. The location's word length becomes
+/// frames. Nothing when the entry, location or fragment does not exist. A non-empty |idCounterName| replaces the entry's. The location's word length becomes
 /// |wordLength|, or, for a fragmented location given 0, grows by the mask's bits at the start word.
 void SetWordFrameFragment(const MeasurementLocation& record, int location, int fragmentCount, int fragment,
                           int wordLength, const WordFrameFragment& values, const std::string& idCounterName);
@@ -57,10 +56,15 @@ void NormalizeFragmentPositions(UserInteraction* owner, const char* log, const s
 
 /// True when the frame range does not cover every minor frame of the stream.
 [[nodiscard]] bool IsPartialFrameRange(int startFrame, int frameInterval, int endFrame);
+/// True when plain data word |fwp| holds a measurement placed by another method than word and frame
+/// (measurement |except| aside, when given), or an asynchronous format: it cannot become a column for a
+/// range of some frames.
+[[nodiscard]] bool HoldsEveryFrameContent(int fwp, const std::string& except = {});
 /// When the fragment's frames are partial, every word of its range must be a subframe column or be
-/// made one, as deep as the major frame (as the reader makes them); false at the first that is not.
+/// made one, as deep as the major frame (as the reader makes them; not a word HoldsEveryFrameContent
+/// names, the measurement |name|, or |replaced| when given, aside); false at the first that is not.
 [[nodiscard]] bool MakePartialRangeColumns(UserInteraction* owner, const std::string& name,
-                                           const WordFrameFragment& fragment);
+                                           const WordFrameFragment& fragment, const std::string& replaced = {});
 
 /// Placement kind for a fragment at |fwp|: 0 for a data or ID counter word covered in every minor
 /// frame, 2 for a subframe column, -1 otherwise.

@@ -151,6 +151,7 @@ constexpr unsigned kDeclineEvery = 0x55555555u;
 struct ChooserStep {
     int answer = 0;
     std::vector<std::string>* notes = nullptr;
+    bool offeredNone = false;  // the question came with no word to offer
 };
 ChooserStep& CurrentChooserStep()
 {
@@ -202,7 +203,8 @@ std::vector<std::string> OfferedTypes(int fwp)
     const PcmStream& s = Stream();
     const int edition = Edition();
     std::vector<std::string> types;
-    if (edition < 2011 && !s.createWdfrEntries) {
+    // A column the program made takes only word/frame locations.
+    if (edition < 2011 && !s.createWdfrEntries && !IsSubframeInUse(fwp)) {
         const int type = s.GetFwpType(fwp);
         if (type == kFwpSubframeColumn)
             types = {"SF", "SFSC", "SFFR"};
@@ -732,8 +734,11 @@ public:
     {
         steps_.push_back({"open the stream, commit and save it unchanged", true, {}, {}});
         SequenceUser user;
+        CurrentChooserStep() = {};
         if (!OpenLink(user, input, stream_.wordFrameOnly))
             return false;
+        const bool noWordForACounter = CurrentChooserStep().offeredNone;
+        CurrentChooserStep() = {};
         // A file that arrives is read whole, and the same by both readers.
         std::vector<std::string> missing;
         const SequencePlaces loaded = EditorPlaces();
@@ -747,6 +752,18 @@ public:
             if (!found)
                 missing.push_back("asynchronous format " + name);
         }
+        // A range of some frames needs a column, and before 106-11 a column needs an ID counter: in a file
+        // without one whose every word something names, none can be made, and such a measurement is kept
+        // as it stands, unshown. No oracle applies to such a file.
+        const auto keptUnshown = [&user](const std::string& what) {
+            const std::string prefix = "measurement ";
+            return what.rfind(prefix, 0) == 0 &&
+                   user.Logs().find("Not placed, kept as it stands: measurement '" + what.substr(prefix.size()) +
+                                    "' (") != std::string::npos;
+        };
+        if (!missing.empty() && noWordForACounter && CountIdCounters() == 0 &&
+            std::all_of(missing.begin(), missing.end(), keptUnshown))
+            return false;
         if (!missing.empty()) {
             missing.push_back("load log: " + user.Logs());
             Fail(0, {{"the editor did not read the whole input", missing}});
@@ -883,8 +900,9 @@ Operation ReadOperation(InputBytes& in)
 void InstallChooser()
 {
     SetIdCounterPositionChooser([](UserInteraction*, const std::vector<int>& candidates) {
-        const ChooserStep& step = CurrentChooserStep();
+        ChooserStep& step = CurrentChooserStep();
         const int n = static_cast<int>(candidates.size());
+        step.offeredNone = step.offeredNone || n == 0;
         const int chosen = n == 0 || step.answer % 8 == 7 ? 0 : candidates[static_cast<size_t>(step.answer % n)];
         if (step.notes != nullptr) {
             std::string note = "Enter ID Counter FWP: offered";

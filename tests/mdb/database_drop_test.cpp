@@ -131,25 +131,33 @@ TEST_F(DatabaseDropTest, ANameOfAnotherDataLinkIsRefused)
     EXPECT_FALSE(FindConversionFile("TEMP1", nullptr));
 }
 
-TEST_F(DatabaseDropTest, WordFrameOptionDefinesExactlyTheCell)
+// The cell of a plain word stands for every minor frame: the location says so in every edition (a frame
+// interval of 0 would name frame 1 alone).
+TEST_F(DatabaseDropTest, WordFrameOptionDefinesTheFramesTheCellShows)
 {
-    ThePcmStream().createWdfrEntries = true;
-    ASSERT_TRUE(Drop(nullptr, "TEMP1", 4, 1));
-    const MeasurementLocation* placed = FindLocationInCell(4, 1, "TEMP1");
-    ASSERT_NE(placed, nullptr);
-    EXPECT_EQ(placed->locationType, "WDFR");
-    EXPECT_TRUE(placed->bitMask.empty());
-    const WordFrameDefinition* definition = GetWordFrameDefinition(placed->wordFrameIndex);
-    ASSERT_NE(definition, nullptr);
-    ASSERT_EQ(definition->locations.size(), 1u);
-    EXPECT_EQ(definition->locations[0].wordLength, 12);
-    ASSERT_EQ(definition->locations[0].fragments.size(), 1u);
-    const WordFrameFragment& fragment = definition->locations[0].fragments[0];
-    EXPECT_EQ((std::vector<int>{fragment.startWord, fragment.wordInterval, fragment.endWord, fragment.startFrame,
-                                fragment.frameInterval, fragment.endFrame, fragment.fragmentPosition}),
-              (std::vector<int>{4, 0, 4, 1, 0, 1, 1}));
-    EXPECT_EQ(fragment.bitMask, "111111111111");
-    EXPECT_EQ(fragment.transferOrder, "D");
+    for (const int edition : {2004, 2007, 2009}) {
+        SCOPED_TRACE(edition);
+        ResetPcmStream();
+        ResetMeasurementNameRegistry();
+        MakeFormat(8, 4, edition);
+        ThePcmStream().createWdfrEntries = true;
+        ASSERT_TRUE(Drop(nullptr, "TEMP1", 4, 1));
+        const MeasurementLocation* placed = FindLocationInCell(4, 1, "TEMP1");
+        ASSERT_NE(placed, nullptr);
+        EXPECT_EQ(placed->locationType, "WDFR");
+        EXPECT_TRUE(placed->bitMask.empty());
+        const WordFrameDefinition* definition = GetWordFrameDefinition(placed->wordFrameIndex);
+        ASSERT_NE(definition, nullptr);
+        ASSERT_EQ(definition->locations.size(), 1u);
+        EXPECT_EQ(definition->locations[0].wordLength, 12);
+        ASSERT_EQ(definition->locations[0].fragments.size(), 1u);
+        const WordFrameFragment& fragment = definition->locations[0].fragments[0];
+        EXPECT_EQ((std::vector<int>{fragment.startWord, fragment.wordInterval, fragment.endWord, fragment.startFrame,
+                                    fragment.frameInterval, fragment.endFrame, fragment.fragmentPosition}),
+                  (std::vector<int>{4, 0, 4, 1, 1, 4, 1}));
+        EXPECT_EQ(fragment.bitMask, "111111111111");
+        EXPECT_EQ(fragment.transferOrder, "D");
+    }
 }
 
 // A column the program made for a word/frame range has no subframe definition in the file: a drop there

@@ -560,6 +560,73 @@ TEST_F(DataWordEditTest, MoveOffersDataWordsAndPlainSubframeRowsAndPlacesTheMeas
     EXPECT_EQ(Cells("RPM"), std::vector<std::string>{"18/1 RPM MF DE D D mask=FW def= n=0 i=0 frag=0  wl=0 "});
 }
 
+// A word holding a minor frame measurement (ALT at word 2) cannot become a column for a range of some
+// frames: the measurement, which the file places in every frame, would be left in the first (message
+// 231). The measurement itself may be changed into such a range.
+TEST_F(DataWordEditTest, AWordOfAMinorFrameMeasurementTakesNoRangeOfSomeFrames)
+{
+    LoadFixture();
+    DataWordEdit edit = ReadDataWord(2, 1, nullptr);
+    edit.name = "LATE";
+    edit.locationType = "WDFR";
+    edit.wordFrame.locations = {WordFrameLocation{0, {{2, 0, 2, 3, 1, 8, "FW", "D", 1}}}};
+    FakeUserInteraction ui;
+    ui.Expect("This Frame Word Position already contains measurements.");
+    EXPECT_FALSE(CommitDataWord(&ui, edit));
+    EXPECT_TRUE(ui.AllExpectationsMet());
+    EXPECT_EQ(ThePcmStream().GetFwpType(2), kFwpDataWord);
+    EXPECT_TRUE(Positions("LATE").empty());
+
+    DataWordEdit alt = EditOf("ALT");
+    alt.locationType = "WDFR";
+    alt.wordFrame.locations = {WordFrameLocation{0, {{2, 0, 2, 3, 1, 8, "FW", "D", 1}}}};
+    ASSERT_TRUE(CommitDataWord(&ui, alt));
+    EXPECT_EQ(Positions("ALT"), (std::vector<std::string>{"2/3", "2/4", "2/5", "2/6", "2/7", "2/8"}));
+}
+
+// A column the program made for a word/frame range (word 19 here) has a subframe that is never written: a
+// subframe location there, or a fragment naming its subframe, would be lost at the next reading. The
+// editor refuses them (message 323), Move does not offer its rows, and a word/frame location is taken.
+TEST_F(DataWordEditTest, AColumnTheProgramMadeTakesOnlyWordFrameLocations)
+{
+    LoadFixture();
+    ASSERT_TRUE(SelectIdCounter(nullptr, 19, nullptr, 1, 0, 1, 0));
+    ASSERT_TRUE(IsSubframeInUse(19));
+    const std::string made = GetSubframeEntry(19)->name;
+    for (const MoveTarget& t : ListMoveTargets())
+        EXPECT_NE(t.fwp, 19) << t.text;
+
+    struct Case {
+        const char* title;
+        const char* type;
+        int fwp;
+        int frame;
+    };
+    for (const Case& c : {Case{"SF in the column", "SF", 19, 2}, Case{"SFSC in the column", "SFSC", 19, 2},
+                          Case{"SFFR from SUB1 with a fragment in the column", "SFFR", 10, 1}}) {
+        SCOPED_TRACE(c.title);
+        DataWordEdit edit = ReadDataWord(c.fwp, c.frame, nullptr);
+        edit.name = "LOST";
+        edit.locationType = c.type;
+        edit.first = 2;
+        edit.count = 1;
+        edit.interval = 1;
+        edit.subframeFragments = {{1, "SUB1", 1, "M", "FW"}, {2, made, 2, "L", "FW"}};
+        FakeUserInteraction ui;
+        ui.Expect("Unable to locate subframe information for this measurement!");
+        EXPECT_FALSE(CommitDataWord(&ui, edit));
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_TRUE(Positions("LOST").empty());
+    }
+    DataWordEdit edit = ReadDataWord(19, 2, nullptr);
+    edit.name = "KEPT";
+    edit.locationType = "WDFR";
+    edit.wordFrame.locations = {WordFrameLocation{0, {{19, 0, 19, 2, 0, 2, "FW", "D", 1}}}};
+    FakeUserInteraction ui;
+    ASSERT_TRUE(CommitDataWord(&ui, edit));
+    EXPECT_EQ(Positions("KEPT"), std::vector<std::string>{"19/2"});
+}
+
 }  // namespace
 }  // namespace vexa::test
 
@@ -581,6 +648,10 @@ TEST_F(DataWordEditTest, ALocationOfSomeFramesReopensAsTheGridShowedIt)
         AsTmatsText(ReadFileBytes(FixturePath("pcm/d_writer/all_types_2009.d").string()));
     const std::string shortCounter11 = PcmFileHead("11") + PcmFormatText(8, 8, 4) + PcmMeasurementsHead(1) +
                                        WordFrameMeasurement(1, "ALL", 2, 1, 1, 8);
+    const std::string noCounter09 = PcmFileHead("09") + PcmFormatText(8, 4, 0) + PcmMeasurementsHead(1) +
+                                    WordFrameMeasurement(1, "AAA", 1, 1, 1, 4);
+    const std::string counter09 = PcmFileHead("09") + PcmFormatText(8, 8, 8) + PcmMeasurementsHead(1) +
+                                  WordFrameMeasurement(1, "ALL", 3, 1, 1, 8);
     struct Case {
         const char* title;
         const std::string& file;
@@ -599,6 +670,10 @@ TEST_F(DataWordEditTest, ALocationOfSomeFramesReopensAsTheGridShowedIt)
          {19, 0, 19, 1, 0, 1, "FW", "D", 1}, {}, {{19, 1}}},
         {"106-11, ID counter of 4 frames in 8, new in frame 6", shortCounter11, "SIX", 5,
          {5, 0, 5, 6, 0, 6, "FW", "D", 1}, {}, {{5, 6}}},
+        {"106-09 without ID counter, new in frame 2 at words 3 and 4: the ID counter is offered at neither",
+         noCounter09, "PAIR", 3, {3, 1, 4, 2, 0, 2, "FW", "D", 1}, {2, 5, 6, 7}, {{3, 2}, {4, 2}}},
+        {"106-09, new in frames 3 to 8 at a word whose measurement is in every frame, which stays so", counter09,
+         "LATE", 3, {3, 0, 3, 3, 1, 8, "FW", "D", 1}, {}, {{3, 3}, {3, 4}, {3, 5}, {3, 6}, {3, 7}, {3, 8}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -666,6 +741,65 @@ TEST_F(DataWordEditTest, From2011AWordHoldingAMeasurementIsNoPlaceForANewIdCount
     EXPECT_TRUE(ui.AllExpectationsMet());
     EXPECT_TRUE(CanStartSubcommutatedColumn(&ui, 3));
     EXPECT_EQ(Positions("BBB"), std::vector<std::string>{"2/1"});
+}
+
+// Fragments are a Class II attribute: a fragmented measurement made in a Class I stream makes it Class II
+// with message 221, as the reader does when it reads such a file; a plain one leaves the type alone.
+TEST_F(DataWordEditTest, AFragmentedMeasurementMakesAClassOneStreamClassTwo)
+{
+    struct Case {
+        int edition;
+        const char* type;
+        const char* typeFormat;
+    };
+    for (const Case& c : {Case{1999, "MFFR", "OTHR"}, Case{2007, "MFFR", "TWO"}, Case{2007, "MF", "ONE"}}) {
+        SCOPED_TRACE(::testing::Message() << c.edition << " " << c.type);
+        ResetPcmStream();
+        MakeFormat(8, 4, c.edition);
+        ThePcmStream().typeFormat = "ONE";
+        DataWordEdit edit = ReadDataWord(3, 1, nullptr);
+        edit.name = "PAIR";
+        edit.locationType = c.type;
+        edit.method = "E";
+        edit.minorFragments = {{1, "M", 3, "FW"}, {2, "L", 5, "FW"}};
+        FakeUserInteraction ui;
+        if (std::string(c.type) == "MFFR")
+            ui.Expect("This stream contains measurements defined as fragments, which is a Class 2 attribute.");
+        ASSERT_TRUE(CommitDataWord(&ui, edit));
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_EQ(ThePcmStream().typeFormat, c.typeFormat);
+        ResetMeasurementNameRegistry();
+    }
+}
+
+// A word holding an asynchronous format takes no new ID counter or subframe column either (message 231),
+// nor is it offered for the ID counter a range of some frames needs: the format would go with its rows.
+TEST_F(DataWordEditTest, AWordHoldingAnAsynchronousFormatIsNoPlaceForANewColumn)
+{
+    for (const int edition : {1996, 2005, 2011}) {
+        SCOPED_TRACE(edition);
+        ResetPcmStream();
+        MakeFormat(6, 4, edition);
+        PcmStream& stream = ThePcmStream();
+        stream.asyncFormatCount = 1;
+        stream.fwps[2].rows[0].asyncFormat = 1;
+        FakeUserInteraction ui;
+        ui.Expect("This Frame Word Position already contains measurements.");
+        EXPECT_FALSE(CanStartSubcommutatedColumn(&ui, 2));
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_TRUE(CanStartSubcommutatedColumn(&ui, 3));
+        std::vector<int> offered;
+        SetIdCounterPositionChooser([&offered](UserInteraction*, const std::vector<int>& candidates) {
+            offered = candidates;
+            return 0;
+        });
+        ui.AllowAnyMessage(Answer::Yes);
+        EXPECT_FALSE(SelectIdCounter(&ui, 4, "LATE", 1, 4, 1, 0));
+        SetIdCounterPositionChooser({});
+        EXPECT_EQ(offered, (std::vector<int>{1, 3, 5}));
+        EXPECT_EQ(stream.GetFwpType(2), kFwpDataWord);
+        EXPECT_EQ(stream.fwps[2].rows[0].asyncFormat, 1);
+    }
 }
 
 }  // namespace

@@ -32,6 +32,25 @@ TEST_F(IdCounterTest, DefaultNamesReuseFreedSlots)
     EXPECT_FALSE(IdCounterNameExists("sfid"));
 }
 
+// A counter counts from its start frame to a later one: in a stream of one minor frame a new one is
+// refused with a message (it would be saved with equal start and end frames), as a count lowered to
+// one frame is refused while a counter exists.
+TEST_F(IdCounterTest, ANewCounterNeedsTwoMinorFrames)
+{
+    for (const int frames : {1, 2}) {
+        SCOPED_TRACE(frames);
+        ResetPcmStream();
+        MakeFormat(8, frames);
+        FakeUserInteraction ui;
+        if (frames == 1)
+            ui.Expect("An ID counter needs at least 2 minor frames to count.");
+        EXPECT_EQ(AddIdCounterDefinition(&ui, 3), frames == 2);
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_EQ(ThePcmStream().GetFwpType(3), frames == 2 ? kFwpIdCounterWord : kFwpDataWord);
+        EXPECT_EQ(CountIdCounters(), frames == 2 ? 1 : 0);
+    }
+}
+
 TEST_F(IdCounterTest, CounterNamesMustBeGivenAndUnique)
 {
     MakeFormat(8, 16);

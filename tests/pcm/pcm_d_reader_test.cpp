@@ -146,10 +146,14 @@ void CheckFragments()
 
 void CheckWordFrame2009()
 {
+    // Start frame 1 without an interval or end frame names frame 1 alone, as the parser kit reads it:
+    // the word becomes a column of the program's own.
     const MeasurementLocation& every = At(5, 1, "EVERY");
     EXPECT_EQ(every.filterOverwrite, "Y");
     EXPECT_EQ(every.locationType, "WDFR");
-    EXPECT_TRUE(CoversEveryMinorFrame(&every));
+    EXPECT_FALSE(CoversEveryMinorFrame(&every));
+    EXPECT_EQ(ThePcmStream().GetFwpType(5), kFwpSubframeColumn);
+    EXPECT_EQ(ListLocationPositions("EVERY", nullptr, nullptr, 0), 1);
     const MeasurementLocation& split = At(6, 1, "SPLIT");
     const WordFrameDefinition* entry = GetWordFrameDefinition(split.wordFrameIndex);
     ASSERT_NE(entry, nullptr);

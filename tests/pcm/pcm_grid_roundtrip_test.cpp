@@ -107,6 +107,24 @@ std::string FirstFrameBeforeHalf09()
                         WordFrameMeasurement(12, "FIRST", 19, 1, 0, 1) + WordFrameMeasurement(13, "HALF", 19, 2, 2, 8));
 }
 
+// 12 words, 4 minor frames, an ID counter at word 1, no end frames written: ONE in frame 1 alone at word
+// 5 (a frame interval of 0 names the start frame alone), ALL in every frame at word 3 and THIRD in frame 3
+// alone at word 7.
+std::string FrameOneAlone(const char* edition)
+{
+    return PcmFileHead(edition) + PcmFormatText(12, 4, 4) + PcmMeasurementsHead(3) +
+           WordFrameMeasurement(1, "ONE", 5, 1, 0, -1) + WordFrameMeasurement(2, "ALL", 3, 1, 1, -1) +
+           WordFrameMeasurement(3, "THIRD", 7, 3, 0, -1);
+}
+
+// 106-09, 12 words, 8 minor frames, an ID counter at word 1: ALL in every frame at word 5, read before
+// LATE in frames 3 to 8 of the same word, whose range makes it a column of the program's own.
+std::string EveryFrameThenSomeFrames09()
+{
+    return PcmFileHead("09") + PcmFormatText(12, 8, 8) + PcmMeasurementsHead(2) +
+           WordFrameMeasurement(1, "ALL", 5, 1, 1, 8) + WordFrameMeasurement(2, "LATE", 5, 3, 1, 8);
+}
+
 // 12 words, 4 frames: an embedded format at words 2 and 4 given by first word and interval, ALT at 3
 // and a word/frame range STEP over every other word (to the frame's end where the edition has no end
 // word, to word 9 where it has one). With |intervals|, an ID counter at word 1 and two ranges of some
@@ -353,7 +371,10 @@ TEST_F(PcmGridRoundTripTest, EveryFwpCommandReopensAsTheGridShowedIt)
                                 {"word/frame 106-11 with ID counters", AllTypes("word_frame_2011", "11")},
                                 {"ranges of some frames 106-07", Ranges("07", true)},
                                 {"ID counter of 4 frames in 8, 106-11", ShortCounter11()},
-                                {"frame 1 alone read before the column is made, 106-09", FirstFrameBeforeHalf09()}};
+                                {"frame 1 alone read before the column is made, 106-09", FirstFrameBeforeHalf09()},
+                                {"frame 1 alone without an end frame, 106-05", FrameOneAlone("05")},
+                                {"frame 1 alone without an end frame, 106-09", FrameOneAlone("09")},
+                                {"every frame, then some frames of the same word, 106-09", EveryFrameThenSomeFrames09()}};
     const Command commands[] = {
         Insert(3, 1),      Insert(5, 1),      Insert(12, 2),      Insert(11, 2),     Insert(19, 1),
         Move(4, 4, 6),     Move(5, 6, 1),     Move(12, 12, 14),   Move(7, 8, 10),    Delete(4, 6),

@@ -70,6 +70,46 @@ TEST_F(SideEditorTest, IdCounterEditIsSavedWithItsSubframes)
     EXPECT_FALSE(SaveIdCounterEdit(&ui, 3, edited));  // no counter word
 }
 
+// A new span of frames must hold each subframe of the counter, its depth dividing the span as the
+// subframe's own check asks (message 351): a deeper one was cut by the next reading and its measurements
+// moved. The program's own columns are as deep as the major frame and take no part; an edit that keeps
+// the span is not checked.
+TEST_F(SideEditorTest, AnIdCounterSpanMustHoldItsSubframes)
+{
+    MakeFormat(8, 16, 2005);
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 1));
+    ASSERT_TRUE(SelectIdCounter(nullptr, 4, "SUB", 0, 0, 1, 0));
+    ASSERT_TRUE(SelectIdCounter(nullptr, 5, nullptr, 1, 16, 1, 0));  // a column of the program's own
+    PcmStream& s = ThePcmStream();
+    s.GetIdCounter(s.GetFwpIdCounterIndex(1))->subframes[0].depth = "4";
+    struct Case {
+        const char* start;
+        const char* end;
+        bool saved;
+    };
+    for (const Case& c : {Case{"1", "2", false}, Case{"1", "6", false}, Case{"3", "8", false}, Case{"1", "8", true},
+                          Case{"5", "8", true}, Case{"1", "16", true}}) {
+        SCOPED_TRACE(std::string(c.start) + ".." + c.end);
+        IdCounterDefinition edited = *s.GetIdCounter(s.GetFwpIdCounterIndex(1));
+        const std::string before = edited.endFrame;
+        edited.startFrame = c.start;
+        edited.endFrame = c.end;
+        FakeUserInteraction ui;
+        if (!c.saved)
+            ui.Expect("The depth must divide the depth of ID Counter 'SFID' (" +
+                      std::to_string(std::stoi(c.end) - std::stoi(c.start) + 1) + ") evenly.");
+        EXPECT_EQ(SaveIdCounterEdit(&ui, 1, edited), c.saved);
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_EQ(s.GetIdCounter(s.GetFwpIdCounterIndex(1))->endFrame, c.saved ? c.end : before);
+    }
+    // A depth that no longer divides the span, as a file may give it, does not stop a rename.
+    s.GetIdCounter(s.GetFwpIdCounterIndex(1))->subframes[0].depth = "3";
+    IdCounterDefinition edited = *s.GetIdCounter(s.GetFwpIdCounterIndex(1));
+    edited.name = "COUNTER";
+    FakeUserInteraction ui;
+    EXPECT_TRUE(SaveIdCounterEdit(&ui, 1, edited));
+}
+
 TEST_F(SideEditorTest, FilterListOf2009KeepsFilteredNamesThatAreNoMeasurements)
 {
     MakeFormat(6, 4, 2009);

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "app/document_road.h"
 #include "conversion/conversion_store.h"
 #include "conversion/sample_rates.h"
 #include "document/app_globals.h"
+#include "pcm/id_counters.h"
 #include "pcm/measurement_location.h"
+#include "pcm/pcm_frame_cells.h"
 #include "pcm/pcm_stream_load.h"
 #include "pcm/pcm_test_fixture.h"
 #include "platform/ini_file.h"
@@ -194,6 +197,69 @@ TEST_F(StreamLoadTest, ALoadThatLoggedProblemsHeadsTheLogWithTheStream)
     ASSERT_EQ(LoadStream(nullptr, "LINK"), kLoadPcm);
     EXPECT_TRUE(ThePcmStream().changed);
     ExpectMatchesGolden(Log(), "pcm/d_writer/missing_lists_2007.log");
+}
+
+// A file without an ID counter whose range of some frames needs a column: the ID counter the open makes
+// is offered only at words that nothing of the file names (a measurement read later, a fragment of the
+// same measurement, an asynchronous format), and the file reopens as the grid showed it, with the parser
+// kit reading the same cells.
+TEST_F(StreamLoadTest, AnIdCounterMadeAtTheOpenTakesAWordNothingNames)
+{
+    // 106-07, 8 words, 6 frames: an embedded format at word 1 and a data merge format at word 4; SIXTH in
+    // frame 6 alone, in two fragments at words 7 and 2; PLAIN at word 3 (read after SIXTH); RANGE over
+    // every other word from 5, to the end of the minor frame.
+    const std::string fragment = "D-1\\MNF\\N-1-1-1:2;\r\nD-1\\MWL-1-1-1:32;\r\n"
+                                 "D-1\\WP-1-1-1-1:7;\r\nD-1\\WI-1-1-1-1:0;\r\nD-1\\FP-1-1-1-1:6;\r\n"
+                                 "D-1\\FI-1-1-1-1:0;\r\nD-1\\WFM-1-1-1-1:FW;\r\nD-1\\WFT-1-1-1-1:M;\r\n"
+                                 "D-1\\WFP-1-1-1-1:1;\r\nD-1\\WP-1-1-1-2:2;\r\nD-1\\WI-1-1-1-2:0;\r\n"
+                                 "D-1\\FP-1-1-1-2:6;\r\nD-1\\FI-1-1-1-2:0;\r\nD-1\\WFM-1-1-1-2:FW;\r\n"
+                                 "D-1\\WFT-1-1-1-2:L;\r\nD-1\\WFP-1-1-1-2:2;\r\n";
+    const std::string file =
+        PcmFileHead("07") + PcmFormatText(10, 6, 0) +
+        "P-1\\AEF\\N:1;\r\nP-1\\AEF\\DLN-1:EMB;\r\nP-1\\AEF1-1:NO;\r\nP-1\\AEF2-1:NA;\r\nP-1\\AEF3-1-1:1;\r\n"
+        "P-1\\AEF5-1-1:16;\r\nP-1\\AEF6-1-1:FW;\r\nP-1\\ADM\\N:1;\r\nP-1\\ADM\\DMN-1:MRG;\r\nP-1\\ADM1-1:NO;\r\n"
+        "P-1\\ADM2-1:NA;\r\nP-1\\ADM3-1-1:4;\r\nP-1\\ADM5-1:8;\r\nP-1\\ADM6-1:1;\r\nP-1\\ADM7-1:NO;\r\n"
+        "P-2\\DLN:EMB;\r\nP-2\\TF:ONE;\r\nP-2\\F1:8;\r\nP-2\\MF\\N:1;\r\nP-2\\MF1:4;\r\n" +
+        PcmMeasurementsHead(3) + "D-1\\MN-1-1:SIXTH;\r\nD-1\\LT-1-1:WDFR;\r\nD-1\\MML\\N-1-1:1;\r\n" + fragment +
+        "D-1\\MN-1-2:PLAIN;\r\nD-1\\LT-1-2:MF;\r\nD-1\\MF-1-2:3;\r\nD-1\\MFM-1-2:FW;\r\n" +
+        "D-1\\MN-1-3:RANGE;\r\nD-1\\LT-1-3:WDFR;\r\nD-1\\MML\\N-1-3:1;\r\nD-1\\MNF\\N-1-3-1:1;\r\n"
+        "D-1\\WP-1-3-1-1:5;\r\nD-1\\WI-1-3-1-1:2;\r\nD-1\\FP-1-3-1-1:1;\r\nD-1\\FI-1-3-1-1:1;\r\n"
+        "D-1\\WFM-1-3-1-1:FW;\r\n";
+    const std::string source = settings_.File("source.tma");
+    WriteFileBytes(source, file);
+    std::vector<int> offered;
+    SetIdCounterPositionChooser([&offered](UserInteraction*, const std::vector<int>& candidates) {
+        offered = candidates;
+        return candidates.empty() ? 0 : candidates.front();
+    });
+    FakeUserInteraction ui;
+    ui.AllowAnyMessage(Answer::Yes);
+    ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+    ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+    SetIdCounterPositionChooser({});
+    EXPECT_EQ(offered, (std::vector<int>{6, 8})) << Log();
+    const FrameCells shown = EditorFrameCells();
+    EXPECT_EQ(shown.at("SIXTH"), (std::set<std::pair<int, int>>{{2, 6}, {7, 6}})) << ShowCells(shown) << Log();
+    EXPECT_EQ(shown.count("PLAIN"), 1u) << ShowCells(shown);
+    EXPECT_EQ(shown.count("RANGE"), 1u) << ShowCells(shown);
+    for (const char* format : {"EMB", "MRG"}) {
+        int found = 0;
+        for (int n = 1; n <= ThePcmStream().asyncFormatCount; ++n)
+            found += ThePcmStream().GetAsyncName(n) == format && FindAsyncFormatInRange(-1, -1, n) == n ? 1 : 0;
+        EXPECT_EQ(found, 1) << format;
+    }
+
+    ASSERT_TRUE(CommitChanges(&ui));
+    const std::string saved = settings_.File("saved.tma");
+    ASSERT_TRUE(SaveTmatsFileAs(&ui, saved));
+    ASSERT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
+    ASSERT_TRUE(ProcessTmatsFile(&ui, saved, false, false));
+    ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+    const FrameCells reread = EditorFrameCells();
+    EXPECT_EQ(reread, shown) << "shown:    " << ShowCells(shown) << "\nreopened: " << ShowCells(reread) << "\nlog: " << Log();
+    const std::string kitLog = settings_.File("kit.log");
+    EXPECT_EQ(KitFrameCells(saved, kitLog), reread) << ReadFileBytes(kitLog);
+    (void)CloseTmatsFile(nullptr, false);
 }
 
 // With automatic sample rates, loading rewrites the stored rates that differ from the format's.

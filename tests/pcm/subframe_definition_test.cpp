@@ -46,6 +46,10 @@ TEST_F(SubframeSaveTest, RefusedDefinitionsSayWhyAndChangeNothing)
         {"interval 0", Definition("SUB1", "2", "FI", "0", "4"), {}, "between 1 and 9999."},
         {"second location in SUB2", Definition("SUB1", "2", "FI", "2", "4"), {}, "Position 12 belongs to another"},
         {"second location holds CURR", Definition("SUB1", "2", "FI", "1", "4"), {}, "Position 11 already holds"},
+        {"second location holds an asynchronous format", Definition("SUB1", "2", "FI", "8", "4"), {},
+         "Position 18 already holds"},
+        {"every location holding an asynchronous format", Definition("SUB1", "2", "EL", "0", "4"),
+         std::vector<int>{10, 18}, "Position 18 already holds"},
         {"third location beyond the frame", Definition("SUB1", "3", "FI", "9", "4"), {}, "Position 28 lies beyond"},
         {"every location beyond the frame", Definition("SUB1", "2", "EL", "0", "4"), std::vector<int>{10, 25},
          "Values must range from 1 to 19"},
@@ -70,6 +74,62 @@ TEST_F(SubframeSaveTest, RefusedDefinitionsSayWhyAndChangeNothing)
         EXPECT_EQ(GetSubframeEntry(10)->depth, "4");
         EXPECT_EQ(ThePcmStream().GetFwpType(19), kFwpDataWord);
     }
+}
+
+// An ID counter word is no location of a subframe: the counter would be saved without its word
+// (message 211).
+TEST_F(SubframeSaveTest, AnIdCounterWordIsNoLocation)
+{
+    LoadAllTypes();
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 19));
+    const SubframeDefinition current = *GetSubframeEntry(10);
+    for (const bool listed : {false, true}) {
+        SCOPED_TRACE(listed ? "every location" : "first word and interval");
+        FakeUserInteraction ui;
+        ui.Expect("Unable to add subframe 'SUB1' to frame word position 19. This frame word position is defined as "
+                  "an ID Counter.");
+        const std::vector<int> every{10, 19};
+        EXPECT_FALSE(ValidateAndSaveSubframe(&ui, 10, Definition("SUB1", "2", listed ? "EL" : "FI", "9", "4"), current,
+                                             listed ? &every : nullptr));
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_EQ(ThePcmStream().GetFwpType(19), kFwpIdCounterWord);
+        EXPECT_EQ(ThePcmStream().GetFwpType(10), kFwpSubframeColumn);
+    }
+}
+
+// The locations of a supercommutated subframe run from its first column, whichever column its definition
+// is edited from: a rename from SUB2's second column (14) keeps columns 12 and 14, where a spread from 14
+// took word 16 and released word 12. A definition that would leave the edited column out is refused
+// (message 348).
+TEST_F(SubframeSaveTest, ASupercommutatedSubframeEditedFromALaterColumnKeepsItsColumns)
+{
+    LoadAllTypes();
+    const auto places = [] {
+        std::vector<std::vector<int>> all;
+        for (const char* name : {"FLOW", "FUEL"}) {
+            std::vector<int> fwps;
+            std::vector<int> frames;
+            (void)ListLocationPositions(name, &fwps, &frames, 0);
+            all.push_back(fwps);
+            all.push_back(frames);
+        }
+        return all;
+    };
+    const auto before = places();
+    const SubframeDefinition current = *GetSubframeEntry(14);
+    FakeUserInteraction ui;
+    ui.Expect("Frame Word Position 14 must be one of the locations");
+    EXPECT_FALSE(ValidateAndSaveSubframe(&ui, 14, Definition("SUB2", "1", "FI", "2", "4"), current, nullptr));
+    EXPECT_TRUE(ui.AllExpectationsMet());
+    ASSERT_TRUE(ValidateAndSaveSubframe(&ui, 14, Definition("SUBX", "2", "FI", "2", "4"), current, nullptr));
+    const PcmStream& s = ThePcmStream();
+    for (const int fwp : {12, 14}) {
+        EXPECT_EQ(s.GetFwpType(fwp), kFwpSubframeColumn) << fwp;
+        EXPECT_EQ(GetSubframeEntry(fwp)->name, "SUBX") << fwp;
+    }
+    EXPECT_EQ(s.GetFwpType(16), kFwpDataWord);
+    EXPECT_EQ(FindSubframeFwp("SUBX", 1), 12);
+    EXPECT_EQ(places(), before);
 }
 
 TEST_F(SubframeSaveTest, ASupercommutatedDefinitionSpreadsItsCellsOverItsLocations)

@@ -81,7 +81,7 @@ TEST_F(WordFrameListsTest, StoredFragmentsAreCompletedAndNormalised)
     f.bitMask = std::string(70, '1');
     f.transferOrder = "l";
     SetWordFrameFragment(record, 1, 2, 1, 0, f, "SFID");
-    f = Ranges(6, 0, 6, 1, 0, 1);  // one frame of a data word, from 106-09: every minor frame
+    f = Ranges(6, 0, 6, 1, 0, 1);  // frame 1 alone, also on a data word
     f.bitMask = "11110000";
     f.transferOrder = "x";
     SetWordFrameFragment(record, 1, 2, 2, 0, f, "");
@@ -93,15 +93,15 @@ TEST_F(WordFrameListsTest, StoredFragmentsAreCompletedAndNormalised)
     EXPECT_EQ(location.fragments[0].bitMask.size(), 64u);
     EXPECT_EQ(location.fragments[0].transferOrder, "L");
     EXPECT_EQ(location.fragments[1].transferOrder, "D");
-    EXPECT_EQ(location.fragments[1].frameInterval, 1);
-    EXPECT_EQ(location.fragments[1].endFrame, 16);
+    EXPECT_EQ(location.fragments[1].frameInterval, 0);
+    EXPECT_EQ(location.fragments[1].endFrame, 1);
     EXPECT_EQ(location.wordLength, 64 + 4);             // fragmented without MWL: the masks' bits
     EXPECT_EQ(GetWordFrameDefinition(record.wordFrameIndex)->idCounterName, "SFID");
 
     Load(2007);
     MeasurementLocation older = NewRecord(1);
     SetWordFrameFragment(older, 1, 1, 1, 12, Ranges(6, 0, 6, 1, 0, 1), "");
-    EXPECT_EQ(LocationOf(older).fragments[0].endFrame, 1);  // before 106-09 it stays one frame
+    EXPECT_EQ(LocationOf(older).fragments[0].endFrame, 1);  // before 106-09 too
     EXPECT_EQ(LocationOf(older).wordLength, 12);
 }
 
@@ -148,7 +148,7 @@ TEST_F(WordFrameListsTest, PartialRangesAndCellKinds)
     const Case kCases[] = {
         {2009, 1, 1, 16, false}, {2009, 2, 1, 16, true}, {2009, 1, 2, 15, true},
         {2009, 1, 1, 8, true},   {2007, 1, 1, 8, false}, {2009, 1, 0, 1, true},
-        {2007, 1, 0, 1, false},
+        {2007, 1, 0, 1, true},   {2004, 2, 0, 2, true},  {2007, 1, 1, 16, false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(::testing::Message() << c.edition << ": " << c.start << "/" << c.interval << "/" << c.end);

@@ -426,7 +426,9 @@ void DataWordDialog::InitDialog()
 
     const int type = stream.GetFwpType(edit_.fwp);
     std::vector<const char*> types;
-    if (edition_ < 2011 && !stream.createWdfrEntries) {
+    // A column the program made for a word/frame range has no subframe in the file: only a word/frame
+    // location can state a measurement there.
+    if (edition_ < 2011 && !stream.createWdfrEntries && !IsSubframeInUse(edit_.fwp)) {
         if (type == kFwpSubframeColumn)
             types = {"SF    - Sub Frame", "SFSC  - Sub Frame Supercommutated", "SFFR  - Sub Frame Fragmented"};
         else if (type == kFwpIdCounterWord) {

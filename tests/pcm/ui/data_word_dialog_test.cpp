@@ -655,6 +655,25 @@ TEST_F(DataWordDialogTest, TheBitMaskLabelGoesAndComesWithItsButton)
     }
 }
 
+// In a column the program made for a word/frame range the editor offers the word/frame type alone: its
+// subframe is never written, and a subframe location there would be lost. A column of the file's own
+// subframe offers the subframe types.
+TEST_F(DataWordDialogTest, AColumnTheProgramMadeOffersOnlyWordFrame)
+{
+    ASSERT_TRUE(SelectIdCounter(nullptr, 19, nullptr, 1, 0, 1, 0));
+    const auto offered = [this](int fwp, int row) {
+        auto dialog = Open(fwp, row);
+        auto* combo = dialog->findChild<QComboBox*>(ControlName(kDataWordLocationTypeId));
+        std::vector<std::string> items;
+        for (int i = 0; combo != nullptr && i < combo->count(); ++i)
+            items.push_back(combo->itemText(i).toStdString());
+        return items;
+    };
+    EXPECT_EQ(offered(19, 2), std::vector<std::string>{"WDFR  - Word/Frame"});
+    EXPECT_EQ(offered(10, 2), (std::vector<std::string>{"SF    - Sub Frame", "SFSC  - Sub Frame Supercommutated",
+                                                         "SFFR  - Sub Frame Fragmented", "WDFR  - Word/Frame"}));
+}
+
 // The parity chosen becomes the default of the next new data word.
 // Edit Conversion Information writes the edited word into the grid first and opens the sheet of the
 // name as saved; what was written stays after the editor's Cancel.
