@@ -2,9 +2,12 @@
 #include "pcm/subframe_definition.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 
 #include "document/messages.h"
+#include "pcm/grid_name_index.h"
 #include "pcm/id_counters.h"
 #include "pcm/lost_locations.h"
 #include "pcm/measurement_location.h"
@@ -226,6 +229,8 @@ bool ValidateAndSaveSubframe(UserInteraction* owner, int p, const SubframeDefini
         return false;
     }
     const bool supercom = IsSupercommutated(edited);
+    // |current| may be the stored definition itself, which is replaced below.
+    const bool wasSupercom = IsSupercommutated(current);
     std::vector<int> locations;
     if (supercom && !CollectLocations(owner, p, edited, current, everyLocation, locations))
         return false;
@@ -276,12 +281,31 @@ bool ValidateAndSaveSubframe(UserInteraction* owner, int p, const SubframeDefini
     }
     std::vector<MeasurementLocation>& rows = stream.fwps[static_cast<size_t>(p)].rows;
     if (!supercom) {
+        // A subframe that was not supercommutated keeps its measurements as they are: one held at several
+        // places of the subframe stays a subframe supercom measurement. One that was spread over the
+        // columns now holds the rows of column p alone: a single row makes it a plain subframe
+        // measurement, several keep it supercommutated over the rows, counted anew.
+        if (!wasSupercom) {
+            ReconcileLocationCounts(touched);
+            return true;
+        }
+        std::map<std::string, std::set<size_t>> heldRows;
+        for (size_t row = 0; row < rows.size(); ++row)
+            for (const MeasurementLocation* record = &rows[row]; record; record = record->next.get())
+                if (EqualNoCase(record->locationType, "SFSC") && !record->name.empty())
+                    heldRows[FoldMeasurementName(record->name)].insert(row);
         for (MeasurementLocation& head : rows)
             for (MeasurementLocation* record = &head; record; record = record->next.get())
                 if (EqualNoCase(record->locationType, "SFSC")) {
+                    const auto held = heldRows.find(FoldMeasurementName(record->name));
+                    if (held != heldRows.end() && held->second.size() > 1) {
+                        touched.push_back(record->name);
+                        continue;
+                    }
                     record->locationType = "SF";
                     record->locationCount = 0;
                 }
+        ReconcileLocationCounts(touched);
         return true;
     }
     // Only columns new to the subframe take a copy of column p.

@@ -541,6 +541,76 @@ TEST_F(LostLocationsTest, DeletingAnIdCounterOrASubframeNamesWhatGoes)
     }
 }
 
+// A measurement held at several places of one subframe keeps them all when the subframe's definition
+// changes: renamed while not supercommutated, or made not supercommutated from its later column (which
+// then holds TORQ's two rows alone). What the grid shows after the edit comes back from the saved file,
+// as the editor and the kit read it.
+TEST_F(LostLocationsTest, ASubframeSupercomMeasurementKeepsItsRowsWhenItsSubframeChanges)
+{
+    struct Case {
+        const char* title;
+        std::string text;
+        int fwp;
+        SubframeDefinition (*edit)(SubframeDefinition);
+        const char* question;
+        std::set<std::string> gone;
+    };
+    // RPM at places 2 and 4 of the subframe SUB1 (word 10), which is not supercommutated.
+    const std::string rpmAtTwoPlaces = [] {
+        std::string text = FixtureText("all_types_2007", "07");
+        const std::string from = "D-1\\LT-1-5:SF;\r\nD-1\\SF1-1-5:SUB1;\r\nD-1\\SF2-1-5:2;\r\nD-1\\SFM-1-5:FW;\r\n";
+        const std::string to = "D-1\\LT-1-5:SFSC;\r\nD-1\\SFS1-1-5:SUB1;\r\nD-1\\SFS\\N-1-5:2;\r\nD-1\\SFS2-1-5:I;\r\n"
+                               "D-1\\SFS3-1-5:2;\r\nD-1\\SFS4-1-5:FW;\r\nD-1\\SFS5-1-5:2;\r\n";
+        const size_t at = text.find(from);
+        if (at != std::string::npos)
+            text.replace(at, from.size(), to);
+        return text;
+    }();
+    ASSERT_NE(rpmAtTwoPlaces.find("SFS1-1-5:SUB1"), std::string::npos);
+    const Case cases[] = {
+        {"renamed, not supercommutated", rpmAtTwoPlaces, 10,
+         [](SubframeDefinition d) {
+             d.name = "SUB1X";
+             return d;
+         },
+         nullptr, {}},
+        {"made not supercommutated from its later column", FixtureText("all_types_2007", "07"), 14,
+         [](SubframeDefinition d) {
+             d.supercommutation = "NO";
+             d.locationDefinition = "NA";
+             d.locationInterval = "0";
+             return d;
+         },
+         "subframe 'SUB2' takes locations away from these measurements:\n\n    FLOW\n    FUEL\n\n", {"FLOW", "FUEL"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TearDown();
+        SetUp();
+        OpenText(c.text);
+        const FrameCells loaded = EditorFrameCells();
+        FakeUserInteraction ui;
+        if (c.question != nullptr)
+            ui.Expect(c.question, Answer::Yes);
+        const SubframeDefinition current = *GetSubframeEntry(c.fwp);
+        ASSERT_TRUE(ValidateAndSaveSubframe(&ui, c.fwp, c.edit(current), current, nullptr));
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        const FrameCells shown = EditorFrameCells();
+        for (const auto& [name, cells] : loaded) {
+            EXPECT_EQ(shown.count(name), c.gone.count(name) == 0 ? 1u : 0u) << name << ": " << ShowCells(shown);
+            if (c.gone.count(name) == 0 && shown.count(name) != 0) {
+                EXPECT_EQ(shown.at(name), cells) << name;
+            }
+        }
+        const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
+        EXPECT_EQ(CommitSaveAndReload(), "");
+        const FrameCells reread = EditorFrameCells();
+        EXPECT_EQ(reread, shown) << "shown:    " << ShowCells(shown) << "\nreopened: " << ShowCells(reread);
+        const std::string kitLog = settings_.File("kit.log");
+        EXPECT_EQ(KitFrameCells(saved, kitLog), reread) << "kit log: " << ReadFileBytes(kitLog);
+    }
+}
+
 }  // namespace
 }  // namespace vexa::test
 
