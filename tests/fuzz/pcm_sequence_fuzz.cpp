@@ -813,6 +813,12 @@ public:
             Fail(step, problems);
         if (CloseTmatsFile(&saver, false) != CloseResult::Closed)
             Fail(step, {{"the document was not closed", saver.Messages()}});
+        // PCM_SEQUENCE_KEEP names a folder that keeps a copy of each step's saved file, to read a failure.
+        if (const char* keep = std::getenv("PCM_SEQUENCE_KEEP"); keep != nullptr && *keep != '\0') {
+            std::error_code ignored;
+            std::filesystem::copy_file(saved, std::filesystem::path(keep) / ("step" + Text(step) + ".tma"),
+                                       std::filesystem::copy_options::overwrite_existing, ignored);
+        }
 
         // A question when the program's own file is opened again (a data source for a stream that no
         // longer is embedded, say) is declined: the file is read as it was written.
