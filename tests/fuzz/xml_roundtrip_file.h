@@ -289,7 +289,8 @@ inline RoundTripFile BuildRoundTripFile(InputBytes& in)
     }
     file.text = g + t + r + m + groups + c;
     // Names with characters markup, lists or Windows-1252 give a meaning to, or longer than the kit reads:
-    // the data links' and the measurements' (each keeps its own letter, so that names stay apart).
+    // the data links' and the measurements' (each starts with its own letter, so that names stay apart
+    // also where the kit cuts them).
     if ((variations & 4) != 0) {
         static const char* const kLinkNames[] = {"PIT_WDAU,0,WDAU-2016-1", "A&B <C> \"q\" 'r'", "caf\xE9 link",
                                                  "A_DATA_LINK_NAMED_BEYOND_THIRTY_TWO_CHARACTERS", "L"};
@@ -311,7 +312,7 @@ inline RoundTripFile BuildRoundTripFile(InputBytes& in)
             const std::string old = (*it)[1].str() + (*it)[2].str();
             auto [entry, added] = names.try_emplace(old);
             if (added)
-                entry->second = Pick(in, kNames) + ((*it)[1].str() == "MEBS" ? "2" : "") + (*it)[2].str();
+                entry->second = (*it)[2].str() + ((*it)[1].str() == "MEBS" ? "2" : "") + Pick(in, kNames);
             renamed.append(from, (*it)[0].first);
             renamed += ":" + entry->second + ";";
             from = (*it)[0].second;

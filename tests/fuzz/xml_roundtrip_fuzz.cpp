@@ -188,6 +188,30 @@ std::vector<std::string> CellDifferences(const std::map<std::string, std::vector
     return lines;
 }
 
+/// |commands| with each conversion of a measurement whose name the kit cut (the export's log names the
+/// D group's MN command "was too long") named by the cut name, as the export writes it for that
+/// measurement: the C groups are named by their DCN.
+void CutConversionNames(const std::string& exportLog, std::vector<Command>& commands)
+{
+    const std::regex tooLong(R"(The TMATS command 'D-\d+\\MN-\d+-\d+:([^\n]*);' was too long\. This field can only be )"
+                             R"((\d+) characters long\.)");
+    std::map<std::string, std::string> cut;
+    for (auto it = std::sregex_iterator(exportLog.begin(), exportLog.end(), tooLong); it != std::sregex_iterator(); ++it)
+        cut[(*it)[1].str()] = (*it)[1].str().substr(0, std::stoul((*it)[2].str()));
+    for (Command& c : commands) {
+        if (!c.first.starts_with("C-["))
+            continue;
+        const size_t close = c.first.find("]\\");
+        const auto found = cut.find(c.first.substr(3, close - 3));
+        if (found == cut.end())
+            continue;
+        c.first = "C-[" + found->second + c.first.substr(close);
+        if (c.first.ends_with("]\\DCN"))
+            c.second = found->second;
+    }
+    std::sort(commands.begin(), commands.end());
+}
+
 /// |after| without the nameless data source of type Other that the export's log says it wrote for the
 /// data links no source names: the last source, when it is OTH without a name, and its count back to
 /// what |before| has.
@@ -329,7 +353,8 @@ void RoundTrip(const RoundTripFile& file, const std::string& folder)
     }
 
     // The groups the layout holds command by command.
-    const std::vector<Command> commandsBefore = GroupCommands(source, "GTRMC");
+    std::vector<Command> commandsBefore = GroupCommands(source, "GTRMC");
+    CutConversionNames(exportLog, commandsBefore);
     std::vector<Command> commandsAfter = GroupCommands(back, "GTRMC");
     if (exportLog.find("are named by no data source; they are written under a data source of type Other") !=
         std::string::npos)
