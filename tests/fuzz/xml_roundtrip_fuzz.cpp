@@ -1,12 +1,13 @@
 // tests/fuzz/xml_roundtrip_fuzz.cpp: a TMATS file chosen by the input (xml_roundtrip_file.h: PCM streams of
 // any edition with every location type, asynchronous formats, tagged data, data sources, a recorder,
-// general texts, conversions) is exported to TMATS XML and imported back. The parser kit must then read the
-// returned file as it read the original: every measurement on the same cells with the same masks,
-// fragments and transfer orders, the same tags and asynchronous formats; the G, T, R, M and C groups keep
-// their commands apart from the known differences (support/xml_roundtrip_readings.h); and the editor opens
-// the returned file without a complaint it did not have for the original. What the round trip is known to
-// leave out is excused only where the export's log or the import's warnings name it. A failure prints the
-// file, what differed and the logs, and aborts.
+// general texts, conversions, varied masks, transfer orders and names) is exported to TMATS XML and imported
+// back. The parser kit must then read the returned file as it read the original: every measurement on the
+// same cells with the same masks, fragments and transfer orders, the same tags and asynchronous formats;
+// the G, T, R, M and C groups keep their commands apart from the known differences
+// (support/xml_roundtrip_readings.h); the editor opens the returned file without a complaint it did not
+// have for the original; and a second round trip gives the returned file back unchanged. What the round
+// trip is known to leave out is excused only where the export's log or the import's warnings name it. A
+// failure prints the file, what differed and the logs, and aborts.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -240,6 +241,60 @@ void TakeBackOtherSource(const std::vector<Command>& before, std::vector<Command
     std::sort(after.begin(), after.end());
 }
 
+/// Exports |from| to |xml| (its log to |logPath|, read into |exportLog|) and imports it to |to| (the
+/// import's warnings into |warnings|); what failed, or "".
+std::string ExportAndImport(const std::string& from, const std::string& xml, const std::string& to,
+                            const std::string& logPath, std::string& exportLog, std::vector<std::string>& warnings)
+{
+    bool exported = false;
+    {
+        TranslatorSdk kit;
+        FileStream log = FileStream::Open(logPath, "w");
+        Check(kit.ParseTmatsFile(nullptr, &log, from), "xml_roundtrip: the parser kit does not read a file");
+        exported = ConvertTmatsToXml(nullptr, kit, &log, nullptr, xml, nullptr);
+        (void)log.Close();
+        kit.Reset();
+    }
+    exportLog = ReadAll(logPath);
+    if (!exported)
+        return "the export failed";
+    EnterKeyUser user;
+    TmatsXmlImporter importer;
+    const XmlImportOutcome outcome = importer.Convert(&user, xml, to, {}, false);
+    warnings = importer.Warnings();
+    return outcome == XmlImportOutcome::Written ? std::string() : "the import did not write the file";
+}
+
+/// The lines of |before| and |after| that the other does not hold, marked '-' and '+', in order.
+std::vector<std::string> TextDifferences(const std::string& before, const std::string& after)
+{
+    const auto lines = [](const std::string& text) {
+        std::multiset<std::string> set;
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = text.find('\n', at);
+            end = end == std::string::npos ? text.size() : end + 1;
+            set.insert(text.substr(at, end - at));
+            at = end;
+        }
+        return set;
+    };
+    const std::multiset<std::string> a = lines(before);
+    const std::multiset<std::string> b = lines(after);
+    std::vector<std::string> lost;
+    std::vector<std::string> added;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(lost));
+    std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(added));
+    std::vector<std::string> out;
+    for (const std::string& line : lost)
+        out.push_back("-" + line.substr(0, line.find_last_not_of("\r\n") + 1));
+    for (const std::string& line : added)
+        out.push_back("+" + line.substr(0, line.find_last_not_of("\r\n") + 1));
+    if (out.empty() && before != after)
+        out.push_back("the same lines in another order");
+    return out;
+}
+
 [[noreturn]] void Fail(const RoundTripFile& file, const std::vector<Problem>& problems, const std::string& exportLog,
                        const std::vector<std::string>& warnings, const std::string& returned)
 {
@@ -280,23 +335,10 @@ void RoundTrip(const RoundTripFile& file, const std::string& folder)
         return;
 
     // Export, then import.
-    bool exported = false;
-    {
-        TranslatorSdk kit;
-        FileStream log = FileStream::Open(logPath, "w");
-        Check(kit.ParseTmatsFile(nullptr, &log, source), "xml_roundtrip: the parser kit does not read the original");
-        exported = ConvertTmatsToXml(nullptr, kit, &log, nullptr, xml, nullptr);
-        (void)log.Close();
-        kit.Reset();
-    }
-    const std::string exportLog = ReadAll(logPath);
-    if (!exported)
-        Fail(file, {{"the export failed", {}}}, exportLog, {}, "");
-    EnterKeyUser user;
-    TmatsXmlImporter importer;
-    if (importer.Convert(&user, xml, back, {}, false) != XmlImportOutcome::Written)
-        Fail(file, {{"the import did not write the file", {}}}, exportLog, importer.Warnings(), "");
-    const std::vector<std::string>& warnings = importer.Warnings();
+    std::string exportLog;
+    std::vector<std::string> warnings;
+    if (const std::string failed = ExportAndImport(source, xml, back, logPath, exportLog, warnings); !failed.empty())
+        Fail(file, {{failed, {}}}, exportLog, warnings, "");
     const std::string returned = ReadAll(back);
 
     std::vector<std::string> refusedAfter;
@@ -381,6 +423,18 @@ void RoundTrip(const RoundTripFile& file, const std::string& folder)
     if (!complaints.empty())
         problems.push_back({"the editor complains of the returned file (not of the original)", complaints});
 
+    // What one round trip gives, a second one keeps as it is: every change is made the first time.
+    if (problems.empty()) {
+        const std::string again = folder + "/returned-again.tma";
+        std::string exportLogAgain;
+        std::vector<std::string> warningsAgain;
+        if (const std::string failed =
+                ExportAndImport(back, folder + "/roundtrip-again.xml", again, logPath, exportLogAgain, warningsAgain);
+            !failed.empty())
+            problems.push_back({failed + " (the returned file)", {}});
+        else if (const std::vector<std::string> d = TextDifferences(returned, ReadAll(again)); !d.empty())
+            problems.push_back({"a second round trip changed the returned file (-) to (+)", d});
+    }
     if (!problems.empty())
         Fail(file, problems, exportLog, warnings, returned);
     if (std::getenv("XML_ROUNDTRIP_SHOW") != nullptr)
