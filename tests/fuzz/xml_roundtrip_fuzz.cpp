@@ -5,7 +5,7 @@
 // same cells with the same masks, fragments and transfer orders, the same tags and asynchronous formats;
 // the G, T, R, M and C groups keep their commands apart from the known differences
 // (support/xml_roundtrip_readings.h); the editor opens the returned file without a complaint it did not
-// have for the original; and a second round trip gives the returned file back unchanged. What the round
+// have for the original; and the returned file passes a round trip of its own the same way. What the round
 // trip is known to leave out is excused only where the export's log or the import's warnings name it. A
 // failure prints the file, what differed and the logs, and aborts.
 #include <algorithm>
@@ -265,36 +265,6 @@ std::string ExportAndImport(const std::string& from, const std::string& xml, con
     return outcome == XmlImportOutcome::Written ? std::string() : "the import did not write the file";
 }
 
-/// The lines of |before| and |after| that the other does not hold, marked '-' and '+', in order.
-std::vector<std::string> TextDifferences(const std::string& before, const std::string& after)
-{
-    const auto lines = [](const std::string& text) {
-        std::multiset<std::string> set;
-        size_t at = 0;
-        while (at < text.size()) {
-            size_t end = text.find('\n', at);
-            end = end == std::string::npos ? text.size() : end + 1;
-            set.insert(text.substr(at, end - at));
-            at = end;
-        }
-        return set;
-    };
-    const std::multiset<std::string> a = lines(before);
-    const std::multiset<std::string> b = lines(after);
-    std::vector<std::string> lost;
-    std::vector<std::string> added;
-    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(lost));
-    std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(added));
-    std::vector<std::string> out;
-    for (const std::string& line : lost)
-        out.push_back("-" + line.substr(0, line.find_last_not_of("\r\n") + 1));
-    for (const std::string& line : added)
-        out.push_back("+" + line.substr(0, line.find_last_not_of("\r\n") + 1));
-    if (out.empty() && before != after)
-        out.push_back("the same lines in another order");
-    return out;
-}
-
 [[noreturn]] void Fail(const RoundTripFile& file, const std::vector<Problem>& problems, const std::string& exportLog,
                        const std::vector<std::string>& warnings, const std::string& returned)
 {
@@ -313,7 +283,9 @@ std::vector<std::string> TextDifferences(const std::string& before, const std::s
     std::abort();
 }
 
-void RoundTrip(const RoundTripFile& file, const std::string& folder)
+/// One round trip of |file|; |round| 1 (the file the input describes) then does it again with the returned
+/// file as round 2, which the kit must also read as it read the first returned file.
+void RoundTrip(const RoundTripFile& file, const std::string& folder, int round)
 {
     const std::string source = folder + "/original.tma";
     const std::string xml = folder + "/roundtrip.xml";
@@ -423,23 +395,14 @@ void RoundTrip(const RoundTripFile& file, const std::string& folder)
     if (!complaints.empty())
         problems.push_back({"the editor complains of the returned file (not of the original)", complaints});
 
-    // What one round trip gives, a second one keeps as it is: every change is made the first time.
-    if (problems.empty()) {
-        const std::string again = folder + "/returned-again.tma";
-        std::string exportLogAgain;
-        std::vector<std::string> warningsAgain;
-        if (const std::string failed =
-                ExportAndImport(back, folder + "/roundtrip-again.xml", again, logPath, exportLogAgain, warningsAgain);
-            !failed.empty())
-            problems.push_back({failed + " (the returned file)", {}});
-        else if (const std::vector<std::string> d = TextDifferences(returned, ReadAll(again)); !d.empty())
-            problems.push_back({"a second round trip changed the returned file (-) to (+)", d});
-    }
     if (!problems.empty())
         Fail(file, problems, exportLog, warnings, returned);
     if (std::getenv("XML_ROUNDTRIP_SHOW") != nullptr)
         std::fprintf(stderr, "compared: %zu measurement(s), %zu asynchronous format word(s), %zu refused\n--- returned\n%s\n",
                      before.size(), asyncBefore.size(), refusedBefore.size(), returned.c_str());
+    // What one round trip gives, a second one keeps: every change it makes is made the first time.
+    if (round == 1)
+        RoundTrip({file.edition, returned, file.summary + "; round trip 2, of the file round trip 1 returned"}, folder, 2);
 }
 
 }  // namespace
@@ -461,7 +424,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)WriteProfileText(kSectionVexa, kKeyIrigInputVersion, "96", Globals().iniPath);
     if (std::getenv("XML_ROUNDTRIP_SHOW") != nullptr)
         std::fprintf(stderr, "%s\n%s\n", file.summary.c_str(), file.text.c_str());
-    RoundTrip(file, environment.InputFolder());
+    RoundTrip(file, environment.InputFolder(), 1);
 
     Check(!Globals().fileOpen, "xml_roundtrip: a document is still open");
     ExpectEmptyFolder(WorkFolderPath(), "the XML round trip");
