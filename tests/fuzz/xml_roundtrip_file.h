@@ -2,8 +2,9 @@
 // first bytes are a PCM stream's recipe (pcm_sequence_stream.h); the bytes after it add what else the XML
 // road carries: a second stream under its own data source (RF, a recorder's channel, or none), a recorder
 // data source of its own, general information texts, conversions of the measurements and, from 106-11,
-// a tagged-data measurement; then masks and transfer orders other than the stream's, and names of data
-// links and measurements with markup characters, commas, a Windows-1252 letter or beyond 32 characters.
+// a tagged-data measurement; then another common word length, masks and transfer orders other than the
+// stream's, and names of data links and measurements with markup characters, commas, a Windows-1252
+// letter or beyond 32 characters.
 #pragma once
 
 #include <cstddef>
@@ -140,9 +141,20 @@ inline std::string TaggedData(InputBytes& in, int n, const std::string& name, st
     return text;
 }
 
-// Masks of a 16-bit word other than the full word.
-inline const char* const kMasks[] = {"1111111100000000", "0000000011111111", "0000111111110000", "1111111111111111",
-                                     "1000000000000001", "FW"};
+// Masks of a word of |bits| bits: its upper and lower half, its middle half, every bit, the first and last
+// bit, and the full word.
+inline std::vector<std::string> MasksOf(int bits)
+{
+    const size_t n = static_cast<size_t>(bits);
+    const std::string half(n / 2, '1');
+    const std::string zeros(n - n / 2, '0');
+    std::string middle(n, '0');
+    middle.replace(n / 4, n / 2, std::string(n / 2, '1'));
+    std::string ends(n, '0');
+    ends.front() = '1';
+    ends.back() = '1';
+    return {half + zeros, zeros + half, middle, std::string(n, '1'), ends, "FW"};
+}
 
 // |text| with the value of each command whose code matches |codes| (a D group's) replaced by one of
 // |values|, the next byte of |in| choosing it (past the input's end: the first).
@@ -276,9 +288,30 @@ inline RoundTripFile BuildRoundTripFile(InputBytes& in)
     // Variations of the measurements the streams give alike: masks other than the full word, and the
     // transfer orders of measurements and fragments.
     const int variations = in.Next();
+    // Another common word length of the first stream (its bits per minor frame follow; the sync pattern
+    // keeps its 16 bits, the other lengths the file states stay).
+    int length = 16;
+    if ((variations & 0x10) != 0) {
+        static const int kLengths[] = {8, 12, 24, 32};
+        std::smatch words;
+        if (std::regex_search(groups, words, std::regex(R"(P-1\\MF1:(\d+);)"))) {
+            length = kLengths[in.Pick(static_cast<int>(std::size(kLengths)))];
+            const int bits = (std::stoi(words[1].str()) - 1) * length + 16;
+            groups = std::regex_replace(groups, std::regex(R"(P-1\\F1:16;)"), "P-1\\F1:" + std::to_string(length) + ";");
+            groups = std::regex_replace(groups, std::regex(R"(P-1\\MF2:\d+;)"), "P-1\\MF2:" + std::to_string(bits) + ";");
+            file.summary += ", common word length " + std::to_string(length);
+        }
+    }
     if ((variations & 1) != 0) {
-        static const std::regex maskCodes(R"(D-\d+\\(MFM|MFSM|MFS3|FMF4|FMF7|SFM|SFS4|FSF9|WFM)(-\d+)+)");
-        groups = VaryValues(in, groups, maskCodes, kMasks, std::size(kMasks));
+        // Masks of the word's length: the first stream's words may have another length than the second's.
+        for (const auto& [group, bits] : {std::pair<const char*, int>{"1", length}, {"2", 16}}) {
+            const std::vector<std::string> masks = MasksOf(bits);
+            std::vector<const char*> values;
+            for (const std::string& mask : masks)
+                values.push_back(mask.c_str());
+            const std::regex maskCodes(std::string(R"(D-)") + group + R"(\\(MFM|MFSM|MFS3|FMF4|FMF7|SFM|SFS4|FSF9|WFM)(-\d+)+)");
+            groups = VaryValues(in, groups, maskCodes, values.data(), values.size());
+        }
         file.summary += ", masks varied";
     }
     if ((variations & 2) != 0) {

@@ -116,20 +116,29 @@ std::vector<Command> GroupCommands(const std::string& path, std::string_view let
     return commands;
 }
 
-/// The measurement names a warning of |warnings| that contains |marker| lists ('A', 'B' ...).
-std::set<std::string> NamedInWarning(const std::vector<std::string>& warnings, const std::string& marker)
+/// The keys ("link/name") of |cells| whose measurement a warning of |warnings| names in the list after
+/// |marker| ('A', 'B' ...; a name may itself hold a quote, so each name is looked for whole).
+std::set<std::string> NamedInWarning(const std::vector<std::string>& warnings, const std::string& marker,
+                                     const std::map<std::string, std::vector<std::string>>& cells)
 {
-    std::set<std::string> names;
-    const std::regex quoted("'([^']*)'");
+    std::set<std::string> keys;
     for (const std::string& warning : warnings) {
         const size_t at = warning.find(marker);
         if (at == std::string::npos)
             continue;
-        const std::string list = warning.substr(at + marker.size());
-        for (auto it = std::sregex_iterator(list.begin(), list.end(), quoted); it != std::sregex_iterator(); ++it)
-            names.insert((*it)[1].str());
+        const std::string list = ", " + warning.substr(at + marker.size());
+        for (const auto& [key, cellList] : cells) {
+            const std::string quoted = ", '" + key.substr(key.find('/') + 1) + "'";
+            for (size_t found = list.find(quoted); found != std::string::npos; found = list.find(quoted, found + 1)) {
+                const size_t end = found + quoted.size();
+                if (end < list.size() && (list[end] == ',' || list[end] == '.' || list[end] == ' ')) {
+                    keys.insert(key);
+                    break;
+                }
+            }
+        }
     }
-    return names;
+    return keys;
 }
 
 /// The key ("link/name") of |cells| whose measurement name is |name|; empty when none.
@@ -331,19 +340,17 @@ void RoundTrip(const RoundTripFile& file, const std::string& folder, int round)
         before.erase(name);
     }
     // A fragment neither reader places: the others come back numbered in their order, the log names it.
-    const std::regex gap(R"(Fragment\(s\) [0-9, ]+ of measurement (\S+) are placed in no cell)");
+    const std::regex gap(R"(Fragment\(s\) [0-9, ]+ of measurement ([^\n]+?) are placed in no cell)");
     for (auto it = std::sregex_iterator(exportLog.begin(), exportLog.end(), gap); it != std::sregex_iterator(); ++it)
         if (const std::string key = KeyOf(before, (*it)[1].str()); !key.empty())
             test::CloseFragmentGap(before, key);
     // Locations the import's edition cannot state: written as WDFR rows, which that edition does not read
     // as meant; or left out (what comes back must be some of the original's cells). The warnings name them.
-    for (const std::string& name : NamedInWarning(warnings, "that edition does not read as they were meant: ")) {
-        const std::string key = KeyOf(before, name);
+    for (const std::string& key : NamedInWarning(warnings, "that edition does not read as they were meant: ", before)) {
         before.erase(key);
         after.erase(key);
     }
-    for (const std::string& name : NamedInWarning(warnings, "those locations are left out: ")) {
-        const std::string key = KeyOf(before, name);
+    for (const std::string& key : NamedInWarning(warnings, "those locations are left out: ", before)) {
         const std::vector<std::string>& kept = after[key];
         const std::vector<std::string>& had = before[key];
         if (!std::includes(had.begin(), had.end(), kept.begin(), kept.end()))
