@@ -132,6 +132,14 @@ bool TmatsXmlWriter::WriteGGroup()
         if (written.count(name) == 0)
             unclaimed.push_back(std::move(name));
     if (!unclaimed.empty()) {
+        // The nameless source comes back from an import as one more data source: the log names its links.
+        std::string listed;
+        for (const std::string& link : unclaimed)
+            listed += (listed.empty() ? "'" : ", '") + link + "'";
+        Log("WARNING: Data links named by no data source go under a nameless data source of type Other",
+            FormatText("WARNING: Data link(s) %s are named by no data source; they are written under a data source "
+                       "of type Other without a name, which an import gives back as one more data source (OTH).",
+                       listed.c_str()));
         OpenElement("DataSource" + XmlAttribute("Type", "Other"));
         if (!WriteDataLinks(unclaimed))
             ok = false;

@@ -30,6 +30,7 @@ extern "C" int VexaFuzzParserKit(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzRecorderGroup(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzXmlImport(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzXmlExport(const uint8_t* data, size_t size);
+extern "C" int VexaFuzzXmlRoundtrip(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -58,6 +59,7 @@ constexpr Target kTargets[] = {
     {"recorder_group", VexaFuzzRecorderGroup},
     {"xml_import", VexaFuzzXmlImport},
     {"xml_export", VexaFuzzXmlExport},
+    {"xml_roundtrip", VexaFuzzXmlRoundtrip},
 };
 
 }  // namespace

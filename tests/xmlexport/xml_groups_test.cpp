@@ -78,6 +78,8 @@ TEST_F(XmlGroupsTest, DataSourcesTakeTheirTypeAndTheLinksNoSourceClaimsGoUnderOt
     const pugi::xml_node other = tmats.last_child();
     EXPECT_FALSE(other.attribute("Name"));
     EXPECT_THAT(Names(other, "DataLink", "Name"), ElementsAre("LINK2"));
+    EXPECT_THAT(log_, HasSubstr("Data link(s) 'LINK2' are named by no data source; they are written under a data "
+                                "source of type Other without a name"));
     // A command the layout has no element for is left out, and the log says so.
     EXPECT_THAT(log_, HasSubstr("TMATS command 'G\\FN' has no element in the XML file"));
     EXPECT_THAT(log_, Not(HasSubstr("'G\\POC1-1' has no element")));
