@@ -99,6 +99,17 @@ protected:
         EXPECT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
         return Log();
     }
+    // Commits, saves and reopens (the load's log empty) and expects the editor and the parser kit to
+    // read back the cells |shown| before the save.
+    void ExpectReopenedAsShown(const FrameCells& shown, const char* reopenQuestion = nullptr)
+    {
+        const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
+        EXPECT_EQ(CommitSaveAndReload(reopenQuestion), "");
+        const FrameCells reread = EditorFrameCells();
+        EXPECT_EQ(reread, shown) << "shown:    " << ShowCells(shown) << "\nreopened: " << ShowCells(reread);
+        const std::string kitLog = settings_.File("kit.log");
+        EXPECT_EQ(KitFrameCells(saved, kitLog), reread) << "kit log: " << ReadFileBytes(kitLog);
+    }
     int saves_ = 0;
 };
 
@@ -445,13 +456,8 @@ TEST_F(LostLocationsTest, LoweringTheNumberOfWordsPerMinorFrame)
         // A format no longer embedded is a stream of its own, which asks for a data source at the open.
         const bool formatGone =
             c.question != nullptr && std::string(c.question).find("asynchronous formats") != std::string::npos;
-        const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
-        EXPECT_EQ(CommitSaveAndReload(formatGone ? "unresolved data link name (EMB)" : nullptr), "");
+        ExpectReopenedAsShown(shown, formatGone ? "unresolved data link name (EMB)" : nullptr);
         EXPECT_EQ(ThePcmStream().asyncFormatCount, formatGone ? 0 : formats);
-        const FrameCells reread = EditorFrameCells();
-        EXPECT_EQ(reread, shown) << "shown:    " << ShowCells(shown) << "\nreopened: " << ShowCells(reread);
-        const std::string kitLog = settings_.File("kit.log");
-        EXPECT_EQ(KitFrameCells(saved, kitLog), reread) << "kit log: " << ReadFileBytes(kitLog);
     }
 }
 
@@ -531,12 +537,7 @@ TEST_F(LostLocationsTest, DeletingAnIdCounterOrASubframeNamesWhatGoes)
             }
             for (const std::string& name : c.gone)
                 EXPECT_EQ(MeasurementNameLinkNumber(name), 0) << name;
-            const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
-            EXPECT_EQ(CommitSaveAndReload(), "");
-            const FrameCells reread = EditorFrameCells();
-            EXPECT_EQ(reread, shown) << "shown:    " << ShowCells(shown) << "\nreopened: " << ShowCells(reread);
-            const std::string kitLog = settings_.File("kit.log");
-            EXPECT_EQ(KitFrameCells(saved, kitLog), reread) << "kit log: " << ReadFileBytes(kitLog);
+            ExpectReopenedAsShown(shown);
         }
     }
 }
@@ -602,12 +603,7 @@ TEST_F(LostLocationsTest, ASubframeSupercomMeasurementKeepsItsRowsWhenItsSubfram
                 EXPECT_EQ(shown.at(name), cells) << name;
             }
         }
-        const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
-        EXPECT_EQ(CommitSaveAndReload(), "");
-        const FrameCells reread = EditorFrameCells();
-        EXPECT_EQ(reread, shown) << "shown:    " << ShowCells(shown) << "\nreopened: " << ShowCells(reread);
-        const std::string kitLog = settings_.File("kit.log");
-        EXPECT_EQ(KitFrameCells(saved, kitLog), reread) << "kit log: " << ReadFileBytes(kitLog);
+        ExpectReopenedAsShown(shown);
     }
 }
 
