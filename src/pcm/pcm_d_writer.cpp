@@ -20,6 +20,7 @@
 #include "pcm/pcm_d_group.h"
 #include "pcm/pcm_d_kept.h"
 #include "pcm/tagged_data.h"
+#include "pcm/word_frame_lists.h"
 #include "platform/text_format.h"
 #include "toolkit/file_helpers.h"
 
@@ -327,9 +328,12 @@ void WriteWdfr(DWriting& w, const NameRecord& cell)
         valid ? &definitions[static_cast<size_t>(record.wordFrameIndex - 1)] : nullptr;
     if (definition != nullptr && HasOnlyWordFrame(w.edition) && w.idCounters > 1)
         Text(w, Key(w, "IDCN"), definition->idCounterName);
-    Int(w, Key(w, "MML\\N"), definition ? static_cast<int>(definition->locations.size()) : 0);
-    for (size_t li = 0; definition != nullptr && li < definition->locations.size(); ++li) {
-        const WordFrameLocation& location = definition->locations[li];
+    // Rows of a subframe column that repeats within the major frame are written as their minor frames.
+    const std::vector<WordFrameLocation> locations =
+        definition ? StatedWordFrameLocations(definition->locations, w.edition) : std::vector<WordFrameLocation>{};
+    Int(w, Key(w, "MML\\N"), static_cast<int>(locations.size()));
+    for (size_t li = 0; li < locations.size(); ++li) {
+        const WordFrameLocation& location = locations[li];
         const int i = static_cast<int>(li) + 1;
         Int(w, Key(w, "MNF\\N", i), static_cast<int>(location.fragments.size()));
         if (location.fragments.size() > 1)

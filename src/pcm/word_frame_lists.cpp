@@ -131,6 +131,7 @@ struct WdfrRead {
     std::string commands;        // the commands read, for the log: the measurement's, then the location's
     size_t measurementCommands = 0;  // the length of the measurement's part
     std::string idCounterName;
+    bool notWholeRows = false;  // a location's minor frames are no whole rows of a repeating column
 };
 
 void SetFlag(bool* flag)
@@ -207,13 +208,41 @@ void RefuseFragment(WdfrRead& r)
     return true;
 }
 
+[[nodiscard]] std::string SubframeNameOf(int fwp)
+{
+    const SubframeDefinition* subframe = GetSubframeEntry(fwp);
+    return subframe != nullptr ? subframe->name : std::string();
+}
+
+// The file's frames of a range in a column whose rows repeat within the major frame are minor frames:
+// the location is held as the rows they make. False (noted) when they are not whole rows.
+[[nodiscard]] bool FramesAsRows(WdfrRead& r, WordFrameFragment& ranges)
+{
+    const int depth = RangeRepeatingDepth(ranges, Globals().documentEdition);
+    // A range the checks refuse anyway (no interval, end before start, a mix of columns) is left to them.
+    if (depth <= 0 || ranges.endFrame < ranges.startFrame ||
+        (ranges.frameInterval <= 0 && ranges.endFrame != ranges.startFrame))
+        return true;
+    const int frames = ThePcmStream().minorFrameCount;
+    if (MinorFramesToRows(ranges, depth, frames))
+        return true;
+    r.notWholeRows = true;
+    ++ReadTally().problems;
+    LogReaderNote(r.log, FormatText("Measurement '%s': minor frames %d to %d, interval %d, of word %d are not whole "
+                                    "rows of subframe '%s', whose rows repeat every %d minor frames; the measurement "
+                                    "is not placed.",
+                                    r.record.name.c_str(), ranges.startFrame, ranges.endFrame, ranges.frameInterval,
+                                    ranges.startWord, SubframeNameOf(ranges.startWord).c_str(), depth));
+    return false;
+}
+
 // Fragment (i, f) stored as the next fragment of the location; false when it was refused.
 [[nodiscard]] bool ReadFragment(WdfrRead& r, int i, int f, int fragmentCount, int wordLength, int stored)
 {
     WordFrameFragment ranges;
     if (!ReadRanges(r, i, f, ranges))
         return false;
-    if (!ValidateWordFrameLocation(r.owner, r.log, r.record.name, ranges)) {
+    if (!FramesAsRows(r, ranges) || !ValidateWordFrameLocation(r.owner, r.log, r.record.name, ranges)) {
         RefuseFragment(r);
         return false;
     }
@@ -251,7 +280,7 @@ void CheckWordLength(WdfrRead& r, WordFrameLocation& location)
     return true;
 }
 
-// Location i: its fragments read, checked, ordered and placed; true when anything was placed.
+// Location i: its fragments read, checked and ordered; true when it is kept for placing.
 [[nodiscard]] bool ReadLocation(WdfrRead& r, int i)
 {
     const int index = r.record.wordFrameIndex;
@@ -280,10 +309,7 @@ void CheckWordLength(WdfrRead& r, WordFrameLocation& location)
         return false;
     for (int f = 0; f < stored; ++f)
         NormalizeFragmentPositions(r.owner, r.log, r.record.name, index - 1, i - 1, f, r.problems);
-    bool placed = false;
-    for (const WordFrameFragment& fragment : GetLocation(index, i)->fragments)
-        placed = PlaceWordFrameFragment(r.owner, fragment, r.problems, r.abort, r.log, r.record) || placed;
-    return placed;
+    return true;
 }
 
 }  // namespace
@@ -365,6 +391,21 @@ bool ValidateWordFrameLocation(UserInteraction* owner, const char* log, const st
         LogReadMessage(owner, log, kMsgNoIncrement, kCaptionVexaError, shown, "Frame", "Frame", "Frame");
         return false;
     }
+    // One range states one set of frames: its words must all show them the same way.
+    if (RangeRepeatingDepth(ranges, Globals().documentEdition) < 0) {
+        const std::string text = FormatText(
+            "Unable to define measurement '%s' at frame word positions %d to %d. A subframe less deep than the "
+            "major frame shows its rows again in each of its cycles: a word/frame range must hold such subframe "
+            "columns of one depth only, or none. Define the words as separate locations.",
+            shown.c_str(), ranges.startWord, ranges.endWord);
+        if (log != nullptr) {
+            ++ReadTally().problems;
+            LogReaderNote(log, text);
+        } else {
+            (void)DisplayMessage(owner, "%s", kCaptionVexaError, kIconExclamation, text);
+        }
+        return false;
+    }
     return ForEachWord(ranges, [&](int fwp) { return ValidateWord(owner, log, shown, name, ranges, fwp); });
 }
 
@@ -396,9 +437,17 @@ bool LoadMeasurementLocations(UserInteraction* owner, const char* log, FileStrea
         SetFlag(abort);
         return false;
     }
-    bool placed = false;
+    std::vector<int> kept;
     for (int i = 1; i <= count && !Cancelled(r); ++i)
-        placed = ReadLocation(r, i) || placed;
+        if (ReadLocation(r, i))
+            kept.push_back(i);
+    // A location the grid cannot show leaves the whole measurement unplaced, so that it is kept as the
+    // file has it rather than written without that location.
+    bool placed = false;
+    for (const int i : r.notWholeRows || (abort && *abort) ? std::vector<int>{} : kept)
+        for (const WordFrameFragment& fragment : GetLocation(record.wordFrameIndex, i)->fragments)
+            if (!(abort && *abort))
+                placed = PlaceWordFrameFragment(owner, fragment, problems, abort, log, record) || placed;
     // Locations whose every fragment was refused are not kept: they would be written out empty.
     std::erase_if(GetWordFrameDefinition(record.wordFrameIndex)->locations,
                   [](const WordFrameLocation& location) { return location.fragments.empty(); });
@@ -489,6 +538,139 @@ bool PlaceWordFrameFragment(UserInteraction* owner, const WordFrameFragment& ran
         return !(abort && *abort);
     });
     return placed;
+}
+
+int RepeatingColumnDepth(int fwp, int edition)
+{
+    const PcmStream& stream = ThePcmStream();
+    if (!HasWordFrameLocations(edition) || HasOnlyWordFrame(edition) || stream.GetFwpType(fwp) != kFwpSubframeColumn)
+        return 0;
+    const int depth = GetFwpDepth(fwp);
+    return depth < stream.minorFrameCount ? depth : 0;
+}
+
+int RangeRepeatingDepth(const WordFrameFragment& f, int edition)
+{
+    const int last = f.wordInterval > 0 ? std::min(f.endWord, ThePcmStream().wordsPerMinorFrame - 1) : f.startWord;
+    int depth = -2;  // no word seen yet
+    for (int fwp = f.startWord; fwp <= last; fwp += std::max(f.wordInterval, 1)) {
+        const int d = fwp >= 1 ? RepeatingColumnDepth(fwp, edition) : 0;
+        if (depth != -2 && d != depth)
+            return -1;
+        depth = d;
+        if (f.wordInterval <= 0)
+            break;
+    }
+    return std::max(depth, 0);
+}
+
+bool MinorFramesToRows(WordFrameFragment& f, int depth, int frames)
+{
+    if (depth < 1 || depth > frames || f.startFrame < 1 || f.startFrame > frames)
+        return false;
+    const int end = f.frameInterval > 0 ? f.endFrame : f.startFrame;
+    if (end < f.startFrame || end > frames)
+        return false;
+    std::vector<char> sampled(static_cast<size_t>(frames) + 1, 0);
+    std::vector<char> rows(static_cast<size_t>(depth) + 1, 0);
+    for (int frame = f.startFrame; frame <= end; frame += std::max(f.frameInterval, 1)) {
+        sampled[static_cast<size_t>(frame)] = 1;
+        rows[static_cast<size_t>((frame - 1) % depth + 1)] = 1;
+    }
+    // Every minor frame of a row the range samples must be sampled: the column shows the row in each.
+    for (int frame = 1; frame <= frames; ++frame)
+        if (rows[static_cast<size_t>((frame - 1) % depth + 1)] != 0 && sampled[static_cast<size_t>(frame)] == 0)
+            return false;
+    std::vector<int> list;
+    for (int row = 1; row <= depth; ++row)
+        if (rows[static_cast<size_t>(row)] != 0)
+            list.push_back(row);
+    const int interval = list.size() > 1 ? list[1] - list[0] : 0;
+    for (size_t k = 1; k < list.size(); ++k)
+        if (list[k] - list[k - 1] != interval)
+            return false;
+    f.startFrame = list.front();
+    f.frameInterval = interval;
+    f.endFrame = list.back();
+    return true;
+}
+
+std::vector<WordFrameFragment> RowsToMinorFrames(const WordFrameFragment& f, int depth, int frames)
+{
+    std::vector<int> rows;
+    const int end = std::min(f.frameInterval > 0 ? f.endFrame : f.startFrame, depth);
+    for (int row = std::max(f.startFrame, 1); row <= end; row += std::max(f.frameInterval, 1)) {
+        rows.push_back(row);
+        if (f.frameInterval <= 0)
+            break;
+    }
+    if (rows.empty() || depth < 1 || frames < 1)
+        return {f};
+    // Minor frames first, first + step, ... to the last the major frame holds.
+    const auto stated = [&f, frames](int first, int step) {
+        WordFrameFragment g = f;
+        g.startFrame = first;
+        const bool alone = first + step > frames;
+        g.frameInterval = alone ? 0 : step;
+        g.endFrame = alone ? first : first + (frames - first) / step * step;
+        return g;
+    };
+    const int interval = f.frameInterval;
+    // Rows first, first + interval, ... to the end of the column are every minor frame of that step
+    // when the interval divides the depth.
+    if (rows.size() > 1 && depth % interval == 0 && rows.front() <= interval && rows.back() + interval > depth)
+        return {stated(rows.front(), interval)};
+    std::vector<WordFrameFragment> out;
+    out.reserve(rows.size());
+    for (const int row : rows)
+        out.push_back(stated(row, depth));
+    return out;
+}
+
+std::vector<WordFrameLocation> StatedWordFrameLocations(const std::vector<WordFrameLocation>& locations, int edition)
+{
+    const int frames = ThePcmStream().minorFrameCount;
+    std::vector<WordFrameLocation> out;
+    out.reserve(locations.size());
+    for (const WordFrameLocation& location : locations) {
+        int depth = -2;
+        for (const WordFrameFragment& f : location.fragments) {
+            const int d = RangeRepeatingDepth(f, edition);
+            depth = depth == -2 || depth == d ? d : -1;
+        }
+        if (depth <= 0) {
+            out.push_back(location);
+            continue;
+        }
+        WordFrameLocation one = location;
+        bool single = true;
+        for (WordFrameFragment& f : one.fragments) {
+            std::vector<WordFrameFragment> stated = RowsToMinorFrames(f, depth, frames);
+            single = single && stated.size() == 1;
+            f = stated.front();
+        }
+        if (single) {
+            out.push_back(std::move(one));
+            continue;
+        }
+        // One location per row, each with the fragments that sample that row.
+        std::vector<char> rows(static_cast<size_t>(depth) + 1, 0);
+        for (const WordFrameFragment& f : location.fragments)
+            for (const WordFrameFragment& g : RowsToMinorFrames(f, depth, frames))
+                rows[static_cast<size_t>((g.startFrame - 1) % depth + 1)] = 1;
+        for (int row = 1; row <= depth; ++row) {
+            if (rows[static_cast<size_t>(row)] == 0)
+                continue;
+            WordFrameLocation split = location;
+            split.fragments.clear();
+            for (const WordFrameFragment& f : location.fragments)
+                for (const WordFrameFragment& g : RowsToMinorFrames(f, depth, frames))
+                    if ((g.startFrame - 1) % depth + 1 == row)
+                        split.fragments.push_back(g);
+            out.push_back(std::move(split));
+        }
+    }
+    return out;
 }
 
 void DetectWordFrameOnlyStream(UserInteraction* owner)

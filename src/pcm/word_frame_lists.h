@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "pcm/pcm_stream.h"
 #include "platform/file_stream.h"
@@ -39,6 +40,26 @@ void SetWordFrameFragment(const MeasurementLocation& record, int location, int f
 /// 286 (to |log|, else to |owner|) or when a data word could not be made a subframe column.
 [[nodiscard]] bool ValidateWordFrameLocation(UserInteraction* owner, const char* log, const std::string& name,
                                              const WordFrameFragment& ranges);
+
+/// The depth of subframe column |fwp| when its rows repeat within the major frame: a column less deep
+/// than the major frame, in an edition whose word/frame locations sit beside subframe definitions
+/// (IRIG 106-04 to 106-10). Its row r is minor frames r, r + depth, ... ; the frames of a word/frame
+/// location held for such a column are its rows. 0 for any other word, whose rows are its minor frames.
+[[nodiscard]] int RepeatingColumnDepth(int fwp, int edition);
+/// The repeating depth shared by every word of |f|'s word range (words beyond the minor frame aside):
+/// 0 when none repeats, -1 when the words differ.
+[[nodiscard]] int RangeRepeatingDepth(const WordFrameFragment& f, int edition);
+/// The frames of |f| read from a file (minor frames of a major frame of |frames|) stated as rows of a
+/// column of |depth| rows. False, |f| untouched, when they are not whole rows (every frame of each row
+/// sampled) or the rows make no single range.
+[[nodiscard]] bool MinorFramesToRows(WordFrameFragment& f, int depth, int frames);
+/// The rows of |f| in a column of |depth| rows stated as the minor frames of a major frame of |frames|
+/// they stand for: one fragment when one start, interval and end can say them, else one per row.
+[[nodiscard]] std::vector<WordFrameFragment> RowsToMinorFrames(const WordFrameFragment& f, int depth, int frames);
+/// |locations| as the file states them: the rows of locations held for repeating columns become the
+/// minor frames they stand for, a location whose rows one range cannot say becoming one per row.
+[[nodiscard]] std::vector<WordFrameLocation> StatedWordFrameLocations(const std::vector<WordFrameLocation>& locations,
+                                                                      int edition);
 
 /// Reads the word/frame locations of D group measurement (list, measurement) from the open chunk
 /// file with |prefix|, stores them in a new entry (its number into |record|) and places them. True

@@ -13,6 +13,7 @@
 #include "app/document_road.h"
 #include "document/tmats_save.h"
 #include "document/work_folder.h"
+#include "pcm/data_word_edit.h"
 #include "pcm/id_counters.h"
 #include "pcm/lost_locations.h"
 #include "pcm/measurement_location.h"
@@ -666,6 +667,102 @@ TEST_F(LostLocationsTest, LoweringTheNumberOfMinorFramesEndsTheFramesOfAsynchron
         EXPECT_EQ(CommitSaveAndReload(c.frames.empty() ? "unresolved data link name (EMB)" : nullptr), "");
         EXPECT_EQ(framesOf(13), c.frames);
         EXPECT_EQ(EditorFrameCells(), shown);
+    }
+}
+
+}  // namespace
+}  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+// 20 words of 8 minor frames; the subframe SUB1 of depth 4 at word 10 shows its rows twice over, row r
+// in minor frames r and r + 4; |measurements| word/frame measurements follow.
+std::string RepeatingColumn(const char* edition, int count, const std::string& measurements)
+{
+    return PcmFileHead(edition) + AsTmatsText(ReadFileBytes(FixturePath("pcm/d_writer/all_types_2007.p"))) +
+           PcmMeasurementsHead(count) + measurements;
+}
+
+// The frames of a word/frame location in a subframe column less deep than the major frame are minor
+// frames of the major frame, as the parser kit reads them: a file's location sampling whole rows shows
+// in those rows, one that does not is kept as the file has it and noted, and the rows the data word
+// editor holds are written as the minor frames they stand for (one location per row where one range
+// cannot say them), also after a raise of the number of minor frames.
+TEST_F(LostLocationsTest, AWordFrameLocationInARepeatingSubframeColumnNamesMinorFrames)
+{
+    for (const char* edition : {"07", "09"}) {
+        SCOPED_TRACE(edition);
+        const bool ends = std::string(edition) == "09";
+        TearDown();
+        SetUp();
+        // Frame 3 alone is not row 3 of SUB1, which the column shows in frames 3 and 7; ALONE's other
+        // location, row 1, is not shown without it.
+        std::string second = WordFrameMeasurement(2, "ALONE", 10, 3, 0, ends ? 3 : -1);
+        second.replace(second.find("MML\\N-1-2:1;"), 12, "MML\\N-1-2:2;");
+        second += std::string("D-1\\MNF\\N-1-2-2:1;\r\nD-1\\WP-1-2-2-1:10;\r\nD-1\\WI-1-2-2-1:0;\r\n") +
+                  "D-1\\FP-1-2-2-1:1;\r\nD-1\\FI-1-2-2-1:4;\r\n" + (ends ? "D-1\\EFP-1-2-2-1:5;\r\n" : "");
+        const std::string alone =
+            RepeatingColumn(edition, 2, WordFrameMeasurement(1, "ROW2", 10, 2, 4, ends ? 6 : -1) + second);
+        const std::string source = settings_.File("alone.tma");
+        WriteFileBytes(source, alone);
+        FakeUserInteraction ui;
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        const char* note = "Measurement 'ALONE': minor frames 3 to 3, interval 0, of word 10 are not whole rows of "
+                           "subframe 'SUB1'";
+        EXPECT_NE(Log().find(note), std::string::npos) << Log();
+        FrameCells shown = EditorFrameCells();
+        EXPECT_EQ(shown["ROW2"], FramesOf(10, {2, 6}));
+        EXPECT_EQ(shown.count("ALONE"), 0u);
+        FrameCells kit = KitFrameCells(source, settings_.File("kit-alone.log"));
+        EXPECT_EQ(kit["ALONE"], FramesOf(10, {1, 3, 5}));
+        kit.erase("ALONE");
+        EXPECT_EQ(kit, shown);
+        // It is written back as the file has it.
+        const std::string kept = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
+        EXPECT_NE(CommitSaveAndReload().find(note), std::string::npos);
+        EXPECT_EQ(EditorFrameCells(), shown);
+        const std::string written = ReadFileBytes(kept);
+        EXPECT_NE(written.find("D-1\\MN-1-2:ALONE;\r\n"), std::string::npos) << written;
+        EXPECT_NE(written.find("D-1\\FP-1-2-1-1:3;\r\nD-1\\FI-1-2-1-1:0;\r\n"), std::string::npos) << written;
+        EXPECT_NE(written.find("D-1\\FP-1-2-2-1:1;\r\nD-1\\FI-1-2-2-1:4;\r\n"), std::string::npos) << written;
+        EXPECT_EQ(KitFrameCells(kept, settings_.File("kit-kept.log"))["ALONE"], FramesOf(10, {1, 3, 5}));
+
+        TearDown();
+        SetUp();
+        OpenText(RepeatingColumn(edition, 2,
+                                 WordFrameMeasurement(1, "ROW2", 10, 2, 4, ends ? 6 : -1) +
+                                     WordFrameMeasurement(2, "EVEN", 10, 2, 2, ends ? 8 : -1)));
+        shown = EditorFrameCells();
+        EXPECT_EQ(shown["ROW2"], FramesOf(10, {2, 6}));
+        EXPECT_EQ(shown["EVEN"], FramesOf(10, {2, 4, 6, 8}));
+        // Rows 1 and 2 typed into the data word editor: no one range of minor frames is 1, 2, 5 and 6.
+        DataWordEdit edit = ReadDataWord(10, 1, nullptr);
+        edit.name = "ROWS12";
+        edit.locationType = "WDFR";
+        edit.wordFrame.locations = {WordFrameLocation{0, {{10, 0, 10, 1, 1, 2, "FW", "D", 1}}}};
+        ASSERT_TRUE(CommitDataWord(&ui, edit));
+        shown = EditorFrameCells();
+        EXPECT_EQ(shown["ROWS12"], FramesOf(10, {1, 2, 5, 6}));
+        // A range over word 9 and the column's word 10 would name other frames in each: refused.
+        DataWordEdit mixed = ReadDataWord(9, 1, nullptr);
+        mixed.name = "MIXED";
+        mixed.locationType = "WDFR";
+        mixed.wordFrame.locations = {WordFrameLocation{0, {{9, 1, 10, 1, 1, 2, "FW", "D", 1}}}};
+        FakeUserInteraction refusal;
+        refusal.Expect("Unable to define measurement 'MIXED' at frame word positions 9 to 10.");
+        EXPECT_FALSE(CommitDataWord(&refusal, mixed));
+        EXPECT_TRUE(refusal.AllExpectationsMet());
+        ExpectReopenedAsShown(shown);
+
+        // Twelve minor frames: each row shows in every cycle of the column, and the file says so.
+        ASSERT_TRUE(ApplyMinorFrameCount(&ui, 12));
+        shown = EditorFrameCells();
+        EXPECT_EQ(shown["ROW2"], FramesOf(10, {2, 6, 10}));
+        EXPECT_EQ(shown["EVEN"], FramesOf(10, Frames(2, 2, 12)));
+        EXPECT_EQ(shown["ROWS12"], FramesOf(10, {1, 2, 5, 6, 9, 10}));
+        ExpectReopenedAsShown(shown);
     }
 }
 
