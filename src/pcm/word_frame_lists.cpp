@@ -444,10 +444,11 @@ bool LoadMeasurementLocations(UserInteraction* owner, const char* log, FileStrea
     // A location the grid cannot show leaves the whole measurement unplaced, so that it is kept as the
     // file has it rather than written without that location.
     bool placed = false;
-    for (const int i : r.notWholeRows || (abort && *abort) ? std::vector<int>{} : kept)
-        for (const WordFrameFragment& fragment : GetLocation(record.wordFrameIndex, i)->fragments)
-            if (!(abort && *abort))
-                placed = PlaceWordFrameFragment(owner, fragment, problems, abort, log, record) || placed;
+    if (!r.notWholeRows)
+        for (const int i : kept)
+            for (const WordFrameFragment& fragment : GetLocation(record.wordFrameIndex, i)->fragments)
+                if (!(abort && *abort))
+                    placed = PlaceWordFrameFragment(owner, fragment, problems, abort, log, record) || placed;
     // Locations whose every fragment was refused are not kept: they would be written out empty.
     std::erase_if(GetWordFrameDefinition(record.wordFrameIndex)->locations,
                   [](const WordFrameLocation& location) { return location.fragments.empty(); });
@@ -551,17 +552,20 @@ int RepeatingColumnDepth(int fwp, int edition)
 
 int RangeRepeatingDepth(const WordFrameFragment& f, int edition)
 {
-    const int last = f.wordInterval > 0 ? std::min(f.endWord, ThePcmStream().wordsPerMinorFrame - 1) : f.startWord;
+    if (!HasWordFrameLocations(edition) || HasOnlyWordFrame(edition))
+        return 0;
+    const int words = ThePcmStream().wordsPerMinorFrame;
     int depth = -2;  // no word seen yet
-    for (int fwp = f.startWord; fwp <= last; fwp += std::max(f.wordInterval, 1)) {
+    bool mixed = false;
+    (void)ForEachWord(f, [&](int fwp) {
+        if (fwp >= words)
+            return false;
         const int d = fwp >= 1 ? RepeatingColumnDepth(fwp, edition) : 0;
-        if (depth != -2 && d != depth)
-            return -1;
+        mixed = depth != -2 && d != depth;
         depth = d;
-        if (f.wordInterval <= 0)
-            break;
-    }
-    return std::max(depth, 0);
+        return !mixed;
+    });
+    return mixed ? -1 : std::max(depth, 0);
 }
 
 bool MinorFramesToRows(WordFrameFragment& f, int depth, int frames)
@@ -642,33 +646,27 @@ std::vector<WordFrameLocation> StatedWordFrameLocations(const std::vector<WordFr
             out.push_back(location);
             continue;
         }
-        WordFrameLocation one = location;
+        std::vector<std::vector<WordFrameFragment>> stated;
         bool single = true;
-        for (WordFrameFragment& f : one.fragments) {
-            std::vector<WordFrameFragment> stated = RowsToMinorFrames(f, depth, frames);
-            single = single && stated.size() == 1;
-            f = stated.front();
+        for (const WordFrameFragment& f : location.fragments) {
+            stated.push_back(RowsToMinorFrames(f, depth, frames));
+            single = single && stated.back().size() == 1;
         }
         if (single) {
+            WordFrameLocation one = location;
+            for (size_t k = 0; k < stated.size(); ++k)
+                one.fragments[k] = stated[k].front();
             out.push_back(std::move(one));
             continue;
         }
         // One location per row, each with the fragments that sample that row.
-        std::vector<char> rows(static_cast<size_t>(depth) + 1, 0);
-        for (const WordFrameFragment& f : location.fragments)
-            for (const WordFrameFragment& g : RowsToMinorFrames(f, depth, frames))
-                rows[static_cast<size_t>((g.startFrame - 1) % depth + 1)] = 1;
-        for (int row = 1; row <= depth; ++row) {
-            if (rows[static_cast<size_t>(row)] == 0)
-                continue;
-            WordFrameLocation split = location;
-            split.fragments.clear();
-            for (const WordFrameFragment& f : location.fragments)
-                for (const WordFrameFragment& g : RowsToMinorFrames(f, depth, frames))
-                    if ((g.startFrame - 1) % depth + 1 == row)
-                        split.fragments.push_back(g);
-            out.push_back(std::move(split));
-        }
+        std::vector<WordFrameLocation> byRow(static_cast<size_t>(depth) + 1, WordFrameLocation{location.wordLength, {}});
+        for (const std::vector<WordFrameFragment>& ranges : stated)
+            for (const WordFrameFragment& g : ranges)
+                byRow[static_cast<size_t>((g.startFrame - 1) % depth + 1)].fragments.push_back(g);
+        for (WordFrameLocation& row : byRow)
+            if (!row.fragments.empty())
+                out.push_back(std::move(row));
     }
     return out;
 }
