@@ -526,6 +526,18 @@ bool CommitDataWord(UserInteraction* owner, DataWordEdit& edit)
                     !MakePartialRangeColumns(owner, edit.name, fragment, own))
                     return false;
             }
+        // The file states a row of a repeating column as the minor frames it stands for: fragments that
+        // need one range each cannot all be said when some rows need several.
+        for (size_t k = 0; k < edit.wordFrame.locations.size(); ++k)
+            if (!CanStateWordFrameLocation(edit.wordFrame.locations[k], Globals().documentEdition)) {
+                (void)DisplayMessage(
+                    owner, "%s", kCaptionVexaError, kIconExclamation,
+                    FormatText("Unable to define measurement '%s' at location %zu. Its rows of a subframe less deep "
+                               "than the major frame stand for minor frames that no one range states beside its "
+                               "fragments in other words. Define each row as a location of its own.",
+                               edit.name.c_str(), k + 1));
+                return false;
+            }
     } else if (!BuildTargets(owner, edit, type, targets)) {
         return false;
     }

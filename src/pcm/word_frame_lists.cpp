@@ -115,6 +115,20 @@ bool ForEachWord(const WordFrameFragment& ranges, Visit visit)
     return true;
 }
 
+// True when a word of |f|'s range within the minor frame is a column of a supercommutated subframe.
+[[nodiscard]] bool TakesSupercommutatedColumn(const WordFrameFragment& f)
+{
+    const PcmStream& stream = ThePcmStream();
+    bool found = false;
+    (void)ForEachWord(f, [&](int fwp) {
+        if (fwp >= stream.wordsPerMinorFrame)
+            return false;
+        found = fwp >= 1 && stream.GetFwpType(fwp) == kFwpSubframeColumn && IsSupercommutated(GetSubframeEntry(fwp));
+        return !found;
+    });
+    return found;
+}
+
 // ---- Reading one measurement ---------------------------------------------------------------------------
 
 // One word/frame measurement being read.
@@ -131,7 +145,12 @@ struct WdfrRead {
     std::string commands;        // the commands read, for the log: the measurement's, then the location's
     size_t measurementCommands = 0;  // the length of the measurement's part
     std::string idCounterName;
-    bool notWholeRows = false;  // a location's minor frames are no whole rows of a repeating column
+    // A location the grid cannot show (minor frames that are no whole rows of a repeating column, a
+    // fragment over such a column and other words): the measurement is kept as the file has it.
+    bool leaveUnplaced = false;
+    // Ranges read as several: (location, range) of each range after the first, which becomes a location
+    // of its own after the location it was read with.
+    std::vector<std::pair<int, WordFrameFragment>> parted;
 };
 
 void SetFlag(bool* flag)
@@ -226,7 +245,7 @@ void RefuseFragment(WdfrRead& r)
     const int frames = ThePcmStream().minorFrameCount;
     if (MinorFramesToRows(ranges, depth, frames))
         return true;
-    r.notWholeRows = true;
+    r.leaveUnplaced = true;
     ++ReadTally().problems;
     LogReaderNote(r.log, FormatText("Measurement '%s': minor frames %d to %d, interval %d, of word %d are not whole "
                                     "rows of subframe '%s', whose rows repeat every %d minor frames; the measurement "
@@ -236,23 +255,56 @@ void RefuseFragment(WdfrRead& r)
     return false;
 }
 
-// Fragment (i, f) stored as the next fragment of the location; false when it was refused.
+// Fragment (i, f) stored as the next fragment of the location; false when it was refused. A range over
+// words whose frames read differently (a subframe column that repeats its rows within the major frame
+// beside other words) is read as one range per run of words read alike; the runs after the first become
+// locations of their own. A fragment cannot be parted so: its measurement is left unplaced.
 [[nodiscard]] bool ReadFragment(WdfrRead& r, int i, int f, int fragmentCount, int wordLength, int stored)
 {
     WordFrameFragment ranges;
     if (!ReadRanges(r, i, f, ranges))
         return false;
-    if (!FramesAsRows(r, ranges) || !ValidateWordFrameLocation(r.owner, r.log, r.record.name, ranges)) {
+    std::vector<WordFrameFragment> runs = SplitRangeByDepth(ranges, Globals().documentEdition);
+    if (runs.size() > 1 && fragmentCount > 1) {
+        r.leaveUnplaced = true;
+        ++ReadTally().problems;
+        LogReaderNote(r.log, FormatText("Measurement '%s': fragment %d of location %d takes words %d to %d, where a "
+                                        "subframe column repeats its rows within the major frame beside other "
+                                        "words; a fragment cannot be parted, so the measurement is not placed.",
+                                        r.record.name.c_str(), f, i, ranges.startWord, ranges.endWord));
         RefuseFragment(r);
         return false;
     }
+    for (WordFrameFragment& run : runs)
+        if (!FramesAsRows(r, run) || !ValidateWordFrameLocation(r.owner, r.log, r.record.name, run)) {
+            // Cells the parser kit reads but the grid cannot show (a run of a parted range, a supercommutated
+            // subframe's column) leave the measurement as the file has it: written back from the grid, it
+            // would lose them.
+            if (runs.size() > 1 || TakesSupercommutatedColumn(ranges))
+                r.leaveUnplaced = true;
+            RefuseFragment(r);
+            return false;
+        }
+    WordFrameFragment& first = runs.front();
     (void)FindMeasurementText(r.owner, r.file, r.prefix, FormatText("WFM-%d-%d-%d-%d", r.n, r.m, i, f),
-                              kMaxMaskLength, ranges.bitMask);
+                              kMaxMaskLength, first.bitMask);
     (void)FindMeasurementText(r.owner, r.file, r.prefix, FormatText("WFT-%d-%d-%d-%d", r.n, r.m, i, f), 1,
-                              ranges.transferOrder);
+                              first.transferOrder);
     (void)FindMeasurementInt(r.owner, r.file, r.prefix, FormatText("WFP-%d-%d-%d-%d", r.n, r.m, i, f),
-                             ranges.fragmentPosition);
-    SetWordFrameFragment(r.record, i, fragmentCount, stored + 1, wordLength, ranges, r.idCounterName);
+                             first.fragmentPosition);
+    SetWordFrameFragment(r.record, i, fragmentCount, stored + 1, wordLength, first, r.idCounterName);
+    // The later runs take the mask, order and position as the first was stored.
+    const WordFrameFragment& held = GetLocation(r.record.wordFrameIndex, i)->fragments[static_cast<size_t>(stored)];
+    for (size_t k = 1; k < runs.size(); ++k) {
+        WordFrameFragment run = held;
+        run.startWord = runs[k].startWord;
+        run.wordInterval = runs[k].wordInterval;
+        run.endWord = runs[k].endWord;
+        run.startFrame = runs[k].startFrame;
+        run.frameInterval = runs[k].frameInterval;
+        run.endFrame = runs[k].endFrame;
+        r.parted.emplace_back(i, run);
+    }
     return true;
 }
 
@@ -271,11 +323,15 @@ void CheckWordLength(WdfrRead& r, WordFrameLocation& location)
     SetFlag(r.problems);
 }
 
-// Step 7: every word of a partial frame range must be a subframe column.
-[[nodiscard]] bool PartialRangesHaveColumns(WdfrRead& r, const WordFrameLocation& location)
+// Step 7: every word of a partial frame range must be a subframe column (the ranges parted from
+// location i too).
+[[nodiscard]] bool PartialRangesHaveColumns(WdfrRead& r, const WordFrameLocation& location, int i)
 {
     for (const WordFrameFragment& fragment : location.fragments)
         if (!MakePartialRangeColumns(r.owner, r.record.name, fragment))
+            return false;
+    for (const auto& [from, run] : r.parted)
+        if (from == i && !MakePartialRangeColumns(r.owner, r.record.name, run))
             return false;
     return true;
 }
@@ -305,8 +361,10 @@ void CheckWordLength(WdfrRead& r, WordFrameLocation& location)
     if (stored == 0 || (r.abort && *r.abort))
         return false;
     CheckWordLength(r, location);
-    if (!PartialRangesHaveColumns(r, location))
+    if (!PartialRangesHaveColumns(r, location, i)) {
+        r.leaveUnplaced = true;
         return false;
+    }
     for (int f = 0; f < stored; ++f)
         NormalizeFragmentPositions(r.owner, r.log, r.record.name, index - 1, i - 1, f, r.problems);
     return true;
@@ -412,7 +470,7 @@ bool ValidateWordFrameLocation(UserInteraction* owner, const char* log, const st
 bool LoadMeasurementLocations(UserInteraction* owner, const char* log, FileStream& file, const std::string& prefix,
                               MeasurementLocation& record, int list, int measurement, bool* problems, bool* abort)
 {
-    WdfrRead r{owner, log, file, prefix, record, list, measurement, problems, abort, {}, 0, {}};
+    WdfrRead r{owner, log, file, prefix, record, list, measurement, problems, abort, {}, 0, {}, false, {}};
     r.commands = FormatText("%sMN-%d-%d:%s;%sLT-%d-%d:%s;", prefix.c_str(), list, measurement, record.name.c_str(),
                             prefix.c_str(), list, measurement, record.locationType.c_str());
     if (HasOnlyWordFrame(Globals().documentEdition) && CountIdCounters() > 1) {
@@ -437,18 +495,35 @@ bool LoadMeasurementLocations(UserInteraction* owner, const char* log, FileStrea
         SetFlag(abort);
         return false;
     }
-    std::vector<int> kept;
+    std::vector<char> kept(static_cast<size_t>(count) + 1, 0);
     for (int i = 1; i <= count && !Cancelled(r); ++i)
-        if (ReadLocation(r, i))
-            kept.push_back(i);
+        kept[static_cast<size_t>(i)] = ReadLocation(r, i) ? 1 : 0;
+    // The ranges parted from a location follow it as locations of their own.
+    std::vector<WordFrameLocation>& locations = GetWordFrameDefinition(record.wordFrameIndex)->locations;
+    std::vector<WordFrameLocation> read;
+    std::vector<char> toPlace;
+    read.reserve(locations.size() + r.parted.size());
+    auto parted = r.parted.begin();
+    for (int i = 1; i <= count; ++i) {
+        const char keep = kept[static_cast<size_t>(i)];
+        read.push_back(std::move(locations[static_cast<size_t>(i - 1)]));
+        toPlace.push_back(keep);
+        for (; parted != r.parted.end() && parted->first == i; ++parted) {
+            read.push_back(WordFrameLocation{read.back().wordLength, {parted->second}});
+            toPlace.push_back(keep);
+        }
+    }
+    locations = std::move(read);
     // A location the grid cannot show leaves the whole measurement unplaced, so that it is kept as the
     // file has it rather than written without that location.
     bool placed = false;
-    if (!r.notWholeRows)
-        for (const int i : kept)
-            for (const WordFrameFragment& fragment : GetLocation(record.wordFrameIndex, i)->fragments)
-                if (!(abort && *abort))
-                    placed = PlaceWordFrameFragment(owner, fragment, problems, abort, log, record) || placed;
+    for (size_t k = 0; k < toPlace.size() && !r.leaveUnplaced; ++k) {
+        // Each fragment is copied: placing may change the stream's tables.
+        const std::vector<WordFrameFragment> fragments = GetLocation(record.wordFrameIndex, static_cast<int>(k) + 1)->fragments;
+        for (const WordFrameFragment& fragment : fragments)
+            if (toPlace[k] != 0 && !(abort && *abort))
+                placed = PlaceWordFrameFragment(owner, fragment, problems, abort, log, record) || placed;
+    }
     // Locations whose every fragment was refused are not kept: they would be written out empty.
     std::erase_if(GetWordFrameDefinition(record.wordFrameIndex)->locations,
                   [](const WordFrameLocation& location) { return location.fragments.empty(); });
@@ -524,9 +599,9 @@ bool PlaceWordFrameFragment(UserInteraction* owner, const WordFrameFragment& ran
                             const char* log, const MeasurementLocation& record)
 {
     bool placed = false;
-    int endFrame = ranges.endFrame;
     (void)ForEachWord(ranges, [&](int fwp) {
-        // A subframe column holds only its depth of rows; the cut holds for the columns that follow.
+        // A subframe column holds only its depth of rows.
+        int endFrame = ranges.endFrame;
         if (ThePcmStream().GetFwpType(fwp) == kFwpSubframeColumn)
             endFrame = std::min(endFrame, GetFwpDepth(fwp));
         const int kind = GetWordFrameCellKind(fwp, ranges.startFrame, ranges.frameInterval, endFrame);
@@ -631,42 +706,131 @@ std::vector<WordFrameFragment> RowsToMinorFrames(const WordFrameFragment& f, int
     return out;
 }
 
-std::vector<WordFrameLocation> StatedWordFrameLocations(const std::vector<WordFrameLocation>& locations, int edition)
+std::vector<WordFrameFragment> SplitRangeByDepth(const WordFrameFragment& f, int edition)
+{
+    if (RangeRepeatingDepth(f, edition) >= 0)
+        return {f};
+    const int words = ThePcmStream().wordsPerMinorFrame;
+    std::vector<WordFrameFragment> runs;
+    std::vector<int> depths;
+    (void)ForEachWord(f, [&](int fwp) {
+        // Words beyond the minor frame stay with the last run, whose checks refuse them.
+        if (fwp >= words) {
+            runs.back().wordInterval = f.wordInterval;
+            runs.back().endWord = f.endWord;
+            return false;
+        }
+        const int depth = fwp >= 1 ? RepeatingColumnDepth(fwp, edition) : 0;
+        if (!depths.empty() && depths.back() == depth) {
+            runs.back().wordInterval = f.wordInterval;
+            runs.back().endWord = fwp;
+            return true;
+        }
+        WordFrameFragment run = f;
+        run.startWord = run.endWord = fwp;
+        run.wordInterval = 0;
+        runs.push_back(run);
+        depths.push_back(depth);
+        return true;
+    });
+    if (HasEndPositions(edition))
+        return runs;
+    // Without end words a range with an interval runs to the last word: only the last run keeps one,
+    // the others are stated a word at a time.
+    std::vector<WordFrameFragment> stated;
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const WordFrameFragment& run = runs[k];
+        if (k + 1 == runs.size() || run.wordInterval <= 0) {
+            stated.push_back(run);
+            if (k + 1 == runs.size() && run.wordInterval > 0)
+                stated.back().endWord = f.endWord;
+            continue;
+        }
+        for (int fwp = run.startWord; fwp <= run.endWord; fwp += run.wordInterval) {
+            WordFrameFragment word = run;
+            word.startWord = word.endWord = fwp;
+            word.wordInterval = 0;
+            stated.push_back(word);
+        }
+    }
+    return stated;
+}
+
+namespace {
+
+// Each fragment of |location| as the file states it: the rows of a range in a repeating column as the
+// minor frames they stand for (one range, or one per row where no one range says them); other ranges
+// as held.
+[[nodiscard]] std::vector<std::vector<WordFrameFragment>> StatedFragments(const WordFrameLocation& location,
+                                                                          int edition, int* sharedDepth)
 {
     const int frames = ThePcmStream().minorFrameCount;
+    std::vector<std::vector<WordFrameFragment>> stated;
+    int depth = -2;
+    for (const WordFrameFragment& f : location.fragments) {
+        const int d = std::max(RangeRepeatingDepth(f, edition), 0);
+        stated.push_back(d > 0 ? RowsToMinorFrames(f, d, frames) : std::vector<WordFrameFragment>{f});
+        depth = depth == -2 || depth == d ? d : -1;
+    }
+    *sharedDepth = depth;
+    return stated;
+}
+
+[[nodiscard]] bool EachInOneRange(const std::vector<std::vector<WordFrameFragment>>& stated)
+{
+    return std::all_of(stated.begin(), stated.end(),
+                       [](const std::vector<WordFrameFragment>& ranges) { return ranges.size() == 1; });
+}
+
+// Appends |location| as the file states it to |out|.
+void StateLocation(const WordFrameLocation& location, int edition, std::vector<WordFrameLocation>& out)
+{
+    int depth = 0;
+    const std::vector<std::vector<WordFrameFragment>> stated = StatedFragments(location, edition, &depth);
+    if (EachInOneRange(stated)) {
+        WordFrameLocation one = location;
+        for (size_t k = 0; k < stated.size(); ++k)
+            one.fragments[k] = stated[k].front();
+        out.push_back(std::move(one));
+        return;
+    }
+    // The data word editor takes no location whose rows need several ranges beside fragments of another
+    // kind (CanStateWordFrameLocation); one that became so is written as held.
+    if (depth <= 0) {
+        out.push_back(location);
+        return;
+    }
+    // One location per row, each with the fragments that sample that row.
+    std::vector<WordFrameLocation> byRow(static_cast<size_t>(depth) + 1, WordFrameLocation{location.wordLength, {}});
+    for (const std::vector<WordFrameFragment>& ranges : stated)
+        for (const WordFrameFragment& g : ranges)
+            byRow[static_cast<size_t>((g.startFrame - 1) % depth + 1)].fragments.push_back(g);
+    for (WordFrameLocation& row : byRow)
+        if (!row.fragments.empty())
+            out.push_back(std::move(row));
+}
+
+}  // namespace
+
+bool CanStateWordFrameLocation(const WordFrameLocation& location, int edition)
+{
+    int depth = 0;
+    return EachInOneRange(StatedFragments(location, edition, &depth)) || depth > 0;
+}
+
+std::vector<WordFrameLocation> StatedWordFrameLocations(const std::vector<WordFrameLocation>& locations, int edition)
+{
     std::vector<WordFrameLocation> out;
     out.reserve(locations.size());
     for (const WordFrameLocation& location : locations) {
-        int depth = -2;
-        for (const WordFrameFragment& f : location.fragments) {
-            const int d = RangeRepeatingDepth(f, edition);
-            depth = depth == -2 || depth == d ? d : -1;
-        }
-        if (depth <= 0) {
-            out.push_back(location);
+        // A range whose words came to draw its frames differently (a column that now repeats its rows
+        // within the major frame beside other words) is stated as one range per run of words drawn alike.
+        if (location.fragments.size() == 1 && RangeRepeatingDepth(location.fragments.front(), edition) < 0) {
+            for (const WordFrameFragment& run : SplitRangeByDepth(location.fragments.front(), edition))
+                StateLocation(WordFrameLocation{location.wordLength, {run}}, edition, out);
             continue;
         }
-        std::vector<std::vector<WordFrameFragment>> stated;
-        bool single = true;
-        for (const WordFrameFragment& f : location.fragments) {
-            stated.push_back(RowsToMinorFrames(f, depth, frames));
-            single = single && stated.back().size() == 1;
-        }
-        if (single) {
-            WordFrameLocation one = location;
-            for (size_t k = 0; k < stated.size(); ++k)
-                one.fragments[k] = stated[k].front();
-            out.push_back(std::move(one));
-            continue;
-        }
-        // One location per row, each with the fragments that sample that row.
-        std::vector<WordFrameLocation> byRow(static_cast<size_t>(depth) + 1, WordFrameLocation{location.wordLength, {}});
-        for (const std::vector<WordFrameFragment>& ranges : stated)
-            for (const WordFrameFragment& g : ranges)
-                byRow[static_cast<size_t>((g.startFrame - 1) % depth + 1)].fragments.push_back(g);
-        for (WordFrameLocation& row : byRow)
-            if (!row.fragments.empty())
-                out.push_back(std::move(row));
+        StateLocation(location, edition, out);
     }
     return out;
 }

@@ -56,6 +56,13 @@ void SetWordFrameFragment(const MeasurementLocation& record, int location, int f
 /// The rows of |f| in a column of |depth| rows stated as the minor frames of a major frame of |frames|
 /// they stand for: one fragment when one start, interval and end can say them, else one per row.
 [[nodiscard]] std::vector<WordFrameFragment> RowsToMinorFrames(const WordFrameFragment& f, int depth, int frames);
+/// |f|'s range as one range per run of words whose frames read alike (0 or the same repeating depth);
+/// just |f| when they all do. Before 106-09, where a range with an interval runs to the last word, a
+/// run short of the last word is stated a word at a time.
+[[nodiscard]] std::vector<WordFrameFragment> SplitRangeByDepth(const WordFrameFragment& f, int edition);
+/// False when |location| has fragments in a repeating column whose rows no one range of minor frames
+/// says beside fragments of another kind: the file could not state what the grid shows.
+[[nodiscard]] bool CanStateWordFrameLocation(const WordFrameLocation& location, int edition);
 /// |locations| as the file states them: the rows of locations held for repeating columns become the
 /// minor frames they stand for, a location whose rows one range cannot say becoming one per row.
 [[nodiscard]] std::vector<WordFrameLocation> StatedWordFrameLocations(const std::vector<WordFrameLocation>& locations,

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "parserkit/translator_sdk.h"
 #include "pcm/measurement_location.h"
@@ -102,6 +103,43 @@ inline std::string WordFrameMeasurement(int m, const char* name, int word, int f
     if (efp >= 0)
         text += "D-1\\EWP" + f + std::to_string(word) + ";\r\nD-1\\EFP" + f + std::to_string(efp) + ";\r\n";
     return text + "D-1\\WFM" + f + "FW;\r\n";
+}
+
+/// One fragment of a word/frame location: words |wp| by |wi| to |ewp|, frames |fp| by |fi| to |efp|.
+struct WordFrameRange {
+    int wp, wi, ewp, fp, fi, efp;
+};
+
+/// Word/frame measurement |m| of the list, |name|, with a location for each list of |locations| (a
+/// location of several fragments is fragmented, 16 bits of each); end words and frames are written
+/// when |ends| (from 106-09).
+inline std::string WordFrameLocations(int m, const char* name, const std::vector<std::vector<WordFrameRange>>& locations,
+                                      bool ends)
+{
+    const std::string k = "-1-" + std::to_string(m);
+    std::string text = "D-1\\MN" + k + ":" + name + ";\r\nD-1\\LT" + k + ":WDFR;\r\nD-1\\MML\\N" + k + ":" +
+                       std::to_string(locations.size()) + ";\r\n";
+    for (size_t i = 0; i < locations.size(); ++i) {
+        const std::vector<WordFrameRange>& fragments = locations[i];
+        const std::string li = k + "-" + std::to_string(i + 1);
+        text += "D-1\\MNF\\N" + li + ":" + std::to_string(fragments.size()) + ";\r\n";
+        if (fragments.size() > 1)
+            text += "D-1\\MWL" + li + ":" + std::to_string(16 * fragments.size()) + ";\r\n";
+        for (size_t f = 0; f < fragments.size(); ++f) {
+            const WordFrameRange& g = fragments[f];
+            const std::string at = li + "-" + std::to_string(f + 1) + ":";
+            text += "D-1\\WP" + at + std::to_string(g.wp) + ";\r\nD-1\\WI" + at + std::to_string(g.wi) + ";\r\n";
+            if (ends)
+                text += "D-1\\EWP" + at + std::to_string(g.ewp) + ";\r\n";
+            text += "D-1\\FP" + at + std::to_string(g.fp) + ";\r\nD-1\\FI" + at + std::to_string(g.fi) + ";\r\n";
+            if (ends)
+                text += "D-1\\EFP" + at + std::to_string(g.efp) + ";\r\n";
+            text += "D-1\\WFM" + at + "FW;\r\n";
+            if (fragments.size() > 1)
+                text += "D-1\\WFT" + at + (f == 0 ? "M" : "L") + ";\r\nD-1\\WFP" + at + std::to_string(f + 1) + ";\r\n";
+        }
+    }
+    return text;
 }
 
 }  // namespace vexa::test

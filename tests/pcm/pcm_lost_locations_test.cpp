@@ -768,3 +768,134 @@ TEST_F(LostLocationsTest, AWordFrameLocationInARepeatingSubframeColumnNamesMinor
 
 }  // namespace
 }  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+// The commands of measurement |name| in the TMATS text |text|, its number within list 1 written "#".
+std::vector<std::string> MeasurementCommands(const std::string& text, const std::string& name)
+{
+    const size_t at = text.find(":" + name + ";");
+    const size_t start = text.rfind("\\MN-1-", at);
+    if (at == std::string::npos || start == std::string::npos)
+        return {};
+    const std::string key = "-1-" + text.substr(start + 6, at - start - 6);
+    std::vector<std::string> commands;
+    for (size_t line = 0; line < text.size();) {
+        const size_t end = std::min(text.find("\r\n", line), text.size());
+        std::string command = text.substr(line, end - line);
+        const size_t colon = command.find(':');
+        const size_t found = command.find(key);
+        if (command.rfind("D-1\\", 0) == 0 && found != std::string::npos && found < colon &&
+            (command[found + key.size()] == '-' || command[found + key.size()] == ':'))
+            commands.push_back(command.replace(found, key.size(), "-1-#"));
+        line = end + 2;
+    }
+    return commands;
+}
+
+// A word/frame range over a plain word and a subframe column whose rows repeat within the major frame
+// names minor frames of both: it is placed word by word where those frames are whole rows of the
+// column, and its measurement is otherwise kept as the file has it (a fragment cannot be parted, nor a
+// range placed in a supercommutated subframe). Both readers read the same cells before and after a
+// save, and nothing of the file goes.
+TEST_F(LostLocationsTest, AWordFrameRangeOverAPlainWordAndARepeatingColumnKeepsEveryCell)
+{
+    for (const char* edition : {"07", "09"}) {
+        SCOPED_TRACE(edition);
+        const bool ends = std::string(edition) == "09";
+        TearDown();
+        SetUp();
+        // Word 10 is SUB1 (depth 4 of 8 frames); 12 and 14 are the supercommutated SUB2. Before 106-09 a
+        // range with a word interval runs to word 19: 10 by 9 takes 10 and 19.
+        const WordFrameRange mixed = ends ? WordFrameRange{9, 1, 10, 1, 1, 8} : WordFrameRange{10, 9, 19, 1, 1, 8};
+        const WordFrameRange alone = ends ? WordFrameRange{9, 1, 10, 3, 0, 3} : WordFrameRange{10, 9, 19, 3, 0, 3};
+        const WordFrameRange every5{5, 0, 5, 1, 1, 8};
+        const std::vector<std::string> keptAsTheyStand = {"FRAGMENT", "FRAME3", "SUPERCOM"};
+        const std::string source = settings_.File("mixed.tma");
+        WriteFileBytes(source, RepeatingColumn(edition, 5,
+                                               WordFrameLocations(1, "MIXED", {{mixed}}, ends) +
+                                                   WordFrameLocations(2, "TWO", {{every5}, {mixed}}, ends) +
+                                                   WordFrameLocations(3, "FRAGMENT", {{every5, mixed}}, ends) +
+                                                   WordFrameLocations(4, "FRAME3", {{every5}, {alone}}, ends) +
+                                                   WordFrameLocations(5, "SUPERCOM", {{every5}, {{11, 1, 12, 1, 1, 8}}},
+                                                                      ends)));
+        FakeUserInteraction ui;
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        const std::string log = Log();
+        const FrameCells input = KitFrameCells(source, settings_.File("kit-input.log"));
+        FrameCells shown = EditorFrameCells();
+        const std::set<std::pair<int, int>> mixedCells =
+            ends ? FramesOf(9, Frames(1, 1, 8)) : FramesOf(19, Frames(1, 1, 8));
+        std::set<std::pair<int, int>> expected = FramesOf(10, Frames(1, 1, 8));
+        expected.insert(mixedCells.begin(), mixedCells.end());
+        EXPECT_EQ(shown["MIXED"], expected);
+        expected.merge(FramesOf(5, Frames(1, 1, 8)));
+        EXPECT_EQ(shown["TWO"], expected);
+        for (const std::string& name : keptAsTheyStand) {
+            EXPECT_EQ(shown.count(name), 0u) << name;
+            EXPECT_NE(log.find("Not placed, kept as it stands: measurement '" + name + "'"), std::string::npos) << log;
+        }
+        FrameCells placed = input;
+        for (const std::string& name : keptAsTheyStand)
+            placed.erase(name);
+        EXPECT_EQ(shown, placed) << "editor: " << ShowCells(shown) << "\nkit:    " << ShowCells(placed);
+
+        // Saved as the grid shows it; the measurements kept as they stand are written back unchanged.
+        const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
+        (void)CommitSaveAndReload();
+        EXPECT_EQ(EditorFrameCells(), shown);
+        EXPECT_EQ(KitFrameCells(saved, settings_.File("kit-saved.log")), input);
+        const std::string before = ReadFileBytes(source);
+        const std::string after = ReadFileBytes(saved);
+        for (const std::string& name : keptAsTheyStand) {
+            EXPECT_FALSE(MeasurementCommands(before, name).empty()) << name;
+            EXPECT_EQ(MeasurementCommands(after, name), MeasurementCommands(before, name)) << name;
+        }
+    }
+}
+
+
+// A location typed into the data word editor with one fragment in a row of a repeating column and one in
+// a plain word: each fragment is stated in its own way, so that the file names the minor frames the grid
+// shows (row 3 of SUB1 is minor frames 3 and 7); rows that no one range of minor frames says beside a
+// fragment of another kind are refused with a message.
+TEST_F(LostLocationsTest, FragmentsInARepeatingColumnAndAPlainWordStateTheFramesShown)
+{
+    for (const char* edition : {"07", "09"}) {
+        SCOPED_TRACE(edition);
+        TearDown();
+        SetUp();
+        OpenText(RepeatingColumn(edition, 1, WordFrameMeasurement(1, "PLAIN", 6, 1, 1, -1)));
+        FakeUserInteraction ui;
+        DataWordEdit edit = ReadDataWord(10, 3, nullptr);
+        edit.name = "SPLIT";
+        edit.locationType = "WDFR";
+        edit.wordFrame = WordFrameDefinition{};
+        edit.wordFrame.locations = {WordFrameLocation{
+            32, {{10, 0, 10, 3, 0, 3, "FW", "M", 1}, {5, 0, 5, 3, 0, 3, "FW", "L", 2}}}};
+        ASSERT_TRUE(CommitDataWord(&ui, edit));
+        const FrameCells shown = EditorFrameCells();
+        std::set<std::pair<int, int>> expected = FramesOf(10, {3, 7});
+        expected.insert({5, 3});
+        EXPECT_EQ(shown.at("SPLIT"), expected);
+        ExpectReopenedAsShown(shown);
+
+        // Rows 2 and 3 are minor frames 2, 3, 6 and 7: no one range says them beside word 5's frame 2.
+        DataWordEdit rows = ReadDataWord(10, 2, nullptr);
+        rows.name = "ROWS";
+        rows.locationType = "WDFR";
+        rows.wordFrame = WordFrameDefinition{};
+        rows.wordFrame.locations = {WordFrameLocation{
+            32, {{10, 0, 10, 2, 1, 3, "FW", "M", 1}, {7, 0, 7, 2, 0, 2, "FW", "L", 2}}}};
+        FakeUserInteraction refusal;
+        refusal.Expect("Unable to define measurement 'ROWS' at location 1.");
+        EXPECT_FALSE(CommitDataWord(&refusal, rows));
+        EXPECT_TRUE(refusal.AllExpectationsMet());
+        EXPECT_EQ(EditorFrameCells(), shown);
+    }
+}
+
+}  // namespace
+}  // namespace vexa::test
