@@ -471,6 +471,23 @@ bool SelectIdCounter(UserInteraction* owner, int p, const char* name, int mode, 
     return true;
 }
 
+void PlaceIdCountersOnNewWords(int first, int last)
+{
+    PcmStream& s = ThePcmStream();
+    for (size_t j = 0; j < s.idCounters.size(); ++j) {
+        IdCounterDefinition& counter = s.idCounters[j];
+        if (counter.name.empty() || counter.unplacedWord.empty())
+            continue;
+        const int word = TextToInt(counter.unplacedWord);
+        if (word < std::max(first, 1) || word > last || word >= s.wordsPerMinorFrame ||
+            s.GetFwpType(word) != kFwpDataWord)
+            continue;
+        s.SetFwpType(word, kFwpIdCounterWord);
+        s.SetFwpIdCounterIndex(word, static_cast<int>(j));
+        counter.unplacedWord.clear();
+    }
+}
+
 void ExpandWordFrameColumns(UserInteraction* owner)
 {
     PcmStream& stream = ThePcmStream();

@@ -88,6 +88,9 @@ private:
 /// null) speeds up repeated calls. True when the column was made.
 [[nodiscard]] bool SelectIdCounter(UserInteraction* owner, int p, const char* name, int mode, int depth, int count,
                                    int interval, SubframeNaming* naming = nullptr);
+/// Each named ID counter kept without a word whose word as read (IDC1) is one of the new data words
+/// |first| .. |last| becomes that word's ID counter, as the reader places it.
+void PlaceIdCountersOnNewWords(int first, int last);
 /// Copies each word/frame measurement of row 1 of |fwp| that covers the word in every minor frame into
 /// rows 2..MF\N: a plain word made a column as deep as the major frame keeps showing it in every frame.
 void SpreadEveryFrameMeasurements(UserInteraction* owner, int fwp);

@@ -441,10 +441,14 @@ bool ApplyCommonWordLength(UserInteraction* owner, int length)
 const IdCounterDefinition* IdCounterShortOfFrames(int count)
 {
     // An ID counter counts from its start frame to a later one: a count that leaves it a single frame,
-    // or none, would be written with equal start and end, or an end before its start.
-    for (const IdCounterDefinition& counter : ThePcmStream().idCounters)
-        if (!counter.name.empty() && count <= std::max(TextToInt(counter.startFrame), 1))
-            return &counter;
+    // or none, would be written with equal start and end, or an end before its start. A counter the
+    // file gives no word of the frame counts nothing the grid shows: it is written back as read.
+    const PcmStream& s = ThePcmStream();
+    for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp) {
+        const IdCounterDefinition* counter = s.GetFwpType(fwp) == kFwpIdCounterWord ? GetIdCounterDefinition(fwp) : nullptr;
+        if (counter != nullptr && !counter->name.empty() && count <= std::max(TextToInt(counter->startFrame), 1))
+            return counter;
+    }
     return nullptr;
 }
 
@@ -546,8 +550,13 @@ bool ApplyWordsPerMinorFrame(UserInteraction* owner, int count, bool dropRows)
             if (s.GetFwpType(fwp) == kFwpIdCounterWord)
                 (void)DeleteIdCounter(nullptr, fwp);
     }
+    const int old = s.wordsPerMinorFrame;
     if (count != s.wordsPerMinorFrame && !s.SetWordsPerMinorFrame(owner, count, dropRows))
         return false;
+    // A counter whose word lay beyond the frame takes it now that the frame holds it, as the reader
+    // will place it when the file is read again.
+    if (count > old)
+        PlaceIdCountersOnNewWords(old, count - 1);
     ApplyWordFrameTrims(owner, trims);
     ReconcileLocationCounts(kept);
     s.changed = true;

@@ -268,9 +268,12 @@ bool EmptyFwpForDeletion(UserInteraction* owner, int at)
         return DeleteIdCounter(owner, at);
     }
     case kFwpSubframeColumn: {
-        // Only this column leaves its subframe; emptied while its rows still stand.
+        // Only this column leaves its subframe; emptied while its rows still stand. A column the program
+        // made shows as a plain word: it is named so.
         const SubframeDefinition* subframe = GetSubframeEntry(at);
-        const std::string what = FormatText("Subframe '%s' column %d", subframe ? subframe->name.c_str() : "", at);
+        const std::string what = subframe == nullptr || subframe->hidden != 0
+                                     ? FormatText("Frame Word Position %d", at)
+                                     : FormatText("Subframe '%s' column %d", subframe->name.c_str(), at);
         if (!ConfirmDeletion(owner, what, HeldInColumns({at})))
             return false;
         ClearFwpLocations(owner, at);
@@ -405,6 +408,9 @@ bool InsertBlankFwps(UserInteraction* owner, int after, int count)
     };
     reorder(stream.fwps);
     for (int fwp = after + 1; fwp <= after + count; ++fwp) {
+        // A counter the file placed beyond the frame took its new word when the frame grew: it stays.
+        if (stream.GetFwpType(fwp) == kFwpIdCounterWord)
+            continue;
         stream.fwps[static_cast<size_t>(fwp)] = FrameWordPosition();
         stream.SetFwpWordLength(fwp, stream.commonWordLength);
         if (!stream.AllocateFwpRows(owner, fwp))

@@ -353,20 +353,8 @@ void PlaceIdCounterWord(PReading& r, IdCounterDefinition& counter, int j)
     return LoadSubframes(keys, counter, j, r.corrected, &r.naming);
 }
 
-// True when the group holds a command of ID counter n.
-[[nodiscard]] bool HasIdCounterKeys(const PGroupKeys& keys, int n)
-{
-    for (const char* base : {"ISF1", "ISF2"})
-        if (keys.Has(FormatText("%s-%d", base, n)))
-            return true;
-    for (int i = 1; i <= 10; ++i)
-        if (keys.Has(FormatText("IDC%d-%d", i, n)))
-            return true;
-    return false;
-}
-
 // The ID counter table; false when cancelled. The slots follow the ID counters the group holds:
-// a larger ISF\N adds no counters of its own, and the counters beyond a smaller one are read too.
+// a larger ISF\N adds no counters of its own, and the counters beyond a smaller one are kept unread.
 [[nodiscard]] bool ReadIdCounters(PReading& r)
 {
     PcmStream& s = r.stream;
@@ -380,12 +368,13 @@ void PlaceIdCounterWord(PReading& r, IdCounterDefinition& counter, int j)
     const int present = std::min(r.keys.HighestIndex({"ISF1", "ISF2", "IDC1", "IDC2", "IDC3", "IDC4", "IDC5", "IDC6",
                                                        "IDC7", "IDC8", "IDC9", "IDC10"}),
                                  kMaxIdCounters);
-    const int slots = present;
-    if (present > declared) {
-        r.keys.Note(FormatText("%sISF\\N is %d, but the P group defines ID counters up to number %d; they are read.",
+    // Counters beyond the count are not the stream's, as the parser kit reads it: their commands are
+    // kept as the file has them, and a save gives the kit nothing it did not read before.
+    const int slots = std::min(present, declared);
+    if (present > declared)
+        r.keys.Note(FormatText("%sISF\\N is %d, but the P group defines ID counters up to number %d; those beyond "
+                               "the count are not read, and are written back as the file has them.",
                                r.keys.Prefix().c_str(), declared, present));
-        r.corrected = true;
-    }
     SetProgress(r.keys.Owner(), 30);
     int read = 0;
     if (slots >= 1) {
@@ -393,9 +382,6 @@ void PlaceIdCounterWord(PReading& r, IdCounterDefinition& counter, int j)
         for (int j = 0; j < slots; ++j) {
             if (Cancelled(r.keys.Owner()))
                 return false;
-            // Beyond the count, only counters that have commands are read: no name is made up there.
-            if (j >= declared && !HasIdCounterKeys(r.keys, j + 1))
-                continue;
             if (!ReadIdCounter(r, j))
                 return false;
             ++read;

@@ -493,6 +493,24 @@ TEST_F(PcmGridRoundTripTest, DeletingACounterOrAColumnAsksOnceNamingItsMeasureme
     }
 }
 
+// From 106-11 the reader makes each data word a column of its own, which the grid shows as a plain word:
+// deleting it names the word, not a subframe the user never sees.
+TEST_F(PcmGridRoundTripTest, DeletingAWordOfAColumnTheProgramMadeNamesTheWord)
+{
+    const std::string source = settings_.File("source.tma");
+    WriteFileBytes(source, PcmFileHead("11") + PcmFormatText(8, 8, 8) + PcmMeasurementsHead(2) +
+                               WordFrameMeasurement(1, "ODD", 4, 1, 2, 7) + WordFrameMeasurement(2, "EVEN", 4, 2, 2, 8));
+    FakeUserInteraction ui;
+    ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+    ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+    ASSERT_EQ(ThePcmStream().GetFwpType(4), kFwpSubframeColumn);
+    ui.Expect("Frame Word Position 4 and the 2 measurement(s) it holds: ", Answer::Yes);
+    EXPECT_TRUE(DeleteFwps(&ui, 4, 4));
+    EXPECT_TRUE(ui.AllExpectationsMet());
+    EXPECT_EQ(EditorFrameCells(), Cells{});
+    (void)CloseTmatsFile(nullptr, false);
+}
+
 // A minor frame keeps one word besides the frame sync pattern: Delete FWPs stops there with a message,
 // and the saved file is a stream that both readers read.
 TEST_F(PcmGridRoundTripTest, DeleteFwpsKeepsTheLastWordBesidesTheSyncPattern)

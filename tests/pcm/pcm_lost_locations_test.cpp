@@ -1,6 +1,7 @@
 // tests/pcm/pcm_lost_locations_test.cpp: edits of the format that keep, or take away after asking, the
 // locations of measurements: a saved subframe definition and a lower number of minor frames, each
 // committed, saved, reopened and loaded again.
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -20,6 +21,7 @@
 #include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_class_rules.h"
 #include "pcm/pcm_frame_cells.h"
+#include "pcm/pcm_grid.h"
 #include "pcm/pcm_grid_commands.h"
 #include "pcm/pcm_stream_load.h"
 #include "pcm/pcm_test_fixture.h"
@@ -895,6 +897,87 @@ TEST_F(LostLocationsTest, FragmentsInARepeatingColumnAndAPlainWordStateTheFrames
         EXPECT_TRUE(refusal.AllExpectationsMet());
         EXPECT_EQ(EditorFrameCells(), shown);
     }
+}
+
+
+// The P group commands of data link |link| in the TMATS file |path|, numbered "P-#".
+std::vector<std::string> LinkFormatCommands(const std::string& path, const std::string& link)
+{
+    const std::string text = ReadFileBytes(path);
+    size_t at = text.find("\\DLN:" + link + ";");
+    size_t start = std::string::npos;
+    for (; at != std::string::npos; at = text.find("\\DLN:" + link + ";", at + 1)) {
+        start = text.rfind('\n', at) + 1;  // 0 on the first line
+        if (text.compare(start, 2, "P-") == 0)
+            break;
+    }
+    if (at == std::string::npos)
+        return {};
+    const std::string prefix = text.substr(start, at - start) + "\\";
+    std::vector<std::string> commands;
+    for (size_t line = 0; line < text.size();) {
+        const size_t end = std::min(text.find('\n', line), text.size());
+        std::string command = text.substr(line, end - line);
+        if (!command.empty() && command.back() == '\r')
+            command.pop_back();
+        if (command.compare(0, prefix.size(), prefix) == 0)
+            commands.push_back("P-#\\" + command.substr(prefix.size()));
+        line = end + 1;
+    }
+    return commands;
+}
+
+// Real streams of one minor frame that carry ID counter commands: a counter beyond ISF\N is not the
+// stream's and goes back as the file has it, whatever the number of minor frames does meanwhile; a
+// counter whose word lies beyond the frame takes its word when words are inserted, as the file will be
+// read again, and the grid shows it so before the save.
+TEST_F(LostLocationsTest, OneFrameStreamsOfRealFilesKeepTheirIdCounters)
+{
+    VEXA_REQUIRE_ANCHOR_FOLDER("samples/text");
+    const std::string voice = AnchorPath("samples/text/videovoice-m2300-event-g106-7.tmats").string();
+    FakeUserInteraction ui;
+    ui.AllowAnyMessage(Answer::Yes);
+    ASSERT_TRUE(ProcessTmatsFile(&ui, voice, false, false));
+    ASSERT_EQ(LoadStream(&ui, "PCMInChan1"), kLoadPcm);
+    EXPECT_EQ(CountIdCounters(), 0);
+    EXPECT_TRUE(ApplyMinorFrameCount(&ui, 4));
+    EXPECT_TRUE(ApplyMinorFrameCount(&ui, 1));
+    ThePcmStream().changed = true;
+    ASSERT_TRUE(CommitChanges(&ui));
+    const std::string saved = settings_.File("voice.tma");
+    ASSERT_TRUE(SaveTmatsFileAs(&ui, saved));
+    (void)CloseTmatsFile(nullptr, false);
+    std::vector<std::string> expected = LinkFormatCommands(voice, "PCMInChan1");
+    ASSERT_FALSE(expected.empty());
+    expected.insert(expected.end(), {"P-#\\AEF\\N:0;", "P-#\\ADM\\N:0;"});  // counts always written
+    std::vector<std::string> written = LinkFormatCommands(saved, "PCMInChan1");
+    std::sort(expected.begin(), expected.end());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, expected);
+    const std::string kitLog = settings_.File("kit-voice.log");
+    (void)KitFrameCells(saved, kitLog, "PCMInChan1");
+    EXPECT_EQ(ReadFileBytes(kitLog).find("ID Counter"), std::string::npos) << ReadFileBytes(kitLog);
+
+    // PCM-3's minor frame is its sync pattern alone: its counter names word 1, beyond the frame.
+    const std::string video = AnchorPath("samples/text/heim-d200f-iliad-video-pcm-g106-09.tmats").string();
+    ASSERT_TRUE(ProcessTmatsFile(&ui, video, false, false));
+    ASSERT_EQ(LoadStream(&ui, "PCM-3"), kLoadPcm);
+    ASSERT_EQ(ThePcmStream().wordsPerMinorFrame, 1);
+    ASSERT_TRUE(ApplyWordsPerMinorFrame(&ui, 4, true));
+    ASSERT_TRUE(InsertBlankFwps(&ui, 0, 3));
+    EXPECT_EQ(ThePcmStream().GetFwpType(1), kFwpIdCounterWord);
+    const std::string label = GetLabelCell(1).text;
+    ThePcmStream().changed = true;
+    ASSERT_TRUE(CommitChanges(&ui));
+    const std::string inserted = settings_.File("video.tma");
+    ASSERT_TRUE(SaveTmatsFileAs(&ui, inserted));
+    (void)CloseTmatsFile(nullptr, false);
+    ASSERT_TRUE(ProcessTmatsFile(&ui, inserted, false, false));
+    ASSERT_EQ(LoadStream(&ui, "PCM-3"), kLoadPcm);
+    EXPECT_EQ(ThePcmStream().GetFwpType(1), kFwpIdCounterWord);
+    EXPECT_EQ(GetLabelCell(1).text, label);
+    for (int fwp = 2; fwp < 4; ++fwp)
+        EXPECT_EQ(ThePcmStream().GetFwpType(fwp), kFwpDataWord) << fwp;
 }
 
 }  // namespace

@@ -56,11 +56,9 @@ TEST_F(PGroupSamplesTest, EveryUnderstoodCommandSurvives)
         // a word and IDC1 is written back as read.
         {"heim-d200f-iliad-video-pcm-g106-09.tmats", {"+ADM\\N:0", "+AEF\\N:0", "+SF\\N-1:0"}},
         {"heim-gss100-pcm-g106-07.tmats", kCounts},
-        // ISF\N is 0 while ISF1-1 .. IDC10-1 are present: the counter is read (ISF\N becomes 1), and
-        // its start and end frames 0 become 1 (logged repairs).
-        {"videovoice-m2300-event-g106-7.tmats",
-         {"+ADM\\N:0", "+AEF\\N:0", "+IDC7-1:1", "+IDC9-1:1", "+ISF\\N:1", "+SF\\N-1:0", "-IDC7-1:0",
-          "-IDC9-1:0", "-ISF\\N:0"}},
+        // ISF\N is 0 while ISF1-1 .. IDC10-1 are present: beyond the count, the counter is not read and
+        // its commands go back as the file has them.
+        {"videovoice-m2300-event-g106-7.tmats", kCounts},
     };
     std::map<std::string, std::set<std::string>> found;
     for (const auto& entry : std::filesystem::directory_iterator(AnchorPath("samples/text"))) {

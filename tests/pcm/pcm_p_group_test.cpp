@@ -477,18 +477,22 @@ TEST_F(PGroupKeepTest, SubframeCountsFollowTheSubframesHeld)
     EXPECT_EQ(ThePcmStream().idCounters[0].subframes[0].supercommutation, "2");
 }
 
-// ISF\N below the ID counters the group defines: they are read (with a log line) and written back;
-// a count above them makes up none.
+// ISF\N below the ID counters the group defines: those beyond it are not the stream's, as the parser
+// kit reads it; they are noted and written back as the file has them. A count above them makes up none.
 TEST_F(PGroupKeepTest, IdCountersFollowTheCountersDefined)
 {
     const std::string counter = "P-1\\ISF1-1:C;\nP-1\\ISF2-1:ID;\nP-1\\IDC1-1:1;\nP-1\\IDC2-1:16;\nP-1\\IDC3-1:1;\n"
                                 "P-1\\IDC4-1:16;\nP-1\\IDC5-1:M;\nP-1\\IDC6-1:1;\nP-1\\IDC7-1:1;\nP-1\\IDC8-1:4;\n"
                                 "P-1\\IDC9-1:4;\nP-1\\IDC10-1:INC;\n";
-    EXPECT_EQ(Read(Group("P-1\\ISF\\N:0;\n" + counter)), 1);
-    EXPECT_NE(Log().find("P-1\\ISF\\N is 0, but the P group defines ID counters up to number 1"), std::string::npos);
-    EXPECT_EQ(ThePcmStream().GetFwpType(1), kFwpIdCounterWord);
+    EXPECT_EQ(Read(Group("P-1\\ISF\\N:0;\n" + counter)), 0);
+    EXPECT_NE(Log().find("P-1\\ISF\\N is 0, but the P group defines ID counters up to number 1; those beyond the "
+                         "count are not read"),
+              std::string::npos);
+    EXPECT_EQ(ThePcmStream().GetFwpType(1), kFwpDataWord);
+    EXPECT_EQ(CountIdCounters(), 0);
     std::string text = Written();
-    EXPECT_TRUE(Has(text, "P-1\\ISF\\N:1;\n" + counter + "P-1\\SF\\N-1:0;")) << text;
+    EXPECT_TRUE(Has(text, "P-1\\ISF\\N:0;")) << text;
+    EXPECT_TRUE(Has(text, counter.substr(0, counter.size() - 1))) << text;
 
     ResetPcmStream();
     EXPECT_EQ(Read(Group("P-1\\ISF\\N:99;\n" + counter)), 1);
