@@ -856,6 +856,22 @@ TEST_F(LostLocationsTest, AWordFrameRangeOverAPlainWordAndARepeatingColumnKeepsE
             EXPECT_EQ(MeasurementCommands(after, name), MeasurementCommands(before, name)) << name;
         }
     }
+
+    // A subframe as deep as the major frame starts to repeat its rows when the minor frames are raised: a
+    // range over it and a word the program made a column of draws its frames in each word's own way, and
+    // is saved so.
+    TearDown();
+    SetUp();
+    OpenText(PcmFileHead("09") + PcmFormatText(12, 8, 8) +
+             "P-1\\SF\\N-1:1;\r\nP-1\\SF1-1-1:SUBX;\r\nP-1\\SF2-1-1:NO;\r\nP-1\\SF4-1-1-1:6;\r\nP-1\\SF6-1-1:8;\r\n" +
+             PcmMeasurementsHead(1) + WordFrameLocations(1, "RANGE", {{{5, 1, 6, 2, 2, 8}}}, true));
+    FakeUserInteraction ui;
+    ASSERT_TRUE(ApplyMinorFrameCount(&ui, 16));
+    const FrameCells shown = EditorFrameCells();
+    std::set<std::pair<int, int>> expected = FramesOf(5, {2, 4, 6, 8});
+    expected.merge(FramesOf(6, Frames(2, 2, 16)));
+    EXPECT_EQ(shown.at("RANGE"), expected);
+    ExpectReopenedAsShown(shown);
 }
 
 
