@@ -207,8 +207,9 @@ TmatsXmlWriter::~TmatsXmlWriter() = default;
 
 // ---- The document ----
 
-bool TmatsXmlWriter::WriteXmlFile(const std::string& outputPath)
+bool TmatsXmlWriter::WriteXmlFile(const std::string& outputPath, long long maxXmlBytes)
 {
+    maxXmlBytes_ = maxXmlBytes;
     if (outputPath.empty()) {
         Log("Unable to create XML file", FormatText("Unable to create XML file '%s'.", outputPath.c_str()));
         return false;
@@ -233,6 +234,13 @@ bool TmatsXmlWriter::WriteXmlFile(const std::string& outputPath)
     WriteMismatchReport();
     const bool written = FinishOutput();
     std::error_code error;
+    if (tooLarge_) {
+        Log("The XML file would be larger than",
+            FormatText("The XML file '%s' would be larger than %s, the largest XML file the import reads; it is not "
+                       "written.",
+                       outputPath.c_str(), TmatsXmlSizeText(maxXmlBytes_).c_str()));
+        ok = false;
+    }
     if (!ok || !written) {
         if (!written)
             Log("Unable to write XML file", FormatText("Unable to write XML file '%s'.", outputPath.c_str()));
@@ -253,6 +261,8 @@ bool TmatsXmlWriter::WriteXmlFile(const std::string& outputPath)
 bool TmatsXmlWriter::StartOutput(const std::string& path)
 {
     out_ = FileStream::Open(path, "wb");
+    writtenBytes_ = 0;
+    tooLarge_ = false;
     indent_ = 0;
     openNames_.clear();
     pendingTags_.clear();
@@ -266,6 +276,14 @@ bool TmatsXmlWriter::FinishOutput()
 
 void TmatsXmlWriter::WriteRaw(std::string_view text)
 {
+    if (tooLarge_)
+        return;
+    writtenBytes_ += static_cast<long long>(text.size());
+    if (maxXmlBytes_ >= 0 && writtenBytes_ > maxXmlBytes_) {
+        // Past the bound the rest is not written: the file is dropped at the end.
+        tooLarge_ = true;
+        return;
+    }
     (void)out_.Write(text);
 }
 
@@ -616,7 +634,7 @@ void TmatsXmlWriter::Log(std::string_view kind, const std::string& text)
 
 bool TmatsXmlWriter::Cancelled()
 {
-    if (cancelled_)
+    if (cancelled_ || tooLarge_)
         return true;
     if (CancelRequested(owner_)) {
         cancelled_ = true;
@@ -716,21 +734,33 @@ bool TmatsXmlWriter::IsSelectedDataLink(std::string_view name) const
 
 // ---- The entry ----
 
+std::string XmlExportSizeRefusal(const std::string& tmatsPath, const TmatsXmlLimits& limits)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(tmatsPath, error);
+    if (error || size <= static_cast<std::uintmax_t>(limits.exportTmatsBytes))
+        return {};
+    return FormatText("The TMATS file '%s' is larger than %s. The XML file made from it would be too large to "
+                      "import again; it is not exported.",
+                      tmatsPath.c_str(), TmatsXmlSizeText(limits.exportTmatsBytes).c_str());
+}
+
 bool ConvertTmatsToXml(UserInteraction* owner, TranslatorSdk& kit, FileStream* log, XmlExportProgress progress,
-                       const std::string& outputPath, const std::vector<std::string>* dataLinks)
+                       const std::string& outputPath, const std::vector<std::string>* dataLinks,
+                       const TmatsXmlLimits& limits)
 {
     std::vector<std::string> links;
     if (dataLinks != nullptr)
         links = *dataLinks;
     if (owner == nullptr) {
         TmatsXmlWriter writer(nullptr, kit, log, std::move(progress), std::move(links));
-        return writer.WriteXmlFile(outputPath);
+        return writer.WriteXmlFile(outputPath, limits.xmlBytes);
     }
     StickyCancel sticky(*owner);
     UserInteraction* const kitOwner = kit.Owner();
     kit.SetOwner(&sticky);
     TmatsXmlWriter writer(&sticky, kit, log, std::move(progress), std::move(links));
-    const bool written = writer.WriteXmlFile(outputPath);
+    const bool written = writer.WriteXmlFile(outputPath, limits.xmlBytes);
     kit.SetOwner(kitOwner);
     return written;
 }

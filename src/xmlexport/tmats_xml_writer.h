@@ -17,6 +17,7 @@
 #include "parserkit/translator_sdk.h"
 #include "platform/file_stream.h"
 #include "platform/user_interaction.h"
+#include "toolkit/tmats_xml_limits.h"
 
 namespace vexa {
 
@@ -86,9 +87,12 @@ public:
     TmatsXmlWriter& operator=(const TmatsXmlWriter&) = delete;
 
     /// Writes the whole document to a temporary file beside |outputPath| and, when every group was
-    /// written, puts it in the place of |outputPath|. On a failure or a cancel the temporary file is
-    /// deleted and a file already at |outputPath| stays as it was. True when the file was written.
-    [[nodiscard]] bool WriteXmlFile(const std::string& outputPath);
+    /// written, puts it in the place of |outputPath|. On a failure, a cancel or a document larger
+    /// than |maxXmlBytes| (the import would not read it; the export stops as soon as it passes) the
+    /// temporary file is deleted and a file already at |outputPath| stays as it was. True when the
+    /// file was written.
+    [[nodiscard]] bool WriteXmlFile(const std::string& outputPath,
+                                    long long maxXmlBytes = kTmatsXmlLimits.xmlBytes);
 
     /// Opens |path| (truncated) as the output, with no element open; the document writer's first
     /// step, and the way a test writes elements of its own. False when it cannot be opened.
@@ -171,7 +175,8 @@ public:
     /// Writes |text| and a line end to the log: each |kind| (the wording without names and numbers)
     /// at most kXmlMaxLogLinesPerKind times per export, the rest counted and summed up at the end.
     void Log(std::string_view kind, const std::string& text);
-    /// True when the user confirmed a cancel (polled once per data source, group or data link).
+    /// True when the user confirmed a cancel, or the document grew past its bound (polled once per
+    /// data source, group or data link).
     [[nodiscard]] bool Cancelled();
 
     /// The group of |letter| whose DLN (P, B, S, A) or ID (T, R, M, V) is exactly |key|, read; null
@@ -273,6 +278,9 @@ private:
     std::vector<std::string> pendingTags_;
     int replacedCharacters_ = 0;
     bool cancelled_ = false;
+    long long writtenBytes_ = 0;
+    long long maxXmlBytes_ = -1;  // -1: no bound
+    bool tooLarge_ = false;       // the document passed maxXmlBytes_: nothing more is written
     bool unassignedConversionsTaken_ = false;
     std::unordered_set<std::string> writtenConversions_;  // conversion names written (each once per export)
     std::map<char, GroupIndex> groupIndex_;
@@ -280,11 +288,19 @@ private:
     std::unordered_set<const std::string*> readValues_;  // values of tracked files read
 };
 
+/// The reason the export does not take the TMATS file at |tmatsPath| (larger than
+/// |limits|.exportTmatsBytes: its XML file could not be imported again), for a message shown before
+/// the file is read; empty when it is taken (also when its size cannot be read: the parse reports that).
+[[nodiscard]] std::string XmlExportSizeRefusal(const std::string& tmatsPath,
+                                               const TmatsXmlLimits& limits = kTmatsXmlLimits);
+
 /// Exports the TMATS file that |kit| holds parsed to TMATS XML at |outputPath|: every data link, or
 /// the ones named in |dataLinks| (null or empty: all). True when the whole file was written; a failed
-/// or cancelled export leaves no new file and a file already there untouched.
+/// or cancelled export, or one whose XML would be larger than |limits|.xmlBytes, leaves no new file and
+/// a file already there untouched.
 [[nodiscard]] bool ConvertTmatsToXml(UserInteraction* owner, TranslatorSdk& kit, FileStream* log,
                                      XmlExportProgress progress, const std::string& outputPath,
-                                     const std::vector<std::string>* dataLinks);
+                                     const std::vector<std::string>* dataLinks,
+                                     const TmatsXmlLimits& limits = kTmatsXmlLimits);
 
 }  // namespace vexa

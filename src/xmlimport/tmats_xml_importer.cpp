@@ -232,8 +232,8 @@ XmlImportOutcome TmatsXmlImporter::Convert(UserInteraction* ui, const std::strin
     const auto size = std::filesystem::file_size(xmlPath, error);
     if (error)
         return refuse(error.message());
-    if (size > static_cast<std::uintmax_t>(kMaxXmlImportBytes))
-        return refuse(FormatText("the file is larger than %lld MB", kMaxXmlImportBytes / (1024 * 1024)));
+    if (size > static_cast<std::uintmax_t>(limits_.xmlBytes))
+        return refuse(FormatText("the file is larger than %s", TmatsXmlSizeText(limits_.xmlBytes).c_str()));
     std::string bytes;
     {
         std::ifstream in(xmlPath, std::ios::binary);
@@ -256,8 +256,8 @@ XmlImportOutcome TmatsXmlImporter::Convert(UserInteraction* ui, const std::strin
         return XmlImportOutcome::Cancelled;
     if (TooLarge()) {
         (void)ShowMessage(ui, kXmlImportCaption,
-                          FormatText("The TMATS file made from '%s' would be larger than %zu MB; it is not written.",
-                                     xmlPath.c_str(), kMaxTmatsOutputBytes / (1024 * 1024)),
+                          FormatText("The TMATS file made from '%s' would be larger than %s; it is not written.",
+                                     xmlPath.c_str(), TmatsXmlSizeText(limits_.importTmatsBytes).c_str()),
                           kButtonsOk | kIconExclamation);
         return XmlImportOutcome::NotWritten;
     }
@@ -312,7 +312,7 @@ bool TmatsXmlImporter::ConvertDocument(pugi::xml_node root, std::string& text)
     stopped_ = false;
     root_ = root;
     out_ = TmatsCommandWriter();
-    out_.SetLimit(kMaxTmatsOutputBytes);
+    out_.SetLimit(static_cast<size_t>(limits_.importTmatsBytes));
     sourceNames_.clear();
     sourceTypes_.clear();
     warnings_.clear();

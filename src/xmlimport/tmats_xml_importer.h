@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 
 #include "platform/user_interaction.h"
+#include "toolkit/tmats_xml_limits.h"
 #include "xmlimport/xml_import_primitives.h"
 
 namespace vexa {
@@ -26,12 +27,13 @@ enum class XmlImportOutcome {
 };
 
 /// Limits of what is read: these bound the memory and the work an import can be made to do. The TMATS
-/// text written is at most kMaxTmatsOutputBytes; the export of a TMATS text is about three times its
-/// size, so an XML file of up to four times that is read. A file beyond kXmlImportPlainBytes must hold
-/// no more markup than the export's (at most one '<' per kMinXmlBytesPerTag bytes; the export's elements
-/// take some 50 bytes each), which bounds the elements of the parsed document.
-inline constexpr size_t kMaxTmatsOutputBytes = 64U * 1024 * 1024;
-inline constexpr long long kMaxXmlImportBytes = 4LL * static_cast<long long>(kMaxTmatsOutputBytes);
+/// text written is at most kMaxTmatsOutputBytes and the XML file read at most kMaxXmlImportBytes; the
+/// export writes no XML file larger than that and takes no TMATS file whose XML or returned text could
+/// be (kTmatsXmlLimits). A file beyond kXmlImportPlainBytes must hold no more markup than the export's
+/// (at most one '<' per kMinXmlBytesPerTag bytes; the export's elements take some 50 bytes each), which
+/// bounds the elements of the parsed document.
+inline constexpr size_t kMaxTmatsOutputBytes = static_cast<size_t>(kTmatsXmlLimits.importTmatsBytes);
+inline constexpr long long kMaxXmlImportBytes = kTmatsXmlLimits.xmlBytes;
 inline constexpr long long kXmlImportPlainBytes = 16LL * 1024 * 1024;
 inline constexpr long long kMinXmlBytesPerTag = 16;
 inline constexpr int kMaxXmlImportDepth = 256;
@@ -48,6 +50,10 @@ public:
     XmlImportOutcome Convert(UserInteraction* ui, const std::string& xmlPath, const std::string& tmatsPath,
                              const XmlImportProgress& progress, bool backup = true);
 
+    /// The sizes later conversions hold to (kTmatsXmlLimits unless set): the XML file Convert reads
+    /// and the TMATS text written.
+    void SetLimits(const TmatsXmlLimits& limits) { limits_ = limits; }
+
     /// The TMATS text of the parsed document whose root is |root|; false when the user stopped it.
     [[nodiscard]] bool ConvertDocument(pugi::xml_node root, std::string& text);
 
@@ -58,7 +64,7 @@ public:
     [[nodiscard]] int Year() const { return year_; }
     /// The warnings of the last conversion (also sent as progress texts).
     [[nodiscard]] const std::vector<std::string>& Warnings() const { return warnings_; }
-    /// True when the last conversion gave more text than kMaxTmatsOutputBytes (its text is cut).
+    /// True when the last conversion gave more text than the limit (its text is cut).
     [[nodiscard]] bool TooLarge() const { return out_.Full(); }
 
 private:
@@ -123,6 +129,7 @@ private:
     std::vector<std::string> unstatedLocations_;
     std::vector<std::string> partlyStatedLocations_;
     XmlImportProgress progress_;
+    TmatsXmlLimits limits_ = kTmatsXmlLimits;
     bool stopped_ = false;
     int year_ = 2011;
     pugi::xml_node root_;

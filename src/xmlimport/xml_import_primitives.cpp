@@ -187,7 +187,8 @@ void TmatsCommandWriter::WriteKeepingEmpty(std::string_view prefix, std::string_
 {
     if (prefix.empty() || code.empty() || full_)
         return;
-    if (text_.size() + prefix.size() + code.size() + value.size() > limit_) {
+    const size_t before = text_.size();
+    if (before + prefix.size() + code.size() + value.size() > limit_) {
         full_ = true;
         return;
     }
@@ -208,6 +209,11 @@ void TmatsCommandWriter::WriteKeepingEmpty(std::string_view prefix, std::string_
         }
     }
     text_ += ";\r\n";
+    if (text_.size() > limit_) {
+        text_.resize(before);
+        full_ = true;
+        return;
+    }
     if (semicolon && semicolonCodes_.size() < kMaxNamedCodes) {
         std::string full = std::string(prefix) + "\\" + std::string(code);
         bool known = false;

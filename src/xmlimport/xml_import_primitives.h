@@ -88,8 +88,9 @@ public:
     void WriteCount(std::string_view prefix, std::string_view code, long long count);
 
     [[nodiscard]] const std::string& Text() const { return text_; }
-    /// True once the text reached |limit| bytes: later commands are dropped (the caller refuses the
-    /// result), so that a file cannot make the import build an unbounded text.
+    /// True once a command would have taken the text past |limit| bytes: it and later commands are
+    /// dropped (the caller refuses the result), so that a file cannot make the import build an
+    /// unbounded text.
     [[nodiscard]] bool Full() const { return full_; }
     void SetLimit(size_t limit) { limit_ = limit; }
     /// Codes whose value held a ';' (each code once, in order of first use).

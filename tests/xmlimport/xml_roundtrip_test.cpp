@@ -406,6 +406,90 @@ TEST_F(XmlRoundTripTest, TheExportOfALargeFileImports)
     EXPECT_THAT(refused, ::testing::IsEmpty());
 }
 
+// The export holds to the import's bounds. A TMATS file larger than the export takes is refused before
+// it is read; an export whose XML file passes the import's bound writes nothing and keeps the file
+// already there; every file it writes at the bounds imports under them. Small limits stand for the
+// ones in force, which hold a file of this shape at the export's limit within both of the import's.
+TEST_F(XmlRoundTripTest, AnExportImportsAgainUnderTheLimitsOrIsRefused)
+{
+    const std::string source = files_.File("limits.tmt");
+    WriteFileBytes(source, GeneratedTmats(2, 40));
+    const auto sourceBytes = static_cast<long long>(fs::file_size(source));
+    // The sizes of the road where no bound is near: the XML file and the text imported from it.
+    const std::string unbound = files_.File("unbound-back.tma");
+    ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, unbound));
+    const auto xmlBytes = static_cast<long long>(fs::file_size(files_.File("roundtrip.xml")));
+    const std::string back = ReadFileBytes(unbound);
+    const auto backBytes = static_cast<long long>(back.size());
+    EXPECT_LE(xmlBytes * kTmatsXmlLimits.exportTmatsBytes / sourceBytes, kTmatsXmlLimits.xmlBytes);
+    EXPECT_LE(backBytes * kTmatsXmlLimits.exportTmatsBytes / sourceBytes, kTmatsXmlLimits.importTmatsBytes);
+
+    const std::string xml = files_.File("limits.xml");
+    const std::string tmats = files_.File("limits-back.tma");
+    struct Case {
+        const char* what;
+        TmatsXmlLimits limits;
+        std::string refusedAtOnce;  // part of the export's refusal before the file is read
+        std::string notExported;    // part of the export's log line when it writes no file
+        XmlImportOutcome import;    // when a file was written
+        std::string importMessage;  // part of the import's message when it writes none
+    };
+    const Case cases[] = {
+        {"source one byte beyond the export's limit",
+         {sourceBytes - 1, xmlBytes, backBytes},
+         FormatText("The TMATS file '%s' is larger than %lld bytes. The XML file made from it would be too large to "
+                    "import again; it is not exported.",
+                    source.c_str(), sourceBytes - 1),
+         "",
+         XmlImportOutcome::Written,
+         ""},
+        {"XML file one byte beyond the import's limit",
+         {sourceBytes, xmlBytes - 1, backBytes},
+         "",
+         FormatText("The XML file '%s' would be larger than %lld bytes, the largest XML file the import reads; it is "
+                    "not written.",
+                    xml.c_str(), xmlBytes - 1),
+         XmlImportOutcome::Written,
+         ""},
+        {"every size at its limit", {sourceBytes, xmlBytes, backBytes}, "", "", XmlImportOutcome::Written, ""},
+        {"imported text one byte beyond the import's limit",
+         {sourceBytes, xmlBytes, backBytes - 1},
+         "",
+         "",
+         XmlImportOutcome::NotWritten,
+         FormatText("would be larger than %lld bytes; it is not written.", backBytes - 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(xml, "old xml");
+        WriteFileBytes(tmats, "old tmats");
+        const std::string refusal = XmlExportSizeRefusal(source, c.limits);
+        EXPECT_EQ(refusal, c.refusedAtOnce);
+        if (!refusal.empty())
+            continue;
+        TranslatorSdk kit;
+        FileStream log = FileStream::Open(files_.File("limits.log"), "w");
+        ASSERT_TRUE(kit.ParseTmatsFile(nullptr, &log, source));
+        const bool exported = ConvertTmatsToXml(nullptr, kit, &log, nullptr, xml, nullptr, c.limits);
+        (void)log.Close();
+        EXPECT_EQ(exported, c.notExported.empty());
+        EXPECT_FALSE(fs::exists(xml + ".part"));
+        if (!exported) {
+            EXPECT_THAT(ReadFileBytes(files_.File("limits.log")), ::testing::HasSubstr(c.notExported));
+            EXPECT_EQ(ReadFileBytes(xml), "old xml");
+            continue;
+        }
+        EXPECT_EQ(static_cast<long long>(fs::file_size(xml)), xmlBytes);
+        FakeUserInteraction ui;
+        if (!c.importMessage.empty())
+            ui.Expect(c.importMessage);
+        TmatsXmlImporter importer;
+        importer.SetLimits(c.limits);
+        EXPECT_EQ(importer.Convert(&ui, xml, tmats, {}, false), c.import);
+        EXPECT_EQ(ReadFileBytes(tmats), c.import == XmlImportOutcome::Written ? back : std::string("old tmats"));
+    }
+}
+
 // A multiplex group that names its data link without a baseband signal type (BSG1) keeps the link: it
 // comes back under its own data source, not under one more of type Other.
 TEST_F(XmlRoundTripTest, AMultiplexGroupWithoutABasebandTypeKeepsItsLink)

@@ -557,6 +557,11 @@ void MainWindow::ExportTmatsXml()
                         kButtonsOk | kIconInformation);
         return;
     }
+    // A file whose XML the import could not read again is refused before the long work.
+    if (const std::string refusal = XmlExportSizeRefusal(globals.currentFile); !refusal.empty()) {
+        ui_.ShowMessage("Export TMATS File As XML", refusal, kButtonsOk | kIconExclamation);
+        return;
+    }
     if (globals.changed &&
         ui_.ShowMessage("Export TMATS File As XML",
                         "The TMATS file has changes that are not saved.\nThe XML file is made from the file as last "
