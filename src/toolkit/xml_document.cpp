@@ -342,9 +342,11 @@ std::string XmlDocument::NodeText(pugi::xml_node node)
 {
     if (!node || node.type() != pugi::node_element)
         return {};
-    std::string text;
+    // A document parsed with parse_embed_pcdata keeps an element's first text in the element itself.
+    std::string text = node.value();
     for (pugi::xml_node child = node.first_child(); child;) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata ||
+            child.type() == pugi::node_element)
             text += child.value();
         if (child.first_child()) {
             child = child.first_child();

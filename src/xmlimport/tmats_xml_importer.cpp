@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "platform/text_codec.h"
 #include "platform/text_format.h"
@@ -19,6 +20,87 @@ namespace vexa {
 namespace {
 
 constexpr const char* kLoadCaption = "Error loading XML File";
+
+// The text of an element is kept in the element itself rather than in a node of its own: that halves
+// the nodes of a TMATS XML document, whose elements mostly hold one value each.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_embed_pcdata;
+
+// Memory from pugixml's allocator: a document takes it over, parses it in place and frees it itself,
+// so that the text of a file is held once.
+class ParseBuffer {
+public:
+    ParseBuffer() = default;
+    explicit ParseBuffer(size_t size)
+        : data_(static_cast<char*>(pugi::get_memory_allocation_function()(size > 0 ? size : 1))),
+          size_(data_ != nullptr ? size : 0)
+    {
+    }
+    ~ParseBuffer() { Free(); }
+    ParseBuffer(const ParseBuffer&) = delete;
+    ParseBuffer& operator=(const ParseBuffer&) = delete;
+    ParseBuffer& operator=(ParseBuffer&& other) noexcept
+    {
+        if (this != &other) {
+            Free();
+            data_ = std::exchange(other.data_, nullptr);
+            size_ = std::exchange(other.size_, 0);
+        }
+        return *this;
+    }
+    /// Takes over |data| (|size| bytes from pugixml's allocator).
+    static ParseBuffer Adopt(char* data, size_t size)
+    {
+        ParseBuffer buffer;
+        buffer.data_ = data;
+        buffer.size_ = data != nullptr ? size : 0;
+        return buffer;
+    }
+    ParseBuffer(ParseBuffer&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0))
+    {
+    }
+    /// A copy of |text|; empty (Data() null) when no memory was had.
+    static ParseBuffer CopyOf(std::string_view text)
+    {
+        ParseBuffer buffer(text.size());
+        if (buffer.data_ != nullptr && !text.empty())
+            std::memcpy(buffer.data_, text.data(), text.size());
+        return buffer;
+    }
+    [[nodiscard]] char* Data() const { return data_; }
+    [[nodiscard]] std::string_view View() const { return {data_ != nullptr ? data_ : "", size_}; }
+    void SetSize(size_t size) { size_ = std::min(size, size_); }
+    /// Hands the memory over (to the document).
+    char* Release()
+    {
+        size_ = 0;
+        return std::exchange(data_, nullptr);
+    }
+
+private:
+    void Free()
+    {
+        if (data_ != nullptr)
+            pugi::get_memory_deallocation_function()(data_);
+        data_ = nullptr;
+        size_ = 0;
+    }
+    char* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+// Puts |text| in the place of |buffer|'s content, the old content freed before the copy is made.
+bool ReplaceBuffer(ParseBuffer& buffer, std::string& text, std::string& reason)
+{
+    buffer = ParseBuffer();
+    buffer = ParseBuffer::CopyOf(text);
+    std::string().swap(text);
+    if (buffer.Data() == nullptr) {
+        reason = "out of memory";
+        return false;
+    }
+    return true;
+}
 
 bool Contains(std::string_view bytes, std::string_view what)
 {
@@ -166,15 +248,37 @@ bool TmatsXmlImporter::ParseXml(std::string_view bytes, pugi::xml_document& docu
         reason = FormatText("the file is larger than %lld MB", kMaxXmlImportBytes / (1024 * 1024));
         return false;
     }
+    ParseBuffer buffer = ParseBuffer::CopyOf(bytes);
+    if (buffer.Data() == nullptr) {
+        reason = "out of memory";
+        return false;
+    }
+    const size_t size = bytes.size();
+    return ParseOwnedXml(buffer.Release(), size, document, reason);
+}
+
+bool TmatsXmlImporter::ParseOwnedXml(char* data, size_t dataSize, pugi::xml_document& document, std::string& reason)
+{
+    ParseBuffer buffer = ParseBuffer::Adopt(data, dataSize);
+    document.reset();
+    std::string_view bytes = buffer.View();
+    if (bytes.size() > static_cast<size_t>(kMaxXmlImportBytes)) {
+        reason = FormatText("the file is larger than %lld MB", kMaxXmlImportBytes / (1024 * 1024));
+        return false;
+    }
     // A UTF-16 file with its byte-order mark is read as its UTF-8 text, and then checked as any other.
-    std::string decoded;
+    bool decoded = false;
     const bool littleEndian = bytes.starts_with("\xFF\xFE") && !bytes.starts_with(std::string_view("\xFF\xFE\0\0", 4));
     if (littleEndian || bytes.starts_with("\xFE\xFF")) {
-        if (!Utf16ToUtf8(bytes, !littleEndian, decoded)) {
+        std::string utf8;
+        if (!Utf16ToUtf8(bytes, !littleEndian, utf8)) {
             reason = "the file's UTF-16 text is cut short or holds an unpaired surrogate";
             return false;
         }
-        bytes = decoded;
+        if (!ReplaceBuffer(buffer, utf8, reason))
+            return false;
+        bytes = buffer.View();
+        decoded = true;
     }
     if (static_cast<long long>(bytes.size()) > kXmlImportPlainBytes &&
         static_cast<long long>(std::count(bytes.begin(), bytes.end(), '<')) >
@@ -194,12 +298,15 @@ bool TmatsXmlImporter::ParseXml(std::string_view bytes, pugi::xml_document& docu
         reason = "the file has a document type declaration (DOCTYPE), which is not accepted";
         return false;
     }
-    const pugi::xml_encoding encoding = decoded.empty() ? pugi::encoding_auto : pugi::encoding_utf8;
-    const std::string withoutNul = WithoutNulReferences(bytes);
-    if (!withoutNul.empty())
-        bytes = withoutNul;
-    const pugi::xml_parse_result result =
-        document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, encoding);
+    const pugi::xml_encoding encoding = decoded ? pugi::encoding_utf8 : pugi::encoding_auto;
+    if (std::string withoutNul = WithoutNulReferences(bytes); !withoutNul.empty()) {
+        if (!ReplaceBuffer(buffer, withoutNul, reason))
+            return false;
+        bytes = buffer.View();
+    }
+    // Parsed in place: the document keeps the buffer (also when the parse fails) and frees it.
+    const size_t size = bytes.size();
+    const pugi::xml_parse_result result = document.load_buffer_inplace_own(buffer.Release(), size, kParseOptions, encoding);
     if (!result) {
         reason = FormatText("%s (offset %lld)", result.description(), static_cast<long long>(result.offset));
         document.reset();
@@ -234,25 +341,28 @@ XmlImportOutcome TmatsXmlImporter::Convert(UserInteraction* ui, const std::strin
         return refuse(error.message());
     if (size > static_cast<std::uintmax_t>(limits_.xmlBytes))
         return refuse(FormatText("the file is larger than %s", TmatsXmlSizeText(limits_.xmlBytes).c_str()));
-    std::string bytes;
+    // Read straight into the buffer the document is parsed in: the file's text is held once.
+    ParseBuffer buffer(static_cast<size_t>(size));
+    if (buffer.Data() == nullptr)
+        return refuse("out of memory");
     {
         std::ifstream in(xmlPath, std::ios::binary);
         if (!in)
             return refuse(std::strerror(errno != 0 ? errno : EIO));
-        bytes.resize(static_cast<size_t>(size));
-        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        bytes.resize(static_cast<size_t>(in.gcount()));
+        in.read(buffer.Data(), static_cast<std::streamsize>(size));
+        buffer.SetSize(static_cast<size_t>(in.gcount()));
     }
     pugi::xml_document document;
     std::string reason;
-    if (!ParseXml(bytes, document, reason))
+    const size_t read = buffer.View().size();
+    if (!ParseOwnedXml(buffer.Release(), read, document, reason))
         return refuse(reason);
-    bytes.clear();
-    bytes.shrink_to_fit();
 
     progress_ = progress;
     std::string text;
-    if (!ConvertDocument(document.document_element(), text))
+    const bool converted = ConvertDocument(document.document_element(), text);
+    document.reset();  // the text is made: the document is no longer needed
+    if (!converted)
         return XmlImportOutcome::Cancelled;
     if (TooLarge()) {
         (void)ShowMessage(ui, kXmlImportCaption,
@@ -379,7 +489,7 @@ bool TmatsXmlImporter::ConvertDocument(pugi::xml_node root, std::string& text)
         Warn(FormatText("WARNING: %lld ';' inside values written as ',' (a ';' ends a TMATS command): %s.",
                         out_.SemicolonCount(), codes.c_str()));
     }
-    text = out_.Text();
+    text = out_.TakeText();
     root_ = pugi::xml_node();
     return !stopped_;
 }
@@ -408,7 +518,9 @@ void TmatsXmlImporter::WarnUnmappableCharacters()
         explicit Walker(decltype(check)& each) : check_(each) {}
         bool for_each(pugi::xml_node& node) override
         {
-            if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+            // An element keeps its first text itself (parse_embed_pcdata).
+            if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata ||
+                node.type() == pugi::node_element)
                 check_(node.value(), node, nullptr);
             for (pugi::xml_attribute attribute : node.attributes())
                 check_(attribute.value(), node, attribute.name());
@@ -416,6 +528,7 @@ void TmatsXmlImporter::WarnUnmappableCharacters()
         }
         decltype(check)& check_;
     } walker(check);
+    check(root_.value(), root_, nullptr);
     for (pugi::xml_attribute attribute : root_.attributes())
         check(attribute.value(), root_, attribute.name());
     root_.traverse(walker);

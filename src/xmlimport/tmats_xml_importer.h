@@ -68,6 +68,10 @@ public:
     [[nodiscard]] bool TooLarge() const { return out_.Full(); }
 
 private:
+    /// ParseXml over |data| (|size| bytes from pugixml's allocator), which it takes over: the
+    /// document parses it in place and frees it.
+    [[nodiscard]] static bool ParseOwnedXml(char* data, size_t size, pugi::xml_document& document,
+                                            std::string& reason);
     bool Progress(const std::string& text);
     void Warn(const std::string& text);
     void SetYearFromRevision(const std::string& text);

@@ -88,6 +88,8 @@ public:
     void WriteCount(std::string_view prefix, std::string_view code, long long count);
 
     [[nodiscard]] const std::string& Text() const { return text_; }
+    /// The text, moved out (the writer is left empty).
+    [[nodiscard]] std::string TakeText() { return std::move(text_); }
     /// True once a command would have taken the text past |limit| bytes: it and later commands are
     /// dropped (the caller refuses the result), so that a file cannot make the import build an
     /// unbounded text.

@@ -280,6 +280,10 @@ TEST(TmatsXmlImporterTest, CharactersATmatsFileCannotHoldAreWrittenAsQuestionMar
          "<Tmats><ProgramName>x\xE4\xB8\xAD</ProgramName><TestItem>\xF0\x9F\x98\x80</TestItem></Tmats>",
          "G\\PN:x?;", "2 characters that a TMATS file (Windows-1252) cannot hold are written as '?': U+4E2D in "
                       "<ProgramName>, U+1F600 in <TestItem>."},
+        {"a text in pieces around a comment and a CDATA section: read whole, in order",
+         "<Tmats><ProgramName>a\xE4\xB8\xAD<!--c--><![CDATA[b]]>c\xF0\x9F\x98\x80</ProgramName></Tmats>",
+         "G\\PN:a?bc?;", "2 characters that a TMATS file (Windows-1252) cannot hold are written as '?': U+4E2D in "
+                          "<ProgramName>, U+1F600 in <ProgramName>."},
         {"Windows-1252 characters and a question mark of the file",
          "<Tmats><ProgramName>caf\xC3\xA9 \xE2\x82\xAC?</ProgramName></Tmats>", "G\\PN:caf\xE9 \x80?;", ""},
         {"a Windows-1252 byte in a file that declares no encoding", "<Tmats><ProgramName>caf\xE9</ProgramName></Tmats>",
