@@ -42,6 +42,17 @@ struct SequenceStream {
     bool wordFrameOnly = false;  // the answer to the question of definition methods, when it is asked
     std::vector<std::string> measurements;  // the names the file defines
     std::vector<std::string> asyncFormats;  // the link names of its asynchronous formats
+    // What the stream leaves free, for a caller that adds to its file (no byte of the input is taken).
+    struct Room {
+        std::string name;
+        int columns = 1;
+        int depth = 2;
+        std::vector<int> freePositions;
+    };
+    std::vector<int> freeWords;      // data words nothing uses
+    int counterDepth = 0;            // the frames the first ID counter counts (0: none)
+    int embeddedWord = 0;            // the embedded format's word (0: none)
+    std::vector<Room> subframes;     // each subframe with the positions no measurement takes
 };
 
 namespace stream_detail {
@@ -112,6 +123,19 @@ public:
             out.asyncFormats.push_back("EMB");
         if (merged_)
             out.asyncFormats.push_back("MRG");
+        for (int w = 1; w < words_; ++w)
+            if (IsFree(w))
+                out.freeWords.push_back(w);
+        out.counterDepth = CounterDepth();
+        out.embeddedWord = embedded_ ? embeddedWord_ : 0;
+        if (HasSubframes() && edition_ < 2011)
+            for (const Subframe& sub : counters_.front().subframes) {
+                SequenceStream::Room room{sub.name, static_cast<int>(sub.words.size()), sub.depth, {}};
+                for (int position = 1; position <= sub.Positions(); ++position)
+                    if (sub.usedPositions.count(position) == 0)
+                        room.freePositions.push_back(position);
+                out.subframes.push_back(room);
+            }
         return out;
     }
 

@@ -179,6 +179,289 @@ inline std::string VaryValues(InputBytes& in, const std::string& text, const std
     return out;
 }
 
+
+// ---- What the real samples hold beyond the streams, and the cases the road once broke ----
+
+// |text| with every ":|from|;" written ":|to|;" (a value, whatever characters it holds).
+inline std::string ReplaceValue(const std::string& text, const std::string& from, const std::string& to)
+{
+    std::string out;
+    const std::string old = ":" + from + ";";
+    size_t at = 0;
+    for (size_t found = text.find(old); found != std::string::npos; found = text.find(old, at)) {
+        out.append(text, at, found - at);
+        out += ":" + to + ";";
+        at = found + old.size();
+    }
+    out.append(text, at, std::string::npos);
+    return out;
+}
+
+// The value of the first command of |text| whose code matches |code|; "" when none.
+inline std::string ValueOf(const std::string& text, const std::string& code)
+{
+    std::smatch match;
+    if (!std::regex_search(text, match, std::regex("(^|\\n)" + code + ":([^;]*);")))
+        return {};
+    return match[match.size() - 1].str();
+}
+
+// |text| with the number a command whose code matches |code| holds raised by |by|.
+inline std::string RaiseCount(const std::string& text, const std::string& code, int by)
+{
+    std::smatch match;
+    if (!std::regex_search(text, match, std::regex("(^|\\n)(" + code + "):(\\d+);")))
+        return text;
+    return match.prefix().str() + match[1].str() + match[2].str() + ":" + std::to_string(std::stoi(match[3].str()) + by) +
+           ";" + match.suffix().str();
+}
+
+// Two measurement names made to agree in their first 32 characters (the kit reads 32): two of the first
+// link, or the first link's and the second's.
+inline void ShareFirst32(InputBytes& in, RoundTripFile& file)
+{
+    std::vector<std::pair<std::string, std::string>> names;  // (group, name)
+    const std::regex mn(R"((^|\n)(D-\d+)\\MN-1-\d+:([^;]*);)");
+    for (auto it = std::sregex_iterator(file.text.begin(), file.text.end(), mn); it != std::sregex_iterator(); ++it)
+        names.emplace_back((*it)[2].str(), (*it)[3].str());
+    const int how = in.Next();
+    size_t other = 0;
+    for (size_t k = 1; k < names.size() && other == 0; ++k)
+        if ((names[k].first != names[0].first) == ((how & 1) != 0) && names[k].second != names[0].second)
+            other = k;
+    if (other == 0)
+        return;
+    // The last: its 32nd character is a blank, where the kit's cut ends.
+    static const char* const kPrefixes[] = {"SHARED_FIRST_THIRTY_TWO_CHARS_01", "ENGINE OIL PRESSURE, LEFT <FWD>&,",
+                                            "ENGINE OIL PRESSURE, LEFT <FWD> &"};
+    const std::string prefix = Pick(in, kPrefixes);
+    for (const size_t k : {size_t{0}, other})
+        file.text = ReplaceValue(file.text, names[k].second, prefix + "_" + std::to_string(k) + names[k].second);
+    file.summary += std::string(", two names sharing their first 32 characters") +
+                    (names[other].first != names[0].first ? " in two links" : " in one link");
+}
+
+// From 106-11: the first stream's embedded format at two positions whose frame lists may not split to one
+// length (one-frame entries, a different count at each position).
+inline void UnsplittableEmbeddedLists(InputBytes& in, const SequenceStream& first, std::vector<int>& freeWords,
+                                      RoundTripFile& file)
+{
+    const int depth = first.counterDepth;
+    if (file.edition < 2011 || first.embeddedWord == 0 || depth < 2 || freeWords.empty())
+        return;
+    const int second = freeWords.front();
+    freeWords.erase(freeWords.begin());
+    const int shape = in.Next();
+    const int frameBits = in.Next();
+    const int counts[2] = {1 + shape % std::min(3, depth), 1 + (shape >> 2) % std::min(2, depth)};
+    std::string block = Line("P-1\\AEF1-1", "2") + Line("P-1\\AEF2-1", "EL");
+    const int words[2] = {std::min(first.embeddedWord, second), std::max(first.embeddedWord, second)};
+    file.summary += ", embedded format at " + std::to_string(words[0]) + " and " + std::to_string(words[1]) + " frames";
+    for (int k = 1; k <= 2; ++k) {
+        const std::string at = "-1-" + std::to_string(k);
+        block += Line("P-1\\AEF3" + at, std::to_string(words[k - 1]));
+        block += Line("P-1\\AEF5" + at, "16");
+        block += Line("P-1\\AEF6" + at, k == 1 ? "FW" : "0000000011111111");
+        block += Line("P-1\\AEF7" + at, std::to_string(counts[k - 1]));
+        // Distinct frames from the one the bits pick, one entry each.
+        const int start = (frameBits >> (4 * (k - 1))) % depth;
+        const int step = 1 + (shape >> (4 + k)) % 2;
+        std::vector<int> frames;
+        for (int e = 0; e < counts[k - 1]; ++e)
+            frames.push_back(1 + (start + e * step) % depth);
+        std::sort(frames.begin(), frames.end());
+        frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+        file.summary += " /";
+        for (size_t e = 0; e < frames.size(); ++e) {
+            const std::string entry = at + "-" + std::to_string(e + 1);
+            block += Line("P-1\\AEF8" + entry, std::to_string(frames[e])) + Line("P-1\\AEF9" + entry, "1") +
+                     Line("P-1\\AEF10" + entry, std::to_string(frames[e]));
+            file.summary += " " + std::to_string(frames[e]);
+        }
+        if (frames.size() != static_cast<size_t>(counts[k - 1]))
+            block = std::regex_replace(block, std::regex("AEF7" + at + ":\\d+;"), "AEF7" + at + ":" +
+                                                                                   std::to_string(frames.size()) + ";");
+    }
+    std::string text = WithoutLines(file.text, {"P-1\\AEF1-1:", "P-1\\AEF2-1:", "P-1\\AEF3-1-", "P-1\\AEF5-1-",
+                                                "P-1\\AEF6-1-", "P-1\\AEF7-1-", "P-1\\AEF8-1-", "P-1\\AEF9-1-",
+                                                "P-1\\AEF10-1-"});
+    const std::string anchor = "P-1\\AEF\\DLN-1:";
+    const size_t at = text.find(anchor);
+    if (at == std::string::npos)
+        return;
+    const size_t end = text.find('\n', at) + 1;
+    file.text = text.substr(0, end) + block + text.substr(end);
+}
+
+// Before 106-11: a fragmented subframe measurement whose two fragments are placed an unequal number of
+// times (one or two positions against three to nine), in one subframe or two.
+inline void UnequalFragments(InputBytes& in, const SequenceStream& first, RoundTripFile& file)
+{
+    const int shape = in.Next();
+    const int where = in.Next();
+    std::vector<SequenceStream::Room> rooms = first.subframes;
+    if (file.edition >= 2011 || rooms.empty() || file.text.find("D-1\\MN\\N-1:") == std::string::npos)
+        return;
+    // The fragments in two subframes, or in two columns of one: the kit refuses fragments that share a column.
+    const size_t a = static_cast<size_t>(where % static_cast<int>(rooms.size()));
+    const size_t b = rooms.size() > 1 ? (a + 1) % rooms.size() : a;
+    if (a == b && rooms[a].columns < 2)
+        return;
+    const int counts[2] = {1 + shape % 2, 3 + (shape >> 1) % 7};
+    std::vector<std::pair<size_t, int>> cells[2];  // (subframe, position) of each fragment
+    for (int f = 0; f < 2; ++f) {
+        SequenceStream::Room room = rooms[f == 0 ? a : b];
+        if (a == b)
+            std::erase_if(room.freePositions, [&](int p) { return (p - 1) % room.columns != f; });
+        const int step = 1 + (shape >> (4 + 2 * f)) % 3;
+        size_t k = static_cast<size_t>(where >> 4) % std::max<size_t>(1, room.freePositions.size());
+        while (k < room.freePositions.size() && static_cast<int>(cells[f].size()) < counts[f]) {
+            cells[f].push_back({f == 0 ? a : b, room.freePositions[k]});
+            room.freePositions.erase(room.freePositions.begin() + static_cast<long>(k));
+            k += static_cast<size_t>(step) - 1;  // the next free position moved into k
+        }
+        if (cells[f].empty())
+            return;
+    }
+    if (cells[0].size() == cells[1].size())
+        return;
+    const std::string count = ValueOf(file.text, R"(D-1\\MN\\N-1)");
+    const int n = std::stoi(count) + 1;
+    file.text = RaiseCount(file.text, R"(D-1\\MN\\N-1)", 1);
+    const std::string m = "-1-" + std::to_string(n);
+    const bool two = a != b;
+    std::string d = Line("D-1\\MN" + m, "FRAGS") + Line("D-1\\MN1" + m, "DE") + Line("D-1\\MN2" + m, "D") +
+                    Line("D-1\\MN3" + m, "D") + Line("D-1\\LT" + m, "SFFR") + Line("D-1\\FSF\\N" + m, "2") +
+                    Line("D-1\\FSF1" + m, "32") + Line("D-1\\FSF2\\N" + m, two ? "2" : "1");
+    file.summary += ", FRAGS fragments";
+    int entry[2] = {0, 0};
+    for (int f = 0; f < 2; ++f) {
+        const int i = two ? f + 1 : 1;
+        if (f == 0 || two)
+            d += Line("D-1\\FSF3" + m + "-" + std::to_string(i), rooms[cells[f].front().first].name) +
+                 Line("D-1\\FSF4" + m + "-" + std::to_string(i), "E");
+        file.summary += " " + std::to_string(f + 1) + "@" + rooms[cells[f].front().first].name;
+        for (const auto& [s, position] : cells[f]) {
+            const std::string k = m + "-" + std::to_string(i) + "-" + std::to_string(++entry[i - 1]);
+            d += Line("D-1\\FSF8" + k, std::to_string(position)) + Line("D-1\\FSF9" + k, "FW") +
+                 Line("D-1\\FSF10" + k, f == 0 ? "M" : "L") + Line("D-1\\FSF11" + k, std::to_string(f + 1));
+            file.summary += " " + std::to_string(position);
+        }
+    }
+    // After the first link's D group.
+    const size_t start = file.text.find("D-1\\");
+    size_t end = start;
+    while (end != std::string::npos && file.text.compare(end, 4, "D-1\\") == 0)
+        end = file.text.find('\n', end) == std::string::npos ? std::string::npos : file.text.find('\n', end) + 1;
+    file.text.insert(end == std::string::npos ? file.text.size() : end, d);
+}
+
+// The recorder channel kinds of the real samples: (CDT, commands after the common ones, where "#" is the
+// channel number and "@" its link).
+struct ChannelKind {
+    const char* type;
+    const char* commands;
+};
+inline const ChannelKind kChannelKinds[] = {
+    {"TIMEIN", "TTF-#:1;TFMT-#:B;TSRC-#:E;"},
+    {"1553IN", "BTF-#:1;"},
+    {"PCMIN", "PDTF-#:1;PDP-#:UN;ICE-#:0;ITH-#:1.4;PTF-#:NONE;"},
+    {"ANAIN", "ATF-#:1;ACH\\N-#:1;ADP-#:YES;AMN-#-1:@_1;ADL-#-1:16;AMSK-#-1:FW;AMTO-#-1:M;ASBW-#-1:6250;ACP-#-1:A;"
+              "AGI-#-1:1000;ASR-#:15625;"},
+    {"VIDIN", "VTF-#:0;"},
+    {"DISIN", "DMOD-#:EV;DSR-#:1;DTF-#:1;IDDR-#:N;"},
+    {"UARTIN", "UTF-#:0;"},
+    {"ETHIN", "ENTF-#:0;NNET\\N-#:1;ENBR-#-1:1;ENAM-#-1:@_1;"},
+    {"MSGIN", "NMS\\N-#:2;MSCN-#-1:1;MCNM-#-1:@_A;MSCN-#-2:2;MCNM-#-2:@_B;"},
+    {"429IN", "ABTF-#:0;NAS\\N-#:2;ASN-#-1:1;ANM-#-1:EEC1A;ASN-#-2:2;ANM-#-2:EEC1B;"},
+    {"1394IN", "IETF-#:1;"},
+};
+
+// From 106-07: a recorder source of its own whose channels are of the kinds the samples hold, each PCM
+// channel's link with an M group named by the channel's data source ID (as recorders write them), each
+// 1553 channel's link with a B group; vendor groups; the G attributes the samples give; and the second
+// stream's recorder channel named by an M group.
+inline void SampleKinds(InputBytes& in, RoundTripFile& file, int recorders)
+{
+    const int what = in.Next();
+    const int kinds = in.Next() | (in.Next() << 8);
+    std::string g;
+    std::string r;
+    std::string m;
+    std::string b;
+    std::string v;
+    int sources = 0;
+    int mGroups = 10;
+    // The second stream's recorder channel: its data source ID names an M group of its link.
+    const std::regex channel(R"((^|\n)(R-\d+)\\(CDLN|PDLN)-1:([^;]*);)");
+    std::smatch link;
+    if ((what & 1) != 0 && std::regex_search(file.text, link, channel)) {
+        r += Line(link[2].str() + "\\DSI-1", "PCMCH-0");
+        const std::string p = "M-" + std::to_string(++mGroups) + "\\";
+        m += Line(p + "ID", "PCMCH-0") + Line(p + "BSG1", "PCM") + Line(p + "BB\\DLN", link[4].str());
+        file.summary += ", the recorder channel's link named by an M group";
+    }
+    if ((what & 2) != 0 && file.edition >= 2007) {
+        const std::string p = "R-" + std::to_string(recorders + 1) + "\\";
+        const int count = 1 + (what >> 4) % 6;
+        r += Line(p + "ID", "DREC") + Line(p + "TC1", "SSR") + Line(p + "RI1", "Heim") + Line(p + "RI2", "D200F") +
+             Line(p + "N", std::to_string(count)) + Line(p + "EV\\E", "F") + Line(p + "IDX\\E", "F") +
+             Line(p + "NSB", "4");
+        ++sources;
+        g += Line("G\\DSI-#", "DREC") + Line("G\\DST-#", (what & 4) != 0 ? "STO" : "TAP");
+        file.summary += ", recorder DREC channels";
+        for (int c = 1; c <= count; ++c) {
+            const ChannelKind& kind = kChannelKinds[static_cast<size_t>((kinds >> (2 * c)) + c * 3) % std::size(kChannelKinds)];
+            const std::string n = std::to_string(c);
+            const std::string id = std::string(kind.type).substr(0, 3) + "-" + n;
+            const std::string linkName = "CH" + n + "_" + kind.type;
+            r += Line(p + "DSI-" + n, id) + Line(p + "TK1-" + n, n) + Line(p + "TK4-" + n, n) +
+                 Line(p + "CHE-" + n, c % 2 == 1 ? "T" : "F") + Line(p + "CDT-" + n, kind.type) +
+                 Line(p + "CDLN-" + n, linkName);
+            std::string commands = std::regex_replace(kind.commands, std::regex("#"), n);
+            commands = std::regex_replace(commands, std::regex("@"), linkName);
+            for (size_t at = 0; at < commands.size();) {
+                const size_t end = commands.find(';', at);
+                r += p + commands.substr(at, end - at + 1) + "\r\n";
+                at = end + 1;
+            }
+            file.summary += " " + std::string(kind.type);
+            if (std::string(kind.type) == "PCMIN") {
+                const std::string q = "M-" + std::to_string(++mGroups) + "\\";
+                m += Line(q + "ID", id) + Line(q + "BSG1", "PCM") + Line(q + "BB\\DLN", linkName);
+            } else if (std::string(kind.type) == "1553IN") {
+                const std::string q = "B-" + n + "\\";
+                b += Line(q + "DLN", linkName) + Line(q + "NBS\\N", "1") + Line(q + "BID-1", "00000000") +
+                     Line(q + "BNA-1", "F" + n) + Line(q + "BT-1", "1553");
+                if (((kinds >> c) & 1) != 0)
+                    b += Line(q + "NMS\\N-1", "0");
+            }
+        }
+    }
+    if ((what & 8) != 0) {
+        // A vendor group of the first source (a recorder's, when there is one), its codes repeated.
+        const std::string id = sources > 0 ? "DREC" : "AIRBORNE";
+        v += Line("V-1\\ID", id) + Line("V-1\\VN", "HDS") + Line("V-1\\HDS\\SYS", "sY1a-") +
+             Line("V-1\\HDS\\SYS", "sco3") + Line("V-1\\HDS\\SYS", "sam\"\"");
+        file.summary += ", vendor group";
+    }
+    if ((what & 0x80) != 0) {
+        // The G attributes of the samples: a point of contact, a revision, dates written with slashes, a
+        // comment over several commands.
+        g += Line("G\\RN", "0") + Line("G\\POC\\N", "1") + Line("G\\POC1-1", "ILIAD HeimRecorderGen") +
+             (file.text.find("G\\OD:") == std::string::npos ? Line("G\\OD", "05/07/2015") : std::string()) +
+             Line("G\\UD", "05/07/2015") + Line("G\\COM", " Unit Name    12400253  ") +
+             Line("G\\COM", "=======================");
+        file.summary += ", sample G attributes";
+    }
+    if (sources > 0) {
+        const int before = std::stoi(ValueOf(file.text, R"(G\\DSI\\N)"));
+        file.text = RaiseCount(file.text, R"(G\\DSI\\N)", sources);
+        g = std::regex_replace(g, std::regex("#"), std::to_string(before + 1));
+    }
+    file.text += g + r + m + b + v;
+}
+
 }  // namespace roundtrip_detail
 
 /// The file the input describes: its stream recipe, then one byte of extras, and the bytes each extra takes.
@@ -354,6 +637,19 @@ inline RoundTripFile BuildRoundTripFile(InputBytes& in)
         file.text = renamed;
         file.summary += ", measurements renamed";
     }
+
+    // The cases the road once broke and the groups the real samples hold, from bytes after all the
+    // others (an input that ends before them makes none). Each needs what its edition and stream give.
+    const int more = in.Next();
+    std::vector<int> freeWords = first.freeWords;
+    if ((more & 1) != 0)
+        ShareFirst32(in, file);
+    if ((more & 2) != 0)
+        UnsplittableEmbeddedLists(in, first, freeWords, file);
+    if ((more & 4) != 0)
+        UnequalFragments(in, first, file);
+    if ((more & 8) != 0)
+        SampleKinds(in, file, recorders);
     return file;
 }
 
