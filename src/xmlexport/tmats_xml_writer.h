@@ -212,6 +212,12 @@ public:
     bool WriteSGroup(const std::string& dataLink);
     void WriteVGroup(const std::string& dataSource);
     void WriteHGroup();
+    /// The M groups whose ID names no data source of the G group: one that a recorder channel written
+    /// names as its data source (DSI) goes under a data source of that name, which holds the group and
+    /// the data links it names (the import gives it back as the channel's M group, not as a data
+    /// source); every other one is logged by its ID as left out. |written| holds the data links
+    /// written so far and gains the ones written here. False on a failure or a cancel.
+    bool WriteChannelMGroups(const std::vector<std::string>& sourceNames, std::unordered_set<std::string>& written);
 
     // ---- The stream group writers of a data link (called by WriteDataLinks only) ----
     /// PCMFormatAttributes of the P group |pGroup| (prefix "P-n\", stream |stream| made current and
@@ -274,6 +280,7 @@ private:
     int replacedCharacters_ = 0;
     bool cancelled_ = false;
     bool unassignedConversionsTaken_ = false;
+    std::vector<std::string> channelDataSources_;  // the data source IDs (DSI) of the recorder channels written
     std::unordered_set<std::string> writtenConversions_;  // conversion names written (each once per export)
     std::map<char, GroupIndex> groupIndex_;
     std::unordered_set<const SdkCommandFile*> tracked_;
