@@ -323,6 +323,7 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
     };
     const std::string stale = ReadFileBytes(FixturePath("xmlimport/roundtrip/stale.tmt"));
     const std::string sffr = ReadFileBytes(FixturePath("xmlimport/roundtrip/sffr07.tmt"));
+    const std::string sffrRows = ReadFileBytes(FixturePath("xmlimport/roundtrip/sffrrows07.tmt"));
     const Row rows[] = {
         {"every type, 106-07", LocationFixtureText("all_types_2007", "07"), {}},
         {"every type, 106-09", LocationFixtureText("all_types_2009", "09"), {}},
@@ -341,6 +342,13 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
         {"subframe locations 1, 4 and 5 of a subframe 8 deep, 106-07",
          ReadFileBytes(FixturePath("xmlimport/roundtrip/sfsc07.tmt")), {}, {}, {{"E3", 3}}},
         {"data links named beyond 32 characters", ReadFileBytes(FixturePath("xmlimport/roundtrip/longlinks.tmt")), {}},
+        // S2: fragment 1 in 4 cells of one subframe, fragment 2 in 9 cells of another: the locations that
+        // pair them again repeat a cell of the first, and add none.
+        {"subframe fragments placed 4 and 9 times, 106-07", sffrRows, {}},
+        {"subframe fragments placed 4 and 9 times, 106-05",
+         std::regex_replace(sffrRows, std::regex(R"(G\\106:07)"), "G\\106:05"), {}},
+        {"subframe fragments placed 4 and 9 times, 106-09",
+         std::regex_replace(sffrRows, std::regex(R"(G\\106:07)"), "G\\106:09"), {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
