@@ -222,8 +222,8 @@ public:
     // ---- The stream group writers of a data link (called by WriteDataLinks only) ----
     /// PCMFormatAttributes of the P group |pGroup| (prefix "P-n\", stream |stream| made current and
     /// read into |info|), with its PCMMeasurements from the D group (|measurementCount| measurements,
-    /// D group comment |dComment|) or its embedded bus attributes. Appends the measurement names
-    /// written to |conversions|. False on a failure or a cancel.
+    /// -1 when the link has no D group; D group comment |dComment|) or its embedded bus attributes.
+    /// Appends the measurement names written to |conversions|. False on a failure or a cancel.
     bool WritePGroup(const SdkCommandFile& pGroup, int stream, const std::string& prefix, const PcmFormatInfo& info,
                      int measurementCount, const std::string& dComment, std::vector<std::string>& conversions);
     /// PCMFormatAttributes of a P group whose format the kit cannot read: the attributes its commands

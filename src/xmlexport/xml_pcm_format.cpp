@@ -907,7 +907,11 @@ bool WriteDGroup(TmatsXmlWriter& w, int count, const std::string& comment, std::
         }
         w.CloseElement();
     }
-    w.CloseElement();
+    // The list of a D group is written also without measurements: the D group is there with its list.
+    if (count < 0)
+        w.CloseElement();
+    else
+        w.CloseElementKeepingEmpty();
     (void)w.WriteLiteralElement("Comments", comment);
     w.CloseElement();
     return result;

@@ -221,11 +221,11 @@ void TmatsXmlImporter::WriteSupercom(const std::string& p, pugi::xml_node format
         return;
     const XmlNodes locations = SelectPath(format, "Location");
     std::string definition;
-    if (positions >= 2)
-        if (pugi::xml_node node = format.child("LocationDefinition")) {
-            definition = ElementText(node);
-            out_.Write(p, Code(letters + "2-%d", {n}), MapXmlEnumeration(definition, kLocationDefinition));
-        }
+    // Written as the file gives it, also for a format that is not supercommutated (NA beside NO).
+    if (pugi::xml_node node = format.child("LocationDefinition")) {
+        definition = ElementText(node);
+        out_.Write(p, Code(letters + "2-%d", {n}), MapXmlEnumeration(definition, kLocationDefinition));
+    }
     const bool every = EqualsNoCase(definition, "Every Location");
     const bool interval = EqualsNoCase(definition, "First Word And Interval");
     // A list of as many entries for each position is the positions' own lists one after the other (as

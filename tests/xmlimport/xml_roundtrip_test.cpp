@@ -232,6 +232,9 @@ TEST_F(XmlRoundTripTest, EachSmallFileComesBackWithTheValuesItHolds)
          "multiplex groups that recorder channels name as their data sources, one naming a link no channel names; "
          "one that names no data source and no channel (left out, logged)"},
         {"unclaimed07.tmt", false, "a data link that no data source names, under one more data source of type Other"},
+        {"notapplicable09.tmt", false,
+         "an embedded and a merged format not supercommutated with their location definition NA; a D group "
+         "whose list has no measurements"},
     };
     std::vector<bool> used(std::size(kKnownDifferences), false);
     for (const Row& row : rows) {
