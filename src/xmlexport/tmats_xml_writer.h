@@ -217,12 +217,18 @@ public:
     bool WriteSGroup(const std::string& dataLink);
     void WriteVGroup(const std::string& dataSource);
     void WriteHGroup();
+    /// The M groups whose ID names no data source of the G group: one that a recorder channel written
+    /// names as its data source (DSI) goes under a data source of that name, which holds the group and
+    /// the data links it names (the import gives it back as the channel's M group, not as a data
+    /// source); every other one is logged by its ID as left out. |written| holds the data links
+    /// written so far and gains the ones written here. False on a failure or a cancel.
+    bool WriteChannelMGroups(const std::vector<std::string>& sourceNames, std::unordered_set<std::string>& written);
 
     // ---- The stream group writers of a data link (called by WriteDataLinks only) ----
     /// PCMFormatAttributes of the P group |pGroup| (prefix "P-n\", stream |stream| made current and
     /// read into |info|), with its PCMMeasurements from the D group (|measurementCount| measurements,
-    /// D group comment |dComment|) or its embedded bus attributes. Appends the measurement names
-    /// written to |conversions|. False on a failure or a cancel.
+    /// -1 when the link has no D group; D group comment |dComment|) or its embedded bus attributes.
+    /// Appends the measurement names written to |conversions|. False on a failure or a cancel.
     bool WritePGroup(const SdkCommandFile& pGroup, int stream, const std::string& prefix, const PcmFormatInfo& info,
                      int measurementCount, const std::string& dComment, std::vector<std::string>& conversions);
     /// PCMFormatAttributes of a P group whose format the kit cannot read: the attributes its commands
@@ -282,6 +288,7 @@ private:
     long long maxXmlBytes_ = -1;  // -1: no bound
     bool tooLarge_ = false;       // the document passed maxXmlBytes_: nothing more is written
     bool unassignedConversionsTaken_ = false;
+    std::vector<std::string> channelDataSources_;  // the data source IDs (DSI) of the recorder channels written
     std::unordered_set<std::string> writtenConversions_;  // conversion names written (each once per export)
     std::map<char, GroupIndex> groupIndex_;
     std::unordered_set<const SdkCommandFile*> tracked_;

@@ -76,7 +76,10 @@ bool TmatsXmlWriter::WriteDataLinks(const std::vector<std::string>& dataLinks)
             } else {
                 std::string dComment;
                 int measurementCount = 0;
-                (void)kit_.InitMeasurements(info.dataLinkName, nullptr, &dComment, &measurementCount);
+                // A data link without a D group (no measurement list read) has no list to write.
+                if (kit_.InitMeasurements(info.dataLinkName, nullptr, &dComment, &measurementCount) == -1 &&
+                    measurementCount == 0)
+                    measurementCount = -1;
                 if (!WritePGroup(*p, stream, prefix, info, measurementCount, dComment, conversions))
                     ok = false;
             }

@@ -149,7 +149,8 @@ void PcmFormatWriter::WriteInputAndFormat(std::string& typeFormat)
 // "NO" is one) may each have their own (count code i-j, entries i-j-k). The list is written position
 // after position, each with as many entries, so that the import hands each position its share: a
 // position without a list (every frame) is written as one entry over every frame, and entries are split
-// (a frame off at a time) until every position has as many as the one with the most.
+// (a frame off at a time) until every position has as many as the one with the most, or, where they
+// cannot be split, the last entry is repeated.
 void PcmFormatWriter::WriteSubcommutations(const char* countCode, const char* startCode, const char* intervalCode,
                                            const char* endCode, int i, const std::string& supercom)
 {
@@ -195,7 +196,6 @@ void PcmFormatWriter::WriteSubcommutations(const char* countCode, const char* st
     const auto whole = [](const std::string& text) {
         return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
     };
-    bool even = true;
     for (std::vector<Entry>& list : lists) {
         for (size_t k = 0; k < list.size() && list.size() < most;) {
             Entry& entry = list[k];
@@ -215,14 +215,11 @@ void PcmFormatWriter::WriteSubcommutations(const char* countCode, const char* st
             list.push_back(std::move(rest));
             ++k;
         }
-        even = even && list.size() == most;
+        // A list that cannot be split further repeats its last entry (the same frames): the import
+        // drops an entry that repeats the one before it.
+        while (list.size() < most)
+            list.push_back(list.back());
     }
-    if (!even)
-        w_.Log("WARNING: The positions of an asynchronous format have subcommutations that cannot be written apart",
-               FormatText("WARNING: The positions of asynchronous format #%d of data link '%s' have subcommutations "
-                          "(%s%s-%d-n) of different lengths that cannot be split to one length; they are written one "
-                          "after the other, and the import gives each position all of them.\n",
-                          i, info_.dataLinkName.c_str(), prefix_.c_str(), countCode, i));
     for (const std::vector<Entry>& list : lists) {
         for (const Entry& entry : list) {
             w_.OpenElement("Subcommutation");
@@ -910,7 +907,11 @@ bool WriteDGroup(TmatsXmlWriter& w, int count, const std::string& comment, std::
         }
         w.CloseElement();
     }
-    w.CloseElement();
+    // The list of a D group is written also without measurements: the D group is there with its list.
+    if (count < 0)
+        w.CloseElement();
+    else
+        w.CloseElementKeepingEmpty();
     (void)w.WriteLiteralElement("Comments", comment);
     w.CloseElement();
     return result;

@@ -420,6 +420,8 @@ bool TmatsXmlWriter::WriteRGroup(const std::string& dataSource, std::vector<std:
         }
         OpenElement("Data");
         WriteRows(f, prefix, kDataRows, n);
+        if (std::string channelSource = Value(f, prefix, XmlRowCode("DSI-%d", n, 0)); !channelSource.empty())
+            channelDataSources_.push_back(std::move(channelSource));
         const std::string type =
             WriteEnumElement(f, prefix, "ChannelDataType", XmlRowCode("CDT-%d", n, 0), kChannelDataTypes);
         // Editions 106-04 to 106-06 name the channel's link by BDLN (bus) or PDLN (PCM) instead of CDLN.

@@ -1,4 +1,6 @@
 // src/xmlexport/xml_transmission.cpp: the transmission (T) and multiplex/modulation (M) groups in TMATS XML.
+#include <unordered_set>
+
 #include "platform/text_format.h"
 #include "xmlexport/tmats_xml_writer.h"
 
@@ -194,6 +196,73 @@ bool TmatsXmlWriter::WriteMGroup(const std::string& dataSource, std::vector<std:
     CloseElement();
     ReportUnwritten(*f, "ID");
     return ok;
+}
+
+bool TmatsXmlWriter::WriteChannelMGroups(const std::vector<std::string>& sourceNames,
+                                         std::unordered_set<std::string>& written)
+{
+    const std::unordered_set<std::string> sources(sourceNames.begin(), sourceNames.end());
+    const std::unordered_set<std::string> channels(channelDataSources_.begin(), channelDataSources_.end());
+    std::unordered_set<std::string> seen;
+    for (const int group : kit_.GroupNumbers('M')) {
+        const std::unique_ptr<SdkCommandFile> m = kit_.OpenGroupFile('M', group);
+        const std::string* found = m ? m->Find(FormatText("M-%d\\ID", group)) : nullptr;
+        const std::string id = found != nullptr ? *found : std::string();
+        if (id.empty()) {
+            Log("WARNING: M group without an ID is left out",
+                FormatText("WARNING: M group %d has no ID (M-%d\\ID): it names no data source and is left out of "
+                           "the XML file with its attributes.",
+                           group, group));
+            continue;
+        }
+        if (!seen.insert(id).second) {
+            Log("WARNING: M group with the ID of an earlier M group is left out",
+                FormatText("WARNING: M group %d has the ID '%s' of an earlier M group; it is left out of the XML file "
+                           "with its attributes.",
+                           group, id.c_str()));
+            continue;
+        }
+        if (sources.count(id) != 0)
+            continue;  // written with its data source
+        if (channels.count(id) == 0) {
+            Log("WARNING: M group that names no data source and no recorder channel is left out",
+                FormatText("WARNING: M group '%s' (M-%d) names no data source and no recorder channel; it is left out "
+                           "of the XML file with its attributes.",
+                           id.c_str(), group));
+            continue;
+        }
+        if (Cancelled())
+            return false;
+        // The channel's data source holds nothing but the M group and the data links it names; a link
+        // written already (the channel's own) stands here by its name only.
+        Progress(FormatText("Converting TMATS Data Source '%s'...", id.c_str()));
+        OpenElement("DataSource" + XmlAttribute("Name", id) + XmlAttribute("Type", "Other"));
+        FlushPendingTags();
+        std::vector<std::string> links;
+        bool ok = WriteMGroup(id, links);
+        std::vector<std::string> newLinks;
+        for (std::string& link : links) {
+            if (!IsSelectedDataLink(link))
+                continue;
+            if (written.count(link) != 0) {
+                OpenElement("DataLink" + XmlAttribute("Name", link));
+                CloseElementKeepingEmpty();
+            } else {
+                newLinks.push_back(std::move(link));
+            }
+        }
+        if (ok) {
+            AddAsyncEmbeddedLinks(newLinks);
+            std::erase_if(newLinks, [&](const std::string& link) { return written.count(link) != 0; });
+            ok = WriteDataLinks(newLinks);
+            if (ok)
+                written.insert(newLinks.begin(), newLinks.end());
+        }
+        CloseElement();
+        if (!ok)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace vexa

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -425,6 +426,7 @@ bool TmatsXmlImporter::ConvertDocument(pugi::xml_node root, std::string& text)
     out_.SetLimit(static_cast<size_t>(limits_.importTmatsBytes));
     sourceNames_.clear();
     sourceTypes_.clear();
+    channelSources_.clear();
     warnings_.clear();
     madeSubframes_.clear();
     unstatedLocations_.clear();
@@ -579,6 +581,43 @@ void TmatsXmlImporter::WriteHGroup()
                         others));
 }
 
+// A data source of type Other that holds nothing but a multiplex group (and the data links it names),
+// named as the data source (DataSourceID) of a recorder channel of another data source, is that
+// channel's M group: the layout holds an M group only in a data source. It is no data source of the G
+// group. A name that two data sources carry stays a data source.
+void TmatsXmlImporter::MarkChannelSources(const XmlNodes& sources)
+{
+    channelSources_.assign(sources.size(), false);
+    std::map<std::string, int> names;
+    for (const std::string& name : sourceNames_)
+        ++names[name];
+    std::set<std::string> channels;
+    for (const pugi::xml_node source : sources)
+        for (const char* recorder : {"RecorderReproducerAttributes", "TapeStorageAttributes"})
+            for (const pugi::xml_node channel : SelectPath(source.child(recorder), "Data"))
+                if (std::string id = PathText(channel, "DataSourceID"); !id.empty())
+                    channels.insert(std::move(id));
+    std::string named;
+    for (size_t n = 0; n < sources.size(); ++n) {
+        const std::string& name = sourceNames_[n];
+        if (name.empty() || names[name] != 1 || channels.count(name) == 0 || sourceTypes_[n] != "OTH" ||
+            !sources[n].child("MultiplexModulationGroup"))
+            continue;
+        const auto other = [](const pugi::xml_node child) {
+            return child.type() == pugi::node_element && std::string_view(child.name()) != "MultiplexModulationGroup" &&
+                   std::string_view(child.name()) != "DataLink";
+        };
+        if (std::any_of(sources[n].children().begin(), sources[n].children().end(), other))
+            continue;
+        channelSources_[n] = true;
+        named += (named.empty() ? "'" : ", '") + name + "'";
+    }
+    if (!named.empty())
+        Warn(FormatText("Data source(s) %s hold only the Multiplex/Modulation group of a recorder channel that names "
+                        "them as its data source: each is written as an M group, not as a data source of the G group.",
+                        named.c_str()));
+}
+
 void TmatsXmlImporter::SetYearFromRevision(const std::string& text)
 {
     std::string_view number = text;
@@ -630,16 +669,21 @@ void TmatsXmlImporter::WriteGGroup()
     }
 
     const XmlNodes sources = SelectPath(root_, "DataSource");
-    if (!sources.empty()) {
-        out_.WriteCount(g, "DSI\\N", static_cast<long long>(sources.size()));
+    for (const pugi::xml_node source : sources) {
+        sourceNames_.push_back(AttributeText(source, "Name"));
+        sourceTypes_.push_back(MapXmlEnumeration(AttributeText(source, "Type", "Other"), kSourceTypes));
+    }
+    MarkChannelSources(sources);
+    const long long listed = std::count(channelSources_.begin(), channelSources_.end(), false);
+    if (listed > 0) {
+        out_.WriteCount(g, "DSI\\N", listed);
+        long long i = 0;
         for (size_t n = 0; n < sources.size(); ++n) {
-            const long long i = static_cast<long long>(n) + 1;
-            std::string name = AttributeText(sources[n], "Name");
-            std::string type = MapXmlEnumeration(AttributeText(sources[n], "Type", "Other"), kSourceTypes);
-            out_.Write(g, Code("DSI-%d", {i}), name);
-            out_.Write(g, Code("DST-%d", {i}), type);
-            sourceNames_.push_back(std::move(name));
-            sourceTypes_.push_back(std::move(type));
+            if (channelSources_[n])
+                continue;
+            ++i;
+            out_.Write(g, Code("DSI-%d", {i}), sourceNames_[n]);
+            out_.Write(g, Code("DST-%d", {i}), sourceTypes_[n]);
         }
     }
     out_.Write(g, "TI1", PathText(root_, "TestInformation/Duration"));

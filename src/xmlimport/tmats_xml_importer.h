@@ -80,6 +80,8 @@ private:
     void WarnUnmappableCharacters();
 
     void WriteGGroup();
+    /// Marks in channelSources_ the sources (by position) that hold only a recorder channel's M group.
+    void MarkChannelSources(const XmlNodes& sources);
     void WriteTGroup(pugi::xml_node source, const std::string& name, int number);
     bool WriteMGroup(pugi::xml_node source, const std::string& name, int number);
     void WriteRGroup(pugi::xml_node source, const std::string& name, int number);
@@ -140,6 +142,7 @@ private:
     TmatsCommandWriter out_;
     std::vector<std::string> sourceNames_;
     std::vector<std::string> sourceTypes_;
+    std::vector<bool> channelSources_;  // by source: holds only the M group of a recorder channel
     std::vector<std::string> warnings_;
 };
 

@@ -249,8 +249,8 @@ bool TmatsXmlImporter::WriteWordFrameLocations(const std::string& d, pugi::xml_n
     // Without end positions (before IRIG 106-09) a step runs on to the end of the frame: a range that
     // ends before it is written value by value. The pieces of the locations with the same number of
     // fragments are pooled by fragment position and paired again, as many locations as the fragment
-    // with the most pieces needs (the others' pieces split further), so that each cell keeps its
-    // fragment, mask and order.
+    // with the most pieces needs (the others' pieces split further, or repeated where they are single
+    // cells), so that each cell keeps its fragment, mask and order.
     struct Pool {
         std::vector<pugi::xml_node> members;
         std::vector<std::vector<FragmentRow>> byPosition;
@@ -314,6 +314,10 @@ bool TmatsXmlImporter::WriteWordFrameLocations(const std::string& d, pugi::xml_n
                 else
                     ++i;
             }
+            // A fragment whose pieces cannot be split further repeats its last piece (the same cells):
+            // the locations then state exactly the cells the file gives, none added.
+            while (paired && !rows.empty() && rows.size() < count)
+                rows.push_back(rows.back());
             paired = paired && rows.size() == count;
         }
         if (!paired) {

@@ -49,7 +49,8 @@ long long Count(const XmlNodes& nodes) { return static_cast<long long>(nodes.siz
 
 // Subcommutation entries (start, interval, end) of one position, joined again where the export split one
 // to give the positions lists of one length: an entry that goes on where the one before ends, by the
-// same whole interval, extends it.
+// same whole interval, extends it, and an entry that repeats the one before (the export's padding of a
+// list it could not split) is dropped.
 void JoinSplitEntries(std::vector<std::array<std::string, 3>>& rows)
 {
     const auto whole = [](const std::string& text, long long& value) {
@@ -60,6 +61,8 @@ void JoinSplitEntries(std::vector<std::array<std::string, 3>>& rows)
     };
     std::vector<std::array<std::string, 3>> joined;
     for (const std::array<std::string, 3>& row : rows) {
+        if (!joined.empty() && row == joined.back())
+            continue;
         long long start = 0;
         long long interval = 0;
         long long lastStart = 0;
@@ -218,11 +221,11 @@ void TmatsXmlImporter::WriteSupercom(const std::string& p, pugi::xml_node format
         return;
     const XmlNodes locations = SelectPath(format, "Location");
     std::string definition;
-    if (positions >= 2)
-        if (pugi::xml_node node = format.child("LocationDefinition")) {
-            definition = ElementText(node);
-            out_.Write(p, Code(letters + "2-%d", {n}), MapXmlEnumeration(definition, kLocationDefinition));
-        }
+    // Written as the file gives it, also for a format that is not supercommutated (NA beside NO).
+    if (pugi::xml_node node = format.child("LocationDefinition")) {
+        definition = ElementText(node);
+        out_.Write(p, Code(letters + "2-%d", {n}), MapXmlEnumeration(definition, kLocationDefinition));
+    }
     const bool every = EqualsNoCase(definition, "Every Location");
     const bool interval = EqualsNoCase(definition, "First Word And Interval");
     // A list of as many entries for each position is the positions' own lists one after the other (as

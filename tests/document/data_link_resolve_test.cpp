@@ -15,7 +15,11 @@
 #include "document/irig_edition.h"
 #include "document/links_fixture.h"
 #include "document/reindex.h"
+#include "parserkit/translator_sdk.h"
+#include "platform/file_stream.h"
 #include "support/fake_user_interaction.h"
+#include "xmlexport/tmats_xml_writer.h"
+#include "xmlimport/tmats_xml_importer.h"
 
 namespace vexa {
 namespace {
@@ -193,6 +197,39 @@ TEST_F(DataLinkResolveTest, RealFilesListTheirSourcesAndLinksOnceGapsAreClosed)
         ASSERT_TRUE(MakeWorkFolder(nullptr, (dir_.Path().filename().string() + "/work").c_str(), false));
     }
     EXPECT_EQ(expectedFound, kExpected.size()) << "a file with expectations is missing from the folder";
+}
+
+// Every real file exported to TMATS XML and imported back opens without a question about a data link:
+// the links its recorder channels' multiplex groups name come back with those groups.
+TEST_F(DataLinkResolveTest, RealFilesBackFromXmlResolveEveryLinkWithoutAQuestion)
+{
+    VEXA_REQUIRE_ANCHOR_FOLDER("samples/text");
+    std::vector<std::filesystem::path> samples;
+    for (const auto& entry : std::filesystem::directory_iterator(test::AnchorPath("samples/text")))
+        samples.push_back(entry.path());
+    std::sort(samples.begin(), samples.end());
+    ASSERT_FALSE(samples.empty());
+    for (const std::filesystem::path& sample : samples) {
+        SCOPED_TRACE(sample.filename().string());
+        const std::string xml = dir_.File("back.xml");
+        const std::string back = dir_.File("back.tmt");
+        {
+            TranslatorSdk kit;
+            ASSERT_TRUE(kit.ParseTmatsFile(nullptr, nullptr, sample.string()));
+            ASSERT_TRUE(ConvertTmatsToXml(nullptr, kit, nullptr, nullptr, xml, nullptr));
+        }
+        FakeUserInteraction importUi;
+        TmatsXmlImporter importer;
+        ASSERT_EQ(importer.Convert(&importUi, xml, back, {}, false), XmlImportOutcome::Written);
+        RemoveWorkFolder();
+        ASSERT_TRUE(MakeWorkFolder(nullptr, (dir_.Path().filename().string() + "/work").c_str(), false));
+        LoadFile(back, SampleEdition(sample));
+        ASSERT_TRUE(ReindexTmatsSections(nullptr, "", {}));
+        FakeUserInteraction ui;  // a question about an unresolved link fails the test
+        EXPECT_TRUE(ResolveDataLinkNames(&ui));
+        RemoveWorkFolder();
+        ASSERT_TRUE(MakeWorkFolder(nullptr, (dir_.Path().filename().string() + "/work").c_str(), false));
+    }
 }
 
 }  // namespace

@@ -54,8 +54,8 @@ inline bool HasOlderMessageSubChannelCodes(const std::vector<Command>& original)
     });
 }
 
-// True when |c| belongs to an M group whose ID names none of the data sources (G\\DSI-n): such an M
-// group describes a recorder channel's data link.
+// True when |c| belongs to an M group whose ID names none of the data sources (G\\DSI-n) and none of the
+// recorder channels' data sources (R-x\\DSI-n).
 inline bool InMultiplexGroupOfNoDataSource(const std::vector<Command>& original, const Command& c)
 {
     if (!c.first.starts_with("M-"))
@@ -65,7 +65,9 @@ inline bool InMultiplexGroupOfNoDataSource(const std::vector<Command>& original,
     if (id == original.end())
         return false;
     return std::none_of(original.begin(), original.end(), [&](const Command& o) {
-        return o.first.starts_with("G\\DSI-") && o.second == id->second;
+        const bool source = o.first.starts_with("G\\DSI-");
+        const bool channel = o.first.starts_with("R-") && o.first.find("\\DSI-") != std::string::npos;
+        return (source || channel) && o.second == id->second;
     });
 }
 
@@ -102,13 +104,15 @@ inline const KnownDifference kKnownDifferences[] = {
      "the import writes each list's count, also a count of 0 where the file had no list"},
     {'-', R"(G\\COM)", R"([\s\S]*)", nullptr, false,
      "a comment given in several G\\COM commands: the schema has one Comments element, one value comes back"},
-    {'-', R"(M-\d+\\BB\\DLN)", ".*", nullptr, false,
+    {'-', R"(M-(\d+|\[.*\])\\BB\\DLN)", ".*", nullptr, false,
      "several BB\\DLN commands in one M group: the kit reads one value per code, the schema has one element"},
     {'-', R"(G\\DSI\\N)", ".*", HasNoRecorderSource, false,
      "data links that no data source claims are exported under one unnamed Other source, which comes back as "
-     "one more data source (the count rises by one)"},
+     "one more data source (the count rises by one)",
+     nullptr, false},
     {'+', R"(G\\(DSI\\N|DST-\d+))", "[0-9]+|OTH", HasNoRecorderSource, false,
-     "the unnamed Other source of the data links that no data source claims, with the count that includes it"},
+     "the unnamed Other source of the data links that no data source claims, with the count that includes it",
+     nullptr, false},
     {'-', R"(R-\d+\\(BDLN|PDLN)-\d+)", ".*", NamesEdition07, false,
      "a 106-07 file that names a channel's link by CDLN and also by the older BDLN/PDLN: the schema has one "
      "link name per channel, the CDLN of the file's edition comes back"},
@@ -148,19 +152,21 @@ inline const KnownDifference kKnownDifferences[] = {
     {'+', R"(P-\[.*\]\\AEF9-\d+-\d+-\d+)", "1", nullptr, false,
      "a subcommutation's frame interval the file leaves out: the layout gives each, the import writes the 1 its "
      "omission means", nullptr, false},
-    {'-', R"(M-\d+\\(ID|BSG\d+))", ".*", nullptr, false,
-     "an M group whose ID names no data source but a recorder channel's data link: the schema holds a "
-     "MultiplexModulationGroup only inside a DataSource, and writing one more DataSource would change the G group",
-     InMultiplexGroupOfNoDataSource},
+    {'-', R"(M-(\d+|\[.*\])\\.*)", ".*", nullptr, false,
+     "an M group whose ID names no data source and no recorder channel: the schema holds a MultiplexModulationGroup "
+     "only inside a data source; it is left out and named in the export log",
+     InMultiplexGroupOfNoDataSource, false},
 };
 
 // The export writes the data links in the order the data sources reach them, so P and B groups may
-// come back in another order: they are compared by their data link name (DLN), as C groups by DCN.
+// come back in another order: they are compared by their data link name (DLN), as C groups by DCN; M
+// groups (those of the data sources first, then those of recorder channels) by their ID.
 inline void NameDataLinkGroups(std::vector<Command>& commands)
 {
     std::map<std::pair<char, int>, std::string> names;
     for (const Command& c : commands)
-        if ((GroupLetter(c) == 'P' || GroupLetter(c) == 'B') && c.first.ends_with("\\DLN"))
+        if (((GroupLetter(c) == 'P' || GroupLetter(c) == 'B') && c.first.ends_with("\\DLN")) ||
+            (GroupLetter(c) == 'M' && c.first.ends_with("\\ID") && !c.second.empty()))
             names.try_emplace({GroupLetter(c), GroupNumber(c)}, c.second);
     for (Command& c : commands) {
         const auto found = names.find({GroupLetter(c), GroupNumber(c)});

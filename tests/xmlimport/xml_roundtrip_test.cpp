@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,19 @@ protected:
         FakeUserInteraction ui;
         TmatsXmlImporter importer;
         ASSERT_EQ(importer.Convert(&ui, xml, tmats, {}, false), XmlImportOutcome::Written);
+        warnings_ = importer.Warnings();
     }
+
+    // The export's log and the import's warnings of the last ExportAndImport, one text.
+    [[nodiscard]] std::string LogAndWarnings() const
+    {
+        std::string text = ReadFileBytes(files_.File("xml.log"));
+        for (const std::string& warning : warnings_)
+            text += warning + "\n";
+        return text;
+    }
+
+    std::vector<std::string> warnings_;
 
     // Every difference between |before| and |after| not in the known list fails, one line each;
     // |used| marks the known entries that matched.
@@ -125,6 +138,48 @@ TEST_F(XmlRoundTripTest, EverySampleFileComesBackWithItsCommands)
         EXPECT_TRUE(used[i] || !kKnownDifferences[i].inSamples)
             << "known difference never met: " << kKnownDifferences[i].code << " ("
                              << kKnownDifferences[i].reason << ")";
+}
+
+// The groups of a TMATS file by kind, each by the name it is known by: data sources (G\DSI-n), recorder
+// channels (R-x\DSI-n), and the T, R, M, V groups by ID, the P, D, B, A, S groups by DLN, the C groups by DCN.
+std::map<std::string, std::set<std::string>> GroupsByKind(const fs::path& path)
+{
+    static const std::regex kKeys(R"((G)\\DSI-\d+|(R)-\d+\\DSI-\d+|([TRMV])-\d+\\ID|([PDBAS])-\d+\\DLN|(C)-\d+\\DCN)");
+    std::map<std::string, std::set<std::string>> groups;
+    for (const Command& c : ReadCommands(path)) {
+        std::smatch match;
+        if (c.second.empty() || !std::regex_match(c.first, match, kKeys))
+            continue;
+        const std::string kind = match[1].matched ? "data source"
+                                 : match[2].matched ? "recorder channel"
+                                                    : std::string(1, c.first[0]) + " group";
+        groups[kind].insert(c.second);
+    }
+    return groups;
+}
+
+// Every group of every real file comes back from XML, or the export's log or the import's warnings name
+// it (by its name, in quotes): data sources, recorder channels, and the groups of every letter.
+TEST_F(XmlRoundTripTest, EveryGroupOfEverySampleComesBackOrIsNamed)
+{
+    VEXA_REQUIRE_ANCHOR_FOLDER("samples/text");
+    size_t files = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(AnchorPath("samples/text"))) {
+        if (!entry.is_regular_file())
+            continue;
+        ++files;
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string tmats = files_.File("groups-back.tma");
+        ASSERT_NO_FATAL_FAILURE(ExportAndImport(entry.path(), tmats));
+        const auto before = GroupsByKind(entry.path());
+        auto after = GroupsByKind(tmats);
+        const std::string named = LogAndWarnings();
+        for (const auto& [kind, names] : before)
+            for (const std::string& name : names)
+                EXPECT_TRUE(after[kind].count(name) != 0 || named.find("'" + name + "'") != std::string::npos)
+                    << kind << " '" << name << "' neither comes back nor is named";
+    }
+    EXPECT_GT(files, 0u);
 }
 
 // Each small file shows values an export and import once changed or lost; every command must come
@@ -170,6 +225,16 @@ TEST_F(XmlRoundTripTest, EachSmallFileComesBackWithTheValuesItHolds)
         {"aefpositions11.tmt", false,
          "an embedded format of three positions: three entries, none (NO) and one, written as lists of one length"},
         {"oddlt09.tmt", false, "location types the layout does not name (XYZ, RELT) and none"},
+        {"aefsplit11.tmt", false,
+         "an embedded format's positions in frames 1 and 3 (two entries) and in frame 2, lists no split makes one "
+         "length"},
+        {"channelmux07.tmt", false,
+         "multiplex groups that recorder channels name as their data sources, one naming a link no channel names; "
+         "one that names no data source and no channel (left out, logged)"},
+        {"unclaimed07.tmt", false, "a data link that no data source names, under one more data source of type Other"},
+        {"notapplicable09.tmt", false,
+         "an embedded and a merged format not supercommutated with their location definition NA; a D group "
+         "whose list has no measurements"},
     };
     std::vector<bool> used(std::size(kKnownDifferences), false);
     for (const Row& row : rows) {
@@ -210,10 +275,11 @@ TEST_F(XmlRoundTripTest, EachSmallFileComesBackWithTheValuesItHolds)
 
 // Embedded formats come back with the words, masks and frames the kit reads: one not supercommutated
 // (AEF1 NO), and ones whose positions have their own subcommutation (frames 1 and 3; every frame; three
-// entries beside one and none).
+// entries beside one and none; frames 1 and 3 as two entries beside frame 2 alone, which no split makes
+// lists of one length).
 TEST_F(XmlRoundTripTest, EmbeddedFormatsComeBackWithTheirWordsMasksAndFrames)
 {
-    for (const char* file : {"aef09a.tmt", "aef11.tmt", "aefpositions11.tmt"}) {
+    for (const char* file : {"aef09a.tmt", "aef11.tmt", "aefpositions11.tmt", "aefsplit11.tmt"}) {
         SCOPED_TRACE(file);
         const fs::path source = FixturePath(std::string("xmlimport/roundtrip/") + file);
         const std::string tmats = files_.File("async-back.tma");
@@ -264,6 +330,7 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
     };
     const std::string stale = ReadFileBytes(FixturePath("xmlimport/roundtrip/stale.tmt"));
     const std::string sffr = ReadFileBytes(FixturePath("xmlimport/roundtrip/sffr07.tmt"));
+    const std::string sffrRows = ReadFileBytes(FixturePath("xmlimport/roundtrip/sffrrows07.tmt"));
     const Row rows[] = {
         {"every type, 106-07", LocationFixtureText("all_types_2007", "07"), {}},
         {"every type, 106-09", LocationFixtureText("all_types_2009", "09"), {}},
@@ -282,6 +349,13 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
         {"subframe locations 1, 4 and 5 of a subframe 8 deep, 106-07",
          ReadFileBytes(FixturePath("xmlimport/roundtrip/sfsc07.tmt")), {}, {}, {{"E3", 3}}},
         {"data links named beyond 32 characters", ReadFileBytes(FixturePath("xmlimport/roundtrip/longlinks.tmt")), {}},
+        // S2: fragment 1 in 4 cells of one subframe, fragment 2 in 9 cells of another: the locations that
+        // pair them again repeat a cell of the first, and add none.
+        {"subframe fragments placed 4 and 9 times, 106-07", sffrRows, {}},
+        {"subframe fragments placed 4 and 9 times, 106-05",
+         std::regex_replace(sffrRows, std::regex(R"(G\\106:07)"), "G\\106:05"), {}},
+        {"subframe fragments placed 4 and 9 times, 106-09",
+         std::regex_replace(sffrRows, std::regex(R"(G\\106:07)"), "G\\106:09"), {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -498,10 +572,31 @@ TEST_F(XmlRoundTripTest, AMultiplexGroupWithoutABasebandTypeKeepsItsLink)
     const std::string tmats = files_.File("untyped-back.tma");
     ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
     const std::vector<Command> after = ComparableCommands(tmats);
-    EXPECT_THAT(after, ::testing::Contains(Command{"M-1\\BB\\DLN", "LINK"}));
+    EXPECT_THAT(after, ::testing::Contains(Command{"M-[SRC]\\BB\\DLN", "LINK"}));
     EXPECT_THAT(after, ::testing::Contains(Command{"G\\DSI\\N", "1"}));
     EXPECT_THAT(after, ::testing::Not(::testing::Contains(Command{"G\\DST-2", "OTH"})));
     EXPECT_EQ(ReadFileBytes(files_.File("xml.log")).find("BB\\DLN"), std::string::npos);
+}
+
+// A multiplex group that a recorder channel names as its data source comes back with its attributes and
+// the data link it names, without one more data source; one that names no data source and no channel
+// is named in the export log by its ID.
+TEST_F(XmlRoundTripTest, MultiplexGroupsOfRecorderChannelsComeBack)
+{
+    const fs::path source = FixturePath("xmlimport/roundtrip/channelmux07.tmt");
+    const std::string tmats = files_.File("channels-back.tma");
+    ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
+    const std::vector<Command> after = ComparableCommands(tmats);
+    for (const Command& c : {Command{"M-[CH1]\\ID", "CH1"}, Command{"M-[CH1]\\BSG1", "PCM"},
+                             Command{"M-[CH1]\\BB\\DLN", "CH1"}, Command{"M-[CH2]\\ID", "CH2"},
+                             Command{"M-[CH2]\\BB\\DLN", "PIT,0,LINK-2"}, Command{"M-[CH2]\\BSF1", "100"},
+                             Command{"G\\DSI\\N", "1"}})
+        EXPECT_THAT(after, ::testing::Contains(c));
+    EXPECT_THAT(after, ::testing::Not(::testing::Contains(::testing::Field(&Command::first, "G\\DSI-2"))));
+    EXPECT_THAT(LogAndWarnings(), ::testing::HasSubstr("M group 'NOCHANNEL' (M-4) names no data source and no "
+                                                       "recorder channel; it is left out of the XML file"));
+    std::vector<bool> used;
+    ExpectOnlyKnownDifferences(ComparableCommands(source), after, used);
 }
 
 // A data source neither tape nor storage (Other, or a type of a later edition) keeps its R group.
