@@ -235,8 +235,8 @@ enum class Open {
     LaterMergeCodesInEarlierEdition,
 };
 constexpr Open kStillOpen[] = {
-    Open::RecorderChannelMultiplexGroup, Open::UnequalFragmentRows, Open::UnsplittableEmbeddedLists,
-    Open::DroppedNaAndEmptyDGroup,       Open::NamesMergedAt32,           Open::LaterMergeCodesInEarlierEdition,
+    Open::NamesMergedAt32,
+    Open::LaterMergeCodesInEarlierEdition,
 };
 constexpr bool StillOpen(Open which)
 {
