@@ -32,11 +32,21 @@
 //   read (the comparison of its commands checks it is kept).
 // - An input whose recipe asks for a range where no word is free for a column's ID counter is still
 //   opened, but its measurement is kept as it stands (see above), not shown.
+// - An input the parser kit calls illegal (a minor frame measurement on a word that a range of some
+//   frames makes a column of, say) is not run: it is no file a user keeps, and the pcm_link target's
+//   reading oracle covers what the program makes of such files.
+// - A measurement kept as it stands that the reopen places (a step made its places whole: the minor
+//   frames lowered under its range, say) is left out of that step's grid comparisons, its commands
+//   having been checked unchanged; from then on it is compared as any other.
 // - Masks stay full words ("FW") in the recipe's ranges and the operations' entries: a mask changes bits,
 //   not cells, and the pcm_link target reads masks.
 // - Word/frame ranges of the recipe avoid ID counter words and the words of asynchronous formats: a file
 //   that puts a measurement there is in conflict, which the link target's reading covers; the entries a
 //   user makes reach them (the editor must refuse or keep them).
+// - Two known faults, parked in findings/pcm_sequence until mended, are excused so that fuzzing goes on
+//   past them (PCM_SEQUENCE_STRICT=1 turns the excuses off): frame triples of an asynchronous format
+//   that cover every minor frame written as "NO", and the reopen's log lines on a measurement kept as
+//   it stands whose word positions, kept as read, name other words after words were deleted or moved.
 // - The grid is compared with "show all cells" only; the display's other view hides cells, not contents.
 //
 // Input: the stream's recipe (see pcm_sequence_stream.h), then up to kMaxSteps operations of 9 bytes
@@ -975,6 +985,10 @@ public:
         previous_ = ReadLinkCommands(input, kLink);
         std::string kitLog;
         const SequencePlaces kit = WithoutKept(KitPlaces(input, Path("kit.log"), kLink, kitLog));
+        // A file the parser kit calls illegal (a measurement on a word that a range of some frames makes a
+        // column of, say) is no file a user keeps: the link target's reading oracle covers such files.
+        if (!KitComplaints(kitLog, kit.empty() && kept_.empty()).empty())
+            return false;
         const std::vector<std::string> differ = PlaceDifferences(EditorPlaces(), "editor", kit, "kit");
         if (!differ.empty()) {
             std::vector<std::string> details = differ;
@@ -1008,7 +1022,7 @@ public:
             stream.changed = true;
             (void)stream.UpdateBitsPerMinorFrame();
         }
-        const Snapshot shown = Take();
+        Snapshot shown = Take();
         SequenceUser saver;
         const std::string saved = Path("step" + Text(step) + ".tma");
         std::vector<Problem> problems;
@@ -1032,9 +1046,43 @@ public:
         SequenceUser reopener(kDeclineEvery, 16);
         if (!OpenLink(reopener, saved, stream_.wordFrameOnly))
             Fail(step, {{"the saved file does not open or has no stream " + std::string(kLink), reopener.Messages()}});
-        const Snapshot reopened = Take();
+        Snapshot reopened = Take();
+        // A measurement kept as the input stated it, written back so, may be placed when the file is read
+        // again after a step made its places whole (frames lowered under its range, say): from then on
+        // it is compared as any other; the cells it takes are left out of this step's grid comparisons.
+        std::set<std::string> emerged;
+        for (const std::string& name : kept_)
+            if (reopened.places.count(name) != 0)
+                emerged.insert(name);
+        if (!emerged.empty()) {
+            record.messages.push_back("(placed after the reopen, kept before:");
+            for (const std::string& name : emerged) {
+                record.messages.back() += " " + name;
+                kept_.erase(name);
+            }
+            record.messages.back() += ")";
+            std::set<std::pair<int, int>> cells;
+            for (const std::string& name : emerged)
+                cells.insert(reopened.places[name].begin(), reopened.places[name].end());
+            const auto inCells = [&cells](const std::string& line) {
+                for (const auto& [word, frame] : cells)
+                    if (line.find(" " + Text(word) + "/" + Text(frame) + " ") != std::string::npos)
+                        return true;
+                return false;
+            };
+            for (Snapshot* snapshot : {&shown, &reopened}) {
+                snapshot->grid.erase(std::remove_if(snapshot->grid.begin(), snapshot->grid.end(), inCells),
+                                     snapshot->grid.end());
+                for (const std::string& name : emerged) {
+                    snapshot->shown.erase(name);
+                    snapshot->places.erase(name);
+                }
+            }
+        }
         std::string kitLog;
-        const SequencePlaces kit = WithoutKept(KitPlaces(saved, Path("kit.log"), kLink, kitLog));
+        SequencePlaces kit = WithoutKept(KitPlaces(saved, Path("kit.log"), kLink, kitLog));
+        for (const std::string& name : emerged)
+            kit.erase(name);
 
         if (auto d = LineDifferences(shown.grid, reopened.grid); !d.empty())
             problems.push_back({"the grid shown before the save (-) and the reopened grid (+)", d});
@@ -1106,10 +1154,28 @@ private:
     }
 
     /// The lines of |log| the load of the input did not log too (a measurement kept as it stands is
-    /// named again each time the file is read).
+    /// named again each time the file is read), numbers aside (its number in the list may change).
     [[nodiscard]] std::string NewLogLines(const std::string& log) const
     {
+        const auto withoutDigits = [](std::string text) {
+            text.erase(std::remove_if(text.begin(), text.end(),
+                                      [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }),
+                       text.end());
+            return text;
+        };
+        const std::string loaded = withoutDigits(loadLog_);
+        // A known fault, not mended yet (findings/pcm_sequence): a measurement kept as it stands keeps its
+        // word positions when words are deleted, inserted or moved, so that it names other words, and
+        // the reopen says so. Excused unless PCM_SEQUENCE_STRICT is set.
+        const bool strict = std::getenv("PCM_SEQUENCE_STRICT") != nullptr;
+        const auto namesKept = [this](const std::string& line) {
+            for (const std::string& name : kept_)
+                if (line.find("Measurement '" + name + "'") != std::string::npos)
+                    return true;
+            return false;
+        };
         std::string out;
+        bool excused = false;
         for (size_t at = 0; at < log.size();) {
             size_t end = log.find('\n', at);
             if (end == std::string::npos)
@@ -1117,7 +1183,11 @@ private:
             std::string line = log.substr(at, end - at);
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
-            if (!line.empty() && loadLog_.find(line) == std::string::npos)
+            // Lines that begin with blanks go on with the entry above them.
+            const bool continued = !line.empty() && (line[0] == '\t' || line[0] == ' ');
+            if (!continued && !line.empty())
+                excused = !strict && namesKept(line);
+            if (!line.empty() && loaded.find(withoutDigits(line)) == std::string::npos && !excused)
                 out += line + "\n";
             at = end + 1;
         }
@@ -1149,14 +1219,30 @@ private:
             std::any_of(messages.begin(), messages.end(), [](const std::string& m) {
                 return m.find("The 'Type Format' attribute has been changed to 'Class 2'") != std::string::npos;
             });
-        const auto compare = [&problems, step, classChanged](const std::multiset<std::string>& before,
-                                                             const std::multiset<std::string>& after,
-                                                             const std::string& what) {
+        // A known fault, not mended yet (findings/pcm_sequence): the frame triples of an asynchronous
+        // format that cover every minor frame are written as "NO". Excused unless PCM_SEQUENCE_STRICT is set.
+        const bool strict = std::getenv("PCM_SEQUENCE_STRICT") != nullptr;
+        const auto triplesAsNo = [&now, strict](const std::string& line) {
+            for (const auto& [count, codes] :
+                 {std::pair{"AEF7", std::vector<std::string>{"AEF7", "AEF8", "AEF9", "AEF10"}},
+                  std::pair{"ADM8", std::vector<std::string>{"ADM8", "ADM9", "ADM10", "ADM11"}}}) {
+                for (const std::string& code : codes)
+                    if (!strict && line.rfind("- \\" + code + "-", 0) == 0) {
+                        const std::string k = line.substr(3 + code.size(), 4);  // "-1-1" of the format's location
+                        if (now.p.count("\\" + std::string(count) + k + ":NO;") != 0)
+                            return true;
+                    }
+            }
+            return false;
+        };
+        const auto compare = [&problems, step, classChanged, &triplesAsNo](const std::multiset<std::string>& before,
+                                                                           const std::multiset<std::string>& after,
+                                                                           const std::string& what) {
             std::vector<std::string> d;
             const std::vector<std::string> a(before.begin(), before.end());
             const std::vector<std::string> b(after.begin(), after.end());
             for (const std::string& line : LineDifferences(a, b))
-                if ((step != 0 || line[0] == '-') && !(classChanged && line.rfind("\\TF:", 2) == 2))
+                if ((step != 0 || line[0] == '-') && !(classChanged && line.rfind("\\TF:", 2) == 2) && !triplesAsNo(line))
                     d.push_back(line);
             if (!d.empty())
                 problems.push_back({what + (step == 0 ? " (input -, saved +)" : " (previous save -, this save +)"), d});
