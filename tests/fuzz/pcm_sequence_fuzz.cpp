@@ -45,8 +45,9 @@
 //   user makes reach them (the editor must refuse or keep them).
 // - Two known faults, parked in findings/pcm_sequence until mended, are excused so that fuzzing goes on
 //   past them (PCM_SEQUENCE_STRICT=1 turns the excuses off): frame triples of an asynchronous format
-//   that cover every minor frame written as "NO", and the reopen's log lines on a measurement kept as
-//   it stands whose word positions, kept as read, name other words after words were deleted or moved.
+//   that cover every minor frame written as "NO"; and a measurement kept as it stands whose word
+//   positions, kept as read, name other words after words were inserted, deleted or moved (the reopen
+//   places it there, or logs that its frames are no whole rows of the column now there).
 // - The grid is compared with "show all cells" only; the display's other view hides cells, not contents.
 //
 // Input: the stream's recipe (see pcm_sequence_stream.h), then up to kMaxSteps operations of 9 bytes
@@ -199,6 +200,7 @@ struct StepRecord {
     std::set<std::string> renamedFrom;     // names the step renamed (they may be gone)
     std::set<std::string> edited;          // measurements the step edited, made or deleted itself
     bool local = false;                    // the step edits measurements only (no columns, words or frames)
+    bool wordsMoved = false;               // the step inserted, deleted or moved words
     std::vector<std::string> messages;
     std::vector<std::string> consented;    // the step's questions answered Yes
 };
@@ -770,6 +772,7 @@ bool RunOperation(SequenceUser& user, const Operation& op, int step, StepRecord&
 {
     const int words = Words();
     const int last = std::max(1, words - 1);
+    record.wordsMoved = op.code % kOperationKinds >= 2 && op.code % kOperationKinds <= 5;
     switch (op.code % kOperationKinds) {
     case 0:
     case 1: {  // The sheet's number of minor frames
@@ -933,7 +936,7 @@ public:
     /// Opens the recipe's file; false when the program cannot open it (no oracle applies then).
     bool Start(const std::string& input)
     {
-        steps_.push_back({"open the stream, commit and save it unchanged", true, {}, {}, false, {}, {}});
+        steps_.push_back({"open the stream, commit and save it unchanged", true, {}, {}, false, false, {}, {}});
         SequenceUser user;
         CurrentChooserStep() = {};
         if (!OpenLink(user, input, stream_.wordFrameOnly))
@@ -1054,6 +1057,11 @@ public:
         for (const std::string& name : kept_)
             if (reopened.places.count(name) != 0)
                 emerged.insert(name);
+        // After words were inserted, deleted or moved, such a measurement's positions, kept as read, name
+        // other words (a known fault, parked in findings/pcm_sequence; excused unless PCM_SEQUENCE_STRICT).
+        if (!emerged.empty() && record.wordsMoved && std::getenv("PCM_SEQUENCE_STRICT") != nullptr)
+            problems.push_back({"a measurement kept as it stands is placed at other words after words moved",
+                                std::vector<std::string>(emerged.begin(), emerged.end())});
         if (!emerged.empty()) {
             record.messages.push_back("(placed after the reopen, kept before:");
             for (const std::string& name : emerged) {
