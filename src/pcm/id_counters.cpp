@@ -181,7 +181,7 @@ bool AddIdCounterDefinition(UserInteraction* owner, int fwp)
     counter.name = MakeIdCounterName();
     counter.type = "ID";
     counter.wordLength = counter.counterLength = std::to_string(stream.GetFwpWordLength(fwp));
-    counter.initialValue = counter.startFrame = "1";
+    counter.msbStartBit = counter.initialValue = counter.startFrame = "1";
     counter.endValue = counter.endFrame = std::to_string(stream.minorFrameCount);
     counter.countDirection = "INC";
     stream.FreeFwpRows(nullptr, fwp);

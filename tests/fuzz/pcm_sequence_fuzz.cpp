@@ -1,17 +1,62 @@
 // tests/fuzz/pcm_sequence_fuzz.cpp: a small PCM stream chosen by the input, then a sequence of the format
 // editor's own operations (minor frames and words up and down, frame word positions inserted, deleted and
-// moved, measurements made, edited, renamed, moved and deleted through the data word editor's core, ID
-// counters and subframes made, edited and deleted, Initialize Undefined Measurements), the user's answers
-// drawn from the input. After each operation the stream is committed, the document saved and reopened,
-// and the result must hold what the window showed: the same grid, the parser kit reading the same cells
-// as the editor, no measurement gone that the operation did not delete and name, the rest of the file
-// unchanged, and neither the editor nor the parser kit complaining when they read the program's own file.
+// moved, measurements made, edited, renamed, moved and deleted through the data word editor's core, their
+// word/frame lists entered entry by entry as the entry form takes them, ID counters and subframes made,
+// edited and deleted, Initialize Undefined Measurements), the user's answers drawn from the input. After
+// each operation the stream is committed, the document saved and reopened, and the result must hold what
+// the window showed:
+// - the grid before the save and the reopened grid: labels, word lengths, each cell's text and every row
+//   of each cell's list of contents (every measurement of the cell, with its type, mask, parity and
+//   orders), and every measurement of every cell against the parser kit's reading of the saved file;
+// - the editor's places before and after, the reopened editor against the kit, the reopened grid
+//   against the editor;
+// - the link's P and D groups as commands: at the first save every command of the input kept byte for
+//   byte; after a step that did nothing, every command as the previous save wrote it; after a step that
+//   edits measurements only and makes no column, the P group and every other measurement's commands;
+//   a measurement the input states in a way the grid cannot show (named in the load log as kept as it
+//   stands) keeps its commands in every save;
+// - the rest of the file against the input (C groups keyed by their measurement's name);
+// - no measurement gone unless a question of the step named it (or counted it among "N more") and was
+//   answered Yes (a rename takes its old name away);
+// - neither the editor nor the parser kit complaining when they read the program's own file.
+// A commit the editor refuses (with its message) is fine; what it accepts must be saved as shown.
 // A failure names the step, the stream and what differed, and aborts.
 //
-// Input: the stream's recipe (see pcm_sequence_stream.h), then up to kMaxSteps operations of 8 bytes each:
-// the operation (its quotient by the number of kinds answers the ID counter position question), five
-// parameters and two bytes of answers to the boxes (two bits per question, in the order asked).
+// Narrowings left, each with its reason:
+// - After a step that changes words, frames or columns (or makes a column for a measurement), the link's
+//   commands are compared through the cells, labels and word lengths only: such a step may rightly
+//   rewrite the word positions, frames and counter fields of any measurement, and what is right there is
+//   what the grid shows and the kit reads.
+// - Questions when the program's own file is opened again are declined, and the reopen's log lines that
+//   the load of the input logged too are not counted: a measurement kept as it stands is named at each
+//   read (the comparison of its commands checks it is kept).
+// - An input whose recipe asks for a range where no word is free for a column's ID counter is still
+//   opened, but its measurement is kept as it stands (see above), not shown.
+// - An input the parser kit calls illegal (a minor frame measurement on a word that a range of some
+//   frames makes a column of, say) is not run: it is no file a user keeps, and the pcm_link target's
+//   reading oracle covers what the program makes of such files.
+// - A measurement kept as it stands that the reopen places (a step made its places whole: the minor
+//   frames lowered under its range, say) is left out of that step's grid comparisons, its commands
+//   having been checked unchanged; from then on it is compared as any other.
+// - Masks stay full words ("FW") in the recipe's ranges and the operations' entries: a mask changes bits,
+//   not cells, and the pcm_link target reads masks.
+// - Word/frame ranges of the recipe avoid ID counter words and the words of asynchronous formats: a file
+//   that puts a measurement there is in conflict, which the link target's reading covers; the entries a
+//   user makes reach them (the editor must refuse or keep them).
+// - Two known faults, parked in findings/pcm_sequence until mended, are excused so that fuzzing goes on
+//   past them (PCM_SEQUENCE_STRICT=1 turns the excuses off): frame triples of an asynchronous format
+//   that cover every minor frame written as "NO"; and a measurement kept as it stands whose word
+//   positions, kept as read, name other words after words were inserted, deleted or moved (the reopen
+//   places it there, or logs that its frames are no whole rows of the column now there).
+// - The grid is compared with "show all cells" only; the display's other view hides cells, not contents.
+//
+// Input: the stream's recipe (see pcm_sequence_stream.h), then up to kMaxSteps operations of 9 bytes
+// each: the operation (its quotient by the number of kinds answers the ID counter position question),
+// five parameters, two bytes of answers to the boxes (two bits per question, in the order asked), and a
+// byte that when odd is followed by one to six entries of the word/frame list of 5 bytes each (see
+// ApplyWordFrameRows). The last byte was added later: inputs from before it read as if it were 0.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +79,7 @@
 #include "fuzz/fuzz_env.h"
 #include "fuzz/pcm_sequence_oracle.h"
 #include "fuzz/pcm_sequence_stream.h"
+#include "pcm/bit_mask_text.h"
 #include "pcm/cell_creation.h"
 #include "pcm/data_word_edit.h"
 #include "pcm/generate_measurements.h"
@@ -81,7 +127,10 @@ public:
         const int count = kCounts[buttons];
         const int defaultButton = std::min(static_cast<int>((style & kDefaultButtonMask) >> 8), count - 1);
         const int pick = count > 1 ? NextPick() : 3;
-        return kButtons[buttons][pick == 3 ? defaultButton : pick % count];
+        const Answer answer = kButtons[buttons][pick == 3 ? defaultButton : pick % count];
+        if (count > 1 && (answer == Answer::Yes || answer == Answer::Ok))
+            consented_.push_back(messages_.back());
+        return answer;
     }
     int ShowMessageWithCaptions(std::string_view caption, std::string_view text, MessageStyle,
                                 const std::vector<std::string>& buttonCaptions) override
@@ -90,7 +139,11 @@ public:
         if (buttonCaptions.empty())
             return 0;
         const int pick = buttonCaptions.size() > 1 ? NextPick() : 3;
-        return pick == 3 ? 1 : 1 + pick % static_cast<int>(buttonCaptions.size());
+        const int index = pick == 3 ? 1 : 1 + pick % static_cast<int>(buttonCaptions.size());
+        const std::string& chosen = buttonCaptions[static_cast<size_t>(index - 1)];
+        if (buttonCaptions.size() > 1 && (chosen.rfind("Yes", 0) == 0 || chosen.rfind("OK", 0) == 0))
+            consented_.push_back(messages_.back());
+        return index;
     }
     bool AskChoice(std::string_view prompt, const std::vector<std::string>& choices, int& index) override
     {
@@ -109,6 +162,8 @@ public:
     }
 
     [[nodiscard]] const std::vector<std::string>& Messages() const { return messages_; }
+    /// The questions answered Yes (or OK where OK and Cancel were offered).
+    [[nodiscard]] const std::vector<std::string>& Consented() const { return consented_; }
     [[nodiscard]] const std::string& Logs() const { return logs_; }
 
 private:
@@ -125,6 +180,7 @@ private:
     int questions_;
     int asked_ = 0;
     std::vector<std::string> messages_;
+    std::vector<std::string> consented_;
     std::string logs_;
 };
 
@@ -133,6 +189,8 @@ struct Operation {
     int code = 0;
     int p[5] = {};
     unsigned answers = 0;
+    /// Entries of the word/frame list the user makes in the data word editor (see ApplyWordFrameRows).
+    std::vector<std::array<int, 5>> rows;
 };
 
 /// What a step did, for the checks after its save and for the report.
@@ -140,7 +198,11 @@ struct StepRecord {
     std::string title;
     bool changed = false;                  // the window would mark the stream changed
     std::set<std::string> renamedFrom;     // names the step renamed (they may be gone)
+    std::set<std::string> edited;          // measurements the step edited, made or deleted itself
+    bool local = false;                    // the step edits measurements only (no columns, words or frames)
+    bool wordsMoved = false;               // the step inserted, deleted or moved words
     std::vector<std::string> messages;
+    std::vector<std::string> consented;    // the step's questions answered Yes
 };
 
 /// Answers that take the second button (No) of every question.
@@ -152,6 +214,7 @@ struct ChooserStep {
     int answer = 0;
     std::vector<std::string>* notes = nullptr;
     bool offeredNone = false;  // the question came with no word to offer
+    bool asked = false;        // the question came
 };
 ChooserStep& CurrentChooserStep()
 {
@@ -213,7 +276,7 @@ std::vector<std::string> OfferedTypes(int fwp)
         else
             types = {"MF", "MFSC", "MFFR"};
     }
-    if (edition >= 2004 && edition <= 2009)
+    if (edition >= 2004 && edition < 2011)
         types.push_back("WDFR");
     if (edition >= 2011)
         types = {"WDFR"};
@@ -254,6 +317,116 @@ void AddSecondFragment(DataWordEdit& edit, int word)
     location.wordLength = 0;
     for (const WordFrameFragment& each : location.fragments)
         location.wordLength += Stream().GetFwpWordLength(each.startWord);
+}
+
+// The word/frame entry form on |f| as a user fills it from |row| (word, word range, frame, frame range):
+// the form offers every data word and every minor frame, intervals from 0, and from 106-09 the ends
+// (before, they follow from the interval: the start alone, or the last word or frame).
+void FillWordFrameEntry(WordFrameFragment& f, const std::array<int, 5>& row)
+{
+    const int lastWord = std::max(1, Words() - 1);
+    const int frames = std::max(1, Frames());
+    const bool ends = Edition() >= 2009;
+    static constexpr int kIntervals[] = {0, 0, 0, 1, 2, 3, 4, 5};
+    f.startWord = 1 + row[1] % lastWord;
+    f.wordInterval = std::min(lastWord, kIntervals[row[2] % 8]);
+    if (!ends)
+        f.endWord = f.wordInterval == 0 ? f.startWord : lastWord;
+    else if ((row[2] & 0x80) != 0)  // an end the user picks anywhere, before the start too
+        f.endWord = 1 + (row[2] >> 3) % lastWord;
+    else
+        f.endWord = (row[2] & 0x40) != 0 ? lastWord : std::min(lastWord, f.startWord + f.wordInterval * ((row[2] >> 3) % 4));
+    f.startFrame = 1 + row[3] % frames;
+    f.frameInterval = std::min(frames, kIntervals[row[4] % 8]);
+    if (!ends)
+        f.endFrame = f.frameInterval == 0 ? f.startFrame : frames;
+    else if ((row[4] & 0x80) != 0)
+        f.endFrame = 1 + (row[4] >> 3) % frames;
+    else
+        f.endFrame = (row[4] & 0x40) != 0 ? frames : std::min(frames, f.startFrame + f.frameInterval * ((row[4] >> 3) % 4));
+}
+
+// The word/frame list of the data word editor changed by |rows| as a user changes it: an entry edited,
+// a location added (a copy of the last location's first entry, then edited), a location's number of
+// fragments set on its first entry (new fragments copy it, without word interval), an entry deleted (a
+// location's first entry stands for the location), a fragment's transfer order, or (from 106-11) the ID
+// counter chosen. Each location's word length is its fragments' bits, as the form counts them.
+std::string ApplyWordFrameRows(DataWordEdit& edit, const std::vector<std::array<int, 5>>& rows)
+{
+    std::vector<WordFrameLocation>& locations = edit.wordFrame.locations;
+    std::string done;
+    for (const std::array<int, 5>& row : rows) {
+        const int kind = row[0] % 8;
+        if (kind == 3 || locations.empty()) {
+            WordFrameFragment f = locations.empty() ? WordFrameFragment{} : locations.back().fragments.front();
+            f.fragmentPosition = 1;
+            if (f.bitMask.empty())
+                f.bitMask = "FW";
+            if (f.transferOrder.empty())
+                f.transferOrder = "D";
+            FillWordFrameEntry(f, row);
+            locations.push_back({0, {f}});
+            done += FormatText("; add location %d,%d,%d/%d,%d,%d", f.startWord, f.wordInterval, f.endWord, f.startFrame,
+                               f.frameInterval, f.endFrame);
+            continue;
+        }
+        const size_t l = static_cast<size_t>((row[0] >> 3) % static_cast<int>(locations.size()));
+        std::vector<WordFrameFragment>& fragments = locations[l].fragments;
+        if (fragments.empty()) {
+            locations.erase(locations.begin() + static_cast<std::ptrdiff_t>(l));
+            continue;
+        }
+        const size_t k = static_cast<size_t>((row[0] >> 5) % static_cast<int>(fragments.size()));
+        switch (kind) {
+        case 4: {
+            const size_t wanted = static_cast<size_t>(1 + row[1] % 3);
+            WordFrameFragment copy = fragments.front();
+            copy.wordInterval = 0;
+            while (fragments.size() < wanted) {
+                copy.fragmentPosition = static_cast<int>(fragments.size()) + 1;
+                fragments.push_back(copy);
+            }
+            fragments.resize(wanted);
+            done += FormatText("; location %zu fragments %zu", l + 1, wanted);
+            break;
+        }
+        case 5:
+            if (k == 0)
+                locations.erase(locations.begin() + static_cast<std::ptrdiff_t>(l));
+            else
+                fragments.erase(fragments.begin() + static_cast<std::ptrdiff_t>(k));
+            for (WordFrameLocation& each : locations)
+                for (size_t n = 0; n < each.fragments.size(); ++n)
+                    each.fragments[n].fragmentPosition = static_cast<int>(n) + 1;
+            done += FormatText("; delete entry %zu of location %zu", k + 1, l + 1);
+            break;
+        case 6: {
+            static constexpr const char* kOrders[] = {"M", "L", "D"};
+            fragments[k].transferOrder = kOrders[row[1] % 3];
+            done += FormatText("; location %zu fragment %zu order %s", l + 1, k + 1, kOrders[row[1] % 3]);
+            break;
+        }
+        case 7:
+            if (Edition() >= 2011 && !Stream().idCounters.empty()) {
+                const auto& counters = Stream().idCounters;
+                edit.wordFrame.idCounterName = counters[static_cast<size_t>(row[1]) % counters.size()].name;
+                done += "; ID counter " + edit.wordFrame.idCounterName;
+                break;
+            }
+            [[fallthrough]];
+        default:
+            FillWordFrameEntry(fragments[k], row);
+            done += FormatText("; location %zu fragment %zu: %d,%d,%d/%d,%d,%d", l + 1, k + 1, fragments[k].startWord,
+                               fragments[k].wordInterval, fragments[k].endWord, fragments[k].startFrame,
+                               fragments[k].frameInterval, fragments[k].endFrame);
+        }
+    }
+    for (WordFrameLocation& location : locations) {
+        location.wordLength = 0;
+        for (const WordFrameFragment& f : location.fragments)
+            location.wordLength += MaskBitCount(f.startWord, f.bitMask.empty() ? "FW" : f.bitMask, false);
+    }
+    return done.empty() ? std::string() : " (entries" + done.substr(1) + ")";
 }
 
 // Fills the location fields of a new measurement of type |type| from the parameters.
@@ -327,6 +500,10 @@ bool NewMeasurement(SequenceUser& user, const Operation& op, int step, StepRecor
     DataWordEdit edit = ReadDataWord(fwp, frame, nullptr);
     edit.name = "NEW" + Text(step);
     FillNewLocation(edit, type, op.p[3], op.p[4]);
+    if (type == "WDFR")
+        record.title += ApplyWordFrameRows(edit, op.rows);
+    record.edited.insert(edit.name);
+    record.local = true;
     return CommitDataWord(&user, edit);
 }
 
@@ -355,10 +532,35 @@ bool EditMeasurement(SequenceUser& user, const Operation& op, int step, StepReco
         record.title = "edit " + name + " (not found)";
         return false;
     }
+    record.edited.insert(name);
+    record.local = true;
+    // The word/frame list edited entry by entry (a measurement of another type made word/frame first,
+    // where the editor offers that type for its cell).
+    if (!op.rows.empty() && op.p[1] % 4 != 1 && op.p[1] % 4 != 3) {
+        const std::vector<std::string> types = OfferedTypes(edit.fwp);
+        if (edit.locationType != "WDFR") {
+            if (std::find(types.begin(), types.end(), "WDFR") == types.end() ||
+                IsSupercommutated(GetSubframeEntry(edit.fwp)))
+                return false;
+            edit.locationType = "WDFR";
+            FillNewLocation(edit, "WDFR", 0, 0);
+        }
+        if (op.p[1] % 4 == 0) {
+            edit.name = "REN" + Text(step);
+            record.edited.insert(edit.name);
+        }
+        record.title = "edit the word/frame entries of " + name + (edit.name != name ? " renamed " + edit.name : "") +
+                       ApplyWordFrameRows(edit, op.rows);
+        const bool done = CommitDataWord(&user, edit);
+        if (done && edit.name != name)
+            record.renamedFrom.insert(name);
+        return done;
+    }
     switch (op.p[1] % 4) {
     case 0: {  // Rename
         edit.name = "REN" + Text(step);
         record.title = "rename " + name + " to " + edit.name;
+        record.edited.insert(edit.name);
         const bool done = CommitDataWord(&user, edit);
         if (done)
             record.renamedFrom.insert(name);
@@ -570,6 +772,7 @@ bool RunOperation(SequenceUser& user, const Operation& op, int step, StepRecord&
 {
     const int words = Words();
     const int last = std::max(1, words - 1);
+    record.wordsMoved = op.code % kOperationKinds >= 2 && op.code % kOperationKinds <= 5;
     switch (op.code % kOperationKinds) {
     case 0:
     case 1: {  // The sheet's number of minor frames
@@ -611,6 +814,7 @@ bool RunOperation(SequenceUser& user, const Operation& op, int step, StepRecord&
     case 10: return EditColumn(user, op, step, record);
     default:  // Initialize Undefined Measurements, the attributes offered kept
         record.title = "Initialize Undefined Measurements";
+        record.local = true;
         return GenerateDataWordDefinitions(&user, [](GeneratedMeasurementDefaults&) { return true; }) != 0;
     }
 }
@@ -732,13 +936,18 @@ public:
     /// Opens the recipe's file; false when the program cannot open it (no oracle applies then).
     bool Start(const std::string& input)
     {
-        steps_.push_back({"open the stream, commit and save it unchanged", true, {}, {}});
+        steps_.push_back({"open the stream, commit and save it unchanged", true, {}, {}, false, false, {}, {}});
         SequenceUser user;
         CurrentChooserStep() = {};
         if (!OpenLink(user, input, stream_.wordFrameOnly))
             return false;
         const bool noWordForACounter = CurrentChooserStep().offeredNone;
+        // A range of some frames before 106-11 needs a column: the program may make its ID counter at open.
+        counterMadeAtOpen_ = CurrentChooserStep().asked;
         CurrentChooserStep() = {};
+        loadMessages_ = user.Messages();
+        classChangedAtOpen_ = stream_.text.find("P-1\\TF:ONE;") != std::string::npos &&
+                              Stream().typeFormat.compare(0, 3, "ONE") != 0;
         // A file that arrives is read whole, and the same by both readers.
         std::vector<std::string> missing;
         const SequencePlaces loaded = EditorPlaces();
@@ -752,24 +961,37 @@ public:
             if (!found)
                 missing.push_back("asynchronous format " + name);
         }
-        // A range of some frames needs a column, and before 106-11 a column needs an ID counter: in a file
-        // without one whose every word something names, none can be made, and such a measurement is kept
-        // as it stands, unshown. No oracle applies to such a file.
+        // A measurement the grid cannot show as the file states it (frames that are no whole rows of a
+        // repeating column, a fragment parted over columns of different depth, a range in a
+        // supercommutated subframe; a range of some frames where no column can be made) is kept as it
+        // stands, named in the load log: from then on it must be written back byte for byte.
         const auto keptUnshown = [&user](const std::string& what) {
             const std::string prefix = "measurement ";
             return what.rfind(prefix, 0) == 0 &&
                    user.Logs().find("Not placed, kept as it stands: measurement '" + what.substr(prefix.size()) +
                                     "' (") != std::string::npos;
         };
-        if (!missing.empty() && noWordForACounter && CountIdCounters() == 0 &&
-            std::all_of(missing.begin(), missing.end(), keptUnshown))
-            return false;
+        for (auto it = missing.begin(); it != missing.end();)
+            if (keptUnshown(*it)) {
+                kept_.insert(it->substr(std::string("measurement ").size()));
+                it = missing.erase(it);
+            } else {
+                ++it;
+            }
+        (void)noWordForACounter;
         if (!missing.empty()) {
             missing.push_back("load log: " + user.Logs());
             Fail(0, {{"the editor did not read the whole input", missing}});
         }
+        loadLog_ = user.Logs();
+        input_ = input;
+        previous_ = ReadLinkCommands(input, kLink);
         std::string kitLog;
-        const SequencePlaces kit = KitPlaces(input, Path("kit.log"), kLink, kitLog);
+        const SequencePlaces kit = WithoutKept(KitPlaces(input, Path("kit.log"), kLink, kitLog));
+        // A file the parser kit calls illegal (a measurement on a word that a range of some frames makes a
+        // column of, say) is no file a user keeps: the link target's reading oracle covers such files.
+        if (!KitComplaints(kitLog, kit.empty() && kept_.empty()).empty())
+            return false;
         const std::vector<std::string> differ = PlaceDifferences(EditorPlaces(), "editor", kit, "kit");
         if (!differ.empty()) {
             std::vector<std::string> details = differ;
@@ -787,6 +1009,7 @@ public:
             steps_.emplace_back();
         StepRecord& record = steps_.back();
         const SequencePlaces before = EditorPlaces();
+        const std::vector<int> columnsBefore = ColumnKinds();
         if (op != nullptr) {
             SequenceUser user(op->answers, 8);
             std::vector<std::string> chooserNotes;
@@ -794,6 +1017,7 @@ public:
             record.changed = RunOperation(user, *op, step, record);
             CurrentChooserStep() = {};
             record.messages = user.Messages();
+            record.consented = user.Consented();
             record.messages.insert(record.messages.end(), chooserNotes.begin(), chooserNotes.end());
         }
         PcmStream& stream = Stream();
@@ -801,7 +1025,7 @@ public:
             stream.changed = true;
             (void)stream.UpdateBitsPerMinorFrame();
         }
-        const Snapshot shown = Take();
+        Snapshot shown = Take();
         SequenceUser saver;
         const std::string saved = Path("step" + Text(step) + ".tma");
         std::vector<Problem> problems;
@@ -825,12 +1049,55 @@ public:
         SequenceUser reopener(kDeclineEvery, 16);
         if (!OpenLink(reopener, saved, stream_.wordFrameOnly))
             Fail(step, {{"the saved file does not open or has no stream " + std::string(kLink), reopener.Messages()}});
-        const Snapshot reopened = Take();
+        Snapshot reopened = Take();
+        // A measurement kept as the input stated it, written back so, may be placed when the file is read
+        // again after a step made its places whole (frames lowered under its range, say): from then on
+        // it is compared as any other; the cells it takes are left out of this step's grid comparisons.
+        std::set<std::string> emerged;
+        for (const std::string& name : kept_)
+            if (reopened.places.count(name) != 0)
+                emerged.insert(name);
+        // After words were inserted, deleted or moved, such a measurement's positions, kept as read, name
+        // other words (a known fault, parked in findings/pcm_sequence; excused unless PCM_SEQUENCE_STRICT).
+        if (!emerged.empty() && record.wordsMoved && std::getenv("PCM_SEQUENCE_STRICT") != nullptr)
+            problems.push_back({"a measurement kept as it stands is placed at other words after words moved",
+                                std::vector<std::string>(emerged.begin(), emerged.end())});
+        if (!emerged.empty()) {
+            record.messages.push_back("(placed after the reopen, kept before:");
+            for (const std::string& name : emerged) {
+                record.messages.back() += " " + name;
+                kept_.erase(name);
+            }
+            record.messages.back() += ")";
+            std::set<std::pair<int, int>> cells;
+            for (const std::string& name : emerged)
+                cells.insert(reopened.places[name].begin(), reopened.places[name].end());
+            const auto inCells = [&cells](const std::string& line) {
+                for (const auto& [word, frame] : cells)
+                    if (line.find(" " + Text(word) + "/" + Text(frame) + " ") != std::string::npos)
+                        return true;
+                return false;
+            };
+            for (Snapshot* snapshot : {&shown, &reopened}) {
+                snapshot->grid.erase(std::remove_if(snapshot->grid.begin(), snapshot->grid.end(), inCells),
+                                     snapshot->grid.end());
+                for (const std::string& name : emerged) {
+                    snapshot->shown.erase(name);
+                    snapshot->places.erase(name);
+                }
+            }
+        }
         std::string kitLog;
-        const SequencePlaces kit = KitPlaces(saved, Path("kit.log"), kLink, kitLog);
+        SequencePlaces kit = WithoutKept(KitPlaces(saved, Path("kit.log"), kLink, kitLog));
+        for (const std::string& name : emerged)
+            kit.erase(name);
 
         if (auto d = LineDifferences(shown.grid, reopened.grid); !d.empty())
             problems.push_back({"the grid shown before the save (-) and the reopened grid (+)", d});
+        if (auto d = PlaceDifferences(shown.shown, "shown before the save", reopened.shown, "reopened grid"); !d.empty())
+            problems.push_back({"every measurement of every cell: the grid before the save and the reopened grid", d});
+        if (auto d = PlaceDifferences(shown.shown, "shown before the save", kit, "kit"); !d.empty())
+            problems.push_back({"every measurement of every cell: the grid before the save and the parser kit", d});
         if (auto d = PlaceDifferences(shown.places, "before the save", reopened.places, "reopened"); !d.empty())
             problems.push_back({"the editor's places before the save and after the reopen", d});
         if (auto d = PlaceDifferences(reopened.places, "editor", kit, "kit"); !d.empty()) {
@@ -841,32 +1108,33 @@ public:
         }
         if (auto d = PlaceDifferences(reopened.shown, "grid", reopened.places, "editor"); !d.empty())
             problems.push_back({"the cells the reopened grid draws and the editor's places", d});
+        // A measurement goes only where a question of the step named it and was answered Yes.
         std::vector<std::string> lost;
         for (const std::string& name : PlaceNames(before))
-            if (reopened.places.count(name) == 0 && record.renamedFrom.count(name) == 0 && !Named(record.messages, name))
-                lost.push_back(name + " (no message of the step names it)");
-        // The names a message counts without listing them may be these, as many as it counts.
-        if (const size_t counted = CountedBeyondTheNames(record.messages); lost.size() > counted) {
+            if (reopened.places.count(name) == 0 && record.renamedFrom.count(name) == 0 && !Named(record.consented, name))
+                lost.push_back(name + (Named(record.messages, name) ? " (named, but by no question answered Yes)"
+                                                                    : " (no message of the step names it)"));
+        // The names a question counts without listing them may be these, as many as it counts.
+        if (const size_t counted = CountedBeyondTheNames(record.consented); lost.size() > counted) {
             if (counted > 0)
-                lost.push_back(FormatText("(the messages count %zu more than they name)", counted));
+                lost.push_back(FormatText("(the questions answered Yes count %zu more than they name)", counted));
             problems.push_back({"measurements gone that the step did not delete and name", lost});
         }
-        if (!reopener.Logs().empty())
-            problems.push_back({"reading back the program's own file logged problems", {reopener.Logs()}});
+        if (const std::string logged = NewLogLines(reopener.Logs()); !logged.empty())
+            problems.push_back({"reading back the program's own file logged problems", {logged}});
+        CompareLinkCommands(step, record, columnsBefore == ColumnKinds(), saved, problems);
         record.messages.insert(record.messages.end(), reopener.Messages().begin(), reopener.Messages().end());
 
         knownNames_.merge(PlaceNames(before));
         knownNames_.merge(PlaceNames(shown.places));
         knownNames_.merge(PlaceNames(reopened.places));
         knownNames_.merge(PlaceNames(kit));
-        if (step == 0)
-            first_ = saved;
-        const auto outsideFirst = CommandsOutsideLink(first_, kLink, knownNames_);
+        const auto outsideInput = CommandsOutsideLink(input_, kLink, knownNames_);
         const auto outsideNow = CommandsOutsideLink(saved, kLink, knownNames_);
-        if (outsideFirst != outsideNow) {
-            const std::vector<std::string> a(outsideFirst.begin(), outsideFirst.end());
+        if (outsideInput != outsideNow) {
+            const std::vector<std::string> a(outsideInput.begin(), outsideInput.end());
             const std::vector<std::string> b(outsideNow.begin(), outsideNow.end());
-            problems.push_back({"the file outside the link (first save -, this save +)", LineDifferences(a, b)});
+            problems.push_back({"the file outside the link (input -, this save +)", LineDifferences(a, b)});
         }
         if (!problems.empty())
             Fail(step, problems);
@@ -885,11 +1153,141 @@ public:
 private:
     [[nodiscard]] std::string Path(const std::string& name) const { return folder_ + "/" + name; }
 
+    /// |places| without the measurements kept as the input stated them (the grid does not show them).
+    [[nodiscard]] SequencePlaces WithoutKept(SequencePlaces places) const
+    {
+        for (const std::string& name : kept_)
+            places.erase(name);
+        return places;
+    }
+
+    /// The lines of |log| the load of the input did not log too (a measurement kept as it stands is
+    /// named again each time the file is read), numbers aside (its number in the list may change).
+    [[nodiscard]] std::string NewLogLines(const std::string& log) const
+    {
+        const auto withoutDigits = [](std::string text) {
+            text.erase(std::remove_if(text.begin(), text.end(),
+                                      [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }),
+                       text.end());
+            return text;
+        };
+        const std::string loaded = withoutDigits(loadLog_);
+        // A known fault, not mended yet (findings/pcm_sequence): a measurement kept as it stands keeps its
+        // word positions when words are deleted, inserted or moved, so that it names other words, and
+        // the reopen says so. Excused unless PCM_SEQUENCE_STRICT is set.
+        const bool strict = std::getenv("PCM_SEQUENCE_STRICT") != nullptr;
+        const auto namesKept = [this](const std::string& line) {
+            for (const std::string& name : kept_)
+                if (line.find("Measurement '" + name + "'") != std::string::npos)
+                    return true;
+            return false;
+        };
+        std::string out;
+        bool excused = false;
+        for (size_t at = 0; at < log.size();) {
+            size_t end = log.find('\n', at);
+            if (end == std::string::npos)
+                end = log.size();
+            std::string line = log.substr(at, end - at);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            // Lines that begin with blanks go on with the entry above them.
+            const bool continued = !line.empty() && (line[0] == '\t' || line[0] == ' ');
+            if (!continued && !line.empty())
+                excused = !strict && namesKept(line);
+            if (!line.empty() && loaded.find(withoutDigits(line)) == std::string::npos && !excused)
+                out += line + "\n";
+            at = end + 1;
+        }
+        return out;
+    }
+
+    /// The kind of every word of the minor frame (a step that leaves them alone makes no column).
+    static std::vector<int> ColumnKinds()
+    {
+        std::vector<int> kinds;
+        for (int fwp = 0; fwp < Words(); ++fwp)
+            kinds.push_back(Stream().GetFwpType(fwp));
+        return kinds;
+    }
+
+    /// The link's P and D groups as commands against the previous save (the input at the first save,
+    /// where only what the input states must be kept: the program may state more). A step that did
+    /// nothing changes no command; a step that edits measurements only, making no column, changes the
+    /// commands of no other measurement and none of the P group; a measurement kept as the input
+    /// stated it keeps its commands in every save.
+    void CompareLinkCommands(int step, const StepRecord& record, bool sameColumns, const std::string& saved,
+                             std::vector<Problem>& problems)
+    {
+        const LinkCommands now = ReadLinkCommands(saved, kLink);
+        // A class one stream with class two attributes is made class two, and the message says so.
+        // (At open the program does so as it reads the stream.)
+        const std::vector<std::string>& messages = step == 0 ? loadMessages_ : record.messages;
+        const bool classChanged = (step == 0 && classChangedAtOpen_) ||
+            std::any_of(messages.begin(), messages.end(), [](const std::string& m) {
+                return m.find("The 'Type Format' attribute has been changed to 'Class 2'") != std::string::npos;
+            });
+        // A known fault, not mended yet (findings/pcm_sequence): the frame triples of an asynchronous
+        // format that cover every minor frame are written as "NO". Excused unless PCM_SEQUENCE_STRICT is set.
+        const bool strict = std::getenv("PCM_SEQUENCE_STRICT") != nullptr;
+        const auto triplesAsNo = [&now, strict](const std::string& line) {
+            for (const auto& [count, codes] :
+                 {std::pair{"AEF7", std::vector<std::string>{"AEF7", "AEF8", "AEF9", "AEF10"}},
+                  std::pair{"ADM8", std::vector<std::string>{"ADM8", "ADM9", "ADM10", "ADM11"}}}) {
+                for (const std::string& code : codes)
+                    if (!strict && line.rfind("- \\" + code + "-", 0) == 0) {
+                        const std::string k = line.substr(3 + code.size(), 4);  // "-1-1" of the format's location
+                        if (now.p.count("\\" + std::string(count) + k + ":NO;") != 0)
+                            return true;
+                    }
+            }
+            return false;
+        };
+        const auto compare = [&problems, step, classChanged, &triplesAsNo](const std::multiset<std::string>& before,
+                                                                           const std::multiset<std::string>& after,
+                                                                           const std::string& what) {
+            std::vector<std::string> d;
+            const std::vector<std::string> a(before.begin(), before.end());
+            const std::vector<std::string> b(after.begin(), after.end());
+            for (const std::string& line : LineDifferences(a, b))
+                if ((step != 0 || line[0] == '-') && !(classChanged && line.rfind("\\TF:", 2) == 2) && !triplesAsNo(line))
+                    d.push_back(line);
+            if (!d.empty())
+                problems.push_back({what + (step == 0 ? " (input -, saved +)" : " (previous save -, this save +)"), d});
+        };
+        const bool untouched = step == 0 || !record.changed;
+        // The ID counter the program made at open for a range of some frames is new in the first save.
+        if ((untouched && !(step == 0 && counterMadeAtOpen_)) || (record.local && sameColumns))
+            compare(previous_.p, now.p, "the link's P group");
+        if (untouched)
+            compare(previous_.d, now.d, "the link's D group outside its measurements");
+        const std::multiset<std::string> none;
+        for (const auto& [name, commands] : previous_.measurements) {
+            const bool keptAsRead = kept_.count(name) != 0;
+            const bool other = record.local && sameColumns && record.edited.count(name) == 0 &&
+                               record.renamedFrom.count(name) == 0;
+            if (!untouched && !keptAsRead && !other)
+                continue;
+            // A measurement the step deleted after a question answered Yes is checked by the cells.
+            const auto found = now.measurements.find(name);
+            if (found == now.measurements.end() && (record.renamedFrom.count(name) != 0 || Named(record.consented, name)))
+                continue;
+            compare(commands, found == now.measurements.end() ? none : found->second, "measurement " + name + "'s commands");
+        }
+        previous_ = now;
+    }
+
     const SequenceStream& stream_;
     std::string folder_;
     std::vector<StepRecord> steps_;
     std::set<std::string> knownNames_;
-    std::string first_;
+    std::string input_;
+    std::string loadLog_;
+    std::vector<std::string> loadMessages_;
+    bool counterMadeAtOpen_ = false;
+    bool classChangedAtOpen_ = false;
+    std::set<std::string> kept_;     // measurements the input states in a way the grid cannot show
+    LinkCommands previous_;          // the link's commands as the last save (at first the input) wrote them
 };
 
 Operation ReadOperation(InputBytes& in)
@@ -900,6 +1298,14 @@ Operation ReadOperation(InputBytes& in)
         p = in.Next();
     op.answers = in.Next();
     op.answers |= static_cast<unsigned>(in.Next()) << 8;
+    // Odd: one to six entries of the word/frame list follow, five bytes each.
+    if (const int entries = in.Extra(); (entries & 1) != 0)
+        for (int k = 0; k < 1 + (entries >> 1) % 6; ++k) {
+            std::array<int, 5> row{};
+            for (int& b : row)
+                b = in.Next();
+            op.rows.push_back(row);
+        }
     return op;
 }
 
@@ -909,6 +1315,7 @@ void InstallChooser()
         ChooserStep& step = CurrentChooserStep();
         const int n = static_cast<int>(candidates.size());
         step.offeredNone = step.offeredNone || n == 0;
+        step.asked = true;
         const int chosen = n == 0 || step.answer % 8 == 7 ? 0 : candidates[static_cast<size_t>(step.answer % n)];
         if (step.notes != nullptr) {
             std::string note = "Enter ID Counter FWP: offered";

@@ -16,6 +16,7 @@
 
 #include "document/tmats_reader.h"
 #include "parserkit/translator_sdk.h"
+#include "pcm/data_word_edit.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_grid.h"
 #include "pcm/pcm_stream.h"
@@ -27,7 +28,9 @@ namespace vexa::fuzz {
 using SequencePlaces = std::map<std::string, std::set<std::pair<int, int>>>;
 
 /// The grid as the display draws it with "show all cells": the format's size, the label row with
-/// each column's word length, and the text of every cell of every minor frame.
+/// each column's word length, the text of every cell of every minor frame, and every row the cell's
+/// list of contents shows (each measurement and asynchronous format with its type, mask, parity and
+/// transfer orders), not only the one the cell's text names.
 inline std::vector<std::string> ShownGridLines()
 {
     const PcmStream& s = ThePcmStream();
@@ -42,6 +45,13 @@ inline std::vector<std::string> ShownGridLines()
             GridCellLook look;
             if (GetGridCell(fwp, frame, all, look) && !look.text.empty())
                 lines.push_back("cell " + std::to_string(fwp) + "/" + std::to_string(frame) + " '" + look.text + "'");
+            if (fwp == 0)
+                continue;
+            for (const CellContentRow& row : ListCellContents(fwp, frame))
+                lines.push_back("holds " + std::to_string(fwp) + "/" + std::to_string(frame) + " '" + row.name + "' " +
+                                row.locationType + " mask " + row.bitMask + " parity " + row.parity + " " +
+                                row.parityTransferOrder + " order " + row.measurementTransferOrder +
+                                (row.async ? " async" : ""));
         }
     }
     return lines;
@@ -203,6 +213,90 @@ inline std::string Upper(std::string text)
 
 }  // namespace oracle_detail
 
+/// The commands of data link |link| in a TMATS file: its P group's, and its D group's, those of each
+/// measurement under the measurement's name (its list and number written "#", as they change when
+/// others come and go) and the others (the lists, their counts).
+struct LinkCommands {
+    std::multiset<std::string> p;
+    std::map<std::string, std::multiset<std::string>> measurements;
+    std::multiset<std::string> d;
+};
+
+namespace oracle_detail {
+
+/// The commands of the file |path|, each without its line end.
+inline std::vector<std::string> FileCommands(const std::string& path)
+{
+    std::vector<std::string> commands;
+    FileStream file = FileStream::Open(path, "rb");
+    if (!file)
+        return commands;
+    TmatsReader reader;
+    std::string command;
+    while (reader.NextCommand(file, command)) {
+        while (!command.empty() && (command.back() == '\r' || command.back() == '\n'))
+            command.pop_back();
+        commands.push_back(command);
+    }
+    return commands;
+}
+
+}  // namespace oracle_detail
+
+inline LinkCommands ReadLinkCommands(const std::string& path, const std::string& link)
+{
+    using namespace oracle_detail;
+    const std::vector<std::string> commands = FileCommands(path);
+    std::set<std::string> pGroups;
+    std::set<std::string> dGroups;
+    for (const std::string& c : commands) {
+        const std::string group = GroupOf(c);
+        if (group.size() > 1 && Upper(c.substr(group.size())) == "\\DLN:" + Upper(link) + ";")
+            (group[0] == 'P' ? pGroups : dGroups).insert(group);
+    }
+    LinkCommands out;
+    // A measurement command: CODE-list-number[-...]; MN-list-number names the measurement.
+    const auto split = [](const std::string& c, size_t from, std::string& code, std::string& key, std::string& rest) {
+        const size_t colon = c.find(':', from);
+        const std::string head = c.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+        const size_t dash = head.find('-');
+        if (dash == std::string::npos)
+            return false;
+        const size_t second = head.find('-', dash + 1);
+        if (second == std::string::npos)
+            return false;
+        const size_t third = head.find('-', second + 1);
+        code = head.substr(0, dash);
+        key = head.substr(dash, third == std::string::npos ? std::string::npos : third - dash);
+        rest = (third == std::string::npos ? std::string() : head.substr(third)) +
+               (colon == std::string::npos ? std::string() : c.substr(colon));
+        return true;
+    };
+    std::map<std::string, std::string> names;  // group + key -> name
+    for (const std::string& c : commands) {
+        const std::string group = GroupOf(c);
+        std::string code, key, rest;
+        if (dGroups.count(group) != 0 && split(c, group.size() + 1, code, key, rest) && Upper(code) == "MN")
+            names[group + key] = ValueOf(c);
+    }
+    for (const std::string& c : commands) {
+        const std::string group = GroupOf(c);
+        if (pGroups.count(group) != 0) {
+            out.p.insert(c.substr(group.size()));
+            continue;
+        }
+        if (dGroups.count(group) == 0)
+            continue;
+        std::string code, key, rest;
+        const auto named = split(c, group.size() + 1, code, key, rest) ? names.find(group + key) : names.end();
+        if (named != names.end())
+            out.measurements[named->second].insert(code + "-#" + rest);
+        else
+            out.d.insert(c.substr(group.size()));
+    }
+    return out;
+}
+
 /// The commands of the TMATS file |path| outside the P and D groups of data link |link| and outside the
 /// C groups of the measurements |names| (a C group is keyed by its measurement, as its number may
 /// change); the file name command is left out too. A multiset: order is not compared.
@@ -210,19 +304,7 @@ inline std::multiset<std::string> CommandsOutsideLink(const std::string& path, c
                                                       const std::set<std::string>& names)
 {
     using namespace oracle_detail;
-    std::vector<std::string> commands;
-    {
-        FileStream file = FileStream::Open(path, "rb");
-        if (!file)
-            return {};
-        TmatsReader reader;
-        std::string command;
-        while (reader.NextCommand(file, command)) {
-            while (!command.empty() && (command.back() == '\r' || command.back() == '\n'))
-                command.pop_back();
-            commands.push_back(command);
-        }
-    }
+    const std::vector<std::string> commands = FileCommands(path);
     std::set<std::string> linkGroups;
     std::map<std::string, std::string> conversionOf;
     std::set<std::string> folded;

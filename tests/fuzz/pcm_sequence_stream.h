@@ -17,22 +17,48 @@
 namespace vexa::fuzz {
 
 /// An input read byte by byte; past its end every byte reads 0, so that any input is a whole recipe.
+/// A byte read by Extra() was added to the recipe later: 0 there always gives what the recipe made
+/// before it was read. With |copy| the reader rewrites an input of the recipe before those bytes
+/// into one of today's (each byte read copied, each Extra() a 0 that takes no byte of the input).
 class InputBytes {
 public:
-    InputBytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    uint8_t Next() { return at_ < size_ ? data_[at_++] : 0; }
+    InputBytes(const uint8_t* data, size_t size, std::string* copy = nullptr) : data_(data), size_(size), copy_(copy) {}
+    uint8_t Next()
+    {
+        if (at_ >= size_)
+            return 0;
+        if (copy_ != nullptr)
+            copy_->push_back(static_cast<char>(data_[at_]));
+        return data_[at_++];
+    }
+    uint8_t Extra()
+    {
+        if (copy_ == nullptr)
+            return Next();
+        if (at_ < size_)
+            copy_->push_back('\0');
+        return 0;
+    }
     /// 0..n-1 from the next byte (0 when n < 2, the byte still taken).
     int Pick(int n) { const int b = Next(); return n < 2 ? 0 : b % n; }
     [[nodiscard]] bool AtEnd() const { return at_ >= size_; }
+    /// The bytes not read yet.
+    [[nodiscard]] std::string Rest() const
+    {
+        return std::string(reinterpret_cast<const char*>(data_) + at_, size_ - at_);
+    }
 
 private:
     const uint8_t* data_;
     size_t size_;
+    std::string* copy_;
     size_t at_ = 0;
 };
 
-/// The edition years in the order an input's first byte picks them.
+/// The edition years in the order an input's first byte picks them; the second byte may pick one of
+/// the editions the program reads without listing them instead.
 inline constexpr int kSequenceEditions[] = {1996, 1999, 2000, 2001, 2004, 2005, 2007, 2009, 2011};
+inline constexpr int kUnlistedEditions[] = {2006, 2010};
 
 /// What the recipe bytes made: the file's text and a line that names its parts (for reports).
 struct SequenceStream {
@@ -112,7 +138,13 @@ public:
             const int word = in_.Next();
             const int a = in_.Next();
             const int b = in_.Next();
-            MakeMeasurement(type, word, a, b);
+            // Nonzero: a word/frame measurement of several locations, fragments and ranges over any data
+            // word (see MakeWordFrameRanges), where the edition has word/frame locations.
+            const int ranges = in_.Extra();
+            if ((ranges & 1) != 0 && edition_ >= 2004)
+                MakeWordFrameRanges("MEAS" + std::string(1, static_cast<char>('A' + measurementCount_)), ranges);
+            else
+                MakeMeasurement(type, word, a, b);
         }
 
         std::string p = PGroup((classByte & 1) != 0);
@@ -687,6 +719,103 @@ private:
         End(List(words) + " frames " + std::to_string(fp) + "," + std::to_string(fi) + "," + std::to_string(efp));
     }
 
+    // The data words a word/frame range may take: every word but the sync word, ID counter words and
+    // the words of asynchronous formats (those would be conflicts, not a file a user makes). Plain
+    // words, words of other measurements and subframe columns of every depth and kind stay.
+    [[nodiscard]] bool RangeWord(int w) const
+    {
+        return w >= 1 && w < words_ && use_[static_cast<size_t>(w)] != WordUse::Counter &&
+               use_[static_cast<size_t>(w)] != WordUse::Async;
+    }
+
+    // A word/frame measurement as a user may state it: one to three locations of one to three fragments,
+    // each fragment a word range (start, interval, end) and a frame range (start, interval, end), over
+    // plain words, words of other measurements and subframe columns alike. Each fragment takes four bytes:
+    // word, word interval, frame and frame interval; each location one more, its fragment count.
+    void MakeWordFrameRanges(const std::string& name, int recipe)
+    {
+        const int last = words_ - 1;
+        std::vector<int> candidates;
+        for (int w = 1; w <= last; ++w)
+            if (RangeWord(w))
+                candidates.push_back(w);
+        if (candidates.empty())
+            return;
+        const bool ends = edition_ >= 2009;
+        // From 106-11 the frames are the ID counter's; without one only every frame can be said.
+        const int frames = edition_ >= 2011 ? (counters_.empty() ? frames_ : CounterDepth()) : frames_;
+        const bool someFrames = frames >= 2 && (edition_ < 2011 || !counters_.empty());
+        const int subframeDepth = HasSubframes() ? counters_.front().subframes.front().depth : 3;
+        const int locations = 1 + (recipe >> 1) % 3;
+        std::vector<std::vector<int>> location;  // per location: wp, wi, ewp, fp, fi, efp per fragment
+        std::string where;
+        for (int i = 0; i < locations; ++i) {
+            static constexpr int kFragments[] = {1, 1, 2, 3};
+            const int count = kFragments[in_.Next() % 4];
+            std::vector<int> values;
+            where += i == 0 ? "" : ";";
+            for (int j = 0; j < count; ++j) {
+                const int wByte = in_.Next();
+                const int wiByte = in_.Next();
+                const int fByte = in_.Next();
+                const int fiByte = in_.Next();
+                const int wp = candidates[static_cast<size_t>(wByte % static_cast<int>(candidates.size()))];
+                static constexpr int kWordIntervals[] = {0, 0, 0, 0, 1, 2, 3, 4};
+                int wi = kWordIntervals[wiByte % 8];
+                int ewp = wi == 0 ? wp : ends ? std::min(last, wp + wi * (1 + (wiByte >> 3) % 4)) : last;
+                if (ends && wi > 0 && (wiByte & 0x40) != 0)
+                    ewp = last;
+                for (int w = wp; wi > 0 && w <= ewp; w += wi)
+                    if (!RangeWord(w))
+                        wi = 0;
+                if (wi == 0)
+                    ewp = wp;
+                int fp = 1;
+                int fi = 1;
+                int efp = frames;
+                if (someFrames && fiByte % 5 != 0) {
+                    static constexpr int kFrameIntervals[] = {0, 0, 1, 2, 0};
+                    fp = 1 + fByte % frames;
+                    fi = fiByte % 5 == 4 ? subframeDepth : kFrameIntervals[fiByte % 5];
+                    efp = fi == 0 ? fp : ends && (fiByte & 0x20) == 0 ? std::min(frames, fp + fi * (1 + (fiByte >> 3) % 4)) : frames;
+                    if (efp < fp)
+                        efp = fp;
+                }
+                values.insert(values.end(), {wp, wi, ewp, fp, fi, efp});
+                where += (j == 0 ? " " : "+") + std::to_string(wp) + "," + std::to_string(wi) + "," + std::to_string(ewp) +
+                         "/" + std::to_string(fp) + "," + std::to_string(fi) + "," + std::to_string(efp);
+            }
+            location.push_back(values);
+        }
+        const int n = measurementCount_ + 1;
+        Begin(name, "WDFR");
+        if (edition_ >= 2011 && counters_.size() > 1)
+            D("IDCN", {1, n}, counters_[static_cast<size_t>(recipe >> 7)].name);
+        D("MML\\N", {1, n}, locations);
+        for (int i = 1; i <= locations; ++i) {
+            const std::vector<int>& values = location[static_cast<size_t>(i - 1)];
+            const int count = static_cast<int>(values.size()) / 6;
+            D("MNF\\N", {1, n, i}, count);
+            if (count > 1)
+                D("MWL", {1, n, i}, 16 * count);
+            for (int j = 1; j <= count; ++j) {
+                const int* v = values.data() + 6 * (j - 1);
+                D("WP", {1, n, i, j}, v[0]);
+                D("WI", {1, n, i, j}, v[1]);
+                if (ends)
+                    D("EWP", {1, n, i, j}, v[2]);
+                D("FP", {1, n, i, j}, v[3]);
+                D("FI", {1, n, i, j}, v[4]);
+                if (ends)
+                    D("EFP", {1, n, i, j}, v[5]);
+                D("WFM", {1, n, i, j}, "FW");
+                D("WFT", {1, n, i, j}, count == 1 ? "D" : j == 1 ? "M" : "L");
+                D("WFP", {1, n, i, j}, j);
+            }
+        }
+        End("ranges" + where);
+    }
+
     InputBytes& in_;
     int edition_;
     int words_ = 8;
@@ -713,7 +842,9 @@ private:
 /// The stream the recipe at the start of |in| describes (the recipe's bytes are taken from |in|).
 inline SequenceStream BuildSequenceStream(InputBytes& in)
 {
-    const int edition = kSequenceEditions[in.Pick(static_cast<int>(std::size(kSequenceEditions)))];
+    int edition = kSequenceEditions[in.Pick(static_cast<int>(std::size(kSequenceEditions)))];
+    if (const int unlisted = in.Extra(); unlisted % 4 == 1 || unlisted % 4 == 2)
+        edition = kUnlistedEditions[unlisted % 4 - 1];
     return stream_detail::Builder(in, edition).Build();
 }
 

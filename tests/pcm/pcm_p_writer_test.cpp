@@ -86,6 +86,18 @@ TEST_F(PWriterTest, CountersAreNumberedWithoutTheFreeSlots)
     EXPECT_FALSE(HasCode(text, "ISF1-3"));
 }
 
+// A new counter is written with every field the reader gives a counter, so that reopening and saving
+// the file again writes what the first save wrote.
+TEST_F(PWriterTest, NewCounterWritesEveryFieldTheReaderGivesIt)
+{
+    MakeFormat(8, 4);
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 2));
+    const std::string text = Written();
+    for (const char* line : {"P-1\\IDC2-1:16;", "P-1\\IDC3-1:1;", "P-1\\IDC4-1:16;", "P-1\\IDC6-1:1;",
+                             "P-1\\IDC7-1:1;", "P-1\\IDC8-1:4;", "P-1\\IDC9-1:4;", "P-1\\IDC10-1:INC;"})
+        EXPECT_TRUE(Has(text, line)) << line;
+}
+
 TEST_F(PWriterTest, HiddenSubframesAndEdition2011WriteNoSubframeKeys)
 {
     MakeFormat(8, 4);
