@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/temporary_name.h"
 #include "platform/text_codec.h"
 #include "platform/text_format.h"
 #include "toolkit/guarded_file.h"
@@ -263,7 +264,7 @@ XmlImportOutcome TmatsXmlImporter::Convert(UserInteraction* ui, const std::strin
     }
 
     // Written whole to a temporary file first, so that a failure leaves any old file as it was.
-    const std::string temporary = tmatsPath + ".tmp";
+    const std::string temporary = TemporaryNameBeside(tmatsPath, ".tmp");
     const auto fail = [&](const std::string& why) {
         std::remove(temporary.c_str());
         (void)ShowMessage(ui, kXmlImportCaption,
