@@ -151,6 +151,19 @@ TEST(DatabaseTable, BackupCopyKeepsEveryByte)
     EXPECT_FALSE(CopyFileBytes("", dir.File("backup.tmp")));
 }
 
+// A database that cannot be copied before it is written is reported with what keeps it from being read.
+TEST(DatabaseTable, ACopyThatCannotBeMadeSaysWhy)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("folder"));
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0644), 0);
+    WriteFileBytes(dir.File("db.vxb"), "");
+    EXPECT_EQ(DatabaseCopyFailureReason(dir.File("folder")), "It is a folder.");
+    EXPECT_EQ(DatabaseCopyFailureReason(dir.File("pipe")), "It is not a regular file.");
+    EXPECT_EQ(DatabaseCopyFailureReason("/dev/null"), "It is not a regular file.");
+    EXPECT_EQ(DatabaseCopyFailureReason(dir.File("db.vxb")), "No copy of it could be kept while it is written.");
+}
+
 class DatabaseEditing : public ::testing::Test {
 protected:
     void SetUp() override
