@@ -16,6 +16,7 @@
 
 #include "document/error_log.h"
 #include "platform/ini_file.h"
+#include "platform/temporary_name.h"
 #include "platform/text_format.h"
 
 namespace vexa {
@@ -118,9 +119,7 @@ class ReplacementFile {
 public:
     explicit ReplacementFile(const std::string& target) : target_(target)
     {
-        const std::filesystem::path path(target);
-        const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
-        temp_ = folder + "/." + path.filename().string() + ".XXXXXX";
+        temp_ = TemporaryNameBeside(target);
         const int fd = ::mkstemp(temp_.data());
         if (fd < 0) {
             temp_.clear();

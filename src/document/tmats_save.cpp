@@ -265,68 +265,6 @@ private:
     return true;
 }
 
-// The new contents of a saved file: a file of its own in the target's folder, renamed over the
-// target by Commit; removed when not committed.
-class ReplacementOutput {
-public:
-    explicit ReplacementOutput(const std::string& target) : target_(target)
-    {
-        const std::filesystem::path path(target);
-        const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
-        temp_ = folder + "/." + path.filename().string() + ".XXXXXX";
-        const int fd = ::mkstemp(temp_.data());
-        if (fd < 0) {
-            error_ = errno;
-            temp_.clear();
-            return;
-        }
-        (void)::fchmod(fd, ReplacementFileMode(target_));
-        stream_ = FileStream::Open(temp_, "wb");
-        error_ = stream_ ? 0 : errno;
-        // The stream must be the file just made, not something put in its place meanwhile.
-        struct stat made {}, opened {};
-        if (stream_ && (::fstat(fd, &made) != 0 || ::fstat(::fileno(stream_.Get()), &opened) != 0 ||
-                        made.st_ino != opened.st_ino || made.st_dev != opened.st_dev)) {
-            stream_ = FileStream();
-            error_ = EEXIST;
-        }
-        ::close(fd);
-    }
-    ~ReplacementOutput()
-    {
-        (void)stream_.Close();
-        if (!temp_.empty())
-            ::unlink(temp_.c_str());
-    }
-    ReplacementOutput(const ReplacementOutput&) = delete;
-    ReplacementOutput& operator=(const ReplacementOutput&) = delete;
-
-    explicit operator bool() const { return static_cast<bool>(stream_); }
-    [[nodiscard]] FileStream& Stream() { return stream_; }
-    [[nodiscard]] int Error() const { return error_; }
-
-    // Completes the new file on disk and renames it over the target; false with |*error| set (the
-    // target untouched) on any failure.
-    [[nodiscard]] bool Commit(int* error)
-    {
-        errno = 0;
-        bool ok = std::fflush(stream_.Get()) == 0 && ::fsync(::fileno(stream_.Get())) == 0;
-        ok = stream_.Close() && ok;
-        if (ok && std::rename(temp_.c_str(), target_.c_str()) == 0) {
-            temp_.clear();
-            return true;
-        }
-        *error = errno;
-        return false;
-    }
-
-private:
-    std::string target_;
-    std::string temp_;
-    FileStream stream_;
-    int error_ = 0;
-};
-
 // Names the groups that the edition keeps out of the file in the error log, and shows it.
 void ReportGroupsKeptOut(UserInteraction* ui, const std::string& path)
 {
@@ -490,7 +428,9 @@ bool BuildTmatsFile(UserInteraction* ui, const std::string& outputPath, bool bac
             ReportSaveFailure(ui, outputPath, "The backup copy of the old file could not be made.");
         return false;
     }
-    ReplacementOutput output(target);
+    // A new file beside it renamed over it, or written in place where that cannot keep the user's file
+    // (another owner's file, a second name): the file keeps its mode, owner and links.
+    UserFileReplacement output(target);
     if (!output) {
         ReportSaveFailure(ui, outputPath, ErrorText(output.Error()));
         return false;
@@ -500,7 +440,8 @@ bool BuildTmatsFile(UserInteraction* ui, const std::string& outputPath, bool bac
     int writeError = 0;
     const CopyResult result = WriteTmatsGroups(ui, output.Stream(), &writeError, stores);
     SetBusyText(ui, "");
-    const bool saved = result == CopyResult::Copied && output.Commit(&writeError);
+    std::string commitReason;
+    const bool saved = result == CopyResult::Copied && output.Commit(&commitReason);
     for (const StoreSaveHooks& store : stores)
         if (store.finish)
             store.finish(ui, saved);
@@ -508,7 +449,9 @@ bool BuildTmatsFile(UserInteraction* ui, const std::string& outputPath, bool bac
     SetStatusText(ui, 2, "");
     if (saved)
         ReportGroupsKeptOut(ui, outputPath);
-    else if (result == CopyResult::Copied || result == CopyResult::WriteFailed)
+    else if (result == CopyResult::Copied)
+        ReportSaveFailure(ui, outputPath, commitReason);
+    else if (result == CopyResult::WriteFailed)
         ReportSaveFailure(ui, outputPath, ErrorText(writeError));
     return saved;
 }

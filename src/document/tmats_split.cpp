@@ -311,6 +311,8 @@ bool IsFileReadOnly(const std::string& path)
     struct stat info {};
     if (path.empty() || ::stat(path.c_str(), &info) != 0)
         return false;
+    if (S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0)
+        return true;
     // Opened without creating or truncating, and without waiting on a device or pipe.
     const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)

@@ -49,7 +49,8 @@ inline constexpr size_t kMaxListedComments = 5;
 [[nodiscard]] bool WriteSplitCommand(UserInteraction* ui, const std::string& workFileName, FileStream& workFile,
                                      std::string_view command);
 
-/// True when |path| names an existing file that cannot be opened for writing.
+/// True when |path| names an existing file that cannot be opened for writing, or a file without any
+/// write permission (read-only for every user, also for a privileged one, as the databases are).
 [[nodiscard]] bool IsFileReadOnly(const std::string& path);
 
 /// Writes what the split did not keep as it stood into the error log: the dropped commands, the

@@ -116,7 +116,7 @@ void AddRecords(UserInteraction* ui, const ImportSettings& settings, std::vector
     const bool existed = std::filesystem::exists(path, error);
     const std::string backup = WorkFilePath("%s", kDatabaseBackupName);
     if (existed && !CopyFileBytes(path, backup)) {
-        ReportDatabaseSaveFailure(ui, path, "No copy of it could be kept while it is written.");
+        ReportDatabaseSaveFailure(ui, path, DatabaseCopyFailureReason(path));
         return;
     }
     if (settings.outputVersion != kDatabaseXml && !existed) {

@@ -23,11 +23,6 @@ bool FileExists(const std::string& path)
     return std::filesystem::is_regular_file(path, error);
 }
 
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 }  // namespace
 
 bool LoadDatabaseEnabledState(const IniFile& ini, AppGlobals& globals)
@@ -100,12 +95,7 @@ bool EnableMeasurementDatabase(UserInteraction* ui, AppGlobals& globals, IniFile
 
 bool IsSameDatabasePath(const std::string& a, const std::string& b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
+    return a == b;
 }
 
 void StoreDatabaseSelection(AppGlobals& globals, IniFile& ini, const std::string& path, int version)

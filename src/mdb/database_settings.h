@@ -57,7 +57,8 @@ bool LoadDatabaseEnabledState(const IniFile& ini, AppGlobals& globals);
 bool EnableMeasurementDatabase(UserInteraction* ui, AppGlobals& globals, IniFile* ini, int command,
                                const BusyPopupHook& busyPopup = {});
 
-/// True when |a| and |b| name the same database file (compared without regard to ASCII case).
+/// True when |a| and |b| name the same database file: the same bytes (names that differ only in case
+/// are two files).
 [[nodiscard]] bool IsSameDatabasePath(const std::string& a, const std::string& b);
 
 /// Takes a chosen database file and version into |globals| and writes MDB and MDBVer.

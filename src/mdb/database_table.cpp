@@ -18,6 +18,7 @@
 #include "document/messages.h"
 #include "document/work_folder.h"
 #include "mdb/database_settings.h"
+#include "platform/file_stream.h"
 #include "platform/folders.h"
 #include "platform/text_format.h"
 #include "resources/string_table.h"
@@ -132,6 +133,10 @@ bool CopyFileBytes(const std::string& from, const std::string& to)
 
 namespace {
 
+// Whether a save of the editor's table has written to the database since the edit began: only then
+// has the edit's end anything to put back. Another program's change to the file is not the editor's.
+bool tableWrittenDuringEdit = false;
+
 // True when the two files hold the same bytes.
 bool SameFileBytes(const std::string& a, const std::string& b)
 {
@@ -177,14 +182,26 @@ bool CopyInto(const std::string& backup, int fd)
 
 bool PutDatabaseBack(const std::string& backup, const std::string& path)
 {
-    return SameFileBytes(backup, path) || CopyFileBytes(backup, path);
+    if (SameFileBytes(backup, path))
+        return true;
+    // The way every write of the database goes: the file keeps its mode, owner and links, and is whole
+    // at every moment. A copy over it would empty it first and then set its mode, which fails for a
+    // file of another owner.
+    FileContents old;
+    return old.Load(backup) && ReplaceUserFile(path, old.Bytes());
+}
+
+std::string KeptRecordsName(const std::string& path)
+{
+    return path + ".kept";
 }
 
 std::string KeepDatabaseBackup(UserInteraction* ui, const std::string& backup, const std::string& path)
 {
     std::string kept = backup;
-    // Beside the database first; a file already there under that name is not the program's to replace.
-    std::string beside = BackupFileName(path);
+    // Beside the database first, under a name that no backup of another file takes (a TMATS file's
+    // backup is "<stem>.bak"); a file already there under that name is not the program's to replace.
+    std::string beside = KeptRecordsName(path);
     int fd = beside == path ? -1 : ::open(beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 && !CopyInto(backup, fd))
         ::unlink(beside.c_str());
@@ -222,6 +239,18 @@ std::string DatabaseOpenFailureReason(const std::string& path)
     return error != 0 ? std::strerror(error) : "It could not be opened.";
 }
 
+std::string DatabaseCopyFailureReason(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return DatabaseOpenFailureReason(path);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return std::strerror(errno);
+    ::close(fd);
+    return "No copy of it could be kept while it is written.";
+}
+
 void EditMeasurementDatabase(UserInteraction* ui, AppGlobals& globals, IniFile* ini,
                              const std::function<void()>& runEditor)
 {
@@ -238,11 +267,12 @@ void EditMeasurementDatabase(UserInteraction* ui, AppGlobals& globals, IniFile* 
         (void)DisplayErrorMessage(ui, 428, kCaptionVexaError, kIconInformation, path);
         return;
     }
+    tableWrittenDuringEdit = false;
     if (runEditor)
         runEditor();
     if (!std::filesystem::exists(backup, error))
         return;
-    if (PutDatabaseBack(backup, path))
+    if (!tableWrittenDuringEdit || PutDatabaseBack(backup, path))
         std::filesystem::remove(backup, error);
     else
         (void)KeepDatabaseBackup(ui, backup, path);
@@ -272,7 +302,7 @@ TableSaveResult SaveDatabaseTable(UserInteraction* ui, const AppGlobals& globals
     std::error_code error;
     const bool ownBackup = !backup.empty() && !std::filesystem::exists(backup, error);
     if (backup.empty() || (ownBackup && !CopyFileBytes(globals.databasePath, backup))) {
-        ReportDatabaseSaveFailure(ui, globals.databasePath, "No copy of it could be kept while it is written.");
+        ReportDatabaseSaveFailure(ui, globals.databasePath, DatabaseCopyFailureReason(globals.databasePath));
         return TableSaveResult::WriteFailed;
     }
     const auto dropOwnBackup = [&] {
@@ -284,6 +314,7 @@ TableSaveResult SaveDatabaseTable(UserInteraction* ui, const AppGlobals& globals
     {
         MeasurementDb db(version);
         errno = 0;
+        tableWrittenDuringEdit = true;
         if (!db.Open(ui, globals.databasePath)) {
             reason = DatabaseOpenFailureReason(globals.databasePath);
         } else {

@@ -53,11 +53,19 @@ inline constexpr const char* kTooManySamplesText = "At most %d sample entries ca
 /// bytes already (a file that could not be written stays untouched). False when it could not be put back.
 [[nodiscard]] bool PutDatabaseBack(const std::string& backup, const std::string& path);
 
+/// The name beside the database |path| under which its old records are kept when they could not be put
+/// back: the file's whole name and ".kept", a name no backup of another file takes.
+[[nodiscard]] std::string KeptRecordsName(const std::string& path);
+
 /// After the database |path| could not be put back: the |backup| in the work folder, the only copy of
-/// its old records, is moved where it outlasts the program (beside the database under its ".bak"
-/// name when no such file is there, else a new file in the temporary folder) and named in a message.
+/// its old records, is moved where it outlasts the program (beside the database under KeptRecordsName
+/// when no such file is there, else a new file in the temporary folder) and named in a message.
 /// Answers where the copy is kept.
 std::string KeepDatabaseBackup(UserInteraction* ui, const std::string& backup, const std::string& path);
+
+/// Why the database file |path| could not be copied to the backup work file before it is written: what
+/// keeps it from being read as a regular file, else that no copy could be kept.
+[[nodiscard]] std::string DatabaseCopyFailureReason(const std::string& path);
 
 /// Why the database file |path| cannot be opened: it does not exist, is a folder, is no regular file,
 /// or the system's reason.
@@ -72,8 +80,10 @@ class IniFile;
 
 /// The whole edit of the database: a file that cannot be read switches the database off (message
 /// 428); otherwise the file is copied to the backup work file, |runEditor| runs, and a backup still
-/// there afterwards (no completed save) is put back over the database and deleted; when it cannot be
-/// put back, the backup is kept and named (KeepDatabaseBackup).
+/// there afterwards (no completed save) is deleted, put back over the database first when a save of the
+/// table (SaveDatabaseTable) wrote to it meanwhile; when it cannot be put back, the backup is kept and
+/// named (KeepDatabaseBackup). An edit that saved nothing leaves the file alone, also when another
+/// program changed it meanwhile.
 void EditMeasurementDatabase(UserInteraction* ui, AppGlobals& globals, IniFile* ini,
                              const std::function<void()>& runEditor);
 

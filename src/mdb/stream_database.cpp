@@ -218,7 +218,7 @@ int SaveStreamToDatabase(UserInteraction* ui, DatabaseSaveMode mode, int version
         return -1;
     }
     if (existed && !CopyFileBytes(databasePath, backup)) {
-        ReportDatabaseSaveFailure(ui, databasePath, "No copy of it could be kept while it is written.");
+        ReportDatabaseSaveFailure(ui, databasePath, DatabaseCopyFailureReason(databasePath));
         return -1;
     }
     int added = 0;

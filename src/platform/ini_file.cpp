@@ -18,6 +18,7 @@
 
 #include "platform/clock.h"
 #include "platform/name_table.h"
+#include "platform/temporary_name.h"
 #include "platform/text_format.h"
 
 namespace vexa {
@@ -408,7 +409,7 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes)
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = FormatText("%s.%ld-%u.tmp", target.c_str(), static_cast<long>(::getpid()), ++counter);
+        temporary = TemporaryNameBeside(target, FormatText(".%ld-%u.tmp", static_cast<long>(::getpid()), ++counter));
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return false;

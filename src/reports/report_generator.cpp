@@ -10,6 +10,7 @@
 #include "document/work_folder.h"
 #include "pcm/pcm_stream.h"
 #include "platform/ini_file.h"
+#include "platform/temporary_name.h"
 #include "platform/text_format.h"
 #include "reports/major_frame_report.h"
 #include "reports/pcm_attributes_report.h"
@@ -45,7 +46,7 @@ public:
             ShowMessage(ui, "File Already Exists", FormatText("The file: '%s' already exists\n\nOverwrite?", path.c_str()),
                         kButtonsYesNo | kIconQuestion) != Answer::Yes)
             return false;
-        std::string temp = path + ".XXXXXX";
+        std::string temp = TemporaryNameBeside(path);
         const int fd = ::mkstemp(temp.data());
         if (fd < 0) {
             ShowMessage(ui, "Open File", FormatText("Unable to open '%s'", path.c_str()), kIconStop);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/temporary_name.h"
 #include "platform/text_codec.h"
 #include "platform/text_format.h"
 #include "toolkit/file_helpers.h"
@@ -84,7 +85,7 @@ bool SpreadsheetWriter::Open(const std::string& path)
     std::string target = path;
     if (!EndsWithNoCase(target, ".xml"))
         target += ".xml";
-    std::string temp = target + ".XXXXXX";
+    std::string temp = TemporaryNameBeside(target);
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return false;

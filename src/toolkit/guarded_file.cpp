@@ -13,6 +13,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/folders.h"
+#include "platform/temporary_name.h"
 #include "platform/text_format.h"
 #include "toolkit/file_helpers.h"
 #include "toolkit/text_conversions.h"
@@ -178,54 +180,6 @@ bool WriteInPlace(const std::string& target, std::string_view bytes, std::string
     return ok;
 }
 
-enum class Replaced { Done, Failed, InPlace };
-
-// Writes the contents to a new file beside |target| and renames it over |target|. InPlace when this
-// way cannot keep the file: no new file may be made in the folder, or the new one cannot take the old
-// one's owner and group, or the old file cannot be replaced.
-Replaced WriteByRename(const std::string& target, const struct stat* old, std::string_view bytes, std::string& reason)
-{
-    const std::filesystem::path path(target);
-    const std::string folder = path.has_parent_path() ? path.parent_path().string() : std::string(".");
-    std::string temporary = folder + "/." + path.filename().string() + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        if (old != nullptr && (errno == EACCES || errno == EPERM))
-            return Replaced::InPlace;
-        reason = std::strerror(errno);
-        return Replaced::Failed;
-    }
-    const auto drop = [&](Replaced how) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return how;
-    };
-    struct stat made {};
-    if (old != nullptr && (::fstat(fd, &made) != 0 || made.st_uid != old->st_uid || made.st_gid != old->st_gid) &&
-        ::fchown(fd, old->st_uid, old->st_gid) != 0)
-        return drop(Replaced::InPlace);
-    errno = 0;
-    bool ok = ::fchmod(fd, old != nullptr ? old->st_mode & 07777 : ReplacementFileMode(target)) == 0;
-    ok = ok && WriteAllAt(fd, bytes, 0) && ::fsync(fd) == 0;
-    if (!ok) {
-        reason = std::strerror(errno != 0 ? errno : EIO);
-        return drop(Replaced::Failed);
-    }
-    if (::close(fd) != 0) {
-        reason = std::strerror(errno);
-        ::unlink(temporary.c_str());
-        return Replaced::Failed;
-    }
-    if (::rename(temporary.c_str(), target.c_str()) == 0)
-        return Replaced::Done;
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    if (old != nullptr && (error == EACCES || error == EPERM))
-        return Replaced::InPlace;
-    reason = std::strerror(error);
-    return Replaced::Failed;
-}
-
 std::string PatternExtension(std::string_view patterns)
 {
     const std::string_view first = patterns.substr(0, patterns.find(';'));
@@ -295,9 +249,105 @@ bool IsWriteProtected(const std::string& path)
     return (info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
+UserFileReplacement::UserFileReplacement(const std::string& path)
+{
+    if (path.empty()) {
+        error_ = ENOENT;
+        return;
+    }
+    if (!FollowLinks(path, target_, error_))
+        return;
+    struct stat old {};
+    exists_ = ::stat(target_.c_str(), &old) == 0;
+    if (!exists_ && errno != ENOENT) {
+        error_ = errno;
+        return;
+    }
+    // A file with several names keeps them only when it is written in place.
+    inPlace_ = exists_ && old.st_nlink > 1;
+    temp_ = TemporaryNameBeside(target_);
+    int fd = ::mkstemp(temp_.data());
+    if (fd < 0 && exists_ && (errno == EACCES || errno == EPERM)) {
+        // No new file may be made beside it: the contents wait in the temporary folder.
+        inPlace_ = true;
+        temp_ = TemporaryFolder() + "/VexaReplacement-XXXXXX";
+        fd = ::mkstemp(temp_.data());
+    }
+    if (fd < 0) {
+        error_ = errno;
+        temp_.clear();
+        return;
+    }
+    // The new file takes the old one's owner and group, or the old file is written in place.
+    struct stat made {};
+    if (exists_ && !inPlace_ && (::fstat(fd, &made) != 0 || made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0)
+        inPlace_ = true;
+    if (!inPlace_ && ::fchmod(fd, exists_ ? old.st_mode & 07777 : ReplacementFileMode(target_)) != 0) {
+        error_ = errno;
+        ::close(fd);
+        return;
+    }
+    stream_ = FileStream::Open(temp_, "wb");
+    error_ = stream_ ? 0 : errno;
+    // The stream must be the file just made, not something put in its place meanwhile.
+    struct stat opened {};
+    if (stream_ && (::fstat(fd, &made) != 0 || ::fstat(::fileno(stream_.Get()), &opened) != 0 ||
+                    made.st_ino != opened.st_ino || made.st_dev != opened.st_dev)) {
+        stream_ = FileStream();
+        error_ = EEXIST;
+    }
+    ::close(fd);
+}
+
+UserFileReplacement::~UserFileReplacement()
+{
+    (void)stream_.Close();
+    if (!temp_.empty())
+        ::unlink(temp_.c_str());
+}
+
+bool UserFileReplacement::Commit(std::string* reason)
+{
+    const auto fail = [&](int code) {
+        if (reason != nullptr)
+            *reason = std::strerror(code != 0 ? code : EIO);
+        return false;
+    };
+    if (!stream_)
+        return fail(error_);
+    errno = 0;
+    bool ok = std::fflush(stream_.Get()) == 0 && ::fsync(::fileno(stream_.Get())) == 0;
+    int error = errno;
+    if (!stream_.Close() && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok)
+        return fail(error);
+    if (!inPlace_) {
+        if (::rename(temp_.c_str(), target_.c_str()) == 0) {
+            temp_.clear();
+            return true;
+        }
+        error = errno;
+        // A folder that lets no one replace another's file (the sticky bit) still lets it be written.
+        if (!exists_ || (error != EACCES && error != EPERM))
+            return fail(error);
+    }
+    FileContents contents;
+    if (!contents.Load(temp_))
+        return fail(errno);
+    std::string why;
+    if (WriteInPlace(target_, contents.Bytes(), why))
+        return true;
+    if (reason != nullptr)
+        *reason = why;
+    return false;
+}
+
 bool ReplaceUserFile(const std::string& path, std::string_view bytes, std::string* reason)
 {
-    std::string why;
     const auto fail = [&](std::string text) {
         if (reason != nullptr)
             *reason = std::move(text);
@@ -306,9 +356,9 @@ bool ReplaceUserFile(const std::string& path, std::string_view bytes, std::strin
     if (path.empty())
         return fail("No file was named.");
     std::string target;
-    int error = 0;
-    if (!FollowLinks(path, target, error))
-        return fail(std::strerror(error));
+    int linkError = 0;
+    if (!FollowLinks(path, target, linkError))
+        return fail(std::strerror(linkError));
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (!exists && errno != ENOENT)
@@ -319,12 +369,22 @@ bool ReplaceUserFile(const std::string& path, std::string_view bytes, std::strin
         return fail("It is not a regular file.");
     if (exists && IsWriteProtected(target))
         return fail(std::string(std::strerror(EACCES)) + " (File is Read-Only)");
-    // A file with several names keeps them only when it is written in place.
-    Replaced how = exists && old.st_nlink > 1 ? Replaced::InPlace
-                                              : WriteByRename(target, exists ? &old : nullptr, bytes, why);
-    if (how == Replaced::InPlace)
-        how = WriteInPlace(target, bytes, why) ? Replaced::Done : Replaced::Failed;
-    return how == Replaced::Done || fail(why);
+    // A file with several names is written in place straight from the bytes; so is one in a folder
+    // where no new file may be made, when the temporary folder takes none either.
+    std::string why;
+    if (exists && old.st_nlink > 1)
+        return WriteInPlace(target, bytes, why) || fail(why);
+    UserFileReplacement replacement(target);
+    if (!replacement) {
+        const int error = replacement.Error();
+        if (exists && (error == EACCES || error == EPERM))
+            return WriteInPlace(target, bytes, why) || fail(why);
+        return fail(std::strerror(error != 0 ? error : EIO));
+    }
+    errno = 0;
+    if (!replacement.Stream().Write(bytes))
+        return fail(std::strerror(errno != 0 ? errno : EIO));
+    return replacement.Commit(reason);
 }
 
 bool FileExists(const std::string& path)

@@ -48,6 +48,38 @@ enum SplitPathPart : int {
 /// be written; the old file is then as it was.
 [[nodiscard]] bool ReplaceUserFile(const std::string& path, std::string_view bytes, std::string* reason = nullptr);
 
+/// The new contents of the user's file |path|, written through Stream() and put in the file's place by
+/// Commit as ReplaceUserFile puts its bytes: a symbolic link is followed; an existing file keeps its
+/// permissions, owner, group and other hard links; the file is the old one or the new one, whole. The
+/// contents go to a new file beside it that is renamed over it, or, where that cannot keep the file (a
+/// file of another owner, a file with several names, a folder where no new file may be made: the new
+/// file is then made in the temporary folder), copied into it in place, its old bytes put back when that
+/// fails. An uncommitted new file is removed. The refusals of ReplaceUserFile are the caller's to make.
+class UserFileReplacement {
+public:
+    explicit UserFileReplacement(const std::string& path);
+    ~UserFileReplacement();
+    UserFileReplacement(const UserFileReplacement&) = delete;
+    UserFileReplacement& operator=(const UserFileReplacement&) = delete;
+
+    /// False when the new file could not be made (Error() says why).
+    explicit operator bool() const { return static_cast<bool>(stream_); }
+    [[nodiscard]] FileStream& Stream() { return stream_; }
+    [[nodiscard]] int Error() const { return error_; }
+
+    /// Completes the new contents and puts them in the file's place; false with |reason| (when not
+    /// null) on any failure, the file then as it was.
+    [[nodiscard]] bool Commit(std::string* reason);
+
+private:
+    std::string target_;
+    std::string temp_;
+    FileStream stream_;
+    bool exists_ = false;
+    bool inPlace_ = false;
+    int error_ = 0;
+};
+
 /// True when a file of that name can be opened for reading; false for an empty path.
 [[nodiscard]] bool FileExists(const std::string& path);
 

@@ -1,6 +1,9 @@
 // src/toolkit/xml_document.cpp: XmlDocument over pugixml.
 #include "toolkit/xml_document.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +18,16 @@
 namespace vexa {
 
 namespace {
+
+// True when |path| may be opened for reading (errno says why not).
+bool IsReadable(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
 
 // Only the five entities of XML and character references are expanded; a DOCTYPE is skipped, never
 // loaded. Whitespace between elements is dropped. Line ends are kept as they are, so that a CR of a
@@ -179,6 +192,8 @@ bool XmlDocument::Load(UserInteraction* ui, const std::string& path, std::string
         reason = "It is a folder.";
     else if (!std::filesystem::is_regular_file(path, error))
         reason = "It is not a regular file.";
+    else if (!IsReadable(path))
+        reason = std::strerror(errno);  // a file there that may not be read is not one "not found"
     else if (const pugi::xml_parse_result result = document_.load_file(path.c_str(), kParseOptions, pugi::encoding_auto);
              !result)
         reason = FormatText("%s (offset %lld)", result.description(), static_cast<long long>(result.offset));

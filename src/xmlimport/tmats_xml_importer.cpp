@@ -12,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/temporary_name.h"
 #include "platform/text_codec.h"
 #include "platform/text_format.h"
 #include "toolkit/guarded_file.h"
@@ -374,7 +375,7 @@ XmlImportOutcome TmatsXmlImporter::Convert(UserInteraction* ui, const std::strin
     }
 
     // Written whole to a temporary file first, so that a failure leaves any old file as it was.
-    const std::string temporary = tmatsPath + ".tmp";
+    const std::string temporary = TemporaryNameBeside(tmatsPath, ".tmp");
     const auto fail = [&](const std::string& why) {
         std::remove(temporary.c_str());
         (void)ShowMessage(ui, kXmlImportCaption,

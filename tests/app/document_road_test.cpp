@@ -235,6 +235,10 @@ TEST(IsFileReadOnly, OnlyExistingFilesThatCannotBeWrittenAreReadOnly)
     EXPECT_FALSE(IsFileReadOnly(dir.File("missing.tma")));
     EXPECT_FALSE(IsFileReadOnly(""));
     EXPECT_TRUE(IsFileReadOnly(dir.Path().string()));  // a folder cannot be opened for writing
+    // Without any write permission: read-only also for a privileged user, who could open it.
+    test::WriteFileBytes(dir.File("locked.tma"), "G\\PN:A;\r\n");
+    fs::permissions(dir.File("locked.tma"), fs::perms(0444));
+    EXPECT_TRUE(IsFileReadOnly(dir.File("locked.tma")));
     // Read-only for everybody, root included (the check runs as root in CI).
     const char* kKernelReadOnly = "/sys/kernel/uevent_seqnum";
     if (fs::exists(kKernelReadOnly)) {

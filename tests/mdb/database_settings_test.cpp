@@ -192,14 +192,15 @@ TEST_F(DatabaseSettings, ANewVersionIsStoredWithoutTouchingTheFile)
     EXPECT_EQ(read[7], "");
 }
 
-TEST(DatabasePaths, SameFileWithoutRegardToCase)
+TEST(DatabasePaths, NamesThatDifferOnlyInCaseAreTwoFiles)
 {
     const struct {
         const char* a;
         const char* b;
         bool same;
     } cases[] = {
-        {"/data/Vexa.MDB", "/data/vexa.mdb", true},
+        {"/data/Vexa.MDB", "/data/vexa.mdb", false},
+        {"/data/db.vxb", "/data/DB.vxb", false},
         {"/data/vexa.mdb", "/data/vexa.mdb", true},
         {"/data/vexa.mdb", "/data/vexa.mdb2", false},
         {"/data/vexa.mdb", "/date/vexa.mdb", false},

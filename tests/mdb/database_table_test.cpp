@@ -18,6 +18,7 @@
 #include "support/fake_user_interaction.h"
 #include "support/other_user.h"
 #include "support/test_env.h"
+#include "toolkit/guarded_file.h"
 
 namespace vexa {
 namespace {
@@ -150,6 +151,19 @@ TEST(DatabaseTable, BackupCopyKeepsEveryByte)
     EXPECT_FALSE(CopyFileBytes("", dir.File("backup.tmp")));
 }
 
+// A database that cannot be copied before it is written is reported with what keeps it from being read.
+TEST(DatabaseTable, ACopyThatCannotBeMadeSaysWhy)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("folder"));
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0644), 0);
+    WriteFileBytes(dir.File("db.vxb"), "");
+    EXPECT_EQ(DatabaseCopyFailureReason(dir.File("folder")), "It is a folder.");
+    EXPECT_EQ(DatabaseCopyFailureReason(dir.File("pipe")), "It is not a regular file.");
+    EXPECT_EQ(DatabaseCopyFailureReason("/dev/null"), "It is not a regular file.");
+    EXPECT_EQ(DatabaseCopyFailureReason(dir.File("db.vxb")), "No copy of it could be kept while it is written.");
+}
+
 class DatabaseEditing : public ::testing::Test {
 protected:
     void SetUp() override
@@ -171,19 +185,35 @@ protected:
     AppGlobals globals_;
 };
 
-TEST_F(DatabaseEditing, LeavingWithoutASavePutsTheFileBack)
+// The end of the edit puts the file back only when a save of the table wrote to it (here one whose rows
+// the file check refused); an edit that saved nothing writes nothing, so that records another program
+// added meanwhile stay.
+TEST_F(DatabaseEditing, LeavingPutsTheFileBackOnlyAfterTheTableWroteToIt)
 {
     const std::string original = FormatTextRecordLine(SampleRecord(1), kDatabaseTextV2) + "\r\n";
-    WriteFileBytes(globals_.databasePath, original);
-    bool ran = false;
-    EditMeasurementDatabase(nullptr, globals_, nullptr, [&] {
-        ran = true;
-        EXPECT_TRUE(BackupExists());
-        WriteFileBytes(globals_.databasePath, "");  // a save that stopped half way
-    });
-    EXPECT_TRUE(ran);
-    EXPECT_EQ(ReadFileBytes(globals_.databasePath), original);
-    EXPECT_FALSE(BackupExists());
+    for (const bool saved : {true, false}) {
+        SCOPED_TRACE(saved ? "a refused save" : "nothing saved, another program added a record");
+        WriteFileBytes(globals_.databasePath, original);
+        const std::string added = original + FormatTextRecordLine(SampleRecord(2), kDatabaseTextV2) + "\r\n";
+        bool ran = false;
+        EditMeasurementDatabase(nullptr, globals_, nullptr, [&] {
+            ran = true;
+            EXPECT_TRUE(BackupExists());
+            if (!saved) {
+                WriteFileBytes(globals_.databasePath, added);
+                return;
+            }
+            std::vector<DatabaseRow> rows = {RecordToRow(SampleRecord(5), kDatabaseTextV2)};
+            rows[0][6] = "XX";  // a parity the file check refuses
+            test::FakeUserInteraction ui;
+            ui.Expect("these changes have not been permanently saved");
+            EXPECT_EQ(SaveDatabaseTable(&ui, globals_, rows), TableSaveResult::NotValid);
+            EXPECT_NE(ReadFileBytes(globals_.databasePath), original);
+        });
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(ReadFileBytes(globals_.databasePath), saved ? original : added);
+        EXPECT_FALSE(BackupExists());
+    }
 }
 
 TEST_F(DatabaseEditing, AMissingFileSwitchesTheDatabaseOff)
@@ -346,35 +376,43 @@ TEST_F(DatabaseEditing, TheSaveKeepsTheUsersFileWhatItIs)
         }
 }
 
-// When the database cannot be put back at the end of the edit (its path is a folder now), the backup, the
+// When the database cannot be put back at the end of an edit whose save wrote to it (rows the file check
+// refused; then its path became a folder), the backup, the
 // only copy of the old records, is not deleted: it is kept where it outlasts the program (beside the
-// database under its ".bak" name, or in the temporary folder when a file of that name is there) and the
-// message names it.
+// database under a name of its own, or in the temporary folder when a file of that name is there) and
+// the message names it. The backup a TMATS file of the same stem gets later does not take its place.
 TEST_F(DatabaseEditing, ABackupThatCannotBePutBackIsKeptAndNamed)
 {
     namespace fs = std::filesystem;
     for (const bool bakThere : {false, true}) {
-        SCOPED_TRACE(bakThere ? ".bak already there" : "no .bak yet");
+        SCOPED_TRACE(bakThere ? "its name already taken" : "its name free");
         fs::remove_all(globals_.databasePath);
         const std::string original = FormatTextRecordLine(SampleRecord(1), kDatabaseTextV2) + "\r\n";
         WriteFileBytes(globals_.databasePath, original);
-        const std::string bak = dir_.File("db.bak");
+        const std::string bak = KeptRecordsName(globals_.databasePath);
         fs::remove(bak);
         if (bakThere)
             WriteFileBytes(bak, "the user's own");
         test::FakeUserInteraction ui;
+        ui.Expect("these changes have not been permanently saved");
         ui.Expect("The measurement database '" + globals_.databasePath + "' could not be put back as it was.");
         EditMeasurementDatabase(&ui, globals_, nullptr, [&] {
+            std::vector<DatabaseRow> rows = {RecordToRow(SampleRecord(5), kDatabaseTextV2)};
+            rows[0][6] = "XX";  // a parity the file check refuses
+            EXPECT_EQ(SaveDatabaseTable(&ui, globals_, rows), TableSaveResult::NotValid);
             fs::remove(globals_.databasePath);
             fs::create_directory(globals_.databasePath);
         });
         EXPECT_TRUE(ui.AllExpectationsMet());
         EXPECT_FALSE(BackupExists());
-        ASSERT_EQ(ui.Messages().size(), 1u);
-        const std::string& text = ui.Messages()[0].text;
+        ASSERT_EQ(ui.Messages().size(), 2u);
+        const std::string& text = ui.Messages()[1].text;
         const size_t quote = text.find("are kept in '");
         ASSERT_NE(quote, std::string::npos) << text;
         const std::string kept = text.substr(quote + 13, text.rfind('\'') - quote - 13);
+        EXPECT_EQ(ReadFileBytes(kept), original);
+        WriteFileBytes(dir_.File("db.tma"), "G\\PN:P;\r\n");
+        ASSERT_TRUE(MakeBackupFile(nullptr, dir_.File("db.tma")));
         EXPECT_EQ(ReadFileBytes(kept), original);
         if (bakThere) {
             EXPECT_EQ(ReadFileBytes(bak), "the user's own");

@@ -1,9 +1,16 @@
 // tests/toolkit/xml_document_test.cpp: loading, refusing, selecting with bound values, fragments and saving.
 #include "toolkit/xml_document.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "support/fake_user_interaction.h"
+#include "support/other_user.h"
 #include "support/test_env.h"
 
 namespace vexa {
@@ -78,6 +85,31 @@ TEST(XmlDocument, FolderOrDeviceIsRefusedWithItsReason)
         EXPECT_FALSE(doc.Load(&ui, path, "", "Vexa"));
         EXPECT_TRUE(ui.AllExpectationsMet());
     }
+}
+
+// A file there that this user may not read says so, not that it was not found. Run as a user without
+// privileges (root reads any file).
+TEST(XmlDocument, AFileThatMayNotBeReadSaysSo)
+{
+    if (!test::UnprivilegedUserAvailable())
+        GTEST_SKIP() << "no user without privileges can be had here";
+    TempDir dir;
+    const std::string folder = dir.File("dbs");
+    std::filesystem::create_directory(folder);
+    const std::string path = folder + "/db.xml";
+    WriteFileBytes(path, "<Vexa/>");
+    const bool ran = test::RunAsUnprivilegedUser(
+        [&] {
+            if (::chmod(path.c_str(), 0200) != 0)
+                return false;
+            FakeUserInteraction ui;
+            ui.AllowAnyMessage();
+            XmlDocument doc;
+            return !doc.Load(&ui, path, "", "Vexa") && ui.Messages().size() == 1 &&
+                   ui.Messages()[0].text == "Unable to load xml data from: '" + path + "'\n\nReason: Permission denied";
+        },
+        {folder});
+    EXPECT_TRUE(ran);
 }
 
 TEST(XmlDocument, EntitiesOfADoctypeAreNeitherLoadedNorExpanded)

@@ -865,9 +865,14 @@ bool MainWindow::OpenDroppedFiles(const QList<QUrl>& urls)
     for (const QUrl& url : urls) {
         if (!url.isLocalFile())
             continue;
+        std::string path;
+        if (!PathFromQtChecked(url.toLocalFile(), path)) {
+            ReportUnreachableName(this, url.toLocalFile());
+            return false;
+        }
         {
             BusyScope busy(this, 1, false);
-            (void)OpenNamedTmatsFile(&ui_, PathFromQt(url.toLocalFile()), Hooks());
+            (void)OpenNamedTmatsFile(&ui_, path, Hooks());
         }
         ClearTmatsTree();
         AfterDocumentChange();

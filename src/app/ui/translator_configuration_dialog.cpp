@@ -117,7 +117,7 @@ void TranslatorConfigurationDialog::InitDialog()
     description_->setText(ToQt(configuration_.description + "\nDefault Values (double-click any item to edit)"));
     ListViewAddColumn(this, kIdTranslatorItems, kColumnDescription, "Description");
     ListViewAddColumn(this, kIdTranslatorItems, kColumnValue, "Current Default Value");
-    editor_->setText(PathToQt(ReadProfileCString(kSectionTranslator, kKeyEditorName, kDefaultEditorName, settings)));
+    SetPathField(editor_, ReadProfileCString(kSectionTranslator, kKeyEditorName, kDefaultEditorName, settings));
     streams_->addItem(QStringLiteral("Ask which streams to process, in multi-stream TMATS file"));
     streams_->addItem(QStringLiteral("Process all streams found in TMATS file"));
     streams_->setCurrentIndex(GetProfileInt(kSectionTranslator, kKeyProcessAllStreams, 1, settings) == 0 ? 0 : 1);
@@ -222,13 +222,13 @@ bool TranslatorConfigurationDialog::RestoreDefaults()
 
 void TranslatorConfigurationDialog::BrowseForViewer()
 {
-    std::string path = PathFromQt(editor_->text());
+    std::string path = PathOfField(editor_);
     if (ChooseOpenFile(this, path, "Enter Editor/File Viewer To Use With This Application",
                        "Programs\n*\nAll Files (*.*)\n*\n", 1,
                        kFilePathMustExist | kFileMustExist) == 0 ||
         path.empty())
         return;
-    editor_->setText(PathToQt(path));
+    SetPathField(editor_, path);
     changed_ = true;
 }
 
@@ -240,7 +240,7 @@ void TranslatorConfigurationDialog::accept()
         const size_t slash = settings.find_last_of('/');
         if (slash != std::string::npos)
             (void)CreateFolderTree(settings.substr(0, slash));
-        WriteProfileText(kSectionTranslator, kKeyEditorName, PathFromQt(editor_->text()).c_str(), settings);
+        WriteProfileText(kSectionTranslator, kKeyEditorName, PathOfField(editor_).c_str(), settings);
         WriteProfileText(kSectionTranslator, kKeyProcessAllStreams, streams_->currentIndex() == 0 ? "0" : "1",
                          settings);
         if (ListViewById(this, kIdTranslatorItems)->isEnabled())

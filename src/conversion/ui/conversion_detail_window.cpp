@@ -66,6 +66,25 @@ namespace vexa {
 
 namespace {
 
+// An order written with a sign whose value the fit could take ("-0", "+3"): the order is read only as
+// digits, so the sign is what keeps it from being used.
+bool IsSignedOrderInRange(std::string_view text, int limit)
+{
+    const size_t start = text.find_first_not_of(" \t");
+    if (start == std::string_view::npos || (text[start] != '-' && text[start] != '+'))
+        return false;
+    const std::string_view digits = text.substr(start + 1);
+    const size_t end = digits.find_first_not_of("0123456789");
+    if (digits.empty() || end == 0 || digits.find_first_not_of(" \t", end == std::string_view::npos ? digits.size() : end) !=
+                                          std::string_view::npos)
+        return false;
+    const std::string_view number = digits.substr(0, end);
+    if (number.size() > 3)
+        return number.find_first_not_of('0') == std::string_view::npos;
+    const int value = std::stoi(std::string(number));
+    return text[start] == '-' ? value == 0 : value <= limit;
+}
+
 constexpr int kPageTelemetry = 2;
 constexpr int kIdTypeCombo = 353;
 constexpr int kIdShowDetails = 384;
@@ -808,6 +827,8 @@ void ConversionDetailWindow::RecalculateFit()
         const int limit = std::min(kMaxFitOrder, n - 1);
         if (n < 2)
             fitProblem_ = "There must be at least 2 pair sets defined";
+        else if (!orderIsNumber && IsSignedOrderInRange(shownOrder, limit))
+            fitProblem_ = FormatText("'Order Of Fit' (%s) must be written without a sign", shownOrder.c_str());
         else if (!orderIsNumber && shownOrder.find_first_not_of(" \t") != std::string::npos)
             fitProblem_ = FormatText("'Order Of Fit' (%s) is not a number from 0 to %d", shownOrder.c_str(), limit);
         else if (order_ > limit && limit == n - 1)
@@ -913,7 +934,7 @@ int ConversionDetailWindow::ShowStoredCoefficients()
     for (int i = 0; i <= order; ++i) {
         const std::string key = i == 0 ? std::string("CO") : FormatText("CO-%d", i);
         const std::string value = ReadConversionValue(name, key.c_str(), "", scratch);
-        list->addItem(ToQt(FormatText("c(%d) = ", i) + value));
+        list->addItem(ToQt(FormatText("c(%d) = ", i) + (value.empty() ? std::string("(none stored)") : value)));
     }
     return order + 1;
 }

@@ -100,7 +100,7 @@ void UpdateOptionsDialog::InitDialog()
     const bool enabled = ini_.GetInt(kSectionVexa, "EnableUpd", 0) != 0;
     enable_->setChecked(enabled);
     disable_->setChecked(!enabled);
-    path_->setText(PathToQt(ini_.GetText(kSectionVexa, "UpdPath", "")));
+    SetPathField(path_, ini_.GetText(kSectionVexa, "UpdPath", ""));
     const bool append = ini_.GetInt(kSectionVexa, "UpdAppend", 1) != 0;
     append_->setChecked(append);
     overwrite_->setChecked(!append);
@@ -109,17 +109,18 @@ void UpdateOptionsDialog::InitDialog()
 
 void UpdateOptionsDialog::OnBrowse()
 {
-    std::string path = PathFromQt(path_->text());
+    std::string path = PathOfField(path_);
     if (ChooseOpenFile(this, path, "Enter New VEXA-Update Pathname", "All Files (*.*)\n*.*\n", 1,
                        kFilePathMustExist) == 0)
         return;
-    path_->setText(PathToQt(path));
+    SetPathField(path_, path);
     changed_ = true;
 }
 
 bool UpdateOptionsDialog::ApplyDialog()
 {
-    const std::string path = PathFromQt(path_->text());
+    // Written back as stored unless edited: a stored path Qt cannot show keeps its bytes.
+    const std::string path = PathOfField(path_);
     bool ok = path.empty() ? ini_.DeleteKey(kSectionVexa, "UpdPath") : ini_.WriteText(kSectionVexa, "UpdPath", path);
     ok = ini_.WriteText(kSectionVexa, "EnableUpd", enable_->isChecked() ? "1" : "0") && ok;
     ok = ini_.WriteText(kSectionVexa, "UpdAppend", append_->isChecked() ? "1" : "0") && ok;

@@ -148,22 +148,22 @@ void DatabaseImportDialog::BuildLayout()
             "Comma Delimited Files (*.csv)\n*.csv\nTab Delimited Files (*.txt)\n*.txt\nAll Files (*.*)\n*.*\n",
             ("Excel Formatted Text (Space Delimited) (*.prn)\n*.prn\nText (*.txt)\n*.txt\nASCII Fixed Field Files "
              "(*.asc)\n*.asc\nAll Files (*.*)\n*.*\n")};
-        std::string path = PathFromQt(input_->text());
+        std::string path = PathOfField(input_);
         const int type = static_cast<int>(FileType());
         const int filter = ChooseOpenFile(this, path, "Open File To Be Imported Into VEXA", kFilters[type], 1,
                                           kFilePathMustExist | kFileHideReadOnly);
         if (filter == 0 || path.empty())
             return;
-        input_->setText(PathToQt(path));
+        SetPathField(input_, path);
         if (type == 1 && filter <= 2)
             delimiter_->setCurrentIndex(filter == 1 ? 1 : 0);
     });
     connect(outputBrowse, &QPushButton::clicked, this, [this] {
-        std::string path = PathFromQt(output_->text());
+        std::string path = PathOfField(output_);
         if (ChooseOpenFile(this, path, "Enter Vexa-9 Measurement Database To Be Created", kDatabaseFileFilter, 1,
                            kFilePathMustExist | kFileHideReadOnly) != 0 &&
             !path.empty())
-            output_->setText(PathToQt(path));
+            SetPathField(output_, path);
     });
     connect(showFields_, &QPushButton::clicked, this, &DatabaseImportDialog::ShowDbaseFields);
     connect(convert, &QPushButton::clicked, this, &DatabaseImportDialog::Convert);
@@ -302,8 +302,8 @@ void DatabaseImportDialog::EditFieldSource(int row)
 void DatabaseImportDialog::Convert()
 {
     ImportSettings settings;
-    settings.inputPath = PathFromQt(input_->text());
-    settings.outputPath = PathFromQt(output_->text());
+    settings.inputPath = PathOfField(input_);
+    settings.outputPath = PathOfField(output_);
     settings.layoutVersion = LayoutVersion();
     settings.outputVersion = Globals().databaseVersion;
     settings.delimiter = Delimiter();
@@ -348,7 +348,7 @@ void DatabaseImportDialog::Convert()
 
 void DatabaseImportDialog::ShowDbaseFields()
 {
-    const std::string input = PathFromQt(input_->text());
+    const std::string input = PathOfField(input_);
     DbaseFile table;
     if (!table.Open(&ui_, input))
         return;
@@ -370,8 +370,8 @@ void DatabaseImportDialog::ShowDbaseFields()
 void DatabaseImportDialog::LoadSettings(const IniFile& ini, const char* section)
 {
     const auto text = [&ini, section](const char* key) { return ini.GetText(section, key, ""); };
-    input_->setText(PathToQt(text("ImpFileIn")));
-    output_->setText(PathToQt(text("ImpFileOut")));
+    SetPathField(input_, text("ImpFileIn"));
+    SetPathField(output_, text("ImpFileOut"));
     SelectBeginning(type_, text("ImpFileInType"));
     SelectBeginning(delimiter_, text("ImpFileDelim"));
     SelectBeginning(version_, text("ImpFileOutType"));
@@ -380,14 +380,16 @@ void DatabaseImportDialog::LoadSettings(const IniFile& ini, const char* section)
 
 void DatabaseImportDialog::SaveSettings(IniFile& ini, const char* section) const
 {
-    const auto path = [&ini, section](const char* key, const QString& value) {
-        if (value.isEmpty())
+    // A path is written back as stored unless edited: one Qt cannot show keeps its bytes.
+    const auto path = [&ini, section](const char* key, const QLineEdit* field) {
+        const std::string value = PathOfField(field);
+        if (value.empty())
             (void)ini.DeleteKey(section, key);
         else
-            (void)ini.WriteText(section, key, PathFromQt(value));
+            (void)ini.WriteText(section, key, value);
     };
-    path("ImpFileIn", input_->text());
-    path("ImpFileOut", output_->text());
+    path("ImpFileIn", input_);
+    path("ImpFileOut", output_);
     for (const auto& [key, combo] : {std::pair{"ImpFileInType", type_}, std::pair{"ImpFileDelim", delimiter_},
                                      std::pair{"ImpFileOutType", version_}, std::pair{"ImpFileOutOverwrite", mode_}})
         if (!combo->currentText().isEmpty())

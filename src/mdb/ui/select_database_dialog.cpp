@@ -68,7 +68,7 @@ void SelectDatabaseDialog::BuildLayout()
 
 void SelectDatabaseDialog::InitDialog()
 {
-    path_->setText(PathToQt(globals_.databasePath));
+    SetPathField(path_, globals_.databasePath);
     FillDatabaseVersionCombo(version_, globals_.databaseVersion);
     shownVersion_ = version_->currentIndex();
     changed_ = false;
@@ -89,13 +89,13 @@ void SelectDatabaseDialog::OnBrowse()
         return;
     if (IsSameDatabasePath(path, globals_.databasePath))
         return;
-    path_->setText(PathToQt(path));
+    SetPathField(path_, path);
     changed_ = true;
 }
 
 void SelectDatabaseDialog::ApplyDialog()
 {
-    StoreDatabaseSelection(globals_, ini_, PathFromQt(path_->text()), version_->currentIndex());
+    StoreDatabaseSelection(globals_, ini_, PathOfField(path_), version_->currentIndex());
     (void)ini_.Flush();
 }
 

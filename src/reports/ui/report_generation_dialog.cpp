@@ -268,8 +268,8 @@ void ReportGenerationDialog::LoadChoices()
     destination_->setCurrentIndex(destination >= 0 && destination < destination_->count() ? destination : -1);
     const int font = GetProfileInt(kSectionReports, "Font", 0, user);
     fontSize_->setCurrentIndex(font >= 0 && font < fontSize_->count() ? font : -1);
-    reportPath_->setText(PathToQt(GetProfileText(kSectionReports, "ReportPath", "", user)));
-    delimitedPath_->setText(PathToQt(GetProfileText(kSectionReports, "ASCIIPath", "", user)));
+    SetPathField(reportPath_, GetProfileText(kSectionReports, "ReportPath", "", user));
+    SetPathField(delimitedPath_, GetProfileText(kSectionReports, "ASCIIPath", "", user));
     TheReportLayoutSettings().activeSettingsPath = user;
     TheReportLayoutSettings().openLayoutPath.clear();
     LoadFieldSelection(user);
@@ -353,8 +353,8 @@ ReportRequest ReportGenerationDialog::Request() const
     request.measurementList = measurements_->isChecked() && measurements_->isEnabled();
     request.delimitedMajorFrame = delimitedMajorFrame_->isChecked() && delimitedMajorFrame_->isEnabled();
     request.delimitedMeasurementList = delimitedMeasurements_->isChecked() && delimitedMeasurements_->isEnabled();
-    request.reportPath = PathFromQt(reportPath_->text());
-    request.delimitedPath = PathFromQt(delimitedPath_->text());
+    request.reportPath = PathOfField(reportPath_);
+    request.delimitedPath = PathOfField(delimitedPath_);
     request.fontSize = fontSize_->currentIndex() < 0 ? 0 : fontSize_->currentText().toInt();
     request.fields = Fields();
     return request;
@@ -376,7 +376,7 @@ void ReportGenerationDialog::OnBrowse(int editId)
                        kFileHideReadOnly | kFilePathMustExist) == 0 ||
         path.empty())
         return;
-    (editId == kRptReportPathId ? reportPath_ : delimitedPath_)->setText(PathToQt(path));
+    SetPathField(editId == kRptReportPathId ? reportPath_ : delimitedPath_, path);
     files_->MarkChanged();
 }
 
@@ -417,7 +417,7 @@ void ReportGenerationDialog::done(int result)
     CheckToIni(this, kRptDelimitedMeasurementsId, "MesDel");
     // The report files are named as the file system names them, not as Windows-1252 text.
     for (const auto& [key, edit] : {std::pair{"ReportPath", reportPath_}, std::pair{"ASCIIPath", delimitedPath_}}) {
-        const std::string path = PathFromQt(edit->text());
+        const std::string path = PathOfField(edit);
         (void)WriteProfileText(kSectionReports, key, path.empty() ? nullptr : path.c_str(), user);
     }
     std::error_code error;

@@ -131,7 +131,11 @@ int ChooseOpenFile(QWidget* owner, std::string& path, std::string_view title, st
         path.clear();
         return 0;
     }
-    path = PathFromQt(dialog.selectedFiles().first());
+    // A name Qt shows like another (bytes that are not UTF-8) is never taken for that other file.
+    if (!PathFromQtChecked(dialog.selectedFiles().first(), path)) {
+        ReportUnreachableName(owner, dialog.selectedFiles().first());
+        return 0;
+    }
     return filters.isEmpty() ? 1 : std::max(SelectedEntry(dialog), 1);
 }
 

@@ -1,6 +1,8 @@
 // src/toolkit/ui/qt_user_interaction.cpp: message boxes, status forwarding and busy-popup polling over Qt.
 #include "toolkit/ui/qt_user_interaction.h"
 
+#include <dirent.h>
+
 #include <utility>
 
 #include <QApplication>
@@ -95,6 +97,76 @@ QString PathToQt(std::string_view path)
 std::string PathFromQt(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
+}
+
+bool PathFromQtChecked(const QString& shown, std::string& path)
+{
+    path.clear();
+    const QChar replacement(0xFFFD);
+    if (!shown.contains(replacement)) {
+        path = PathFromQt(shown);
+        return true;
+    }
+    const QStringList parts = shown.split(QLatin1Char('/'));
+    std::string bytes;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            bytes += '/';
+        const QString& part = parts[i];
+        if (!part.contains(replacement)) {
+            bytes += PathFromQt(part);
+            continue;
+        }
+        // The names of the folder that Qt shows as this part: exactly one may be meant.
+        std::vector<std::string> matches;
+        const std::string folder = bytes.empty() ? std::string(".") : bytes;
+        if (DIR* listing = ::opendir(folder.c_str())) {
+            while (const dirent* entry = ::readdir(listing)) {
+                if (QFile::decodeName(entry->d_name) == part)
+                    matches.emplace_back(entry->d_name);
+                if (matches.size() > 1)
+                    break;
+            }
+            ::closedir(listing);
+        }
+        if (matches.size() != 1)
+            return false;
+        bytes += matches.front();
+    }
+    path = std::move(bytes);
+    return true;
+}
+
+void ReportUnreachableName(QWidget* owner, const QString& shown)
+{
+    QtUserInteraction ui(owner);
+    (void)ui.ShowMessage("Vexa-9",
+                         "'" + PathFromQt(shown) +
+                             "' cannot be opened from here: its name holds bytes that are not UTF-8, and the folder "
+                             "holds no name or more than one name shown this way. Rename the file and open it again.",
+                         kButtonsOk | kIconExclamation);
+}
+
+namespace {
+
+constexpr const char* kStoredPathProperty = "vexaStoredPath";
+constexpr const char* kShownPathProperty = "vexaShownPath";
+
+}  // namespace
+
+void SetPathField(QLineEdit* field, std::string_view stored)
+{
+    field->setText(PathToQt(stored));
+    field->setProperty(kStoredPathProperty, QByteArray(stored.data(), static_cast<qsizetype>(stored.size())));
+    field->setProperty(kShownPathProperty, field->text());  // as the field took it (cut to its length)
+}
+
+std::string PathOfField(const QLineEdit* field)
+{
+    const QVariant shown = field->property(kShownPathProperty);
+    if (shown.isValid() && field->text() == shown.toString())
+        return field->property(kStoredPathProperty).toByteArray().toStdString();
+    return PathFromQt(field->text());
 }
 
 QString ShownToQt(std::string_view text)

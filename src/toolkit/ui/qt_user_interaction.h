@@ -13,6 +13,7 @@
 
 #include "platform/user_interaction.h"
 
+class QLineEdit;
 class QMessageBox;
 
 namespace vexa {
@@ -27,6 +28,22 @@ namespace vexa {
 [[nodiscard]] QString PathToQt(std::string_view path);
 /// A path from a file dialog, a field or a dropped file as the file system's bytes, for the core to open.
 [[nodiscard]] std::string PathFromQt(const QString& path);
+
+/// The file system's bytes of a path Qt gives (a file dialog's choice, a dropped file): as PathFromQt,
+/// except that a part Qt could only show with U+FFFD (a name whose bytes are not UTF-8) becomes the one
+/// name of its folder that Qt shows so. False (|path| empty) when that folder holds no such name or more
+/// than one: the file cannot be told from another here and must not be opened by a similar name.
+[[nodiscard]] bool PathFromQtChecked(const QString& shown, std::string& path);
+/// Says that |shown| (PathFromQtChecked answered false) cannot be reached from here, and why.
+void ReportUnreachableName(QWidget* owner, const QString& shown);
+
+/// Fills |field| with the path |stored| (the file system's bytes, as a settings file holds them) and keeps
+/// those bytes with it: a path Qt cannot show as it is (bytes that are not UTF-8) goes back unchanged
+/// unless the user edits it.
+void SetPathField(QLineEdit* field, std::string_view stored);
+/// The path |field| holds: the bytes SetPathField filled it with while its text is still the text they
+/// were shown as, else its text as a path (PathFromQt).
+[[nodiscard]] std::string PathOfField(const QLineEdit* field);
 
 /// Text that is only shown, never read back (message boxes, status texts, titles, log lines): the
 /// core's Windows-1252 text, in which a file name it holds keeps its own characters (ShownTextToUtf8).

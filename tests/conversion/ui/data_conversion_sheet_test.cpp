@@ -843,17 +843,21 @@ TEST_F(DataConversionSheetTest, AnOrderNotBelowThePairCountGivesNoFit)
     EXPECT_NE(best, "Best Fit: Unknown");
 }
 
-// A stored order of fit the pairs cannot take: the graph's text says truly why (no number, the highest
-// order 10, or the pairs' limit), and the coefficients stored with the pairs, which are kept, are shown.
+// A stored order of fit the pairs cannot take: the graph's text says truly why (no number, a sign, the
+// highest order 10, or the pairs' limit), and the coefficients stored with the pairs, which are kept, are
+// shown; a stored count beyond them says that no more are stored.
 TEST_F(DataConversionSheetTest, AnOrderTheFitCannotUseIsExplainedAndTheStoredCoefficientsShown)
 {
     const struct {
         int pairs;
         const char* order;
         const char* why;
+        int storedCount = 2;
     } cases[] = {
         {12, "x", "'Order Of Fit' (x) is not a number from 0 to 10"},
         {12, "-1", "'Order Of Fit' (-1) is not a number from 0 to 10"},
+        {12, "-0", "'Order Of Fit' (-0) must be written without a sign"},
+        {12, "+3", "'Order Of Fit' (+3) must be written without a sign", 4},
         {12, "11", "'Order Of Fit' cannot be any larger than 10"},
         {3, "5", "There are only 3 pair set points defined. 'Order Of Fit' cannot be any larger than 2"},
     };
@@ -863,7 +867,7 @@ TEST_F(DataConversionSheetTest, AnOrderTheFitCannotUseIsExplainedAndTheStoredCoe
                                          c.order, c.pairs);
         for (int i = 1; i <= c.pairs; ++i)
             scratch += FormatText("C-1\\PS3-%d:%d;\nC-1\\PS4-%d:%d.5;\n", i, i * 300, i, i * i);
-        scratch += "C-1\\CO\\N:2;\nC-1\\CO1:Y;\nC-1\\CO:1.0;\nC-1\\CO-1:2.0;\nC-1\\CO-2:3.0;\n";
+        scratch += FormatText("C-1\\CO\\N:%d;\nC-1\\CO1:Y;\nC-1\\CO:1.0;\nC-1\\CO-1:2.0;\nC-1\\CO-2:3.0;\n", c.storedCount);
         ResetConversionStore();
         WriteScratch(scratch);
         ASSERT_TRUE(LoadConversionStore(nullptr, 2011));
@@ -882,7 +886,10 @@ TEST_F(DataConversionSheetTest, AnOrderTheFitCannotUseIsExplainedAndTheStoredCoe
         });
         EXPECT_EQ(problem, std::string("ERROR: Unable to calculate coefficients\n") + c.why +
                                "\nThe stored coefficients are kept.");
-        EXPECT_EQ(coefficients, (std::vector<std::string>{"c(0) = 1.0", "c(1) = 2.0", "c(2) = 3.0"}));
+        std::vector<std::string> stored{"c(0) = 1.0", "c(1) = 2.0", "c(2) = 3.0"};
+        for (int i = 3; i <= c.storedCount; ++i)
+            stored.push_back(FormatText("c(%d) = (none stored)", i));
+        EXPECT_EQ(coefficients, stored);
         // The next case starts from its own files only.
         for (const auto& entry : std::filesystem::directory_iterator(Folder()))
             std::filesystem::remove_all(entry.path());

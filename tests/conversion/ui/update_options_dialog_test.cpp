@@ -77,5 +77,23 @@ TEST_F(UpdateOptionsDialogTest, OkWithoutChangeWritesNothing)
     EXPECT_EQ(test::ReadFileBytes(dir_.File("vexa.ini")), before);
 }
 
+class StoredPathOutsideUtf8Test : public test::SettingsDialogTest {
+protected:
+    StoredPathOutsideUtf8Test() : SettingsDialogTest("[Vexa-9]\nEnableUpd=0\nUpdPath=/tmp/Donn\xE9" "es/upd.txt\n") {}
+};
+
+// A stored path whose bytes are not UTF-8 (a hand-edited settings file, a home folder so named) is shown
+// as Qt can; another option changed and Ok: the path goes back as it was stored, not as it was shown.
+TEST_F(StoredPathOutsideUtf8Test, AnotherOptionChangedKeepsThePathsBytes)
+{
+    UpdateOptionsDialog dialog(ini_, ui_, nullptr);
+    dialog.show();
+    QTest::mouseClick(Control<QRadioButton>(dialog, 488), Qt::LeftButton);
+    Click(dialog, 1);
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_EQ(Stored("EnableUpd"), "1");
+    EXPECT_EQ(Stored("UpdPath"), "/tmp/Donn\xE9" "es/upd.txt");
+}
+
 }  // namespace
 }  // namespace vexa

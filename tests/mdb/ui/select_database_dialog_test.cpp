@@ -101,16 +101,18 @@ TEST_F(SelectDatabaseDialogTest, TypedPathAndChosenVersionAreStoredByOk)
     EXPECT_EQ(globals_.databaseVersion, kDatabaseTextV1);
 }
 
-TEST_F(SelectDatabaseDialogTest, BrowsingToTheFileInUseInOtherCaseIsNoChange)
+TEST_F(SelectDatabaseDialogTest, BrowsingToTheFileInUseIsNoChangeAndToANameInOtherCaseIsThatFile)
 {
-    // The file in use, named in other letter case (the file system here tells the names apart).
-    const std::string sameOtherCase = dir_.File("CURRENT.vxb");
-    test::WriteFileBytes(sameOtherCase, "");
     SelectDatabaseDialog dialog(globals_, ini_, ui_, nullptr);
     dialog.show();
-    BrowseTo(dialog, sameOtherCase);
+    BrowseTo(dialog, globals_.databasePath);
     EXPECT_FALSE(dialog.Changed());
-    EXPECT_EQ(Control<QLineEdit>(dialog, kIdDatabasePath)->text().toStdString(), globals_.databasePath);
+    // A name in other letter case is another file here.
+    const std::string otherCase = dir_.File("CURRENT.vxb");
+    test::WriteFileBytes(otherCase, "");
+    BrowseTo(dialog, otherCase);
+    EXPECT_TRUE(dialog.Changed());
+    EXPECT_EQ(Control<QLineEdit>(dialog, kIdDatabasePath)->text().toStdString(), otherCase);
     BrowseTo(dialog, dir_.File("other.xml"));
     EXPECT_TRUE(dialog.Changed());
     EXPECT_EQ(Control<QLineEdit>(dialog, kIdDatabasePath)->text().toStdString(), dir_.File("other.xml"));

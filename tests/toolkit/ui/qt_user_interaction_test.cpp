@@ -1,6 +1,9 @@
 // tests/toolkit/ui/qt_user_interaction_test.cpp: message boxes of the Qt interaction, driven as a user would.
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +22,7 @@
 #include "toolkit/ui/modal_helper.h"
 #include "toolkit/ui/qt_user_interaction.h"
 #include "toolkit/ui/window_helpers.h"
+#include "support/test_env.h"
 
 namespace vexa {
 namespace {
@@ -269,6 +273,44 @@ TEST(QtUserInteraction, WaitCursorIsRestoredEvenWhenLeftOn)
         ASSERT_NE(QApplication::overrideCursor(), nullptr);
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A name whose bytes are not UTF-8 reaches Qt with U+FFFD in its place: the path Qt gives back is matched
+// to the one name of its folder that Qt shows so, and refused when two names of the folder look alike
+// (never the other file), or when none does.
+TEST(PathFromQtChecked, ANameQtCannotShowIsTheOneNameShownSoOrRefused)
+{
+    const test::TempDir dir;
+    const std::string folder = dir.File("bad\xE9");
+    std::filesystem::create_directory(folder);
+    const std::string latin = folder + "/x\xE9.tma";
+    test::WriteFileBytes(latin, "latin");
+    std::string path;
+    ASSERT_TRUE(PathFromQtChecked(PathToQt(latin), path));
+    EXPECT_EQ(path, latin);
+    const QString shown = QFile::decodeName(QByteArray::fromStdString(latin));
+    EXPECT_TRUE(shown.contains(QChar(0xFFFD)));
+    // The name as UTF-8 text of U+FFFD itself: now two names look alike.
+    test::WriteFileBytes(folder + "/x\xEF\xBF\xBD.tma", "twin");
+    EXPECT_FALSE(PathFromQtChecked(shown, path));
+    EXPECT_TRUE(path.empty());
+    EXPECT_FALSE(PathFromQtChecked(PathToQt(folder + "/y\xE9.tma"), path)) << "no such name";
+    // Plain names go as they are.
+    ASSERT_TRUE(PathFromQtChecked(PathToQt(dir.File("caf\xC3\xA9.tma")), path));
+    EXPECT_EQ(path, dir.File("caf\xC3\xA9.tma"));
+}
+
+// A path field keeps the bytes it was filled with until its text is edited.
+TEST(PathField, KeepsTheStoredBytesUntilEdited)
+{
+    QLineEdit field;
+    SetPathField(&field, "/tmp/Donn\xE9" "es/upd.txt");
+    EXPECT_EQ(PathOfField(&field), "/tmp/Donn\xE9" "es/upd.txt");
+    field.setText(field.text() + QStringLiteral("x"));
+    EXPECT_EQ(PathOfField(&field), "/tmp/Donn\xEF\xBF\xBD" "es/upd.txtx");
+    QLineEdit plain;
+    plain.setText(QStringLiteral("/data/caf\u00e9"));
+    EXPECT_EQ(PathOfField(&plain), "/data/caf\xC3\xA9");
 }
 
 }  // namespace
