@@ -273,8 +273,10 @@ void WaitUntilPlaced(QWidget* window)
         return;
     EXPECT_TRUE(QTest::qWaitFor([window] { return PlacedFrame(window) != window->geometry(); }, 5000))
         << "the window manager framed no window";
+    // Settled: the same frame over three looks 50 ms apart (a busy machine answers late).
     QRect last;
-    for (int round = 0; round < 50 && last != PlacedFrame(window); ++round) {
+    for (int round = 0, same = 0; round < 60 && same < 3; ++round) {
+        same = last == PlacedFrame(window) ? same + 1 : 0;
         last = PlacedFrame(window);
         QTest::qWait(50);
     }
@@ -524,9 +526,11 @@ protected:
     {
         WaitUntilPlaced(window);
         std::string all;
+        // The frame QWidget keeps may lag behind the window system's: the one the window system placed
+        // counts (below).
         for (const std::string& fault : PlacementFaults(window))
-            all += fault + "\n";
-        // The check above reads the frame QWidget keeps; the one the window system placed counts.
+            if (fault.find("runs off the work area") == std::string::npos)
+                all += fault + "\n";
         const QRect area = window->screen()->availableGeometry();
         if (!area.contains(PlacedFrame(window)))
             all += "placed frame runs off the work area\n";
