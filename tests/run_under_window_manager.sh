@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs a test program under a virtual X display (Xvfb, 1600x1000) with the openbox window manager, so
-# that windows get frames and title bars and are placed as on a desktop. Usage: the program and its
-# arguments. Exits with the program's status; 77 (skipped) when Xvfb or openbox is not installed.
+# Runs a test program under a virtual X display (Xvfb, 1600x1000, or the size in VEXA_SCREEN_SIZE, e.g.
+# 1280x800) with the openbox window manager, so that windows get frames and title bars and are placed as
+# on a desktop. Usage: the program and its arguments. Exits with the program's status; 77 (skipped) when
+# Xvfb or openbox is not installed.
 set -u
 
 if ! command -v Xvfb >/dev/null || ! command -v openbox >/dev/null; then
@@ -25,7 +26,12 @@ cleanup() {
 trap cleanup EXIT
 
 # Xvfb picks a free display and writes its number once it takes connections.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+size=${VEXA_SCREEN_SIZE:-1600x1000}
+if ! [[ $size =~ ^[0-9]+x[0-9]+$ ]]; then
+    echo "run_under_window_manager.sh: VEXA_SCREEN_SIZE is not WIDTHxHEIGHT: $size" >&2
+    exit 1
+fi
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do
     [ -s "$work/display" ] && break

@@ -30,7 +30,7 @@ static std::string AbsoluteFromEnvironment(const char* variable)
     return WithoutTrailingSlash(value);
 }
 
-static std::string HomeFolder()
+std::string HomeFolder()
 {
     std::string home = AbsoluteFromEnvironment("HOME");
     if (!home.empty())

@@ -6,6 +6,10 @@
 
 namespace vexa {
 
+/// The user's home folder: $HOME when set to an absolute path, else the password database's. No
+/// trailing '/'. Empty when none is known.
+[[nodiscard]] std::string HomeFolder();
+
 /// The per-user application-data folder: $XDG_DATA_HOME when set to an absolute path, else
 /// ~/.local/share ($HOME, else the password database). No trailing '/'. Not created here.
 /// Empty when no home folder is known.

@@ -13,7 +13,6 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QUrl>
-#include <QInputDialog>
 #include <QMenuBar>
 #include <QStatusTipEvent>
 #include <QTreeWidget>
@@ -37,6 +36,7 @@
 #include "tsdk/translator_registry.h"
 #include "document/work_folder.h"
 #include "parserkit/translator_sdk.h"
+#include "platform/folders.h"
 #include "platform/text_format.h"
 #include "xmlexport/tmats_xml_writer.h"
 #include "pcm/id_counters.h"
@@ -61,8 +61,10 @@
 #include "pcm/measurement_name_registry.h"
 #include "platform/ini_file.h"
 #include "resources/string_table.h"
+#include "toolkit/guarded_file.h"
 #include "toolkit/ui/cancel_window.h"
 #include "app/ui/xml_import_command.h"
+#include "toolkit/ui/enter_value_box.h"
 #include "toolkit/ui/file_dialogs.h"
 #include "toolkit/ui/window_helpers.h"
 
@@ -370,10 +372,27 @@ DocumentHooks MainWindow::Hooks()
 
 std::string MainWindow::ChooseTmatsSavePath()
 {
-    std::string path = Globals().currentFile;
+    std::string path = DialogStartPath();
     if (ChooseSaveFile(this, path, "Save TMATS File As", kSaveTmatsFilter, 1, kFileHideReadOnly | kFileOverwritePrompt) == 0)
         return {};
+    RememberFolderOf(path);
     return path;
+}
+
+std::string MainWindow::DialogStartPath() const
+{
+    const std::string& file = Globals().currentFile;
+    if (!file.empty())
+        return file;
+    const std::string folder = lastFolder_.empty() ? HomeFolder() : lastFolder_;
+    return folder.empty() ? std::string() : JoinPath(folder, "");
+}
+
+void MainWindow::RememberFolderOf(const std::string& path)
+{
+    std::string folder;
+    if (SplitPath(path, nullptr, &folder, nullptr, nullptr) & kSplitPathFolder)
+        lastFolder_ = folder;
 }
 
 void MainWindow::RunCommand(int id)
@@ -449,12 +468,13 @@ void MainWindow::CreateNewFile()
 void MainWindow::OpenTmatsFile()
 {
     IniFile ini = UserIni();
-    std::string path = Globals().currentFile;
+    std::string path = DialogStartPath();
     const int entry = ChooseOpenFile(this, path, "Open TMATS File", kOpenTmatsFilter,
                                      ini.GetInt(kSectionVexa, kKeyOpenFilterIndex, 1),
                                      kFileHideReadOnly | kFilePathMustExist | kFileMustExist);
     if (entry == 0 || path.empty())
         return;
+    RememberFolderOf(path);
     ini.WriteInt(kSectionVexa, kKeyOpenFilterIndex, entry);
     {
         BusyScope busy(this, 1, false);
@@ -498,17 +518,13 @@ void MainWindow::CloseFile()
 
 void MainWindow::ChooseFloatPrecision()
 {
-    const QStringList choices{QStringLiteral("0.1"), QStringLiteral("0.12"), QStringLiteral("0.123"),
-                              QStringLiteral("0.1234"), QStringLiteral("0.12345"), QStringLiteral("0.123456"),
-                              QStringLiteral("0.1234567"), QStringLiteral("0.12345678")};
+    const std::vector<std::string> choices{"0.1",     "0.12",     "0.123",     "0.1234",
+                                           "0.12345", "0.123456", "0.1234567", "0.12345678"};
     AppGlobals& globals = Globals();
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(this, QStringLiteral("Enter Precision"), QString(), choices,
-                                                 std::clamp(globals.floatPrecision - 1, 0, 7), false, &ok);
-    const qsizetype index = choices.indexOf(chosen);
-    if (!ok || index < 0)
+    const int index = EnterChoice(this, 0, nullptr, std::clamp(globals.floatPrecision - 1, 0, 7), "Enter Precision", choices);
+    if (index < 0)
         return;
-    globals.floatPrecision = static_cast<int>(index) + 1;
+    globals.floatPrecision = index + 1;
     if (!globals.iniPath.empty())
         UserIni().WriteInt(kSectionVexa, kKeyFloatPrecision, globals.floatPrecision);
 }
@@ -617,7 +633,8 @@ void MainWindow::EditTranslatorDefaults(TranslatorTarget target)
 
 void MainWindow::ImportTmatsXml()
 {
-    (void)RunXmlImportCommand(this, ui_, Globals().currentFile, [this](const std::string& path) {
+    (void)RunXmlImportCommand(this, ui_, DialogStartPath(), [this](const std::string& path) {
+        RememberFolderOf(path);
         {
             BusyScope busy(this, 1, false);
             (void)ProcessTmatsFile(&ui_, path, false, false, Hooks());

@@ -163,8 +163,15 @@ private:
     void EditRecorder(const std::string* sourceName);
     void EditMultiplex(const std::string* sourceName);
 
+    /// Where the Open and Save As dialogs start: the open document's file, else the folder the user
+    /// last opened or saved a document in (the home folder at first).
+    [[nodiscard]] std::string DialogStartPath() const;
+    /// Keeps the folder of |path|, a file the user chose, for DialogStartPath.
+    void RememberFolderOf(const std::string& path);
+
     QtUserInteraction ui_;
     std::map<int, QAction*> commands_;
+    std::string lastFolder_;
 };
 
 }  // namespace vexa

@@ -476,6 +476,7 @@ bool EditMessageRow(QWidget* page, int row, bool isNew)
         return false;
     ListViewSetText(page, kBusMessageListId, row, 0, edited.number);
     ListViewSetText(page, kBusMessageListId, row, 1, edited.name);
+    ListViewAutoSize(page, kBusMessageListId);  // the new name shows whole
     return true;
 }
 

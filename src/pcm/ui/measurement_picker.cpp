@@ -35,7 +35,7 @@ public:
         auto* group = new QGroupBox(
             QStringLiteral("Select from the following list of defined measurements assigned to this FWP/FN:"), this);
         auto* inside = new QVBoxLayout(group);
-        list_ = WithId(new QTreeWidget(group), kPickerListId);
+        list_ = WithId(new QTreeWidget(group), kCellPickerListId);
         list_->setRootIsDecorated(false);
         list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
         list_->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Location Type"), QStringLiteral("Bit Mask"),
@@ -44,14 +44,16 @@ public:
         inside->addWidget(list_);
         column->addWidget(group);
         auto* buttons = new QHBoxLayout();
-        newMeasurement_ = WithId(new QPushButton(QStringLiteral("New Measurement"), this), kPickerNewMeasurementId);
-        delete_ = WithId(new QPushButton(QStringLiteral("Delete"), this), kPickerDeleteId);
+        newMeasurement_ = WithId(new QPushButton(QStringLiteral("New Measurement"), this), kCellPickerNewMeasurementId);
+        delete_ = WithId(new QPushButton(QStringLiteral("Delete"), this), kCellPickerDeleteId);
         edit_ = WithId(new QPushButton(QStringLiteral("Edit"), this), 1);
         auto* close = WithId(new QPushButton(QStringLiteral("Close"), this), 2);
         auto* help = WithId(new QPushButton(QStringLiteral("Help"), this), kIdHelp);
-        newAsync_ = WithId(new QPushButton(QStringLiteral("New Async Definition"), this), kPickerNewAsyncId);
+        newAsync_ = WithId(new QPushButton(QStringLiteral("New Async Definition"), this), kCellPickerNewAsyncId);
         for (QPushButton* b : {newMeasurement_, delete_, edit_, close, help, newAsync_})
             buttons->addWidget(b);
+        // Enter edits the selected measurement, as Edit (the dialog's OK) does.
+        edit_->setDefault(true);
         column->addLayout(buttons);
 
         connect(newMeasurement_, &QPushButton::clicked, this, [this] {
@@ -88,7 +90,7 @@ private:
                 item->setText(c++, ToQt(*text));
         }
         // The columns as wide as their texts, and the list as wide as its columns where the screen has room.
-        ListViewAutoSize(this, kPickerListId);
+        ListViewAutoSize(this, kCellPickerListId);
         newAsync_->setEnabled(ThePcmStream().asyncFormatCount < kMaxAsyncFormats);
         if (list_->topLevelItemCount() > 0)
             list_->setCurrentItem(list_->topLevelItem(0));

@@ -8,10 +8,10 @@ class QWidget;
 namespace vexa {
 
 /// Control ids of the picker.
-inline constexpr int kPickerListId = 806;
-inline constexpr int kPickerNewMeasurementId = 800;
-inline constexpr int kPickerDeleteId = 802;
-inline constexpr int kPickerNewAsyncId = 286;
+inline constexpr int kCellPickerListId = 806;
+inline constexpr int kCellPickerNewMeasurementId = 800;
+inline constexpr int kCellPickerDeleteId = 802;
+inline constexpr int kCellPickerNewAsyncId = 286;
 
 /// Cell (fwp, frame) of the loaded format: 0 when there is no such cell; a cell holding anything runs
 /// "Select Measurement" over what it holds (1 when anything was edited, else 0); an empty cell goes

@@ -28,6 +28,7 @@ constexpr int kDialogFrameWidth = 3;
 constexpr int kButtonWidth = 60;
 constexpr int kButtonHeight = 24;
 constexpr int kLockHeight = 15;
+constexpr int kLockLeft = 15;
 constexpr int kChoiceListHeight = 200;
 
 ValueBoxFormState firstFormState;
@@ -200,8 +201,14 @@ void EnterValueBox::BuildLayout()
 {
     const QFontMetrics metrics(font());
     const int titleHeight = metrics.height();
-    const int width = ValueBoxWidth(setup_.form, metrics.horizontalAdvance(ToQt(setup_.title)), metrics.maxWidth(),
-                                    kDialogFrameWidth);
+    const bool showLock = setup_.form == ValueBoxForm::First || ValueBoxState(setup_.form).showLock;
+    if (showLock)
+        lockBox_ = WithId(new QCheckBox(ToQt(kValueBoxLockCaption), this), kValueLockId);
+    // The title is shown in the title bar, in the window system's (bold) caption font and beside the
+    // bar's icon and buttons: measured so, the whole prompt shows. The lock's caption shows whole too.
+    const int titleWidth = TitleBarWidth(this, ToQt(setup_.title));
+    const int lockWidth = lockBox_ ? kLockLeft + lockBox_->sizeHint().width() + kLockLeft : 0;
+    const int width = std::max(ValueBoxWidth(setup_.form, titleWidth, metrics.maxWidth(), kDialogFrameWidth), lockWidth);
     const int margin = ValueBoxEditMargin(setup_.kind);
 
     QWidget* field = nullptr;
@@ -232,11 +239,9 @@ void EnterValueBox::BuildLayout()
     cancelButton_->setAutoDefault(false);
 
     int height = titleHeight + 60 + shift + (buttonHeight - kButtonHeight);
-    const bool showLock = setup_.form == ValueBoxForm::First || ValueBoxState(setup_.form).showLock;
-    if (showLock) {
-        lockBox_ = WithId(new QCheckBox(ToQt(kValueBoxLockCaption), this), kValueLockId);
+    if (lockBox_) {
         const int lockHeight = std::max(kLockHeight, lockBox_->sizeHint().height());
-        lockBox_->setGeometry(15, buttonsTop + 30 + (buttonHeight - kButtonHeight), width - 20, lockHeight);
+        lockBox_->setGeometry(kLockLeft, buttonsTop + 30 + (buttonHeight - kButtonHeight), width - 20, lockHeight);
         height += lockHeight;
     }
     setFixedSize(width, height);

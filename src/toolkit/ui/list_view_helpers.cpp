@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLayout>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPointer>
@@ -289,10 +291,33 @@ void FitListToColumns(QTreeWidget* list)
     if (wanted <= list->minimumWidth())
         return;
     constexpr int kWindowFrame = 16;
-    const int beside = std::max(0, window->sizeHint().width() - std::max(list->sizeHint().width(), list->minimumWidth()));
-    if (beside + wanted + kWindowFrame > WorkAreaFor(window->frameGeometry()).width())
-        return;
+    // The window as wide as it would lay itself out with the list that wide (what lies beside the list
+    // counts, what lies above or below it does not): kept only when that fits the screen.
+    const int before = list->minimumWidth();
+    const auto relayout = [list, window] {
+        for (QWidget* widget = list; widget != nullptr && widget != window; widget = widget->parentWidget())
+            widget->updateGeometry();
+        for (QLayout* layout : window->findChildren<QLayout*>())
+            layout->invalidate();
+    };
+    // A widget that is not shown yet (a panel put in just now) is left out of the window's layout: the
+    // frames and margins around the list count in any case.
+    int around = 0;
+    for (QWidget* widget = list->parentWidget(); widget != nullptr; widget = widget->parentWidget()) {
+        const QMargins margins = widget->contentsMargins();
+        around += margins.left() + margins.right();
+        if (const QLayout* layout = widget->layout())
+            around += layout->contentsMargins().left() + layout->contentsMargins().right();
+        if (widget == window)
+            break;
+    }
     list->setMinimumWidth(wanted);
+    relayout();
+    const int needed = std::max(window->sizeHint().width(), wanted + around);
+    if (needed + kWindowFrame > WorkAreaFor(window->frameGeometry()).width()) {
+        list->setMinimumWidth(before);
+        relayout();
+    }
 }
 
 }  // namespace

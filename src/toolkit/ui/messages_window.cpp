@@ -5,11 +5,13 @@
 #include <filesystem>
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -25,6 +27,7 @@ namespace vexa {
 
 namespace {
 
+constexpr int kWidestUnwrapped = 100;  // characters of a line shown on one line at the window's first size
 constexpr const char* kSaveFilter = "Text Files\n*.txt\nAll Files\n*.*\n";
 
 std::string TrimTrailingBlanks(std::string line)
@@ -55,8 +58,12 @@ void MessagesWindow::BuildLayout()
     const int baseY = std::max(1, metrics.height());
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("id%1").arg(kMessagesListId));
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // A line longer than the window is wide goes on over the next lines of its row: nothing is cut
+    // and the window need not grow past the screen.
+    list_->setWordWrap(true);
+    list_->setTextElideMode(Qt::ElideNone);
+    list_->setResizeMode(QListView::Adjust);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     print_ = new QPushButton(QStringLiteral("Print"), this);
     print_->setObjectName(QStringLiteral("id%1").arg(kMessagesPrintId));
     print_->setAutoDefault(false);
@@ -90,12 +97,15 @@ void MessagesWindow::SetLines(const std::vector<std::string>& lines)
         widest = std::max(widest, metrics.horizontalAdvance(text));
         list_->addItem(text);
     }
-    // Wide enough for the longest line where the screen allows; the list scrolls sideways beyond.
+    // Wide enough for the longest line up to about 100 characters (and the screen); longer lines wrap.
     const QMargins margins = layout()->contentsMargins();
     const int frame = margins.left() + margins.right() + 2 * list_->frameWidth();
     const int room = 2 * metrics.averageCharWidth() + list_->verticalScrollBar()->sizeHint().width();
-    if (widest + frame + room > width())
-        resize(widest + frame + room, height());
+    const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int screenRoom = shownOn ? shownOn->availableGeometry().width() - 40 : 1000;
+    const int wanted = std::min({widest, kWidestUnwrapped * metrics.averageCharWidth(), screenRoom - frame - room});
+    if (wanted + frame + room > width())
+        resize(wanted + frame + room, height());
 }
 
 std::vector<std::string> MessagesWindow::Lines() const

@@ -15,6 +15,7 @@
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -284,6 +285,10 @@ void PropertySheetDialog::Run(int startIndex)
         return;
     running_ = true;
     adjustSize();
+    // Wide enough for the whole caption in the title bar, where the screen has the room.
+    if (const QScreen* shownOn = screen(); shownOn != nullptr)
+        resize(std::max(width(), std::min(TitleBarWidth(this, windowTitle()), shownOn->availableGeometry().width() - 40)),
+               height());
     CenterWindow(this, parentWidget());
     exec();
 }

@@ -21,6 +21,7 @@
 #include "toolkit/ui/list_row_editor.h"
 #include "toolkit/ui/list_view_helpers.h"
 #include "toolkit/ui/messages_window.h"
+#include "toolkit/ui/window_helpers.h"
 
 namespace vexa {
 
@@ -66,6 +67,14 @@ int DefaultButtonIndex(MessageStyle style)
     case kDefaultButton3: return 2;
     default: return 0;
     }
+}
+
+// The window a message box belongs to: the modal window the user works in when there is one (a box
+// asked by an editor opens over that editor, not over the window that started it), else the owner.
+QWidget* BoxOwner(QWidget* owner)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal != nullptr && modal->isVisible() ? modal : owner;
 }
 
 void PrepareBox(QMessageBox& box, std::string_view caption, std::string_view text)
@@ -215,7 +224,7 @@ QtUserInteraction::~QtUserInteraction()
 
 Answer QtUserInteraction::ShowMessage(std::string_view caption, std::string_view text, MessageStyle style)
 {
-    QMessageBox box(owner_);
+    QMessageBox box(BoxOwner(owner_));
     PrepareBox(box, caption, text);
     BuildMessageBox(box, style, nullptr);
     box.exec();
@@ -229,7 +238,7 @@ Answer QtUserInteraction::ShowMessage(std::string_view caption, std::string_view
 int QtUserInteraction::ShowMessageWithCaptions(std::string_view caption, std::string_view text, MessageStyle icon,
                                                const std::vector<std::string>& buttonCaptions)
 {
-    QMessageBox box(owner_);
+    QMessageBox box(BoxOwner(owner_));
     PrepareBox(box, caption, text);
     box.setIcon(IconOf(icon));
     std::vector<QPushButton*> buttons;
@@ -321,11 +330,15 @@ bool QtUserInteraction::CancelRequested()
 
 bool QtUserInteraction::AskText(std::string_view caption, std::string_view prompt, std::string& text)
 {
-    bool ok = false;
-    const QString typed =
-        QInputDialog::getText(owner_, ShownToQt(caption), ShownToQt(prompt), QLineEdit::Normal, ToQt(text), &ok);
+    QInputDialog dialog(owner_);
+    dialog.setWindowTitle(ShownToQt(caption));
+    dialog.setLabelText(ShownToQt(prompt));
+    dialog.setTextValue(ToQt(text));
+    // Wide enough that the title bar shows the whole caption.
+    dialog.setMinimumWidth(TitleBarWidth(&dialog, dialog.windowTitle()));
+    const bool ok = dialog.exec() == QDialog::Accepted;
     if (ok)
-        text = FromQt(typed);
+        text = FromQt(dialog.textValue());
     return ok;
 }
 

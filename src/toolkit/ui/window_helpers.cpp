@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -13,6 +15,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +25,9 @@
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QScreen>
+#include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -136,23 +142,48 @@ namespace {
 
 constexpr const char* kCentreRequestName = "vexaCentreRequest";
 
-// Left on a window centred before it was shown: the rule centres it again once it has its size.
+// Where a window is to be centred: over a widget (a window's frame, or a control's place on the screen),
+// at a point of the screen (the cursor when it was asked), or, with neither, in the middle of the work
+// area. Left on the window until it has opened: the rule centres it there as it shows, and again each
+// time the program resizes it before the user works in it (a message box wraps its text as it shows, a
+// list widens to its columns once laid out), so that it is placed at the size it is seen at.
 class CentreRequest : public QObject {
 public:
-    CentreRequest(QWidget* window, const QWidget* over) : QObject(window), over_(const_cast<QWidget*>(over))
+    CentreRequest(QWidget* window, const QWidget* over, std::optional<QPoint> point)
+        : QObject(window), over_(const_cast<QWidget*>(over)), point_(point)
     {
         setObjectName(QString::fromLatin1(kCentreRequestName));
     }
     [[nodiscard]] const QWidget* Over() const { return over_.data(); }
+    [[nodiscard]] const std::optional<QPoint>& Point() const { return point_; }
+    bool shown = false;  // the window has shown: resizes by the program place it again
+    std::optional<std::pair<QPoint, QPoint>> last;  // the frame's top-left placed last, and the move() for it
 
 private:
     QPointer<QWidget> over_;
+    std::optional<QPoint> point_;
 };
 
 CentreRequest* FindCentreRequest(const QWidget* window)
 {
     QObject* found = window->findChild<QObject*>(QString::fromLatin1(kCentreRequestName), Qt::FindDirectChildrenOnly);
     return dynamic_cast<CentreRequest*>(found);
+}
+
+// The request of |window|, made (or made anew) with |over| and |point|.
+CentreRequest* SetCentreRequest(QWidget* window, const QWidget* over, std::optional<QPoint> point)
+{
+    delete FindCentreRequest(window);
+    return new CentreRequest(window, over, point);
+}
+
+// Leaves the request on a window that has not opened yet (a shown one that still has its request takes
+// the new one): a window still opening is placed at its final size.
+void RequestCentre(QWidget* window, const QWidget* over, std::optional<QPoint> point)
+{
+    if (window->isVisible() && FindCentreRequest(window) == nullptr)
+        return;
+    SetCentreRequest(window, over, point)->shown = window->isVisible();
 }
 
 // The frame around |window|'s client area: its own once it has been framed, else its owner's (the same
@@ -184,29 +215,131 @@ bool IsPlacedWindow(const QWidget* widget)
     }
 }
 
+// The point of the screen over which a window centred over |over| goes: the centre of a window's frame,
+// or of a control's place on the screen (a tab page, a panel: not its place in its parent).
+QPoint CentreOf(const QWidget* over)
+{
+    if (over->isWindow())
+        return over->frameGeometry().center();
+    return QRect(over->mapToGlobal(QPoint(0, 0)), over->size()).center();
+}
+
+// Where the frame of |window|, framed as it will be, goes for the centre of its frame to be at |centre|
+// (in the middle of the work area without one), kept 10 pixels inside the work area.
+QPoint FrameTopLeftFor(const QWidget* window, std::optional<QPoint> centre)
+{
+    const QRect area = WorkArea(window);
+    const QSize size = window->size().grownBy(FrameMargins(window));
+    const QPoint middle = centre ? *centre : area.center();
+    return {KeepInside(middle.x() - size.width() / 2, size.width(), area.left(), area.left() + area.width()),
+            KeepInside(middle.y() - size.height() / 2, size.height(), area.top(), area.top() + area.height())};
+}
+
+// Moves |window| so that its frame's top-left corner is at |frameTopLeft|; answers the point given to
+// move().
+QPoint MoveFrameTo(QWidget* window, QPoint frameTopLeft)
+{
+    const QMargins frame = FrameMargins(window);
+    // move() places the frame only once the window system has framed the window; before that it
+    // places the client area, which the frame then surrounds.
+    const QPoint framed = window->geometry().topLeft() - window->pos();
+    const QPoint moveTo = frameTopLeft + QPoint(frame.left(), frame.top()) - framed;
+    window->move(moveTo);
+    return moveTo;
+}
+
+void MoveFrameCentreTo(QWidget* window, std::optional<QPoint> centre)
+{
+    (void)MoveFrameTo(window, FrameTopLeftFor(window, centre));
+}
+
+// Places |window| as |request| asks, with the size the window has now. Placed once already, it moves
+// by as much as its frame's place changes, with the same meaning of move() as then (the window system
+// may have framed it since).
+void PlaceAsRequested(QWidget* window, CentreRequest& request)
+{
+    std::optional<QPoint> centre;
+    if (request.Point())
+        centre = request.Point();
+    else if (const QWidget* over = request.Over())
+        centre = CentreOf(over);
+    else if (window->parentWidget())
+        centre = CentreOf(window->parentWidget()->window());
+    const QPoint frameTopLeft = FrameTopLeftFor(window, centre);
+    QPoint moveTo;
+    if (request.last) {
+        moveTo = request.last->second + (frameTopLeft - request.last->first);
+        window->move(moveTo);
+    } else {
+        moveTo = MoveFrameTo(window, frameTopLeft);
+    }
+    request.last = std::make_pair(frameTopLeft, moveTo);
+}
+
 // The rule on the application: each top-level window is placed as it shows. A dialog no one placed
 // is centred over its owner here, as Qt would centre it: Qt's own centring comes after this filter
 // (a move here cancels it) and puts the client area where the frame should go, so that under a
-// window manager the title bar lands above the centre.
+// window manager the title bar lands above the centre. A window that the program resizes while it
+// opens is placed again at its new size; one that grows later is kept on the screen.
 class PlacementRule : public QObject {
 public:
     bool eventFilter(QObject* target, QEvent* event) override
     {
-        if (event->type() != QEvent::Show || event->spontaneous() || !target->isWidgetType())
-            return false;
-        auto* window = static_cast<QWidget*>(target);
-        if (!IsPlacedWindow(window))
-            return false;
-        if (CentreRequest* request = FindCentreRequest(window)) {
-            const QWidget* over = request->Over();
-            delete request;
-            CenterWindow(window, over);
-        } else if (qobject_cast<QDialog*>(window) != nullptr && !window->testAttribute(Qt::WA_Moved)) {
-            CenterWindow(window, nullptr);
+        switch (event->type()) {
+        case QEvent::Show:
+            if (!event->spontaneous() && target->isWidgetType())
+                Shown(static_cast<QWidget*>(target));
+            break;
+        case QEvent::Resize:
+            if (!event->spontaneous() && target->isWidgetType() && !placing_)
+                Resized(static_cast<QWidget*>(target));
+            break;
+        case QEvent::Hide:
+            if (target->isWidgetType() && static_cast<QWidget*>(target)->isWindow())
+                delete FindCentreRequest(static_cast<QWidget*>(target));
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+            // The user works in the window: from now on it stays where it is.
+            if (target->isWidgetType())
+                if (CentreRequest* request = FindCentreRequest(static_cast<QWidget*>(target)->window());
+                    request && request->shown)
+                    delete request;
+            break;
+        default:
+            break;
         }
-        KeepWindowOnScreen(window);
         return false;
     }
+
+private:
+    void Shown(QWidget* window)
+    {
+        if (!IsPlacedWindow(window))
+            return;
+        CentreRequest* request = FindCentreRequest(window);
+        if (request == nullptr && qobject_cast<QDialog*>(window) != nullptr && !window->testAttribute(Qt::WA_Moved))
+            request = SetCentreRequest(window, nullptr, std::nullopt);
+        Place(window, request);
+        if (request)
+            request->shown = true;
+    }
+    void Resized(QWidget* window)
+    {
+        if (!window->isWindow() || !window->isVisible() || !IsPlacedWindow(window))
+            return;
+        CentreRequest* request = FindCentreRequest(window);
+        Place(window, request && request->shown ? request : nullptr);
+    }
+    void Place(QWidget* window, CentreRequest* request)
+    {
+        const QScopedValueRollback<bool> placing(placing_, true);
+        if (request)
+            PlaceAsRequested(window, *request);
+        KeepWindowOnScreen(window);
+    }
+    bool placing_ = false;
 };
 
 PlacementRule*& ThePlacementRule()
@@ -223,29 +356,33 @@ void CenterWindow(QWidget* window, const QWidget* over)
         return;
     if (over == nullptr && window->parentWidget())
         over = window->parentWidget()->window();
-    if (!window->isVisible() && FindCentreRequest(window) == nullptr)
-        new CentreRequest(window, over);
-    const QRect area = WorkArea(window);
-    const QMargins frame = FrameMargins(window);
-    const QSize size = window->size().grownBy(frame);
-    const QPoint centre = over ? over->frameGeometry().center() : QPoint(area.right() / 2, area.bottom() / 2);
-    const int x = KeepInside(centre.x() - size.width() / 2, size.width(), area.left(), area.left() + area.width());
-    const int y = KeepInside(centre.y() - size.height() / 2, size.height(), area.top(), area.top() + area.height());
-    // move() places the frame only once the window system has framed the window; before that it
-    // places the client area, which the frame then surrounds.
-    const QPoint framed = window->geometry().topLeft() - window->pos();
-    window->move(QPoint(x + frame.left(), y + frame.top()) - framed);
+    RequestCentre(window, over, std::nullopt);
+    // A window not shown yet is placed by the rule as it shows: a move now would make the window system
+    // take the position for the frame's, and the rule's own move then for the frame's too.
+    if (!window->isVisible() && ThePlacementRule() != nullptr)
+        return;
+    MoveFrameCentreTo(window, over ? std::optional<QPoint>(CentreOf(over)) : std::nullopt);
+}
+
+int TitleBarWidth(const QWidget* window, const QString& title)
+{
+    QFont captionFont = window->font();
+    captionFont.setBold(true);
+    const QFontMetrics metrics(captionFont);
+    // The icon on the left, three buttons on the right, each about a caption line square.
+    const int button = std::max(metrics.height() + 4, window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    return metrics.horizontalAdvance(title) + 4 * button;
 }
 
 void CenterWindowAtCursor(QWidget* window)
 {
     if (window == nullptr)
         return;
-    const QRect area = WorkArea(window);
-    const QSize size = window->frameGeometry().size();
-    const QPoint centre = QCursor::pos();
-    window->move(KeepInside(centre.x() - size.width() / 2, size.width(), area.left(), area.left() + area.width()),
-                 KeepInside(centre.y() - size.height() / 2, size.height(), area.top(), area.top() + area.height()));
+    const QPoint cursor = QCursor::pos();
+    RequestCentre(window, nullptr, cursor);
+    if (!window->isVisible() && ThePlacementRule() != nullptr)
+        return;
+    MoveFrameCentreTo(window, cursor);
 }
 
 void PlaceBelowOwner(QWidget* window)

@@ -57,11 +57,18 @@ void ShowAboutBox(QWidget* owner);
 void SetAboutBoxHandler(std::function<void(QWidget*)> handler);
 
 /// Centres |window| over |over| (null: over its parent window; none: in the middle of the screen's
-/// work area), then keeps it 10 pixels inside the work area. A window not shown yet has no final
-/// size: with the placement rule installed it is centred again, with its real size, when it shows.
+/// work area), then keeps it 10 pixels inside the work area. |over| may be a control (a tab page, a
+/// panel): the window goes over its place on the screen. A window not shown yet has no final size:
+/// with the placement rule installed it is centred again, with its real size, when it shows, and each
+/// time the program resizes it until the user works in it.
 void CenterWindow(QWidget* window, const QWidget* over);
 
-/// Centres |window| on the mouse cursor, then keeps it 10 pixels inside the work area.
+/// The width |window| needs for |title| to show whole in its title bar: the title in the window
+/// system's (bold) caption font beside the bar's icon and buttons.
+[[nodiscard]] int TitleBarWidth(const QWidget* window, const QString& title);
+
+/// Centres |window| on the mouse cursor, then keeps it 10 pixels inside the work area; one not shown
+/// yet is centred on that point again at its real size, as CenterWindow does.
 void CenterWindowAtCursor(QWidget* window);
 
 /// Puts |window|'s top at the bottom edge of its parent window, horizontally at the parent's left
@@ -86,8 +93,9 @@ void KeepWindowsInWorkArea(QWidget* window, const QWidget* first, const QWidget*
 void KeepWindowOnScreen(QWidget* window);
 
 /// Installs (once) the rule every top-level window follows as it shows: one centred before it had
-/// its size is centred again, then each is kept on the screen (KeepWindowOnScreen). Menus and tips
-/// are left to Qt.
+/// its size is centred again, also when the program resizes it before the user works in it, then each
+/// is kept on the screen (KeepWindowOnScreen), as it shows and whenever the program resizes it. Menus
+/// and tips are left to Qt.
 void InstallWindowPlacementRule();
 /// Takes the rule away again (tests).
 void RemoveWindowPlacementRule();

@@ -390,6 +390,57 @@ TEST_F(MainWindowDocumentTest, CancelAtSavingANewDocumentKeepsItANewFile)
     EXPECT_TRUE(window.close());
 }
 
+// Save of a new document proposes the folder the user last opened or saved a document in, the home
+// folder before any: not the program's own folder nor wherever the process was started.
+TEST_F(MainWindowDocumentTest, SavingANewDocumentProposesTheFolderLastUsed)
+{
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const std::filesystem::path home = dir_.Path() / "home";
+    const std::filesystem::path work = dir_.Path() / "flights";
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(work);
+    std::filesystem::copy_file(source_, work / "flight.tma");
+    ::setenv("HOME", home.c_str(), 1);
+    MainWindow window;
+    ASSERT_TRUE(InitApplication(window));
+    const auto proposedFolderOfSave = [&window] {
+        std::string folder = "(no dialog)";
+        {
+            test::ModalScript script;
+            script.AnswerMessage(QStringLiteral("Yes"))
+                .AnswerMessage(QStringLiteral("RF"))
+                .AnswerMessage(QStringLiteral("No"));
+            window.Command(kCmdNewFile)->trigger();
+        }
+        {
+            test::ModalScript script;
+            script.On<QFileDialog>("save as", [&folder](QFileDialog* dialog) {
+                folder = dialog->directory().absolutePath().toStdString();
+                dialog->reject();
+            });
+            window.Command(kCmdSaveFile)->trigger();
+        }
+        Globals().changed = false;
+        window.Command(kCmdCloseFile)->trigger();
+        return folder;
+    };
+    EXPECT_EQ(proposedFolderOfSave(), home.string());
+    {
+        test::ModalScript script;
+        script.On<QFileDialog>("open", [&work](QFileDialog* dialog) {
+            dialog->selectFile(QString::fromStdString((work / "flight.tma").string()));
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        script.On<MessagesWindow>("reading notes", [](MessagesWindow* messages) { messages->accept(); });
+        window.Command(kCmdOpenFile)->trigger();
+    }
+    ASSERT_EQ(Globals().currentFile, (work / "flight.tma").string());
+    window.Command(kCmdCloseFile)->trigger();
+    EXPECT_EQ(proposedFolderOfSave(), work.string());
+    EXPECT_TRUE(window.close());
+    ::setenv("HOME", savedHome.c_str(), 1);
+}
+
 // Choosing a fixed output edition in the edition settings converts the open document to it.
 TEST_F(MainWindowDocumentTest, TheEditionCommandConvertsTheOpenDocument)
 {

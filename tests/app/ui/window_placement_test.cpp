@@ -14,16 +14,21 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QCursor>
 #include <QApplication>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWindow>
 
 #include "app/document_road.h"
@@ -36,6 +41,10 @@
 #include "document/app_globals.h"
 #include "document/work_folder.h"
 #include "mdb/ui/database_editor_dialog.h"
+#include "pcm/data_word_edit.h"
+#include "pcm/pcm_grid_fixture.h"
+#include "pcm/ui/data_word_dialog.h"
+#include "pcm/ui/measurement_picker.h"
 #include "platform/ini_file.h"
 #include "reports/ui/report_generation_dialog.h"
 #include "support/fake_user_interaction.h"
@@ -46,6 +55,7 @@
 #include "toolkit/ui/file_dialogs.h"
 #include "toolkit/ui/messages_window.h"
 #include "toolkit/ui/modal_script.h"
+#include "toolkit/ui/property_sheet.h"
 #include "toolkit/ui/selection_dialog.h"
 #include "toolkit/ui/sheet_driver.h"
 #include "toolkit/ui/window_helpers.h"
@@ -263,15 +273,19 @@ void WaitUntilPlaced(QWidget* window)
         return;
     EXPECT_TRUE(QTest::qWaitFor([window] { return PlacedFrame(window) != window->geometry(); }, 5000))
         << "the window manager framed no window";
+    // Settled: the same frame over three looks 50 ms apart (a busy machine answers late).
     QRect last;
-    for (int round = 0; round < 50 && last != PlacedFrame(window); ++round) {
+    for (int round = 0, same = 0; round < 60 && same < 3; ++round) {
+        same = last == PlacedFrame(window) ? same + 1 : 0;
         last = PlacedFrame(window);
         QTest::qWait(50);
     }
 }
 
-// Message boxes, file dialogs and the pickers open centred over their owner's frame (kept on the work
-// area), also where windows have frames: not where the window system's first placement left them.
+// Message boxes (also those that wrap their text as they show), file dialogs, the pickers and a sheet
+// opened from a tab page open centred over their owner (a window's frame, a page's place on the screen),
+// kept on the work area, also where windows have frames: not where the window system's first placement
+// left them.
 TEST_F(WindowPlacementTest, DialogsOpenCentredOverTheirOwner)
 {
     ASSERT_TRUE(MakeWorkFolder(nullptr, (dir_.Path().filename().string() + "/work").c_str(), false));
@@ -279,38 +293,73 @@ TEST_F(WindowPlacementTest, DialogsOpenCentredOverTheirOwner)
     test::FakeUserInteraction documentUi;
     documentUi.AllowAnyMessage(Answer::No);
     ASSERT_TRUE(ProcessTmatsFile(&documentUi, source_, false, false));
+    // The owner holds a tab page well away from its centre, as a sheet's page or a panel lies in its window.
     QWidget owner;
     owner.setWindowTitle(QStringLiteral("Owner"));
-    owner.setGeometry(300, 300, 300, 200);
+    owner.setGeometry(100, 100, 500, 360);
+    auto* tabs = new QTabWidget(&owner);
+    tabs->setGeometry(250, 150, 230, 180);
+    auto* page = new QWidget;
+    tabs->addTab(page, QStringLiteral("Messages"));
     owner.show();
     WaitUntilPlaced(&owner);
     ASSERT_NE(PlacedFrame(&owner), owner.geometry()) << "the window system gives windows no frame";
+    const auto ownerFrame = [&owner] { return PlacedFrame(&owner); };
 
     struct Case {
         const char* kind;
         std::function<void()> open;  // opens the dialog over the owner and waits for its answer
+        std::function<QRect()> over;  // what the dialog is centred over, on the screen
     };
     const Case kCases[] = {
         {"message box",
          [&owner] {
              QtUserInteraction ui(&owner);
              (void)ui.ShowMessage("Vexa-9", "Save it first?", kButtonsYesNoCancel | kIconExclamation);
-         }},
+         },
+         ownerFrame},
+        // QMessageBox wraps a long text, and shrinks, only as it shows.
+        {"message box whose text wraps",
+         [&owner] {
+             QtUserInteraction ui(&owner);
+             (void)ui.ShowMessage(
+                 "Vexa-9",
+                 "A PCM Format definition was found with an unresolved data link name (PIT_WDAU,0,WDAU-2016-1). This "
+                 "means there was no corresponding RF Data Source or Multiplex/Modulation section found with this "
+                 "data link name. Do you want Vexa to create one?\n\nIf you say 'yes', a new RF Data Source, and a "
+                 "new Multiplex/Modulation definition will be created for this data link name. If you say 'no', no "
+                 "linkages will be created.",
+                 kButtonsYesNo | kIconQuestion);
+         },
+         ownerFrame},
+        {"sheet opened from a tab page",
+         [page] {
+             test::FakeUserInteraction ui;
+             const std::vector<SheetPage> pages = {
+                 {{"PAGE1", "Message Definition",
+                   [](QWidget* p) { (new QLabel(QStringLiteral("Message Name:"), p))->setGeometry(10, 10, 300, 20); }},
+                  {}, {}, {}}};
+             (void)ShowPropertySheet(page, ui, "Edit Bus Message", 0, nullptr, nullptr, {}, pages);
+         },
+         [page] { return QRect(page->mapToGlobal(QPoint(0, 0)), page->size()); }},
         {"file dialog",
          [&owner, this] {
              std::string path = source_;
              (void)ChooseOpenFile(&owner, path, "Open TMATS File", kOpenTmatsFilter, 1, kFileMustExist);
-         }},
+         },
+         ownerFrame},
         {"data link picker",
          [&owner] {
              std::string name;
              (void)SelectDataLink(&owner, name);
-         }},
+         },
+         ownerFrame},
         {"data source picker",
          [&owner] {
              std::string name;
              (void)SelectDataSource(&owner, 0, false, &name);
-         }},
+         },
+         ownerFrame},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.kind);
@@ -329,7 +378,7 @@ TEST_F(WindowPlacementTest, DialogsOpenCentredOverTheirOwner)
             c.open();
         }
         ASSERT_TRUE(seen);
-        const QRect wanted = CentredFrame(frame, PlacedFrame(&owner), area);
+        const QRect wanted = CentredFrame(frame, c.over(), area);
         EXPECT_LE((frame.topLeft() - wanted.topLeft()).manhattanLength(), 4)
             << "frame at " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
             << ", centred over the owner at " << wanted.x() << "," << wanted.y();
@@ -448,6 +497,121 @@ TEST_F(WindowPlacementTest, EveryWindowOfTheCommandsLiesOnTheScreenWithItsCaptio
     EXPECT_TRUE(faults.empty()) << all;
     Globals().changed = false;
     EXPECT_TRUE(window.close());
+}
+
+// The data word editor and the cell's measurement picker, over a format of every location type.
+class WindowPlacementOnGridTest : public test::PcmGridFixture {
+protected:
+    void SetUp() override
+    {
+        PcmGridFixture::SetUp();
+        LoadAllTypes();
+        ui_.AllowAnyMessage(Answer::No);
+        InstallWindowPlacementRule();
+        // The grid's window fills the bottom of the screen; the user works low on it.
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        grid_.setWindowTitle(QStringLiteral("Grid"));
+        grid_.setGeometry(area.left() + 40, area.top() + area.height() / 2, area.width() - 120, area.height() / 2 - 60);
+        grid_.show();
+        WaitUntilPlaced(&grid_);
+        QCursor::setPos(area.center().x(), area.bottom() - 50);
+    }
+    void TearDown() override
+    {
+        RemoveWindowPlacementRule();
+        PcmGridFixture::TearDown();
+    }
+    // Where |window| is and what a user sees of it cut, once placed.
+    static std::string Faults(QWidget* window)
+    {
+        WaitUntilPlaced(window);
+        std::string all;
+        // The frame QWidget keeps may lag behind the window system's: the one the window system placed
+        // counts (below).
+        for (const std::string& fault : PlacementFaults(window))
+            if (fault.find("runs off the work area") == std::string::npos)
+                all += fault + "\n";
+        const QRect area = window->screen()->availableGeometry();
+        if (!area.contains(PlacedFrame(window)))
+            all += "placed frame runs off the work area\n";
+        return all;
+    }
+    test::FakeUserInteraction ui_;
+    QWidget grid_;
+};
+
+// Opened low on the screen, the data word editor lies wholly on it, at 1280 x 800 too, with its word/frame
+// locations whole where the screen has the room; the location form opens centred over the locations.
+TEST_F(WindowPlacementOnGridTest, TheDataWordEditorFitsTheScreenWithItsLocationsWhole)
+{
+    bool formSeen = false;
+    {
+        test::ModalScript script;
+        script.On<DataWordDialog>("editor of GPS", [&](DataWordDialog* editor) {
+            EXPECT_EQ(Faults(editor), "");
+            QGroupBox* panel = editor->Panel();
+            ASSERT_NE(panel, nullptr);
+            auto* list = panel->findChild<QTreeWidget*>(ControlName(kLocationListId));
+            ASSERT_NE(list, nullptr);
+            if (editor->screen()->availableGeometry().width() >= 1280) {
+                EXPECT_TRUE(test::ListHasRoomForItsColumns(list->header()));
+                EXPECT_LE(list->header()->length(), list->viewport()->width()) << "the locations scroll sideways";
+            }
+            auto* add = panel->findChild<QPushButton*>(ControlName(kWordFrameAddId));
+            ASSERT_NE(add, nullptr);
+            add->click();
+            editor->reject();
+        });
+        script.On<QDialog>("location form", [&](QDialog* form) {
+            EXPECT_EQ(form->objectName(), "WDFREditEntry");
+            WaitUntilPlaced(form);
+            const QWidget* panel = form->parentWidget();
+            const QRect frame = PlacedFrame(form);
+            const QRect wanted = CentredFrame(frame, QRect(panel->mapToGlobal(QPoint(0, 0)), panel->size()),
+                                              form->screen()->availableGeometry());
+            EXPECT_LE((frame.topLeft() - wanted.topLeft()).manhattanLength(), 4)
+                << "form at " << frame.x() << "," << frame.y() << ", centred over the locations at " << wanted.x()
+                << "," << wanted.y();
+            formSeen = true;
+            form->reject();
+        });
+        (void)EditDataWordAtCell(&grid_, ui_, 15, 1, "GPS", nullptr);
+    }
+    EXPECT_TRUE(formSeen);
+}
+
+// The cell's measurement picker opens centred at the cursor, at its own size; Enter edits the selected
+// measurement, as Edit (the dialog's OK) does.
+TEST_F(WindowPlacementOnGridTest, SelectMeasurementOpensAtTheCursorAndEnterEditsTheSelected)
+{
+    std::string edited = "(none)";
+    {
+        test::ModalScript script;
+        script.On<QDialog>("picker", [&](QDialog* picker) {
+            EXPECT_EQ(picker->windowTitle(), "Select Measurement");
+            EXPECT_EQ(Faults(picker), "");
+            const QRect frame = PlacedFrame(picker);
+            QRect wanted(QPoint(), frame.size());
+            wanted.moveCenter(QCursor::pos());
+            wanted = KeepRectInArea(wanted, picker->screen()->availableGeometry().adjusted(10, 10, -10, -10));
+            EXPECT_LE((frame.topLeft() - wanted.topLeft()).manhattanLength(), 4)
+                << "picker at " << frame.x() << "," << frame.y() << ", centred at the cursor at " << wanted.x()
+                << "," << wanted.y();
+            auto* list = picker->findChild<QTreeWidget*>(ControlName(kCellPickerListId));
+            ASSERT_NE(list, nullptr);
+            ASSERT_GE(list->topLevelItemCount(), 2);
+            list->setCurrentItem(list->topLevelItem(1));
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Return);
+            picker->reject();
+        });
+        script.On<DataWordDialog>("editor", [&](DataWordDialog* editor) {
+            edited = ControlText(editor, kDataWordNameId);
+            editor->reject();
+        });
+        (void)SelectMeasurementAtLocation(&grid_, ui_, 2, 1);
+    }
+    EXPECT_EQ(edited, ListCellContents(2, 1).at(1).name);  // the second row, the one selected
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ TEST_F(DataWordDialogTest, TheGridOpensTheEditorForANewAndForAnExistingMeasureme
         ModalScript script;
         script.On<QDialog>("picker", [&listed](QDialog* picker) {
             EXPECT_EQ(picker->objectName(), "SELECTMeasurement");
-            listed = picker->findChild<QTreeWidget*>(ControlName(kPickerListId))->topLevelItemCount();
+            listed = picker->findChild<QTreeWidget*>(ControlName(kCellPickerListId))->topLevelItemCount();
             Click(picker, 1);
         });
         script.On<DataWordDialog>("editor on PRES", [&shown](DataWordDialog* editor) {
@@ -401,7 +401,7 @@ TEST_F(DataWordDialogTest, ThePickerEditsAndDeletesTheCellsMeasurements)
     {
         ModalScript script;
         script.On<QDialog>("picker", [&names](QDialog* picker) {
-            auto* list = picker->findChild<QTreeWidget*>(ControlName(kPickerListId));
+            auto* list = picker->findChild<QTreeWidget*>(ControlName(kCellPickerListId));
             for (int i = 0; i < list->topLevelItemCount(); ++i)
                 names.push_back(list->topLevelItem(i)->text(0).toStdString());
             list->setCurrentItem(list->topLevelItem(1));
@@ -412,9 +412,9 @@ TEST_F(DataWordDialogTest, ThePickerEditsAndDeletesTheCellsMeasurements)
             ClickOwn(editor, 2);
         });
         script.On<QDialog>("delete ALT2", [](QDialog* picker) {
-            auto* list = picker->findChild<QTreeWidget*>(ControlName(kPickerListId));
+            auto* list = picker->findChild<QTreeWidget*>(ControlName(kCellPickerListId));
             list->setCurrentItem(list->topLevelItem(1));
-            Click(picker, kPickerDeleteId);
+            Click(picker, kCellPickerDeleteId);
             EXPECT_EQ(list->topLevelItemCount(), 1);
             Click(picker, 2);
         });
@@ -458,7 +458,7 @@ TEST_F(DataWordDialogTest, TheListsShowTheirColumnsWhereTheScreenHasRoom)
         second->bitMask = "1111000011110000";
         ModalScript script;
         script.On<QDialog>("picker", [&check](QDialog* picker) {
-            check(picker->findChild<QTreeWidget*>(ControlName(kPickerListId)));
+            check(picker->findChild<QTreeWidget*>(ControlName(kCellPickerListId)));
             Click(picker, 2);
         });
         EXPECT_EQ(SelectMeasurementAtLocation(nullptr, ui_, 2, 1), 0);

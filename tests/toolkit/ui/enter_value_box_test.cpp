@@ -5,6 +5,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -176,6 +178,28 @@ TEST_F(EnterValueBoxTest, ALongPromptWidensTheBox)
     EXPECT_EQ(EnterString(nullptr, 0, text, 0, prompt), 0);
     EXPECT_GT(width, 250);
     EXPECT_GT(width, titleWidth);
+}
+
+// A short prompt in the smallest box still shows whole in the title bar, in the bold caption font beside
+// the bar's icon and buttons, and the lock's caption shows whole.
+TEST_F(EnterValueBoxTest, TheTitleAndTheLockCaptionShowWhole)
+{
+    for (const char* prompt : {"Enter Precision", "Enter Measurement Name", "Enter Data Source Name"}) {
+        SCOPED_TRACE(prompt);
+        ModalScript script;
+        script.On<EnterValueBox>("box", [prompt](EnterValueBox* box) {
+            QFont bold = box->font();
+            bold.setBold(true);
+            EXPECT_GE(box->width(), QFontMetrics(bold).horizontalAdvance(QString::fromLatin1(prompt)) + 60);
+            auto* lock = box->findChild<QCheckBox*>(QStringLiteral("id102"));
+            ASSERT_NE(lock, nullptr);
+            EXPECT_GE(lock->width(), lock->sizeHint().width());
+            EXPECT_LE(lock->x() + lock->sizeHint().width(), box->width());
+            box->reject();
+        });
+        std::string text = "x";
+        EXPECT_EQ(InputBoxString(nullptr, 0, text, 0, prompt), 0);
+    }
 }
 
 TEST_F(EnterValueBoxTest, LockedPositionHoldsForTheSameFormOnly)

@@ -89,27 +89,39 @@ TEST(MessagesWindow, EscLeavesItOpenAndResizingMovesTheControls)
     EXPECT_FALSE(window.isVisible());
 }
 
-// Each button shows its whole caption, and every line can be read: the window opens wide enough for
-// the longest line where the screen has the room, and the list scrolls sideways beyond.
+// Each button shows its whole caption, and every line can be read without scrolling sideways: the window
+// opens wide enough for a line of up to about 100 characters, and a longer line (an export log's 170
+// characters) goes on over the next lines of its row instead of widening the window past that.
 TEST(MessagesWindow, ButtonsShowTheirCaptionsAndLongLinesCanBeRead)
 {
-    const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     for (const int extra : {0, 60, 400}) {
         SCOPED_TRACE(extra);
-        const std::string line = "The TMATS command 'D-1\\MN2-1-1:DE;' was too long. " + std::string(extra, 'X');
+        std::string line = "The TMATS command 'D-1\\MN2-1-1:DE;' was too long.";
+        for (int i = 0; i < extra / 5; ++i)
+            line += " word";
         MessagesWindow window(nullptr, "Vexa-9 Error Messages", "TMATS File: a.tma");
-        window.SetLines({"ERROR Parsing TMATS File:", line});
+        window.SetLines({"ERROR Parsing TMATS File:", line, "Last line"});
         window.show();
         QCoreApplication::processEvents();
         for (QPushButton* button : window.findChildren<QPushButton*>())
             EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
         auto* list = window.findChild<QListWidget*>(QStringLiteral("id101"));
         ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "the list scrolls sideways";
+        EXPECT_LE(window.frameGeometry().width(), area.width());
         const int needed = list->fontMetrics().horizontalAdvance(QString::fromStdString(line));
-        EXPECT_GE(list->viewport()->width() + list->horizontalScrollBar()->maximum(), needed);
-        if (needed + 100 < screenWidth) {
-            EXPECT_GE(list->viewport()->width(), needed);  // no scrolling where the screen has the room
+        const int oneLine = list->visualItemRect(list->item(0)).height();
+        const QRect row = list->visualItemRect(list->item(1));
+        if (needed + 100 < std::min(area.width(), 100 * list->fontMetrics().averageCharWidth())) {
+            EXPECT_GE(list->viewport()->width(), needed);  // on one line where it is short enough
+            EXPECT_EQ(row.height(), oneLine);
+        } else {
+            // Wrapped: as many lines as the text needs at the list's width, the whole line kept.
+            EXPECT_GE(row.height(), oneLine * (needed / list->viewport()->width() + 1) * 9 / 10);
+            EXPECT_LT(window.width(), needed);
         }
+        EXPECT_EQ(window.Lines().at(1), line);  // Save As and Print write the line as it is
     }
 }
 
