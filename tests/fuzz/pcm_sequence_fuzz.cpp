@@ -47,7 +47,9 @@
 //   past them (PCM_SEQUENCE_STRICT=1 turns the excuses off): frame triples of an asynchronous format
 //   that cover every minor frame written as "NO"; and a measurement kept as it stands whose word
 //   positions, kept as read, name other words after words were inserted, deleted or moved (the reopen
-//   places it there, or logs that its frames are no whole rows of the column now there).
+//   places it there).
+// - The reopen's log entries on a measurement the reopen keeps as it stands again are not counted:
+//   their reason may change with the stream, and its commands are compared unchanged in every save.
 // - The grid is compared with "show all cells" only; the display's other view hides cells, not contents.
 //
 // Input: the stream's recipe (see pcm_sequence_stream.h), then up to kMaxSteps operations of 9 bytes
@@ -1172,18 +1174,18 @@ private:
             return text;
         };
         const std::string loaded = withoutDigits(loadLog_);
-        // A known fault, not mended yet (findings/pcm_sequence): a measurement kept as it stands keeps its
-        // word positions when words are deleted, inserted or moved, so that it names other words, and
-        // the reopen says so. Excused unless PCM_SEQUENCE_STRICT is set.
-        const bool strict = std::getenv("PCM_SEQUENCE_STRICT") != nullptr;
-        const auto namesKept = [this](const std::string& line) {
+        // The entries on a measurement the reopen keeps as it stands again: their reasons may change with
+        // the stream (frames lowered under a supercommutated subframe's range, say), while its commands
+        // are compared unchanged.
+        const auto namesKept = [this, &log](const std::string& line) {
             for (const std::string& name : kept_)
-                if (line.find("Measurement '" + name + "'") != std::string::npos)
+                if (line.find("'" + name + "'") != std::string::npos &&
+                    log.find("Not placed, kept as it stands: measurement '" + name + "'") != std::string::npos)
                     return true;
             return false;
         };
-        std::string out;
-        bool excused = false;
+        // The log as entries: a line that begins with blanks goes on with the entry above it.
+        std::vector<std::vector<std::string>> entries;
         for (size_t at = 0; at < log.size();) {
             size_t end = log.find('\n', at);
             if (end == std::string::npos)
@@ -1191,13 +1193,23 @@ private:
             std::string line = log.substr(at, end - at);
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
-            // Lines that begin with blanks go on with the entry above them.
-            const bool continued = !line.empty() && (line[0] == '\t' || line[0] == ' ');
-            if (!continued && !line.empty())
-                excused = !strict && namesKept(line);
-            if (!line.empty() && loaded.find(withoutDigits(line)) == std::string::npos && !excused)
-                out += line + "\n";
+            if (!line.empty()) {
+                if (entries.empty() || (line[0] != '\t' && line[0] != ' '))
+                    entries.emplace_back();
+                entries.back().push_back(line);
+            }
             at = end + 1;
+        }
+        std::string out;
+        for (const std::vector<std::string>& entry : entries) {
+            std::string whole;
+            for (const std::string& line : entry)
+                whole += line + "\n";
+            if (namesKept(whole))
+                continue;
+            for (const std::string& line : entry)
+                if (loaded.find(withoutDigits(line)) == std::string::npos)
+                    out += line + "\n";
         }
         return out;
     }
