@@ -447,6 +447,8 @@ private:
         const int universe = FrameUniverse(counterIndex);
         const int shape = in_.Next();
         const int locations = (shape & 3) == 3 ? 3 : (shape & 3) == 2 ? 2 : 1;
+        // Now and then a range over a counter word as the file has it, which the editor refuses.
+        const bool overCounter = (shape & 0xE0) == 0xE0;
         Begin(name, "WDFR");
         D("MML\\N", {1, count_}, locations);
         for (int l = 1; l <= locations; ++l) {
@@ -468,9 +470,16 @@ private:
                     r.efp = ranges.front().efp;
                 }
                 // A counter word holds a word/frame location only as one word in every frame (the
-                // editor refuses any other, message 287): a range is moved off it, or made so.
+                // editor refuses any other, message 287): a range is mostly moved off it, or made so.
                 const int last = words_ - 1;
-                for (int k = 0; k < last && CrossesCounter(r) && (edition_ >= 2009 || r.wi == 0); ++k) {
+                // Each fragment starts in a word of its own, off the counter words.
+                const auto clash = [&] {
+                    for (const Range& other : ranges)
+                        if (other.wp == r.wp)
+                            return true;
+                    return !overCounter && CrossesCounter(r);
+                };
+                for (int k = 0; k < last && clash() && (edition_ >= 2009 || r.wi == 0); ++k) {
                     if (r.ewp < last) {
                         ++r.wp;
                         ++r.ewp;
@@ -479,7 +488,7 @@ private:
                         r.wp = 1;
                     }
                 }
-                if (CrossesCounter(r)) {
+                if (!overCounter && CrossesCounter(r)) {
                     r.wi = 0;
                     r.ewp = r.wp;
                     if (CrossesCounter(r)) {
