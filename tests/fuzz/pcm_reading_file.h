@@ -7,21 +7,28 @@
 // form the program writes a link, so that a save that changes nothing can be compared byte for byte.
 //
 // Narrowings of the generator, each a hole of the oracle:
-// - Only values the parser kit reads without a complaint are wanted: an input the kit complains about is
-//   not checked (the target skips it). The recipe below aims to make none of them.
-// - Before 106-11 one ID counter (the program reads one counter's subframes; several counters with
-//   subframes are the subframe dialog's domain); from 106-11 up to two.
-// - A counter counts up from frame 1 or 2 by one each minor frame (INC); a down counter and other
-//   counter bit layouts change no cell, the sequence target covers their editing.
-// - Subframe depths divide the counter's span: a depth that does not is refused by the editor's
-//   subframe check and the kit's placement of it is not defined by the standard.
+// - Only files the parser kit reads without a complaint are checked (the target skips any other): the
+//   oracle compares with the kit's reading. The recipe below aims to make none the kit complains about.
+// - Before 106-11 one ID counter (it carries the subframes); from 106-11 up to two, named by IDCN.
+// - A counter counts up (INC) from 0 or 1, from frame 1 (or 2 when it ends before the major frame does),
+//   over a span that divides the major frame; a down counter or other counter bit layouts place no cell
+//   otherwise.
+// - Subframe depths divide the counter's span: the editor's subframe check refuses any other depth and
+//   the standard defines no placement for it.
+// - The fragments of one location take as many words each and the same frames, or each a single frame
+//   of its own, each in a word of its own: fragments of uneven sample counts or overlapping masks in one
+//   word state no value a measurement can have.
+// - Fragment positions (WFP) follow the listed order: the editor renumbers others (message 288), a
+//   repair that the oracle would have to excuse.
+// - A range over an ID counter word is mostly moved off it (one measurement in eight keeps it): the editor
+//   refuses all but one word in every frame there (message 287) and keeps such a measurement as the
+//   file has it, so most inputs would show only that.
 // - Minor frame and subframe locations are the plain MF and SF types only: the supercommutated and
-//   fragmented older types are drawn by the sequence target's recipe, and word/frame locations are what
-//   this target reaches for.
+//   fragmented older types are drawn by the sequence target's recipe.
 // - No asynchronous formats (embedded or data merge): the sequence target reads them beside
-//   measurements; a word/frame location over an asynchronous word is refused by both readers.
-// - Class II streams of 16-bit words only, one link in the file: word lengths and a second link do not
-//   change how locations are read.
+//   measurements.
+// - Class II streams of 16-bit words, one link in the file, P group values in the form the program
+//   writes them (the P group is written from the model when the stream is committed changed).
 #pragma once
 
 #include <algorithm>
