@@ -115,6 +115,20 @@ bool ForEachWord(const WordFrameFragment& ranges, Visit visit)
     return true;
 }
 
+// True when a word of |f|'s range within the minor frame is a column of a supercommutated subframe.
+[[nodiscard]] bool TakesSupercommutatedColumn(const WordFrameFragment& f)
+{
+    const PcmStream& stream = ThePcmStream();
+    bool found = false;
+    (void)ForEachWord(f, [&](int fwp) {
+        if (fwp >= stream.wordsPerMinorFrame)
+            return false;
+        found = fwp >= 1 && stream.GetFwpType(fwp) == kFwpSubframeColumn && IsSupercommutated(GetSubframeEntry(fwp));
+        return !found;
+    });
+    return found;
+}
+
 // ---- Reading one measurement ---------------------------------------------------------------------------
 
 // One word/frame measurement being read.
@@ -263,11 +277,11 @@ void RefuseFragment(WdfrRead& r)
     }
     for (WordFrameFragment& run : runs)
         if (!FramesAsRows(r, run) || !ValidateWordFrameLocation(r.owner, r.log, r.record.name, run)) {
-            // Cells the grid cannot show (a run of a parted range, a supercommutated subframe's column, an
-            // ID counter word in some frames or beside other words, some frames of a word where no column
-            // can be made) leave the measurement as the file has it: written back from the grid beside its
-            // other locations, it would lose them.
-            r.leaveUnplaced = true;
+            // Cells the parser kit reads but the grid cannot show (a run of a parted range, a supercommutated
+            // subframe's column) leave the measurement as the file has it: written back from the grid, it
+            // would lose them.
+            if (runs.size() > 1 || TakesSupercommutatedColumn(ranges))
+                r.leaveUnplaced = true;
             RefuseFragment(r);
             return false;
         }

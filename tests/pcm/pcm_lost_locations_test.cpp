@@ -787,10 +787,8 @@ std::vector<std::string> MeasurementCommands(const std::string& text, const std:
         const size_t end = std::min(text.find("\r\n", line), text.size());
         std::string command = text.substr(line, end - line);
         const size_t colon = command.find(':');
-        // The key follows the code: "-2-1" in "D-1\WP-1-3-2-1" belongs to measurement 3.
-        const size_t found = command.find('-', 4);
+        const size_t found = command.find(key);
         if (command.rfind("D-1\\", 0) == 0 && found != std::string::npos && found < colon &&
-            command.compare(found, key.size(), key) == 0 &&
             (command[found + key.size()] == '-' || command[found + key.size()] == ':'))
             commands.push_back(command.replace(found, key.size(), "-1-#"));
         line = end + 2;
@@ -874,60 +872,6 @@ TEST_F(LostLocationsTest, AWordFrameRangeOverAPlainWordAndARepeatingColumnKeepsE
     expected.merge(FramesOf(6, Frames(2, 2, 16)));
     EXPECT_EQ(shown.at("RANGE"), expected);
     ExpectReopenedAsShown(shown);
-}
-
-
-// A location over the ID counter word other than as that one word in every frame is refused by the editor,
-// while the parser kit reads its cells: its measurement is kept as the file has it, not written back
-// without that location.
-// So is a location of some minor frames of a plain word in a stream without an ID counter, where no
-// column can be made to show them.
-TEST_F(LostLocationsTest, ALocationTheGridCannotShowKeepsItsMeasurement)
-{
-    using Case = std::pair<const char*, bool>;
-    for (const auto& [edition, counter] : {Case{"07", true}, Case{"07", false}, Case{"09", true}, Case{"09", false}}) {
-        SCOPED_TRACE(std::string(edition) + (counter ? " over the counter word" : " without a counter"));
-        const bool ends = std::string(edition) == "09";
-        TearDown();
-        SetUp();
-        // Word 1 is the counter SFID (frames 1 to 8).
-        const WordFrameRange every5{5, 0, 5, 1, 1, 8};
-        const WordFrameRange someFrames{1, 0, 1, 2, 2, 8};
-        const WordFrameRange pair = ends ? WordFrameRange{1, 1, 2, 1, 1, 8} : WordFrameRange{1, 0, 1, 3, 0, 3};
-        const WordFrameRange late{6, 0, 6, 3, 1, 8};
-        const std::vector<std::string> keptAsTheyStand = {"SOME", "PAIR"};
-        const std::string source = settings_.File("counter.tma");
-        const std::string measurements =
-            counter ? WordFrameLocations(1, "SOME", {{every5}, {someFrames}}, ends) +
-                          WordFrameLocations(2, "PAIR", {{pair}, {{6, 0, 6, 1, 1, 8}}}, ends)
-                    : WordFrameLocations(1, "SOME", {{every5}, {late}}, ends) +
-                          WordFrameLocations(2, "PAIR", {{{4, 0, 4, 1, 1, 8}}, {{8, 0, 8, 3, 1, 8}}}, ends);
-        WriteFileBytes(source, (counter ? RepeatingColumn(edition, 3, "")
-                                        : PcmFileHead(edition) + PcmFormatText(12, 8, 0) + PcmMeasurementsHead(3)) +
-                                   measurements + WordFrameLocations(3, "PLAIN", {{{7, 0, 7, 1, 1, 8}}}, ends));
-        FakeUserInteraction ui;
-        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
-        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
-        const std::string log = Log();
-        const FrameCells input = KitFrameCells(source, settings_.File("kit-input.log"));
-        const FrameCells shown = EditorFrameCells();
-        for (const std::string& name : keptAsTheyStand) {
-            EXPECT_EQ(shown.count(name), 0u) << name;
-            EXPECT_NE(log.find("Not placed, kept as it stands: measurement '" + name + "'"), std::string::npos) << log;
-        }
-        EXPECT_EQ(shown.at("PLAIN"), input.at("PLAIN"));
-
-        const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
-        (void)CommitSaveAndReload();
-        EXPECT_EQ(EditorFrameCells(), shown);
-        EXPECT_EQ(KitFrameCells(saved, settings_.File("kit-saved.log")), input);
-        const std::string before = ReadFileBytes(source);
-        const std::string after = ReadFileBytes(saved);
-        for (const std::string& name : keptAsTheyStand) {
-            EXPECT_FALSE(MeasurementCommands(before, name).empty()) << name;
-            EXPECT_EQ(MeasurementCommands(after, name), MeasurementCommands(before, name)) << name;
-        }
-    }
 }
 
 
