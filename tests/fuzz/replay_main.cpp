@@ -16,6 +16,7 @@ extern "C" int VexaFuzzIniFile(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzOpenSave(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzPcmLink(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzPcmSequence(const uint8_t* data, size_t size);
+extern "C" int VexaFuzzPcmReading(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzDbaseFile(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzDelimitedImport(const uint8_t* data, size_t size);
 extern "C" int VexaFuzzFixedColumnImport(const uint8_t* data, size_t size);
@@ -45,6 +46,7 @@ constexpr Target kTargets[] = {
     {"open_save", VexaFuzzOpenSave},
     {"pcm_link", VexaFuzzPcmLink},
     {"pcm_sequence", VexaFuzzPcmSequence},
+    {"pcm_reading", VexaFuzzPcmReading},
     {"dbase_file", VexaFuzzDbaseFile},
     {"delimited_import", VexaFuzzDelimitedImport},
     {"fixed_column_import", VexaFuzzFixedColumnImport},
