@@ -63,17 +63,31 @@ TEST(ConfirmDiscardChanges, AnswersActOnTheDialog)
     }
 }
 
+// With the placement rule (as the program runs) a window centred before it shows is placed as it shows;
+// without it, at once. Either way it stays ten pixels inside the work area.
 TEST(CenterWindow, KeepsTheWindowTenPixelsInsideTheWorkArea)
 {
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    QWidget owner;
-    owner.setGeometry(area.right() - 100, area.top() + 100, 100, 100);
-    QWidget window(&owner, Qt::Window);
-    window.resize(300, 200);
-    CenterWindow(&window, &owner);
-    EXPECT_EQ(window.frameGeometry().right(), area.right() - 10);
-    CenterWindow(&window, nullptr);  // over the parent window: the same place
-    EXPECT_EQ(window.frameGeometry().right(), area.right() - 10);
+    for (const bool withRule : {false, true}) {
+        SCOPED_TRACE(withRule ? "with the placement rule" : "without the placement rule");
+        if (withRule)
+            InstallWindowPlacementRule();
+        else
+            RemoveWindowPlacementRule();
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget owner;
+        owner.setGeometry(area.right() - 100, area.top() + 100, 100, 100);
+        QWidget window(&owner, Qt::Window);
+        window.resize(300, 200);
+        CenterWindow(&window, &owner);
+        if (withRule)
+            window.show();
+        EXPECT_EQ(window.frameGeometry().right(), area.right() - 10);
+        window.show();
+        window.move(area.left() + 20, area.top() + 20);
+        CenterWindow(&window, nullptr);  // shown, over the parent window: the same place
+        EXPECT_EQ(window.frameGeometry().right(), area.right() - 10);
+        RemoveWindowPlacementRule();
+    }
 }
 
 // A placement is moved onto the work area with its size; only what is larger than the area is cut.
