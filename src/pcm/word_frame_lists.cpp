@@ -188,8 +188,11 @@ void SetFlag(bool* flag)
     return limit;
 }
 
+// A refused fragment leaves its whole measurement unplaced, kept as the file has it: placing the rest
+// would write the measurement back without the refused part.
 void RefuseFragment(WdfrRead& r)
 {
+    r.leaveUnplaced = true;
     ++ReadTally().problems;
     WriteLastCommandsToLog(r.log, r.commands.c_str());
     SetFlag(r.problems);
@@ -523,6 +526,11 @@ bool LoadMeasurementLocations(UserInteraction* owner, const char* log, FileStrea
         for (const WordFrameFragment& fragment : fragments)
             if (toPlace[k] != 0 && !(abort && *abort))
                 placed = PlaceWordFrameFragment(owner, fragment, problems, abort, log, record) || placed;
+    }
+    // A measurement left unplaced keeps no locations: nothing in the grid refers to them.
+    if (r.leaveUnplaced) {
+        FreeWordFrameDefinition(record.wordFrameIndex);
+        return false;
     }
     // Locations whose every fragment was refused are not kept: they would be written out empty.
     std::erase_if(GetWordFrameDefinition(record.wordFrameIndex)->locations,

@@ -774,24 +774,35 @@ TEST_F(LostLocationsTest, AWordFrameLocationInARepeatingSubframeColumnNamesMinor
 namespace vexa::test {
 namespace {
 
-// The commands of measurement |name| in the TMATS text |text|, its number within list 1 written "#".
+// The commands of measurement |name| of list 1 in the TMATS text |text|, its number written "#": those
+// whose code, after its name, starts with "-1-<number>" followed by '-' or ':'.
 std::vector<std::string> MeasurementCommands(const std::string& text, const std::string& name)
 {
-    const size_t at = text.find(":" + name + ";");
-    const size_t start = text.rfind("\\MN-1-", at);
-    if (at == std::string::npos || start == std::string::npos)
-        return {};
-    const std::string key = "-1-" + text.substr(start + 6, at - start - 6);
-    std::vector<std::string> commands;
+    std::vector<std::string> lines;
     for (size_t line = 0; line < text.size();) {
         const size_t end = std::min(text.find("\r\n", line), text.size());
-        std::string command = text.substr(line, end - line);
-        const size_t colon = command.find(':');
-        const size_t found = command.find(key);
-        if (command.rfind("D-1\\", 0) == 0 && found != std::string::npos && found < colon &&
-            (command[found + key.size()] == '-' || command[found + key.size()] == ':'))
-            commands.push_back(command.replace(found, key.size(), "-1-#"));
+        lines.push_back(text.substr(line, end - line));
         line = end + 2;
+    }
+    std::string key;
+    for (const std::string& line : lines) {
+        const size_t colon = line.find(':');
+        if (line.rfind("D-1\\MN-1-", 0) == 0 && colon != std::string::npos && line.substr(colon) == ":" + name + ";") {
+            key = line.substr(6, colon - 6);  // "-1-<number>"
+            break;
+        }
+    }
+    if (key.empty())
+        return {};
+    std::vector<std::string> commands;
+    for (std::string command : lines) {
+        const size_t colon = command.find(':');
+        const size_t dash = command.find('-', 4);  // the first '-' after "D-1\\"
+        if (command.rfind("D-1\\", 0) != 0 || colon == std::string::npos || dash == std::string::npos ||
+            dash > colon || command.compare(dash, key.size(), key) != 0 ||
+            (command[dash + key.size()] != '-' && command[dash + key.size()] != ':'))
+            continue;
+        commands.push_back(command.replace(dash, key.size(), "-1-#"));
     }
     return commands;
 }
