@@ -103,8 +103,16 @@ bool ForEachWord(const WordFrameFragment& ranges, Visit visit)
         return false;
     }
     if (type == kFwpDataWord && stream.createWdfrEntries &&
-        IsPartialFrameRange(f.startFrame, f.frameInterval, f.endFrame) && !MakeSubframeColumn(owner, fwp, name))
+        IsPartialFrameRange(f.startFrame, f.frameInterval, f.endFrame) && !MakeSubframeColumn(owner, fwp, name)) {
+        if (log != nullptr)
+            LogReaderNote(log, FormatText("Measurement '%s': minor frames %d to %d, interval %d, of word %d are not "
+                                          "every minor frame, and the word cannot be made a subframe column (%s); "
+                                          "the measurement is not placed.",
+                                          shown.c_str(), f.startFrame, f.endFrame, f.frameInterval, fwp,
+                                          HoldsEveryFrameContent(fwp, name) ? "it holds a measurement of every frame"
+                                                                            : "no ID counter counts its frames"));
         return false;
+    }
     const int limit = type == kFwpSubframeColumn || stream.GetFwpType(fwp) == kFwpSubframeColumn ? GetFwpDepth(fwp)
                                                                                                : stream.minorFrameCount;
     if (f.startFrame < 1 || f.startFrame > f.endFrame || f.endFrame > limit) {

@@ -886,6 +886,63 @@ TEST_F(LostLocationsTest, AWordFrameRangeOverAPlainWordAndARepeatingColumnKeepsE
 }
 
 
+// A word/frame measurement the reader takes in part (one location or fragment refused, the rest
+// placeable) is kept whole as the file has it: the log names it, a save without an edit writes every
+// command of it back, and the parser kit reads the saved file as it read the original.
+TEST_F(LostLocationsTest, AMeasurementWithARefusedPartIsKeptWhole)
+{
+    struct Case {
+        const char* title;
+        const char* edition;
+        std::string format;
+        std::vector<std::vector<WordFrameRange>> locations;
+        const char* reason;  // in the load's log
+    };
+    const WordFrameRange every4{4, 0, 4, 1, 1, 5};
+    const WordFrameRange every5{5, 0, 5, 1, 1, 5};
+    const Case cases[] = {
+        {"no ID counter: frame 3 of a plain word beside locations of every frame", "07", PcmFormatText(6, 5, 0),
+         {{every4}, {every5}, {{2, 0, 2, 3, 0, 3}}}, "no ID counter counts its frames"},
+        {"a fragment on the ID counter word in frame 5 alone beside fragments of other words", "07",
+         PcmFormatText(6, 5, 5), {{{5, 0, 5, 5, 0, 5}, {4, 0, 4, 5, 0, 5}, {1, 0, 1, 5, 0, 5}}}, "#287"},
+        {"no ID counter: a word range in the last frames beside a location of every frame", "06",
+         PcmFormatText(12, 10, 0), {{{2, 0, 2, 1, 1, 10}}, {{4, 1, 11, 8, 1, 10}}}, "no ID counter counts its frames"},
+        {"a location on the ID counter word in every other frame beside one of another word", "07",
+         PcmFormatText(6, 5, 5), {{every4}, {{1, 0, 1, 1, 2, 5}}}, "#287"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TearDown();
+        SetUp();
+        const std::string source = settings_.File("part.tma");
+        WriteFileBytes(source, PcmFileHead(c.edition) + c.format + PcmMeasurementsHead(2) +
+                                   WordFrameLocations(1, "MEAS", c.locations, false) +
+                                   WordFrameMeasurement(2, "OTHER", 3, 1, 1, -1));
+        FakeUserInteraction ui;
+        ui.AllowAnyMessage(Answer::Ok);
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        const std::string log = Log();
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+        EXPECT_NE(log.find("Not placed, kept as it stands: measurement 'MEAS'"), std::string::npos) << log;
+        const FrameCells input = KitFrameCells(source, settings_.File("kit-input.log"));
+        ASSERT_EQ(input.count("MEAS"), 1u) << ShowCells(input);
+        const FrameCells shown = EditorFrameCells();
+        FrameCells others = input;
+        others.erase("MEAS");
+        EXPECT_EQ(shown, others) << "editor: " << ShowCells(shown) << "\nkit:    " << ShowCells(input);
+
+        const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
+        EXPECT_NE(CommitSaveAndReload().find("Not placed, kept as it stands: measurement 'MEAS'"), std::string::npos);
+        EXPECT_EQ(EditorFrameCells(), shown);
+        const std::vector<std::string> before = MeasurementCommands(ReadFileBytes(source), "MEAS");
+        EXPECT_FALSE(before.empty());
+        EXPECT_EQ(MeasurementCommands(ReadFileBytes(saved), "MEAS"), before);
+        const FrameCells kit = KitFrameCells(saved, settings_.File("kit-saved.log"));
+        EXPECT_EQ(kit, input) << "saved: " << ShowCells(kit) << "\ninput: " << ShowCells(input);
+    }
+}
+
 // A location typed into the data word editor with one fragment in a row of a repeating column and one in
 // a plain word: each fragment is stated in its own way, so that the file names the minor frames the grid
 // shows (row 3 of SUB1 is minor frames 3 and 7); rows that no one range of minor frames says beside a
