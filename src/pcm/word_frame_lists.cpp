@@ -103,8 +103,16 @@ bool ForEachWord(const WordFrameFragment& ranges, Visit visit)
         return false;
     }
     if (type == kFwpDataWord && stream.createWdfrEntries &&
-        IsPartialFrameRange(f.startFrame, f.frameInterval, f.endFrame) && !MakeSubframeColumn(owner, fwp, name))
+        IsPartialFrameRange(f.startFrame, f.frameInterval, f.endFrame) && !MakeSubframeColumn(owner, fwp, name)) {
+        if (log != nullptr)
+            LogReaderNote(log, FormatText("Measurement '%s': minor frames %d to %d, interval %d, of word %d are not "
+                                          "every minor frame, and the word cannot be made a subframe column (%s); "
+                                          "the measurement is not placed.",
+                                          shown.c_str(), f.startFrame, f.endFrame, f.frameInterval, fwp,
+                                          HoldsEveryFrameContent(fwp, name) ? "it holds a measurement of every frame"
+                                                                            : "no ID counter counts its frames"));
         return false;
+    }
     const int limit = type == kFwpSubframeColumn || stream.GetFwpType(fwp) == kFwpSubframeColumn ? GetFwpDepth(fwp)
                                                                                                : stream.minorFrameCount;
     if (f.startFrame < 1 || f.startFrame > f.endFrame || f.endFrame > limit) {
@@ -188,8 +196,11 @@ void SetFlag(bool* flag)
     return limit;
 }
 
+// A refused fragment leaves its whole measurement unplaced, kept as the file has it: placing the rest
+// would write the measurement back without the refused part.
 void RefuseFragment(WdfrRead& r)
 {
+    r.leaveUnplaced = true;
     ++ReadTally().problems;
     WriteLastCommandsToLog(r.log, r.commands.c_str());
     SetFlag(r.problems);
@@ -523,6 +534,11 @@ bool LoadMeasurementLocations(UserInteraction* owner, const char* log, FileStrea
         for (const WordFrameFragment& fragment : fragments)
             if (toPlace[k] != 0 && !(abort && *abort))
                 placed = PlaceWordFrameFragment(owner, fragment, problems, abort, log, record) || placed;
+    }
+    // A measurement left unplaced keeps no locations: nothing in the grid refers to them.
+    if (r.leaveUnplaced) {
+        FreeWordFrameDefinition(record.wordFrameIndex);
+        return false;
     }
     // Locations whose every fragment was refused are not kept: they would be written out empty.
     std::erase_if(GetWordFrameDefinition(record.wordFrameIndex)->locations,

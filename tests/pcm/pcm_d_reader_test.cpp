@@ -182,9 +182,10 @@ void CheckWordFrame2011()
     EXPECT_EQ(GetFwpDepth(7), 16);
     EXPECT_EQ(ListLocationPositions("PARTIAL", nullptr, nullptr, 0), 8);
     EXPECT_EQ(FindLocationInCell(7, 9, "PARTIAL"), nullptr);
-    const WordFrameDefinition* counter = GetWordFrameDefinition(At(1, 1, "COUNTER").wordFrameIndex);
-    ASSERT_NE(counter, nullptr);
-    EXPECT_TRUE(counter->locations[1].fragments.empty());  // FI 2 on the ID counter word is refused
+    // FI 2 on the ID counter word is refused: the whole measurement is kept as the file has it, its first
+    // location too, so that a save does not write it without the second.
+    EXPECT_EQ(ListLocationPositions("COUNTER", nullptr, nullptr, 0), 0);
+    EXPECT_EQ(FindLocationInCell(1, 1, "COUNTER"), nullptr);
     std::vector<int> fwps;
     EXPECT_EQ(ListLocationPositions("STRIDE", &fwps, nullptr, 0), 7 * 16);  // words 4, 8, ... 28
     EXPECT_EQ(GetWordFrameDefinition(At(28, 1, "STRIDE").wordFrameIndex)->locations[0].fragments[0].endWord, 31);
@@ -419,7 +420,9 @@ TEST_F(DGroupReaderTest, WordRangeWithoutEndStopsAtTheLastWord)
     EXPECT_EQ(std::vector<int>(fwps.begin(), fwps.begin() + 4), (std::vector<int>{4, 8, 12, 16}));
 }
 
-TEST_F(DGroupReaderTest, RefusedFragmentsLeaveNoEmptyFragmentsBehind)
+// A refused fragment or location leaves its whole measurement unplaced: the log names it and why, no
+// emptied fragment stays behind, and a save writes its commands back as they stand.
+TEST_F(DGroupReaderTest, ARefusedFragmentKeepsItsMeasurementAsItStands)
 {
     LoadFormat("format_2011.txt", 2009);
     FakeUserInteraction ui;
@@ -429,12 +432,17 @@ TEST_F(DGroupReaderTest, RefusedFragmentsLeaveNoEmptyFragmentsBehind)
                              "D-1\\FP-1-1-1-3:1;\n"
                              "D-1\\WP-1-1-2-1:50;\nD-1\\FP-1-1-2-1:1;\n";
     EXPECT_EQ(LoadText(Group(1, body), &ui), 1);
-    const WordFrameDefinition* entry = GetWordFrameDefinition(At(5, 1, "PAIR").wordFrameIndex);
-    ASSERT_NE(entry, nullptr);
-    ASSERT_EQ(entry->locations.size(), 1u);  // location 2 (word 50) was refused whole
-    ASSERT_EQ(entry->locations[0].fragments.size(), 1u);  // fragment 1 (word 40) and 3 (no WP) refused
-    EXPECT_EQ(entry->locations[0].fragments[0].startWord, 5);
-    EXPECT_NE(Log().find("'Start Word' TMATS command (D-1\\WP-1-1-1-3)"), std::string::npos);
+    EXPECT_EQ(ListLocationPositions("PAIR", nullptr, nullptr, 0), 0);  // word 5 of fragment 2 is not placed alone
+    for (const WordFrameDefinition& entry : ThePcmStream().wordFrameDefinitions)
+        for (const WordFrameLocation& location : entry.locations)
+            EXPECT_FALSE(location.fragments.empty());
+    const std::string log = Log();
+    for (const char* line : {"'Start Word' TMATS command (D-1\\WP-1-1-1-3)",
+                             "Not placed, kept as it stands: measurement 'PAIR' (D-1\\LT-1-1:WDFR)."})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    ASSERT_TRUE(WriteMeasurementDescription(nullptr));
+    const std::string written = Bytes("[vexa]PCMMEAS.D01");
+    EXPECT_NE(written.find(body), std::string::npos) << written;
 }
 
 // Subframe fragments by interval: a step that does not move on reads one location, with a note.

@@ -774,24 +774,35 @@ TEST_F(LostLocationsTest, AWordFrameLocationInARepeatingSubframeColumnNamesMinor
 namespace vexa::test {
 namespace {
 
-// The commands of measurement |name| in the TMATS text |text|, its number within list 1 written "#".
+// The commands of measurement |name| of list 1 in the TMATS text |text|, its number written "#": those
+// whose code, after its name, starts with "-1-<number>" followed by '-' or ':'.
 std::vector<std::string> MeasurementCommands(const std::string& text, const std::string& name)
 {
-    const size_t at = text.find(":" + name + ";");
-    const size_t start = text.rfind("\\MN-1-", at);
-    if (at == std::string::npos || start == std::string::npos)
-        return {};
-    const std::string key = "-1-" + text.substr(start + 6, at - start - 6);
-    std::vector<std::string> commands;
+    std::vector<std::string> lines;
     for (size_t line = 0; line < text.size();) {
         const size_t end = std::min(text.find("\r\n", line), text.size());
-        std::string command = text.substr(line, end - line);
-        const size_t colon = command.find(':');
-        const size_t found = command.find(key);
-        if (command.rfind("D-1\\", 0) == 0 && found != std::string::npos && found < colon &&
-            (command[found + key.size()] == '-' || command[found + key.size()] == ':'))
-            commands.push_back(command.replace(found, key.size(), "-1-#"));
+        lines.push_back(text.substr(line, end - line));
         line = end + 2;
+    }
+    std::string key;
+    for (const std::string& line : lines) {
+        const size_t colon = line.find(':');
+        if (line.rfind("D-1\\MN-1-", 0) == 0 && colon != std::string::npos && line.substr(colon) == ":" + name + ";") {
+            key = line.substr(6, colon - 6);  // "-1-<number>"
+            break;
+        }
+    }
+    if (key.empty())
+        return {};
+    std::vector<std::string> commands;
+    for (std::string command : lines) {
+        const size_t colon = command.find(':');
+        const size_t dash = command.find('-', 4);  // the first '-' after "D-1\\"
+        if (command.rfind("D-1\\", 0) != 0 || colon == std::string::npos || dash == std::string::npos ||
+            dash > colon || command.compare(dash, key.size(), key) != 0 ||
+            (command[dash + key.size()] != '-' && command[dash + key.size()] != ':'))
+            continue;
+        commands.push_back(command.replace(dash, key.size(), "-1-#"));
     }
     return commands;
 }
@@ -874,6 +885,63 @@ TEST_F(LostLocationsTest, AWordFrameRangeOverAPlainWordAndARepeatingColumnKeepsE
     ExpectReopenedAsShown(shown);
 }
 
+
+// A word/frame measurement the reader takes in part (one location or fragment refused, the rest
+// placeable) is kept whole as the file has it: the log names it, a save without an edit writes every
+// command of it back, and the parser kit reads the saved file as it read the original.
+TEST_F(LostLocationsTest, AMeasurementWithARefusedPartIsKeptWhole)
+{
+    struct Case {
+        const char* title;
+        const char* edition;
+        std::string format;
+        std::vector<std::vector<WordFrameRange>> locations;
+        const char* reason;  // in the load's log
+    };
+    const WordFrameRange every4{4, 0, 4, 1, 1, 5};
+    const WordFrameRange every5{5, 0, 5, 1, 1, 5};
+    const Case cases[] = {
+        {"no ID counter: frame 3 of a plain word beside locations of every frame", "07", PcmFormatText(6, 5, 0),
+         {{every4}, {every5}, {{2, 0, 2, 3, 0, 3}}}, "no ID counter counts its frames"},
+        {"a fragment on the ID counter word in frame 5 alone beside fragments of other words", "07",
+         PcmFormatText(6, 5, 5), {{{5, 0, 5, 5, 0, 5}, {4, 0, 4, 5, 0, 5}, {1, 0, 1, 5, 0, 5}}}, "#287"},
+        {"no ID counter: a word range in the last frames beside a location of every frame", "06",
+         PcmFormatText(12, 10, 0), {{{2, 0, 2, 1, 1, 10}}, {{4, 1, 11, 8, 1, 10}}}, "no ID counter counts its frames"},
+        {"a location on the ID counter word in every other frame beside one of another word", "07",
+         PcmFormatText(6, 5, 5), {{every4}, {{1, 0, 1, 1, 2, 5}}}, "#287"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TearDown();
+        SetUp();
+        const std::string source = settings_.File("part.tma");
+        WriteFileBytes(source, PcmFileHead(c.edition) + c.format + PcmMeasurementsHead(2) +
+                                   WordFrameLocations(1, "MEAS", c.locations, false) +
+                                   WordFrameMeasurement(2, "OTHER", 3, 1, 1, -1));
+        FakeUserInteraction ui;
+        ui.AllowAnyMessage(Answer::Ok);
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        const std::string log = Log();
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+        EXPECT_NE(log.find("Not placed, kept as it stands: measurement 'MEAS'"), std::string::npos) << log;
+        const FrameCells input = KitFrameCells(source, settings_.File("kit-input.log"));
+        ASSERT_EQ(input.count("MEAS"), 1u) << ShowCells(input);
+        const FrameCells shown = EditorFrameCells();
+        FrameCells others = input;
+        others.erase("MEAS");
+        EXPECT_EQ(shown, others) << "editor: " << ShowCells(shown) << "\nkit:    " << ShowCells(input);
+
+        const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
+        EXPECT_NE(CommitSaveAndReload().find("Not placed, kept as it stands: measurement 'MEAS'"), std::string::npos);
+        EXPECT_EQ(EditorFrameCells(), shown);
+        const std::vector<std::string> before = MeasurementCommands(ReadFileBytes(source), "MEAS");
+        EXPECT_FALSE(before.empty());
+        EXPECT_EQ(MeasurementCommands(ReadFileBytes(saved), "MEAS"), before);
+        const FrameCells kit = KitFrameCells(saved, settings_.File("kit-saved.log"));
+        EXPECT_EQ(kit, input) << "saved: " << ShowCells(kit) << "\ninput: " << ShowCells(input);
+    }
+}
 
 // A location typed into the data word editor with one fragment in a row of a repeating column and one in
 // a plain word: each fragment is stated in its own way, so that the file names the minor frames the grid
