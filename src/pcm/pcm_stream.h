@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "pcm/pcm_d_kept.h"
 #include "pcm/pcm_limits.h"
 #include "platform/file_stream.h"
 #include "platform/user_interaction.h"
@@ -163,6 +164,14 @@ struct AsyncFormatRecord {
     std::string userDefinedPattern; // ADM\UDP
 };
 
+/// A measurement of the D group kept as it stands (not placed) that states word/frame locations: the
+/// fragments its commands give, as read. Word edits renumber its words through PcmStream::keptWordNow.
+struct KeptPlacement {
+    std::string name;
+    std::vector<KeptFragment> fragments;
+    bool dropped = false;  // deleted with words or minor frames it names: no longer written
+};
+
 /// The PCM format of the one data link being edited. FWP 0 is the frame sync pattern; FWP w is
 /// word w of the minor frame. ID counters and subframes count from 0 in memory; asynchronous
 /// formats are numbered 1..asyncFormatCount.
@@ -210,6 +219,9 @@ struct PcmStream {
     std::array<AsyncFormatRecord, kMaxAsyncFormats> asyncFormats;
     MeasurementLocation* currentLocation = nullptr;  // the grid editor's current record, kept valid here
     std::vector<KeptCommand> keptPCommands;  // P group commands the model does not hold, in file order
+    std::vector<KeptPlacement> keptPlacements;  // measurements kept as they stand, with word/frame locations
+    std::vector<int> keptWordNow;    // word as the D group was read -> word now (-1: deleted); empty: none moved
+    int keptLastWord = 0;            // the minor frame's last word when the D group was read
 
     PcmStream();
     ~PcmStream();

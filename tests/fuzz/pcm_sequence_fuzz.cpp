@@ -45,9 +45,10 @@
 //   user makes reach them (the editor must refuse or keep them).
 // - Two known faults, parked in findings/pcm_sequence until mended, are excused so that fuzzing goes on
 //   past them (PCM_SEQUENCE_STRICT=1 turns the excuses off): frame triples of an asynchronous format
-//   that cover every minor frame written as "NO"; and a measurement kept as it stands whose word
-//   positions, kept as read, name other words after words were inserted, deleted or moved (the reopen
-//   places it there).
+//   that cover every minor frame written as "NO".
+// - A measurement kept as it stands follows words inserted, deleted or moved: its word positions (WP,
+//   WI, EWP) are not compared in such a step, only its other commands and that the reopen does not place
+//   it at other words (the target keeps no map of the words to state the positions it expects).
 // - The reopen's log entries on a measurement the reopen keeps as it stands again are not counted:
 //   their reason may change with the stream, and its commands are compared unchanged in every save.
 // - The grid is compared with "show all cells" only; the display's other view hides cells, not contents.
@@ -1059,9 +1060,9 @@ public:
         for (const std::string& name : kept_)
             if (reopened.places.count(name) != 0)
                 emerged.insert(name);
-        // After words were inserted, deleted or moved, such a measurement's positions, kept as read, name
-        // other words (a known fault, parked in findings/pcm_sequence; excused unless PCM_SEQUENCE_STRICT).
-        if (!emerged.empty() && record.wordsMoved && std::getenv("PCM_SEQUENCE_STRICT") != nullptr)
+        // Words inserted, deleted or moved renumber such a measurement's word positions with its words:
+        // it stays where it was, which the grid could not show.
+        if (!emerged.empty() && record.wordsMoved)
             problems.push_back({"a measurement kept as it stands is placed at other words after words moved",
                                 std::vector<std::string>(emerged.begin(), emerged.end())});
         if (!emerged.empty()) {
@@ -1284,9 +1285,25 @@ private:
             const auto found = now.measurements.find(name);
             if (found == now.measurements.end() && (record.renamedFrom.count(name) != 0 || Named(record.consented, name)))
                 continue;
-            compare(commands, found == now.measurements.end() ? none : found->second, "measurement " + name + "'s commands");
+            const std::multiset<std::string>& after = found == now.measurements.end() ? none : found->second;
+            if (keptAsRead && record.wordsMoved)
+                compare(WithoutWordPositions(commands), WithoutWordPositions(after), "measurement " + name + "'s commands");
+            else
+                compare(commands, after, "measurement " + name + "'s commands");
         }
         previous_ = now;
+    }
+
+    /// |commands| with the values of their word positions (WP, WI, EWP) left out.
+    [[nodiscard]] static std::multiset<std::string> WithoutWordPositions(const std::multiset<std::string>& commands)
+    {
+        std::multiset<std::string> out;
+        for (std::string command : commands) {
+            if (command.rfind("WP-", 0) == 0 || command.rfind("WI-", 0) == 0 || command.rfind("EWP-", 0) == 0)
+                command = command.substr(0, command.find(':') + 1) + "*;";
+            out.insert(std::move(command));
+        }
+        return out;
     }
 
     const SequenceStream& stream_;
