@@ -139,6 +139,7 @@ struct FrameTriple {
     int start = 1;
     int interval = 1;
     int end = 1;
+    bool stated = false;  // read from the file's triples (a count, not "NO"): written back so, also over every frame
 };
 
 /// Asynchronous format kinds.

@@ -629,6 +629,31 @@ std::string EmbeddedInSomeFrames11()
            PcmMeasurementsHead(1) + WordFrameMeasurement(1, "ALL", 2, 1, 1, 7);
 }
 
+// An embedded format's frames are written back as the file states them: triples over every minor frame
+// stay triples, "NO" stays "NO" (both place it in every frame); an edit of another part changes neither.
+TEST_F(LostLocationsTest, FrameTriplesOverEveryMinorFrameAreWrittenBackAsRead)
+{
+    for (const char* frames : {"P-1\\AEF7-1-1:1;\r\nP-1\\AEF8-1-1-1:1;\r\nP-1\\AEF9-1-1-1:1;\r\nP-1\\AEF10-1-1-1:7;\r\n",
+                               "P-1\\AEF7-1-1:NO;\r\n"}) {
+        SCOPED_TRACE(frames);
+        TearDown();
+        SetUp();
+        std::string text = EmbeddedInSomeFrames11();
+        const std::string some = "P-1\\AEF7-1-1:1;\r\nP-1\\AEF8-1-1-1:4;\r\nP-1\\AEF9-1-1-1:2;\r\nP-1\\AEF10-1-1-1:7;\r\n";
+        ASSERT_NE(text.find(some), std::string::npos);
+        text.replace(text.find(some), some.size(), frames);
+        OpenText(text);
+        FakeUserInteraction ui;
+        ASSERT_TRUE(MoveFwpBlock(2, 2, 5));  // ALL moves; the format's word 13 stays
+        const FrameCells shown = EditorFrameCells();
+        const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
+        ExpectReopenedAsShown(shown);
+        EXPECT_NE(ReadFileBytes(saved).find(frames), std::string::npos) << ReadFileBytes(saved);
+        for (int frame = 1; frame <= 7; ++frame)
+            EXPECT_NE(FindAsyncFormatInRange(13, frame, 0), 0) << frame;
+    }
+}
+
 // The number of minor frames lowered under an asynchronous format placed in some frames: its frames end
 // at the new last frame, as the file then says; one left without a frame is named first and deleted.
 TEST_F(LostLocationsTest, LoweringTheNumberOfMinorFramesEndsTheFramesOfAsynchronousFormats)
