@@ -111,6 +111,7 @@ void CheckTripleValue(AsyncReading& a, const std::string& code, int& value, bool
                 t.interval = 1;
             if (!a.keys.SignedInt(endCode, t.end))
                 t.end = frames;
+            const FrameTriple read = t;
             if (a.kind.embedded) {
                 CheckTripleValue(a, startCode, t.start, t.start < 1 || t.start > frames, 1,
                                  "Start frame can not be less than 1, or greater than the number of frames in this format");
@@ -119,10 +120,12 @@ void CheckTripleValue(AsyncReading& a, const std::string& code, int& value, bool
                 CheckTripleValue(a, endCode, t.end, t.end > frames, frames,
                                  "End frame can not be greater than the number of frames in this format");
             }
+            // A triple the checks changed is the program's: written by its own rule.
+            t.stated = t.start == read.start && t.interval == read.interval && t.end == read.end;
             triples.push_back(t);
         }
         if (total > held)
-            triples.push_back(FrameTriple{1, 1, frames});
+            triples.push_back(FrameTriple{1, 1, frames, true});
     }
     if (triples.empty())
         triples.push_back(FrameTriple{1, 1, frames});

@@ -106,7 +106,9 @@ void WriteAsyncFrameTriples(FileStream& file, const std::string& prefix, int k, 
     const char* const* bases = kBases[kind == kAsyncDataMerge ? 1 : 0];
     std::vector<FrameTriple> triples;
     (void)ThePcmStream().GetAsyncFrameTriples(r, fwp, triples);
-    const size_t count = HasUncoveredMinorFrame(triples) ? triples.size() : 0;
+    // Triples over every minor frame are "NO", unless the file stated them so.
+    const bool stated = std::any_of(triples.begin(), triples.end(), [](const FrameTriple& t) { return t.stated; });
+    const size_t count = HasUncoveredMinorFrame(triples) || stated ? triples.size() : 0;
     const std::string countText = count == 0 ? std::string("NO") : std::to_string(count);
     (void)WriteTmatsAttribute(file, prefix.c_str(), "%s-%d-%d", countText.c_str(), bases[0], k, m);
     for (size_t e = 1; e <= count; ++e) {

@@ -308,4 +308,60 @@ void ReconcileLocationCounts(const std::vector<std::string>& names)
     }
 }
 
+namespace {
+
+// Adds |name| to |names| unless listed (without regard to case).
+void AddOnce(std::vector<std::string>& names, const std::string& name)
+{
+    if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return EqualNoCase(n, name); }))
+        names.push_back(name);
+}
+
+}  // namespace
+
+std::vector<std::string> KeptOnWords(int first, int last)
+{
+    const PcmStream& stream = ThePcmStream();
+    const auto now = [&stream](int word) {
+        const std::vector<int>& map = stream.keptWordNow;
+        return word >= 0 && word < static_cast<int>(map.size()) ? map[static_cast<size_t>(word)] : word;
+    };
+    std::vector<std::string> names;
+    for (const KeptPlacement& placement : stream.keptPlacements) {
+        if (placement.dropped)
+            continue;
+        for (const KeptFragment& f : placement.fragments)
+            for (const int word : KeptFragmentWords(f, stream.keptLastWord))
+                if (const int at = now(word); at >= first && at <= last) {
+                    AddOnce(names, placement.name);
+                    break;
+                }
+    }
+    return names;
+}
+
+std::vector<std::string> KeptBeyondFrames(int count)
+{
+    std::vector<std::string> names;
+    for (const KeptPlacement& placement : ThePcmStream().keptPlacements)
+        if (!placement.dropped)
+            for (const KeptFragment& f : placement.fragments)
+                if (KeptFragmentLastFrame(f) > count)
+                    AddOnce(names, placement.name);
+    return names;
+}
+
+void DropKeptMeasurements(UserInteraction* owner, const std::vector<std::string>& names)
+{
+    PcmStream& stream = ThePcmStream();
+    for (const std::string& name : names) {
+        bool dropped = false;
+        for (KeptPlacement& placement : stream.keptPlacements)
+            if (!placement.dropped && EqualNoCase(placement.name, name))
+                placement.dropped = dropped = true;
+        if (dropped)
+            ReleaseMeasurementName(owner, name, 0);
+    }
+}
+
 }  // namespace vexa

@@ -65,6 +65,15 @@ void EmptyColumnsForDataWords(UserInteraction* owner, const std::vector<int>& co
 /// |wordFrameIndex| (0: none) is freed and its name is no longer registered for the link being edited.
 void ReleaseMeasurementName(UserInteraction* owner, const std::string& name, int wordFrameIndex);
 
+/// The names of the measurements kept as they stand (PcmStream::keptPlacements, not deleted) that name a
+/// word now in |first|..|last|, once each, in the order read.
+[[nodiscard]] std::vector<std::string> KeptOnWords(int first, int last);
+/// The names of the measurements kept as they stand that name a minor frame beyond |count|.
+[[nodiscard]] std::vector<std::string> KeptBeyondFrames(int count);
+/// Deletes the measurements kept as they stand named |names| (without regard to case): they are no
+/// longer written, and their names are let go (ReleaseMeasurementName).
+void DropKeptMeasurements(UserInteraction* owner, const std::vector<std::string>& names);
+
 /// Brings the records of |names| in line with the cells that hold them: a supercommutated
 /// measurement ("MFSC", "SFSC") counts its cells, and one given by its first location and an
 /// interval whose cells no longer follow them is given by every location ("E") instead. Records

@@ -208,6 +208,7 @@ struct WordCut {
     std::vector<int> freed;             // columns below |count| that become plain data words
     std::vector<std::string> names;     // the measurements that lose locations
     std::vector<std::string> formats;   // the asynchronous formats deleted
+    std::vector<std::string> kept;      // the measurements kept as they stand that go (see KeptOnWords)
 };
 
 [[nodiscard]] WordCut PlanWordCut(int count)
@@ -249,6 +250,11 @@ struct WordCut {
     for (std::string& name : formats)
         if (!Listed(cut.formats, name))
             cut.formats.push_back(std::move(name));
+    // A measurement kept as it stands that names a word cut goes whole.
+    cut.kept = KeptOnWords(count, kMaxWordsPerMinorFrame);
+    for (const std::string& name : cut.kept)
+        if (!Listed(cut.names, name))
+            cut.names.push_back(name);
     return cut;
 }
 
@@ -491,6 +497,11 @@ bool ApplyMinorFrameCount(UserInteraction* owner, int count)
         for (const WordFrameTrim& trim : trims)
             if (trim.lostLocation)
                 names.push_back(trim.name);
+        // A measurement kept as it stands that names a frame cut goes whole.
+        const std::vector<std::string> keptBeyond = KeptBeyondFrames(count);
+        for (const std::string& name : keptBeyond)
+            if (!Listed(names, name))
+                names.push_back(name);
         const std::vector<std::pair<std::string, GridCellRef>> goneFormats = AsyncFormatsBeyondFrames(count);
         std::vector<std::string> formats;
         for (const auto& [name, cell] : goneFormats)
@@ -500,6 +511,7 @@ bool ApplyMinorFrameCount(UserInteraction* owner, int count)
             return false;
         for (const auto& [name, cell] : goneFormats)
             (void)DeleteAsyncFormats(nullptr, name.c_str(), cell.fwp, cell.row);
+        DropKeptMeasurements(owner, keptBeyond);
         const std::vector<std::string> kept = DropCellRecords(owner, lost, false);
         for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp) {
             IdCounterDefinition* counter = s.GetFwpType(fwp) == kFwpIdCounterWord ? GetIdCounterDefinition(fwp) : nullptr;
@@ -542,6 +554,7 @@ bool ApplyWordsPerMinorFrame(UserInteraction* owner, int count, bool dropRows)
         if (!ConfirmLostLocations(owner, FormatText("Lowering the number of words per minor frame to %d", count),
                                   cut.names, cut.formats))
             return false;
+        DropKeptMeasurements(owner, cut.kept);
         kept = EmptyCutWords(owner, cut, count, trims);
         for (int fwp = count; fwp < s.wordsPerMinorFrame; ++fwp)
             if (s.GetFwpType(fwp) == kFwpSubframeColumn)

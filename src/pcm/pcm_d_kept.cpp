@@ -16,6 +16,9 @@ namespace vexa {
 
 namespace {
 
+// Words beyond any minor frame are not enumerated (a range read from a file is bounded so).
+constexpr int kMaxKeptWord = 4096;
+
 // Every entry is one tag character, the decimal length of its text, a blank, the text and a line
 // feed, so that any byte of a command survives: "L4 LINK", "G13 D-1\XYZ:abc;", "+16 D-1\MN-1-1:ALT;".
 // A measurement opens with "M", its kind, its list, 0 and its name ("MP1 0 3 ALT"); the fingerprints of
@@ -287,6 +290,150 @@ std::string RenumberMeasurementCommand(const std::string& command, const std::st
     renumbered.reserve(head.size() + (dash - backslash - 1) + numbers.size() + (command.size() - pos));
     renumbered.append(head).append(command, backslash + 1, dash - backslash - 1).append(numbers).append(command, pos);
     return renumbered;
+}
+
+namespace {
+
+// The parts of a fragment command: the code's letters, its four indices and where its value lies.
+struct FragmentCommand {
+    std::string base;
+    int indices[4] = {0, 0, 0, 0};
+    size_t valueStart = 0;
+    size_t valueEnd = 0;
+    int value = 0;
+};
+
+[[nodiscard]] bool ParseFragmentCommand(std::string_view command, FragmentCommand& out)
+{
+    const size_t backslash = command.find('\\');
+    const size_t colon = command.find(':');
+    if (backslash == std::string_view::npos || colon == std::string_view::npos || colon < backslash)
+        return false;
+    size_t pos = backslash + 1;
+    while (pos < colon && std::isalpha(static_cast<unsigned char>(command[pos])))
+        out.base += static_cast<char>(std::toupper(static_cast<unsigned char>(command[pos++])));
+    for (int& index : out.indices) {
+        if (pos >= colon || command[pos] != '-')
+            return false;
+        const auto [end, error] = std::from_chars(command.data() + pos + 1, command.data() + colon, index);
+        if (error != std::errc() || end == command.data() + pos + 1)
+            return false;
+        pos = static_cast<size_t>(end - command.data());
+    }
+    if (pos != colon)
+        return false;
+    out.valueStart = colon + 1;
+    out.valueEnd = std::min(command.find(';', colon), command.size());
+    size_t start = out.valueStart;
+    while (start < out.valueEnd && command[start] == ' ')
+        ++start;
+    const auto [end, error] = std::from_chars(command.data() + start, command.data() + out.valueEnd, out.value);
+    return error == std::errc() && end != command.data() + start;
+}
+
+[[nodiscard]] KeptFragment& FragmentOf(std::vector<KeptFragment>& fragments, int location, int fragment)
+{
+    for (KeptFragment& f : fragments)
+        if (f.location == location && f.fragment == fragment)
+            return f;
+    fragments.push_back({});
+    fragments.back().location = location;
+    fragments.back().fragment = fragment;
+    return fragments.back();
+}
+
+// The common step of ascending |values| (at least two), or 0 when they are not evenly spaced.
+[[nodiscard]] int EvenSpacing(const std::vector<int>& values)
+{
+    if (values.size() < 2 || values[1] <= values[0])
+        return 0;
+    const int step = values[1] - values[0];
+    for (size_t i = 2; i < values.size(); ++i)
+        if (values[i] - values[i - 1] != step)
+            return 0;
+    return step;
+}
+
+}  // namespace
+
+void AddKeptFragmentCommand(std::vector<KeptFragment>& fragments, std::string_view command)
+{
+    FragmentCommand c;
+    if (!ParseFragmentCommand(command, c))
+        return;
+    static constexpr std::pair<const char*, int KeptFragment::*> kFields[] = {
+        {"WP", &KeptFragment::startWord},   {"WI", &KeptFragment::wordInterval}, {"EWP", &KeptFragment::endWord},
+        {"FP", &KeptFragment::startFrame},  {"FI", &KeptFragment::frameInterval}, {"EFP", &KeptFragment::endFrame}};
+    for (const auto& [base, field] : kFields)
+        if (c.base == base) {
+            KeptFragment& f = FragmentOf(fragments, c.indices[2], c.indices[3]);
+            f.*field = c.value;
+            return;
+        }
+}
+
+std::vector<int> KeptFragmentWords(const KeptFragment& f, int lastWord)
+{
+    std::vector<int> words{f.startWord};
+    if (f.wordInterval <= 0)
+        return words;
+    const int end = std::min(f.endWord >= 0 ? f.endWord : lastWord, kMaxKeptWord);
+    for (int word = f.startWord + f.wordInterval; word <= end; word += f.wordInterval)
+        words.push_back(word);
+    return words;
+}
+
+int KeptFragmentLastFrame(const KeptFragment& f)
+{
+    return f.endFrame >= 0 ? std::max(f.endFrame, f.startFrame) : f.startFrame;
+}
+
+std::vector<KeptDCommand> MoveKeptWords(const std::vector<KeptDCommand>& commands, const std::vector<int>& wordNow,
+                                        int lastWordRead, int lastWordNow)
+{
+    std::vector<KeptFragment> fragments;
+    for (const KeptDCommand& command : commands)
+        AddKeptFragmentCommand(fragments, command.text);
+    const auto now = [&wordNow](int word) {
+        return word >= 0 && word < static_cast<int>(wordNow.size()) ? wordNow[static_cast<size_t>(word)] : word;
+    };
+    // The start, interval and end each fragment takes now.
+    std::vector<KeptFragment> moved = fragments;
+    for (KeptFragment& f : moved) {
+        if (f.startWord < 0)
+            continue;
+        std::vector<int> words;
+        for (const int word : KeptFragmentWords(f, lastWordRead))
+            if (now(word) >= 0)
+                words.push_back(now(word));
+        std::sort(words.begin(), words.end());
+        if (words.empty())
+            continue;
+        f.startWord = words.front();
+        // An end word without an interval names a word of its own: it moves as that word does.
+        if (f.endWord >= 0)
+            f.endWord = f.wordInterval > 0 || now(f.endWord) < 0 ? words.back() : now(f.endWord);
+        if (const int step = EvenSpacing(words); step > 0 && (f.endWord >= 0 || words.back() == lastWordNow))
+            f.wordInterval = step;
+    }
+    std::vector<KeptDCommand> out;
+    out.reserve(commands.size());
+    for (const KeptDCommand& command : commands) {
+        FragmentCommand c;
+        out.push_back(command);
+        if (!ParseFragmentCommand(command.text, c) || (c.base != "WP" && c.base != "WI" && c.base != "EWP"))
+            continue;
+        for (size_t k = 0; k < fragments.size(); ++k) {
+            if (fragments[k].location != c.indices[2] || fragments[k].fragment != c.indices[3])
+                continue;
+            const KeptFragment& f = moved[k];
+            const int value = c.base == "WP" ? f.startWord : c.base == "WI" ? f.wordInterval : f.endWord;
+            if (value != c.value && value >= 0)
+                out.back().text = command.text.substr(0, c.valueStart) + std::to_string(value) +
+                                  command.text.substr(c.valueEnd);
+        }
+    }
+    return out;
 }
 
 std::uint64_t TextFingerprint(std::string_view text)

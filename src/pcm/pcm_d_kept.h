@@ -94,6 +94,36 @@ void DeleteKeptMeasurementGroup(int d);
 [[nodiscard]] std::string RenumberMeasurementCommand(const std::string& command, const std::string& prefix, int list,
                                                      int measurement);
 
+/// One fragment (i, f) of a word/frame location that a kept measurement's commands state (WP, WI, EWP,
+/// FP, FI, EFP): -1 for an end the commands do not give.
+struct KeptFragment {
+    int location = 0;
+    int fragment = 0;
+    int startWord = -1;
+    int wordInterval = 0;
+    int endWord = -1;
+    int startFrame = -1;
+    int frameInterval = 0;
+    int endFrame = -1;
+};
+
+/// Adds what |command| ("D-1\WP-1-4-1-2:7;") states of a word/frame fragment to |fragments|; other
+/// commands are passed over.
+void AddKeptFragmentCommand(std::vector<KeptFragment>& fragments, std::string_view command);
+/// The words fragment |f| covers: its start word, or start, start + interval, ... up to its end word
+/// (|lastWord| when it gives none).
+[[nodiscard]] std::vector<int> KeptFragmentWords(const KeptFragment& f, int lastWord);
+/// The last minor frame fragment |f| names as it stands: its end frame, or its start frame when it
+/// gives none (a range without an end runs to the last minor frame, whatever it is).
+[[nodiscard]] int KeptFragmentLastFrame(const KeptFragment& f);
+/// |commands| with the word positions of their word/frame fragments moved: word w (as the commands
+/// read) is word |wordNow|[w] now (a word beyond the table keeps its number). A range is stated by its
+/// new start, end and interval; a range whose words are no longer evenly spaced keeps its interval.
+/// |lastWordRead| and |lastWordNow| are the minor frame's last word then and now (ranges without an end).
+[[nodiscard]] std::vector<KeptDCommand> MoveKeptWords(const std::vector<KeptDCommand>& commands,
+                                                      const std::vector<int>& wordNow, int lastWordRead,
+                                                      int lastWordNow);
+
 /// A 64-bit fingerprint of |text| (FNV-1a).
 [[nodiscard]] std::uint64_t TextFingerprint(std::string_view text);
 /// The fingerprint |fingerprint| of a text extended by |more|: TextFingerprint(a + b) is

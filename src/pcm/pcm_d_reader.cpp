@@ -483,6 +483,14 @@ void KeepMeasurement(DRead& r, const MeasurementLocation& record, int n, int m, 
         capture.placed.emplace_back(handle, record.name);
     if (kind != KeptKind::Unplaced)
         return;
+    // Where its word/frame commands put it, so that word edits can renumber it and name it.
+    KeptPlacement placement{record.name, {}, false};
+    for (const size_t k : found->second.commands)
+        AddKeptFragmentCommand(placement.fragments, index.commands[k]);
+    if (!placement.fragments.empty()) {
+        r.stream.keptPlacements.push_back(std::move(placement));
+        r.stream.keptLastWord = r.stream.wordsPerMinorFrame - 1;
+    }
     const std::string code = FormatText("LT-%d-%d", n, m);
     std::string type;
     (void)FindText(r, code, 0, type);

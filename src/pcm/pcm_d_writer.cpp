@@ -491,7 +491,12 @@ void WriteList(DWriting& w, const TaggedDataOfList& tagged, const std::vector<co
     if (HasFilterOverwrite(w.edition) && l == 1)
         CopyLinkFile(w, kWorkFileMeasurementFilter);
     const int lists = w.stream.measurementListCount;
-    const std::vector<const KeptMeasurement*> unplaced = kept.OfList(KeptKind::Unplaced, l, lists);
+    std::vector<const KeptMeasurement*> unplaced = kept.OfList(KeptKind::Unplaced, l, lists);
+    // One deleted with words or minor frames it named is not written.
+    std::erase_if(unplaced, [&w](const KeptMeasurement* m) {
+        return std::any_of(w.stream.keptPlacements.begin(), w.stream.keptPlacements.end(),
+                           [m](const KeptPlacement& p) { return p.dropped && EqualNoCase(p.name, m->name); });
+    });
     const int n = static_cast<int>(cells.size());
     Int(w, FormatText("MN\\N-%d", l), n + tagged.count + static_cast<int>(unplaced.size()));
     for (const std::string& command : tagged.commands)
@@ -508,7 +513,15 @@ void WriteList(DWriting& w, const TaggedDataOfList& tagged, const std::vector<co
     }
     for (const KeptMeasurement* m : unplaced) {
         ++w.measurement;
-        WriteRenumbered(w, *m, false);
+        if (w.stream.keptWordNow.empty()) {
+            WriteRenumbered(w, *m, false);
+            continue;
+        }
+        // Its word positions follow the words inserted, deleted or moved since the load.
+        KeptMeasurement moved = *m;
+        moved.commands = MoveKeptWords(m->commands, w.stream.keptWordNow, w.stream.keptLastWord,
+                                       w.stream.wordsPerMinorFrame - 1);
+        WriteRenumbered(w, moved, false);
     }
     // Commands beyond the list's count stay beyond it.
     for (const KeptMeasurement* m : kept.OfList(KeptKind::Beyond, l, lists)) {

@@ -177,6 +177,9 @@ void PcmStream::Reset()
         ClearAsyncFormat(n);
     asyncFormatCount = 0;
     keptPCommands.clear();
+    keptPlacements.clear();
+    keptWordNow.clear();
+    keptLastWord = 0;
     changed = false;
 }
 
@@ -196,6 +199,8 @@ void PcmStream::Clear()
     measurementListNames.fill(std::nullopt);
     measurementListCount = 0;
     measurementListsOf.clear();
+    keptPlacements.clear();
+    keptWordNow.clear();
     dataLinkName.clear();  // no link is loaded: a report header names none
 }
 

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "pcm/pcm_d_kept.h"
 #include "pcm/pcm_limits.h"
 #include "platform/file_stream.h"
 #include "platform/user_interaction.h"
@@ -138,6 +139,7 @@ struct FrameTriple {
     int start = 1;
     int interval = 1;
     int end = 1;
+    bool stated = false;  // read from the file's triples (a count, not "NO"): written back so, also over every frame
 };
 
 /// Asynchronous format kinds.
@@ -161,6 +163,14 @@ struct AsyncFormatRecord {
     std::string dataOverflowPattern;// ADM\DOP
     std::string staleDataPattern;   // ADM\SDP
     std::string userDefinedPattern; // ADM\UDP
+};
+
+/// A measurement of the D group kept as it stands (not placed) that states word/frame locations: the
+/// fragments its commands give, as read. Word edits renumber its words through PcmStream::keptWordNow.
+struct KeptPlacement {
+    std::string name;
+    std::vector<KeptFragment> fragments;
+    bool dropped = false;  // deleted with words or minor frames it names: no longer written
 };
 
 /// The PCM format of the one data link being edited. FWP 0 is the frame sync pattern; FWP w is
@@ -210,6 +220,9 @@ struct PcmStream {
     std::array<AsyncFormatRecord, kMaxAsyncFormats> asyncFormats;
     MeasurementLocation* currentLocation = nullptr;  // the grid editor's current record, kept valid here
     std::vector<KeptCommand> keptPCommands;  // P group commands the model does not hold, in file order
+    std::vector<KeptPlacement> keptPlacements;  // measurements kept as they stand, with word/frame locations
+    std::vector<int> keptWordNow;    // word as the D group was read -> word now (-1: deleted); empty: none moved
+    int keptLastWord = 0;            // the minor frame's last word when the D group was read
 
     PcmStream();
     ~PcmStream();

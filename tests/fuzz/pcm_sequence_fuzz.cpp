@@ -43,11 +43,10 @@
 // - Word/frame ranges of the recipe avoid ID counter words and the words of asynchronous formats: a file
 //   that puts a measurement there is in conflict, which the link target's reading covers; the entries a
 //   user makes reach them (the editor must refuse or keep them).
-// - Two known faults, parked in findings/pcm_sequence until mended, are excused so that fuzzing goes on
-//   past them (PCM_SEQUENCE_STRICT=1 turns the excuses off): frame triples of an asynchronous format
-//   that cover every minor frame written as "NO"; and a measurement kept as it stands whose word
-//   positions, kept as read, name other words after words were inserted, deleted or moved (the reopen
-//   places it there).
+// - A measurement kept as it stands follows words inserted, deleted or moved: in such a step its word
+//   positions (WP, WI, EWP) are not compared as commands; the parser kit's cells of it are compared with
+//   its cells before, moved with their words. A deletion that kept some of its words (a question
+//   answered No) is not followed: the target does not learn which words went.
 // - The reopen's log entries on a measurement the reopen keeps as it stands again are not counted:
 //   their reason may change with the stream, and its commands are compared unchanged in every save.
 // - The grid is compared with "show all cells" only; the display's other view hides cells, not contents.
@@ -205,6 +204,10 @@ struct StepRecord {
     bool wordsMoved = false;               // the step inserted, deleted or moved words
     std::vector<std::string> messages;
     std::vector<std::string> consented;    // the step's questions answered Yes
+    // Where each word went (old word -> new word, -1: deleted; a word beyond the table stays): known for
+    // every step but a deletion that kept some of its words.
+    bool wordMapKnown = true;
+    std::vector<int> wordMap;
 };
 
 /// Answers that take the second button (No) of every question.
@@ -794,20 +797,44 @@ bool RunOperation(SequenceUser& user, const Operation& op, int step, StepRecord&
         const int after = op.p[0] % words;
         const int count = 1 + op.p[1] % 2;
         record.title = "insert " + Text(count) + " FWPs after " + Text(after);
-        return ApplyWordsPerMinorFrame(&user, words + count, true) && InsertBlankFwps(&user, after, count);
+        if (!ApplyWordsPerMinorFrame(&user, words + count, true) || !InsertBlankFwps(&user, after, count))
+            return false;
+        for (int word = 0; word < words; ++word)
+            record.wordMap.push_back(word > after ? word + count : word);
+        return true;
     }
     case 4: {  // Delete FWPs
         const int first = 1 + op.p[0] % last;
         const int end = std::min(last, first + op.p[1] % 3);
         record.title = "delete FWPs " + Text(first) + ".." + Text(end);
-        return vexa::DeleteFwps(&user, first, end);
+        const bool deleted = vexa::DeleteFwps(&user, first, end);
+        // Each word deleted or none: which words a partial deletion kept is not followed.
+        if (Words() == words - (end - first + 1)) {
+            for (int word = 0; word < words; ++word)
+                record.wordMap.push_back(word < first ? word : word > end ? word - (end - first + 1) : -1);
+        } else if (Words() != words) {
+            record.wordMapKnown = false;
+        }
+        return deleted;
     }
     case 5: {  // Move FWPs
         const int first = 1 + op.p[0] % last;
         const int end = std::min(last, first + op.p[1] % 2);
         const int after = op.p[2] % words;
         record.title = "move FWPs " + Text(first) + ".." + Text(end) + " behind " + Text(after);
-        return CanMoveFwps(first, end, after) && MoveFwpBlock(first, end, after);
+        if (!CanMoveFwps(first, end, after) || !MoveFwpBlock(first, end, after))
+            return false;
+        std::vector<int> order(static_cast<size_t>(words));  // order[new] = old
+        for (int word = 0; word < words; ++word)
+            order[static_cast<size_t>(word)] = word;
+        if (after > end)
+            std::rotate(order.begin() + first, order.begin() + end + 1, order.begin() + after + 1);
+        else
+            std::rotate(order.begin() + after + 1, order.begin() + first, order.begin() + end + 1);
+        record.wordMap.assign(static_cast<size_t>(words), 0);
+        for (int now = 0; now < words; ++now)
+            record.wordMap[static_cast<size_t>(order[static_cast<size_t>(now)])] = now;
+        return true;
     }
     case 6:
     case 7: return NewMeasurement(user, op, step, record);
@@ -938,7 +965,7 @@ public:
     /// Opens the recipe's file; false when the program cannot open it (no oracle applies then).
     bool Start(const std::string& input)
     {
-        steps_.push_back({"open the stream, commit and save it unchanged", true, {}, {}, false, false, {}, {}});
+        steps_.push_back({"open the stream, commit and save it unchanged", true, {}, {}, false, false, {}, {}, true, {}});
         SequenceUser user;
         CurrentChooserStep() = {};
         if (!OpenLink(user, input, stream_.wordFrameOnly))
@@ -989,7 +1016,9 @@ public:
         input_ = input;
         previous_ = ReadLinkCommands(input, kLink);
         std::string kitLog;
-        const SequencePlaces kit = WithoutKept(KitPlaces(input, Path("kit.log"), kLink, kitLog));
+        const SequencePlaces all = KitPlaces(input, Path("kit.log"), kLink, kitLog);
+        keptKit_ = KeptOnly(all);
+        const SequencePlaces kit = WithoutKept(all);
         // A file the parser kit calls illegal (a measurement on a word that a range of some frames makes a
         // column of, say) is no file a user keeps: the link target's reading oracle covers such files.
         if (!KitComplaints(kitLog, kit.empty() && kept_.empty()).empty())
@@ -1059,11 +1088,30 @@ public:
         for (const std::string& name : kept_)
             if (reopened.places.count(name) != 0)
                 emerged.insert(name);
-        // After words were inserted, deleted or moved, such a measurement's positions, kept as read, name
-        // other words (a known fault, parked in findings/pcm_sequence; excused unless PCM_SEQUENCE_STRICT).
-        if (!emerged.empty() && record.wordsMoved && std::getenv("PCM_SEQUENCE_STRICT") != nullptr)
-            problems.push_back({"a measurement kept as it stands is placed at other words after words moved",
-                                std::vector<std::string>(emerged.begin(), emerged.end())});
+        // Such a measurement follows its words: the parser kit reads it where the step put its words.
+        std::string kitLog;
+        const SequencePlaces all = KitPlaces(saved, Path("kit.log"), kLink, kitLog);
+        // (Other steps may change its cells with the format: a range without an end runs to the last word
+        // or minor frame, whatever the count.)
+        if (record.wordMapKnown && !record.wordMap.empty()) {
+            std::vector<std::string> moved;
+            for (const auto& [name, cells] : keptKit_) {
+                if (Named(record.consented, name))
+                    continue;
+                std::set<std::pair<int, int>> expected;
+                for (const auto& [word, frame] : cells) {
+                    const int now = word >= 0 && word < static_cast<int>(record.wordMap.size())
+                                        ? record.wordMap[static_cast<size_t>(word)] : word;
+                    if (now >= 0)
+                        expected.insert({now, frame});
+                }
+                const auto found = all.find(name);
+                if ((found == all.end() ? std::set<std::pair<int, int>>{} : found->second) != expected)
+                    moved.push_back(name);
+            }
+            if (!moved.empty())
+                problems.push_back({"a measurement kept as it stands is not read where its words went", moved});
+        }
         if (!emerged.empty()) {
             record.messages.push_back("(placed after the reopen, kept before:");
             for (const std::string& name : emerged) {
@@ -1089,10 +1137,10 @@ public:
                 }
             }
         }
-        std::string kitLog;
-        SequencePlaces kit = WithoutKept(KitPlaces(saved, Path("kit.log"), kLink, kitLog));
+        SequencePlaces kit = WithoutKept(all);
         for (const std::string& name : emerged)
             kit.erase(name);
+        keptKit_ = KeptOnly(all);
 
         if (auto d = LineDifferences(shown.grid, reopened.grid); !d.empty())
             problems.push_back({"the grid shown before the save (-) and the reopened grid (+)", d});
@@ -1154,6 +1202,16 @@ public:
 
 private:
     [[nodiscard]] std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+
+    /// The places of |places| of the measurements kept as the input stated them.
+    [[nodiscard]] SequencePlaces KeptOnly(const SequencePlaces& places) const
+    {
+        SequencePlaces kept;
+        for (const std::string& name : kept_)
+            if (const auto found = places.find(name); found != places.end())
+                kept.insert(*found);
+        return kept;
+    }
 
     /// |places| without the measurements kept as the input stated them (the grid does not show them).
     [[nodiscard]] SequencePlaces WithoutKept(SequencePlaces places) const
@@ -1239,30 +1297,14 @@ private:
             std::any_of(messages.begin(), messages.end(), [](const std::string& m) {
                 return m.find("The 'Type Format' attribute has been changed to 'Class 2'") != std::string::npos;
             });
-        // A known fault, not mended yet (findings/pcm_sequence): the frame triples of an asynchronous
-        // format that cover every minor frame are written as "NO". Excused unless PCM_SEQUENCE_STRICT is set.
-        const bool strict = std::getenv("PCM_SEQUENCE_STRICT") != nullptr;
-        const auto triplesAsNo = [&now, strict](const std::string& line) {
-            for (const auto& [count, codes] :
-                 {std::pair{"AEF7", std::vector<std::string>{"AEF7", "AEF8", "AEF9", "AEF10"}},
-                  std::pair{"ADM8", std::vector<std::string>{"ADM8", "ADM9", "ADM10", "ADM11"}}}) {
-                for (const std::string& code : codes)
-                    if (!strict && line.rfind("- \\" + code + "-", 0) == 0) {
-                        const std::string k = line.substr(3 + code.size(), 4);  // "-1-1" of the format's location
-                        if (now.p.count("\\" + std::string(count) + k + ":NO;") != 0)
-                            return true;
-                    }
-            }
-            return false;
-        };
-        const auto compare = [&problems, step, classChanged, &triplesAsNo](const std::multiset<std::string>& before,
+        const auto compare = [&problems, step, classChanged](const std::multiset<std::string>& before,
                                                                            const std::multiset<std::string>& after,
                                                                            const std::string& what) {
             std::vector<std::string> d;
             const std::vector<std::string> a(before.begin(), before.end());
             const std::vector<std::string> b(after.begin(), after.end());
             for (const std::string& line : LineDifferences(a, b))
-                if ((step != 0 || line[0] == '-') && !(classChanged && line.rfind("\\TF:", 2) == 2) && !triplesAsNo(line))
+                if ((step != 0 || line[0] == '-') && !(classChanged && line.rfind("\\TF:", 2) == 2))
                     d.push_back(line);
             if (!d.empty())
                 problems.push_back({what + (step == 0 ? " (input -, saved +)" : " (previous save -, this save +)"), d});
@@ -1284,9 +1326,25 @@ private:
             const auto found = now.measurements.find(name);
             if (found == now.measurements.end() && (record.renamedFrom.count(name) != 0 || Named(record.consented, name)))
                 continue;
-            compare(commands, found == now.measurements.end() ? none : found->second, "measurement " + name + "'s commands");
+            const std::multiset<std::string>& after = found == now.measurements.end() ? none : found->second;
+            if (keptAsRead && record.wordsMoved)
+                compare(WithoutWordPositions(commands), WithoutWordPositions(after), "measurement " + name + "'s commands");
+            else
+                compare(commands, after, "measurement " + name + "'s commands");
         }
         previous_ = now;
+    }
+
+    /// |commands| with the values of their word positions (WP, WI, EWP) left out.
+    [[nodiscard]] static std::multiset<std::string> WithoutWordPositions(const std::multiset<std::string>& commands)
+    {
+        std::multiset<std::string> out;
+        for (std::string command : commands) {
+            if (command.rfind("WP-", 0) == 0 || command.rfind("WI-", 0) == 0 || command.rfind("EWP-", 0) == 0)
+                command = command.substr(0, command.find(':') + 1) + "*;";
+            out.insert(std::move(command));
+        }
+        return out;
     }
 
     const SequenceStream& stream_;
@@ -1300,6 +1358,7 @@ private:
     bool classChangedAtOpen_ = false;
     std::set<std::string> kept_;     // measurements the input states in a way the grid cannot show
     LinkCommands previous_;          // the link's commands as the last save (at first the input) wrote them
+    SequencePlaces keptKit_;         // the parser kit's cells of the kept measurements in the last save
 };
 
 Operation ReadOperation(InputBytes& in)

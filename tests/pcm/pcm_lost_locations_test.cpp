@@ -1,6 +1,7 @@
 // tests/pcm/pcm_lost_locations_test.cpp: edits of the format that keep, or take away after asking, the
 // locations of measurements: a saved subframe definition and a lower number of minor frames, each
 // committed, saved, reopened and loaded again.
+#include <functional>
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -628,6 +629,31 @@ std::string EmbeddedInSomeFrames11()
            PcmMeasurementsHead(1) + WordFrameMeasurement(1, "ALL", 2, 1, 1, 7);
 }
 
+// An embedded format's frames are written back as the file states them: triples over every minor frame
+// stay triples, "NO" stays "NO" (both place it in every frame); an edit of another part changes neither.
+TEST_F(LostLocationsTest, FrameTriplesOverEveryMinorFrameAreWrittenBackAsRead)
+{
+    for (const char* frames : {"P-1\\AEF7-1-1:1;\r\nP-1\\AEF8-1-1-1:1;\r\nP-1\\AEF9-1-1-1:1;\r\nP-1\\AEF10-1-1-1:7;\r\n",
+                               "P-1\\AEF7-1-1:NO;\r\n"}) {
+        SCOPED_TRACE(frames);
+        TearDown();
+        SetUp();
+        std::string text = EmbeddedInSomeFrames11();
+        const std::string some = "P-1\\AEF7-1-1:1;\r\nP-1\\AEF8-1-1-1:4;\r\nP-1\\AEF9-1-1-1:2;\r\nP-1\\AEF10-1-1-1:7;\r\n";
+        ASSERT_NE(text.find(some), std::string::npos);
+        text.replace(text.find(some), some.size(), frames);
+        OpenText(text);
+        FakeUserInteraction ui;
+        ASSERT_TRUE(MoveFwpBlock(2, 2, 5));  // ALL moves; the format's word 13 stays
+        const FrameCells shown = EditorFrameCells();
+        const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
+        ExpectReopenedAsShown(shown);
+        EXPECT_NE(ReadFileBytes(saved).find(frames), std::string::npos) << ReadFileBytes(saved);
+        for (int frame = 1; frame <= 7; ++frame)
+            EXPECT_NE(FindAsyncFormatInRange(13, frame, 0), 0) << frame;
+    }
+}
+
 // The number of minor frames lowered under an asynchronous format placed in some frames: its frames end
 // at the new last frame, as the file then says; one left without a frame is named first and deleted.
 TEST_F(LostLocationsTest, LoweringTheNumberOfMinorFramesEndsTheFramesOfAsynchronousFormats)
@@ -805,6 +831,70 @@ std::vector<std::string> MeasurementCommands(const std::string& text, const std:
         commands.push_back(command.replace(dash, key.size(), "-1-#"));
     }
     return commands;
+}
+
+// A measurement kept as it stands (ALONE: frame 3 of word 10, no whole row of SUB1) follows the words
+// inserted, deleted or moved before or at its word as a placed one does: the save names its word as it
+// is now, and both readers read it there. A deletion or lowering that takes its word or frame names it
+// in the question, and it goes with the Yes.
+TEST_F(LostLocationsTest, AMeasurementKeptAsItStandsFollowsItsWords)
+{
+    struct Case {
+        const char* what;
+        std::function<bool(FakeUserInteraction&)> edit;
+        int word;  // where ALONE is afterwards; 0: deleted
+    };
+    const std::vector<Case> cases = {
+        {"insert after 4", [](FakeUserInteraction& ui) {
+             return ApplyWordsPerMinorFrame(&ui, 21, true) && InsertBlankFwps(&ui, 4, 1); }, 11},
+        {"delete 5", [](FakeUserInteraction& ui) { return DeleteFwps(&ui, 5, 5); }, 9},
+        {"move 10 behind 16", [](FakeUserInteraction&) { return MoveFwpBlock(10, 10, 16); }, 16},
+        {"delete 10", [](FakeUserInteraction& ui) {
+             ui.Expect("Subframe 'SUB1' column 10 and the 2 measurement(s) it holds: ROW2, ALONE?", Answer::Yes);
+             return DeleteFwps(&ui, 10, 10); }, 0},
+        {"lower the words to 10", [](FakeUserInteraction& ui) {
+             ui.Expect("Lowering the number of words per minor frame to 10 takes locations away", Answer::Yes);
+             return ApplyWordsPerMinorFrame(&ui, 10, true); }, 0},
+        {"lower the minor frames to 2", [](FakeUserInteraction& ui) {
+             ui.Expect("Lowering the number of minor frames to 2 takes locations away", Answer::Yes);
+             return ApplyMinorFrameCount(&ui, 2); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const std::string source = settings_.File("alone.tma");
+        WriteFileBytes(source, RepeatingColumn("09", 2,
+                                               WordFrameMeasurement(1, "ROW2", 10, 2, 4, 6) +
+                                                   WordFrameMeasurement(2, "ALONE", 10, 3, 0, 3)));
+        FakeUserInteraction opener;
+        ASSERT_TRUE(ProcessTmatsFile(&opener, source, false, false));
+        ASSERT_EQ(LoadStream(&opener, "LINK"), kLoadPcm);
+        ASSERT_NE(Log().find("kept as it stands: measurement 'ALONE'"), std::string::npos) << Log();
+        FakeUserInteraction ui;
+        ASSERT_TRUE(c.edit(ui));
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        if (c.word == 0) {  // the question named it
+            ASSERT_FALSE(ui.Messages().empty());
+            EXPECT_NE(ui.Messages().front().text.find("ALONE"), std::string::npos) << ui.Messages().front().text;
+        }
+        const FrameCells shown = EditorFrameCells();
+        const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
+        const std::string log = CommitSaveAndReload();
+        EXPECT_EQ(EditorFrameCells(), shown) << "shown:    " << ShowCells(shown) << "\nreopened: "
+                                             << ShowCells(EditorFrameCells());
+        FrameCells kit = KitFrameCells(saved, settings_.File("kit.log"));
+        if (c.word == 0) {
+            EXPECT_EQ(ReadFileBytes(saved).find("ALONE"), std::string::npos);
+            EXPECT_EQ(log, "");
+        } else {
+            EXPECT_NE(log.find("minor frames 3 to 3, interval 0, of word " + std::to_string(c.word) + " "), std::string::npos)
+                << log;
+            EXPECT_EQ(kit["ALONE"], FramesOf(c.word, {3}));
+            kit.erase("ALONE");
+        }
+        EXPECT_EQ(kit, shown) << "kit:   " << ShowCells(kit) << "\nshown: " << ShowCells(shown);
+    }
 }
 
 // A word/frame range over a plain word and a subframe column whose rows repeat within the major frame
