@@ -843,7 +843,8 @@ void WriteFilterList(TmatsXmlWriter& w, int count)
     }
 }
 
-bool WriteDGroup(TmatsXmlWriter& w, int count, const std::string& comment, std::vector<std::string>& conversions)
+bool WriteDGroup(TmatsXmlWriter& w, const std::string& link, int count, const std::string& comment,
+                 std::vector<std::string>& conversions)
 {
     TranslatorSdk& kit = w.Kit();
     w.WriteComment("\n D Group ");
@@ -869,6 +870,11 @@ bool WriteDGroup(TmatsXmlWriter& w, int count, const std::string& comment, std::
                 conversions.push_back(*refused);
             continue;
         }
+        // One whose name repeats an earlier one's of its list the kit leaves out (and logs): it has no
+        // name to be written under.
+        const SdkMeasurementInfo* info = kit.GetMeasurementRecord(m);
+        if ((info != nullptr && info->nameRepeated) || !w.TakeMeasurementName(name, info != nullptr && info->nameCut, link))
+            continue;
         if (!name.empty())
             conversions.push_back(name);
         w.OpenElement("Measurement" + XmlAttribute("Name", name));
@@ -942,7 +948,7 @@ bool TmatsXmlWriter::WritePGroup(const SdkCommandFile& pGroup, int stream, const
     if ((EqualNoCase(typeFormat, "Bus") || EqualNoCase(typeFormat, "1553 Bus")) && kit_.IsCurrentStream1553())
         result = WriteEmbeddedBusGroup(*this, info.dataLinkName, conversions);
     else
-        result = WriteDGroup(*this, measurementCount, dComment, conversions);
+        result = WriteDGroup(*this, info.dataLinkName, measurementCount, dComment, conversions);
     CloseElement();
     return result;
 }

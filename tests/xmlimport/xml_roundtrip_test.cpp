@@ -641,5 +641,68 @@ TEST_F(XmlRoundTripTest, DataLinkNamesWithCommasAndMarkupComeBackWithTheirFormat
     }
 }
 
+// Names the kit cuts to 32 characters: a cut that ends in a blank comes back as a file holding the cut
+// name reads (without the blank), with its conversion; a name that the cut makes equal to an earlier
+// measurement's, in its own data link or another, is left out and named whole in the export log, so that
+// the returned file names no measurement twice; every other measurement keeps its cells.
+TEST_F(XmlRoundTripTest, NamesCutTo32CharactersComeBackOnceAsTheKitReadsThem)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> renames;  // whole names for twolinks.tmt's
+        std::string leftOut;                                      // link/name (as cut) left out, or ""
+        std::string logged;                                       // what the export log says of it
+        std::vector<std::string> returned;                        // commands the returned file holds
+    };
+    const std::string shared = "SHARED_FIRST_THIRTY_TWO_CHARS_01";
+    const Row rows[] = {
+        {"the 32nd character a blank",
+         {{"TEMP1", "ENGINE OIL PRESSURE, LEFT <FWD> &1"}},
+         "",
+         "The TMATS command 'D-1\\MN-1-1:ENGINE OIL PRESSURE, LEFT <FWD> &1;' was too long.",
+         {"D-1\\MN-1-1:ENGINE OIL PRESSURE, LEFT <FWD>;", "\\DCN:ENGINE OIL PRESSURE, LEFT <FWD>;"}},
+        {"two names equal in 32 characters in one link",
+         {{"TEMP1", shared + "_A"}, {"BIG1", shared + "_B"}},
+         "",
+         "ERROR: Measurement '" + shared + "_B' is left out: cut to 32 characters, its name is that of measurement '" +
+             shared + "' before it.",
+         {"D-1\\MN\\N-1:1;", "D-1\\MN-1-1:" + shared + ";"}},
+        {"two names equal in 32 characters in two links",
+         {{"TEMP1", shared + "_A"}, {"PRESS1", shared + "_B"}},
+         "PCM-B/" + shared,
+         "ERROR: Measurement '" + shared + "' of data link 'PCM-B' is left out: cut to 32 characters, its name is that "
+             "of a measurement of data link 'PCM-A'.",
+         {"D-1\\MN-1-1:" + shared + ";"}},
+    };
+    const std::string twoLinks = ReadFileBytes(FixturePath("xmlimport/roundtrip/twolinks.tmt"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string text = twoLinks;
+        for (const auto& [from, to] : row.renames)
+            text = std::regex_replace(text, std::regex(":" + from + ";"), ":" + to + ";");
+        const std::string source = files_.File("names.tma");
+        WriteFileBytes(source, text);
+        const std::string tmats = files_.File("names-back.tma");
+        ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
+        std::vector<std::string> refused;
+        auto before = KitCells(source, refused);
+        const auto after = KitCells(tmats, refused);
+        EXPECT_THAT(refused, ::testing::IsEmpty());
+        if (!row.leftOut.empty()) {
+            EXPECT_EQ(before.erase(row.leftOut), 1u);
+        }
+        EXPECT_EQ(after, before);
+        EXPECT_THAT(ReadFileBytes(files_.File("xml.log")), ::testing::HasSubstr(row.logged));
+        const std::string back = ReadFileBytes(tmats);
+        for (const std::string& command : row.returned)
+            EXPECT_THAT(back, ::testing::HasSubstr(command));
+        // No measurement name twice in the returned file.
+        std::map<std::string, int> names;
+        const std::regex mn(R"(D-\d+\\MN-\d+-\d+:([^;]*);)");
+        for (auto it = std::sregex_iterator(back.begin(), back.end(), mn); it != std::sregex_iterator(); ++it)
+            EXPECT_EQ(++names[(*it)[1].str()], 1) << (*it)[1].str();
+    }
+}
+
 }  // namespace
 }  // namespace vexa::test
