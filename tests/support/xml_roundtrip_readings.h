@@ -137,6 +137,10 @@ inline const KnownDifference kKnownDifferences[] = {
     {'-', R"(R-\d+\\(VNM-\d+|MOF\\E-\d+|(AMCE|AMCN)-\d+-\d+|CG\\N))", ".*", nullptr, false,
      "recorder codes with no element in the schema: a video channel's VNM, MOF\\E (the schema has MOF\\T), a later "
      "edition's analog channel gain rows AMCE/AMCN and channel group count CG\\N"},
+    {'-', R"(R-\d+\\IDDR-\d+)", ".*", nullptr, false,
+     "a recorder channel's input stream derandomization (IDDR), a code of 106-11 on: in a file of an earlier "
+     "edition the export leaves it out (and logs it), as the import of that edition does",
+     nullptr, false},
     {'-', R"(R-\d+\\((MNM|MSN)-\d+-\d+|NMS\\N-\d+))", ".*", HasOlderMessageSubChannelCodes, false,
      "message data sub-channels given by MSN/MNM, which have no element (the schema's are MSCN/MCNM): no SubChannel "
      "is written, so neither these rows nor their count NMS\\N come back"},

@@ -235,6 +235,9 @@ TEST_F(XmlRoundTripTest, EachSmallFileComesBackWithTheValuesItHolds)
         {"notapplicable09.tmt", false,
          "an embedded and a merged format not supercommutated with their location definition NA; a D group "
          "whose list has no measurements"},
+        {"derandomized09.tmt", false,
+         "106-09 recorder channels that give the later edition's input stream derandomization (IDDR): left out, "
+         "logged"},
     };
     std::vector<bool> used(std::size(kKnownDifferences), false);
     for (const Row& row : rows) {
@@ -701,6 +704,33 @@ TEST_F(XmlRoundTripTest, NamesCutTo32CharactersComeBackOnceAsTheKitReadsThem)
         const std::regex mn(R"(D-\d+\\MN-\d+-\d+:([^;]*);)");
         for (auto it = std::sregex_iterator(back.begin(), back.end(), mn); it != std::sregex_iterator(); ++it)
             EXPECT_EQ(++names[(*it)[1].str()], 1) << (*it)[1].str();
+    }
+}
+
+// A recorder channel's input stream derandomization (IDDR) is a code of 106-11 on: a file of that edition
+// keeps it; in a file of an earlier edition the XML file holds none, and the export's log names each.
+TEST_F(XmlRoundTripTest, ACodeOfALaterEditionIsNamedWhereTheFileLeavesItOut)
+{
+    const std::string text = ReadFileBytes(FixturePath("xmlimport/roundtrip/derandomized09.tmt"));
+    for (const char* edition : {"09", "11"}) {
+        SCOPED_TRACE(edition);
+        const std::string source = files_.File("derandomized.tmt");
+        WriteFileBytes(source, std::regex_replace(text, std::regex(R"(G\\106:09;)"), std::string("G\\106:") + edition + ";"));
+        const std::string tmats = files_.File("derandomized-back.tma");
+        ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
+        const bool later = std::string(edition) == "11";
+        const std::string log = ReadFileBytes(files_.File("xml.log"));
+        const std::vector<Command> after = ComparableCommands(tmats);
+        for (const char* channel : {"1", "2"}) {
+            const std::string code = std::string("R-1\\IDDR-") + channel;
+            EXPECT_EQ(log.find("TMATS command '" + code + "' has no element in the XML file") != std::string::npos,
+                      !later)
+                << code;
+            EXPECT_EQ(std::any_of(after.begin(), after.end(), [&](const Command& c) { return c.first == code; }), later)
+                << code;
+        }
+        EXPECT_EQ(ReadFileBytes(files_.File("roundtrip.xml")).find("InputStreamDerandomized") != std::string::npos,
+                  later);
     }
 }
 
