@@ -648,8 +648,8 @@ bool SplitRow(const SdkIntervals& row, SdkIntervals& first, SdkIntervals& rest)
 // fragment's transfer order. A location holds one row of every fragment, its fragment numbers given by
 // their places: fragments with fewer rows than another have rows split until each has as many, and
 // fragments numbered with gaps (one neither reader placed) are written in order, the gap named in the
-// log. False when the fragments cannot be paired into locations (one has fewer cells than another
-// has rows).
+// log. A fragment with fewer cells than another has rows repeats its last cell in the locations
+// left over.
 bool WriteCellLocations(TmatsXmlWriter& w, int m, const SdkMeasurementInfo& record, const std::string& name)
 {
     TranslatorSdk& kit = w.Kit();
@@ -710,9 +710,13 @@ bool WriteCellLocations(TmatsXmlWriter& w, int m, const SdkMeasurementInfo& reco
             if (RowCells(first) == 1)
                 ++i;
         }
-        if (rows.size() != count)
-            return false;
+        // Split to single cells and still fewer: the last cell is repeated, which places it again and
+        // adds no cell.
         std::stable_sort(rows.begin(), rows.end(), byPlace);
+        if (rows.empty())
+            return false;
+        while (rows.size() < count)
+            rows.push_back(rows.back());
     }
     std::string missing;
     int expected = 1;

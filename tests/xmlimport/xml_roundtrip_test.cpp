@@ -359,6 +359,10 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
          std::regex_replace(sffrRows, std::regex(R"(G\\106:07)"), "G\\106:05"), {}},
         {"subframe fragments placed 4 and 9 times, 106-09",
          std::regex_replace(sffrRows, std::regex(R"(G\\106:07)"), "G\\106:09"), {}},
+        // FRAGS: fragment 1 in 2 cells of one subframe, fragment 2 in 6 cells of a supercommutated one (more
+        // rows than fragment 1 has cells): the locations left over repeat fragment 1's last cell.
+        {"subframe fragments placed 2 and 6 times, the second supercommutated, 106-07",
+         ReadFileBytes(FixturePath("xmlimport/roundtrip/sffrsuper07.tmt")), {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
