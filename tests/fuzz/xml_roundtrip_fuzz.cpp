@@ -26,6 +26,7 @@
 // - The editor is checked by the complaints it shows, not by its cells (it agreed with the kit on every
 //   file reviewed).
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -225,14 +226,9 @@ enum class Open {
     // P-n\AEF2-n:NA and ADM2-n:NA beside AEF1/ADM1 NO, and a D group without measurements, dropped without a
     // word. Would be named by an export log line naming the command ("TMATS command '<code>' ...").
     DroppedNaAndEmptyDGroup,
-    // The import writes the data merge codes of 106-11 and later (ADM\MP-n, ADM8-n-m) into a file of an
-    // earlier edition (found in 106-96 files, which name no edition). Mended, they are not written there;
-    // nothing excuses them.
-    LaterMergeCodesInEarlierEdition,
 };
-constexpr Open kStillOpen[] = {
-    Open::LaterMergeCodesInEarlierEdition,
-};
+// None is open now; an entry goes in as "constexpr std::array<Open, 1> kStillOpen = {Open::...};".
+constexpr std::array<Open, 0> kStillOpen = {};
 constexpr bool StillOpen(Open which)
 {
     return std::find(std::begin(kStillOpen), std::end(kStillOpen), which) != std::end(kStillOpen);
@@ -539,12 +535,6 @@ std::vector<std::string> UnexplainedCommands(const std::vector<FileCommand>& bef
                 return;
         }
         // Open faults, each where its own difference is met.
-        if (StillOpen(Open::LaterMergeCodesInEarlierEdition) && sign == '+' &&
-            !NamesEdition11OrLater(original) &&
-            std::regex_match(c.code, std::regex(R"(P-\[.*\]\\(ADM\\MP-\d+|ADM8-\d+-\d+))"))) {
-            gated.push_back("later merge codes in an earlier edition: " + line);
-            return;
-        }
         if (StillOpen(Open::RecorderChannelMultiplexGroup) && sign == '-' && c.table.starts_with("M-") &&
             test::InMultiplexGroupOfNoDataSource(original, {c.table, c.rawValue})) {
             gated.push_back("recorder channel M group: " + line);

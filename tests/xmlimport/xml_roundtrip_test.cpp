@@ -738,5 +738,32 @@ TEST_F(XmlRoundTripTest, ACodeOfALaterEditionIsNamedWhereTheFileLeavesItOut)
     }
 }
 
+// A file that names no edition (106-96 has no G\106) comes back naming none: a reader takes it as any
+// edition, so the data merge codes of 106-11 on (ADM\MP, ADM8) are not written where the XML file gives
+// them no value; a file of 106-11 has them.
+TEST_F(XmlRoundTripTest, AFileNamingNoEditionGetsNoLaterCodesWithoutAValue)
+{
+    const std::string stream = "G\\DSI\\N:1;G\\DSI-1:SRC;G\\DST-1:RF;M-1\\ID:SRC;M-1\\BB\\DLN:LINK;P-1\\DLN:LINK;"
+                               "P-1\\TF:ONE;P-1\\D1:NRZ-L;P-1\\D2:100000;P-1\\F1:16;P-1\\MF\\N:1;P-1\\MF1:12;"
+                               "P-1\\MF2:192;P-1\\MF4:16;P-1\\MF5:1110101110010000;P-1\\ADM\\N:1;P-1\\ADM\\DMN-1:MRG;"
+                               "P-1\\ADM1-1:NO;P-1\\ADM2-1:NA;P-1\\ADM3-1-1:10;P-1\\ADM5-1:8;P-1\\ADM6-1:1;"
+                               "P-1\\ADM7-1:NO;\n";
+    for (const std::string edition : {"", "G\\106:11;"}) {
+        SCOPED_TRACE(edition.empty() ? "no edition" : edition);
+        const std::string source = files_.File("merge.tmt");
+        WriteFileBytes(source, edition + stream);
+        const std::string tmats = files_.File("merge-back.tma");
+        ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
+        const std::vector<Command> after = ComparableCommands(tmats);
+        const auto has = [&](const std::string& code) {
+            return std::any_of(after.begin(), after.end(), [&](const Command& c) { return c.first == code; });
+        };
+        EXPECT_EQ(has("P-[LINK]\\ADM\\MP-1"), !edition.empty());
+        EXPECT_EQ(has("P-[LINK]\\ADM8-1-1"), !edition.empty());
+        EXPECT_TRUE(has("P-[LINK]\\ADM7-1"));
+        EXPECT_EQ(has("G\\106"), !edition.empty());
+    }
+}
+
 }  // namespace
 }  // namespace vexa::test
