@@ -179,6 +179,8 @@ public:
     /// earlier data link: the same name, where one of the two is the kit's cut (|cut|) of a longer name.
     /// A name met first is kept for the data links after it.
     bool TakeMeasurementName(const std::string& name, bool cut, const std::string& link);
+    /// True when TakeMeasurementName would leave the measurement out (without taking its name).
+    [[nodiscard]] bool NameOfAnEarlierLink(const std::string& name, bool cut, const std::string& link) const;
     /// True when the user confirmed a cancel, or the document grew past its bound (polled once per
     /// data source, group or data link).
     [[nodiscard]] bool Cancelled();

@@ -817,7 +817,7 @@ void WriteFilterEntry(TmatsXmlWriter& w, const std::string& name, const std::opt
 // The filtered measurements of the group, each with the tag the file gives it. 106-09 and 106-10 give
 // the tags by measurement (MFOT): after the names, each written measurement with a tag is an entry of
 // its own, with its tag, which the import reads back as that measurement's tag.
-void WriteFilterList(TmatsXmlWriter& w, int count)
+void WriteFilterList(TmatsXmlWriter& w, const std::string& link, int count)
 {
     TranslatorSdk& kit = w.Kit();
     const bool byMeasurement = kit.IrigYear() < 2011;
@@ -841,7 +841,8 @@ void WriteFilterList(TmatsXmlWriter& w, int count)
         const SdkMeasurementInfo* record = kit.GetMeasurementRecord(m);
         const std::string name = kit.GetMeasurementNameByNumber(m);
         if (record == nullptr || !record->filterTagGiven || record->filterTagGiven->empty() || name.empty() ||
-            LeftOutMeasurement(kit, m, name) != nullptr)
+            LeftOutMeasurement(kit, m, name) != nullptr || record->nameRepeated ||
+            w.NameOfAnEarlierLink(name, record->nameCut, link))
             continue;
         WriteFilterEntry(w, name, record->filterTagGiven, FormatText("Measurement #%d filter overwrite tag", m));
     }
@@ -853,7 +854,7 @@ bool WriteDGroup(TmatsXmlWriter& w, const std::string& link, int count, const st
     TranslatorSdk& kit = w.Kit();
     w.WriteComment("\n D Group ");
     w.OpenElement("PCMMeasurements");
-    WriteFilterList(w, count);
+    WriteFilterList(w, link, count);
     w.OpenElement("MeasurementList" + XmlAttribute("Name", kit.GetMeasurementListName()));
     bool result = true;
     for (int m = 1; m <= count; ++m) {

@@ -660,6 +660,8 @@ TEST_F(XmlRoundTripTest, NamesCutTo32CharactersComeBackOnceAsTheKitReadsThem)
         std::string leftOut;                                      // link/name (as cut) left out, or ""
         std::string logged;                                       // what the export log says of it
         std::vector<std::string> returned;                        // commands the returned file holds
+        std::string added = {};   // commands added to the file
+        std::string absent = {};  // a text the returned file does not hold
     };
     const std::string shared = "SHARED_FIRST_THIRTY_TWO_CHARS_01";
     const Row rows[] = {
@@ -679,7 +681,10 @@ TEST_F(XmlRoundTripTest, NamesCutTo32CharactersComeBackOnceAsTheKitReadsThem)
          "PCM-B/" + shared,
          "ERROR: Measurement '" + shared + "' of data link 'PCM-B' is left out: cut to 32 characters, its name is that "
              "of a measurement of data link 'PCM-A'.",
-         {"D-1\\MN-1-1:" + shared + ";"}},
+         {"D-1\\MN-1-1:" + shared + ";"},
+         // The one left out has a filter/overwrite tag (106-09): it is no selected measurement either.
+         "D-2\\MFOT-1-1:N;\r\n",
+         "D-2\\SMF\\SMN"},
     };
     const std::string twoLinks = ReadFileBytes(FixturePath("xmlimport/roundtrip/twolinks.tmt"));
     for (const Row& row : rows) {
@@ -688,7 +693,7 @@ TEST_F(XmlRoundTripTest, NamesCutTo32CharactersComeBackOnceAsTheKitReadsThem)
         for (const auto& [from, to] : row.renames)
             text = std::regex_replace(text, std::regex(":" + from + ";"), ":" + to + ";");
         const std::string source = files_.File("names.tma");
-        WriteFileBytes(source, text);
+        WriteFileBytes(source, text + row.added);
         const std::string tmats = files_.File("names-back.tma");
         ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
         std::vector<std::string> refused;
@@ -703,6 +708,9 @@ TEST_F(XmlRoundTripTest, NamesCutTo32CharactersComeBackOnceAsTheKitReadsThem)
         const std::string back = ReadFileBytes(tmats);
         for (const std::string& command : row.returned)
             EXPECT_THAT(back, ::testing::HasSubstr(command));
+        if (!row.absent.empty()) {
+            EXPECT_THAT(back, ::testing::Not(::testing::HasSubstr(row.absent)));
+        }
         // No measurement name twice in the returned file.
         std::map<std::string, int> names;
         const std::regex mn(R"(D-\d+\\MN-\d+-\d+:([^;]*);)");
