@@ -133,7 +133,7 @@ const std::string* BusLoader::Find(const std::string& code, int maxLength)
     Log("ERROR Parsing TMATS File\nThe TMATS command '%s%s:%s;' was too long. This field can only be %d characters "
         "long.\nThis field has been truncated.\n\n",
         prefix_.c_str(), code.c_str(), value->c_str(), maxLength);
-    cut_ = value->substr(0, static_cast<size_t>(maxLength));
+    cut_ = SdkCutValue(*value, static_cast<size_t>(maxLength));
     return &cut_;
 }
 

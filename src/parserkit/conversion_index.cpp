@@ -28,7 +28,7 @@ bool TranslatorSdk::AddConversionIndexEntry(std::string_view command)
         group = std::min<unsigned long>(group * 10 + static_cast<unsigned long>(command[i] - '0'), UINT_MAX);
     conversionByName_.clear();  // made again by IndexConversionNames
     conversionSorted_ = false;
-    conversionIndex_.push_back({std::string(value.substr(0, kSdkMaxNameLength)), static_cast<unsigned>(group), false});
+    conversionIndex_.push_back({std::string(SdkCutValue(value, kSdkMaxNameLength)), static_cast<unsigned>(group), false});
     conversionNumberTable_.clear();
     return true;
 }

@@ -67,7 +67,7 @@ const std::string* TranslatorSdk::FindText(const SdkCommandFile* file, const std
     Log("ERROR Parsing TMATS File\nThe TMATS command '%s%s:%s;' was too long. This field can only be %d characters "
         "long.\nThis field has been truncated.\n\n",
         prefix.c_str(), code.c_str(), value->c_str(), maxLength);
-    lookupBuffer_ = value->substr(0, static_cast<size_t>(maxLength));
+    lookupBuffer_ = SdkCutValue(*value, static_cast<size_t>(maxLength));
     return &lookupBuffer_;
 }
 
@@ -82,7 +82,7 @@ std::optional<std::string_view> TranslatorSdk::FindView(const SdkCommandFile* fi
     Log("ERROR Parsing TMATS File\nThe TMATS command '%s%s:%s;' was too long. This field can only be %d characters "
         "long.\nThis field has been truncated.\n\n",
         prefix.c_str(), code.c_str(), std::string(value).c_str(), maxLength);
-    return value.substr(0, static_cast<size_t>(maxLength));
+    return SdkCutValue(value, static_cast<size_t>(maxLength));
 }
 
 std::string TranslatorSdk::FindString(const SdkCommandFile* file, const std::string& prefix, const std::string& code,

@@ -171,10 +171,19 @@ bool TranslatorSdk::ReadMeasurementRecord(const std::string& prefix, int list, i
         Log("WARNING:  Error reading TMATS file line: '%s%s'\nMeasurement '%s' was previously defined.\nThis "
             "definition will be ignored.\n\n",
             prefix.c_str(), code.c_str(), std::string(*name).c_str());
+        measurements_[static_cast<size_t>(n - 1)].nameRepeated = true;
+        // A name that only its cut makes equal to an earlier one: the measurement is named whole.
+        if (const std::optional<std::string_view> whole = FindView(file, prefix, code, 0);
+            whole && whole->size() > static_cast<size_t>(kSdkMaxNameLength))
+            Log("ERROR: Measurement '%s' is left out: cut to %d characters, its name is that of measurement '%s' "
+                "before it.\n\n",
+                std::string(*whole).c_str(), kSdkMaxNameLength, std::string(*name).c_str());
         return false;
     }
     SetMeasurementName(n - 1, *name);
     SdkMeasurementInfo& record = measurements_[static_cast<size_t>(n - 1)];
+    record.nameCut =
+        FindView(file, prefix, code, 0).value_or(std::string_view()).size() > static_cast<size_t>(kSdkMaxNameLength);
     SetParityCode(FindView(file, prefix, IndexedCode("MN1", {list, n}), 2), n - 1);
     const std::optional<std::string_view> parityOrder = FindView(file, prefix, IndexedCode("MN2", {list, n}), 2);
     record.parityTransferOrder = parityOrder && !parityOrder->empty() ? std::string(*parityOrder) : "D";

@@ -141,6 +141,8 @@ enum SdkLocationType : uint8_t {
 /// One measurement of the current stream (record n - 1 is measurement n).
 struct SdkMeasurementInfo {
     std::string name;
+    bool nameCut = false;       // the file gives the name longer than kSdkMaxNameLength
+    bool nameRepeated = false;  // left out: its name (as cut) is an earlier measurement's of the list
     uint8_t parityCode = 0;
     std::string parityTransferOrder;  // MN2 as the file gives it (at most 2 characters)
     char measurementTransferOrder = 0;

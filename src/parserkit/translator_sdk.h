@@ -32,6 +32,15 @@ inline constexpr int kSdkBucketSize = 20;
 inline constexpr int kSdkDefaultIrigYear = 2011;
 /// Names (measurement, conversion, subframe) are cut to this many characters; data link names are read whole.
 inline constexpr int kSdkMaxNameLength = 32;
+/// |value| cut to |maxLength| characters as a file holding the cut value reads: without the blanks before
+/// its end (the reader drops the blanks before a command's ';').
+inline std::string_view SdkCutValue(std::string_view value, size_t maxLength)
+{
+    value = value.substr(0, maxLength);
+    while (!value.empty() && value.back() == ' ')
+        value.remove_suffix(1);
+    return value;
+}
 /// Each kind of log message is written at most this many times per parse; the rest are counted.
 inline constexpr int kSdkMaxLogMessagesPerKind = 20;
 

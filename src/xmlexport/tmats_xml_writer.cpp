@@ -765,4 +765,28 @@ bool ConvertTmatsToXml(UserInteraction* owner, TranslatorSdk& kit, FileStream* l
     return written;
 }
 
+bool TmatsXmlWriter::NameOfAnEarlierLink(const std::string& name, bool cut, const std::string& link) const
+{
+    const auto found = measurementNames_.find(name);
+    return !name.empty() && found != measurementNames_.end() && found->second.link != link &&
+           (cut || found->second.cut);
+}
+
+bool TmatsXmlWriter::TakeMeasurementName(const std::string& name, bool cut, const std::string& link)
+{
+    if (!NameOfAnEarlierLink(name, cut, link)) {
+        if (!name.empty())
+            measurementNames_.try_emplace(name, WrittenName{link, cut});
+        return true;
+    }
+    const auto found = measurementNames_.find(name);
+    // Two data links holding the same name is what the editor refuses to open; only the cut made them
+    // equal here, so the later one is left out rather than written under the earlier one's name.
+    Log("ERROR: A measurement whose name cut to 32 characters is one of an earlier data link is left out",
+        FormatText("ERROR: Measurement '%s' of data link '%s' is left out: cut to %d characters, its name is that of "
+                   "a measurement of data link '%s'.\n",
+                   name.c_str(), link.c_str(), kSdkMaxNameLength, found->second.link.c_str()));
+    return false;
+}
+
 }  // namespace vexa

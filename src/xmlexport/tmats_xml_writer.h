@@ -175,6 +175,12 @@ public:
     /// Writes |text| and a line end to the log: each |kind| (the wording without names and numbers)
     /// at most kXmlMaxLogLinesPerKind times per export, the rest counted and summed up at the end.
     void Log(std::string_view kind, const std::string& text);
+    /// False, with a log line, when measurement |name| of data link |link| would come back as one of an
+    /// earlier data link: the same name, where one of the two is the kit's cut (|cut|) of a longer name.
+    /// A name met first is kept for the data links after it.
+    bool TakeMeasurementName(const std::string& name, bool cut, const std::string& link);
+    /// True when TakeMeasurementName would leave the measurement out (without taking its name).
+    [[nodiscard]] bool NameOfAnEarlierLink(const std::string& name, bool cut, const std::string& link) const;
     /// True when the user confirmed a cancel, or the document grew past its bound (polled once per
     /// data source, group or data link).
     [[nodiscard]] bool Cancelled();
@@ -290,6 +296,11 @@ private:
     bool unassignedConversionsTaken_ = false;
     std::vector<std::string> channelDataSources_;  // the data source IDs (DSI) of the recorder channels written
     std::unordered_set<std::string> writtenConversions_;  // conversion names written (each once per export)
+    struct WrittenName {
+        std::string link;
+        bool cut = false;
+    };
+    std::unordered_map<std::string, WrittenName> measurementNames_;  // measurement names written, by name
     std::map<char, GroupIndex> groupIndex_;
     std::unordered_set<const SdkCommandFile*> tracked_;
     std::unordered_set<const std::string*> readValues_;  // values of tracked files read

@@ -648,8 +648,8 @@ bool SplitRow(const SdkIntervals& row, SdkIntervals& first, SdkIntervals& rest)
 // fragment's transfer order. A location holds one row of every fragment, its fragment numbers given by
 // their places: fragments with fewer rows than another have rows split until each has as many, and
 // fragments numbered with gaps (one neither reader placed) are written in order, the gap named in the
-// log. False when the fragments cannot be paired into locations (one has fewer cells than another
-// has rows).
+// log. A fragment with fewer cells than another has rows repeats its last cell in the locations
+// left over.
 bool WriteCellLocations(TmatsXmlWriter& w, int m, const SdkMeasurementInfo& record, const std::string& name)
 {
     TranslatorSdk& kit = w.Kit();
@@ -710,9 +710,13 @@ bool WriteCellLocations(TmatsXmlWriter& w, int m, const SdkMeasurementInfo& reco
             if (RowCells(first) == 1)
                 ++i;
         }
-        if (rows.size() != count)
-            return false;
+        // Split to single cells and still fewer: the last cell is repeated, which places it again and
+        // adds no cell.
         std::stable_sort(rows.begin(), rows.end(), byPlace);
+        if (rows.empty())
+            return false;
+        while (rows.size() < count)
+            rows.push_back(rows.back());
     }
     std::string missing;
     int expected = 1;
@@ -813,7 +817,7 @@ void WriteFilterEntry(TmatsXmlWriter& w, const std::string& name, const std::opt
 // The filtered measurements of the group, each with the tag the file gives it. 106-09 and 106-10 give
 // the tags by measurement (MFOT): after the names, each written measurement with a tag is an entry of
 // its own, with its tag, which the import reads back as that measurement's tag.
-void WriteFilterList(TmatsXmlWriter& w, int count)
+void WriteFilterList(TmatsXmlWriter& w, const std::string& link, int count)
 {
     TranslatorSdk& kit = w.Kit();
     const bool byMeasurement = kit.IrigYear() < 2011;
@@ -837,18 +841,20 @@ void WriteFilterList(TmatsXmlWriter& w, int count)
         const SdkMeasurementInfo* record = kit.GetMeasurementRecord(m);
         const std::string name = kit.GetMeasurementNameByNumber(m);
         if (record == nullptr || !record->filterTagGiven || record->filterTagGiven->empty() || name.empty() ||
-            LeftOutMeasurement(kit, m, name) != nullptr)
+            LeftOutMeasurement(kit, m, name) != nullptr || record->nameRepeated ||
+            w.NameOfAnEarlierLink(name, record->nameCut, link))
             continue;
         WriteFilterEntry(w, name, record->filterTagGiven, FormatText("Measurement #%d filter overwrite tag", m));
     }
 }
 
-bool WriteDGroup(TmatsXmlWriter& w, int count, const std::string& comment, std::vector<std::string>& conversions)
+bool WriteDGroup(TmatsXmlWriter& w, const std::string& link, int count, const std::string& comment,
+                 std::vector<std::string>& conversions)
 {
     TranslatorSdk& kit = w.Kit();
     w.WriteComment("\n D Group ");
     w.OpenElement("PCMMeasurements");
-    WriteFilterList(w, count);
+    WriteFilterList(w, link, count);
     w.OpenElement("MeasurementList" + XmlAttribute("Name", kit.GetMeasurementListName()));
     bool result = true;
     for (int m = 1; m <= count; ++m) {
@@ -869,6 +875,11 @@ bool WriteDGroup(TmatsXmlWriter& w, int count, const std::string& comment, std::
                 conversions.push_back(*refused);
             continue;
         }
+        // One whose name repeats an earlier one's of its list the kit leaves out (and logs): it has no
+        // name to be written under.
+        const SdkMeasurementInfo* info = kit.GetMeasurementRecord(m);
+        if ((info != nullptr && info->nameRepeated) || !w.TakeMeasurementName(name, info != nullptr && info->nameCut, link))
+            continue;
         if (!name.empty())
             conversions.push_back(name);
         w.OpenElement("Measurement" + XmlAttribute("Name", name));
@@ -942,7 +953,7 @@ bool TmatsXmlWriter::WritePGroup(const SdkCommandFile& pGroup, int stream, const
     if ((EqualNoCase(typeFormat, "Bus") || EqualNoCase(typeFormat, "1553 Bus")) && kit_.IsCurrentStream1553())
         result = WriteEmbeddedBusGroup(*this, info.dataLinkName, conversions);
     else
-        result = WriteDGroup(*this, measurementCount, dComment, conversions);
+        result = WriteDGroup(*this, info.dataLinkName, measurementCount, dComment, conversions);
     CloseElement();
     return result;
 }

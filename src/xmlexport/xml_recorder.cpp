@@ -188,9 +188,10 @@ constexpr XmlRow kControlRows[] = {{"RecorderControl/MessageMonitorRecordControl
                                    {"RecorderControl/StopPauseCommandWord", "MRC\\SPM"},
                                    {"RecorderControl/StartResumeCommandWord", "MRC\\SRM"}};
 constexpr XmlRow kDataRows[] = {{"TrackNumberOrChannelID", "TK1-%d"},
-                                {"RecordingTechnique", "TK2-%d", kRecordingTechniques},
-                                {"InputStreamDerandomized", "IDDR-%d", kYesNo},
-                                {"DataSourceID", "DSI-%d"},
+                                {"RecordingTechnique", "TK2-%d", kRecordingTechniques}};
+// From 106-11 on: in a file of an earlier edition the code is left out (and named in the log).
+constexpr XmlRow kDerandomizedRows[] = {{"InputStreamDerandomized", "IDDR-%d", kYesNo}};
+constexpr XmlRow kDataSourceRows[] = {{"DataSourceID", "DSI-%d"},
                                 {"DataDirection", "TK3-%d", kDirections},
                                 {"RecorderPhysicalChannelNumber", "TK4-%d"},
                                 {"ChannelEnable", "CHE-%d", kTrueFalse}};
@@ -420,6 +421,9 @@ bool TmatsXmlWriter::WriteRGroup(const std::string& dataSource, std::vector<std:
         }
         OpenElement("Data");
         WriteRows(f, prefix, kDataRows, n);
+        if (kit_.IrigYear() >= 2011)
+            WriteRows(f, prefix, kDerandomizedRows, n);
+        WriteRows(f, prefix, kDataSourceRows, n);
         if (std::string channelSource = Value(f, prefix, XmlRowCode("DSI-%d", n, 0)); !channelSource.empty())
             channelDataSources_.push_back(std::move(channelSource));
         const std::string type =

@@ -421,6 +421,7 @@ bool TmatsXmlImporter::ConvertDocument(pugi::xml_node root, std::string& text)
 {
     // Each conversion starts from the defaults: nothing of an earlier file carries over.
     year_ = 2011;
+    editionNamed_ = false;
     stopped_ = false;
     root_ = root;
     out_ = TmatsCommandWriter();
@@ -649,6 +650,7 @@ void TmatsXmlImporter::WriteGGroup()
         const std::string text = ElementText(revision);
         out_.Write(g, "106", text);
         SetYearFromRevision(text);
+        editionNamed_ = true;
     }
     (void)Progress(FormatText("IRIG 106 version: %d", year_));
     out_.Write(g, "OD", XmlDateToTmats(PathText(root_, "OriginationDate")));

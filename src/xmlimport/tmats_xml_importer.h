@@ -138,6 +138,10 @@ private:
     TmatsXmlLimits limits_ = kTmatsXmlLimits;
     bool stopped_ = false;
     int year_ = 2011;
+    // The XML file names its edition (RevisionLevel). Without one the TMATS file names none either, and a
+    // reader may take it as any edition: the codes of 106-11 on are written only where they carry a value
+    // the XML file gives.
+    bool editionNamed_ = false;
     pugi::xml_node root_;
     TmatsCommandWriter out_;
     std::vector<std::string> sourceNames_;

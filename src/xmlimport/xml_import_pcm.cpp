@@ -295,7 +295,8 @@ void TmatsXmlImporter::WriteSupercom(const std::string& p, pugi::xml_node format
         if (year_ >= 2011) {
             const XmlNodes entries = shareOf(m);
             if (entries.empty() || (sharesDiffer && everyFrame(entries))) {
-                out_.Write(p, Code(countCode, {n, m}), "NO");
+                if (editionNamed_ || !entries.empty())
+                    out_.Write(p, Code(countCode, {n, m}), "NO");
                 continue;
             }
             std::vector<std::array<std::string, 3>> rows;
@@ -337,8 +338,8 @@ void TmatsXmlImporter::WritePAsyncMerge(const std::string& p, pugi::xml_node pcm
     WriteNumberedRows(out_, p, "ADM\\N", SelectPath(pcm, "AsynchronousDataMergeFormat"),
                       [&](pugi::xml_node format, long long i) {
         out_.Write(p, Code("ADM\\DMN-%d", {i}), PathText(format, "Name"));
-        if (year_ >= 2011) {
-            pugi::xml_node mask = format.child("MaskAndPattern");
+        pugi::xml_node mask = format.child("MaskAndPattern");
+        if (year_ >= 2011 && (editionNamed_ || mask)) {
             out_.Write(p, Code("ADM\\MP-%d", {i}), mask ? "Y" : "N");
             if (mask) {
                 out_.Write(p, Code("ADM\\OHM-%d", {i}), PathText(mask, "OverheadMask"));

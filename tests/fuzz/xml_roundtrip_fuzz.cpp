@@ -26,6 +26,7 @@
 // - The editor is checked by the complaints it shows, not by its cells (it agreed with the kit on every
 //   file reviewed).
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -225,19 +226,9 @@ enum class Open {
     // P-n\AEF2-n:NA and ADM2-n:NA beside AEF1/ADM1 NO, and a D group without measurements, dropped without a
     // word. Would be named by an export log line naming the command ("TMATS command '<code>' ...").
     DroppedNaAndEmptyDGroup,
-    // Two measurements of one link whose names agree in their first 32 characters come back as one: the
-    // second's D commands and C group are gone. Would be named by an export log line naming the second by
-    // its whole name as left out ("'<whole name>' ... left out").
-    NamesMergedAt32,
-    // The import writes the data merge codes of 106-11 and later (ADM\MP-n, ADM8-n-m) into a file of an
-    // earlier edition (found in 106-96 files, which name no edition). Mended, they are not written there;
-    // nothing excuses them.
-    LaterMergeCodesInEarlierEdition,
 };
-constexpr Open kStillOpen[] = {
-    Open::NamesMergedAt32,
-    Open::LaterMergeCodesInEarlierEdition,
-};
+// None is open now; an entry goes in as "constexpr std::array<Open, 1> kStillOpen = {Open::...};".
+constexpr std::array<Open, 0> kStillOpen = {};
 constexpr bool StillOpen(Open which)
 {
     return std::find(std::begin(kStillOpen), std::end(kStillOpen), which) != std::end(kStillOpen);
@@ -261,14 +252,19 @@ bool ComparedBefore(const FileCommand& a, const FileCommand& b)
     return std::tie(a.code, a.value) < std::tie(b.code, b.value);
 }
 
-/// The names the export's log says the kit cut ("was too long"), whole name to the name the kit reads.
+/// The names the export's log says the kit cut ("was too long"), whole name to the name the kit reads (cut,
+/// without the blanks before its end, as a file holding the cut name reads).
 std::map<std::string, std::string> CutNames(const std::string& exportLog)
 {
     const std::regex tooLong(R"(The TMATS command '[DC]-\d+\\(MN|DCN)(-\d+-\d+)?:([^\n]*);' was too long\. This field can )"
                              R"(only be (\d+) characters long\.)");
     std::map<std::string, std::string> cut;
-    for (auto it = std::sregex_iterator(exportLog.begin(), exportLog.end(), tooLong); it != std::sregex_iterator(); ++it)
-        cut[(*it)[3].str()] = (*it)[3].str().substr(0, std::stoul((*it)[4].str()));
+    for (auto it = std::sregex_iterator(exportLog.begin(), exportLog.end(), tooLong); it != std::sregex_iterator(); ++it) {
+        std::string name = (*it)[3].str().substr(0, std::stoul((*it)[4].str()));
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        cut[(*it)[3].str()] = name;
+    }
     return cut;
 }
 
@@ -278,6 +274,25 @@ const std::regex& LocationCode()
     static const std::regex code(R"(LT|MML\\N|MNF\\N|MWL|WP|WI|EWP|FP|FI|EFP|WFM|WFT|WFP|IDCN|TD\\N|TD\d+|MF|MFM|MFS\\N|)"
                                  R"(MFS\d|MFSW|MFSM|FMF\\N|FMF\d|SF\d|SFM|SFS\\N|SFS\d|FSF\\N|FSF2\\N|FSF\d+)");
     return code;
+}
+
+/// The measurements the road leaves out because their names, cut to 32 characters, are those of earlier
+/// measurements, as the logs name them: (data link, name as cut); the data link is empty where the kit
+/// left the second of one link out.
+std::vector<std::pair<std::string, std::string>> LeftOutCutAlike(const std::string& exportLog)
+{
+    static const std::regex oneLink(
+        R"(ERROR: Measurement '[^\n]*' is left out: cut to \d+ characters, its name is that of measurement '([^\n]*)' )"
+        R"(before it\.)");
+    static const std::regex earlierLink(R"(ERROR: Measurement '([^\n]*)' of data link '([^\n]*)' is left out: cut to \d+ )"
+                                        R"(characters, its name is that of a measurement of data link '[^\n]*'\.)");
+    std::vector<std::pair<std::string, std::string>> left;
+    for (auto it = std::sregex_iterator(exportLog.begin(), exportLog.end(), oneLink); it != std::sregex_iterator(); ++it)
+        left.emplace_back("", (*it)[1].str());
+    for (auto it = std::sregex_iterator(exportLog.begin(), exportLog.end(), earlierLink); it != std::sregex_iterator();
+         ++it)
+        left.emplace_back((*it)[2].str(), (*it)[1].str());
+    return left;
 }
 
 /// The commands of |path| as the round trip compares them, sorted; the names in |cut| as the kit reads them.
@@ -454,7 +469,6 @@ const test::KnownDifference kGeneratedDifferences[] = {
 /// differences only an open fault explains.
 std::vector<std::string> UnexplainedCommands(const std::vector<FileCommand>& before,
                                              const std::vector<FileCommand>& after, const RoadLogs& logs,
-                                             const std::map<std::string, std::string>& cut,
                                              std::vector<std::string>& gated)
 {
     std::vector<FileCommand> lost;
@@ -478,18 +492,13 @@ std::vector<std::string> UnexplainedCommands(const std::vector<FileCommand>& bef
             list.push_back({&d, std::regex(d.code), std::regex(d.value)});
         return list;
     }();
-    // Whole names of measurements of one link the kit reads under one name (cut alike): the second and
-    // later of each such name.
-    std::set<std::string> mergedNames;
-    {
-        std::map<std::string, int> seen;
-        for (const FileCommand& c : before)
-            if (c.code.starts_with("D-[") && c.code.find("]\\MN-[") != std::string::npos &&
-                ++seen[c.code] == 2 && cut.count(c.rawValue) != 0)
-                mergedNames.insert(c.value);
-    }
-    // Measurements the export left out (the kit could not read them), and the second of names merged.
-    std::set<std::string> leftOut = mergedNames;
+    // Measurements left out because their names, cut to 32 characters, are those of earlier ones (one
+    // link: the kit's log; an earlier link: the export's), each as (link or "" for any, name as cut).
+    const std::vector<std::pair<std::string, std::string>> cutAlike = LeftOutCutAlike(logs.exportLog);
+    // Measurements the export left out (the kit could not read them, or their cut names are earlier ones).
+    std::set<std::string> leftOut;
+    for (const auto& [link, name] : cutAlike)
+        leftOut.insert(name);
     for (const FileCommand& c : before)
         if (c.code.find("]\\MN-[") != std::string::npos &&
             logs.Says("The locations of measurement " + c.value + " could not be read from the TMATS file"))
@@ -526,12 +535,6 @@ std::vector<std::string> UnexplainedCommands(const std::vector<FileCommand>& bef
                 return;
         }
         // Open faults, each where its own difference is met.
-        if (StillOpen(Open::LaterMergeCodesInEarlierEdition) && sign == '+' &&
-            !NamesEdition11OrLater(original) &&
-            std::regex_match(c.code, std::regex(R"(P-\[.*\]\\(ADM\\MP-\d+|ADM8-\d+-\d+))"))) {
-            gated.push_back("later merge codes in an earlier edition: " + line);
-            return;
-        }
         if (StillOpen(Open::RecorderChannelMultiplexGroup) && sign == '-' && c.table.starts_with("M-") &&
             test::InMultiplexGroupOfNoDataSource(original, {c.table, c.rawValue})) {
             gated.push_back("recorder channel M group: " + line);
@@ -551,15 +554,14 @@ std::vector<std::string> UnexplainedCommands(const std::vector<FileCommand>& bef
                 return;
             }
         }
-        if (StillOpen(Open::NamesMergedAt32) && sign == '-') {
-            const bool ofMerged = std::any_of(mergedNames.begin(), mergedNames.end(), [&](const std::string& name) {
-                return c.code.find("-[" + name + "]") != std::string::npos || c.code.starts_with("C-[" + name + "]");
-            });
-            if (ofMerged) {
-                gated.push_back("names merged at 32 characters: " + line);
-                return;
-            }
-        }
+        // A measurement left out for a name cut alike: its D commands, and its conversion's (the C group of
+        // the same cut name the kit reads is the earlier measurement's).
+        if (sign == '-' && std::any_of(cutAlike.begin(), cutAlike.end(), [&](const auto& left) {
+                return c.code.starts_with("C-[" + left.second + "]") ||
+                       ((left.first.empty() || c.code.starts_with("D-[" + left.first + "]")) &&
+                        c.code.find("-[" + left.second + "]") != std::string::npos);
+            }))
+            return;
         unexplained.push_back(line + (known ? "  (a known difference the road does not name)" : ""));
     };
     for (const FileCommand& c : lost)
@@ -674,6 +676,11 @@ void RoundTrip(const RoundTripFile& file, const std::string& folder, int round)
             problems.push_back({"a measurement the kit refused came back", {name}});
         before.erase(name);
     }
+    // A measurement whose name, cut to 32 characters, is one of an earlier data link is left out, the log
+    // names it.
+    for (const auto& [link, name] : LeftOutCutAlike(exportLog))
+        if (!link.empty())
+            before.erase(link + "/" + name);
     // A fragment neither reader places: the others come back numbered in their order, the log names it.
     const std::regex gap(R"(Fragment\(s\) [0-9, ]+ of measurement ([^\n]+?) are placed in no cell)");
     for (auto it = std::sregex_iterator(exportLog.begin(), exportLog.end(), gap); it != std::sregex_iterator(); ++it)
@@ -738,7 +745,7 @@ void RoundTrip(const RoundTripFile& file, const std::string& folder, int round)
     std::vector<FileCommand> commandsAfter = RoundTripCommands(back, {});
     if (logs.Says("are named by no data source; they are written under a data source of type Other"))
         TakeBackOtherSource(commandsBefore, commandsAfter);
-    if (const std::vector<std::string> d = UnexplainedCommands(commandsBefore, commandsAfter, logs, cut, gated);
+    if (const std::vector<std::string> d = UnexplainedCommands(commandsBefore, commandsAfter, logs, gated);
         !d.empty())
         problems.push_back({"commands lost (-) or added (+) that no known difference the road names explains", d});
 

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -137,6 +138,10 @@ inline const KnownDifference kKnownDifferences[] = {
     {'-', R"(R-\d+\\(VNM-\d+|MOF\\E-\d+|(AMCE|AMCN)-\d+-\d+|CG\\N))", ".*", nullptr, false,
      "recorder codes with no element in the schema: a video channel's VNM, MOF\\E (the schema has MOF\\T), a later "
      "edition's analog channel gain rows AMCE/AMCN and channel group count CG\\N"},
+    {'-', R"(R-\d+\\IDDR-\d+)", ".*", nullptr, false,
+     "a recorder channel's input stream derandomization (IDDR), a code of 106-11 on: in a file of an earlier "
+     "edition the export leaves it out (and logs it), as the import of that edition does",
+     nullptr, false},
     {'-', R"(R-\d+\\((MNM|MSN)-\d+-\d+|NMS\\N-\d+))", ".*", HasOlderMessageSubChannelCodes, false,
      "message data sub-channels given by MSN/MNM, which have no element (the schema's are MSCN/MCNM): no SubChannel "
      "is written, so neither these rows nor their count NMS\\N come back"},
@@ -341,8 +346,18 @@ inline std::vector<std::string> ReadKitAsyncFormats(const std::string& path, std
                 (void)kit.GetAsyncFormatLocation(s, k, w, length, mask, frames);
                 std::string text = FormatText("%s %s w%d len %d mask %s frames", info.dataLinkName.c_str(),
                                               kit.GetAsyncFormatDataLinkName(s, k).c_str(), w, length, mask.c_str());
-                for (const AsyncFrameDefinition& d : frames)
-                    text += FormatText(" %d/%d/%d", d.startFrame, d.frameInterval, d.endFrame);
+                // The frames the entries reach, not the entries: the same frames may come back in other entries.
+                const int last = std::min(info.minorFramesPerMajorFrame > 0 ? info.minorFramesPerMajorFrame : 1, 1 << 16);
+                std::set<int> reached;
+                for (const AsyncFrameDefinition& d : frames) {
+                    for (int f = d.startFrame; f >= 1 && f <= std::min(d.endFrame, last); f += d.frameInterval) {
+                        reached.insert(f);
+                        if (d.frameInterval < 1)
+                            break;
+                    }
+                }
+                for (const int f : reached)
+                    text += FormatText(" %d", f);
                 words.push_back(text);
             }
         }

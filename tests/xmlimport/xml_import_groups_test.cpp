@@ -234,8 +234,8 @@ TEST(XmlImportGroupsTest, AHugeSupercomCountIsBoundedAndReported)
 {
     TmatsXmlImporter importer;
     const std::vector<std::string> commands = Commands(
-        "<Tmats><DataSource Name=\"S\"><DataLink Name=\"L\"><PCMFormatAttributes><AsyncEmbeddedFormat>"
-        "<Supercom>2000000000</Supercom></AsyncEmbeddedFormat></PCMFormatAttributes></DataLink></DataSource></Tmats>",
+        "<Tmats><RevisionLevel>11</RevisionLevel><DataSource Name=\"S\"><DataLink Name=\"L\"><PCMFormatAttributes>"
+        "<AsyncEmbeddedFormat><Supercom>2000000000</Supercom></AsyncEmbeddedFormat></PCMFormatAttributes></DataLink></DataSource></Tmats>",
         'P', &importer);
     EXPECT_TRUE(Has(commands, "P-1\\AEF7-1-16384:NO;"));
     EXPECT_FALSE(Has(commands, "P-1\\AEF7-1-16385:NO;"));

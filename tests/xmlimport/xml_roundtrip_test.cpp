@@ -235,6 +235,9 @@ TEST_F(XmlRoundTripTest, EachSmallFileComesBackWithTheValuesItHolds)
         {"notapplicable09.tmt", false,
          "an embedded and a merged format not supercommutated with their location definition NA; a D group "
          "whose list has no measurements"},
+        {"derandomized09.tmt", false,
+         "106-09 recorder channels that give the later edition's input stream derandomization (IDDR): left out, "
+         "logged"},
     };
     std::vector<bool> used(std::size(kKnownDifferences), false);
     for (const Row& row : rows) {
@@ -356,6 +359,10 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
          std::regex_replace(sffrRows, std::regex(R"(G\\106:07)"), "G\\106:05"), {}},
         {"subframe fragments placed 4 and 9 times, 106-09",
          std::regex_replace(sffrRows, std::regex(R"(G\\106:07)"), "G\\106:09"), {}},
+        // FRAGS: fragment 1 in 2 cells of one subframe, fragment 2 in 6 cells of a supercommutated one (more
+        // rows than fragment 1 has cells): the locations left over repeat fragment 1's last cell.
+        {"subframe fragments placed 2 and 6 times, the second supercommutated, 106-07",
+         ReadFileBytes(FixturePath("xmlimport/roundtrip/sffrsuper07.tmt")), {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -638,6 +645,131 @@ TEST_F(XmlRoundTripTest, DataLinkNamesWithCommasAndMarkupComeBackWithTheirFormat
         std::erase_if(lost, [](const Command& c) { return !c.first.starts_with("P-"); });
         EXPECT_THAT(lost, ::testing::IsEmpty());
         EXPECT_THAT(after, ::testing::Contains(Command{"P-[" + name + "]\\DLN", name}));
+    }
+}
+
+// Names the kit cuts to 32 characters: a cut that ends in a blank comes back as a file holding the cut
+// name reads (without the blank), with its conversion; a name that the cut makes equal to an earlier
+// measurement's, in its own data link or another, is left out and named whole in the export log, so that
+// the returned file names no measurement twice; every other measurement keeps its cells.
+TEST_F(XmlRoundTripTest, NamesCutTo32CharactersComeBackOnceAsTheKitReadsThem)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> renames;  // whole names for twolinks.tmt's
+        std::string leftOut;                                      // link/name (as cut) left out, or ""
+        std::string logged;                                       // what the export log says of it
+        std::vector<std::string> returned;                        // commands the returned file holds
+        std::string added = {};   // commands added to the file
+        std::string absent = {};  // a text the returned file does not hold
+    };
+    const std::string shared = "SHARED_FIRST_THIRTY_TWO_CHARS_01";
+    const Row rows[] = {
+        {"the 32nd character a blank",
+         {{"TEMP1", "ENGINE OIL PRESSURE, LEFT <FWD> &1"}},
+         "",
+         "The TMATS command 'D-1\\MN-1-1:ENGINE OIL PRESSURE, LEFT <FWD> &1;' was too long.",
+         {"D-1\\MN-1-1:ENGINE OIL PRESSURE, LEFT <FWD>;", "\\DCN:ENGINE OIL PRESSURE, LEFT <FWD>;"}},
+        {"two names equal in 32 characters in one link",
+         {{"TEMP1", shared + "_A"}, {"BIG1", shared + "_B"}},
+         "",
+         "ERROR: Measurement '" + shared + "_B' is left out: cut to 32 characters, its name is that of measurement '" +
+             shared + "' before it.",
+         {"D-1\\MN\\N-1:1;", "D-1\\MN-1-1:" + shared + ";"}},
+        {"two names equal in 32 characters in two links",
+         {{"TEMP1", shared + "_A"}, {"PRESS1", shared + "_B"}},
+         "PCM-B/" + shared,
+         "ERROR: Measurement '" + shared + "' of data link 'PCM-B' is left out: cut to 32 characters, its name is that "
+             "of a measurement of data link 'PCM-A'.",
+         {"D-1\\MN-1-1:" + shared + ";"},
+         // The one left out has a filter/overwrite tag (106-09): it is no selected measurement either.
+         "D-2\\MFOT-1-1:N;\r\n",
+         "D-2\\SMF\\SMN"},
+    };
+    const std::string twoLinks = ReadFileBytes(FixturePath("xmlimport/roundtrip/twolinks.tmt"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string text = twoLinks;
+        for (const auto& [from, to] : row.renames)
+            text = std::regex_replace(text, std::regex(":" + from + ";"), ":" + to + ";");
+        const std::string source = files_.File("names.tma");
+        WriteFileBytes(source, text + row.added);
+        const std::string tmats = files_.File("names-back.tma");
+        ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
+        std::vector<std::string> refused;
+        auto before = KitCells(source, refused);
+        const auto after = KitCells(tmats, refused);
+        EXPECT_THAT(refused, ::testing::IsEmpty());
+        if (!row.leftOut.empty()) {
+            EXPECT_EQ(before.erase(row.leftOut), 1u);
+        }
+        EXPECT_EQ(after, before);
+        EXPECT_THAT(ReadFileBytes(files_.File("xml.log")), ::testing::HasSubstr(row.logged));
+        const std::string back = ReadFileBytes(tmats);
+        for (const std::string& command : row.returned)
+            EXPECT_THAT(back, ::testing::HasSubstr(command));
+        if (!row.absent.empty()) {
+            EXPECT_THAT(back, ::testing::Not(::testing::HasSubstr(row.absent)));
+        }
+        // No measurement name twice in the returned file.
+        std::map<std::string, int> names;
+        const std::regex mn(R"(D-\d+\\MN-\d+-\d+:([^;]*);)");
+        for (auto it = std::sregex_iterator(back.begin(), back.end(), mn); it != std::sregex_iterator(); ++it)
+            EXPECT_EQ(++names[(*it)[1].str()], 1) << (*it)[1].str();
+    }
+}
+
+// A recorder channel's input stream derandomization (IDDR) is a code of 106-11 on: a file of that edition
+// keeps it; in a file of an earlier edition the XML file holds none, and the export's log names each.
+TEST_F(XmlRoundTripTest, ACodeOfALaterEditionIsNamedWhereTheFileLeavesItOut)
+{
+    const std::string text = ReadFileBytes(FixturePath("xmlimport/roundtrip/derandomized09.tmt"));
+    for (const char* edition : {"09", "11"}) {
+        SCOPED_TRACE(edition);
+        const std::string source = files_.File("derandomized.tmt");
+        WriteFileBytes(source, std::regex_replace(text, std::regex(R"(G\\106:09;)"), std::string("G\\106:") + edition + ";"));
+        const std::string tmats = files_.File("derandomized-back.tma");
+        ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
+        const bool later = std::string(edition) == "11";
+        const std::string log = ReadFileBytes(files_.File("xml.log"));
+        const std::vector<Command> after = ComparableCommands(tmats);
+        for (const char* channel : {"1", "2"}) {
+            const std::string code = std::string("R-1\\IDDR-") + channel;
+            EXPECT_EQ(log.find("TMATS command '" + code + "' has no element in the XML file") != std::string::npos,
+                      !later)
+                << code;
+            EXPECT_EQ(std::any_of(after.begin(), after.end(), [&](const Command& c) { return c.first == code; }), later)
+                << code;
+        }
+        EXPECT_EQ(ReadFileBytes(files_.File("roundtrip.xml")).find("InputStreamDerandomized") != std::string::npos,
+                  later);
+    }
+}
+
+// A file that names no edition (106-96 has no G\106) comes back naming none: a reader takes it as any
+// edition, so the data merge codes of 106-11 on (ADM\MP, ADM8) are not written where the XML file gives
+// them no value; a file of 106-11 has them.
+TEST_F(XmlRoundTripTest, AFileNamingNoEditionGetsNoLaterCodesWithoutAValue)
+{
+    const std::string stream = "G\\DSI\\N:1;G\\DSI-1:SRC;G\\DST-1:RF;M-1\\ID:SRC;M-1\\BB\\DLN:LINK;P-1\\DLN:LINK;"
+                               "P-1\\TF:ONE;P-1\\D1:NRZ-L;P-1\\D2:100000;P-1\\F1:16;P-1\\MF\\N:1;P-1\\MF1:12;"
+                               "P-1\\MF2:192;P-1\\MF4:16;P-1\\MF5:1110101110010000;P-1\\ADM\\N:1;P-1\\ADM\\DMN-1:MRG;"
+                               "P-1\\ADM1-1:NO;P-1\\ADM2-1:NA;P-1\\ADM3-1-1:10;P-1\\ADM5-1:8;P-1\\ADM6-1:1;"
+                               "P-1\\ADM7-1:NO;\n";
+    for (const std::string edition : {"", "G\\106:11;"}) {
+        SCOPED_TRACE(edition.empty() ? "no edition" : edition);
+        const std::string source = files_.File("merge.tmt");
+        WriteFileBytes(source, edition + stream);
+        const std::string tmats = files_.File("merge-back.tma");
+        ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
+        const std::vector<Command> after = ComparableCommands(tmats);
+        const auto has = [&](const std::string& code) {
+            return std::any_of(after.begin(), after.end(), [&](const Command& c) { return c.first == code; });
+        };
+        EXPECT_EQ(has("P-[LINK]\\ADM\\MP-1"), !edition.empty());
+        EXPECT_EQ(has("P-[LINK]\\ADM8-1-1"), !edition.empty());
+        EXPECT_TRUE(has("P-[LINK]\\ADM7-1"));
+        EXPECT_EQ(has("G\\106"), !edition.empty());
     }
 }
 
