@@ -77,7 +77,6 @@ const char* KindName(Kind setup)
     return "";
 }
 
-constexpr uid_t kOtherUser = 65534;
 constexpr gid_t kOtherGroup = 65534;
 
 bool WriteFails(Kind setup)
