@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <set>
 #include <string>
 #include <utility>
@@ -651,6 +652,48 @@ TEST_F(LostLocationsTest, FrameTriplesOverEveryMinorFrameAreWrittenBackAsRead)
         EXPECT_NE(ReadFileBytes(saved).find(frames), std::string::npos) << ReadFileBytes(saved);
         for (int frame = 1; frame <= 7; ++frame)
             EXPECT_NE(FindAsyncFormatInRange(13, frame, 0), 0) << frame;
+    }
+}
+
+// The number of minor frames raised under an asynchronous format over every minor frame: stated "NO", it
+// is over every minor frame still, and the save writes "NO" again; stated by a triple, it keeps the
+// frames the triple names, and the save writes the triple as read.
+TEST_F(LostLocationsTest, RaisingTheNumberOfMinorFramesKeepsAFormatOfEveryFrameInEveryFrame)
+{
+    struct Case {
+        const char* frames;  // AEF7.. of the file, written back so
+        int last;            // the format's last frame at word 13 after the raise to 16
+    };
+    const Case cases[] = {
+        {"P-1\\AEF7-1-1:NO;\r\n", 16},
+        {"P-1\\AEF7-1-1:1;\r\nP-1\\AEF8-1-1-1:1;\r\nP-1\\AEF9-1-1-1:1;\r\nP-1\\AEF10-1-1-1:7;\r\n", 7},
+    };
+    const auto framesOf = [](int fwp) {
+        std::vector<int> frames;
+        for (int frame = 1; frame <= ThePcmStream().minorFrameCount; ++frame)
+            if (FindAsyncFormatInRange(fwp, frame, 0) != 0)
+                frames.push_back(frame);
+        return frames;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        TearDown();
+        SetUp();
+        std::string text = EmbeddedInSomeFrames11();
+        const std::string some = "P-1\\AEF7-1-1:1;\r\nP-1\\AEF8-1-1-1:4;\r\nP-1\\AEF9-1-1-1:2;\r\nP-1\\AEF10-1-1-1:7;\r\n";
+        ASSERT_NE(text.find(some), std::string::npos);
+        text.replace(text.find(some), some.size(), c.frames);
+        OpenText(text);
+        FakeUserInteraction ui;
+        ASSERT_TRUE(ApplyMinorFrameCount(&ui, 16));
+        std::vector<int> expected(static_cast<size_t>(c.last));
+        std::iota(expected.begin(), expected.end(), 1);
+        EXPECT_EQ(framesOf(13), expected);
+        const FrameCells shown = EditorFrameCells();
+        const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
+        ExpectReopenedAsShown(shown);
+        EXPECT_NE(ReadFileBytes(saved).find(c.frames), std::string::npos) << ReadFileBytes(saved);
+        EXPECT_EQ(framesOf(13), expected);
     }
 }
 
