@@ -322,6 +322,41 @@ void EndAsyncFramesAt(int count)
     }
 }
 
+// The locations of asynchronous formats over every minor frame that the file did not state frame by
+// frame ("NO", or frames the editor gave): after a raise they are over every minor frame still, as the
+// save writes them ("NO"). Found before the raise, ended at the new number after it.
+[[nodiscard]] std::vector<std::pair<int, int>> AsyncLocationsOfEveryFrame()
+{
+    std::vector<std::pair<int, int>> every;
+    PcmStream& s = ThePcmStream();
+    for (int n = 1; n <= s.asyncFormatCount; ++n) {
+        const AsyncFormatRecord* format = s.AsyncFormat(n);
+        if (format == nullptr)
+            continue;
+        for (const auto& [fwp, triples] : format->locations)
+            if (!triples.empty() && !HasUncoveredMinorFrame(triples) &&
+                std::none_of(triples.begin(), triples.end(), [](const FrameTriple& t) { return t.stated; }))
+                every.emplace_back(n, fwp);
+    }
+    return every;
+}
+
+// Called after the columns were deepened: the new rows of a column take the format as well.
+void SpreadAsyncLocationsOver(UserInteraction* owner, const std::vector<std::pair<int, int>>& every, int count)
+{
+    PcmStream& s = ThePcmStream();
+    for (const auto& [n, fwp] : every) {
+        AsyncFormatRecord* format = s.AsyncFormat(n);
+        if (format == nullptr)
+            continue;
+        const std::vector<FrameTriple> triples{FrameTriple{1, 1, count}};
+        format->locations[fwp] = triples;
+        const MeasurementLocation* placed = FindAsyncFormatCell(fwp, 1, n);
+        if (placed != nullptr)
+            (void)PlaceAsyncFormatLocations(owner, n, fwp, triples, placed->bitMask);
+    }
+}
+
 // The columns the program makes for word/frame ranges (and, from IRIG 106-11, for every data word)
 // are as deep as the major frame (the reader makes them so): they follow a higher number of minor
 // frames, their new rows empty.
@@ -467,11 +502,13 @@ bool ApplyMinorFrameCount(UserInteraction* owner, int count)
     PcmStream& s = ThePcmStream();
     const int old = s.minorFrameCount;
     if (count > old) {
+        const std::vector<std::pair<int, int>> everyFrame = AsyncLocationsOfEveryFrame();
         (void)s.SetMinorFrameCount(owner, count);
         const bool deepened = DeepenHiddenColumns(owner, old, s.minorFrameCount);
+        SpreadAsyncLocationsOver(owner, everyFrame, s.minorFrameCount);
         std::vector<WordFrameTrim> spreads = PlanWordFrameSpreads(old, s.minorFrameCount);
         ApplyWordFrameTrims(owner, spreads);
-        if (deepened || !spreads.empty())
+        if (deepened || !spreads.empty() || !everyFrame.empty())
             s.changed = true;
     } else if (count < old) {
         if (const IdCounterDefinition* counter = IdCounterShortOfFrames(count)) {

@@ -73,6 +73,7 @@ struct OlderRead {
     bool& abort;
     std::vector<std::pair<int, int>> placed;  // (fwp, row or frame) of every record placed
     bool fragmentProblem = false;
+    bool fragmentRefused = false;  // a fragment's word could not take it (wrong column type, no such word)
     int bits = 0;
 };
 
@@ -350,6 +351,7 @@ void PlaceFragment(OlderRead& r, int word)
 {
     if (!Place(r, word, 1, kPlaceMinorFrame)) {
         r.fragmentProblem = true;
+        r.fragmentRefused = true;
         return;
     }
     r.bits += MaskBitCount(word, r.record.bitMask, false);
@@ -421,6 +423,22 @@ void ReportMissingFragments(const OlderRead& r, const std::vector<bool>& marks)
     Log(r, kMsgFragmentsMissing, kCaptionVexaWarning, r.record.name, list);
 }
 
+// Takes back every record this measurement placed, so that the reader keeps it as the file has it.
+void UnplaceAll(OlderRead& r)
+{
+    for (const auto& [fwp, frame] : r.placed) {
+        MeasurementLocation* last = nullptr;
+        for (MeasurementLocation* record = GetCell(fwp, frame); record; record = record->next.get())
+            if (record->asyncFormat == 0 && ::strcasecmp(record->name.c_str(), r.record.name.c_str()) == 0)
+                last = record;
+        if (last != nullptr) {
+            last->ClearKeepLinks();
+            --ReadTally().placed;
+        }
+    }
+    r.placed.clear();
+}
+
 void ReadMinorFrameFragments(OlderRead& r)
 {
     const std::string code = FormatText("FMF\\N-%d-%d", r.n, r.m);
@@ -443,6 +461,12 @@ void ReadMinorFrameFragments(OlderRead& r)
         NoteUnusableMethod(r, FormatText("FMF2-%d-%d", r.n, r.m), method);
     if (r.abort)
         return;
+    // A fragment whose word cannot take it (a subframe column made by an earlier measurement) leaves the
+    // whole measurement as the file has it: shown without that word, the save would drop it.
+    if (r.fragmentRefused) {
+        UnplaceAll(r);
+        return;
+    }
     if (!r.fragmentProblem && r.record.wordLength > 0 && r.bits > 0 && r.bits != r.record.wordLength)
         Log(r, kMsgFragmentBitsDiffer, kCaptionVexaWarning, "Minor Word", r.record.name, r.record.wordLength, r.bits);
     ReportMissingFragments(r, marks);

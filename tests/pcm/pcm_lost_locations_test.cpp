@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <set>
 #include <string>
 #include <utility>
@@ -654,6 +655,48 @@ TEST_F(LostLocationsTest, FrameTriplesOverEveryMinorFrameAreWrittenBackAsRead)
     }
 }
 
+// The number of minor frames raised under an asynchronous format over every minor frame: stated "NO", it
+// is over every minor frame still, and the save writes "NO" again; stated by a triple, it keeps the
+// frames the triple names, and the save writes the triple as read.
+TEST_F(LostLocationsTest, RaisingTheNumberOfMinorFramesKeepsAFormatOfEveryFrameInEveryFrame)
+{
+    struct Case {
+        const char* frames;  // AEF7.. of the file, written back so
+        int last;            // the format's last frame at word 13 after the raise to 16
+    };
+    const Case cases[] = {
+        {"P-1\\AEF7-1-1:NO;\r\n", 16},
+        {"P-1\\AEF7-1-1:1;\r\nP-1\\AEF8-1-1-1:1;\r\nP-1\\AEF9-1-1-1:1;\r\nP-1\\AEF10-1-1-1:7;\r\n", 7},
+    };
+    const auto framesOf = [](int fwp) {
+        std::vector<int> frames;
+        for (int frame = 1; frame <= ThePcmStream().minorFrameCount; ++frame)
+            if (FindAsyncFormatInRange(fwp, frame, 0) != 0)
+                frames.push_back(frame);
+        return frames;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        TearDown();
+        SetUp();
+        std::string text = EmbeddedInSomeFrames11();
+        const std::string some = "P-1\\AEF7-1-1:1;\r\nP-1\\AEF8-1-1-1:4;\r\nP-1\\AEF9-1-1-1:2;\r\nP-1\\AEF10-1-1-1:7;\r\n";
+        ASSERT_NE(text.find(some), std::string::npos);
+        text.replace(text.find(some), some.size(), c.frames);
+        OpenText(text);
+        FakeUserInteraction ui;
+        ASSERT_TRUE(ApplyMinorFrameCount(&ui, 16));
+        std::vector<int> expected(static_cast<size_t>(c.last));
+        std::iota(expected.begin(), expected.end(), 1);
+        EXPECT_EQ(framesOf(13), expected);
+        const FrameCells shown = EditorFrameCells();
+        const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
+        ExpectReopenedAsShown(shown);
+        EXPECT_NE(ReadFileBytes(saved).find(c.frames), std::string::npos) << ReadFileBytes(saved);
+        EXPECT_EQ(framesOf(13), expected);
+    }
+}
+
 // The number of minor frames lowered under an asynchronous format placed in some frames: its frames end
 // at the new last frame, as the file then says; one left without a frame is named first and deleted.
 TEST_F(LostLocationsTest, LoweringTheNumberOfMinorFramesEndsTheFramesOfAsynchronousFormats)
@@ -1152,6 +1195,74 @@ TEST_F(LostLocationsTest, OneFrameStreamsOfRealFilesKeepTheirIdCounters)
     EXPECT_EQ(GetLabelCell(1).text, label);
     for (int fwp = 2; fwp < 4; ++fwp)
         EXPECT_EQ(ThePcmStream().GetFwpType(fwp), kFwpDataWord) << fwp;
+}
+
+}  // namespace
+}  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+// Minor frame fragments measurement |m| of the list, |name|, at |words| (every-location method).
+std::string MinorFrameFragments(int m, const char* name, const std::vector<int>& words)
+{
+    const std::string k = "-1-" + std::to_string(m);
+    std::string text = "D-1\\MN" + k + ":" + name + ";\r\nD-1\\LT" + k + ":MFFR;\r\nD-1\\FMF\\N" + k + ":" +
+                       std::to_string(words.size()) + ";\r\nD-1\\FMF1" + k + ":" + std::to_string(16 * words.size()) +
+                       ";\r\nD-1\\FMF2" + k + ":E;\r\n";
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string at = k + "-" + std::to_string(i + 1) + ":";
+        text += "D-1\\FMF6" + at + std::to_string(words[i]) + ";\r\nD-1\\FMF7" + at + "FW;\r\nD-1\\FMF9" + at +
+                std::to_string(i + 1) + ";\r\n";
+    }
+    return text;
+}
+
+// A word/frame location in frame 1 alone makes its word a column of its own, and minor frame fragments
+// on that word and others cannot be shown beside it (nor it beside them, read first). Whatever the
+// order of the two measurements, each is either shown as the parser kit reads it or kept as the file has
+// it (named in the log), and the save writes the kept one back unchanged: no measurement is shown with a
+// part the save would drop.
+TEST_F(LostLocationsTest, MinorFrameFragmentsOnAWordMadeAColumnAreShownWholeOrKept)
+{
+    const std::string wordFrame = WordFrameMeasurement(1, "MEASA", 8, 1, 0, 1);
+    const std::string fragments = MinorFrameFragments(2, "MEASB", {6, 7, 8});
+    const std::string swapped = WordFrameMeasurement(2, "MEASA", 8, 1, 0, 1) + MinorFrameFragments(1, "MEASB", {6, 7, 8});
+    for (const std::string& measurements : {wordFrame + fragments, swapped}) {
+        SCOPED_TRACE(measurements.substr(0, 40));
+        TearDown();
+        SetUp();
+        const std::string source = settings_.File("order.tma");
+        WriteFileBytes(source, PcmFileHead("09") + PcmFormatText(12, 8, 8) + PcmMeasurementsHead(2) + measurements);
+        FakeUserInteraction ui;
+        ui.AllowAnyMessage(Answer::Ok);
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        const std::string log = Log();
+        const FrameCells input = KitFrameCells(source, settings_.File("kit-input.log"));
+        ASSERT_EQ(input.size(), 2u) << ShowCells(input);
+        const FrameCells shown = EditorFrameCells();
+        for (const auto& [name, cells] : input) {
+            if (shown.count(name) != 0) {
+                EXPECT_EQ(shown.at(name), cells) << name << ": editor " << ShowCells(shown);
+                continue;
+            }
+            EXPECT_NE(log.find("Not placed, kept as it stands: measurement '" + name + "'"), std::string::npos) << log;
+        }
+        EXPECT_EQ(shown.size(), 1u) << "word 8 cannot show both: " << ShowCells(shown);
+
+        const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
+        (void)CommitSaveAndReload();
+        EXPECT_EQ(EditorFrameCells(), shown);
+        for (const auto& [name, cells] : input) {
+            if (shown.count(name) == 0) {
+                EXPECT_EQ(MeasurementCommands(ReadFileBytes(saved), name),
+                          MeasurementCommands(ReadFileBytes(source), name));
+            }
+        }
+        const FrameCells kit = KitFrameCells(saved, settings_.File("kit-saved.log"));
+        EXPECT_EQ(kit, input) << "saved: " << ShowCells(kit) << "\ninput: " << ShowCells(input);
+    }
 }
 
 }  // namespace
