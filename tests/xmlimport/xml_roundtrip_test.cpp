@@ -363,6 +363,11 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
         // rows than fragment 1 has cells): the locations left over repeat fragment 1's last cell.
         {"subframe fragments placed 2 and 6 times, the second supercommutated, 106-07",
          ReadFileBytes(FixturePath("xmlimport/roundtrip/sffrsuper07.tmt")), {}},
+        // MEASA: fragment 3 in one frame with a frame step of 0, on the word of fragment 1 (all frames);
+        // MEASB: fragment 2 in one word with a word step of 2 that reaches fragment 1's word. The kit gives
+        // a cell the last fragment whose start and step reach it, so each one-value step comes back as is.
+        {"word/frame fragments of one value with the step the file gives, 106-09",
+         ReadFileBytes(FixturePath("xmlimport/roundtrip/wdfronecell09.tmt")), {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
