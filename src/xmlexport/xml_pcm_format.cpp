@@ -737,11 +737,19 @@ bool WriteCellLocations(TmatsXmlWriter& w, int m, const SdkMeasurementInfo& reco
             missing += FormatText(missing.empty() ? "%d" : ", %d", expected);
         ++expected;
     }
-    if (!missing.empty())
+    // Fragments the file counts after the last one placed.
+    for (; expected <= std::min(record.fragmentCount, kSdkMaxFragments); ++expected)
+        missing += FormatText(missing.empty() ? "%d" : ", %d", expected);
+    if (!missing.empty() && rowsByFragment.size() > 1)
         w.Log("WARNING: Fragments of a measurement are not placed in the TMATS file",
               FormatText("WARNING: Fragment(s) %s of measurement %s are placed in no cell of the TMATS file; its "
                          "other %zu fragments are written in their order, as fragments 1 to %zu.\n",
                          missing.c_str(), name.c_str(), rowsByFragment.size(), rowsByFragment.size()));
+    else if (!missing.empty())
+        w.Log("WARNING: Fragments of a measurement are not placed in the TMATS file",
+              FormatText("WARNING: Fragment(s) %s of measurement %s are placed in no cell of the TMATS file; its "
+                         "other fragment is written as the whole measurement, unfragmented.\n",
+                         missing.c_str(), name.c_str()));
     for (size_t r = 0; r < count; ++r) {
         w.OpenElement("MeasurementLocation");
         (void)w.WriteLiteralElement("IDCounterName", counter);

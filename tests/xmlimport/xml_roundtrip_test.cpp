@@ -334,6 +334,7 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
     const std::string stale = ReadFileBytes(FixturePath("xmlimport/roundtrip/stale.tmt"));
     const std::string sffr = ReadFileBytes(FixturePath("xmlimport/roundtrip/sffr07.tmt"));
     const std::string sffrRows = ReadFileBytes(FixturePath("xmlimport/roundtrip/sffrrows07.tmt"));
+    const std::string mffrLast = ReadFileBytes(FixturePath("xmlimport/roundtrip/mffrlast07.tmt"));
     const Row rows[] = {
         {"every type, 106-07", LocationFixtureText("all_types_2007", "07"), {}},
         {"every type, 106-09", LocationFixtureText("all_types_2009", "09"), {}},
@@ -349,6 +350,10 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
          {}},
         {"main frame fragments, the second in a subframe word, 106-07",
          ReadFileBytes(FixturePath("xmlimport/roundtrip/mffrgap07.tmt")), {}, "LINK/GAP"},
+        // LAST: two main frame fragments, the second in a subframe word: the one left comes back unfragmented.
+        {"main frame fragments, the last in a subframe word, 106-07", mffrLast, {}, "LINK/LAST"},
+        {"main frame fragments, the last in a subframe word, 106-10",
+         std::regex_replace(mffrLast, std::regex(R"(G\\106:07)"), "G\\106:10"), {}, "LINK/LAST"},
         {"subframe locations 1, 4 and 5 of a subframe 8 deep, 106-07",
          ReadFileBytes(FixturePath("xmlimport/roundtrip/sfsc07.tmt")), {}, {}, {{"E3", 3}}},
         {"data links named beyond 32 characters", ReadFileBytes(FixturePath("xmlimport/roundtrip/longlinks.tmt")), {}},
