@@ -405,6 +405,30 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
     }
 }
 
+// MEASC (MFSC at words 6 and 8), where MEASA's word/frame ranges make the kit take words 6 and 8 as
+// subframe words: the kit places it in no cell without refusing it. The export writes it without
+// locations and names it in its log; the other measurements come back on their cells.
+TEST_F(XmlRoundTripTest, AMeasurementPlacedInNoCellIsWrittenWithoutLocationsAndNamed)
+{
+    const fs::path source = FixturePath("xmlimport/roundtrip/mfscnocell09.tmt");
+    const std::string tmats = files_.File("nocell-back.tma");
+    ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
+    std::vector<std::string> refusedBefore;
+    std::vector<std::string> refusedAfter;
+    auto before = KitCells(source.string(), refusedBefore);
+    auto after = KitCells(tmats, refusedAfter);
+    EXPECT_THAT(refusedBefore, ::testing::IsEmpty());
+    ASSERT_EQ(before.count("LINK/MEASC"), 1U);
+    EXPECT_THAT(before["LINK/MEASC"], ::testing::IsEmpty());
+    EXPECT_NE(ReadFileBytes(files_.File("xml.log")).find("Unable to determine Word/Frame values for measurement MEASC.\n"),
+              std::string::npos);
+    EXPECT_THAT(refusedAfter, ::testing::ElementsAre("LINK/MEASC"));
+    before.erase("LINK/MEASC");
+    after.erase("LINK/MEASC");
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(before.size(), 2U);
+}
+
 // An export read as an edition before 106-04 (RevisionLevel 99): every measurement the old location
 // types state comes back on the cells of the export's own edition; the ones they cannot state are
 // named in the import's warnings: A10 (a subframe carried by three words) as word and frame rows,
