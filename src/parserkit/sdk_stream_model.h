@@ -158,6 +158,7 @@ struct SdkMeasurementInfo {
     int startFrame = -1, frameInterval = -1, endFrame = -1;
     std::vector<SdkWordFrameLocation> locations;     // "WDFR"
     std::vector<SdkFragmentInfo> fragments;          // "MFFR"/"SFFR": kSdkMaxFragments entries
+    int fragmentCount = 0;                           // "MFFR"/"SFFR": the count the file states
     std::vector<uint16_t> tagNumbers;                // "TD"
     std::vector<std::string> tagMasks;
     std::vector<std::string> tagTransferOrders;

@@ -403,6 +403,7 @@ int TranslatorSdk::ReadFragmentCount(const Placement& p, const char* group, int&
             p.prefix.c_str(), countCode.c_str(), record.name.c_str(), count, kSdkMaxFragments);
         return -1;
     }
+    record.fragmentCount = count;
     const std::string lengthCode = FormatText("%s1-%d-%d", group, p.list, p.n);
     if (!FindInt(p.file, p.prefix, lengthCode, record.wordLength))
         return MissingCommand(p.prefix, lengthCode, record.name, -1);

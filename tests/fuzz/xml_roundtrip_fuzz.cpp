@@ -664,6 +664,18 @@ void RoundTrip(const RoundTripFile& file, const std::string& folder, int round)
     auto after = test::ReadKitCells(back, refusedAfter, unreadAfter);
     if (!unreadAfter.empty())
         problems.push_back({"the parser kit did not read all of the returned file", unreadAfter});
+    // A measurement the kit placed in no cell of the original (without refusing it) is written without
+    // locations, which the log names; the kit refuses it in the returned file.
+    std::erase_if(refusedAfter, [&](const std::string& key) {
+        const auto had = before.find(key);
+        const std::string measurement = key.substr(key.find('/') + 1);
+        if (had == before.end() || !had->second.empty() ||
+            exportLog.find("Unable to determine Word/Frame values for measurement " + measurement + ".\n") ==
+                std::string::npos)
+            return false;
+        before.erase(had);
+        return true;
+    });
     if (!refusedAfter.empty())
         problems.push_back({"the parser kit refused measurements of the returned file", refusedAfter});
 

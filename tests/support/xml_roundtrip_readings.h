@@ -365,7 +365,8 @@ inline std::vector<std::string> ReadKitAsyncFormats(const std::string& path, std
     return words;
 }
 
-// |cells| with the fragments of measurement |name| numbered in their order, 1 to n (a gap closed).
+// |cells| with the fragments of measurement |name| numbered in their order, 1 to n (a gap closed); one
+// fragment left is the whole measurement, fragment 0.
 inline void CloseFragmentGap(std::map<std::string, std::vector<std::string>>& cells, const std::string& name)
 {
     std::vector<std::string>& list = cells[name];
@@ -378,7 +379,7 @@ inline void CloseFragmentGap(std::map<std::string, std::vector<std::string>>& ce
     }
     int next = 0;
     for (auto& [number, place] : numbers)
-        place = ++next;
+        place = numbers.size() == 1 ? 0 : ++next;
     for (std::string& cell : list) {
         std::smatch match;
         if (std::regex_search(cell, match, fragment))

@@ -334,6 +334,7 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
     const std::string stale = ReadFileBytes(FixturePath("xmlimport/roundtrip/stale.tmt"));
     const std::string sffr = ReadFileBytes(FixturePath("xmlimport/roundtrip/sffr07.tmt"));
     const std::string sffrRows = ReadFileBytes(FixturePath("xmlimport/roundtrip/sffrrows07.tmt"));
+    const std::string mffrLast = ReadFileBytes(FixturePath("xmlimport/roundtrip/mffrlast07.tmt"));
     const Row rows[] = {
         {"every type, 106-07", LocationFixtureText("all_types_2007", "07"), {}},
         {"every type, 106-09", LocationFixtureText("all_types_2009", "09"), {}},
@@ -349,6 +350,10 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
          {}},
         {"main frame fragments, the second in a subframe word, 106-07",
          ReadFileBytes(FixturePath("xmlimport/roundtrip/mffrgap07.tmt")), {}, "LINK/GAP"},
+        // LAST: two main frame fragments, the second in a subframe word: the one left comes back unfragmented.
+        {"main frame fragments, the last in a subframe word, 106-07", mffrLast, {}, "LINK/LAST"},
+        {"main frame fragments, the last in a subframe word, 106-10",
+         std::regex_replace(mffrLast, std::regex(R"(G\\106:07)"), "G\\106:10"), {}, "LINK/LAST"},
         {"subframe locations 1, 4 and 5 of a subframe 8 deep, 106-07",
          ReadFileBytes(FixturePath("xmlimport/roundtrip/sfsc07.tmt")), {}, {}, {{"E3", 3}}},
         {"data links named beyond 32 characters", ReadFileBytes(FixturePath("xmlimport/roundtrip/longlinks.tmt")), {}},
@@ -363,6 +368,11 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
         // rows than fragment 1 has cells): the locations left over repeat fragment 1's last cell.
         {"subframe fragments placed 2 and 6 times, the second supercommutated, 106-07",
          ReadFileBytes(FixturePath("xmlimport/roundtrip/sffrsuper07.tmt")), {}},
+        // MEASA: fragment 3 in one frame with a frame step of 0, on the word of fragment 1 (all frames);
+        // MEASB: fragment 2 in one word with a word step of 2 that reaches fragment 1's word. The kit gives
+        // a cell the last fragment whose start and step reach it, so each one-value step comes back as is.
+        {"word/frame fragments of one value with the step the file gives, 106-09",
+         ReadFileBytes(FixturePath("xmlimport/roundtrip/wdfronecell09.tmt")), {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -393,6 +403,30 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
         for (const auto& [name, count] : row.locations)
             EXPECT_EQ(XmlLocationCount(files_.File("roundtrip.xml"), name), count) << name;
     }
+}
+
+// MEASC (MFSC at words 6 and 8), where MEASA's word/frame ranges make the kit take words 6 and 8 as
+// subframe words: the kit places it in no cell without refusing it. The export writes it without
+// locations and names it in its log; the other measurements come back on their cells.
+TEST_F(XmlRoundTripTest, AMeasurementPlacedInNoCellIsWrittenWithoutLocationsAndNamed)
+{
+    const fs::path source = FixturePath("xmlimport/roundtrip/mfscnocell09.tmt");
+    const std::string tmats = files_.File("nocell-back.tma");
+    ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
+    std::vector<std::string> refusedBefore;
+    std::vector<std::string> refusedAfter;
+    auto before = KitCells(source.string(), refusedBefore);
+    auto after = KitCells(tmats, refusedAfter);
+    EXPECT_THAT(refusedBefore, ::testing::IsEmpty());
+    ASSERT_EQ(before.count("LINK/MEASC"), 1U);
+    EXPECT_THAT(before["LINK/MEASC"], ::testing::IsEmpty());
+    EXPECT_NE(ReadFileBytes(files_.File("xml.log")).find("Unable to determine Word/Frame values for measurement MEASC.\n"),
+              std::string::npos);
+    EXPECT_THAT(refusedAfter, ::testing::ElementsAre("LINK/MEASC"));
+    before.erase("LINK/MEASC");
+    after.erase("LINK/MEASC");
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(before.size(), 2U);
 }
 
 // An export read as an edition before 106-04 (RevisionLevel 99): every measurement the old location
