@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "document/work_folder.h"
+#include "pcm/even_step.h"
 #include "platform/file_stream.h"
 #include "platform/text_format.h"
 
@@ -342,18 +343,6 @@ struct FragmentCommand {
     return fragments.back();
 }
 
-// The common step of ascending |values| (at least two), or 0 when they are not evenly spaced.
-[[nodiscard]] int EvenSpacing(const std::vector<int>& values)
-{
-    if (values.size() < 2 || values[1] <= values[0])
-        return 0;
-    const int step = values[1] - values[0];
-    for (size_t i = 2; i < values.size(); ++i)
-        if (values[i] - values[i - 1] != step)
-            return 0;
-    return step;
-}
-
 }  // namespace
 
 void AddKeptFragmentCommand(std::vector<KeptFragment>& fragments, std::string_view command)
@@ -413,7 +402,7 @@ std::vector<KeptDCommand> MoveKeptWords(const std::vector<KeptDCommand>& command
         // An end word without an interval names a word of its own: it moves as that word does.
         if (f.endWord >= 0)
             f.endWord = f.wordInterval > 0 || now(f.endWord) < 0 ? words.back() : now(f.endWord);
-        if (const int step = EvenSpacing(words); step > 0 && (f.endWord >= 0 || words.back() == lastWordNow))
+        if (const int step = EvenStep(words); step > 0 && (f.endWord >= 0 || words.back() == lastWordNow))
             f.wordInterval = step;
     }
     std::vector<KeptDCommand> out;

@@ -10,6 +10,7 @@
 #include "document/app_globals.h"
 #include "document/irig_edition.h"
 #include "document/messages.h"
+#include "pcm/even_step.h"
 #include "pcm/grid_name_index.h"
 #include "pcm/id_counters.h"
 #include "pcm/lost_locations.h"
@@ -41,18 +42,6 @@ std::vector<int> NewPositions(int words, Reorder reorder)
 int Renumbered(const std::vector<int>& newPosition, int word)
 {
     return word >= 0 && word < static_cast<int>(newPosition.size()) ? newPosition[static_cast<size_t>(word)] : word;
-}
-
-// The common step of ascending |values| (at least two), or 0 when they are not evenly spaced.
-int EvenStep(const std::vector<int>& values)
-{
-    if (values.size() < 2 || values[1] <= values[0])
-        return 0;
-    const int step = values[1] - values[0];
-    for (size_t i = 2; i < values.size(); ++i)
-        if (values[i] - values[i - 1] != step)
-            return 0;
-    return step;
 }
 
 // The words a word/frame fragment covers: start, start + interval, ... up to its end word.
