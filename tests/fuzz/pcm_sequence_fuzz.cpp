@@ -1405,11 +1405,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace vexa;
     using namespace vexa::fuzz;
-    StartInput();
-    FuzzEnvironment& environment = FuzzEnvironment::Get();
     // The user's settings start empty for each input (the definition methods' choice is stored there).
-    std::error_code ignored;
-    std::filesystem::remove(environment.IniPath(), ignored);
+    StartInputWithoutSettings();
+    FuzzEnvironment& environment = FuzzEnvironment::Get();
     InstallChooser();
 
     InputBytes in(data, size);
@@ -1446,9 +1444,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(!Globals().fileOpen, "pcm_sequence: a document is still open");
     ExpectEmptyFolder(WorkFolderPath(), "the sequence of PCM edits");
     SetIdCounterPositionChooser({});
-    for (const std::string& name : FolderEntries(environment.InputFolder()))
-        std::filesystem::remove(environment.InputFile(name), ignored);
-    DiscardAllProfiles();
-    std::filesystem::remove(environment.IniPath(), ignored);
+    EndInputWithoutSettings();
     return 0;
 }

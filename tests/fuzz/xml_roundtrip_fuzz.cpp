@@ -795,10 +795,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace vexa;
     using namespace vexa::fuzz;
-    StartInput();
+    StartInputWithoutSettings();
     FuzzEnvironment& environment = FuzzEnvironment::Get();
-    std::error_code ignored;
-    std::filesystem::remove(environment.IniPath(), ignored);
 
     InputBytes in(data, size);
     const RoundTripFile file = BuildRoundTripFile(in);
@@ -811,9 +809,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Check(!Globals().fileOpen, "xml_roundtrip: a document is still open");
     ExpectEmptyFolder(WorkFolderPath(), "the XML round trip");
-    for (const std::string& name : FolderEntries(environment.InputFolder()))
-        std::filesystem::remove(environment.InputFile(name), ignored);
-    DiscardAllProfiles();
-    std::filesystem::remove(environment.IniPath(), ignored);
+    EndInputWithoutSettings();
     return 0;
 }

@@ -115,6 +115,15 @@ protected:
         const std::string kitLog = settings_.File("kit.log");
         EXPECT_EQ(KitFrameCells(saved, kitLog), reread) << "kit log: " << ReadFileBytes(kitLog);
     }
+    // The minor frames in which an asynchronous format lies at word |fwp|.
+    static std::vector<int> AsyncFormatFrames(int fwp)
+    {
+        std::vector<int> frames;
+        for (int frame = 1; frame <= ThePcmStream().minorFrameCount; ++frame)
+            if (FindAsyncFormatInRange(fwp, frame, 0) != 0)
+                frames.push_back(frame);
+        return frames;
+    }
     int saves_ = 0;
 };
 
@@ -668,13 +677,6 @@ TEST_F(LostLocationsTest, RaisingTheNumberOfMinorFramesKeepsAFormatOfEveryFrameI
         {"P-1\\AEF7-1-1:NO;\r\n", 16},
         {"P-1\\AEF7-1-1:1;\r\nP-1\\AEF8-1-1-1:1;\r\nP-1\\AEF9-1-1-1:1;\r\nP-1\\AEF10-1-1-1:7;\r\n", 7},
     };
-    const auto framesOf = [](int fwp) {
-        std::vector<int> frames;
-        for (int frame = 1; frame <= ThePcmStream().minorFrameCount; ++frame)
-            if (FindAsyncFormatInRange(fwp, frame, 0) != 0)
-                frames.push_back(frame);
-        return frames;
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frames);
         TearDown();
@@ -688,12 +690,12 @@ TEST_F(LostLocationsTest, RaisingTheNumberOfMinorFramesKeepsAFormatOfEveryFrameI
         ASSERT_TRUE(ApplyMinorFrameCount(&ui, 16));
         std::vector<int> expected(static_cast<size_t>(c.last));
         std::iota(expected.begin(), expected.end(), 1);
-        EXPECT_EQ(framesOf(13), expected);
+        EXPECT_EQ(AsyncFormatFrames(13), expected);
         const FrameCells shown = EditorFrameCells();
         const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
         ExpectReopenedAsShown(shown);
         EXPECT_NE(ReadFileBytes(saved).find(c.frames), std::string::npos) << ReadFileBytes(saved);
-        EXPECT_EQ(framesOf(13), expected);
+        EXPECT_EQ(AsyncFormatFrames(13), expected);
     }
 }
 
@@ -714,29 +716,22 @@ TEST_F(LostLocationsTest, LoweringTheNumberOfMinorFramesEndsTheFramesOfAsynchron
          "    EMB\n\nContinue?",
          {}},
     };
-    const auto framesOf = [](int fwp) {
-        std::vector<int> frames;
-        for (int frame = 1; frame <= ThePcmStream().minorFrameCount; ++frame)
-            if (FindAsyncFormatInRange(fwp, frame, 0) != 0)
-                frames.push_back(frame);
-        return frames;
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         TearDown();
         SetUp();
         OpenText(EmbeddedInSomeFrames11());
-        ASSERT_EQ(framesOf(13), (std::vector<int>{4, 6}));
+        ASSERT_EQ(AsyncFormatFrames(13), (std::vector<int>{4, 6}));
         FakeUserInteraction ui;
         if (c.question != nullptr)
             ui.Expect(c.question, Answer::Yes);
         ASSERT_TRUE(ApplyMinorFrameCount(&ui, c.count));
         EXPECT_TRUE(ui.AllExpectationsMet());
-        EXPECT_EQ(framesOf(13), c.frames);
+        EXPECT_EQ(AsyncFormatFrames(13), c.frames);
         EXPECT_EQ(ThePcmStream().asyncFormatCount, c.frames.empty() ? 0 : 1);
         const FrameCells shown = EditorFrameCells();
         EXPECT_EQ(CommitSaveAndReload(c.frames.empty() ? "unresolved data link name (EMB)" : nullptr), "");
-        EXPECT_EQ(framesOf(13), c.frames);
+        EXPECT_EQ(AsyncFormatFrames(13), c.frames);
         EXPECT_EQ(EditorFrameCells(), shown);
     }
 }
