@@ -174,27 +174,10 @@ private:
         P("IDC10", {c}, "INC");
         if (edition_ >= 2011)
             return;
-        P("SF\\N", {c}, static_cast<int>(counter.subframes.size()));
-        for (size_t s = 0; s < counter.subframes.size(); ++s) {
-            const Subframe& sub = counter.subframes[s];
-            const int n = static_cast<int>(s) + 1;
-            P("SF1", {c, n}, sub.name);
-            if (!sub.supercom) {
-                P("SF2", {c, n}, "NO");
-                P("SF4", {c, n, 1}, sub.words.front());
-            } else {
-                P("SF2", {c, n}, static_cast<int>(sub.words.size()));
-                P("SF3", {c, n}, sub.every ? "EL" : "FI");
-                if (sub.every) {
-                    for (size_t k = 0; k < sub.words.size(); ++k)
-                        P("SF4", {c, n, static_cast<int>(k) + 1}, sub.words[k]);
-                } else {
-                    P("SF4", {c, n, 1}, sub.words.front());
-                    P("SF5", {c, n}, sub.interval);
-                }
-            }
-            P("SF6", {c, n}, sub.depth);
-        }
+        WriteSubframeCommands(c, counter.subframes,
+                              [this](const std::string& code, std::initializer_list<int> indexes, const auto& value) {
+                                  P(code, indexes, value);
+                              });
     }
 
     [[nodiscard]] std::string DGroup() const

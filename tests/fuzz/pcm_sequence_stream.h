@@ -81,6 +81,34 @@ struct SequenceStream {
     std::vector<Room> subframes;     // each subframe with the positions no measurement takes
 };
 
+/// Writes the subframe commands (SF\N, SF1 … SF6) of ID counter |c| through |write|, called as
+/// P(code, indexes, value) of a P group writer.
+template <class SubframeList, class Write>
+void WriteSubframeCommands(int c, const SubframeList& subframes, Write&& write)
+{
+    write("SF\\N", {c}, static_cast<int>(subframes.size()));
+    for (size_t s = 0; s < subframes.size(); ++s) {
+        const auto& sub = subframes[s];
+        const int n = static_cast<int>(s) + 1;
+        write("SF1", {c, n}, sub.name);
+        if (!sub.supercom) {
+            write("SF2", {c, n}, std::string("NO"));
+            write("SF4", {c, n, 1}, sub.words.front());
+        } else {
+            write("SF2", {c, n}, static_cast<int>(sub.words.size()));
+            write("SF3", {c, n}, std::string(sub.every ? "EL" : "FI"));
+            if (sub.every) {
+                for (size_t k = 0; k < sub.words.size(); ++k)
+                    write("SF4", {c, n, static_cast<int>(k) + 1}, sub.words[k]);
+            } else {
+                write("SF4", {c, n, 1}, sub.words.front());
+                write("SF5", {c, n}, sub.interval);
+            }
+        }
+        write("SF6", {c, n}, sub.depth);
+    }
+}
+
 namespace stream_detail {
 
 // What each data word of the stream holds while the recipe is built.
@@ -241,27 +269,10 @@ private:
         P("IDC10", {c}, "INC");
         if (edition_ >= 2011)
             return;
-        P("SF\\N", {c}, static_cast<int>(counter.subframes.size()));
-        for (size_t s = 0; s < counter.subframes.size(); ++s) {
-            const Subframe& sub = counter.subframes[s];
-            const int n = static_cast<int>(s) + 1;
-            P("SF1", {c, n}, sub.name);
-            if (!sub.supercom) {
-                P("SF2", {c, n}, "NO");
-                P("SF4", {c, n, 1}, sub.words.front());
-            } else {
-                P("SF2", {c, n}, static_cast<int>(sub.words.size()));
-                P("SF3", {c, n}, sub.every ? "EL" : "FI");
-                if (sub.every) {
-                    for (size_t k = 0; k < sub.words.size(); ++k)
-                        P("SF4", {c, n, static_cast<int>(k) + 1}, sub.words[k]);
-                } else {
-                    P("SF4", {c, n, 1}, sub.words.front());
-                    P("SF5", {c, n}, sub.interval);
-                }
-            }
-            P("SF6", {c, n}, sub.depth);
-        }
+        WriteSubframeCommands(c, counter.subframes,
+                              [this](const std::string& code, std::initializer_list<int> indexes, const auto& value) {
+                                  P(code, indexes, value);
+                              });
     }
 
     void WriteTriple(const char* count, const char* start, const char* interval, const char* end, bool partial)
