@@ -150,7 +150,12 @@ inline const KnownDifference kKnownDifferences[] = {
      "coefficients, the pairs are written and the coefficients are left out (and logged)",
      InPairSetConversion, false},
     {'-', R"(P-\[.*\]\\AEF6-\d+-\d+)", "FW", nullptr, false,
-     "an embedded format's full-word mask: the layout's mask is binary, the ones of the word's length come back",
+     "an embedded format's full-word mask: the layout's mask is binary, the ones of the word's length come back, "
+     "or no mask (read as the full word) where the format's word is shorter than the frame word",
+     nullptr, false},
+    {'+', R"(P-\[.*\]\\AEF5-\d+-\d+)", "[0-9]+", nullptr, false,
+     "the word length of an embedded format's position that the file leaves out before a position that has "
+     "one: the layout's lengths are a list, the frame word's length comes back",
      nullptr, false},
     {'+', R"(P-\[.*\]\\AEF6-\d+-\d+)", "1+", nullptr, false,
      "the ones of the word's length, for an embedded format's full-word mask", nullptr, false},
@@ -233,10 +238,13 @@ inline std::string UnexplainedDifferences(const std::vector<Command>& before, co
 }
 
 // A value that reads as a number, in one form: the round trip keeps numbers by their value (-0.0
-// stays negative), not by the digits the file used.
+// stays negative), not by the digits the file used. A text of more digits than a double holds (a long
+// bit mask) stays as written.
 inline std::string NumberForm(const std::string& value)
 {
     if (value.empty() || value.find_first_not_of("+-.0123456789eE") != std::string::npos)
+        return value;
+    if (std::count_if(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }) > 15)
         return value;
     char* end = nullptr;
     const double number = std::strtod(value.c_str(), &end);

@@ -228,6 +228,9 @@ TEST_F(XmlRoundTripTest, EachSmallFileComesBackWithTheValuesItHolds)
         {"aefsplit11.tmt", false,
          "an embedded format's positions in frames 1 and 3 (two entries) and in frame 2, lists no split makes one "
          "length"},
+        {"aefshortmask11.tmt", false,
+         "an embedded format of 16-bit words in 24-bit words: full-word masks of either length, a binary mask "
+         "shorter than its word"},
         {"channelmux07.tmt", false,
          "multiplex groups that recorder channels name as their data sources, one naming a link no channel names; "
          "one that names no data source and no channel (left out, logged)"},
@@ -279,10 +282,11 @@ TEST_F(XmlRoundTripTest, EachSmallFileComesBackWithTheValuesItHolds)
 // Embedded formats come back with the words, masks and frames the kit reads: one not supercommutated
 // (AEF1 NO), and ones whose positions have their own subcommutation (frames 1 and 3; every frame; three
 // entries beside one and none; frames 1 and 3 as two entries beside frame 2 alone, which no split makes
-// lists of one length).
+// lists of one length; 16-bit words in 24-bit words, with full-word masks of either length beside a
+// binary mask shorter than its word).
 TEST_F(XmlRoundTripTest, EmbeddedFormatsComeBackWithTheirWordsMasksAndFrames)
 {
-    for (const char* file : {"aef09a.tmt", "aef11.tmt", "aefpositions11.tmt", "aefsplit11.tmt"}) {
+    for (const char* file : {"aef09a.tmt", "aef11.tmt", "aefpositions11.tmt", "aefsplit11.tmt", "aefshortmask11.tmt"}) {
         SCOPED_TRACE(file);
         const fs::path source = FixturePath(std::string("xmlimport/roundtrip/") + file);
         const std::string tmats = files_.File("async-back.tma");
