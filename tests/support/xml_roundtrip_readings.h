@@ -142,6 +142,10 @@ inline const KnownDifference kKnownDifferences[] = {
      "a recorder channel's input stream derandomization (IDDR), a code of 106-11 on: in a file of an earlier "
      "edition the export leaves it out (and logs it), as the import of that edition does",
      nullptr, false},
+    {'-', R"(R-\d+\\(NNET\\N-\d+|(ENBR|ENAM)-\d+-\d+))", ".*", NamesEdition07, false,
+     "an Ethernet recorder channel's networks (NNET\\N, ENBR, ENAM), codes of 106-09 on: in a 106-07 file the "
+     "export leaves them out (and logs them), as the import of that edition does",
+     nullptr, false},
     {'-', R"(R-\d+\\((MNM|MSN)-\d+-\d+|NMS\\N-\d+))", ".*", HasOlderMessageSubChannelCodes, false,
      "message data sub-channels given by MSN/MNM, which have no element (the schema's are MSCN/MCNM): no SubChannel "
      "is written, so neither these rows nor their count NMS\\N come back"},

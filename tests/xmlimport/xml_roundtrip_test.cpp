@@ -241,6 +241,9 @@ TEST_F(XmlRoundTripTest, EachSmallFileComesBackWithTheValuesItHolds)
         {"derandomized09.tmt", false,
          "106-09 recorder channels that give the later edition's input stream derandomization (IDDR): left out, "
          "logged"},
+        {"ethernet07.tmt", false,
+         "106-07 Ethernet recorder channels, one with the later edition's networks (NNET\\N, ENBR, ENAM): left out, "
+         "logged"},
     };
     std::vector<bool> used(std::size(kKnownDifferences), false);
     for (const Row& row : rows) {
@@ -757,30 +760,50 @@ TEST_F(XmlRoundTripTest, NamesCutTo32CharactersComeBackOnceAsTheKitReadsThem)
     }
 }
 
-// A recorder channel's input stream derandomization (IDDR) is a code of 106-11 on: a file of that edition
-// keeps it; in a file of an earlier edition the XML file holds none, and the export's log names each.
+// Recorder codes of a later edition than the file's: a file of that edition keeps them; in a file of an
+// earlier edition the XML file holds none, and the export's log names each. A recorder channel's input
+// stream derandomization (IDDR) is a code of 106-11 on, an Ethernet channel's networks (NNET\N, ENBR,
+// ENAM) of 106-09 on.
 TEST_F(XmlRoundTripTest, ACodeOfALaterEditionIsNamedWhereTheFileLeavesItOut)
 {
-    const std::string text = ReadFileBytes(FixturePath("xmlimport/roundtrip/derandomized09.tmt"));
-    for (const char* edition : {"09", "11"}) {
-        SCOPED_TRACE(edition);
-        const std::string source = files_.File("derandomized.tmt");
-        WriteFileBytes(source, std::regex_replace(text, std::regex(R"(G\\106:09;)"), std::string("G\\106:") + edition + ";"));
-        const std::string tmats = files_.File("derandomized-back.tma");
-        ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
-        const bool later = std::string(edition) == "11";
-        const std::string log = ReadFileBytes(files_.File("xml.log"));
-        const std::vector<Command> after = ComparableCommands(tmats);
-        for (const char* channel : {"1", "2"}) {
-            const std::string code = std::string("R-1\\IDDR-") + channel;
-            EXPECT_EQ(log.find("TMATS command '" + code + "' has no element in the XML file") != std::string::npos,
-                      !later)
-                << code;
-            EXPECT_EQ(std::any_of(after.begin(), after.end(), [&](const Command& c) { return c.first == code; }), later)
-                << code;
+    struct Row {
+        const char* file;
+        const char* edition;  // the file's G\106
+        const char* later;    // the edition that states the codes
+        std::vector<std::string> codes;
+        const char* element;  // the element that holds them
+    };
+    const Row rows[] = {
+        {"derandomized09.tmt", "09", "11", {"R-1\\IDDR-1", "R-1\\IDDR-2"}, "<InputStreamDerandomized>"},
+        {"ethernet07.tmt", "07", "09",
+         {"R-1\\NNET\\N-1", "R-1\\ENBR-1-1", "R-1\\ENAM-1-1", "R-1\\ENBR-1-2", "R-1\\ENAM-1-2"}, "<Network>"},
+    };
+    for (const Row& row : rows) {
+        const std::string text = ReadFileBytes(FixturePath(std::string("xmlimport/roundtrip/") + row.file));
+        for (const char* edition : {row.edition, row.later}) {
+            SCOPED_TRACE(std::string(row.file) + " as 106-" + edition);
+            const std::string source = files_.File("later.tmt");
+            WriteFileBytes(source, std::regex_replace(text, std::regex(std::string(R"(G\\106:)") + row.edition + ";"),
+                                                      std::string("G\\106:") + edition + ";"));
+            const std::string tmats = files_.File("later-back.tma");
+            ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
+            const bool later = std::string(edition) == row.later;
+            const std::string log = ReadFileBytes(files_.File("xml.log"));
+            const std::vector<Command> before = ComparableCommands(source);
+            const std::vector<Command> after = ComparableCommands(tmats);
+            for (const std::string& code : row.codes) {
+                EXPECT_EQ(log.find("TMATS command '" + code + "' has no element in the XML file") != std::string::npos,
+                          !later)
+                    << code;
+                const auto value = [&](const std::vector<Command>& commands) {
+                    const auto found = std::find_if(commands.begin(), commands.end(),
+                                                    [&](const Command& c) { return c.first == code; });
+                    return found == commands.end() ? std::string("(none)") : found->second;
+                };
+                EXPECT_EQ(value(after), later ? value(before) : std::string("(none)")) << code;
+            }
+            EXPECT_EQ(ReadFileBytes(files_.File("roundtrip.xml")).find(row.element) != std::string::npos, later);
         }
-        EXPECT_EQ(ReadFileBytes(files_.File("roundtrip.xml")).find("InputStreamDerandomized") != std::string::npos,
-                  later);
     }
 }
 
