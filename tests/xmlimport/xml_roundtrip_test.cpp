@@ -380,6 +380,10 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
         // a cell the last fragment whose start and step reach it, so each one-value step comes back as is.
         {"word/frame fragments of one value with the step the file gives, 106-09",
          ReadFileBytes(FixturePath("xmlimport/roundtrip/wdfronecell09.tmt")), {}},
+        // SUBB is carried by words 7, 8 and 9: 'AX Y.' in its locations 1 and 3 (words 7 and 9 of frame 1)
+        // and EA&B<C>'s fragments in words 7 and 8 of frame 2 come back in one subframe made for those words.
+        {"a subframe carried by three words, 106-00", ReadFileBytes(FixturePath("xmlimport/roundtrip/sfsuper00.tmt")),
+         {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -437,10 +441,9 @@ TEST_F(XmlRoundTripTest, AMeasurementPlacedInNoCellIsWrittenWithoutLocationsAndN
 }
 
 // An export read as an edition before 106-04 (RevisionLevel 99): every measurement the old location
-// types state comes back on the cells of the export's own edition; the ones they cannot state are
-// named in the import's warnings: A10 (a subframe carried by three words) as word and frame rows,
-// which 106-99 does not read, and A13, whose first fragment has another mask in its second location,
-// with its first location only.
+// types state comes back on the cells of the export's own edition, A10 too, in a subframe carried by
+// the three words it lies in; the one they cannot state whole is named in the import's warnings: A13,
+// whose first fragment has another mask in its second location, with its first location only.
 TEST_F(XmlRoundTripTest, AnExportReadAsAnEarlierEditionKeepsWhatThatEditionCanState)
 {
     const std::string xml09 = FixturePath("xmlimport/roundtrip/big09.xml").string();
@@ -456,8 +459,7 @@ TEST_F(XmlRoundTripTest, AnExportReadAsAnEarlierEditionKeepsWhatThatEditionCanSt
     std::string warnings;
     for (const std::string& warning : importer.Warnings())
         warnings += warning + "\n";
-    EXPECT_THAT(warnings, ::testing::HasSubstr("as word and frame rows (LT WDFR) as the XML file gives them, which "
-                                               "that edition does not read as they were meant: 'A10'."));
+    EXPECT_THAT(warnings, ::testing::Not(::testing::HasSubstr("as word and frame rows (LT WDFR)")));
     EXPECT_THAT(warnings, ::testing::HasSubstr("those locations are left out: 'A13'."));
     std::vector<std::string> refused;
     auto cells09 = KitCells(back09, refused);
@@ -469,10 +471,8 @@ TEST_F(XmlRoundTripTest, AnExportReadAsAnEarlierEditionKeepsWhatThatEditionCanSt
         return !(cell.starts_with("30,") || cell.starts_with("31,"));
     });
     EXPECT_EQ(cells09["LINK/A13"].size(), 32u);
-    cells09.erase("LINK/A10");
-    auto placed99 = cells99;
-    placed99.erase("LINK/A10");
-    EXPECT_EQ(placed99, cells09);
+    ASSERT_FALSE(cells09["LINK/A10"].empty());
+    EXPECT_EQ(cells99, cells09);
 }
 
 // A TMATS text of |sources| RF data sources, each with a PCM link of |perLink| measurements (one word
