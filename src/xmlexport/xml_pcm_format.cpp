@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <climits>
 #include <map>
 #include <tuple>
 
@@ -87,6 +88,7 @@ private:
                               const char* endCode, int i, const std::string& supercom);
     void WriteAsyncFormat(int i);
     int AsyncWordLength(int i, int j);
+    int AsyncFrameWordLength(int i, int j);
     void WriteFormatChange();
     void WriteDataMerge(int i);
 
@@ -231,18 +233,42 @@ void PcmFormatWriter::WriteSubcommutations(const char* countCode, const char* st
     }
 }
 
-// The word length of location j of embedded format i: its AEF5 when given (the first location's for
-// the others), else the length of its word in the frame, else the format's common word length.
+// The word length of location j of embedded format i as the kit reads it: its AEF5 when that fits in
+// the location's word, else the length of that word. Without the frame model: its AEF5 (the first
+// location's for the others), else the format's common word length.
 int PcmFormatWriter::AsyncWordLength(int i, int j)
 {
+    const int bits = AsyncFrameWordLength(i, j);
+    if (bits > 0) {
+        const std::string given = Value(FormatText("AEF5-%d-%d", i, j));
+        const int length = given.empty() ? 0 : SdkDecimal(given);
+        return length >= 1 && length <= bits ? length : bits;
+    }
     for (const int k : {j, 1}) {
         const std::string given = Value(FormatText("AEF5-%d-%d", i, k));
         if (!given.empty())
             return SdkDecimal(given);
     }
+    return info_.commonWordLength;
+}
+
+// The length of the frame word that location j of embedded format i names (its AEF3, or for first
+// word and interval the first word plus j - 1 intervals); 0 when unknown.
+int PcmFormatWriter::AsyncFrameWordLength(int i, int j)
+{
+    if (!frameModel_)
+        return 0;
+    long word = 0;
     const std::string location = Value(FormatText("AEF3-%d-%d", i, j));
-    const int length = frameModel_ && !location.empty() ? w_.Kit().GetWordLength(SdkDecimal(location)) : 0;
-    return length > 0 ? length : info_.commonWordLength;
+    if (!location.empty()) {
+        word = SdkDecimal(location);
+    } else if (j > 1 && EqualNoCase(Value(FormatText("AEF2-%d", i)), "FI")) {
+        const std::string first = Value(FormatText("AEF3-%d-1", i));
+        if (first.empty())
+            return 0;
+        word = SdkDecimal(first) + static_cast<long>(j - 1) * SdkDecimal(Value(FormatText("AEF4-%d", i)));
+    }
+    return word >= 1 && word <= INT_MAX ? std::max(w_.Kit().GetWordLength(static_cast<int>(word)), 0) : 0;
 }
 
 void PcmFormatWriter::WriteAsyncFormat(int i)
@@ -261,13 +287,42 @@ void PcmFormatWriter::WriteAsyncFormat(int i)
     for (int j = 1; j <= limit && Has(FormatText("AEF3-%d-%d", i, j)); ++j)
         (void)w_.WriteValueElement(&file_, prefix_, "Location", FormatText("AEF3-%d-%d", i, j));
     (void)w_.WriteValueElement(&file_, prefix_, "Interval", FormatText("AEF4-%d", i));
-    for (int j = 1; j <= limit && Has(FormatText("AEF5-%d-%d", i, j)); ++j)
-        (void)w_.WriteValueElement(&file_, prefix_, "WordLength", FormatText("AEF5-%d-%d", i, j));
-    for (int j = 1; j <= limit && Has(FormatText("AEF6-%d-%d", i, j)); ++j) {
-        // The layout's mask is binary: a full word is written as the ones of its word length.
+    // Word lengths and masks are lists in position order: a position without its own keeps its place
+    // (up to the last position that has one), so that the later ones keep theirs.
+    const int positions = EqualNoCase(supercom, "NO") ? 1 : std::clamp(SdkDecimal(supercom), 0, limit);
+    const auto lastWith = [&](const char* code) {
+        int last = 0;
+        for (int j = 1; j <= positions; ++j)
+            if (Has(FormatText("%s-%d-%d", code, i, j)))
+                last = j;
+        return last;
+    };
+    const int lengths = lastWith("AEF5");
+    for (int j = 1; j <= lengths; ++j) {
+        // A position without a word length has the length of its frame word.
+        const int frameLength = Has(FormatText("AEF5-%d-%d", i, j)) ? 0 : AsyncFrameWordLength(i, j);
+        if (frameLength > 0)
+            (void)w_.WriteLiteralElement("WordLength", FormatText("%d", frameLength));
+        else if (Has(FormatText("AEF5-%d-%d", i, j)))
+            (void)w_.WriteValueElement(&file_, prefix_, "WordLength", FormatText("AEF5-%d-%d", i, j));
+        else
+            break;
+    }
+    const int masks = lastWith("AEF6");
+    for (int j = 1; j <= masks; ++j) {
+        // The layout's mask is binary: a full word is written as the ones of its word length. Ones
+        // shorter than the frame word would be read back as its low bits, so such a mask, and a
+        // position without one, is written empty (the import writes none: the full word again).
+        if (!Has(FormatText("AEF6-%d-%d", i, j))) {
+            w_.WriteLine("<Mask />");
+            continue;
+        }
         const std::string mask = Value(FormatText("AEF6-%d-%d", i, j));
         const int length = EqualNoCase(mask, "FW") ? AsyncWordLength(i, j) : 0;
-        if (length >= 1 && length <= 64)
+        const int bits = length > 0 ? AsyncFrameWordLength(i, j) : 0;
+        if (length >= 1 && bits > length)
+            w_.WriteLine("<Mask />");
+        else if (length >= 1 && length <= 64)
             (void)w_.WriteLiteralElement("Mask", std::string(static_cast<size_t>(length), '1'));
         else
             (void)w_.WriteValueElement(&file_, prefix_, "Mask", FormatText("AEF6-%d-%d", i, j));

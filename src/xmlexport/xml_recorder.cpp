@@ -292,6 +292,9 @@ struct DataTypeBlock {
     const char* repeated = nullptr;
     const char* countCode = nullptr;
     XmlRows repeatedRows = {};
+    // The first edition that states the repeated list: in a file of an earlier edition its commands are
+    // left out (and named in the log), as the import of that edition writes none.
+    int repeatedFrom = 0;
 };
 
 constexpr DataTypeBlock kBlocks[] = {
@@ -308,7 +311,8 @@ constexpr DataTypeBlock kBlocks[] = {
      kMessageSubChannelRows},
     {"IEEE 1394 Input", "IEEE1394DataTypeAttributes", k1394Rows},
     {"Parallel Input", "ParallelDataTypeAttributes", kParallelRows},
-    {"Ethernet Input", "EthernetDataTypeAttributes", kEthernetRows, "Network", "NNET\\N-%d", kEthernetNetworkRows},
+    {"Ethernet Input", "EthernetDataTypeAttributes", kEthernetRows, "Network", "NNET\\N-%d", kEthernetNetworkRows,
+     2009},
     {"TSPI/CTS Input", "TSPICTSDataTypeAttributes", kTspiRows},
 };
 
@@ -448,7 +452,7 @@ bool TmatsXmlWriter::WriteRGroup(const std::string& dataSource, std::vector<std:
                 continue;
             OpenElement(block.element);
             WriteRows(f, prefix, block.rows, n);
-            if (block.repeated != nullptr) {
+            if (block.repeated != nullptr && kit_.IrigYear() >= block.repeatedFrom) {
                 const int count = Count(f, prefix, XmlRowCode(block.countCode, n, 0));
                 for (int m = 1; m <= count; ++m) {
                     OpenElement(block.repeated);

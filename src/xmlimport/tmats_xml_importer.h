@@ -126,10 +126,12 @@ private:
     void WarnPartlyStatedLocations();
 
     // The subframes made for a PCM format (its PCMFormatAttributes element): their depth and, by
-    // word, their names.
+    // word, their names and the word's place among the words that carry the subframe (index from 0,
+    // count of words).
     struct MadeSubframes {
         long long depth = 0;
         std::map<long long, std::string> names;
+        std::map<long long, std::pair<long long, long long>> places;
     };
     std::map<pugi::xml_node, MadeSubframes> madeSubframes_;
     std::vector<std::string> unstatedLocations_;

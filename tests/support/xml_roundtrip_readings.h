@@ -142,6 +142,10 @@ inline const KnownDifference kKnownDifferences[] = {
      "a recorder channel's input stream derandomization (IDDR), a code of 106-11 on: in a file of an earlier "
      "edition the export leaves it out (and logs it), as the import of that edition does",
      nullptr, false},
+    {'-', R"(R-\d+\\(NNET\\N-\d+|(ENBR|ENAM)-\d+-\d+))", ".*", NamesEdition07, false,
+     "an Ethernet recorder channel's networks (NNET\\N, ENBR, ENAM), codes of 106-09 on: in a 106-07 file the "
+     "export leaves them out (and logs them), as the import of that edition does",
+     nullptr, false},
     {'-', R"(R-\d+\\((MNM|MSN)-\d+-\d+|NMS\\N-\d+))", ".*", HasOlderMessageSubChannelCodes, false,
      "message data sub-channels given by MSN/MNM, which have no element (the schema's are MSCN/MCNM): no SubChannel "
      "is written, so neither these rows nor their count NMS\\N come back"},
@@ -150,7 +154,12 @@ inline const KnownDifference kKnownDifferences[] = {
      "coefficients, the pairs are written and the coefficients are left out (and logged)",
      InPairSetConversion, false},
     {'-', R"(P-\[.*\]\\AEF6-\d+-\d+)", "FW", nullptr, false,
-     "an embedded format's full-word mask: the layout's mask is binary, the ones of the word's length come back",
+     "an embedded format's full-word mask: the layout's mask is binary, the ones of the word's length come back, "
+     "or no mask (read as the full word) where the format's word is shorter than the frame word",
+     nullptr, false},
+    {'+', R"(P-\[.*\]\\AEF5-\d+-\d+)", "[0-9]+", nullptr, false,
+     "the word length of an embedded format's position that the file leaves out before a position that has "
+     "one: the layout's lengths are a list, the frame word's length comes back",
      nullptr, false},
     {'+', R"(P-\[.*\]\\AEF6-\d+-\d+)", "1+", nullptr, false,
      "the ones of the word's length, for an embedded format's full-word mask", nullptr, false},
@@ -233,10 +242,13 @@ inline std::string UnexplainedDifferences(const std::vector<Command>& before, co
 }
 
 // A value that reads as a number, in one form: the round trip keeps numbers by their value (-0.0
-// stays negative), not by the digits the file used.
+// stays negative), not by the digits the file used. A text of more digits than a double holds (a long
+// bit mask) stays as written.
 inline std::string NumberForm(const std::string& value)
 {
     if (value.empty() || value.find_first_not_of("+-.0123456789eE") != std::string::npos)
+        return value;
+    if (std::count_if(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }) > 15)
         return value;
     char* end = nullptr;
     const double number = std::strtod(value.c_str(), &end);

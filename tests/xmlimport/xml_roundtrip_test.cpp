@@ -228,6 +228,9 @@ TEST_F(XmlRoundTripTest, EachSmallFileComesBackWithTheValuesItHolds)
         {"aefsplit11.tmt", false,
          "an embedded format's positions in frames 1 and 3 (two entries) and in frame 2, lists no split makes one "
          "length"},
+        {"aefshortmask11.tmt", false,
+         "an embedded format of 16-bit words in 24-bit words: full-word masks of either length, a binary mask "
+         "shorter than its word"},
         {"channelmux07.tmt", false,
          "multiplex groups that recorder channels name as their data sources, one naming a link no channel names; "
          "one that names no data source and no channel (left out, logged)"},
@@ -237,6 +240,9 @@ TEST_F(XmlRoundTripTest, EachSmallFileComesBackWithTheValuesItHolds)
          "whose list has no measurements"},
         {"derandomized09.tmt", false,
          "106-09 recorder channels that give the later edition's input stream derandomization (IDDR): left out, "
+         "logged"},
+        {"ethernet07.tmt", false,
+         "106-07 Ethernet recorder channels, one with the later edition's networks (NNET\\N, ENBR, ENAM): left out, "
          "logged"},
     };
     std::vector<bool> used(std::size(kKnownDifferences), false);
@@ -279,10 +285,11 @@ TEST_F(XmlRoundTripTest, EachSmallFileComesBackWithTheValuesItHolds)
 // Embedded formats come back with the words, masks and frames the kit reads: one not supercommutated
 // (AEF1 NO), and ones whose positions have their own subcommutation (frames 1 and 3; every frame; three
 // entries beside one and none; frames 1 and 3 as two entries beside frame 2 alone, which no split makes
-// lists of one length).
+// lists of one length; 16-bit words in 24-bit words, with full-word masks of either length beside a
+// binary mask shorter than its word).
 TEST_F(XmlRoundTripTest, EmbeddedFormatsComeBackWithTheirWordsMasksAndFrames)
 {
-    for (const char* file : {"aef09a.tmt", "aef11.tmt", "aefpositions11.tmt", "aefsplit11.tmt"}) {
+    for (const char* file : {"aef09a.tmt", "aef11.tmt", "aefpositions11.tmt", "aefsplit11.tmt", "aefshortmask11.tmt"}) {
         SCOPED_TRACE(file);
         const fs::path source = FixturePath(std::string("xmlimport/roundtrip/") + file);
         const std::string tmats = files_.File("async-back.tma");
@@ -373,6 +380,10 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
         // a cell the last fragment whose start and step reach it, so each one-value step comes back as is.
         {"word/frame fragments of one value with the step the file gives, 106-09",
          ReadFileBytes(FixturePath("xmlimport/roundtrip/wdfronecell09.tmt")), {}},
+        // SUBB is carried by words 7, 8 and 9: 'AX Y.' in its locations 1 and 3 (words 7 and 9 of frame 1)
+        // and EA&B<C>'s fragments in words 7 and 8 of frame 2 come back in one subframe made for those words.
+        {"a subframe carried by three words, 106-00", ReadFileBytes(FixturePath("xmlimport/roundtrip/sfsuper00.tmt")),
+         {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -430,10 +441,9 @@ TEST_F(XmlRoundTripTest, AMeasurementPlacedInNoCellIsWrittenWithoutLocationsAndN
 }
 
 // An export read as an edition before 106-04 (RevisionLevel 99): every measurement the old location
-// types state comes back on the cells of the export's own edition; the ones they cannot state are
-// named in the import's warnings: A10 (a subframe carried by three words) as word and frame rows,
-// which 106-99 does not read, and A13, whose first fragment has another mask in its second location,
-// with its first location only.
+// types state comes back on the cells of the export's own edition, A10 too, in a subframe carried by
+// the three words it lies in; the one they cannot state whole is named in the import's warnings: A13,
+// whose first fragment has another mask in its second location, with its first location only.
 TEST_F(XmlRoundTripTest, AnExportReadAsAnEarlierEditionKeepsWhatThatEditionCanState)
 {
     const std::string xml09 = FixturePath("xmlimport/roundtrip/big09.xml").string();
@@ -449,8 +459,7 @@ TEST_F(XmlRoundTripTest, AnExportReadAsAnEarlierEditionKeepsWhatThatEditionCanSt
     std::string warnings;
     for (const std::string& warning : importer.Warnings())
         warnings += warning + "\n";
-    EXPECT_THAT(warnings, ::testing::HasSubstr("as word and frame rows (LT WDFR) as the XML file gives them, which "
-                                               "that edition does not read as they were meant: 'A10'."));
+    EXPECT_THAT(warnings, ::testing::Not(::testing::HasSubstr("as word and frame rows (LT WDFR)")));
     EXPECT_THAT(warnings, ::testing::HasSubstr("those locations are left out: 'A13'."));
     std::vector<std::string> refused;
     auto cells09 = KitCells(back09, refused);
@@ -462,10 +471,8 @@ TEST_F(XmlRoundTripTest, AnExportReadAsAnEarlierEditionKeepsWhatThatEditionCanSt
         return !(cell.starts_with("30,") || cell.starts_with("31,"));
     });
     EXPECT_EQ(cells09["LINK/A13"].size(), 32u);
-    cells09.erase("LINK/A10");
-    auto placed99 = cells99;
-    placed99.erase("LINK/A10");
-    EXPECT_EQ(placed99, cells09);
+    ASSERT_FALSE(cells09["LINK/A10"].empty());
+    EXPECT_EQ(cells99, cells09);
 }
 
 // A TMATS text of |sources| RF data sources, each with a PCM link of |perLink| measurements (one word
@@ -753,30 +760,50 @@ TEST_F(XmlRoundTripTest, NamesCutTo32CharactersComeBackOnceAsTheKitReadsThem)
     }
 }
 
-// A recorder channel's input stream derandomization (IDDR) is a code of 106-11 on: a file of that edition
-// keeps it; in a file of an earlier edition the XML file holds none, and the export's log names each.
+// Recorder codes of a later edition than the file's: a file of that edition keeps them; in a file of an
+// earlier edition the XML file holds none, and the export's log names each. A recorder channel's input
+// stream derandomization (IDDR) is a code of 106-11 on, an Ethernet channel's networks (NNET\N, ENBR,
+// ENAM) of 106-09 on.
 TEST_F(XmlRoundTripTest, ACodeOfALaterEditionIsNamedWhereTheFileLeavesItOut)
 {
-    const std::string text = ReadFileBytes(FixturePath("xmlimport/roundtrip/derandomized09.tmt"));
-    for (const char* edition : {"09", "11"}) {
-        SCOPED_TRACE(edition);
-        const std::string source = files_.File("derandomized.tmt");
-        WriteFileBytes(source, std::regex_replace(text, std::regex(R"(G\\106:09;)"), std::string("G\\106:") + edition + ";"));
-        const std::string tmats = files_.File("derandomized-back.tma");
-        ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
-        const bool later = std::string(edition) == "11";
-        const std::string log = ReadFileBytes(files_.File("xml.log"));
-        const std::vector<Command> after = ComparableCommands(tmats);
-        for (const char* channel : {"1", "2"}) {
-            const std::string code = std::string("R-1\\IDDR-") + channel;
-            EXPECT_EQ(log.find("TMATS command '" + code + "' has no element in the XML file") != std::string::npos,
-                      !later)
-                << code;
-            EXPECT_EQ(std::any_of(after.begin(), after.end(), [&](const Command& c) { return c.first == code; }), later)
-                << code;
+    struct Row {
+        const char* file;
+        const char* edition;  // the file's G\106
+        const char* later;    // the edition that states the codes
+        std::vector<std::string> codes;
+        const char* element;  // the element that holds them
+    };
+    const Row rows[] = {
+        {"derandomized09.tmt", "09", "11", {"R-1\\IDDR-1", "R-1\\IDDR-2"}, "<InputStreamDerandomized>"},
+        {"ethernet07.tmt", "07", "09",
+         {"R-1\\NNET\\N-1", "R-1\\ENBR-1-1", "R-1\\ENAM-1-1", "R-1\\ENBR-1-2", "R-1\\ENAM-1-2"}, "<Network>"},
+    };
+    for (const Row& row : rows) {
+        const std::string text = ReadFileBytes(FixturePath(std::string("xmlimport/roundtrip/") + row.file));
+        for (const char* edition : {row.edition, row.later}) {
+            SCOPED_TRACE(std::string(row.file) + " as 106-" + edition);
+            const std::string source = files_.File("later.tmt");
+            WriteFileBytes(source, std::regex_replace(text, std::regex(std::string(R"(G\\106:)") + row.edition + ";"),
+                                                      std::string("G\\106:") + edition + ";"));
+            const std::string tmats = files_.File("later-back.tma");
+            ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
+            const bool later = std::string(edition) == row.later;
+            const std::string log = ReadFileBytes(files_.File("xml.log"));
+            const std::vector<Command> before = ComparableCommands(source);
+            const std::vector<Command> after = ComparableCommands(tmats);
+            for (const std::string& code : row.codes) {
+                EXPECT_EQ(log.find("TMATS command '" + code + "' has no element in the XML file") != std::string::npos,
+                          !later)
+                    << code;
+                const auto value = [&](const std::vector<Command>& commands) {
+                    const auto found = std::find_if(commands.begin(), commands.end(),
+                                                    [&](const Command& c) { return c.first == code; });
+                    return found == commands.end() ? std::string("(none)") : found->second;
+                };
+                EXPECT_EQ(value(after), later ? value(before) : std::string("(none)")) << code;
+            }
+            EXPECT_EQ(ReadFileBytes(files_.File("roundtrip.xml")).find(row.element) != std::string::npos, later);
         }
-        EXPECT_EQ(ReadFileBytes(files_.File("roundtrip.xml")).find("InputStreamDerandomized") != std::string::npos,
-                  later);
     }
 }
 
