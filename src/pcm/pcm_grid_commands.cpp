@@ -386,15 +386,19 @@ std::string UnstatedWordFrameMeasurement(const std::vector<int>& newPosition, in
 }
 
 // Tells the user why |what| (the command, refused) would leave measurement |name| with a location no
-// file of this edition can state, and what stays as it was (|outcome|).
+// file can state, and what stays as it was (|outcome|).
 void ReportUnstatedRange(UserInteraction* owner, const std::string& what, const std::string& name,
                          const char* outcome)
 {
+    const char* reach = HasEndPositions(Globals().documentEdition)
+                            ? ""
+                            : " up to the last word of the minor frame (this IRIG 106 edition has no end word "
+                              "positions)";
     (void)DisplayMessage(owner,
-                         "%s: a word range of measurement '%s' would no longer be evenly spaced up to the last word "
-                         "of the minor frame. This IRIG 106 edition has no end word positions, and the range is "
-                         "one fragment of a location of several, so it cannot be stated word by word either.\n\n%s",
-                         kCaptionIllegalValueEntered, kIconInformation, what, name, outcome);
+                         "%s: the words of a word range of measurement '%s' would no longer be evenly spaced%s. The "
+                         "range is one fragment of a location of several, so it cannot be stated word by word "
+                         "either.\n\n%s",
+                         kCaptionIllegalValueEntered, kIconInformation, what, name, reach, outcome);
 }
 
 }  // namespace
@@ -516,6 +520,20 @@ bool CanInsertBlankFwps(UserInteraction* owner, int after, int count)
     if (!name.empty())
         ReportUnstatedRange(owner, FormatText("Frame Word Positions can not be inserted after %d", after), name,
                             "No words were inserted.");
+    return name.empty();
+}
+
+bool CanRaiseWordsPerMinorFrame(UserInteraction* owner, int count)
+{
+    const int words = ThePcmStream().wordsPerMinorFrame;
+    if (count <= words)
+        return true;
+    std::vector<int> newPosition(static_cast<size_t>(std::max(words, 0)));
+    std::iota(newPosition.begin(), newPosition.end(), 0);
+    const std::string name = UnstatedWordFrameMeasurement(newPosition, -1, count);
+    if (!name.empty())
+        ReportUnstatedRange(owner, FormatText("The words per minor frame can not be raised to %d", count), name,
+                            "The number of words was not changed.");
     return name.empty();
 }
 

@@ -788,7 +788,7 @@ bool RunOperation(SequenceUser& user, const Operation& op, int step, StepRecord&
     case 2: {  // The sheet's words per minor frame
         const int count = words + (op.p[0] % 5 == 2 ? 1 : op.p[0] % 5 - 2);
         record.title = "words per minor frame " + Text(words) + " -> " + Text(count);
-        if (!ApplyWordsPerMinorFrame(&user, count, true))
+        if (!CanRaiseWordsPerMinorFrame(&user, count) || !ApplyWordsPerMinorFrame(&user, count, true))
             return false;
         DescribeLocationsAfterFwpChange();
         return true;

@@ -228,7 +228,8 @@ Command AddWordsAtTheEnd(int count)
 {
     return {"words per minor frame raised by " + std::to_string(count), 0,
             [=](FakeUserInteraction& ui) {
-                if (!ApplyWordsPerMinorFrame(&ui, ThePcmStream().wordsPerMinorFrame + count, true))
+                const int words = ThePcmStream().wordsPerMinorFrame + count;
+                if (!CanRaiseWordsPerMinorFrame(&ui, words) || !ApplyWordsPerMinorFrame(&ui, words, true))
                     return false;
                 DescribeLocationsAfterFwpChange();
                 return true;
@@ -545,12 +546,12 @@ TEST_F(PcmGridRoundTripTest, DeleteFwpsKeepsTheLastWordBesidesTheSyncPattern)
     EXPECT_EQ(KitFrameCells(saved, kitLog), shown) << ReadFileBytes(kitLog);
 }
 
-// 106-04, 12 words, 4 minor frames: SPLIT has one location of two fragments, word 2 and the words from 5
-// by 3 (5, 8 and 11: without an end word a range runs to the frame's last word), in every minor frame.
-std::string FragmentRange04()
+// 12 words, 4 minor frames: SPLIT has one location of two fragments, word 2 and the words from 5 by 3 to 11
+// (where the edition has no end word, the range runs to the frame's last word), in every minor frame.
+std::string FragmentRange(const char* edition)
 {
-    return PcmFileHead("04") + PcmFormatText(12, 4, 0) + PcmMeasurementsHead(1) +
-           WordFrameLocations(1, "SPLIT", {{{2, 0, 2, 1, 1, 4}, {5, 3, 11, 1, 1, 4}}}, false);
+    return PcmFileHead(edition) + PcmFormatText(12, 4, 0) + PcmMeasurementsHead(1) +
+           WordFrameLocations(1, "SPLIT", {{{2, 0, 2, 1, 1, 4}, {5, 3, 11, 1, 1, 4}}}, std::string(edition) >= "09");
 }
 
 // How many times a cell (FWP, minor frame) lists a measurement.
@@ -594,33 +595,41 @@ std::string ShowCounts(const CellCounts& counts)
     return text;
 }
 
-// Where the edition has no end words, a word range that is one fragment of a location of several can
-// be stated only while its words are evenly spaced up to the frame's last word (listed word by word, its
-// other fragments would be read again in every copy). A move, insertion or deletion that would leave it
-// otherwise is refused before anything changes, naming the measurement; one that keeps it stated goes
-// ahead, and the reopen lists every cell as often as the grid did.
-TEST_F(PcmGridRoundTripTest, ARangeFragmentTheEditionCannotStateAfterTheCommandRefusesIt)
+// A word range that is one fragment of a location of several can be stated only while its words are
+// evenly spaced, and where the edition has no end words, up to the frame's last word (listed word by
+// word, its other fragments would be read again in every copy). A move, insertion or deletion that would
+// leave it otherwise is refused before anything changes, naming the measurement; one that keeps it
+// stated goes ahead, and the reopen lists every cell as often as the grid did.
+TEST_F(PcmGridRoundTripTest, ARangeFragmentThatCouldNotBeStatedAfterTheCommandRefusesIt)
 {
     struct Case {
+        const char* edition;
         Command command;
         bool refused;
     };
     const Case cases[] = {
-        {Move(4, 4, 9), true},    // 5, 8, 11 become 4, 7, 11
-        {Move(3, 4, 10), true},   // 5, 8, 11 become 3, 6, 11
-        {Move(2, 2, 3), false},   // the other fragment moves alone
-        {Move(5, 5, 4), false},   // nothing moves
-        {Insert(6, 1), true},     // 5, 9, 12
-        {Insert(11, 1), false},   // 5, 8, 11 in 13 words: the range still runs to the end
-        {Insert(11, 3), true},    // 5, 8, 11 in 15 words: 14 would be read too
-        {Insert(0, 2), false},    // 7, 10, 13
-        {Delete(7, 7), true},     // 5, 7, 10
-        {Delete(3, 3), false},    // 4, 7, 10 in 11 words
+        {"04", Move(4, 4, 9), true},     // 5, 8, 11 become 4, 7, 11
+        {"09", Move(4, 4, 9), true},
+        {"04", Move(3, 4, 10), true},    // 5, 8, 11 become 3, 6, 11
+        {"04", Move(2, 2, 3), false},    // the other fragment moves alone
+        {"04", Move(5, 5, 4), false},    // nothing moves
+        {"04", Insert(6, 1), true},      // 5, 9, 12
+        {"09", Insert(6, 1), true},
+        {"04", Insert(11, 1), false},    // 5, 8, 11 in 13 words: the range still runs to the end
+        {"04", Insert(11, 3), true},     // 5, 8, 11 in 15 words: 14 would be read too
+        {"09", Insert(11, 3), false},    // the end word says 11
+        {"04", Insert(0, 2), false},     // 7, 10, 13
+        {"04", Delete(7, 7), true},      // 5, 7, 10
+        {"09", Delete(7, 7), true},
+        {"04", Delete(3, 3), false},     // 4, 7, 10 in 11 words
+        {"04", AddWordsAtTheEnd(2), false},  // 14 is beyond the frame
+        {"04", AddWordsAtTheEnd(3), true},   // 14 would be read too
+        {"09", AddWordsAtTheEnd(3), false},
     };
     const std::string source = settings_.File("source.tma");
-    WriteFileBytes(source, FragmentRange04());
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.command.title);
+        SCOPED_TRACE(std::string("106-") + c.edition + ": " + c.command.title);
+        WriteFileBytes(source, FragmentRange(c.edition));
         FakeUserInteraction ui;
         ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
         ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
@@ -632,7 +641,7 @@ TEST_F(PcmGridRoundTripTest, ARangeFragmentTheEditionCannotStateAfterTheCommandR
         ui.AllowAnyMessage(Answer::Yes);
         const bool done = c.command.run(ui);
         const bool told = std::any_of(ui.Messages().begin(), ui.Messages().end(), [](const auto& m) {
-            return m.text.find("'SPLIT' would no longer be evenly spaced") != std::string::npos;
+            return m.text.find("measurement 'SPLIT' would no longer be evenly spaced") != std::string::npos;
         });
         if (c.refused) {
             EXPECT_FALSE(done);
