@@ -55,11 +55,11 @@ std::vector<int> FragmentWords(const WordFrameFragment& fragment)
     return words;
 }
 
-// Sets |fragment| to cover exactly |words| (ascending); false when no start, interval and end can
-// say it in this edition (an edition without end words runs every interval to the frame's last word).
-bool DescribeFragment(WordFrameFragment& fragment, const std::vector<int>& words)
+// Sets |fragment| to cover exactly |words| (ascending) in a frame whose last word is |lastWord|; false
+// when no start, interval and end can say it in this edition (an edition without end words runs every
+// interval as far as the frame's last word: its words must reach there).
+bool DescribeFragment(WordFrameFragment& fragment, const std::vector<int>& words, int lastWord)
 {
-    const int lastWord = ThePcmStream().wordsPerMinorFrame - 1;
     const bool ends = HasEndPositions(Globals().documentEdition);
     if (words.size() == 1) {
         if (fragment.wordInterval > 0 && !ends && words.front() != lastWord)
@@ -68,12 +68,37 @@ bool DescribeFragment(WordFrameFragment& fragment, const std::vector<int>& words
         return true;
     }
     const int step = EvenStep(words);
-    if (step == 0 || (!ends && words.back() != lastWord))
+    if (step == 0 || (!ends && words.back() + step <= lastWord))
         return false;
     fragment.startWord = words.front();
     fragment.wordInterval = step;
     fragment.endWord = words.back();
     return true;
+}
+
+bool DescribeFragment(WordFrameFragment& fragment, const std::vector<int>& words)
+{
+    return DescribeFragment(fragment, words, ThePcmStream().wordsPerMinorFrame - 1);
+}
+
+// True when |location| with its fragments covering |words| could be written only as one location per
+// word whose copies state a fragment again (a fragment of other words than the one that is no longer a
+// range): read back, the cells of such a fragment would hold the measurement once per copy. No reader
+// takes one fragment position parted in several fragments either, so such a location cannot be stated.
+bool NeedsRepeatedFragments(const WordFrameLocation& location, const std::vector<std::vector<int>>& words,
+                            int lastWord)
+{
+    if (location.fragments.size() < 2)
+        return false;
+    bool described = true;
+    size_t copies = 1;
+    for (size_t f = 0; f < location.fragments.size(); ++f) {
+        WordFrameFragment trial = location.fragments[f];
+        described = DescribeFragment(trial, words[f], lastWord) && described;
+        copies = std::max(copies, words[f].size());
+    }
+    return !described &&
+           std::any_of(words.begin(), words.end(), [&](const std::vector<int>& list) { return list.size() != copies; });
 }
 
 // Appends |location| with its fragments covering |words| (one list per fragment) to |out|: as one
@@ -305,6 +330,77 @@ bool EmptyFwpForDeletion(UserInteraction* owner, int at)
     }
 }
 
+// The words each fragment of |location| covers after word p became |newPosition|[p] (|removedWord|
+// dropped): every word moves on its own, the range is described again from them.
+std::vector<std::vector<int>> MovedFragmentWords(const WordFrameLocation& location, const std::vector<int>& newPosition,
+                                                 int removedWord)
+{
+    std::vector<std::vector<int>> words;
+    for (const WordFrameFragment& fragment : location.fragments) {
+        std::vector<int> moved;
+        for (const int word : FragmentWords(fragment))
+            if (word != removedWord)
+                moved.push_back(Renumbered(newPosition, word));
+        std::sort(moved.begin(), moved.end());
+        if (moved.empty())
+            moved.push_back(Renumbered(newPosition, fragment.startWord));
+        words.push_back(std::move(moved));
+    }
+    return words;
+}
+
+// The name of the measurement of word/frame definition |index| (from 1), empty when no cell holds it.
+std::string WordFrameMeasurementName(int index)
+{
+    for (const FrameWordPosition& position : ThePcmStream().fwps)
+        for (const MeasurementLocation& head : position.rows)
+            for (const MeasurementLocation* record = &head; record; record = record->next.get())
+                if (record->wordFrameIndex == index && record->asyncFormat == 0 && !record->name.empty() &&
+                    EqualNoCase(record->locationType, "WDFR"))
+                    return record->name;
+    return {};
+}
+
+// The first measurement with a location that cannot be stated once word p became |newPosition|[p]
+// (|removedWord| dropped) in a frame of |words| words; empty when every one can. A measurement that
+// the removed word holds goes with it and is not asked about.
+std::string UnstatedWordFrameMeasurement(const std::vector<int>& newPosition, int removedWord, int words)
+{
+    const std::vector<WordFrameDefinition>& definitions = ThePcmStream().wordFrameDefinitions;
+    for (size_t d = 0; d < definitions.size(); ++d) {
+        bool unstated = false;
+        bool removed = false;
+        for (const WordFrameLocation& location : definitions[d].locations) {
+            for (const WordFrameFragment& fragment : location.fragments) {
+                const std::vector<int> covered = FragmentWords(fragment);
+                removed = removed || std::find(covered.begin(), covered.end(), removedWord) != covered.end();
+            }
+            unstated = unstated ||
+                       NeedsRepeatedFragments(location, MovedFragmentWords(location, newPosition, removedWord), words - 1);
+        }
+        if (unstated && !removed)
+            if (std::string name = WordFrameMeasurementName(static_cast<int>(d) + 1); !name.empty())
+                return name;
+    }
+    return {};
+}
+
+// Tells the user why |what| (the command, refused) would leave measurement |name| with a location no
+// file can state, and what stays as it was (|outcome|).
+void ReportUnstatedRange(UserInteraction* owner, const std::string& what, const std::string& name,
+                         const char* outcome)
+{
+    const char* reach = HasEndPositions(Globals().documentEdition)
+                            ? ""
+                            : " up to the last word of the minor frame (this IRIG 106 edition has no end word "
+                              "positions)";
+    (void)DisplayMessage(owner,
+                         "%s: the words of a word range of measurement '%s' would no longer be evenly spaced%s. The "
+                         "range is one fragment of a location of several, so it cannot be stated word by word "
+                         "either.\n\n%s",
+                         kCaptionIllegalValueEntered, kIconInformation, what, name, reach, outcome);
+}
+
 }  // namespace
 
 void RenumberFwpReferences(const std::vector<int>& newPosition, int removedWord)
@@ -313,18 +409,7 @@ void RenumberFwpReferences(const std::vector<int>& newPosition, int removedWord)
     for (WordFrameDefinition& definition : stream.wordFrameDefinitions) {
         std::vector<WordFrameLocation> locations;
         for (WordFrameLocation& location : definition.locations) {
-            // Every word a fragment covers moves on its own: the range is described again from them.
-            std::vector<std::vector<int>> words;
-            for (const WordFrameFragment& fragment : location.fragments) {
-                std::vector<int> moved;
-                for (const int word : FragmentWords(fragment))
-                    if (word != removedWord)
-                        moved.push_back(Renumbered(newPosition, word));
-                std::sort(moved.begin(), moved.end());
-                if (moved.empty())
-                    moved.push_back(Renumbered(newPosition, fragment.startWord));
-                words.push_back(std::move(moved));
-            }
+            const std::vector<std::vector<int>> words = MovedFragmentWords(location, newPosition, removedWord);
             DescribeWordFrameLocation(std::move(location), words, locations);
         }
         definition.locations = std::move(locations);
@@ -425,6 +510,33 @@ bool RemoveFwp(UserInteraction* owner, int fwp)
     return true;
 }
 
+bool CanInsertBlankFwps(UserInteraction* owner, int after, int count)
+{
+    const int words = ThePcmStream().wordsPerMinorFrame;
+    std::vector<int> newPosition(static_cast<size_t>(std::max(words, 0)));
+    for (int word = 0; word < words; ++word)
+        newPosition[static_cast<size_t>(word)] = word > after ? word + count : word;
+    const std::string name = UnstatedWordFrameMeasurement(newPosition, -1, words + count);
+    if (!name.empty())
+        ReportUnstatedRange(owner, FormatText("Frame Word Positions can not be inserted after %d", after), name,
+                            "No words were inserted.");
+    return name.empty();
+}
+
+bool CanRaiseWordsPerMinorFrame(UserInteraction* owner, int count)
+{
+    const int words = ThePcmStream().wordsPerMinorFrame;
+    if (count <= words)
+        return true;
+    std::vector<int> newPosition(static_cast<size_t>(std::max(words, 0)));
+    std::iota(newPosition.begin(), newPosition.end(), 0);
+    const std::string name = UnstatedWordFrameMeasurement(newPosition, -1, count);
+    if (!name.empty())
+        ReportUnstatedRange(owner, FormatText("The words per minor frame can not be raised to %d", count), name,
+                            "The number of words was not changed.");
+    return name.empty();
+}
+
 bool InsertBlankFwps(UserInteraction* owner, int after, int count)
 {
     PcmStream& stream = ThePcmStream();
@@ -457,7 +569,7 @@ bool CanMoveFwps(int first, int last, int insertAfter)
            (insertAfter < first || insertAfter > last);
 }
 
-bool MoveFwpBlock(int first, int last, int insertAfter)
+bool MoveFwpBlock(UserInteraction* owner, int first, int last, int insertAfter)
 {
     if (!CanMoveFwps(first, last, insertAfter))
         return false;
@@ -468,8 +580,15 @@ bool MoveFwpBlock(int first, int last, int insertAfter)
         else
             std::rotate(items.begin() + insertAfter + 1, items.begin() + first, items.begin() + last + 1);
     };
+    const std::vector<int> newPosition = NewPositions(static_cast<int>(stream.fwps.size()), reorder);
+    if (const std::string name = UnstatedWordFrameMeasurement(newPosition, -1, stream.wordsPerMinorFrame);
+        !name.empty()) {
+        ReportUnstatedRange(owner, FormatText("Frame Word Positions %d to %d can not be moved", first, last), name,
+                            "The words were not moved.");
+        return false;
+    }
     reorder(stream.fwps);
-    RenumberFwpReferences(NewPositions(static_cast<int>(stream.fwps.size()), reorder));
+    RenumberFwpReferences(newPosition);
     DescribeLocationsAfterFwpChange();
     stream.changed = true;
     return true;
@@ -487,6 +606,17 @@ bool DeleteFwps(UserInteraction* owner, int first, int last)
                                  "Frame Word Position %d can not be deleted. A minor frame needs at least one word "
                                  "besides the frame sync pattern.",
                                  kCaptionIllegalValueEntered, kIconInformation, at);
+            break;
+        }
+        // Asked before its measurements are: a word whose removal leaves a range unstated stays, with the
+        // words after it.
+        std::vector<int> newPosition(static_cast<size_t>(stream.wordsPerMinorFrame));
+        for (int word = 0; word < stream.wordsPerMinorFrame; ++word)
+            newPosition[static_cast<size_t>(word)] = word > at ? word - 1 : word;
+        if (const std::string name = UnstatedWordFrameMeasurement(newPosition, at, stream.wordsPerMinorFrame - 1);
+            !name.empty()) {
+            ReportUnstatedRange(owner, FormatText("Frame Word Position %d can not be deleted", at), name,
+                                "The word was not deleted, nor any after it.");
             break;
         }
         if (EmptyFwpForDeletion(owner, at) && RemoveFwpPosition(owner, at))

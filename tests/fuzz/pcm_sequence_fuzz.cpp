@@ -788,7 +788,7 @@ bool RunOperation(SequenceUser& user, const Operation& op, int step, StepRecord&
     case 2: {  // The sheet's words per minor frame
         const int count = words + (op.p[0] % 5 == 2 ? 1 : op.p[0] % 5 - 2);
         record.title = "words per minor frame " + Text(words) + " -> " + Text(count);
-        if (!ApplyWordsPerMinorFrame(&user, count, true))
+        if (!CanRaiseWordsPerMinorFrame(&user, count) || !ApplyWordsPerMinorFrame(&user, count, true))
             return false;
         DescribeLocationsAfterFwpChange();
         return true;
@@ -797,7 +797,8 @@ bool RunOperation(SequenceUser& user, const Operation& op, int step, StepRecord&
         const int after = op.p[0] % words;
         const int count = 1 + op.p[1] % 2;
         record.title = "insert " + Text(count) + " FWPs after " + Text(after);
-        if (!ApplyWordsPerMinorFrame(&user, words + count, true) || !InsertBlankFwps(&user, after, count))
+        if (!CanInsertBlankFwps(&user, after, count) || !ApplyWordsPerMinorFrame(&user, words + count, true) ||
+            !InsertBlankFwps(&user, after, count))
             return false;
         for (int word = 0; word < words; ++word)
             record.wordMap.push_back(word > after ? word + count : word);
@@ -822,7 +823,7 @@ bool RunOperation(SequenceUser& user, const Operation& op, int step, StepRecord&
         const int end = std::min(last, first + op.p[1] % 2);
         const int after = op.p[2] % words;
         record.title = "move FWPs " + Text(first) + ".." + Text(end) + " behind " + Text(after);
-        if (!CanMoveFwps(first, end, after) || !MoveFwpBlock(first, end, after))
+        if (!CanMoveFwps(first, end, after) || !MoveFwpBlock(&user, first, end, after))
             return false;
         std::vector<int> order(static_cast<size_t>(words));  // order[new] = old
         for (int word = 0; word < words; ++word)

@@ -88,7 +88,7 @@ TEST_F(FwpCommandTest, MovedBlocksLandBehindTheirTargetWithTheirReferences)
         SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last) + " after " + std::to_string(c.after));
         ResetPcmStream();
         MakeNumberedFormat();
-        ASSERT_TRUE(MoveFwpBlock(c.first, c.last, c.after));
+        ASSERT_TRUE(MoveFwpBlock(nullptr, c.first, c.last, c.after));
         EXPECT_EQ(Order(), c.order);
         EXPECT_EQ(FragmentWord(), c.fragmentWord);
         EXPECT_EQ(AsyncWord(), c.asyncWord);
@@ -99,7 +99,7 @@ TEST_F(FwpCommandTest, MovedBlocksLandBehindTheirTargetWithTheirReferences)
                                              std::tuple{0, 2, 5}, std::tuple{3, 10, 1}, std::tuple{3, 5, 10},
                                              std::tuple{5, 3, 8}, std::tuple{3, 5, 0}}) {
         EXPECT_FALSE(CanMoveFwps(first, last, after)) << first << ".." << last << " after " << after;
-        EXPECT_FALSE(MoveFwpBlock(first, last, after));
+        EXPECT_FALSE(MoveFwpBlock(nullptr, first, last, after));
     }
     EXPECT_EQ(Order(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_TRUE(CanMoveFwps(3, 5, 2));  // behind the word before the block: allowed, nothing moves

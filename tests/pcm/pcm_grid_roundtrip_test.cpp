@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -208,7 +209,8 @@ Command Insert(int after, int count)
 {
     return {"insert " + std::to_string(count) + " after " + std::to_string(after), after,
             [=](FakeUserInteraction& ui) {
-                return ApplyWordsPerMinorFrame(&ui, ThePcmStream().wordsPerMinorFrame + count, true) &&
+                return CanInsertBlankFwps(&ui, after, count) &&
+                       ApplyWordsPerMinorFrame(&ui, ThePcmStream().wordsPerMinorFrame + count, true) &&
                        InsertBlankFwps(&ui, after, count);
             },
             [=](int fwp, int) { return Inserted(fwp, after, count); }, {}, {}};
@@ -217,7 +219,7 @@ Command Insert(int after, int count)
 Command Move(int first, int last, int after)
 {
     return {"move " + std::to_string(first) + ".." + std::to_string(last) + " behind " + std::to_string(after),
-            std::max(last, after), [=](FakeUserInteraction&) { return MoveFwpBlock(first, last, after); },
+            std::max(last, after), [=](FakeUserInteraction& ui) { return MoveFwpBlock(&ui, first, last, after); },
             [=](int fwp, int) { return Moved(fwp, first, last, after); }, {}, {}};
 }
 
@@ -226,7 +228,8 @@ Command AddWordsAtTheEnd(int count)
 {
     return {"words per minor frame raised by " + std::to_string(count), 0,
             [=](FakeUserInteraction& ui) {
-                if (!ApplyWordsPerMinorFrame(&ui, ThePcmStream().wordsPerMinorFrame + count, true))
+                const int words = ThePcmStream().wordsPerMinorFrame + count;
+                if (!CanRaiseWordsPerMinorFrame(&ui, words) || !ApplyWordsPerMinorFrame(&ui, words, true))
                     return false;
                 DescribeLocationsAfterFwpChange();
                 return true;
@@ -541,6 +544,134 @@ TEST_F(PcmGridRoundTripTest, DeleteFwpsKeepsTheLastWordBesidesTheSyncPattern)
     EXPECT_EQ(EditorFrameCells(), shown);
     const std::string kitLog = settings_.File("kit.log");
     EXPECT_EQ(KitFrameCells(saved, kitLog), shown) << ReadFileBytes(kitLog);
+}
+
+// 12 words, 4 minor frames: SPLIT has one location of two fragments, word 2 and the words from 5 by 3 to 11
+// (where the edition has no end word, the range runs to the frame's last word), in every minor frame.
+std::string FragmentRange(const char* edition)
+{
+    return PcmFileHead(edition) + PcmFormatText(12, 4, 0) + PcmMeasurementsHead(1) +
+           WordFrameLocations(1, "SPLIT", {{{2, 0, 2, 1, 1, 4}, {5, 3, 11, 1, 1, 4}}}, std::string(edition) >= "09");
+}
+
+// How many times a cell (FWP, minor frame) lists a measurement.
+using CellCounts = std::map<std::tuple<int, int, std::string>, int>;
+
+CellCounts EditorCellCounts()
+{
+    CellCounts counts;
+    const PcmStream& s = ThePcmStream();
+    for (int frame = 1; frame <= s.minorFrameCount; ++frame)
+        for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp)
+            for (const MeasurementLocation* r = GetCell(fwp, frame); r; r = r->next.get())
+                if (r->asyncFormat == 0 && !r->name.empty())
+                    ++counts[{fwp, frame, r->name}];
+    return counts;
+}
+
+CellCounts KitCellCounts(const std::string& path, const std::string& logPath)
+{
+    CellCounts counts;
+    TranslatorSdk kit;
+    FileStream log = FileStream::Open(logPath, "w");
+    PcmFormatInfo info;
+    const int stream = kit.ParseTmatsFile(nullptr, &log, path) ? kit.GetDataLinkNumber("LINK") : 0;
+    if (stream < 1 || !kit.ParseTmatsPcmFormatInfo(stream, &info))
+        return counts;
+    (void)kit.InitMeasurements("LINK", nullptr, nullptr, nullptr);
+    for (int frame = 1; frame <= kit.GetMinorFramesPerMajorFrame(); ++frame)
+        for (int word = 1; word <= kit.GetWordsPerMinorFrame(); ++word)
+            for (int k = 0; k < kit.GetCellMeasurementCount(word, frame); ++k)
+                ++counts[{word, frame, kit.GetMeasurementNameByNumber(kit.GetCellMeasurement(word, frame, k))}];
+    return counts;
+}
+
+std::string ShowCounts(const CellCounts& counts)
+{
+    std::string text;
+    for (const auto& [cell, count] : counts)
+        text += " " + std::get<2>(cell) + "@" + std::to_string(std::get<0>(cell)) + "/" +
+                std::to_string(std::get<1>(cell)) + "x" + std::to_string(count);
+    return text;
+}
+
+// A word range that is one fragment of a location of several can be stated only while its words are
+// evenly spaced, and where the edition has no end words, up to the frame's last word (listed word by
+// word, its other fragments would be read again in every copy). A move, insertion or deletion that would
+// leave it otherwise is refused before anything changes, naming the measurement; one that keeps it
+// stated goes ahead, and the reopen lists every cell as often as the grid did.
+TEST_F(PcmGridRoundTripTest, ARangeFragmentThatCouldNotBeStatedAfterTheCommandRefusesIt)
+{
+    struct Case {
+        const char* edition;
+        Command command;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"04", Move(4, 4, 9), true},     // 5, 8, 11 become 4, 7, 11
+        {"09", Move(4, 4, 9), true},
+        {"04", Move(3, 4, 10), true},    // 5, 8, 11 become 3, 6, 11
+        {"04", Move(2, 2, 3), false},    // the other fragment moves alone
+        {"04", Move(5, 5, 4), false},    // nothing moves
+        {"04", Insert(6, 1), true},      // 5, 9, 12
+        {"09", Insert(6, 1), true},
+        {"04", Insert(11, 1), false},    // 5, 8, 11 in 13 words: the range still runs to the end
+        {"04", Insert(11, 3), true},     // 5, 8, 11 in 15 words: 14 would be read too
+        {"09", Insert(11, 3), false},    // the end word says 11
+        {"04", Insert(0, 2), false},     // 7, 10, 13
+        {"04", Delete(7, 7), true},      // 5, 7, 10
+        {"09", Delete(7, 7), true},
+        {"04", Delete(3, 3), false},     // 4, 7, 10 in 11 words
+        {"04", AddWordsAtTheEnd(2), false},  // 14 is beyond the frame
+        {"04", AddWordsAtTheEnd(3), true},   // 14 would be read too
+        {"09", AddWordsAtTheEnd(3), false},
+    };
+    const std::string source = settings_.File("source.tma");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("106-") + c.edition + ": " + c.command.title);
+        WriteFileBytes(source, FragmentRange(c.edition));
+        FakeUserInteraction ui;
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        ASSERT_EQ(Log(), "");
+        const CellCounts before = EditorCellCounts();
+        ASSERT_EQ(before.size(), 16U);  // 4 words in 4 minor frames, each listing SPLIT once
+        const PcmStream& s = ThePcmStream();
+        const std::vector<WordFrameDefinition> definitions = s.wordFrameDefinitions;
+        ui.AllowAnyMessage(Answer::Yes);
+        const bool done = c.command.run(ui);
+        const bool told = std::any_of(ui.Messages().begin(), ui.Messages().end(), [](const auto& m) {
+            return m.text.find("measurement 'SPLIT' would no longer be evenly spaced") != std::string::npos;
+        });
+        if (c.refused) {
+            EXPECT_FALSE(done);
+            EXPECT_TRUE(told);
+            EXPECT_EQ(s.wordsPerMinorFrame, 12);
+            EXPECT_EQ(EditorCellCounts(), before);
+            ASSERT_EQ(s.wordFrameDefinitions.size(), definitions.size());
+            EXPECT_EQ(s.wordFrameDefinitions[0].locations.size(), definitions[0].locations.size());
+            (void)CloseTmatsFile(nullptr, false);
+            continue;
+        }
+        EXPECT_FALSE(told);
+        const CellCounts grid = EditorCellCounts();
+        EXPECT_EQ(grid.size(), before.size()) << ShowCounts(grid);
+        ThePcmStream().changed = true;
+        ASSERT_TRUE(CommitChanges(&ui));
+        const std::string saved = settings_.File("saved.tma");
+        ASSERT_TRUE(SaveTmatsFileAs(&ui, saved));
+        ASSERT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
+        ASSERT_TRUE(ProcessTmatsFile(&ui, saved, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        const CellCounts reread = EditorCellCounts();
+        EXPECT_EQ(reread, grid) << "grid:    " << ShowCounts(grid) << "\nreread: " << ShowCounts(reread);
+        const std::string kitLog = settings_.File("kit.log");
+        const CellCounts kit = KitCellCounts(saved, kitLog);
+        EXPECT_EQ(kit, grid) << "grid: " << ShowCounts(grid) << "\nkit:  " << ShowCounts(kit) << "\n"
+                             << ReadFileBytes(kitLog);
+        EXPECT_EQ(Log(), "");
+        (void)CloseTmatsFile(nullptr, false);
+    }
 }
 
 }  // namespace

@@ -654,7 +654,7 @@ TEST_F(LostLocationsTest, FrameTriplesOverEveryMinorFrameAreWrittenBackAsRead)
         text.replace(text.find(some), some.size(), frames);
         OpenText(text);
         FakeUserInteraction ui;
-        ASSERT_TRUE(MoveFwpBlock(2, 2, 5));  // ALL moves; the format's word 13 stays
+        ASSERT_TRUE(MoveFwpBlock(nullptr, 2, 2, 5));  // ALL moves; the format's word 13 stays
         const FrameCells shown = EditorFrameCells();
         const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
         ExpectReopenedAsShown(shown);
@@ -886,7 +886,7 @@ TEST_F(LostLocationsTest, AMeasurementKeptAsItStandsFollowsItsWords)
         {"insert after 4", [](FakeUserInteraction& ui) {
              return ApplyWordsPerMinorFrame(&ui, 21, true) && InsertBlankFwps(&ui, 4, 1); }, 11},
         {"delete 5", [](FakeUserInteraction& ui) { return DeleteFwps(&ui, 5, 5); }, 9},
-        {"move 10 behind 16", [](FakeUserInteraction&) { return MoveFwpBlock(10, 10, 16); }, 16},
+        {"move 10 behind 16", [](FakeUserInteraction& ui) { return MoveFwpBlock(&ui, 10, 10, 16); }, 16},
         {"delete 10", [](FakeUserInteraction& ui) {
              ui.Expect("Subframe 'SUB1' column 10 and the 2 measurement(s) it holds: ROW2, ALONE?", Answer::Yes);
              return DeleteFwps(&ui, 10, 10); }, 0},

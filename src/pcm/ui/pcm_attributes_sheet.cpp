@@ -697,7 +697,7 @@ bool StreamAttributesCommand(QWidget* page, const PageCommand& command)
         value = s.wordsPerMinorFrame;
         if (InputBoxInteger(page, -347, value, "Enter Words Per Minor Frame") != 1)
             return false;
-        if (!ApplyWordsPerMinorFrame(Ui(), value, true))
+        if (!CanRaiseWordsPerMinorFrame(Ui(), value) || !ApplyWordsPerMinorFrame(Ui(), value, true))
             return false;
         DescribeLocationsAfterFwpChange();  // a word range may no longer end at the frame's last word
         SetText(kPageStream, 347, FormatText("%d", s.wordsPerMinorFrame));

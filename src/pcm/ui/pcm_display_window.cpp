@@ -1080,7 +1080,8 @@ bool PcmDisplayDialog::AddFwps()
         (void)DisplayErrorMessage(&ui_, kMsgNumberAbove, kCaptionIllegalValueEntered, kIconInformation, 0);
         return false;
     }
-    return ApplyWordsPerMinorFrame(&ui_, words + count, true) && InsertBlankFwps(&ui_, after, count);
+    return CanInsertBlankFwps(&ui_, after, count) && ApplyWordsPerMinorFrame(&ui_, words + count, true) &&
+           InsertBlankFwps(&ui_, after, count);
 }
 
 bool PcmDisplayDialog::DeleteFwps()
@@ -1112,7 +1113,7 @@ bool PcmDisplayDialog::MoveFwps()
                                   words - 1);
         return false;
     }
-    return MoveFwpBlock(first, last, after);
+    return MoveFwpBlock(&ui_, first, last, after);
 }
 
 void PcmDisplayDialog::GoToGridCell(int fwp, int frame)
