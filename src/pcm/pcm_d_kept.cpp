@@ -344,7 +344,7 @@ struct FragmentCommand {
     return fragments.back();
 }
 
-// A command's code split at its dashes ("D-1\\MFSW-1-4-2:7;": "MFSW", 1, 4, 2) and where its value lies.
+// A command's code split at its dashes ("D-1\MFSW-1-4-2:7;": "MFSW", 1, 4, 2) and where its value lies.
 struct CodeCommand {
     std::string base;  // upper case
     std::vector<int> indices;
@@ -498,7 +498,7 @@ struct OlderWords {
     return command.substr(0, c.valueStart) + value + command.substr(c.valueEnd);
 }
 
-// |command| ("D-1\\MFS2-1-4:6;") as the command |base| of location |index| ("D-1\\MFSW-1-4-2:<value>;").
+// |command| ("D-1\MFS2-1-4:6;") as the command |base| of location |index| ("D-1\MFSW-1-4-2:<value>;").
 [[nodiscard]] std::string LocationCommand(const std::string& command, const std::string& base, int index,
                                           const std::string& value)
 {
