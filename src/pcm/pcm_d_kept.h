@@ -110,6 +110,11 @@ struct KeptFragment {
 /// Adds what |command| ("D-1\WP-1-4-1-2:7;") states of a word/frame fragment to |fragments|; other
 /// commands are passed over.
 void AddKeptFragmentCommand(std::vector<KeptFragment>& fragments, std::string_view command);
+/// The fragments a kept measurement's |commands| state, by its location type (LT): for the types that
+/// name words of the minor frame (MF; MFSC and MFFR by first word and interval or by every location)
+/// one fragment of every frame per word named, its location 0; for any other the word/frame fragments
+/// AddKeptFragmentCommand finds.
+[[nodiscard]] std::vector<KeptFragment> KeptFragmentsOf(const std::vector<std::string>& commands);
 /// The words fragment |f| covers: its start word, or start, start + interval, ... up to its end word
 /// (|lastWord| when it gives none).
 [[nodiscard]] std::vector<int> KeptFragmentWords(const KeptFragment& f, int lastWord);
@@ -120,6 +125,8 @@ void AddKeptFragmentCommand(std::vector<KeptFragment>& fragments, std::string_vi
 /// read) is word |wordNow|[w] now (a word beyond the table keeps its number). A range is stated by its
 /// new start, end and interval; a range whose words are no longer evenly spaced keeps its interval.
 /// |lastWordRead| and |lastWordNow| are the minor frame's last word then and now (ranges without an end).
+/// The words an MF, MFSC or MFFR measurement names move as well; one by first word and interval whose
+/// words are no longer evenly spaced is stated by every location, in the order it had.
 [[nodiscard]] std::vector<KeptDCommand> MoveKeptWords(const std::vector<KeptDCommand>& commands,
                                                       const std::vector<int>& wordNow, int lastWordRead,
                                                       int lastWordNow);

@@ -73,7 +73,7 @@ struct OlderRead {
     bool& abort;
     std::vector<std::pair<int, int>> placed;  // (fwp, row or frame) of every record placed
     bool fragmentProblem = false;
-    bool fragmentRefused = false;  // a fragment's word could not take it (wrong column type, no such word)
+    bool fragmentRefused = false;  // a fragment's or listed location's word could not take it (wrong column type, no such word)
     int bits = 0;
 };
 
@@ -257,6 +257,8 @@ void ReadMinorFrameSupercomEvery(OlderRead& r)
         (void)Text(r, FormatText("MFSM-%d-%d-%d", r.n, r.m, i), kMaxMaskLength, r.record.bitMask);
         if (Place(r, word, 1, kPlaceMinorFrame))
             ++placed;
+        else
+            r.fragmentRefused = true;
     }
     SetPlacedCount(r, placed);
 }
@@ -284,10 +286,16 @@ void ReadSupercom(OlderRead& r, const std::string& countCode, const std::string&
         NoteUnusableMethod(r, methodCode, method);
 }
 
+void UnplaceAll(OlderRead& r);
+
+// A listed location whose word cannot take it (a subframe column, a word beyond the minor frame) leaves
+// the whole measurement as the file has it: shown without that word, the save would drop it.
 void ReadMinorFrameSupercom(OlderRead& r)
 {
     ReadSupercom(r, FormatText("MFS\\N-%d-%d", r.n, r.m), FormatText("MFS1-%d-%d", r.n, r.m), kMsgNoSupercomCount,
                  [&r] { ReadMinorFrameSupercomInterval(r); }, [&r] { ReadMinorFrameSupercomEvery(r); });
+    if (r.fragmentRefused)
+        UnplaceAll(r);
 }
 
 void ReadSubframeSupercomInterval(OlderRead& r, const std::string& subframe)

@@ -484,9 +484,10 @@ void KeepMeasurement(DRead& r, const MeasurementLocation& record, int n, int m, 
     if (kind != KeptKind::Unplaced)
         return;
     // Where its word/frame commands put it, so that word edits can renumber it and name it.
-    KeptPlacement placement{record.name, {}, false};
+    std::vector<std::string> commands;
     for (const size_t k : found->second.commands)
-        AddKeptFragmentCommand(placement.fragments, index.commands[k]);
+        commands.push_back(index.commands[k]);
+    KeptPlacement placement{record.name, KeptFragmentsOf(commands), false};
     if (!placement.fragments.empty()) {
         r.stream.keptPlacements.push_back(std::move(placement));
         r.stream.keptLastWord = r.stream.wordsPerMinorFrame - 1;

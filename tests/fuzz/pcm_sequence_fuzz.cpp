@@ -44,8 +44,10 @@
 //   that puts a measurement there is in conflict, which the link target's reading covers; the entries a
 //   user makes reach them (the editor must refuse or keep them).
 // - A measurement kept as it stands follows words inserted, deleted or moved: in such a step its word
-//   positions (WP, WI, EWP) are not compared as commands; the parser kit's cells of it are compared with
-//   its cells before, moved with their words. A deletion that kept some of its words (a question
+//   positions (WP, WI, EWP; MF; MFSC's and MFFR's first word, interval and words) are not compared as
+//   commands, nor the location commands of an MFSC or MFFR that the step makes state every location
+//   (its words no longer evenly spaced); the parser kit's cells of it are compared with its cells
+//   before, moved with their words. A deletion that kept some of its words (a question
 //   answered No) is not followed: the target does not learn which words went.
 // - The reopen's log entries on a measurement the reopen keeps as it stands again are not counted:
 //   their reason may change with the stream, and its commands are compared unchanged in every save.
@@ -1329,20 +1331,40 @@ private:
                 continue;
             const std::multiset<std::string>& after = found == now.measurements.end() ? none : found->second;
             if (keptAsRead && record.wordsMoved)
-                compare(WithoutWordPositions(commands), WithoutWordPositions(after), "measurement " + name + "'s commands");
+                compare(WithoutWordPositions(commands, after), WithoutWordPositions(after, commands),
+                        "measurement " + name + "'s commands");
             else
                 compare(commands, after, "measurement " + name + "'s commands");
         }
         previous_ = now;
     }
 
-    /// |commands| with the values of their word positions (WP, WI, EWP) left out.
-    [[nodiscard]] static std::multiset<std::string> WithoutWordPositions(const std::multiset<std::string>& commands)
+    /// |commands| with the values of their word positions (WP, WI, EWP; MF; MFSC's and MFFR's first word,
+    /// interval and every location's word) left out. An MFSC or MFFR by first word and interval that
+    /// |other| states by every location (its words no longer evenly spaced) has its location commands
+    /// left out.
+    [[nodiscard]] static std::multiset<std::string> WithoutWordPositions(const std::multiset<std::string>& commands,
+                                                                         const std::multiset<std::string>& other)
     {
+        const auto methods = [&commands, &other](const char* code) {
+            const std::string interval = std::string(code) + "-#:I;";
+            const std::string every = std::string(code) + "-#:E;";
+            return (commands.count(interval) != 0 && other.count(every) != 0) ||
+                   (commands.count(every) != 0 && other.count(interval) != 0);
+        };
+        const bool supercomToEvery = methods("MFS1");
+        const bool fragmentsToEvery = methods("FMF2");
+        static const char* const kWordCodes[] = {"WP-", "WI-", "EWP-", "MF-", "MFS2-", "MFS4-", "MFSW-",
+                                                 "FMF3-", "FMF5-", "FMF6-"};
         std::multiset<std::string> out;
         for (std::string command : commands) {
-            if (command.rfind("WP-", 0) == 0 || command.rfind("WI-", 0) == 0 || command.rfind("EWP-", 0) == 0)
-                command = command.substr(0, command.find(':') + 1) + "*;";
+            if ((supercomToEvery && command.rfind("MFS", 0) == 0 && command.rfind("MFS\\N-", 0) != 0) ||
+                (fragmentsToEvery && command.rfind("FMF", 0) == 0 && command.rfind("FMF\\N-", 0) != 0 &&
+                 command.rfind("FMF1-", 0) != 0))
+                continue;
+            for (const char* code : kWordCodes)
+                if (command.rfind(code, 0) == 0)
+                    command = command.substr(0, command.find(':') + 1) + "*;";
             out.insert(std::move(command));
         }
         return out;

@@ -935,6 +935,100 @@ TEST_F(LostLocationsTest, AMeasurementKeptAsItStandsFollowsItsWords)
     }
 }
 
+// Measurements of the older types that name words of the minor frame (MF, MFSC, MFFR) kept as they
+// stand (their words are the columns the program made for HALF's frame 1 of words 6 and 9, and HALF is
+// kept whole for its range in a supercommutated subframe) follow the words inserted, deleted or moved as
+// the word/frame ones do: both readers read them on the words they named, moved. A first word and
+// interval whose words a move leaves unevenly spaced is stated by every location.
+TEST_F(LostLocationsTest, AnOlderTypeKeptAsItStandsFollowsItsWords)
+{
+    struct Case {
+        const char* what;
+        std::function<bool(FakeUserInteraction&)> edit;
+        std::map<std::string, std::vector<int>> words;  // each measurement's words afterwards; none: deleted
+    };
+    const std::vector<Case> cases = {
+        {"insert after 4", [](FakeUserInteraction& ui) {
+             return ApplyWordsPerMinorFrame(&ui, 13, true) && InsertBlankFwps(&ui, 4, 1); },
+         {{"HALF", {7, 10}}, {"WORD", {7}}, {"SUPER", {7, 9, 11}}, {"EVERY", {7, 10}}, {"FRAG", {7, 8}}}},
+        {"delete 4", [](FakeUserInteraction& ui) { return DeleteFwps(&ui, 4, 4); },
+         {{"HALF", {5, 8}}, {"WORD", {5}}, {"SUPER", {5, 7, 9}}, {"EVERY", {5, 8}}, {"FRAG", {5, 6}}}},
+        {"move 8 behind 11", [](FakeUserInteraction&) { return MoveFwpBlock(8, 8, 11); },
+         {{"HALF", {6, 8}}, {"WORD", {6}}, {"SUPER", {6, 11, 9}}, {"EVERY", {6, 8}}, {"FRAG", {6, 7}}}},
+        {"move 6 behind 7", [](FakeUserInteraction&) { return MoveFwpBlock(6, 6, 7); },
+         {{"HALF", {7, 9}}, {"WORD", {7}}, {"SUPER", {7, 8, 10}}, {"EVERY", {7, 9}}, {"FRAG", {7, 6}}}},
+        {"delete 6", [](FakeUserInteraction& ui) {
+             ui.AllowAnyMessage(Answer::Yes);
+             return DeleteFwps(&ui, 6, 6); }, {}},
+    };
+    const std::string older =
+        "D-1\\MN-1-2:WORD;\r\nD-1\\LT-1-2:MF;\r\nD-1\\MF-1-2:6;\r\nD-1\\MFM-1-2:FW;\r\n"
+        "D-1\\MN-1-3:SUPER;\r\nD-1\\LT-1-3:MFSC;\r\nD-1\\MFS\\N-1-3:3;\r\nD-1\\MFS1-1-3:I;\r\nD-1\\MFS2-1-3:6;\r\n"
+        "D-1\\MFS3-1-3:FW;\r\nD-1\\MFS4-1-3:2;\r\n"
+        "D-1\\MN-1-4:EVERY;\r\nD-1\\LT-1-4:MFSC;\r\nD-1\\MFS\\N-1-4:2;\r\nD-1\\MFS1-1-4:E;\r\nD-1\\MFSW-1-4-1:6;\r\n"
+        "D-1\\MFSM-1-4-1:FW;\r\nD-1\\MFSW-1-4-2:9;\r\nD-1\\MFSM-1-4-2:FW;\r\n"
+        "D-1\\MN-1-5:FRAG;\r\nD-1\\LT-1-5:MFFR;\r\nD-1\\FMF\\N-1-5:2;\r\nD-1\\FMF1-1-5:32;\r\nD-1\\FMF2-1-5:I;\r\n"
+        "D-1\\FMF3-1-5:6;\r\nD-1\\FMF4-1-5:FW;\r\nD-1\\FMF5-1-5:1;\r\n";
+    // Words 2 and 3 are the supercommutated subframe SUBA, where no word/frame range is placed.
+    const std::string supercommutated = "P-1\\SF\\N-1:1;\r\nP-1\\SF1-1-1:SUBA;\r\nP-1\\SF2-1-1:2;\r\nP-1\\SF3-1-1:FI;\r\n"
+                                        "P-1\\SF4-1-1-1:2;\r\nP-1\\SF5-1-1:1;\r\nP-1\\SF6-1-1:4;\r\n";
+    const std::vector<std::string> names = {"HALF", "WORD", "SUPER", "EVERY", "FRAG"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const std::string source = settings_.File("older.tma");
+        WriteFileBytes(source, PcmFileHead("07") + PcmFormatText(12, 8, 8) + supercommutated + PcmMeasurementsHead(5) +
+                                   WordFrameLocations(1, "HALF", {{{6, 0, 6, 1, 0, 1}}, {{9, 0, 9, 1, 0, 1}}, {{2, 0, 2, 1, 1, 8}}}, false) +
+                                   older);
+        FakeUserInteraction opener;
+        opener.AllowAnyMessage(Answer::Ok);
+        ASSERT_TRUE(ProcessTmatsFile(&opener, source, false, false));
+        ASSERT_EQ(LoadStream(&opener, "LINK"), kLoadPcm);
+        for (const std::string& name : names)
+            ASSERT_NE(Log().find("kept as it stands: measurement '" + name + "'"), std::string::npos) << Log();
+        FakeUserInteraction ui;
+        ASSERT_TRUE(c.edit(ui));
+        if (c.words.empty()) {  // the question named them
+            ASSERT_FALSE(ui.Messages().empty());
+            for (const std::string& name : names)
+                EXPECT_NE(ui.Messages().front().text.find(name), std::string::npos) << ui.Messages().front().text;
+        }
+        const FrameCells shown = EditorFrameCells();
+        const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
+        const std::string log = CommitSaveAndReload();
+        EXPECT_EQ(EditorFrameCells(), shown);
+        FrameCells kit = KitFrameCells(saved, settings_.File("kit.log"));
+        for (const std::string& name : names) {
+            const auto found = c.words.find(name);
+            if (found == c.words.end()) {
+                EXPECT_EQ(ReadFileBytes(saved).find(name), std::string::npos) << name;
+                continue;
+            }
+            EXPECT_NE(log.find("kept as it stands: measurement '" + name + "'"), std::string::npos) << log;
+            std::set<std::pair<int, int>> expected;
+            for (const int word : found->second)
+                expected.merge(name == "HALF" ? FramesOf(word, {1}) : FramesOf(word, Frames(1, 1, 8)));
+            if (name == "HALF")
+                expected.merge(FramesOf(2, Frames(1, 1, 8)));
+            EXPECT_EQ(kit[name], expected) << name << ": " << ShowCells({{name, kit[name]}});
+            kit.erase(name);
+        }
+        EXPECT_EQ(kit, shown) << "kit:   " << ShowCells(kit) << "\nshown: " << ShowCells(shown);
+        // Unevenly spaced words are stated by every location, in the order they had.
+        if (std::string(c.what) == "move 6 behind 7") {
+            const std::vector<std::string> super = MeasurementCommands(ReadFileBytes(saved), "SUPER");
+            for (const char* command : {"D-1\\MFS1-1-#:E;", "D-1\\MFSW-1-#-1:7;", "D-1\\MFSW-1-#-2:8;",
+                                        "D-1\\MFSW-1-#-3:10;", "D-1\\MFSM-1-#-1:FW;"})
+                EXPECT_NE(std::find(super.begin(), super.end(), command), super.end()) << command;
+            const std::vector<std::string> frag = MeasurementCommands(ReadFileBytes(saved), "FRAG");
+            for (const char* command : {"D-1\\FMF2-1-#:E;", "D-1\\FMF6-1-#-1:7;", "D-1\\FMF6-1-#-2:6;",
+                                        "D-1\\FMF9-1-#-2:2;"})
+                EXPECT_NE(std::find(frag.begin(), frag.end(), command), frag.end()) << command;
+        }
+    }
+}
+
 // A word/frame range over a plain word and a subframe column whose rows repeat within the major frame
 // names minor frames of both: it is placed word by word where those frames are whole rows of the
 // column, and its measurement is otherwise kept as the file has it (a fragment cannot be parted, nor a
