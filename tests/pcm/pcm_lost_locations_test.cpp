@@ -953,9 +953,9 @@ TEST_F(LostLocationsTest, AnOlderTypeKeptAsItStandsFollowsItsWords)
          {{"HALF", {7, 10}}, {"WORD", {7}}, {"SUPER", {7, 9, 11}}, {"EVERY", {7, 10}}, {"FRAG", {7, 8}}}},
         {"delete 4", [](FakeUserInteraction& ui) { return DeleteFwps(&ui, 4, 4); },
          {{"HALF", {5, 8}}, {"WORD", {5}}, {"SUPER", {5, 7, 9}}, {"EVERY", {5, 8}}, {"FRAG", {5, 6}}}},
-        {"move 8 behind 11", [](FakeUserInteraction&) { return MoveFwpBlock(8, 8, 11); },
+        {"move 8 behind 11", [](FakeUserInteraction& ui) { return MoveFwpBlock(&ui, 8, 8, 11); },
          {{"HALF", {6, 8}}, {"WORD", {6}}, {"SUPER", {6, 11, 9}}, {"EVERY", {6, 8}}, {"FRAG", {6, 7}}}},
-        {"move 6 behind 7", [](FakeUserInteraction&) { return MoveFwpBlock(6, 6, 7); },
+        {"move 6 behind 7", [](FakeUserInteraction& ui) { return MoveFwpBlock(&ui, 6, 6, 7); },
          {{"HALF", {7, 9}}, {"WORD", {7}}, {"SUPER", {7, 8, 10}}, {"EVERY", {7, 9}}, {"FRAG", {7, 6}}}},
         {"delete 6", [](FakeUserInteraction& ui) {
              ui.AllowAnyMessage(Answer::Yes);
