@@ -344,8 +344,10 @@ std::vector<std::string> KeptBeyondFrames(int count)
 {
     std::vector<std::string> names;
     for (const KeptPlacement& placement : ThePcmStream().keptPlacements)
-        if (!placement.dropped && !KeptLocationsBeyond(placement.fragments, count).empty())
-            AddOnce(names, placement.name);
+        if (!placement.dropped)
+            for (const KeptFragment& f : placement.fragments)
+                if (KeptFragmentLastFrame(f) > count)
+                    AddOnce(names, placement.name);
     return names;
 }
 

@@ -68,8 +68,8 @@ void ReleaseMeasurementName(UserInteraction* owner, const std::string& name, int
 /// The names of the measurements kept as they stand (PcmStream::keptPlacements, not deleted) that name a
 /// word now in |first|..|last|, once each, in the order read.
 [[nodiscard]] std::vector<std::string> KeptOnWords(int first, int last);
-/// The names of the measurements kept as they stand with a location that |count| minor frames cannot
-/// hold (a fragment starts beyond them).
+/// The names of the measurements kept as they stand that name a minor frame beyond |count| (the grid does
+/// not show them: a question names each that loses a location or frames, EndKeptMeasurementsAt).
 [[nodiscard]] std::vector<std::string> KeptBeyondFrames(int count);
 /// The measurements kept as they stand as |count| minor frames leave them: one left without a location
 /// is deleted (its name let go, ReleaseMeasurementName), the others lose the locations beyond |count| and

@@ -530,9 +530,9 @@ bool ApplyMinorFrameCount(UserInteraction* owner, int count)
                 lost.push_back({fwp, row});
         }
         std::vector<WordFrameTrim> trims = PlanWordFrameTrims(count);
-        // A measurement kept as it stands loses its locations in the frames cut (the last of them goes
-        // whole). The grid does not show it, so it is named first: a long list would otherwise leave it
-        // among the ones only counted.
+        // A measurement kept as it stands loses its locations and frames in the frames cut (the last of
+        // its locations goes whole). The grid does not show it, so it is named first: a long list would
+        // otherwise leave it among the ones only counted.
         const std::vector<std::string> keptBeyond = KeptBeyondFrames(count);
         std::vector<std::string> names = keptBeyond;
         for (const std::string& name : MeasurementsInCells(lost, false))

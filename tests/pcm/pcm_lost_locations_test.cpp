@@ -1274,8 +1274,8 @@ namespace {
 
 // 16 words of 8 minor frames; the subframe SUBA (depth 7, ID counter SFID at word 3) is supercommutated
 // over words 1 and 2, where the grid shows no word/frame location: MEASA (word 1 in frame 3 alone, and in
-// every frame), MEASF (word 1 from frame 8, and in every frame) and MEASG (word 1 in frame 5, word 2 in
-// frame 6) are kept as the file states them. MEASD is at word 5.
+// every frame), MEASF (word 1 from frame 8, and in every frame), MEASG (word 1 in frame 5, word 2 in
+// frame 6) and MEASH (word 2 in every frame) are kept as the file states them. MEASD is at word 5.
 std::string SupercommutatedColumns(const char* edition)
 {
     const bool ends = std::string(edition) >= "09";
@@ -1286,17 +1286,19 @@ std::string SupercommutatedColumns(const char* edition)
     return PcmFileHead(edition) + format +
            "P-1\\SF\\N-1:1;\r\nP-1\\SF1-1-1:SUBA;\r\nP-1\\SF2-1-1:2;\r\nP-1\\SF3-1-1:FI;\r\nP-1\\SF4-1-1-1:1;\r\n"
            "P-1\\SF5-1-1:1;\r\nP-1\\SF6-1-1:7;\r\n" +
-           PcmMeasurementsHead(4) + "D-1\\MN-1-1:MEASD;\r\nD-1\\LT-1-1:MF;\r\nD-1\\MF-1-1:5;\r\nD-1\\MFM-1-1:FW;\r\n" +
+           PcmMeasurementsHead(5) + "D-1\\MN-1-1:MEASD;\r\nD-1\\LT-1-1:MF;\r\nD-1\\MF-1-1:5;\r\nD-1\\MFM-1-1:FW;\r\n" +
            WordFrameLocations(2, "MEASA", {{{1, 0, 1, 3, 0, 3}}, every(1)}, ends) +
            WordFrameLocations(3, "MEASF", {{{1, 0, 1, 8, 1, 8}}, every(1)}, ends) +
-           WordFrameLocations(4, "MEASG", {{{1, 0, 1, 5, 0, 5}}, {{2, 0, 2, 6, 0, 6}}}, ends);
+           WordFrameLocations(4, "MEASG", {{{1, 0, 1, 5, 0, 5}}, {{2, 0, 2, 6, 0, 6}}}, ends) +
+           WordFrameLocations(5, "MEASH", {every(2)}, ends);
 }
 
 // The minor frames lowered to 2 under measurements kept as the file states them: each loses the
 // locations that start beyond frame 2 (one left without any goes, its name let go) and keeps the others,
 // ended at frame 2, so that the save states what the parser kit reads in the frames that remain. The
-// question names them first, ahead of the long list of measurements the grid shows losing rows (those
-// Initialize Undefined Measurements made). What the grid shows comes back from the saved file.
+// question names them first (MEASH too where its end frame is written), ahead of the long list of
+// measurements the grid shows losing rows (those Initialize Undefined Measurements made). What the grid
+// shows comes back from the saved file.
 TEST_F(LostLocationsTest, LoweringTheMinorFramesEndsTheLocationsOfMeasurementsKeptAsTheyStand)
 {
     for (const char* edition : {"07", "09"}) {
@@ -1322,7 +1324,8 @@ TEST_F(LostLocationsTest, LoweringTheMinorFramesEndsTheLocationsOfMeasurementsKe
         EXPECT_NE(GenerateDataWordDefinitions(&generate, [](GeneratedMeasurementDefaults&) { return true; }), 0);
         FakeUserInteraction lower;
         lower.Expect("Lowering the number of minor frames to 2 takes locations away from these measurements:\n\n"
-                     "    MEASA\n    MEASF\n    MEASG\n    FWP0001_FN003\n",
+                     "    MEASA\n    MEASF\n    MEASG\n" + std::string(ends ? "    MEASH\n" : "") +
+                         "    FWP0001_FN003\n",
                      Answer::Yes);
         ASSERT_TRUE(ApplyMinorFrameCount(&lower, 2));
         EXPECT_TRUE(lower.AllExpectationsMet());
@@ -1339,12 +1342,13 @@ TEST_F(LostLocationsTest, LoweringTheMinorFramesEndsTheLocationsOfMeasurementsKe
         EXPECT_EQ(log.find("MEASG"), std::string::npos) << log;
         EXPECT_EQ(EditorFrameCells(), shown);
         const std::string written = ReadFileBytes(saved);
-        for (const char* name : {"MEASA", "MEASF"}) {
+        for (const char* name : {"MEASA", "MEASF", "MEASH"}) {
+            const std::string word = name == std::string("MEASH") ? "2" : "1";
             std::vector<std::string> expected{"D-1\\MN-1-#:" + std::string(name) + ";", "D-1\\LT-1-#:WDFR;",
-                                              "D-1\\MML\\N-1-#:1;", "D-1\\MNF\\N-1-#-1:1;", "D-1\\WP-1-#-1-1:1;",
-                                              "D-1\\WI-1-#-1-1:0;"};
+                                              "D-1\\MML\\N-1-#:1;", "D-1\\MNF\\N-1-#-1:1;",
+                                              "D-1\\WP-1-#-1-1:" + word + ";", "D-1\\WI-1-#-1-1:0;"};
             if (ends)
-                expected.push_back("D-1\\EWP-1-#-1-1:1;");
+                expected.push_back("D-1\\EWP-1-#-1-1:" + word + ";");
             expected.insert(expected.end(), {"D-1\\FP-1-#-1-1:1;", "D-1\\FI-1-#-1-1:1;"});
             if (ends)
                 expected.push_back("D-1\\EFP-1-#-1-1:2;");
@@ -1356,8 +1360,9 @@ TEST_F(LostLocationsTest, LoweringTheMinorFramesEndsTheLocationsOfMeasurementsKe
         kit = KitFrameCells(saved, kitLog);
         EXPECT_EQ(kit["MEASA"], FramesOf(1, {1, 2})) << ReadFileBytes(kitLog);
         EXPECT_EQ(kit["MEASF"], FramesOf(1, {1, 2}));
-        kit.erase("MEASA");
-        kit.erase("MEASF");
+        EXPECT_EQ(kit["MEASH"], FramesOf(2, {1, 2}));
+        for (const char* name : {"MEASA", "MEASF", "MEASH"})
+            kit.erase(name);
         EXPECT_EQ(kit, shown);
     }
 }
