@@ -351,6 +351,27 @@ std::vector<std::string> KeptBeyondFrames(int count)
     return names;
 }
 
+void EndKeptMeasurementsAt(UserInteraction* owner, int count)
+{
+    std::vector<std::string> gone;
+    for (KeptPlacement& placement : ThePcmStream().keptPlacements) {
+        if (placement.dropped || std::none_of(placement.fragments.begin(), placement.fragments.end(),
+                                              [count](const KeptFragment& f) { return KeptFragmentLastFrame(f) > count; }))
+            continue;
+        const std::set<int> beyond = KeptLocationsBeyond(placement.fragments, count);
+        std::erase_if(placement.fragments, [&beyond](const KeptFragment& f) { return beyond.contains(f.location); });
+        if (placement.fragments.empty()) {
+            AddOnce(gone, placement.name);
+            continue;
+        }
+        for (KeptFragment& f : placement.fragments)
+            f.endFrame = std::min(f.endFrame, count);
+        placement.lastFrame = placement.lastFrame > 0 ? std::min(placement.lastFrame, count) : count;
+    }
+    DropKeptMeasurements(owner, gone);
+    ThePcmStream().changed = true;
+}
+
 void DropKeptMeasurements(UserInteraction* owner, const std::vector<std::string>& names)
 {
     PcmStream& stream = ThePcmStream();

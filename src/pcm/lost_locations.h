@@ -68,8 +68,13 @@ void ReleaseMeasurementName(UserInteraction* owner, const std::string& name, int
 /// The names of the measurements kept as they stand (PcmStream::keptPlacements, not deleted) that name a
 /// word now in |first|..|last|, once each, in the order read.
 [[nodiscard]] std::vector<std::string> KeptOnWords(int first, int last);
-/// The names of the measurements kept as they stand that name a minor frame beyond |count|.
+/// The names of the measurements kept as they stand that name a minor frame beyond |count| (the grid does
+/// not show them: a question names each that loses a location or frames, EndKeptMeasurementsAt).
 [[nodiscard]] std::vector<std::string> KeptBeyondFrames(int count);
+/// The measurements kept as they stand as |count| minor frames leave them: one left without a location
+/// is deleted (its name let go, ReleaseMeasurementName), the others lose the locations beyond |count| and
+/// end their frames there when written (KeptPlacement::lastFrame, EndKeptFramesAt).
+void EndKeptMeasurementsAt(UserInteraction* owner, int count);
 /// Deletes the measurements kept as they stand named |names| (without regard to case): they are no
 /// longer written, and their names are let go (ReleaseMeasurementName).
 void DropKeptMeasurements(UserInteraction* owner, const std::vector<std::string>& names);

@@ -530,15 +530,17 @@ bool ApplyMinorFrameCount(UserInteraction* owner, int count)
                 lost.push_back({fwp, row});
         }
         std::vector<WordFrameTrim> trims = PlanWordFrameTrims(count);
-        std::vector<std::string> names = MeasurementsInCells(lost, false);
-        for (const WordFrameTrim& trim : trims)
-            if (trim.lostLocation)
-                names.push_back(trim.name);
-        // A measurement kept as it stands that names a frame cut goes whole.
+        // A measurement kept as it stands loses its locations and frames in the frames cut (the last of
+        // its locations goes whole). The grid does not show it, so it is named first: a long list would
+        // otherwise leave it among the ones only counted.
         const std::vector<std::string> keptBeyond = KeptBeyondFrames(count);
-        for (const std::string& name : keptBeyond)
+        std::vector<std::string> names = keptBeyond;
+        for (const std::string& name : MeasurementsInCells(lost, false))
             if (!Listed(names, name))
                 names.push_back(name);
+        for (const WordFrameTrim& trim : trims)
+            if (trim.lostLocation && !Listed(names, trim.name))
+                names.push_back(trim.name);
         const std::vector<std::pair<std::string, GridCellRef>> goneFormats = AsyncFormatsBeyondFrames(count);
         std::vector<std::string> formats;
         for (const auto& [name, cell] : goneFormats)
@@ -548,7 +550,7 @@ bool ApplyMinorFrameCount(UserInteraction* owner, int count)
             return false;
         for (const auto& [name, cell] : goneFormats)
             (void)DeleteAsyncFormats(nullptr, name.c_str(), cell.fwp, cell.row);
-        DropKeptMeasurements(owner, keptBeyond);
+        EndKeptMeasurementsAt(owner, count);
         const std::vector<std::string> kept = DropCellRecords(owner, lost, false);
         for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp) {
             IdCounterDefinition* counter = s.GetFwpType(fwp) == kFwpIdCounterWord ? GetIdCounterDefinition(fwp) : nullptr;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <strings.h>
+#include <iterator>
+#include <utility>
 
 #include "document/work_folder.h"
 #include "pcm/even_step.h"
@@ -630,6 +632,101 @@ std::vector<int> KeptFragmentWords(const KeptFragment& f, int lastWord)
 int KeptFragmentLastFrame(const KeptFragment& f)
 {
     return f.endFrame >= 0 ? std::max(f.endFrame, f.startFrame) : f.startFrame;
+}
+
+std::set<int> KeptLocationsBeyond(const std::vector<KeptFragment>& fragments, int lastFrame)
+{
+    std::set<int> beyond;
+    for (const KeptFragment& f : fragments)
+        if (f.startFrame > lastFrame)
+            beyond.insert(f.location);
+    return beyond;
+}
+
+namespace {
+
+// The code of a measurement command split after its prefix: the letters before the first '-' ("MNF\N")
+// and where each index lies; the value is read as a number when it is one.
+struct IndexedCommand {
+    std::string base;
+    std::vector<std::pair<size_t, size_t>> spans;  // each index's first character and its end
+    std::vector<int> indices;
+    size_t valueStart = 0;
+    size_t valueEnd = 0;
+    bool numeric = false;
+    int value = 0;
+};
+
+[[nodiscard]] bool ParseIndexedCommand(std::string_view command, IndexedCommand& out)
+{
+    const size_t backslash = command.find('\\');
+    const size_t colon = command.find(':');
+    if (backslash == std::string_view::npos || colon == std::string_view::npos || colon < backslash)
+        return false;
+    const size_t dash = command.find('-', backslash);
+    if (dash == std::string_view::npos || dash > colon)
+        return false;
+    for (size_t at = backslash + 1; at < dash; ++at)
+        out.base += static_cast<char>(std::toupper(static_cast<unsigned char>(command[at])));
+    for (size_t pos = dash; pos < colon;) {
+        int index = 0;
+        if (command[pos] != '-')
+            return false;
+        const auto [end, error] = std::from_chars(command.data() + pos + 1, command.data() + colon, index);
+        if (error != std::errc() || end == command.data() + pos + 1)
+            return false;
+        const size_t next = static_cast<size_t>(end - command.data());
+        out.spans.emplace_back(pos + 1, next);
+        out.indices.push_back(index);
+        pos = next;
+    }
+    out.valueStart = colon + 1;
+    out.valueEnd = std::min(command.find(';', colon), command.size());
+    const auto [end, error] =
+        std::from_chars(command.data() + out.valueStart, command.data() + out.valueEnd, out.value);
+    out.numeric = error == std::errc() && end == command.data() + out.valueEnd;
+    return true;
+}
+
+}  // namespace
+
+std::vector<KeptDCommand> EndKeptFramesAt(const std::vector<KeptDCommand>& commands, int lastFrame)
+{
+    std::vector<KeptFragment> fragments;
+    for (const KeptDCommand& command : commands)
+        AddKeptFragmentCommand(fragments, command.text);
+    const std::set<int> gone = KeptLocationsBeyond(fragments, lastFrame);
+    const auto goneBefore = [&gone](int location) {
+        return static_cast<int>(std::distance(gone.begin(), gone.lower_bound(location)));
+    };
+    std::vector<KeptDCommand> out;
+    out.reserve(commands.size());
+    for (const KeptDCommand& command : commands) {
+        IndexedCommand c;
+        if (!ParseIndexedCommand(command.text, c)) {
+            out.push_back(command);
+            continue;
+        }
+        std::string text = command.text;
+        if (c.indices.size() == 2 && c.base == "MML\\N" && c.numeric) {
+            const int count = c.value - goneBefore(c.value + 1);
+            if (count != c.value)
+                text = text.substr(0, c.valueStart) + std::to_string(count) + text.substr(c.valueEnd);
+        } else if (c.indices.size() == 3 || c.indices.size() == 4) {
+            const int location = c.indices[2];
+            if (gone.contains(location))
+                continue;  // the location goes with every command of its own
+            // The value first: the index lies before it.
+            if (c.indices.size() == 4 && c.base == "EFP" && c.numeric && c.value > lastFrame)
+                text = text.substr(0, c.valueStart) + std::to_string(lastFrame) + text.substr(c.valueEnd);
+            if (const int before = goneBefore(location); before > 0) {
+                const auto [first, end] = c.spans[2];
+                text = text.substr(0, first) + std::to_string(location - before) + text.substr(end);
+            }
+        }
+        out.push_back({std::move(text), command.known});
+    }
+    return out;
 }
 
 std::vector<KeptDCommand> MoveKeptWords(const std::vector<KeptDCommand>& commands, const std::vector<int>& wordNow,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,6 +122,13 @@ void AddKeptFragmentCommand(std::vector<KeptFragment>& fragments, std::string_vi
 /// The last minor frame fragment |f| names as it stands: its end frame, or its start frame when it
 /// gives none (a range without an end runs to the last minor frame, whatever it is).
 [[nodiscard]] int KeptFragmentLastFrame(const KeptFragment& f);
+/// The locations (numbered as the commands read) of |fragments| that a major frame of |lastFrame| minor
+/// frames cannot hold: one of their fragments starts beyond it.
+[[nodiscard]] std::set<int> KeptLocationsBeyond(const std::vector<KeptFragment>& fragments, int lastFrame);
+/// |commands| as a major frame of |lastFrame| minor frames leaves them: the locations KeptLocationsBeyond
+/// names go with every command of theirs, the later ones take their numbers, MML\N counts the rest and
+/// an end frame beyond |lastFrame| ends there. Every other command stays as it is.
+[[nodiscard]] std::vector<KeptDCommand> EndKeptFramesAt(const std::vector<KeptDCommand>& commands, int lastFrame);
 /// |commands| with the word positions of their word/frame fragments moved: word w (as the commands
 /// read) is word |wordNow|[w] now (a word beyond the table keeps its number). A range is stated by its
 /// new start, end and interval; a range whose words are no longer evenly spaced keeps its interval.

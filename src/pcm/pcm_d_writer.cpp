@@ -511,16 +511,26 @@ void WriteList(DWriting& w, const TaggedDataOfList& tagged, const std::vector<co
         }
         WriteMeasurement(w, *cell, kept);
     }
+    // The last minor frame of each kept measurement whose frames a lowering ended, by folded name.
+    std::unordered_map<std::string, int> lastFrames;
+    for (const KeptPlacement& p : w.stream.keptPlacements)
+        if (!p.dropped && p.lastFrame > 0)
+            lastFrames.emplace(FoldMeasurementName(p.name), p.lastFrame);
     for (const KeptMeasurement* m : unplaced) {
         ++w.measurement;
-        if (w.stream.keptWordNow.empty()) {
+        const auto ended = lastFrames.empty() ? lastFrames.end() : lastFrames.find(FoldMeasurementName(m->name));
+        if (w.stream.keptWordNow.empty() && ended == lastFrames.end()) {
             WriteRenumbered(w, *m, false);
             continue;
         }
-        // Its word positions follow the words inserted, deleted or moved since the load.
+        // Its locations end at the minor frames lowered since the load, and its word positions follow
+        // the words inserted, deleted or moved since then.
         KeptMeasurement moved = *m;
-        moved.commands = MoveKeptWords(m->commands, w.stream.keptWordNow, w.stream.keptLastWord,
-                                       w.stream.wordsPerMinorFrame - 1);
+        if (ended != lastFrames.end())
+            moved.commands = EndKeptFramesAt(moved.commands, ended->second);
+        if (!w.stream.keptWordNow.empty())
+            moved.commands = MoveKeptWords(moved.commands, w.stream.keptWordNow, w.stream.keptLastWord,
+                                           w.stream.wordsPerMinorFrame - 1);
         WriteRenumbered(w, moved, false);
     }
     // Commands beyond the list's count stay beyond it.

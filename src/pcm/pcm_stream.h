@@ -171,6 +171,7 @@ struct KeptPlacement {
     std::string name;
     std::vector<KeptFragment> fragments;
     bool dropped = false;  // deleted with words or minor frames it names: no longer written
+    int lastFrame = 0;     // above 0: the minor frames were lowered to it; the writer ends its commands there
 };
 
 /// The PCM format of the one data link being edited. FWP 0 is the frame sync pattern; FWP w is

@@ -14,7 +14,8 @@
 //   byte; after a step that did nothing, every command as the previous save wrote it; after a step that
 //   edits measurements only and makes no column, the P group and every other measurement's commands;
 //   a measurement the input states in a way the grid cannot show (named in the load log as kept as it
-//   stands) keeps its commands in every save;
+//   stands) keeps its commands in every save, unless a question of the step answered Yes named it: then
+//   it may lose locations, and the parser kit reads no cell of it that it did not read before;
 // - the rest of the file against the input (C groups keyed by their measurement's name);
 // - no measurement gone unless a question of the step named it (or counted it among "N more") and was
 //   answered Yes (a rename takes its old name away);
@@ -1140,6 +1141,19 @@ public:
                 }
             }
         }
+        // One that a question answered Yes named may lose cells (its locations in the minor frames cut),
+        // never take others.
+        if (!record.wordsMoved) {
+            std::vector<std::string> grown;
+            for (const auto& [name, cells] : keptKit_) {
+                const auto found = all.find(name);
+                if (Named(record.consented, name) && emerged.count(name) == 0 && found != all.end() &&
+                    !std::includes(cells.begin(), cells.end(), found->second.begin(), found->second.end()))
+                    grown.push_back(name);
+            }
+            if (!grown.empty())
+                problems.push_back({"a measurement kept as it stands is read in cells it did not have", grown});
+        }
         SequencePlaces kit = WithoutKept(all);
         for (const std::string& name : emerged)
             kit.erase(name);
@@ -1328,6 +1342,10 @@ private:
             // A measurement the step deleted after a question answered Yes is checked by the cells.
             const auto found = now.measurements.find(name);
             if (found == now.measurements.end() && (record.renamedFrom.count(name) != 0 || Named(record.consented, name)))
+                continue;
+            // One kept as it stands that such a question named loses the locations it took: checked by
+            // the parser kit's cells.
+            if (keptAsRead && Named(record.consented, name))
                 continue;
             const std::multiset<std::string>& after = found == now.measurements.end() ? none : found->second;
             if (keptAsRead && record.wordsMoved)

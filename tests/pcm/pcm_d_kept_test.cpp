@@ -1,4 +1,7 @@
 // tests/pcm/pcm_d_kept_test.cpp: the kept D group text: written and read back, and commands renumbered.
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "document/work_folder.h"
@@ -27,6 +30,50 @@ TEST(RenumberMeasurementCommand, ReplacesTheListAndMeasurementNumbersOnly)
     };
     for (const Case& c : kCases)
         EXPECT_EQ(RenumberMeasurementCommand(c.command, "D-1\\", 1, 4), c.expected) << c.command;
+}
+
+// The minor frames lowered to 2 under a kept word/frame measurement: a location with a fragment that
+// starts beyond frame 2 goes with every command of its own (unknown ones too), the later locations take
+// its number, MML\N counts the rest, an end frame beyond 2 ends there; nothing else changes.
+TEST(EndKeptFramesAt, DropsTheLocationsBeyondAndEndsTheRest)
+{
+    const auto texts = [](const std::vector<KeptDCommand>& commands) {
+        std::vector<std::string> out;
+        for (const KeptDCommand& c : commands)
+            out.push_back(c.text);
+        return out;
+    };
+    const auto commands = [](const std::vector<std::string>& lines) {
+        std::vector<KeptDCommand> out;
+        for (const std::string& line : lines)
+            out.push_back({line, false});
+        return out;
+    };
+    struct Case {
+        std::vector<std::string> in;
+        std::vector<std::string> expected;
+    };
+    const Case kCases[] = {
+        // Location 1 (frame 3) goes; location 2 becomes 1, its end frame cut; location 3 stays as 2.
+        {{"D-1\\MN-1-4:M;", "D-1\\LT-1-4:WDFR;", "D-1\\MML\\N-1-4:3;", "D-1\\MNF\\N-1-4-1:1;", "D-1\\WP-1-4-1-1:1;",
+          "D-1\\FP-1-4-1-1:3;", "D-1\\FI-1-4-1-1:0;", "D-1\\WFM-1-4-1-1:FW;", "D-1\\XYZ-1-4-1:odd;",
+          "D-1\\MNF\\N-1-4-2:1;", "D-1\\WP-1-4-2-1:1;", "D-1\\FP-1-4-2-1:1;", "D-1\\FI-1-4-2-1:1;",
+          "D-1\\EFP-1-4-2-1:8;", "D-1\\WFM-1-4-2-1:FW;", "D-1\\MNF\\N-1-4-3:1;", "D-1\\WP-1-4-3-1:5;",
+          "D-1\\FP-1-4-3-1:2;", "D-1\\FI-1-4-3-1:0;", "D-1\\EFP-1-4-3-1:2;"},
+         {"D-1\\MN-1-4:M;", "D-1\\LT-1-4:WDFR;", "D-1\\MML\\N-1-4:2;", "D-1\\MNF\\N-1-4-1:1;", "D-1\\WP-1-4-1-1:1;",
+          "D-1\\FP-1-4-1-1:1;", "D-1\\FI-1-4-1-1:1;", "D-1\\EFP-1-4-1-1:2;", "D-1\\WFM-1-4-1-1:FW;",
+          "D-1\\MNF\\N-1-4-2:1;", "D-1\\WP-1-4-2-1:5;", "D-1\\FP-1-4-2-1:2;", "D-1\\FI-1-4-2-1:0;",
+          "D-1\\EFP-1-4-2-1:2;"}},
+        // A location of two fragments goes when one of them starts beyond; a range without an end stays.
+        {{"D-1\\MML\\N-1-2:2;", "D-1\\MNF\\N-1-2-1:2;", "D-1\\FP-1-2-1-1:1;", "D-1\\FP-1-2-1-2:4;",
+          "D-1\\MNF\\N-1-2-2:1;", "D-1\\FP-1-2-2-1:1;", "D-1\\FI-1-2-2-1:1;"},
+         {"D-1\\MML\\N-1-2:1;", "D-1\\MNF\\N-1-2-1:1;", "D-1\\FP-1-2-1-1:1;", "D-1\\FI-1-2-1-1:1;"}},
+        // Nothing beyond: every command as it was.
+        {{"D-1\\MML\\N-1-2:1;", "D-1\\FP-1-2-1-1:2;", "D-1\\FI-1-2-1-1:0;", "D-1\\ABC-1-2:x;"},
+         {"D-1\\MML\\N-1-2:1;", "D-1\\FP-1-2-1-1:2;", "D-1\\FI-1-2-1-1:0;", "D-1\\ABC-1-2:x;"}},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(texts(EndKeptFramesAt(commands(c.in), 2)), c.expected) << c.in.front();
 }
 
 class KeptTextTest : public PcmTest {};

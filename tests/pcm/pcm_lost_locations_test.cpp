@@ -17,6 +17,7 @@
 #include "document/tmats_save.h"
 #include "document/work_folder.h"
 #include "pcm/data_word_edit.h"
+#include "pcm/generate_measurements.h"
 #include "pcm/id_counters.h"
 #include "pcm/lost_locations.h"
 #include "pcm/measurement_location.h"
@@ -1351,6 +1352,107 @@ TEST_F(LostLocationsTest, MinorFrameFragmentsOnAWordMadeAColumnAreShownWholeOrKe
         }
         const FrameCells kit = KitFrameCells(saved, settings_.File("kit-saved.log"));
         EXPECT_EQ(kit, input) << "saved: " << ShowCells(kit) << "\ninput: " << ShowCells(input);
+    }
+}
+
+}  // namespace
+}  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+// 16 words of 8 minor frames; the subframe SUBA (depth 7, ID counter SFID at word 3) is supercommutated
+// over words 1 and 2, where the grid shows no word/frame location: MEASA (word 1 in frame 3 alone, and in
+// every frame), MEASF (word 1 from frame 8, and in every frame), MEASG (word 1 in frame 5, word 2 in
+// frame 6) and MEASH (word 2 in every frame) are kept as the file states them. MEASD is at word 5.
+std::string SupercommutatedColumns(const char* edition)
+{
+    const bool ends = std::string(edition) >= "09";
+    const auto every = [](int word) { return std::vector<WordFrameRange>{{word, 0, word, 1, 1, 8}}; };
+    std::string format = PcmFormatText(16, 8, 8);
+    const std::string counter = "P-1\\IDC1-1:1;";
+    format.replace(format.find(counter), counter.size(), "P-1\\IDC1-1:3;");
+    return PcmFileHead(edition) + format +
+           "P-1\\SF\\N-1:1;\r\nP-1\\SF1-1-1:SUBA;\r\nP-1\\SF2-1-1:2;\r\nP-1\\SF3-1-1:FI;\r\nP-1\\SF4-1-1-1:1;\r\n"
+           "P-1\\SF5-1-1:1;\r\nP-1\\SF6-1-1:7;\r\n" +
+           PcmMeasurementsHead(5) + "D-1\\MN-1-1:MEASD;\r\nD-1\\LT-1-1:MF;\r\nD-1\\MF-1-1:5;\r\nD-1\\MFM-1-1:FW;\r\n" +
+           WordFrameLocations(2, "MEASA", {{{1, 0, 1, 3, 0, 3}}, every(1)}, ends) +
+           WordFrameLocations(3, "MEASF", {{{1, 0, 1, 8, 1, 8}}, every(1)}, ends) +
+           WordFrameLocations(4, "MEASG", {{{1, 0, 1, 5, 0, 5}}, {{2, 0, 2, 6, 0, 6}}}, ends) +
+           WordFrameLocations(5, "MEASH", {every(2)}, ends);
+}
+
+// The minor frames lowered to 2 under measurements kept as the file states them: each loses the
+// locations that start beyond frame 2 (one left without any goes, its name let go) and keeps the others,
+// ended at frame 2, so that the save states what the parser kit reads in the frames that remain. The
+// question names them first (MEASH too where its end frame is written), ahead of the long list of
+// measurements the grid shows losing rows (those Initialize Undefined Measurements made). What the grid
+// shows comes back from the saved file.
+TEST_F(LostLocationsTest, LoweringTheMinorFramesEndsTheLocationsOfMeasurementsKeptAsTheyStand)
+{
+    for (const char* edition : {"07", "09"}) {
+        SCOPED_TRACE(edition);
+        const bool ends = std::string(edition) == "09";
+        TearDown();
+        SetUp();
+        const std::string source = settings_.File("kept.tma");
+        WriteFileBytes(source, SupercommutatedColumns(edition));
+        FakeUserInteraction ui;
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        for (const char* name : {"MEASA", "MEASF", "MEASG"})
+            EXPECT_NE(Log().find("Not placed, kept as it stands: measurement '" + std::string(name) + "'"),
+                      std::string::npos) << name << Log();
+        FrameCells kit = KitFrameCells(source, settings_.File("kit-source.log"));
+        EXPECT_EQ(kit["MEASA"], FramesOf(1, Frames(1, 1, 8)));
+        EXPECT_EQ(kit["MEASG"], (std::set<std::pair<int, int>>{{1, 5}, {2, 6}}));
+
+        FakeUserInteraction generate;
+        generate.Expect("This feature will create", Answer::Yes);
+        generate.Expect("new measurement definitions were created.");
+        EXPECT_NE(GenerateDataWordDefinitions(&generate, [](GeneratedMeasurementDefaults&) { return true; }), 0);
+        FakeUserInteraction lower;
+        lower.Expect("Lowering the number of minor frames to 2 takes locations away from these measurements:\n\n"
+                     "    MEASA\n    MEASF\n    MEASG\n" + std::string(ends ? "    MEASH\n" : "") +
+                         "    FWP0001_FN003\n",
+                     Answer::Yes);
+        ASSERT_TRUE(ApplyMinorFrameCount(&lower, 2));
+        EXPECT_TRUE(lower.AllExpectationsMet());
+        EXPECT_EQ(MeasurementNameLinkNumber("MEASG"), 0);
+        EXPECT_NE(MeasurementNameLinkNumber("MEASA"), 0);
+        const FrameCells shown = EditorFrameCells();
+        EXPECT_EQ(shown.at("MEASD"), FramesOf(5, {1, 2}));
+        EXPECT_EQ(shown.count("MEASA"), 0u);
+
+        const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
+        const std::string log = CommitSaveAndReload();
+        EXPECT_NE(log.find("Not placed, kept as it stands: measurement 'MEASA'"), std::string::npos) << log;
+        EXPECT_NE(log.find("Not placed, kept as it stands: measurement 'MEASF'"), std::string::npos) << log;
+        EXPECT_EQ(log.find("MEASG"), std::string::npos) << log;
+        EXPECT_EQ(EditorFrameCells(), shown);
+        const std::string written = ReadFileBytes(saved);
+        for (const char* name : {"MEASA", "MEASF", "MEASH"}) {
+            const std::string word = name == std::string("MEASH") ? "2" : "1";
+            std::vector<std::string> expected{"D-1\\MN-1-#:" + std::string(name) + ";", "D-1\\LT-1-#:WDFR;",
+                                              "D-1\\MML\\N-1-#:1;", "D-1\\MNF\\N-1-#-1:1;",
+                                              "D-1\\WP-1-#-1-1:" + word + ";", "D-1\\WI-1-#-1-1:0;"};
+            if (ends)
+                expected.push_back("D-1\\EWP-1-#-1-1:" + word + ";");
+            expected.insert(expected.end(), {"D-1\\FP-1-#-1-1:1;", "D-1\\FI-1-#-1-1:1;"});
+            if (ends)
+                expected.push_back("D-1\\EFP-1-#-1-1:2;");
+            expected.push_back("D-1\\WFM-1-#-1-1:FW;");
+            EXPECT_EQ(MeasurementCommands(written, name), expected) << written;
+        }
+        EXPECT_TRUE(MeasurementCommands(written, "MEASG").empty()) << written;
+        const std::string kitLog = settings_.File("kit-saved.log");
+        kit = KitFrameCells(saved, kitLog);
+        EXPECT_EQ(kit["MEASA"], FramesOf(1, {1, 2})) << ReadFileBytes(kitLog);
+        EXPECT_EQ(kit["MEASF"], FramesOf(1, {1, 2}));
+        EXPECT_EQ(kit["MEASH"], FramesOf(2, {1, 2}));
+        for (const char* name : {"MEASA", "MEASF", "MEASH"})
+            kit.erase(name);
+        EXPECT_EQ(kit, shown);
     }
 }
 
