@@ -379,9 +379,58 @@ void TmatsXmlWriter::WriteComment(std::string_view text)
 
 // ---- Values and elements ----
 
+namespace {
+
+// Codes the XML import writes only from a later edition on: in a file of an earlier edition the export
+// reads them as absent, so they are left out and named in its log instead of lost on the way back. A
+// code is given without its row indexes ("RIMI" for RIMI-1).
+struct CodeFirstEdition {
+    char group;
+    const char* code;
+    int from;
+};
+constexpr CodeFirstEdition kCodesFrom[] = {
+    // Recorder media, recorder information and modules.
+    {'R', "RML", 2009}, {'R', "ERBS", 2009}, {'R', "RI6", 2009}, {'R', "RI7", 2009}, {'R', "RI8", 2009},
+    {'R', "MPOC1", 2009}, {'R', "MPOC2", 2009}, {'R', "MPOC3", 2009}, {'R', "MPOC4", 2009}, {'R', "CRE", 2009},
+    {'R', "RSS", 2009}, {'R', "RI9", 2009}, {'R', "RI10", 2009}, {'R', "RIM\\N", 2009}, {'R', "RIMI", 2009},
+    {'R', "RIMS", 2009}, {'R', "RIMF", 2009}, {'R', "RMM\\N", 2009}, {'R', "RMMID", 2009}, {'R', "RMMS", 2009},
+    {'R', "RMMF", 2009}, {'R', "UD\\TK1", 2011},
+    // Recording events, index and recorder control.
+    {'R', "EV\\TK1", 2011}, {'R', "EV\\IEE", 2009}, {'R', "EV\\EDP", 2011}, {'R', "EV\\DLN", 2011},
+    {'R', "EV\\PM\\N", 2011}, {'R', "EV\\PM\\MN", 2011}, {'R', "EV\\PM\\PRE", 2011},
+    {'R', "EV\\PM\\PST", 2011}, {'R', "IDX\\TK1", 2011}, {'R', "MRC\\E", 2009}, {'R', "MRC\\ID", 2009},
+    {'R', "MRC\\RCT", 2009}, {'R', "MRC\\SPM", 2009}, {'R', "MRC\\SRM", 2009},
+    // Channels: input stream derandomization, PCM and 1553 filtering, video overlay and audio, UART
+    // sub-channel settings, Ethernet networks.
+    {'R', "IDDR", 2011}, {'R', "MFF\\E", 2009}, {'R', "POF\\E", 2009}, {'R', "POF\\T", 2009},
+    {'R', "MRF\\E", 2009}, {'R', "MOF\\T", 2009}, {'R', "MFD\\FDT", 2009}, {'R', "MFD\\N", 2009},
+    {'R', "MFD\\MT", 2009}, {'R', "CWE", 2009}, {'R', "CMD", 2009}, {'R', "MFD\\TRA", 2009},
+    {'R', "MFD\\TRM", 2009}, {'R', "MFD\\STA", 2009}, {'R', "MFD\\DWC", 2009}, {'R', "RCWE", 2009},
+    {'R', "RCMD", 2009}, {'R', "MFD\\RTRA", 2009}, {'R', "MFD\\RSTA", 2009}, {'R', "MFD\\RDWC", 2009},
+    {'R', "VCO\\OE", 2009}, {'R', "VCO\\X", 2009}, {'R', "VCO\\Y", 2009}, {'R', "VCO\\OET", 2009},
+    {'R', "VCO\\OLF", 2009}, {'R', "VCO\\OBG", 2009}, {'R', "ASI\\ASL", 2009}, {'R', "ASI\\ASR", 2009},
+    {'R', "VDA", 2009}, {'R', "UCR", 2009}, {'R', "UCB", 2009}, {'R', "UCP", 2009}, {'R', "UCS", 2009},
+    {'R', "UCIN", 2009}, {'R', "UCBS", 2009}, {'R', "UCSL", 2009}, {'R', "UCSV", 2009}, {'R', "UCBR", 2009},
+    {'R', "NNET\\N", 2009}, {'R', "ENBR", 2009}, {'R', "ENAM", 2009},
+};
+
+}  // namespace
+
+bool XmlCodeOfLaterEdition(std::string_view prefix, std::string_view code, int year)
+{
+    if (prefix.empty() || year >= 2011)
+        return false;
+    const std::string_view name = code.substr(0, code.find('-'));
+    for (const CodeFirstEdition& entry : kCodesFrom)
+        if (entry.group == prefix.front() && name == entry.code)
+            return year < entry.from;
+    return false;
+}
+
 std::string TmatsXmlWriter::Value(const SdkCommandFile* file, std::string_view prefix, std::string_view code)
 {
-    if (file == nullptr)
+    if (file == nullptr || XmlCodeOfLaterEdition(prefix, code, kit_.IrigYear()))
         return {};
     std::string full(prefix);
     full += code;

@@ -54,6 +54,11 @@ using XmlRows = std::span<const XmlRow>;
 /// |code| with its first "%d" replaced by |n| and the second by |m|.
 [[nodiscard]] std::string XmlRowCode(std::string_view code, int n, int m);
 
+/// True when the command |prefix| + |code| (|prefix| as "R-1\") is one the XML import of IRIG 106
+/// edition |year| does not write, its code stated only by a later edition: the export reads it as absent,
+/// so that it is left out and named in the log.
+[[nodiscard]] bool XmlCodeOfLaterEdition(std::string_view prefix, std::string_view code, int year);
+
 /// |text| (Windows-1252) as UTF-8 XML character data, fit for element content and attribute values:
 /// & < > " ' as entity references, LF as "&#10;", CR as "&#13;", tab kept; a control character that
 /// XML cannot carry at all becomes U+FFFD. |replaced| (may be null) gains one per such character.

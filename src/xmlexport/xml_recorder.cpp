@@ -188,10 +188,9 @@ constexpr XmlRow kControlRows[] = {{"RecorderControl/MessageMonitorRecordControl
                                    {"RecorderControl/StopPauseCommandWord", "MRC\\SPM"},
                                    {"RecorderControl/StartResumeCommandWord", "MRC\\SRM"}};
 constexpr XmlRow kDataRows[] = {{"TrackNumberOrChannelID", "TK1-%d"},
-                                {"RecordingTechnique", "TK2-%d", kRecordingTechniques}};
-// From 106-11 on: in a file of an earlier edition the code is left out (and named in the log).
-constexpr XmlRow kDerandomizedRows[] = {{"InputStreamDerandomized", "IDDR-%d", kYesNo}};
-constexpr XmlRow kDataSourceRows[] = {{"DataSourceID", "DSI-%d"},
+                                {"RecordingTechnique", "TK2-%d", kRecordingTechniques},
+                                {"InputStreamDerandomized", "IDDR-%d", kYesNo},
+                                {"DataSourceID", "DSI-%d"},
                                 {"DataDirection", "TK3-%d", kDirections},
                                 {"RecorderPhysicalChannelNumber", "TK4-%d"},
                                 {"ChannelEnable", "CHE-%d", kTrueFalse}};
@@ -292,9 +291,6 @@ struct DataTypeBlock {
     const char* repeated = nullptr;
     const char* countCode = nullptr;
     XmlRows repeatedRows = {};
-    // The first edition that states the repeated list: in a file of an earlier edition its commands are
-    // left out (and named in the log), as the import of that edition writes none.
-    int repeatedFrom = 0;
 };
 
 constexpr DataTypeBlock kBlocks[] = {
@@ -311,8 +307,7 @@ constexpr DataTypeBlock kBlocks[] = {
      kMessageSubChannelRows},
     {"IEEE 1394 Input", "IEEE1394DataTypeAttributes", k1394Rows},
     {"Parallel Input", "ParallelDataTypeAttributes", kParallelRows},
-    {"Ethernet Input", "EthernetDataTypeAttributes", kEthernetRows, "Network", "NNET\\N-%d", kEthernetNetworkRows,
-     2009},
+    {"Ethernet Input", "EthernetDataTypeAttributes", kEthernetRows, "Network", "NNET\\N-%d", kEthernetNetworkRows},
     {"TSPI/CTS Input", "TSPICTSDataTypeAttributes", kTspiRows},
 };
 
@@ -425,9 +420,6 @@ bool TmatsXmlWriter::WriteRGroup(const std::string& dataSource, std::vector<std:
         }
         OpenElement("Data");
         WriteRows(f, prefix, kDataRows, n);
-        if (kit_.IrigYear() >= 2011)
-            WriteRows(f, prefix, kDerandomizedRows, n);
-        WriteRows(f, prefix, kDataSourceRows, n);
         if (std::string channelSource = Value(f, prefix, XmlRowCode("DSI-%d", n, 0)); !channelSource.empty())
             channelDataSources_.push_back(std::move(channelSource));
         const std::string type =
@@ -452,7 +444,7 @@ bool TmatsXmlWriter::WriteRGroup(const std::string& dataSource, std::vector<std:
                 continue;
             OpenElement(block.element);
             WriteRows(f, prefix, block.rows, n);
-            if (block.repeated != nullptr && kit_.IrigYear() >= block.repeatedFrom) {
+            if (block.repeated != nullptr) {
                 const int count = Count(f, prefix, XmlRowCode(block.countCode, n, 0));
                 for (int m = 1; m <= count; ++m) {
                     OpenElement(block.repeated);

@@ -4,7 +4,10 @@
 // data source of its own, general information texts, conversions of the measurements and, from 106-11,
 // a tagged-data measurement; then another common word length, masks and transfer orders other than the
 // stream's, and names of data links and measurements with markup characters, commas, a Windows-1252
-// letter or beyond 32 characters.
+// letter or beyond 32 characters; last, from a byte added later, recorder codes of 106-09 on. Of the
+// recorder codes a file's edition may lack, only the media location (RML), the post-process modification
+// (RI6, RI7) and a UART sub-channel's rows (UCR, UCP) are drawn: the others go the same way, by the same
+// table of the export.
 #pragma once
 
 #include <cstddef>
@@ -462,6 +465,27 @@ inline void SampleKinds(InputBytes& in, RoundTripFile& file, int recorders)
     file.text += g + r + m + b + v;
 }
 
+// Codes of 106-09 on added to the file's first recorder group and its first UART channel (none when the
+// file has no recorder): an earlier edition's export leaves them out and names them in its log.
+inline void LaterRecorderCodes(RoundTripFile& file)
+{
+    std::smatch found;
+    if (!std::regex_search(file.text, found, std::regex(R"((^|\n)(R-\d+)\\ID:)")))
+        return;
+    const std::string p = found[2].str() + "\\";
+    std::string lines = Line(p + "RML", "I") + Line(p + "RI6", "Y") + Line(p + "RI7", "2");
+    std::string summary = ", recorder codes of 106-09";
+    if (std::regex_search(file.text, found, std::regex(R"((^|\n)(R-\d+)\\CDT-(\d+):UARTIN;)"))) {
+        const std::string q = found[2].str() + "\\";
+        const std::string c = found[3].str();
+        lines += Line(q + "NUS\\N-" + c, "1") + Line(q + "USCN-" + c + "-1", "1") + Line(q + "UCNM-" + c + "-1", "SER") +
+                 Line(q + "UCR-" + c + "-1", "9600") + Line(q + "UCP-" + c + "-1", "N");
+        summary += " with a UART sub-channel";
+    }
+    file.text += lines;
+    file.summary += summary;
+}
+
 }  // namespace roundtrip_detail
 
 /// The file the input describes: its stream recipe, then one byte of extras, and the bytes each extra takes.
@@ -650,6 +674,10 @@ inline RoundTripFile BuildRoundTripFile(InputBytes& in)
         UnequalFragments(in, first, file);
     if ((more & 8) != 0)
         SampleKinds(in, file, recorders);
+    // Recorder codes of 106-09 on, in a file of any edition: the first recorder's media location and
+    // post-process modification, the first UART channel's sub-channel with its baud rate.
+    if ((in.Extra() & 1) != 0)
+        LaterRecorderCodes(file);
     return file;
 }
 

@@ -38,6 +38,36 @@ inline bool NamesEdition07(const std::vector<Command>& original)
                        [](const Command& c) { return c.first == "G\\106" && (c.second == "07" || c.second == "7"); });
 }
 
+// The file's edition as a year (G\106), 0 when the file names none (the user's setting holds).
+inline int NamedEdition(const std::vector<Command>& original)
+{
+    for (const Command& c : original)
+        if (c.first == "G\\106" && !c.second.empty() && c.second.size() <= 2 &&
+            std::all_of(c.second.begin(), c.second.end(), [](char d) { return d >= '0' && d <= '9'; })) {
+            const int year = std::stoi(c.second);
+            return year >= 90 ? 1900 + year : 2000 + year;
+        }
+    return 0;
+}
+inline bool NamesEditionBefore09(const std::vector<Command>& original)
+{
+    return NamedEdition(original) < 2009;
+}
+inline bool NamesEditionBefore11(const std::vector<Command>& original)
+{
+    return NamedEdition(original) < 2011;
+}
+
+// Recorder codes the import writes from 106-09 on, and from 106-11 on.
+inline constexpr const char* kRecorderCodesOf09 =
+    R"(R-\d+\\(RML|ERBS|RI[6-9]|RI10|MPOC[1-4]|CRE|RSS|RIM\\N|RMM\\N|EV\\IEE|MRC\\(E|ID|RCT|SPM|SRM))"
+    R"(|(RIMI|RIMS|RIMF|RMMID|RMMS|RMMF|MFF\\E|POF\\E|POF\\T|MRF\\E|MOF\\T|MFD\\FDT|MFD\\N)"
+    R"(|VCO\\(OE|X|Y|OET|OLF|OBG)|ASI\\ASL|ASI\\ASR|VDA|NNET\\N)-\d+)"
+    R"(|(MFD\\(MT|TRA|TRM|STA|DWC|RTRA|RSTA|RDWC)|CWE|CMD|RCWE|RCMD|UCR|UCB|UCP|UCS|UCIN|UCBS|UCSL|UCSV|UCBR)"
+    R"(|ENBR|ENAM)-\d+-\d+))";
+inline constexpr const char* kRecorderCodesOf11 =
+    R"(R-\d+\\(UD\\TK1|EV\\TK1|IDX\\TK1|(EV\\EDP|EV\\DLN|EV\\PM\\N|IDDR)-\d+|EV\\PM\\(MN|PRE|PST)-\d+-\d+))";
+
 // True when a PCM format counts no subframe counters (P-n\ISF\N:0).
 inline bool CountsNoSubframeCounter(const std::vector<Command>& original)
 {
@@ -138,13 +168,15 @@ inline const KnownDifference kKnownDifferences[] = {
     {'-', R"(R-\d+\\(VNM-\d+|MOF\\E-\d+|(AMCE|AMCN)-\d+-\d+|CG\\N))", ".*", nullptr, false,
      "recorder codes with no element in the schema: a video channel's VNM, MOF\\E (the schema has MOF\\T), a later "
      "edition's analog channel gain rows AMCE/AMCN and channel group count CG\\N"},
-    {'-', R"(R-\d+\\IDDR-\d+)", ".*", nullptr, false,
-     "a recorder channel's input stream derandomization (IDDR), a code of 106-11 on: in a file of an earlier "
-     "edition the export leaves it out (and logs it), as the import of that edition does",
+    {'-', kRecorderCodesOf09, ".*", NamesEditionBefore09, false,
+     "recorder codes of 106-09 on (media location, modules, post-process modification, recorder control, PCM and "
+     "1553 filtering, video overlay, UART sub-channel settings, Ethernet networks): in a file of an earlier "
+     "edition the export leaves them out (and logs them), as the import of that edition does",
      nullptr, false},
-    {'-', R"(R-\d+\\(NNET\\N-\d+|(ENBR|ENAM)-\d+-\d+))", ".*", NamesEdition07, false,
-     "an Ethernet recorder channel's networks (NNET\\N, ENBR, ENAM), codes of 106-09 on: in a 106-07 file the "
-     "export leaves them out (and logs them), as the import of that edition does",
+    {'-', kRecorderCodesOf11, ".*", NamesEditionBefore11, false,
+     "recorder codes of 106-11 on (input stream derandomization IDDR, the event and index channel IDs, event "
+     "processing): in a file of an earlier edition the export leaves them out (and logs them), as the import "
+     "of that edition does",
      nullptr, false},
     {'-', R"(R-\d+\\((MNM|MSN)-\d+-\d+|NMS\\N-\d+))", ".*", HasOlderMessageSubChannelCodes, false,
      "message data sub-channels given by MSN/MNM, which have no element (the schema's are MSCN/MCNM): no SubChannel "

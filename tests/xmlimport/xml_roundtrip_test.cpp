@@ -244,6 +244,9 @@ TEST_F(XmlRoundTripTest, EachSmallFileComesBackWithTheValuesItHolds)
         {"ethernet07.tmt", false,
          "106-07 Ethernet recorder channels, one with the later edition's networks (NNET\\N, ENBR, ENAM): left out, "
          "logged"},
+        {"recorder07.tmt", false,
+         "a 106-07 recorder with codes of 106-09 (media location, RMM bus speed, modification, serial number, "
+         "modules, recorder control, UART sub-channel settings, video overlay): left out, logged"},
     };
     std::vector<bool> used(std::size(kKnownDifferences), false);
     for (const Row& row : rows) {
@@ -763,7 +766,8 @@ TEST_F(XmlRoundTripTest, NamesCutTo32CharactersComeBackOnceAsTheKitReadsThem)
 // Recorder codes of a later edition than the file's: a file of that edition keeps them; in a file of an
 // earlier edition the XML file holds none, and the export's log names each. A recorder channel's input
 // stream derandomization (IDDR) is a code of 106-11 on, an Ethernet channel's networks (NNET\N, ENBR,
-// ENAM) of 106-09 on.
+// ENAM), the recorder's media location, modification, modules and control, a UART sub-channel's settings
+// and a video channel's overlay of 106-09 on.
 TEST_F(XmlRoundTripTest, ACodeOfALaterEditionIsNamedWhereTheFileLeavesItOut)
 {
     struct Row {
@@ -777,6 +781,11 @@ TEST_F(XmlRoundTripTest, ACodeOfALaterEditionIsNamedWhereTheFileLeavesItOut)
         {"derandomized09.tmt", "09", "11", {"R-1\\IDDR-1", "R-1\\IDDR-2"}, "<InputStreamDerandomized>"},
         {"ethernet07.tmt", "07", "09",
          {"R-1\\NNET\\N-1", "R-1\\ENBR-1-1", "R-1\\ENAM-1-1", "R-1\\ENBR-1-2", "R-1\\ENAM-1-2"}, "<Network>"},
+        {"recorder07.tmt", "07", "09",
+         {"R-1\\RML", "R-1\\ERBS", "R-1\\RI6", "R-1\\RI7", "R-1\\RI9", "R-1\\RIM\\N", "R-1\\RIMI-1",
+          "R-1\\RIMS-1", "R-1\\MRC\\E", "R-1\\MRC\\ID", "R-1\\UCR-1-1", "R-1\\UCP-1-1", "R-1\\VCO\\OE-2",
+          "R-1\\VCO\\X-2", "R-1\\VDA-2"},
+         "<BaudRate>"},
     };
     for (const Row& row : rows) {
         const std::string text = ReadFileBytes(FixturePath(std::string("xmlimport/roundtrip/") + row.file));
