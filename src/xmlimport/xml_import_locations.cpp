@@ -292,12 +292,21 @@ bool TmatsXmlImporter::WriteWordFrameLocations(const std::string& d, pugi::xml_n
     // ends before it is written value by value. The pieces of the locations with the same number of
     // fragments are pooled by fragment position and paired again, as many locations as the fragment
     // with the most pieces needs (the others' pieces split further, or repeated where they are single
-    // cells), so that each cell keeps its fragment, mask and order.
+    // cells), so that each cell keeps its fragment, mask and order. Only locations side by side share a
+    // pool, and pools and the locations written as given keep the file's order: a cell two locations
+    // reach takes the mask and fragment of the first.
     struct Pool {
         std::vector<pugi::xml_node> members;
         std::vector<std::vector<FragmentRow>> byPosition;
     };
     std::vector<Pool> pools;
+    // The locations in the file's order: each written as given (|pool| kAsGiven) or by its pool.
+    constexpr size_t kAsGiven = SIZE_MAX;
+    struct Entry {
+        pugi::xml_node asGiven;
+        size_t pool = kAsGiven;
+    };
+    std::vector<Entry> entries;
     long long pieceCount = 0;
     const auto writeAsGiven = [&](pugi::xml_node location) {
         Location written{location, false, {}};
@@ -311,7 +320,7 @@ bool TmatsXmlImporter::WriteWordFrameLocations(const std::string& d, pugi::xml_n
             break;
         const XmlNodes nodes = SelectPath(location, "MeasurementFragments");
         if (year_ >= 2009 || nodes.empty()) {
-            writeAsGiven(location);
+            entries.push_back({location});
             continue;
         }
         std::vector<std::vector<FragmentRow>> pieces;
@@ -332,18 +341,25 @@ bool TmatsXmlImporter::WriteWordFrameLocations(const std::string& d, pugi::xml_n
             pieces.push_back(std::move(cells));
         }
         if (pieces.size() != nodes.size()) {
-            writeAsGiven(location);
+            entries.push_back({location});
             continue;
         }
-        auto pool = std::find_if(pools.begin(), pools.end(),
-                                 [&](const Pool& p) { return p.byPosition.size() == nodes.size(); });
-        if (pool == pools.end())
-            pool = pools.insert(pools.end(), Pool{{}, std::vector<std::vector<FragmentRow>>(nodes.size())});
-        pool->members.push_back(location);
+        if (entries.empty() || entries.back().pool == kAsGiven ||
+            pools[entries.back().pool].byPosition.size() != nodes.size()) {
+            entries.push_back({{}, pools.size()});
+            pools.push_back(Pool{{}, std::vector<std::vector<FragmentRow>>(nodes.size())});
+        }
+        Pool& pool = pools[entries.back().pool];
+        pool.members.push_back(location);
         for (size_t m = 0; m < pieces.size(); ++m)
-            pool->byPosition[m].insert(pool->byPosition[m].end(), pieces[m].begin(), pieces[m].end());
+            pool.byPosition[m].insert(pool.byPosition[m].end(), pieces[m].begin(), pieces[m].end());
     }
-    for (Pool& pool : pools) {
+    for (const Entry& entry : entries) {
+        if (entry.pool == kAsGiven) {
+            writeAsGiven(entry.asGiven);
+            continue;
+        }
+        Pool& pool = pools[entry.pool];
         size_t count = 0;
         for (const std::vector<FragmentRow>& rows : pool.byPosition)
             count = std::max(count, rows.size());

@@ -383,6 +383,12 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
         // a cell the last fragment whose start and step reach it, so each one-value step comes back as is.
         {"word/frame fragments of one value with the step the file gives, 106-09",
          ReadFileBytes(FixturePath("xmlimport/roundtrip/wdfronecell09.tmt")), {}},
+        // MEASA: location 2 is word 6 of frame 6 alone with mask 0000000011111111; location 3's fragment 1
+        // (word 6 of frames 2..8, a full word) reaches that cell too. The kit gives a cell the first
+        // location that reaches it, so the locations come back in the file's order, though the import
+        // pairs again the pieces of the two-fragment locations.
+        {"word/frame locations of one measurement that share a cell, 106-07",
+         ReadFileBytes(FixturePath("xmlimport/roundtrip/wdfrorder07.tmt")), {}},
         // SUBB is carried by words 7, 8 and 9: 'AX Y.' in its locations 1 and 3 (words 7 and 9 of frame 1)
         // and EA&B<C>'s fragments in words 7 and 8 of frame 2 come back in one subframe made for those words.
         {"a subframe carried by three words, 106-00", ReadFileBytes(FixturePath("xmlimport/roundtrip/sfsuper00.tmt")),
