@@ -530,7 +530,7 @@ void WriteList(DWriting& w, const TaggedDataOfList& tagged, const std::vector<co
             moved.commands = EndKeptFramesAt(moved.commands, ended->second);
         if (!w.stream.keptWordNow.empty())
             moved.commands = MoveKeptWords(moved.commands, w.stream.keptWordNow, w.stream.keptLastWord,
-                                           w.stream.wordsPerMinorFrame - 1);
+                                           w.stream.wordsPerMinorFrame - 1, HasEndPositions(w.edition));
         WriteRenumbered(w, moved, false);
     }
     // Commands beyond the list's count stay beyond it.
