@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <strings.h>
 #include <iterator>
+#include <map>
+#include <set>
 #include <utility>
 
 #include "document/work_folder.h"
@@ -729,8 +731,118 @@ std::vector<KeptDCommand> EndKeptFramesAt(const std::vector<KeptDCommand>& comma
     return out;
 }
 
+bool DescribeKeptFragment(KeptFragment& f, const std::vector<int>& words, int lastWord, bool endWords)
+{
+    if (words.empty())
+        return true;
+    if (f.wordInterval <= 0) {
+        f.startWord = words.front();
+        return true;
+    }
+    const int step = words.size() == 1 ? f.wordInterval : EvenStep(words);
+    if (step <= 0)
+        return false;
+    f.startWord = words.front();
+    f.wordInterval = step;
+    const bool reachesFurther = words.back() + static_cast<long long>(step) <= lastWord;
+    if (f.endWord >= 0 || (endWords && reachesFurther)) {
+        f.endWord = words.back();
+        return true;
+    }
+    return !reachesFurther;
+}
+
+namespace {
+
+// |command| with index |at| (0: the list) replaced by |index|, or its value by |value| when given.
+[[nodiscard]] std::string WithIndexAndValue(const std::string& command, const IndexedCommand& c, size_t at, int index,
+                                            const std::string* value)
+{
+    std::string text = command;
+    if (value != nullptr)  // the value first: the indices lie before it
+        text = text.substr(0, c.valueStart) + *value + text.substr(c.valueEnd);
+    const auto [first, end] = c.spans[at];
+    return text.substr(0, first) + std::to_string(index) + text.substr(end);
+}
+
+// |commands| with each location of |split| (location -> its words) stated as one location per word: a
+// copy of its commands each, where the first of them stood, its word range one word; the locations after
+// it take their new numbers and MML\N counts them all.
+[[nodiscard]] std::vector<KeptDCommand> SplitKeptLocations(const std::vector<KeptDCommand>& commands,
+                                                           const std::map<int, std::vector<int>>& split)
+{
+    const auto added = [&split](int before) {  // the locations the splits before |before| add
+        int count = 0;
+        for (const auto& [location, words] : split)
+            if (location < before)
+                count += static_cast<int>(words.size()) - 1;
+        return count;
+    };
+    std::map<int, std::vector<const KeptDCommand*>> own;  // each split location's commands, in order
+    for (const KeptDCommand& command : commands) {
+        IndexedCommand c;
+        if (ParseIndexedCommand(command.text, c) && (c.indices.size() == 3 || c.indices.size() == 4) &&
+            split.contains(c.indices[2]))
+            own[c.indices[2]].push_back(&command);
+    }
+    std::vector<KeptDCommand> out;
+    out.reserve(commands.size());
+    std::set<int> written;
+    for (const KeptDCommand& command : commands) {
+        IndexedCommand c;
+        if (!ParseIndexedCommand(command.text, c)) {
+            out.push_back(command);
+            continue;
+        }
+        if (c.indices.size() == 2 && c.base == "MML\\N" && c.numeric) {
+            const std::string count = std::to_string(c.value + added(c.value + 1));
+            out.push_back({command.text.substr(0, c.valueStart) + count + command.text.substr(c.valueEnd), command.known});
+            continue;
+        }
+        if (c.indices.size() != 3 && c.indices.size() != 4) {
+            out.push_back(command);
+            continue;
+        }
+        const int location = c.indices[2];
+        const int first = location + added(location);
+        const auto found = split.find(location);
+        if (found == split.end()) {
+            out.push_back(first == location ? command : KeptDCommand{WithIndexAndValue(command.text, c, 2, first, nullptr),
+                                                                     command.known});
+            continue;
+        }
+        if (!written.insert(location).second)
+            continue;  // written with the first of its commands
+        const std::vector<int>& words = found->second;
+        for (size_t k = 0; k < words.size(); ++k)
+            for (const KeptDCommand* mine : own[location]) {
+                IndexedCommand m;
+                (void)ParseIndexedCommand(mine->text, m);
+                const std::string word = std::to_string(words[k]);
+                const std::string none = "0";
+                const std::string* value = nullptr;
+                if (m.indices.size() == 4 && (m.base == "WP" || m.base == "EWP"))
+                    value = &word;
+                else if (m.indices.size() == 4 && m.base == "WI")
+                    value = &none;
+                out.push_back({WithIndexAndValue(mine->text, m, 2, first + static_cast<int>(k), value), mine->known});
+            }
+    }
+    return out;
+}
+
+// |command| ("D-1\WI-1-4-1-2:3;") as the end word command of its fragment, |word|.
+[[nodiscard]] std::string EndWordCommand(const std::string& command, const FragmentCommand& c, int word)
+{
+    const size_t code = command.find('\\') + 1;
+    return command.substr(0, code) + "EWP" + command.substr(code + c.base.size(), c.valueStart - code - c.base.size()) +
+           std::to_string(word) + command.substr(c.valueEnd);
+}
+
+}  // namespace
+
 std::vector<KeptDCommand> MoveKeptWords(const std::vector<KeptDCommand>& commands, const std::vector<int>& wordNow,
-                                        int lastWordRead, int lastWordNow)
+                                        int lastWordRead, int lastWordNow, bool endWords)
 {
     std::vector<KeptFragment> fragments;
     for (const KeptDCommand& command : commands)
@@ -738,8 +850,13 @@ std::vector<KeptDCommand> MoveKeptWords(const std::vector<KeptDCommand>& command
     const auto now = [&wordNow](int word) {
         return word >= 0 && word < static_cast<int>(wordNow.size()) ? wordNow[static_cast<size_t>(word)] : word;
     };
-    // The start, interval and end each fragment takes now.
+    std::map<int, int> fragmentsOf;  // location -> its fragments
+    for (const KeptFragment& f : fragments)
+        ++fragmentsOf[f.location];
+    // The start, interval and end each fragment takes now; a location of one fragment that no range
+    // states any more goes word by word.
     std::vector<KeptFragment> moved = fragments;
+    std::map<int, std::vector<int>> split;
     for (KeptFragment& f : moved) {
         if (f.startWord < 0)
             continue;
@@ -750,12 +867,21 @@ std::vector<KeptDCommand> MoveKeptWords(const std::vector<KeptDCommand>& command
         std::sort(words.begin(), words.end());
         if (words.empty())
             continue;
-        f.startWord = words.front();
-        // An end word without an interval names a word of its own: it moves as that word does.
-        if (f.endWord >= 0)
-            f.endWord = f.wordInterval > 0 || now(f.endWord) < 0 ? words.back() : now(f.endWord);
-        if (const int step = EvenStep(words); step > 0 && (f.endWord >= 0 || words.back() == lastWordNow))
-            f.wordInterval = step;
+        if (f.wordInterval <= 0) {
+            // An end word without an interval names a word of its own: it moves as that word does.
+            f.startWord = words.front();
+            if (f.endWord >= 0)
+                f.endWord = now(f.endWord) < 0 ? words.back() : now(f.endWord);
+            continue;
+        }
+        const KeptFragment before = f;
+        if (DescribeKeptFragment(f, words, lastWordNow, endWords))
+            continue;
+        f = before;
+        if (fragmentsOf[f.location] == 1)
+            split.emplace(f.location, std::move(words));
+        else
+            f.startWord = words.front();  // not stated word by word: the commands refuse to leave it so
     }
     std::vector<KeptDCommand> out;
     out.reserve(commands.size());
@@ -765,15 +891,21 @@ std::vector<KeptDCommand> MoveKeptWords(const std::vector<KeptDCommand>& command
         if (!ParseFragmentCommand(command.text, c) || (c.base != "WP" && c.base != "WI" && c.base != "EWP"))
             continue;
         for (size_t k = 0; k < fragments.size(); ++k) {
-            if (fragments[k].location != c.indices[2] || fragments[k].fragment != c.indices[3])
+            if (fragments[k].location != c.indices[2] || fragments[k].fragment != c.indices[3] ||
+                split.contains(fragments[k].location))
                 continue;
             const KeptFragment& f = moved[k];
             const int value = c.base == "WP" ? f.startWord : c.base == "WI" ? f.wordInterval : f.endWord;
             if (value != c.value && value >= 0)
                 out.back().text = command.text.substr(0, c.valueStart) + std::to_string(value) +
                                   command.text.substr(c.valueEnd);
+            // A range that ran to the last word and no longer may is given an end word after its interval.
+            if (c.base == "WI" && fragments[k].endWord < 0 && f.endWord >= 0)
+                out.push_back({EndWordCommand(command.text, c, f.endWord), false});
         }
     }
+    if (!split.empty())
+        out = SplitKeptLocations(out, split);
     MoveOlderWords(out, now);
     return out;
 }

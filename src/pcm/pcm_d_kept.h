@@ -129,15 +129,24 @@ void AddKeptFragmentCommand(std::vector<KeptFragment>& fragments, std::string_vi
 /// names go with every command of theirs, the later ones take their numbers, MML\N counts the rest and
 /// an end frame beyond |lastFrame| ends there. Every other command stays as it is.
 [[nodiscard]] std::vector<KeptDCommand> EndKeptFramesAt(const std::vector<KeptDCommand>& commands, int lastFrame);
+/// Describes the range |f| (as read) again to cover exactly |words| (ascending) in a minor frame whose
+/// last word is |lastWord|: its start, interval and end word. A range without an end word runs to the
+/// last word; where it would reach further it is given an end word when |endWords| (the edition has
+/// them). False when no one range states the words: they are not evenly spaced, or a range without an
+/// end would take in more. A fragment of one word (no interval) only takes its new start.
+[[nodiscard]] bool DescribeKeptFragment(KeptFragment& f, const std::vector<int>& words, int lastWord, bool endWords);
 /// |commands| with the word positions of their word/frame fragments moved: word w (as the commands
 /// read) is word |wordNow|[w] now (a word beyond the table keeps its number). A range is stated by its
-/// new start, end and interval; a range whose words are no longer evenly spaced keeps its interval.
-/// |lastWordRead| and |lastWordNow| are the minor frame's last word then and now (ranges without an end).
+/// new start, interval and end word (see DescribeKeptFragment). A location of one fragment whose words
+/// one range no longer states becomes one location per word, each a copy of its commands, the later
+/// locations renumbered and MML\N counting them; a range of a location of several fragments keeps its
+/// interval (the word commands refuse to leave one so). |lastWordRead| and |lastWordNow| are the minor
+/// frame's last word then and now (ranges without an end).
 /// The words an MF, MFSC or MFFR measurement names move as well; one by first word and interval whose
 /// words are no longer evenly spaced is stated by every location, in the order it had.
 [[nodiscard]] std::vector<KeptDCommand> MoveKeptWords(const std::vector<KeptDCommand>& commands,
                                                       const std::vector<int>& wordNow, int lastWordRead,
-                                                      int lastWordNow);
+                                                      int lastWordNow, bool endWords);
 
 /// A 64-bit fingerprint of |text| (FNV-1a).
 [[nodiscard]] std::uint64_t TextFingerprint(std::string_view text);

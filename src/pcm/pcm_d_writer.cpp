@@ -519,7 +519,8 @@ void WriteList(DWriting& w, const TaggedDataOfList& tagged, const std::vector<co
     for (const KeptMeasurement* m : unplaced) {
         ++w.measurement;
         const auto ended = lastFrames.empty() ? lastFrames.end() : lastFrames.find(FoldMeasurementName(m->name));
-        if (w.stream.keptWordNow.empty() && ended == lastFrames.end()) {
+        const int lastWord = w.stream.wordsPerMinorFrame - 1;
+        if (w.stream.keptWordNow.empty() && lastWord == w.stream.keptLastWord && ended == lastFrames.end()) {
             WriteRenumbered(w, *m, false);
             continue;
         }
@@ -528,9 +529,10 @@ void WriteList(DWriting& w, const TaggedDataOfList& tagged, const std::vector<co
         KeptMeasurement moved = *m;
         if (ended != lastFrames.end())
             moved.commands = EndKeptFramesAt(moved.commands, ended->second);
-        if (!w.stream.keptWordNow.empty())
-            moved.commands = MoveKeptWords(moved.commands, w.stream.keptWordNow, w.stream.keptLastWord,
-                                           w.stream.wordsPerMinorFrame - 1);
+        // (A range without an end word runs to the last word, wherever that now is.)
+        if (!w.stream.keptWordNow.empty() || lastWord != w.stream.keptLastWord)
+            moved.commands = MoveKeptWords(moved.commands, w.stream.keptWordNow, w.stream.keptLastWord, lastWord,
+                                           HasEndPositions(w.edition));
         WriteRenumbered(w, moved, false);
     }
     // Commands beyond the list's count stay beyond it.

@@ -361,6 +361,47 @@ std::string WordFrameMeasurementName(int index)
     return {};
 }
 
+// The first measurement kept as it stands with a location of several fragments one of whose ranges no
+// longer states its words once word p became |newPosition|[p] (|removedWord| dropped) in a frame of
+// |words| words; empty when there is none. The writer states a location of one fragment word by word
+// instead; a measurement that names the removed word goes with it and is not asked about.
+std::string UnstatedKeptMeasurement(const std::vector<int>& newPosition, int removedWord, int words)
+{
+    const PcmStream& stream = ThePcmStream();
+    const bool ends = HasEndPositions(Globals().documentEdition);
+    const auto now = [&stream](int word) {
+        const std::vector<int>& map = stream.keptWordNow;
+        return word >= 0 && word < static_cast<int>(map.size()) ? map[static_cast<size_t>(word)] : word;
+    };
+    for (const KeptPlacement& placement : stream.keptPlacements) {
+        if (placement.dropped)
+            continue;
+        std::map<int, int> fragmentsOf;
+        for (const KeptFragment& f : placement.fragments)
+            ++fragmentsOf[f.location];
+        bool unstated = false;
+        bool removed = false;
+        for (const KeptFragment& f : placement.fragments) {
+            if (f.startWord < 0)
+                continue;
+            std::vector<int> moved;
+            for (const int word : KeptFragmentWords(f, stream.keptLastWord)) {
+                const int at = now(word);
+                if (at < 0)
+                    continue;
+                removed = removed || at == removedWord;
+                moved.push_back(Renumbered(newPosition, at));
+            }
+            std::sort(moved.begin(), moved.end());
+            KeptFragment trial = f;
+            unstated = unstated || (fragmentsOf[f.location] > 1 && !DescribeKeptFragment(trial, moved, words - 1, ends));
+        }
+        if (unstated && !removed)
+            return placement.name;
+    }
+    return {};
+}
+
 // The first measurement with a location that cannot be stated once word p became |newPosition|[p]
 // (|removedWord| dropped) in a frame of |words| words; empty when every one can. A measurement that
 // the removed word holds goes with it and is not asked about.
@@ -382,7 +423,7 @@ std::string UnstatedWordFrameMeasurement(const std::vector<int>& newPosition, in
             if (std::string name = WordFrameMeasurementName(static_cast<int>(d) + 1); !name.empty())
                 return name;
     }
-    return {};
+    return UnstatedKeptMeasurement(newPosition, removedWord, words);
 }
 
 // Tells the user why |what| (the command, refused) would leave measurement |name| with a location no

@@ -1372,6 +1372,18 @@ private:
         };
         const bool supercomToEvery = methods("MFS1");
         const bool fragmentsToEvery = methods("FMF2");
+        // A word/frame location of one range whose words are no longer evenly spaced is stated by one
+        // location per word, and a range without an end word that would reach further is given one:
+        // where the words went is checked by the parser kit's cells.
+        const auto lines = [](const std::multiset<std::string>& of, const char* code) {
+            std::multiset<std::string> found;
+            for (const std::string& command : of)
+                if (command.rfind(code, 0) == 0)
+                    found.insert(command);
+            return found;
+        };
+        const bool locationsSplit = lines(commands, "MML\\N-") != lines(other, "MML\\N-");
+        const bool endWordAdded = lines(commands, "EWP-").size() != lines(other, "EWP-").size();
         static const char* const kWordCodes[] = {"WP-", "WI-", "EWP-", "MF-", "MFS2-", "MFS4-", "MFSW-",
                                                  "FMF3-", "FMF5-", "FMF6-"};
         std::multiset<std::string> out;
@@ -1379,6 +1391,9 @@ private:
             if ((supercomToEvery && command.rfind("MFS", 0) == 0 && command.rfind("MFS\\N-", 0) != 0) ||
                 (fragmentsToEvery && command.rfind("FMF", 0) == 0 && command.rfind("FMF\\N-", 0) != 0 &&
                  command.rfind("FMF1-", 0) != 0))
+                continue;
+            if ((locationsSplit && (command.find("-#-") != std::string::npos || command.rfind("MML\\N-", 0) == 0)) ||
+                (endWordAdded && command.rfind("EWP-", 0) == 0))
                 continue;
             for (const char* code : kWordCodes)
                 if (command.rfind(code, 0) == 0)

@@ -936,6 +936,78 @@ TEST_F(LostLocationsTest, AMeasurementKeptAsItStandsFollowsItsWords)
     }
 }
 
+// A word/frame range of a measurement kept as it stands (its other location is in the supercommutated
+// subframe SUBA) states exactly the words it held after a word command, moved: a tight end word, one
+// location per word where they are no longer evenly spaced, and, before 106-09, a range without an end
+// word that would reach further is stated word by word too. Within a location of several fragments no
+// file could state such a range: the command is refused and nothing changes.
+TEST_F(LostLocationsTest, AKeptRangeStatesExactlyItsWordsAfterAWordCommand)
+{
+    struct Case {
+        const char* what;
+        const char* edition;
+        int words;
+        std::vector<WordFrameRange> range;  // the location of the range, its fragments
+        std::function<bool(FakeUserInteraction&)> edit;
+        std::vector<int> moved;  // the range's words afterwards; empty: refused, the message names RANGE
+    };
+    const std::vector<Case> cases = {
+        {"end word after insertion", "09", 16, {{4, 4, 15, 1, 1, 8}}, [](FakeUserInteraction& ui) {
+             return ApplyWordsPerMinorFrame(&ui, 18, true) && InsertBlankFwps(&ui, 14, 2); }, {4, 8, 12}},
+        {"uneven after deletion", "09", 12, {{7, 2, 11, 1, 1, 8}}, [](FakeUserInteraction& ui) {
+             return DeleteFwps(&ui, 8, 8); }, {7, 8, 10}},
+        {"uneven after a move, before 106-09", "07", 12, {{5, 3, 11, 1, 1, 8}}, [](FakeUserInteraction& ui) {
+             return MoveFwpBlock(&ui, 6, 6, 8); }, {5, 7, 11}},
+        {"uneven in a fragmented location", "09", 12, {{7, 2, 11, 1, 1, 8}, {6, 0, 6, 1, 1, 8}},
+         [](FakeUserInteraction& ui) {
+             ui.AllowAnyMessage(Answer::Ok);
+             return !DeleteFwps(&ui, 8, 8); }, {}},
+        {"open-ended after insertion, before 106-09", "07", 11, {{3, 3, 10, 1, 1, 8}}, [](FakeUserInteraction& ui) {
+             return ApplyWordsPerMinorFrame(&ui, 13, true) && InsertBlankFwps(&ui, 10, 2); }, {3, 6, 9}},
+        {"open-ended after raising, before 106-09", "07", 11, {{3, 3, 10, 1, 1, 8}}, [](FakeUserInteraction& ui) {
+             return ApplyWordsPerMinorFrame(&ui, 13, true); }, {3, 6, 9}},
+    };
+    const std::string supercommutated = "P-1\\SF\\N-1:1;\r\nP-1\\SF1-1-1:SUBA;\r\nP-1\\SF2-1-1:2;\r\nP-1\\SF3-1-1:FI;\r\n"
+                                        "P-1\\SF4-1-1-1:2;\r\nP-1\\SF5-1-1:1;\r\nP-1\\SF6-1-1:4;\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const bool ends = std::string(c.edition) != "07";
+        const std::string source = settings_.File("range.tma");
+        WriteFileBytes(source, PcmFileHead(c.edition) + PcmFormatText(c.words, 8, 8) + supercommutated +
+                                   PcmMeasurementsHead(1) +
+                                   WordFrameLocations(1, "RANGE", {c.range, {{2, 0, 2, 1, 1, 8}}}, ends));
+        FrameCells before = KitFrameCells(source, settings_.File("kit-source.log"));
+        FakeUserInteraction opener;
+        opener.AllowAnyMessage(Answer::Ok);
+        ASSERT_TRUE(ProcessTmatsFile(&opener, source, false, false));
+        ASSERT_EQ(LoadStream(&opener, "LINK"), kLoadPcm);
+        ASSERT_NE(Log().find("kept as it stands: measurement 'RANGE'"), std::string::npos) << Log();
+        FakeUserInteraction ui;
+        ASSERT_TRUE(c.edit(ui));
+        if (c.moved.empty()) {
+            ASSERT_EQ(ui.Messages().size(), 1u);
+            EXPECT_NE(ui.Messages().front().text.find("can not be deleted: the words of a word range of measurement "
+                                                      "'RANGE' would no longer be evenly spaced"),
+                      std::string::npos)
+                << ui.Messages().front().text;
+        }
+        const FrameCells shown = EditorFrameCells();
+        const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
+        const std::string log = CommitSaveAndReload();
+        EXPECT_EQ(EditorFrameCells(), shown);
+        EXPECT_NE(log.find("kept as it stands: measurement 'RANGE'"), std::string::npos) << log;
+        FrameCells kit = KitFrameCells(saved, settings_.File("kit.log"));
+        std::set<std::pair<int, int>> expected = FramesOf(2, Frames(1, 1, 8));
+        for (const int word : c.moved)
+            expected.merge(FramesOf(word, Frames(1, 1, 8)));
+        EXPECT_EQ(kit["RANGE"], c.moved.empty() ? before["RANGE"] : expected) << ShowCells({{"RANGE", kit["RANGE"]}});
+        kit.erase("RANGE");
+        EXPECT_EQ(kit, shown) << "kit:   " << ShowCells(kit) << "\nshown: " << ShowCells(shown);
+    }
+}
+
 // Measurements of the older types that name words of the minor frame (MF, MFSC, MFFR) kept as they
 // stand (their words are the columns the program made for HALF's frame 1 of words 6 and 9, and HALF is
 // kept whole for its range in a supercommutated subframe) follow the words inserted, deleted or moved as
