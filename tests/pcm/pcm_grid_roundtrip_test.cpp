@@ -299,6 +299,13 @@ protected:
         (void)CloseTmatsFile(nullptr, false);
         PcmTest::TearDown();
     }
+    // Commits the link, saves the file as |saved|, reopens it and loads the link again.
+    [[nodiscard]] static bool CommitSaveAndReload(FakeUserInteraction& ui, const std::string& saved)
+    {
+        return CommitChanges(&ui) && SaveTmatsFileAs(&ui, saved) &&
+               CloseTmatsFile(nullptr, false) == CloseResult::Closed && ProcessTmatsFile(&ui, saved, false, false) &&
+               LoadStream(&ui, "LINK") == kLoadPcm;
+    }
 };
 
 // True when measurement |name| is one a plain data word holds as well: placed by word in the minor
@@ -424,12 +431,8 @@ TEST_F(PcmGridRoundTripTest, EveryFwpCommandReopensAsTheGridShowedIt)
                                       << "\nexpected: " << ShowCells(expected);
             const Cells shown = EditorFrameCells();
 
-            ASSERT_TRUE(CommitChanges(&ui));
             const std::string saved = settings_.File("saved.tma");
-            ASSERT_TRUE(SaveTmatsFileAs(&ui, saved));
-            ASSERT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
-            ASSERT_TRUE(ProcessTmatsFile(&ui, saved, false, false));
-            ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+            ASSERT_TRUE(CommitSaveAndReload(ui, saved));
             const Cells reloaded = Snapshot();
             EXPECT_EQ(reloaded, grid) << "grid:     " << ShowCells(grid) << "\nreloaded: " << ShowCells(reloaded)
                                       << "\nlog: " << Log();
@@ -535,12 +538,8 @@ TEST_F(PcmGridRoundTripTest, DeleteFwpsKeepsTheLastWordBesidesTheSyncPattern)
     const Cells shown = EditorFrameCells();
     EXPECT_EQ(shown, (Cells{{"LAST", {{1, 1}, {1, 2}}}}));
     ThePcmStream().changed = true;
-    ASSERT_TRUE(CommitChanges(&ui));
     const std::string saved = settings_.File("saved.tma");
-    ASSERT_TRUE(SaveTmatsFileAs(&ui, saved));
-    ASSERT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
-    ASSERT_TRUE(ProcessTmatsFile(&ui, saved, false, false));
-    ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+    ASSERT_TRUE(CommitSaveAndReload(ui, saved));
     EXPECT_EQ(EditorFrameCells(), shown);
     const std::string kitLog = settings_.File("kit.log");
     EXPECT_EQ(KitFrameCells(saved, kitLog), shown) << ReadFileBytes(kitLog);
@@ -657,12 +656,8 @@ TEST_F(PcmGridRoundTripTest, ARangeFragmentThatCouldNotBeStatedAfterTheCommandRe
         const CellCounts grid = EditorCellCounts();
         EXPECT_EQ(grid.size(), before.size()) << ShowCounts(grid);
         ThePcmStream().changed = true;
-        ASSERT_TRUE(CommitChanges(&ui));
         const std::string saved = settings_.File("saved.tma");
-        ASSERT_TRUE(SaveTmatsFileAs(&ui, saved));
-        ASSERT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
-        ASSERT_TRUE(ProcessTmatsFile(&ui, saved, false, false));
-        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        ASSERT_TRUE(CommitSaveAndReload(ui, saved));
         const CellCounts reread = EditorCellCounts();
         EXPECT_EQ(reread, grid) << "grid:    " << ShowCounts(grid) << "\nreread: " << ShowCounts(reread);
         const std::string kitLog = settings_.File("kit.log");
