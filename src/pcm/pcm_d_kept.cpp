@@ -300,54 +300,6 @@ std::string RenumberMeasurementCommand(const std::string& command, const std::st
 
 namespace {
 
-// The parts of a fragment command: the code's letters, its four indices and where its value lies.
-struct FragmentCommand {
-    std::string base;
-    int indices[4] = {0, 0, 0, 0};
-    size_t valueStart = 0;
-    size_t valueEnd = 0;
-    int value = 0;
-};
-
-[[nodiscard]] bool ParseFragmentCommand(std::string_view command, FragmentCommand& out)
-{
-    const size_t backslash = command.find('\\');
-    const size_t colon = command.find(':');
-    if (backslash == std::string_view::npos || colon == std::string_view::npos || colon < backslash)
-        return false;
-    size_t pos = backslash + 1;
-    while (pos < colon && std::isalpha(static_cast<unsigned char>(command[pos])))
-        out.base += static_cast<char>(std::toupper(static_cast<unsigned char>(command[pos++])));
-    for (int& index : out.indices) {
-        if (pos >= colon || command[pos] != '-')
-            return false;
-        const auto [end, error] = std::from_chars(command.data() + pos + 1, command.data() + colon, index);
-        if (error != std::errc() || end == command.data() + pos + 1)
-            return false;
-        pos = static_cast<size_t>(end - command.data());
-    }
-    if (pos != colon)
-        return false;
-    out.valueStart = colon + 1;
-    out.valueEnd = std::min(command.find(';', colon), command.size());
-    size_t start = out.valueStart;
-    while (start < out.valueEnd && command[start] == ' ')
-        ++start;
-    const auto [end, error] = std::from_chars(command.data() + start, command.data() + out.valueEnd, out.value);
-    return error == std::errc() && end != command.data() + start;
-}
-
-[[nodiscard]] KeptFragment& FragmentOf(std::vector<KeptFragment>& fragments, int location, int fragment)
-{
-    for (KeptFragment& f : fragments)
-        if (f.location == location && f.fragment == fragment)
-            return f;
-    fragments.push_back({});
-    fragments.back().location = location;
-    fragments.back().fragment = fragment;
-    return fragments.back();
-}
-
 // A command's code split at its dashes ("D-1\MFSW-1-4-2:7;": "MFSW", 1, 4, 2) and where its value lies.
 struct CodeCommand {
     std::string base;  // upper case
@@ -378,6 +330,35 @@ struct CodeCommand {
     out.valueStart = colon + 1;
     out.valueEnd = std::min(command.find(';', colon), command.size());
     return !out.base.empty() && out.indices.size() >= 2;
+}
+
+// A fragment command: a code of letters, four indices and an integer value ("D-1\WP-1-1-1-2:5;").
+struct FragmentCommand : CodeCommand {
+    int value = 0;
+};
+
+[[nodiscard]] bool ParseFragmentCommand(std::string_view command, FragmentCommand& out)
+{
+    if (!ParseCodeCommand(command, out) || out.indices.size() != 4)
+        return false;
+    if (!std::all_of(out.base.begin(), out.base.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
+        return false;
+    size_t start = out.valueStart;
+    while (start < out.valueEnd && command[start] == ' ')
+        ++start;
+    const auto [end, error] = std::from_chars(command.data() + start, command.data() + out.valueEnd, out.value);
+    return error == std::errc() && end != command.data() + start;
+}
+
+[[nodiscard]] KeptFragment& FragmentOf(std::vector<KeptFragment>& fragments, int location, int fragment)
+{
+    for (KeptFragment& f : fragments)
+        if (f.location == location && f.fragment == fragment)
+            return f;
+    fragments.push_back({});
+    fragments.back().location = location;
+    fragments.back().fragment = fragment;
+    return fragments.back();
 }
 
 [[nodiscard]] std::string_view ValueText(std::string_view command, const CodeCommand& c)
