@@ -707,12 +707,8 @@ TEST_F(DataWordEditTest, ALocationOfSomeFramesReopensAsTheGridShowedIt)
         othersBefore.erase(c.name);
         EXPECT_EQ(others, othersBefore) << "before: " << ShowCells(before) << "\nafter:  " << ShowCells(shown);
 
-        ASSERT_TRUE(CommitChanges(&ui));
         const std::string saved = settings_.File("saved.tma");
-        ASSERT_TRUE(SaveTmatsFileAs(&ui, saved));
-        ASSERT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
-        ASSERT_TRUE(ProcessTmatsFile(&ui, saved, false, false));
-        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        ASSERT_TRUE(CommitSaveAndReload(ui, saved));
         const FrameCells reread = EditorFrameCells();
         EXPECT_EQ(reread, shown) << "shown:    " << ShowCells(shown) << "\nreopened: " << ShowCells(reread)
                                  << "\nlog: " << Log();

@@ -302,12 +302,8 @@ TEST_F(GenerateMeasurementsTest, TheProgramsOwnColumnsGetWordFrameLocations)
                       std::vector<int>({c.fwp, c.fwp, row, 0, row}));
         }
         const FrameCells shown = EditorFrameCells();
-        ASSERT_TRUE(CommitChanges(&ui));
         const std::string saved = settings_.File("saved.tma");
-        ASSERT_TRUE(SaveTmatsFileAs(&ui, saved));
-        ASSERT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
-        ASSERT_TRUE(ProcessTmatsFile(&ui, saved, false, false));
-        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        ASSERT_TRUE(CommitSaveAndReload(ui, saved));
         EXPECT_EQ(Log(), "");
         const FrameCells reread = EditorFrameCells();
         EXPECT_EQ(reread, shown) << "shown:    " << ShowCells(shown) << "\nreopened: " << ShowCells(reread);

@@ -299,13 +299,6 @@ protected:
         (void)CloseTmatsFile(nullptr, false);
         PcmTest::TearDown();
     }
-    // Commits the link, saves the file as |saved|, reopens it and loads the link again.
-    [[nodiscard]] static bool CommitSaveAndReload(FakeUserInteraction& ui, const std::string& saved)
-    {
-        return CommitChanges(&ui) && SaveTmatsFileAs(&ui, saved) &&
-               CloseTmatsFile(nullptr, false) == CloseResult::Closed && ProcessTmatsFile(&ui, saved, false, false) &&
-               LoadStream(&ui, "LINK") == kLoadPcm;
-    }
 };
 
 // True when measurement |name| is one a plain data word holds as well: placed by word in the minor

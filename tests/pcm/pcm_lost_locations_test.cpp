@@ -88,21 +88,17 @@ protected:
         ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
         ASSERT_EQ(Log(), "");
     }
-    // Commits, saves, reopens and loads the link again; answers the load's log. A question the reopen
-    // asks (|reopenQuestion|) is answered No.
+    using PcmTest::CommitSaveAndReload;
+    // Commits, saves as the next "saved-N.tma", reopens and loads the link again; answers the load's
+    // log. A question the reopen asks (|reopenQuestion|) is answered No; any other message fails.
     std::string CommitSaveAndReload(const char* reopenQuestion = nullptr)
     {
         FakeUserInteraction ui;
         if (reopenQuestion != nullptr)
             ui.Expect(reopenQuestion, Answer::No);
         ThePcmStream().changed = true;  // as the display leaves it after an edit
-        EXPECT_TRUE(CommitChanges(&ui));
         const std::string saved = settings_.File("saved-" + std::to_string(++saves_) + ".tma");
-        EXPECT_TRUE(SaveTmatsFileAs(&ui, saved));
-        (void)CloseTmatsFile(nullptr, false);
-        EXPECT_TRUE(ProcessTmatsFile(&ui, saved, false, false));
-        (void)std::filesystem::remove(WorkFilePath("%s", kErrorLogName));
-        EXPECT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        (void)CommitSaveAndReload(ui, saved, "LINK", /*loadLogOnly=*/true);
         return Log();
     }
     // Commits, saves and reopens (the load's log empty) and expects the editor and the parser kit to
@@ -1347,12 +1343,7 @@ TEST_F(LostLocationsTest, OneFrameStreamsOfRealFilesKeepTheirIdCounters)
     EXPECT_EQ(ThePcmStream().GetFwpType(1), kFwpIdCounterWord);
     const std::string label = GetLabelCell(1).text;
     ThePcmStream().changed = true;
-    ASSERT_TRUE(CommitChanges(&ui));
-    const std::string inserted = settings_.File("video.tma");
-    ASSERT_TRUE(SaveTmatsFileAs(&ui, inserted));
-    (void)CloseTmatsFile(nullptr, false);
-    ASSERT_TRUE(ProcessTmatsFile(&ui, inserted, false, false));
-    ASSERT_EQ(LoadStream(&ui, "PCM-3"), kLoadPcm);
+    ASSERT_TRUE(CommitSaveAndReload(ui, settings_.File("video.tma"), "PCM-3"));
     EXPECT_EQ(ThePcmStream().GetFwpType(1), kFwpIdCounterWord);
     EXPECT_EQ(GetLabelCell(1).text, label);
     for (int fwp = 2; fwp < 4; ++fwp)

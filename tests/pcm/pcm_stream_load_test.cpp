@@ -249,12 +249,8 @@ TEST_F(StreamLoadTest, AnIdCounterMadeAtTheOpenTakesAWordNothingNames)
         EXPECT_EQ(found, 1) << format;
     }
 
-    ASSERT_TRUE(CommitChanges(&ui));
     const std::string saved = settings_.File("saved.tma");
-    ASSERT_TRUE(SaveTmatsFileAs(&ui, saved));
-    ASSERT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
-    ASSERT_TRUE(ProcessTmatsFile(&ui, saved, false, false));
-    ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+    ASSERT_TRUE(CommitSaveAndReload(ui, saved));
     const FrameCells reread = EditorFrameCells();
     EXPECT_EQ(reread, shown) << "shown:    " << ShowCells(shown) << "\nreopened: " << ShowCells(reread) << "\nlog: " << Log();
     const std::string kitLog = settings_.File("kit.log");

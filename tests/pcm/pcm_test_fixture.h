@@ -1,4 +1,5 @@
-// tests/pcm/pcm_test_fixture.h: a fresh working folder, settings file, command reader and PCM stream per test.
+// tests/pcm/pcm_test_fixture.h: a fresh working folder, settings file, command reader and PCM stream per test,
+// and the user's round of commit, save, reopen and load.
 #pragma once
 
 #include <filesystem>
@@ -6,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include "app/document_road.h"
 #include "document/app_globals.h"
 #include "document/error_log.h"
 #include "document/tmats_reader.h"
 #include "document/work_folder.h"
 #include "pcm/pcm_stream.h"
+#include "pcm/pcm_stream_load.h"
 #include "platform/ini_file.h"
+#include "support/fake_user_interaction.h"
 #include "support/test_env.h"
 
 namespace vexa::test {
@@ -47,6 +51,32 @@ protected:
     [[nodiscard]] std::string Bytes(const std::string& name) const { return ReadFileBytes(folder_ + name); }
     [[nodiscard]] bool Exists(const std::string& name) const { return std::filesystem::exists(folder_ + name); }
     [[nodiscard]] std::string Log() const { return Exists(kErrorLogName) ? Bytes(kErrorLogName) : std::string(); }
+
+    /// Commits the loaded link, saves the document as |saved|, closes it, opens |saved| again and loads
+    /// link |link|, |ui| answering as the user. With |loadLogOnly| the error log is emptied before the
+    /// load, so that Log() then holds what the load wrote. A step that fails is reported as a failure of
+    /// the test, and the answer is false.
+    [[nodiscard]] static bool CommitSaveAndReload(FakeUserInteraction& ui, const std::string& saved,
+                                                  const char* link = "LINK", bool loadLogOnly = false)
+    {
+        const auto failed = [&saved](const char* step) {
+            ADD_FAILURE() << step << " failed, saving as " << saved;
+            return false;
+        };
+        if (!CommitChanges(&ui))
+            return failed("the commit");
+        if (!SaveTmatsFileAs(&ui, saved))
+            return failed("Save As");
+        if (CloseTmatsFile(nullptr, false) != CloseResult::Closed)
+            return failed("the close");
+        if (!ProcessTmatsFile(&ui, saved, false, false))
+            return failed("the reopen");
+        if (loadLogOnly)
+            (void)std::filesystem::remove(WorkFilePath("%s", kErrorLogName));
+        if (LoadStream(&ui, link) != kLoadPcm)
+            return failed("the load");
+        return true;
+    }
 
     /// A loaded empty format of |words| positions and |frames| minor frames, common length 16.
     static void MakeFormat(int words, int frames, int edition = 2007)
