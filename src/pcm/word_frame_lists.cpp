@@ -66,6 +66,10 @@ bool ForEachWord(const WordFrameFragment& ranges, Visit visit)
     return subframe != nullptr && ::strcasecmp(subframe->supercommutation.c_str(), "NO") != 0;
 }
 
+// While a measurement is read: the columns made for it, so that they can be given back when it is kept
+// as the file has it.
+std::vector<int>* madeColumns = nullptr;
+
 // Makes a data word a hidden subframe column as deep as the major frame; true when it is a column
 // afterwards. Its word/frame measurements of every frame are copied into the new rows; a word holding a
 // minor frame measurement or an asynchronous format stays a plain word (neither can be stated in such a
@@ -80,8 +84,35 @@ bool ForEachWord(const WordFrameFragment& ranges, Visit visit)
         ThePcmStream().GetFwpType(fwp) != kFwpSubframeColumn)
         return false;
     SpreadEveryFrameMeasurements(owner, fwp);
+    if (madeColumns != nullptr)
+        madeColumns->push_back(fwp);
     return true;
 }
+
+// Records the columns made while it is alive (scopes nest: the inner one records).
+class MadeColumnsRecord {
+public:
+    MadeColumnsRecord() : previous_(madeColumns) { madeColumns = &columns_; }
+    ~MadeColumnsRecord() { madeColumns = previous_; }
+    MadeColumnsRecord(const MadeColumnsRecord&) = delete;
+    MadeColumnsRecord& operator=(const MadeColumnsRecord&) = delete;
+
+    // The columns made become plain words again, as if never made: row 1 stays (the other rows hold
+    // only its copies), the subframe slot is freed and the stream is no more changed than before.
+    void GiveBack(UserInteraction* owner)
+    {
+        PcmStream& stream = ThePcmStream();
+        const bool changed = stream.changed;
+        for (auto fwp = columns_.rbegin(); fwp != columns_.rend(); ++fwp)
+            (void)RemoveSubframeColumn(owner, *fwp, false);
+        columns_.clear();
+        stream.changed = changed;
+    }
+
+private:
+    std::vector<int> columns_;
+    std::vector<int>* previous_;
+};
 
 // The checks of one FWP of a fragment's word range (ValidateWordFrameLocation step 3).
 [[nodiscard]] bool ValidateWord(UserInteraction* owner, const char* log, const std::string& shown,
@@ -506,6 +537,7 @@ bool LoadMeasurementLocations(UserInteraction* owner, const char* log, FileStrea
         SetFlag(abort);
         return false;
     }
+    MadeColumnsRecord made;
     std::vector<char> kept(static_cast<size_t>(count) + 1, 0);
     for (int i = 1; i <= count && !Cancelled(r); ++i)
         kept[static_cast<size_t>(i)] = ReadLocation(r, i) ? 1 : 0;
@@ -535,6 +567,10 @@ bool LoadMeasurementLocations(UserInteraction* owner, const char* log, FileStrea
             if (toPlace[k] != 0 && !(abort && *abort))
                 placed = PlaceWordFrameFragment(owner, fragment, problems, abort, log, record) || placed;
     }
+    // A measurement placed nowhere is kept as the file has it: the grid keeps no column made for it
+    // (left empty, one would be filled and written as a subframe the file never had).
+    if (!placed)
+        made.GiveBack(owner);
     // A measurement left unplaced keeps no locations: nothing in the grid refers to them.
     if (r.leaveUnplaced) {
         FreeWordFrameDefinition(record.wordFrameIndex);

@@ -1005,9 +1005,9 @@ TEST_F(LostLocationsTest, AKeptRangeStatesExactlyItsWordsAfterAWordCommand)
 }
 
 // Measurements of the older types that name words of the minor frame (MF, MFSC, MFFR) kept as they
-// stand (their words are the columns the program made for HALF's frame 1 of words 6 and 9, and HALF is
-// kept whole for its range in a supercommutated subframe) follow the words inserted, deleted or moved as
-// the word/frame ones do: both readers read them on the words they named, moved. A first word and
+// stand (their words are the columns the program made for COLS's frame 1 of words 6 and 9; HALF is kept
+// whole for its range in a supercommutated subframe) follow the words inserted, deleted or moved as the
+// word/frame ones do: both readers read them on the words they named, moved. A first word and
 // interval whose words a move leaves unevenly spaced is stated by every location.
 TEST_F(LostLocationsTest, AnOlderTypeKeptAsItStandsFollowsItsWords)
 {
@@ -1038,7 +1038,8 @@ TEST_F(LostLocationsTest, AnOlderTypeKeptAsItStandsFollowsItsWords)
         "D-1\\MFSM-1-4-1:FW;\r\nD-1\\MFSW-1-4-2:9;\r\nD-1\\MFSM-1-4-2:FW;\r\n"
         "D-1\\MN-1-5:FRAG;\r\nD-1\\LT-1-5:MFFR;\r\nD-1\\FMF\\N-1-5:2;\r\nD-1\\FMF1-1-5:32;\r\nD-1\\FMF2-1-5:I;\r\n"
         "D-1\\FMF3-1-5:6;\r\nD-1\\FMF4-1-5:FW;\r\nD-1\\FMF5-1-5:1;\r\n";
-    // Words 2 and 3 are the supercommutated subframe SUBA, where no word/frame range is placed.
+    // Words 2 and 3 are the supercommutated subframe SUBA, where no word/frame range is placed. COLS, in
+    // frame 1 of words 6 and 9, makes them columns, where the older types cannot be shown.
     const std::string supercommutated = "P-1\\SF\\N-1:1;\r\nP-1\\SF1-1-1:SUBA;\r\nP-1\\SF2-1-1:2;\r\nP-1\\SF3-1-1:FI;\r\n"
                                         "P-1\\SF4-1-1-1:2;\r\nP-1\\SF5-1-1:1;\r\nP-1\\SF6-1-1:4;\r\n";
     const std::vector<std::string> names = {"HALF", "WORD", "SUPER", "EVERY", "FRAG"};
@@ -1047,9 +1048,10 @@ TEST_F(LostLocationsTest, AnOlderTypeKeptAsItStandsFollowsItsWords)
         TearDown();
         SetUp();
         const std::string source = settings_.File("older.tma");
-        WriteFileBytes(source, PcmFileHead("07") + PcmFormatText(12, 8, 8) + supercommutated + PcmMeasurementsHead(5) +
-                                   WordFrameLocations(1, "HALF", {{{6, 0, 6, 1, 0, 1}}, {{9, 0, 9, 1, 0, 1}}, {{2, 0, 2, 1, 1, 8}}}, false) +
-                                   older);
+        WriteFileBytes(source, PcmFileHead("07") + PcmFormatText(12, 8, 8) + supercommutated + PcmMeasurementsHead(6) +
+                                   WordFrameLocations(1, "COLS", {{{6, 0, 6, 1, 0, 1}}, {{9, 0, 9, 1, 0, 1}}}, false) +
+                                   older +
+                                   WordFrameLocations(6, "HALF", {{{6, 0, 6, 1, 0, 1}}, {{9, 0, 9, 1, 0, 1}}, {{2, 0, 2, 1, 1, 8}}}, false));
         FakeUserInteraction opener;
         opener.AllowAnyMessage(Answer::Ok);
         ASSERT_TRUE(ProcessTmatsFile(&opener, source, false, false));
@@ -1516,6 +1518,86 @@ TEST_F(LostLocationsTest, LoweringTheMinorFramesEndsTheLocationsOfMeasurementsKe
         for (const char* name : {"MEASA", "MEASF", "MEASH"})
             kit.erase(name);
         EXPECT_EQ(kit, shown);
+    }
+}
+
+}  // namespace
+}  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+// A word/frame measurement in frame 1 alone of plain word 6 makes that word a column, but a part of it on
+// a supercommutated subframe's column is refused: the measurement is kept as the file states it, and so
+// the grid keeps no column for it. Word 6 stays a plain word, where MEASD (minor frame supercommutated
+// over words 6 and 7) is shown; Initialize Undefined Measurements fills words, not a column the file
+// never had, and the save states no subframe but SUBA: the parser kit reads every measurement of the
+// input as it did.
+TEST_F(LostLocationsTest, AColumnMadeForAMeasurementKeptAsItStandsIsGivenBack)
+{
+    struct Case {
+        const char* title;
+        std::vector<std::vector<WordFrameRange>> locations;
+    };
+    const Case cases[] = {
+        {"a second location on the subframe's column", {{{6, 0, 6, 1, 0, 1}}, {{1, 0, 1, 1, 1, 8}}}},
+        {"a second fragment on the subframe's column", {{{6, 0, 6, 1, 0, 1}, {1, 0, 1, 1, 0, 1}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TearDown();
+        SetUp();
+        std::string format = PcmFormatText(16, 8, 8);
+        const std::string counter = "P-1\\IDC1-1:1;";
+        format.replace(format.find(counter), counter.size(), "P-1\\IDC1-1:3;");
+        const std::string source = settings_.File("column.tma");
+        WriteFileBytes(source, PcmFileHead("07") + format +
+                                   "P-1\\SF\\N-1:1;\r\nP-1\\SF1-1-1:SUBA;\r\nP-1\\SF2-1-1:2;\r\nP-1\\SF3-1-1:FI;\r\n"
+                                   "P-1\\SF4-1-1-1:1;\r\nP-1\\SF5-1-1:1;\r\nP-1\\SF6-1-1:7;\r\n" +
+                                   PcmMeasurementsHead(3) +
+                                   "D-1\\MN-1-1:MEASB;\r\nD-1\\LT-1-1:MF;\r\nD-1\\MF-1-1:5;\r\nD-1\\MFM-1-1:FW;\r\n" +
+                                   WordFrameLocations(2, "MEASC", c.locations, false) +
+                                   "D-1\\MN-1-3:MEASD;\r\nD-1\\LT-1-3:MFSC;\r\nD-1\\MFS\\N-1-3:2;\r\n"
+                                   "D-1\\MFS1-1-3:I;\r\nD-1\\MFS2-1-3:6;\r\nD-1\\MFS3-1-3:FW;\r\nD-1\\MFS4-1-3:1;\r\n");
+        FakeUserInteraction ui;
+        ui.AllowAnyMessage(Answer::Ok);
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        EXPECT_NE(Log().find("Not placed, kept as it stands: measurement 'MEASC'"), std::string::npos) << Log();
+        EXPECT_EQ(ThePcmStream().GetFwpType(6), kFwpDataWord);
+        const FrameCells input = KitFrameCells(source, settings_.File("kit-input.log"));
+        ASSERT_EQ(input.size(), 3u) << ShowCells(input);
+        FrameCells shown = EditorFrameCells();
+        EXPECT_EQ(shown["MEASD"], input.at("MEASD"));
+
+        FakeUserInteraction generate;
+        generate.Expect("This feature will create", Answer::Yes);
+        generate.Expect("new measurement definitions were created.");
+        EXPECT_NE(GenerateDataWordDefinitions(&generate, [](GeneratedMeasurementDefaults&) { return true; }), 0);
+        shown = EditorFrameCells();
+        EXPECT_EQ(shown["MEASD"], input.at("MEASD"));
+
+        const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
+        const std::string log = CommitSaveAndReload();
+        EXPECT_NE(log.find("Not placed, kept as it stands: measurement 'MEASC'"), std::string::npos) << log;
+        EXPECT_EQ(log.find("MEASD"), std::string::npos) << log;
+        EXPECT_EQ(EditorFrameCells(), shown);
+        const std::string written = ReadFileBytes(saved);
+        const auto subframeCommands = [](const std::string& text) {
+            std::vector<std::string> commands;
+            for (size_t at = text.find("P-1\\SF"); at != std::string::npos; at = text.find("P-1\\SF", at + 1))
+                commands.push_back(text.substr(at, text.find(';', at) - at));
+            return commands;
+        };
+        EXPECT_EQ(subframeCommands(written), subframeCommands(ReadFileBytes(source))) << written;
+        EXPECT_EQ(MeasurementCommands(written, "MEASC"), MeasurementCommands(ReadFileBytes(source), "MEASC"));
+        const std::string kitLog = settings_.File("kit-saved.log");
+        FrameCells kit = KitFrameCells(saved, kitLog);
+        EXPECT_EQ(ReadFileBytes(kitLog).find("Unable"), std::string::npos) << ReadFileBytes(kitLog);
+        for (const auto& [name, cells] : input)
+            EXPECT_EQ(kit[name], cells) << name << ": saved " << ShowCells(kit);
+        kit.erase("MEASC");
+        EXPECT_EQ(kit, shown) << "saved: " << ShowCells(kit) << "\nshown: " << ShowCells(shown);
     }
 }
 
