@@ -709,13 +709,7 @@ TEST_F(DataWordEditTest, ALocationOfSomeFramesReopensAsTheGridShowedIt)
 
         const std::string saved = settings_.File("saved.tma");
         ASSERT_TRUE(CommitSaveAndReload(ui, saved));
-        const FrameCells reread = EditorFrameCells();
-        EXPECT_EQ(reread, shown) << "shown:    " << ShowCells(shown) << "\nreopened: " << ShowCells(reread)
-                                 << "\nlog: " << Log();
-        const std::string kitLog = settings_.File("kit.log");
-        const FrameCells kit = KitFrameCells(saved, kitLog);
-        EXPECT_EQ(kit, reread) << "editor: " << ShowCells(reread) << "\nkit:    " << ShowCells(kit) << "\nkit log: "
-                               << ReadFileBytes(kitLog);
+        ExpectReadBackAsShown(shown, saved);
         (void)CloseTmatsFile(nullptr, false);
     }
 }

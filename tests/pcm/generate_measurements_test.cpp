@@ -305,12 +305,7 @@ TEST_F(GenerateMeasurementsTest, TheProgramsOwnColumnsGetWordFrameLocations)
         const std::string saved = settings_.File("saved.tma");
         ASSERT_TRUE(CommitSaveAndReload(ui, saved));
         EXPECT_EQ(Log(), "");
-        const FrameCells reread = EditorFrameCells();
-        EXPECT_EQ(reread, shown) << "shown:    " << ShowCells(shown) << "\nreopened: " << ShowCells(reread);
-        const std::string kitLog = settings_.File("kit.log");
-        const FrameCells kit = KitFrameCells(saved, kitLog);
-        EXPECT_EQ(kit, reread) << "editor: " << ShowCells(reread) << "\nkit:    " << ShowCells(kit) << "\nkit log: "
-                               << ReadFileBytes(kitLog);
+        ExpectReadBackAsShown(shown, saved);
         (void)CloseTmatsFile(nullptr, false);
         ResetMeasurementNameRegistry();
     }

@@ -430,12 +430,7 @@ TEST_F(PcmGridRoundTripTest, EveryFwpCommandReopensAsTheGridShowedIt)
             EXPECT_EQ(reloaded, grid) << "grid:     " << ShowCells(grid) << "\nreloaded: " << ShowCells(reloaded)
                                       << "\nlog: " << Log();
             // Frame by frame: what the grid showed, what the editor reads back and what the parser kit reads.
-            const Cells reread = EditorFrameCells();
-            EXPECT_EQ(reread, shown) << "shown:    " << ShowCells(shown) << "\nreloaded: " << ShowCells(reread);
-            const std::string kitLog = settings_.File("kit.log");
-            const Cells kit = KitFrameCells(saved, kitLog);
-            EXPECT_EQ(kit, reread) << "editor: " << ShowCells(reread) << "\nkit:    " << ShowCells(kit) << "\nkit log: "
-                                   << ReadFileBytes(kitLog);
+            ExpectReadBackAsShown(shown, saved);
             if (loadLog.empty()) {
                 EXPECT_EQ(Log(), "");
             }
@@ -533,9 +528,7 @@ TEST_F(PcmGridRoundTripTest, DeleteFwpsKeepsTheLastWordBesidesTheSyncPattern)
     ThePcmStream().changed = true;
     const std::string saved = settings_.File("saved.tma");
     ASSERT_TRUE(CommitSaveAndReload(ui, saved));
-    EXPECT_EQ(EditorFrameCells(), shown);
-    const std::string kitLog = settings_.File("kit.log");
-    EXPECT_EQ(KitFrameCells(saved, kitLog), shown) << ReadFileBytes(kitLog);
+    ExpectReadBackAsShown(shown, saved);
 }
 
 // 12 words, 4 minor frames: SPLIT has one location of two fragments, word 2 and the words from 5 by 3 to 11

@@ -7,6 +7,7 @@
 #include <map>
 #include <numeric>
 #include <set>
+#include <source_location>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,14 +104,12 @@ protected:
     }
     // Commits, saves and reopens (the load's log empty) and expects the editor and the parser kit to
     // read back the cells |shown| before the save.
-    void ExpectReopenedAsShown(const FrameCells& shown, const char* reopenQuestion = nullptr)
+    void ExpectReopenedAsShown(const FrameCells& shown, const char* reopenQuestion = nullptr,
+                               const std::source_location& where = std::source_location::current())
     {
         const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
         EXPECT_EQ(CommitSaveAndReload(reopenQuestion), "");
-        const FrameCells reread = EditorFrameCells();
-        EXPECT_EQ(reread, shown) << "shown:    " << ShowCells(shown) << "\nreopened: " << ShowCells(reread);
-        const std::string kitLog = settings_.File("kit.log");
-        EXPECT_EQ(KitFrameCells(saved, kitLog), reread) << "kit log: " << ReadFileBytes(kitLog);
+        ExpectReadBackAsShown(shown, saved, where);
     }
     // The minor frames in which an asynchronous format lies at word |fwp|.
     static std::vector<int> AsyncFormatFrames(int fwp)
@@ -304,14 +303,7 @@ TEST_F(LostLocationsTest, RaisingTheNumberOfMinorFramesShowsWhatTheFileWillHold)
             ASSERT_EQ(shown.count(name), 1u) << name;
             EXPECT_EQ(shown.at(name), cells) << name << ": " << ShowCells(shown);
         }
-        const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
-        EXPECT_EQ(CommitSaveAndReload(), "");
-        const FrameCells reread = EditorFrameCells();
-        EXPECT_EQ(reread, shown) << "shown:    " << ShowCells(shown) << "\nreopened: " << ShowCells(reread);
-        const std::string kitLog = settings_.File("kit.log");
-        const FrameCells kit = KitFrameCells(saved, kitLog);
-        EXPECT_EQ(kit, reread) << "editor: " << ShowCells(reread) << "\nkit:    " << ShowCells(kit) << "\nkit log: "
-                               << ReadFileBytes(kitLog);
+        ExpectReopenedAsShown(shown);
     }
 }
 

@@ -251,10 +251,7 @@ TEST_F(StreamLoadTest, AnIdCounterMadeAtTheOpenTakesAWordNothingNames)
 
     const std::string saved = settings_.File("saved.tma");
     ASSERT_TRUE(CommitSaveAndReload(ui, saved));
-    const FrameCells reread = EditorFrameCells();
-    EXPECT_EQ(reread, shown) << "shown:    " << ShowCells(shown) << "\nreopened: " << ShowCells(reread) << "\nlog: " << Log();
-    const std::string kitLog = settings_.File("kit.log");
-    EXPECT_EQ(KitFrameCells(saved, kitLog), reread) << ReadFileBytes(kitLog);
+    ExpectReadBackAsShown(shown, saved);
     (void)CloseTmatsFile(nullptr, false);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <source_location>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "document/error_log.h"
 #include "document/tmats_reader.h"
 #include "document/work_folder.h"
+#include "pcm/pcm_frame_cells.h"
 #include "pcm/pcm_stream.h"
 #include "pcm/pcm_stream_load.h"
 #include "platform/ini_file.h"
@@ -76,6 +78,22 @@ protected:
         if (LoadStream(&ui, link) != kLoadPcm)
             return failed("the load");
         return true;
+    }
+
+    /// After CommitSaveAndReload: expects the reopened editor to show the cells |shown| that the grid showed
+    /// before the save, and the parser kit's reading of the saved file |saved| to hold the same cells. A
+    /// failure names the caller's line |where|.
+    void ExpectReadBackAsShown(const FrameCells& shown, const std::string& saved,
+                               const std::source_location& where = std::source_location::current()) const
+    {
+        const ::testing::ScopedTrace trace(where.file_name(), static_cast<int>(where.line()), "read back");
+        const FrameCells reread = EditorFrameCells();
+        EXPECT_EQ(reread, shown) << "shown:    " << ShowCells(shown) << "\nreopened: " << ShowCells(reread)
+                                 << "\nlog: " << Log();
+        const std::string kitLog = settings_.File("kit.log");
+        const FrameCells kit = KitFrameCells(saved, kitLog);
+        EXPECT_EQ(kit, reread) << "editor: " << ShowCells(reread) << "\nkit:    " << ShowCells(kit) << "\nkit log: "
+                               << ReadFileBytes(kitLog);
     }
 
     /// A loaded empty format of |words| positions and |frames| minor frames, common length 16.
