@@ -235,8 +235,13 @@ void ReadMinorFrameSupercomInterval(OlderRead& r)
         return;
     }
     int placed = 0;
-    for (int i = 0; i < r.record.locationCount && Place(r, first + i * r.record.interval, 1, kPlaceMinorFrame); ++i)
+    for (int i = 0; i < r.record.locationCount; ++i) {
+        if (!Place(r, first + i * r.record.interval, 1, kPlaceMinorFrame)) {
+            r.fragmentRefused = true;
+            return;
+        }
         ++placed;
+    }
     SetPlacedCount(r, placed);
 }
 
@@ -288,8 +293,9 @@ void ReadSupercom(OlderRead& r, const std::string& countCode, const std::string&
 
 void UnplaceAll(OlderRead& r);
 
-// A listed location whose word cannot take it (a subframe column, a word beyond the minor frame) leaves
-// the whole measurement as the file has it: shown without that word, the save would drop it.
+// A location, listed or stepped to by the interval, whose word cannot take it (a subframe column, a word
+// beyond the minor frame) leaves the whole measurement as the file has it: shown without that word, the
+// save would drop it.
 void ReadMinorFrameSupercom(OlderRead& r)
 {
     ReadSupercom(r, FormatText("MFS\\N-%d-%d", r.n, r.m), FormatText("MFS1-%d-%d", r.n, r.m), kMsgNoSupercomCount,

@@ -115,8 +115,9 @@ void CheckSupercom()
     EXPECT_EQ(ListLocationPositions("SFSC_I", nullptr, nullptr, 0), 4);  // two rows of depth 8 in 16 frames
     EXPECT_EQ(At(28, 1, "SFSC_E").bitMask, "0000000011111111");
     EXPECT_EQ(At(28, 1, "SFSC_E").locationCount, 1);
-    for (int fwp : {3, 13, 23})
-        EXPECT_EQ(At(fwp, 1, "MFSC_CUT").locationCount, 3);  // word 33 lies outside the format
+    // Its fourth word, 33, lies outside the format: the measurement is kept as the file states it, not
+    // shown on its first three words with a count the save would write as 3.
+    EXPECT_TRUE(CellsOf("MFSC_CUT").empty());
 }
 
 void CheckFragments()

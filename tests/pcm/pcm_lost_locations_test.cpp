@@ -1000,7 +1000,9 @@ TEST_F(LostLocationsTest, AKeptRangeStatesExactlyItsWordsAfterAWordCommand)
 // stand (their words are the columns the program made for COLS's frame 1 of words 6 and 9; HALF is kept
 // whole for its range in a supercommutated subframe) follow the words inserted, deleted or moved as the
 // word/frame ones do: both readers read them on the words they named, moved. A first word and
-// interval whose words a move leaves unevenly spaced is stated by every location.
+// interval whose words a move leaves unevenly spaced is stated by every location. NEXT and NEXTFR (first
+// word 5 and interval 1) are refused on their second word alone: they are kept whole too, not shown on
+// word 5 without word 6, and opened and saved unchanged every measurement is written back as it was.
 TEST_F(LostLocationsTest, AnOlderTypeKeptAsItStandsFollowsItsWords)
 {
     struct Case {
@@ -1009,15 +1011,22 @@ TEST_F(LostLocationsTest, AnOlderTypeKeptAsItStandsFollowsItsWords)
         std::map<std::string, std::vector<int>> words;  // each measurement's words afterwards; none: deleted
     };
     const std::vector<Case> cases = {
+        {"none", [](FakeUserInteraction&) { return true; },
+         {{"HALF", {6, 9}}, {"WORD", {6}}, {"SUPER", {6, 8, 10}}, {"EVERY", {6, 9}}, {"FRAG", {6, 7}},
+          {"NEXT", {5, 6}}, {"NEXTFR", {5, 6}}}},
         {"insert after 4", [](FakeUserInteraction& ui) {
              return ApplyWordsPerMinorFrame(&ui, 13, true) && InsertBlankFwps(&ui, 4, 1); },
-         {{"HALF", {7, 10}}, {"WORD", {7}}, {"SUPER", {7, 9, 11}}, {"EVERY", {7, 10}}, {"FRAG", {7, 8}}}},
+         {{"HALF", {7, 10}}, {"WORD", {7}}, {"SUPER", {7, 9, 11}}, {"EVERY", {7, 10}}, {"FRAG", {7, 8}},
+          {"NEXT", {6, 7}}, {"NEXTFR", {6, 7}}}},
         {"delete 4", [](FakeUserInteraction& ui) { return DeleteFwps(&ui, 4, 4); },
-         {{"HALF", {5, 8}}, {"WORD", {5}}, {"SUPER", {5, 7, 9}}, {"EVERY", {5, 8}}, {"FRAG", {5, 6}}}},
+         {{"HALF", {5, 8}}, {"WORD", {5}}, {"SUPER", {5, 7, 9}}, {"EVERY", {5, 8}}, {"FRAG", {5, 6}},
+          {"NEXT", {4, 5}}, {"NEXTFR", {4, 5}}}},
         {"move 8 behind 11", [](FakeUserInteraction& ui) { return MoveFwpBlock(&ui, 8, 8, 11); },
-         {{"HALF", {6, 8}}, {"WORD", {6}}, {"SUPER", {6, 11, 9}}, {"EVERY", {6, 8}}, {"FRAG", {6, 7}}}},
+         {{"HALF", {6, 8}}, {"WORD", {6}}, {"SUPER", {6, 11, 9}}, {"EVERY", {6, 8}}, {"FRAG", {6, 7}},
+          {"NEXT", {5, 6}}, {"NEXTFR", {5, 6}}}},
         {"move 6 behind 7", [](FakeUserInteraction& ui) { return MoveFwpBlock(&ui, 6, 6, 7); },
-         {{"HALF", {7, 9}}, {"WORD", {7}}, {"SUPER", {7, 8, 10}}, {"EVERY", {7, 9}}, {"FRAG", {7, 6}}}},
+         {{"HALF", {7, 9}}, {"WORD", {7}}, {"SUPER", {7, 8, 10}}, {"EVERY", {7, 9}}, {"FRAG", {7, 6}},
+          {"NEXT", {5, 7}}, {"NEXTFR", {5, 7}}}},
         {"delete 6", [](FakeUserInteraction& ui) {
              ui.AllowAnyMessage(Answer::Yes);
              return DeleteFwps(&ui, 6, 6); }, {}},
@@ -1030,26 +1039,33 @@ TEST_F(LostLocationsTest, AnOlderTypeKeptAsItStandsFollowsItsWords)
         "D-1\\MFSM-1-4-1:FW;\r\nD-1\\MFSW-1-4-2:9;\r\nD-1\\MFSM-1-4-2:FW;\r\n"
         "D-1\\MN-1-5:FRAG;\r\nD-1\\LT-1-5:MFFR;\r\nD-1\\FMF\\N-1-5:2;\r\nD-1\\FMF1-1-5:32;\r\nD-1\\FMF2-1-5:I;\r\n"
         "D-1\\FMF3-1-5:6;\r\nD-1\\FMF4-1-5:FW;\r\nD-1\\FMF5-1-5:1;\r\n";
+    const std::string next =
+        "D-1\\MN-1-7:NEXT;\r\nD-1\\LT-1-7:MFSC;\r\nD-1\\MFS\\N-1-7:2;\r\nD-1\\MFS1-1-7:I;\r\nD-1\\MFS2-1-7:5;\r\n"
+        "D-1\\MFS3-1-7:FW;\r\nD-1\\MFS4-1-7:1;\r\n"
+        "D-1\\MN-1-8:NEXTFR;\r\nD-1\\LT-1-8:MFFR;\r\nD-1\\FMF\\N-1-8:2;\r\nD-1\\FMF1-1-8:16;\r\nD-1\\FMF2-1-8:I;\r\n"
+        "D-1\\FMF3-1-8:5;\r\nD-1\\FMF4-1-8:FW;\r\nD-1\\FMF5-1-8:1;\r\n";
     // Words 2 and 3 are the supercommutated subframe SUBA, where no word/frame range is placed. COLS, in
     // frame 1 of words 6 and 9, makes them columns, where the older types cannot be shown.
     const std::string supercommutated = "P-1\\SF\\N-1:1;\r\nP-1\\SF1-1-1:SUBA;\r\nP-1\\SF2-1-1:2;\r\nP-1\\SF3-1-1:FI;\r\n"
                                         "P-1\\SF4-1-1-1:2;\r\nP-1\\SF5-1-1:1;\r\nP-1\\SF6-1-1:4;\r\n";
-    const std::vector<std::string> names = {"HALF", "WORD", "SUPER", "EVERY", "FRAG"};
+    const std::vector<std::string> names = {"HALF", "WORD", "SUPER", "EVERY", "FRAG", "NEXT", "NEXTFR"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
         const std::string source = settings_.File("older.tma");
-        WriteFileBytes(source, PcmFileHead("07") + PcmFormatText(12, 8, 8) + supercommutated + PcmMeasurementsHead(6) +
+        WriteFileBytes(source, PcmFileHead("07") + PcmFormatText(12, 8, 8) + supercommutated + PcmMeasurementsHead(8) +
                                    WordFrameLocations(1, "COLS", {{{6, 0, 6, 1, 0, 1}}, {{9, 0, 9, 1, 0, 1}}}, false) +
                                    older +
-                                   WordFrameLocations(6, "HALF", {{{6, 0, 6, 1, 0, 1}}, {{9, 0, 9, 1, 0, 1}}, {{2, 0, 2, 1, 1, 8}}}, false));
+                                   WordFrameLocations(6, "HALF", {{{6, 0, 6, 1, 0, 1}}, {{9, 0, 9, 1, 0, 1}}, {{2, 0, 2, 1, 1, 8}}}, false) +
+                                   next);
         FakeUserInteraction opener;
         opener.AllowAnyMessage(Answer::Ok);
         ASSERT_TRUE(ProcessTmatsFile(&opener, source, false, false));
         ASSERT_EQ(LoadStream(&opener, "LINK"), kLoadPcm);
         for (const std::string& name : names)
             ASSERT_NE(Log().find("kept as it stands: measurement '" + name + "'"), std::string::npos) << Log();
+        EXPECT_NE(Log().find("Measurement 'NEXT' is defined as a Minor"), std::string::npos) << Log();
         FakeUserInteraction ui;
         ASSERT_TRUE(c.edit(ui));
         if (c.words.empty()) {  // the question named them
@@ -1078,6 +1094,11 @@ TEST_F(LostLocationsTest, AnOlderTypeKeptAsItStandsFollowsItsWords)
             kit.erase(name);
         }
         EXPECT_EQ(kit, shown) << "kit:   " << ShowCells(kit) << "\nshown: " << ShowCells(shown);
+        if (std::string(c.what) == "none") {
+            for (const std::string& name : names)
+                EXPECT_EQ(MeasurementCommands(ReadFileBytes(saved), name), MeasurementCommands(ReadFileBytes(source), name))
+                    << name;
+        }
         // Unevenly spaced words are stated by every location, in the order they had.
         if (std::string(c.what) == "move 6 behind 7") {
             const std::vector<std::string> super = MeasurementCommands(ReadFileBytes(saved), "SUPER");
