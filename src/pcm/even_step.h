@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace vexa {
@@ -16,6 +17,18 @@ namespace vexa {
         if (values[i] - values[i - 1] != step)
             return 0;
     return step;
+}
+
+/// Number |k| of the run |first|, |first| + |interval|, ... as files give them. A number beyond the int
+/// range is given as the range's end, so that it stays beyond every word and frame.
+[[nodiscard]] inline int SteppedNumber(int first, long long k, int interval)
+{
+    const long long number = first + k * interval;
+    if (number > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (number < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(number);
 }
 
 }  // namespace vexa

@@ -9,6 +9,7 @@
 #include "document/error_log.h"
 #include "document/messages.h"
 #include "pcm/bit_mask_text.h"
+#include "pcm/even_step.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_d_group.h"
 #include "platform/text_format.h"
@@ -236,7 +237,7 @@ void ReadMinorFrameSupercomInterval(OlderRead& r)
     }
     int placed = 0;
     for (int i = 0; i < r.record.locationCount; ++i) {
-        if (!Place(r, first + i * r.record.interval, 1, kPlaceMinorFrame)) {
+        if (!Place(r, SteppedNumber(first, i, r.record.interval), 1, kPlaceMinorFrame)) {
             r.fragmentRefused = true;
             return;
         }
@@ -391,7 +392,7 @@ void ReadMinorFrameFragmentsInterval(OlderRead& r, std::vector<bool>& marks)
     for (int k = 1; k <= r.record.locationCount && !r.fragmentProblem; ++k) {
         marks[static_cast<size_t>(k)] = true;
         r.record.fragmentPosition = k;
-        PlaceFragment(r, first + (k - 1) * r.record.interval);
+        PlaceFragment(r, SteppedNumber(first, k - 1, r.record.interval));
         placed += r.fragmentProblem ? 0 : 1;
     }
     SetPlacedCount(r, placed);
@@ -536,9 +537,9 @@ void PlaceSubframeFragmentsInterval(OlderRead& r, const std::string& subframe, i
             NoteIntervalThatDoesNotAdvance(r, subframe, interval, first);
             r.record.interval = GetFwpDepth(column);
         }
-        const int step = interval > 0 ? interval : GetFwpDepth(column) + 1;
-        for (int row = first; row <= GetFwpDepth(column) && !r.abort; row += step, ++placedHere)
-            if (!PlaceIntervalFragment(r, column, row, placedHere))
+        const long long step = interval > 0 ? interval : GetFwpDepth(column) + 1LL;
+        for (long long row = first; row <= GetFwpDepth(column) && !r.abort; row += step, ++placedHere)
+            if (!PlaceIntervalFragment(r, column, static_cast<int>(row), placedHere))
                 return;
         return;
     }
@@ -553,7 +554,7 @@ void PlaceSubframeFragmentsInterval(OlderRead& r, const std::string& subframe, i
     for (int fwp = column; fwp >= 0 && fwp < stream.wordsPerMinorFrame && !r.abort; ++placedHere) {
         if (!PlaceIntervalFragment(r, fwp, first, placedHere))
             return;
-        fwp = FindSubframeFwp(subframe, fwp + interval + 1);
+        fwp = FindSubframeFwp(subframe, SteppedNumber(fwp + 1, 1, interval));
     }
 }
 
@@ -762,7 +763,7 @@ bool CheckSubframeIntervalPositions(UserInteraction* owner, const std::string& s
     const MessageStyle style = kButtonsOk | kIconExclamation;
     const int count = record.interval > 0 ? record.locationCount : std::min(record.locationCount, 1);
     for (int i = 0; i < count; ++i) {
-        const int position = first + i * record.interval;
+        const int position = SteppedNumber(first, i, record.interval);
         if (position > positions) {
             ++ReadTally().problems;
             if (log != nullptr)

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "document/messages.h"
+#include "pcm/even_step.h"
 #include "pcm/id_counters.h"
 #include "pcm/p_group_keys.h"
 #include "pcm/pcm_p_group.h"
@@ -93,9 +94,10 @@ void PlaceIntervalColumns(SubframeReading& r, SubframeDefinition& subframe, int 
     if (first == 0 || interval < 1)
         return;
     for (int i = 1; i < count; ++i) {
-        const int word = first + i * interval;
+        // The words only grow: the first past the minor frame ends the columns.
+        const int word = SteppedNumber(first, i, interval);
         if (word >= s.wordsPerMinorFrame)
-            continue;
+            break;
         if (s.GetFwpType(word) == kFwpIdCounterWord) {
             r.keys.Log(211, kCaptionErrorReadingPcm, subframe.name, word);
         } else if (s.GetFwpType(word) == kFwpSubframeColumn) {

@@ -55,8 +55,8 @@ bool ForEachWord(const WordFrameFragment& ranges, Visit visit)
 {
     if (ranges.wordInterval <= 0)
         return visit(ranges.startWord);
-    for (int fwp = ranges.startWord; fwp <= ranges.endWord; fwp += ranges.wordInterval)
-        if (!visit(fwp))
+    for (long long fwp = ranges.startWord; fwp <= ranges.endWord; fwp += ranges.wordInterval)
+        if (!visit(static_cast<int>(fwp)))
             return false;
     return true;
 }
@@ -657,9 +657,9 @@ bool PlaceWordFrameFragment(UserInteraction* owner, const WordFrameFragment& ran
         if (ThePcmStream().GetFwpType(fwp) == kFwpSubframeColumn)
             endFrame = std::min(endFrame, GetFwpDepth(fwp));
         const int kind = GetWordFrameCellKind(fwp, ranges.startFrame, ranges.frameInterval, endFrame);
-        const int step = ranges.frameInterval > 0 ? ranges.frameInterval : endFrame + 1;
-        for (int frame = ranges.startFrame; frame <= endFrame; frame += step) {
-            if (!PlaceLocationInCell(owner, fwp, frame, record, problems, abort, kind, log))
+        const long long step = ranges.frameInterval > 0 ? ranges.frameInterval : endFrame + 1LL;
+        for (long long frame = ranges.startFrame; frame <= endFrame; frame += step) {
+            if (!PlaceLocationInCell(owner, fwp, static_cast<int>(frame), record, problems, abort, kind, log))
                 break;
             placed = true;
         }
