@@ -375,6 +375,53 @@ void SpreadAsyncLocationsOver(UserInteraction* owner, const std::vector<std::pai
     return deepened;
 }
 
+// The first placed word/frame measurement with a location of several fragments that the file states
+// now but could not once the minor frames are raised from |old| to |count|: a subframe column less deep
+// than the new major frame repeats its rows, each standing for several minor frames, which no one range
+// of a fragment also over other words states. Empty when there is none.
+[[nodiscard]] std::string UnstatedAfterFrameRaise(int old, int count)
+{
+    PcmStream& s = ThePcmStream();
+    const int edition = Globals().documentEdition;
+    std::vector<const WordFrameLocation*> statable;
+    std::vector<std::string> names;
+    GridIndex index;
+    index.Build(s);
+    for (const NameRecord& first : index.firsts) {
+        const WordFrameDefinition* definition = EqualNoCase(first.record->locationType, "WDFR")
+                                                    ? GetWordFrameDefinition(first.record->wordFrameIndex)
+                                                    : nullptr;
+        if (definition == nullptr)
+            continue;
+        for (const WordFrameLocation& location : definition->locations)
+            if (location.fragments.size() > 1 && CanStateWordFrameLocation(location, edition)) {
+                statable.push_back(&location);
+                names.push_back(first.record->name);
+            }
+    }
+    if (statable.empty())
+        return {};
+    // The format as the raise leaves it, for the check alone: the new count, the program's columns
+    // deepened with it (DeepenHiddenColumns).
+    std::vector<std::pair<SubframeDefinition*, std::string>> deepened;
+    for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp) {
+        SubframeDefinition* subframe = GetSubframeEntry(fwp);
+        if (subframe != nullptr && subframe->hidden != 0 && TextToInt(subframe->depth) == old) {
+            deepened.emplace_back(subframe, subframe->depth);
+            subframe->depth = std::to_string(count);
+        }
+    }
+    s.minorFrameCount = count;
+    std::string unstated;
+    for (size_t k = 0; k < statable.size() && unstated.empty(); ++k)
+        if (!CanStateWordFrameLocation(*statable[k], edition))
+            unstated = names[k];
+    s.minorFrameCount = old;
+    for (auto& [subframe, depth] : deepened)
+        subframe->depth = std::move(depth);
+    return unstated;
+}
+
 // Stores the changed entries and places their cells anew; a measurement left without locations is let go.
 void ApplyWordFrameTrims(UserInteraction* owner, std::vector<WordFrameTrim>& trims)
 {
@@ -502,6 +549,15 @@ bool ApplyMinorFrameCount(UserInteraction* owner, int count)
     PcmStream& s = ThePcmStream();
     const int old = s.minorFrameCount;
     if (count > old) {
+        if (const std::string name = UnstatedAfterFrameRaise(old, count); !name.empty()) {
+            (void)DisplayMessage(owner,
+                                 "The number of minor frames can not be raised to %d: a fragment of measurement '%s' "
+                                 "takes words of a subframe that would repeat its rows within the major frame beside "
+                                 "other words, and a fragment cannot be parted into ranges of its own.\n\nThe "
+                                 "number of minor frames was not changed.",
+                                 kCaptionIllegalValueEntered, kIconInformation, count, name);
+            return false;
+        }
         const std::vector<std::pair<int, int>> everyFrame = AsyncLocationsOfEveryFrame();
         (void)s.SetMinorFrameCount(owner, count);
         const bool deepened = DeepenHiddenColumns(owner, old, s.minorFrameCount);

@@ -820,7 +820,24 @@ namespace {
     std::vector<std::vector<WordFrameFragment>> stated;
     int depth = -2;
     for (const WordFrameFragment& f : location.fragments) {
-        const int d = std::max(RangeRepeatingDepth(f, edition), 0);
+        const int d = RangeRepeatingDepth(f, edition);
+        if (d < 0) {
+            // Words of a repeating column beside others: each run of words drawn alike is stated apart,
+            // the fragment needing more than one range.
+            std::vector<WordFrameFragment> ranges;
+            for (const WordFrameFragment& run : SplitRangeByDepth(f, edition)) {
+                const int r = std::max(RangeRepeatingDepth(run, edition), 0);
+                if (r == 0) {
+                    ranges.push_back(run);
+                    continue;
+                }
+                for (WordFrameFragment& g : RowsToMinorFrames(run, r, frames))
+                    ranges.push_back(std::move(g));
+            }
+            stated.push_back(std::move(ranges));
+            depth = -1;
+            continue;
+        }
         stated.push_back(d > 0 ? RowsToMinorFrames(f, d, frames) : std::vector<WordFrameFragment>{f});
         depth = depth == -2 || depth == d ? d : -1;
     }
@@ -866,6 +883,9 @@ void StateLocation(const WordFrameLocation& location, int edition, std::vector<W
 
 bool CanStateWordFrameLocation(const WordFrameLocation& location, int edition)
 {
+    // A location of one fragment is stated as several locations where its range needs it.
+    if (location.fragments.size() == 1)
+        return true;
     int depth = 0;
     return EachInOneRange(StatedFragments(location, edition, &depth)) || depth > 0;
 }

@@ -61,7 +61,8 @@ void SetWordFrameFragment(const MeasurementLocation& record, int location, int f
 /// run short of the last word is stated a word at a time.
 [[nodiscard]] std::vector<WordFrameFragment> SplitRangeByDepth(const WordFrameFragment& f, int edition);
 /// False when |location| has fragments in a repeating column whose rows no one range of minor frames
-/// says beside fragments of another kind: the file could not state what the grid shows.
+/// says beside fragments of another kind, or a fragment over such a column and other words (one range
+/// each): the file could not state what the grid shows. A location of one fragment always can be.
 [[nodiscard]] bool CanStateWordFrameLocation(const WordFrameLocation& location, int edition);
 /// |locations| as the file states them: the rows of locations held for repeating columns become the
 /// minor frames they stand for, a location whose rows one range cannot say becoming one per row.

@@ -1290,6 +1290,58 @@ TEST_F(LostLocationsTest, FragmentsInARepeatingColumnAndAPlainWordStateTheFrames
 }
 
 
+// 106-09, 4 minor frames: SUB1 at word 10 is as deep as the major frame. A raise makes its rows repeat
+// (row 1 is minor frames 1 and 5 of 5): a range over word 8 and word 10 then says different frames for
+// each. A location of one such fragment is written as two; a fragment of a location of several cannot
+// be, so the raise is refused and the measurement stays where the grid shows it.
+TEST_F(LostLocationsTest, RaisingTheMinorFramesUnderAFragmentOverARepeatingColumnAndAPlainWord)
+{
+    struct Case {
+        const char* title;
+        std::vector<std::vector<WordFrameRange>> locations;
+        int count;
+        const char* refusal;  // the message of a refused raise, else null
+        std::set<std::pair<int, int>> shown;  // the measurement's cells after the raise
+    };
+    const std::set<std::pair<int, int>> before{{7, 1}, {7, 2}, {7, 3}, {7, 4}, {8, 1}, {8, 3}, {10, 1}, {10, 3}};
+    const std::vector<Case> cases{
+        {"one fragment", {{{8, 2, 10, 1, 2, 3}}}, 5, nullptr, {{8, 1}, {8, 3}, {10, 1}, {10, 3}, {10, 5}}},
+        {"a fragment of two, raised to 5", {{{7, 0, 7, 1, 1, 4}, {8, 2, 10, 1, 2, 3}}}, 5,
+         "The number of minor frames can not be raised to 5: a fragment of measurement 'SPLIT'", before},
+        {"a fragment of two, raised to 8", {{{7, 0, 7, 1, 1, 4}, {8, 2, 10, 1, 2, 3}}}, 8,
+         "The number of minor frames can not be raised to 8", before},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TearDown();
+        SetUp();
+        std::string text = RepeatingColumn("09", 1, WordFrameLocations(1, "SPLIT", c.locations, true));
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"P-1\\MF\\N:8;", "P-1\\MF\\N:4;"},
+                                       {"P-1\\IDC8-1:8;", "P-1\\IDC8-1:4;"},
+                                       {"P-1\\IDC9-1:8;", "P-1\\IDC9-1:4;"}}) {
+            ASSERT_NE(text.find(from), std::string::npos) << from;
+            text.replace(text.find(from), from.size(), to);
+        }
+        OpenText(text);
+        std::set<std::pair<int, int>> opened;
+        for (const WordFrameRange& g : c.locations.front())
+            for (int word = g.wp; word <= g.ewp; word += std::max(g.wi, 1))
+                for (int frame = g.fp; frame <= g.efp; frame += std::max(g.fi, 1))
+                    opened.insert({word, frame});
+        ASSERT_EQ(EditorFrameCells()["SPLIT"], opened);
+
+        FakeUserInteraction ui;
+        if (c.refusal != nullptr)
+            ui.Expect(c.refusal);
+        EXPECT_EQ(ApplyMinorFrameCount(&ui, c.count), c.refusal == nullptr);
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_EQ(ThePcmStream().minorFrameCount, c.refusal == nullptr ? c.count : 4);
+        const FrameCells shown = EditorFrameCells();
+        EXPECT_EQ(FrameCells(shown)["SPLIT"], c.shown);
+        ExpectReopenedAsShown(shown);
+    }
+}
+
 // The P group commands of data link |link| in the TMATS file |path|, numbered "P-#".
 std::vector<std::string> LinkFormatCommands(const std::string& path, const std::string& link)
 {
