@@ -336,11 +336,12 @@ void RemoveEmptyMadeColumns()
             (void)RemoveSubframeColumn(nullptr, fwp, true);
 }
 
-// Checking word/frame fragments may make plain words columns; a refused commit gives back those that
-// stayed empty.
+// Checking word/frame fragments may make plain words columns, and a first ID counter for them; a refused
+// commit gives back the columns that stayed empty and the counter made, and leaves the stream no more
+// changed than before.
 class MadeColumnsGuard {
 public:
-    MadeColumnsGuard()
+    MadeColumnsGuard() : changed_(ThePcmStream().changed)
     {
         const PcmStream& stream = ThePcmStream();
         for (int fwp = 1; fwp < stream.wordsPerMinorFrame; ++fwp)
@@ -349,10 +350,21 @@ public:
     }
     ~MadeColumnsGuard()
     {
-        if (!kept_)
-            for (const int fwp : plainWords_)
-                if (IsEmptyMadeColumn(fwp))
-                    (void)RemoveSubframeColumn(nullptr, fwp, true);
+        if (kept_)
+            return;
+        PcmStream& stream = ThePcmStream();
+        bool counterMade = false;
+        for (const int fwp : plainWords_) {
+            if (IsEmptyMadeColumn(fwp))
+                (void)RemoveSubframeColumn(nullptr, fwp, true);
+            counterMade = counterMade || stream.GetFwpType(fwp) == kFwpIdCounterWord;
+        }
+        if (!counterMade)
+            return;
+        for (const int fwp : plainWords_)
+            if (stream.GetFwpType(fwp) == kFwpIdCounterWord)
+                (void)DeleteIdCounter(nullptr, fwp);
+        stream.changed = changed_;
     }
     MadeColumnsGuard(const MadeColumnsGuard&) = delete;
     MadeColumnsGuard& operator=(const MadeColumnsGuard&) = delete;
@@ -360,6 +372,7 @@ public:
 
 private:
     std::vector<int> plainWords_;
+    bool changed_;
     bool kept_ = false;
 };
 

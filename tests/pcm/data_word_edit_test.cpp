@@ -1,5 +1,6 @@
 // tests/pcm/data_word_edit_test.cpp: measurements read from the grid into an edit, written back for every
 // location type (and read back through the D group reader to the same cells), renamed and deleted.
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@
 #include "pcm/word_frame_lists.h"
 #include "platform/text_format.h"
 #include "support/fake_user_interaction.h"
+#include "support/tmats_command_list.h"
 
 namespace vexa::test {
 namespace {
@@ -790,6 +792,64 @@ TEST_F(DataWordEditTest, AWordHoldingAnAsynchronousFormatIsNoPlaceForANewColumn)
         EXPECT_EQ(stream.GetFwpType(2), kFwpDataWord);
         EXPECT_EQ(stream.fwps[2].rows[0].asyncFormat, 1);
     }
+}
+
+}  // namespace
+}  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+// A new word/frame measurement whose first location asks for a first ID counter, answered Yes, and whose
+// next location is then refused: the commit changes nothing, the counter made for it neither, so that the
+// next save writes the P group as the file has it.
+TEST_F(DataWordEditTest, ARefusedWordFrameDefinitionTakesBackTheIdCounterMadeForIt)
+{
+    const std::string source = settings_.File("source.tma");
+    WriteFileBytes(source, PcmFileHead("11") + PcmFormatText(10, 4, 0) + PcmMeasurementsHead(1) +
+                               WordFrameMeasurement(1, "AAA", 1, 1, 1, 4));
+    FakeUserInteraction open;
+    open.AllowAnyMessage(Answer::Yes);
+    ASSERT_TRUE(ProcessTmatsFile(&open, source, false, false));
+    ASSERT_EQ(LoadStream(&open, "LINK"), kLoadPcm);
+    SetWdfrCreationFromSetting();
+    ASSERT_EQ(CountIdCounters(), 0);
+    const FrameCells before = EditorFrameCells();
+    const bool changedBefore = ThePcmStream().changed;
+
+    SetIdCounterPositionChooser([](UserInteraction*, const std::vector<int>& candidates) {
+        return std::find(candidates.begin(), candidates.end(), 8) != candidates.end() ? 8 : 0;
+    });
+    FakeUserInteraction ui;
+    ui.Expect("Measurement 'NEW' is a subcommutated measurement", Answer::Yes);
+    ui.Expect("End word (2) can not be less than start word (6).");
+    DataWordEdit edit = ReadDataWord(3, 1, nullptr);
+    edit.name = "NEW";
+    edit.locationType = "WDFR";
+    edit.wordFrame.locations = {WordFrameLocation{0, {{3, 0, 3, 1, 2, 3, "FW", "D", 1}}},
+                                WordFrameLocation{0, {{6, 1, 2, 1, 1, 4, "FW", "D", 1}}}};
+    EXPECT_FALSE(CommitDataWord(&ui, edit));
+    SetIdCounterPositionChooser({});
+    EXPECT_TRUE(ui.AllExpectationsMet());
+    EXPECT_EQ(CountIdCounters(), 0);
+    EXPECT_EQ(ThePcmStream().GetFwpType(8), kFwpDataWord);
+    EXPECT_EQ(ThePcmStream().GetFwpType(3), kFwpDataWord);
+    EXPECT_EQ(ThePcmStream().changed, changedBefore);
+    EXPECT_EQ(EditorFrameCells(), before) << ShowCells(EditorFrameCells());
+
+    const std::string saved = settings_.File("saved.tma");
+    ASSERT_TRUE(CommitSaveAndReload(open, saved));
+    const auto pGroup = [](const std::string& path) {
+        std::vector<Command> commands;
+        for (const Command& command : ReadCommands(path))
+            if (GroupLetter(command) == 'P')
+                commands.push_back(command);
+        return commands;
+    };
+    EXPECT_EQ(pGroup(saved), pGroup(source));
+    EXPECT_EQ(CountIdCounters(), 0);
+    ExpectReadBackAsShown(before, saved);
+    (void)CloseTmatsFile(nullptr, false);
 }
 
 }  // namespace
