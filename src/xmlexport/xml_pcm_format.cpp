@@ -762,6 +762,30 @@ bool WriteCellLocations(TmatsXmlWriter& w, int m, const SdkMeasurementInfo& reco
     }
     if (rowsByFragment.empty())
         return true;
+    // The kit gives a cell of a word/frame location the last fragment whose start and step reach it, to
+    // the end of the frame, whatever end the row states: with more than one fragment, a row whose step
+    // runs on past its end is split until its steps reach its own cells only.
+    const int lastWord = kit.GetWordsPerMinorFrame();
+    const int lastFrame = kit.GetMinorFramesPerMajorFrame();
+    const auto stepsPastItsEnd = [&](const SdkIntervals& row) {
+        return (row.wordInterval > 0 && row.endWord > row.startWord && row.endWord + row.wordInterval <= lastWord) ||
+               (row.frameInterval > 0 && row.endFrame > row.startFrame && row.endFrame + row.frameInterval <= lastFrame);
+    };
+    if (rowsByFragment.size() > 1) {
+        for (auto& [fragment, rows] : rowsByFragment) {
+            for (size_t i = 0; i < rows.size();) {
+                SdkIntervals first;
+                SdkIntervals rest;
+                if (!stepsPastItsEnd(rows[i].range) || !SplitRow(rows[i].range, first, rest)) {
+                    ++i;
+                    continue;
+                }
+                const std::string mask = rows[i].mask;
+                rows[i].range = first;
+                rows.push_back({rest, mask});
+            }
+        }
+    }
     // Every fragment gets as many rows as the one with the most: rows split one word or frame at a time.
     size_t count = 0;
     for (const auto& [fragment, rows] : rowsByFragment)

@@ -378,6 +378,11 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
         // rows than fragment 1 has cells): the locations left over repeat fragment 1's last cell.
         {"subframe fragments placed 2 and 6 times, the second supercommutated, 106-07",
          ReadFileBytes(FixturePath("xmlimport/roundtrip/sffrsuper07.tmt")), {}},
+        // FRAGS: fragment 1 in word 7 of frames 1 and 5 (a supercommutated subframe), fragment 2 in words
+        // 4..6 of frames 1 and 4: the kit would give word 7 fragment 2 if a row of words 4..6 stepped on
+        // past its end, so the export writes such rows in pieces.
+        {"subframe fragments in two subframes, the second's words before the first's, 106-10",
+         ReadFileBytes(FixturePath("xmlimport/roundtrip/sffrtwosub10.tmt")), {}},
         // MEASA: fragment 3 in one frame with a frame step of 0, on the word of fragment 1 (all frames);
         // MEASB: fragment 2 in one word with a word step of 2 that reaches fragment 1's word. The kit gives
         // a cell the last fragment whose start and step reach it, so each one-value step comes back as is.
