@@ -7,7 +7,6 @@
 #include <map>
 #include <numeric>
 #include <set>
-#include <source_location>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,11 +104,11 @@ protected:
     // Commits, saves and reopens (the load's log empty) and expects the editor and the parser kit to
     // read back the cells |shown| before the save.
     void ExpectReopenedAsShown(const FrameCells& shown, const char* reopenQuestion = nullptr,
-                               const std::source_location& where = std::source_location::current())
+                               const char* file = __builtin_FILE(), int line = __builtin_LINE())
     {
         const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
         EXPECT_EQ(CommitSaveAndReload(reopenQuestion), "");
-        ExpectReadBackAsShown(shown, saved, where);
+        ExpectReadBackAsShown(shown, saved, file, line);
     }
     // The minor frames in which an asynchronous format lies at word |fwp|.
     static std::vector<int> AsyncFormatFrames(int fwp)

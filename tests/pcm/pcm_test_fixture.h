@@ -3,7 +3,6 @@
 #pragma once
 
 #include <filesystem>
-#include <source_location>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -82,11 +81,11 @@ protected:
 
     /// After CommitSaveAndReload: expects the reopened editor to show the cells |shown| that the grid showed
     /// before the save, and the parser kit's reading of the saved file |saved| to hold the same cells. A
-    /// failure names the caller's line |where|.
+    /// failure names the caller's |file| and |line|.
     void ExpectReadBackAsShown(const FrameCells& shown, const std::string& saved,
-                               const std::source_location& where = std::source_location::current()) const
+                               const char* file = __builtin_FILE(), int line = __builtin_LINE()) const
     {
-        const ::testing::ScopedTrace trace(where.file_name(), static_cast<int>(where.line()), "read back");
+        const ::testing::ScopedTrace trace(file, line, "read back");
         const FrameCells reread = EditorFrameCells();
         EXPECT_EQ(reread, shown) << "shown:    " << ShowCells(shown) << "\nreopened: " << ShowCells(reread)
                                  << "\nlog: " << Log();
