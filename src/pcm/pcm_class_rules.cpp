@@ -52,23 +52,46 @@ struct WordFrameTrim {
     bool lostLocation = false;
 };
 
+// Calls |visit| with the subframe of each word of fragment |f|'s range that is a subframe column.
+template <typename Visit>
+void ForEachRangeColumn(const WordFrameFragment& f, Visit visit)
+{
+    const PcmStream& s = ThePcmStream();
+    const auto column = [&](int fwp) {
+        if (const SubframeDefinition* subframe = s.GetFwpType(fwp) == kFwpSubframeColumn ? GetSubframeEntry(fwp)
+                                                                                           : nullptr)
+            visit(*subframe);
+    };
+    if (f.wordInterval <= 0)
+        column(f.startWord);
+    else
+        for (long long fwp = std::max(f.startWord, 1); fwp <= f.endWord && fwp < s.wordsPerMinorFrame;
+             fwp += f.wordInterval)
+            column(static_cast<int>(fwp));
+}
+
 // The last frame fragment |f| can reach with |count| minor frames: a subframe column reaches its
 // depth at most.
 [[nodiscard]] int FrameLimit(const WordFrameFragment& f, int count)
 {
-    const PcmStream& s = ThePcmStream();
     int limit = count;
-    const auto visit = [&](int fwp) {
-        if (const SubframeDefinition* subframe = s.GetFwpType(fwp) == kFwpSubframeColumn ? GetSubframeEntry(fwp)
-                                                                                           : nullptr)
-            limit = std::min(limit, std::max(std::min(TextToInt(subframe->depth), count), 1));
-    };
-    if (f.wordInterval <= 0)
-        visit(f.startWord);
-    else
-        for (int fwp = std::max(f.startWord, 1); fwp <= f.endWord && fwp < s.wordsPerMinorFrame; fwp += f.wordInterval)
-            visit(fwp);
+    ForEachRangeColumn(f, [&](const SubframeDefinition& subframe) {
+        limit = std::min(limit, std::max(std::min(TextToInt(subframe.depth), count), 1));
+    });
     return limit;
+}
+
+// Whether fragment |f|, which samples every one of |old| minor frames, samples every one of |count|
+// once they are raised: a plain word does (its cells are those of every frame), and so does a subframe
+// column whose every row it takes (the rows repeat over the new frames) or one as deep as |count|.
+[[nodiscard]] bool EveryFrameAfterRaise(const WordFrameFragment& f, int old, int count)
+{
+    bool every = true;
+    ForEachRangeColumn(f, [&](const SubframeDefinition& subframe) {
+        const int depth = TextToInt(subframe.depth);
+        every = every && (depth <= old || depth >= count);
+    });
+    return every;
 }
 
 // The word/frame measurements of the grid whose entry |change|(entry, plan) changes: it fills the
@@ -122,9 +145,10 @@ template <typename Change>
 }
 
 // The word/frame measurements with a fragment that sampled every one of |old| minor frames, where
-// every one of |count| frames can now be sampled: such a fragment runs to the new last frame, so that
-// the file says what the grid shows. Without end frames in the file (before IRIG 106-09) a range with
-// an interval has no end of its own: it runs to the last frame of the major frame, the new one too.
+// every one of |count| frames is now sampled (EveryFrameAfterRaise): such a fragment runs to the new
+// last frame, so that the file says what the grid shows. Without end frames in the file (before IRIG
+// 106-09) a range with an interval has no end of its own: it runs to the last frame of the major
+// frame, the new one too.
 // Any other fragment stays as it is.
 [[nodiscard]] std::vector<WordFrameTrim> PlanWordFrameSpreads(int old, int count)
 {
@@ -136,7 +160,7 @@ template <typename Change>
         for (WordFrameLocation& location : spread.trimmed.locations)
             for (WordFrameFragment& f : location.fragments) {
                 if (f.startFrame == 1 && f.endFrame == old && (f.frameInterval == 1 || old == 1) &&
-                    FrameLimit(f, count) == count) {
+                    EveryFrameAfterRaise(f, old, count)) {
                     f.frameInterval = 1;
                     f.endFrame = count;
                     changed = true;

@@ -402,7 +402,10 @@ void CheckWordLength(WdfrRead& r, WordFrameLocation& location)
     location.fragments.resize(static_cast<size_t>(stored));
     if (stored == 0 || (r.abort && *r.abort))
         return false;
-    CheckWordLength(r, location);
+    // A location short of a refused fragment is kept as the file has it, its word length too: the masks
+    // of the fragments left say nothing of it.
+    if (stored == fragmentCount)
+        CheckWordLength(r, location);
     if (!PartialRangesHaveColumns(r, location, i)) {
         r.leaveUnplaced = true;
         return false;

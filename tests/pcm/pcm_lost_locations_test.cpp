@@ -1129,12 +1129,13 @@ TEST_F(LostLocationsTest, AWordFrameRangeOverAPlainWordAndARepeatingColumnKeepsE
         const WordFrameRange mixed = ends ? WordFrameRange{9, 1, 10, 1, 1, 8} : WordFrameRange{10, 9, 19, 1, 1, 8};
         const WordFrameRange alone = ends ? WordFrameRange{9, 1, 10, 3, 0, 3} : WordFrameRange{10, 9, 19, 3, 0, 3};
         const WordFrameRange every5{5, 0, 5, 1, 1, 8};
+        const WordFrameRange every7{7, 0, 7, 1, 1, 8};
         const std::vector<std::string> keptAsTheyStand = {"FRAGMENT", "FRAME3", "SUPERCOM"};
         const std::string source = settings_.File("mixed.tma");
         WriteFileBytes(source, RepeatingColumn(edition, 5,
                                                WordFrameLocations(1, "MIXED", {{mixed}}, ends) +
                                                    WordFrameLocations(2, "TWO", {{every5}, {mixed}}, ends) +
-                                                   WordFrameLocations(3, "FRAGMENT", {{every5, mixed}}, ends) +
+                                                   WordFrameLocations(3, "FRAGMENT", {{every5, mixed, every7}}, ends) +
                                                    WordFrameLocations(4, "FRAME3", {{every5}, {alone}}, ends) +
                                                    WordFrameLocations(5, "SUPERCOM", {{every5}, {{11, 1, 12, 1, 1, 8}}},
                                                                       ends)));
@@ -1155,6 +1156,8 @@ TEST_F(LostLocationsTest, AWordFrameRangeOverAPlainWordAndARepeatingColumnKeepsE
             EXPECT_EQ(shown.count(name), 0u) << name;
             EXPECT_NE(log.find("Not placed, kept as it stands: measurement '" + name + "'"), std::string::npos) << log;
         }
+        // FRAGMENT's word length is kept with it: the masks of the fragments left do not change it.
+        EXPECT_EQ(log.find("The Word Length value for this measurement has been changed"), std::string::npos) << log;
         FrameCells placed = input;
         for (const std::string& name : keptAsTheyStand)
             placed.erase(name);
@@ -1292,7 +1295,8 @@ TEST_F(LostLocationsTest, FragmentsInARepeatingColumnAndAPlainWordStateTheFrames
 // 106-09, 4 minor frames: SUB1 at word 10 is as deep as the major frame. A raise makes its rows repeat
 // (row 1 is minor frames 1 and 5 of 5): a range over word 8 and word 10 then says different frames for
 // each. A location of one such fragment is written as two; a fragment of a location of several cannot
-// be, so the raise is refused and the measurement stays where the grid shows it.
+// be, so the raise is refused and the measurement stays where the grid shows it. A range over every
+// frame goes on over every frame: the plain word's new frame, and the column's rows standing for all five.
 TEST_F(LostLocationsTest, RaisingTheMinorFramesUnderAFragmentOverARepeatingColumnAndAPlainWord)
 {
     struct Case {
@@ -1303,8 +1307,11 @@ TEST_F(LostLocationsTest, RaisingTheMinorFramesUnderAFragmentOverARepeatingColum
         std::set<std::pair<int, int>> shown;  // the measurement's cells after the raise
     };
     const std::set<std::pair<int, int>> before{{7, 1}, {7, 2}, {7, 3}, {7, 4}, {8, 1}, {8, 3}, {10, 1}, {10, 3}};
+    std::set<std::pair<int, int>> everyFrame = FramesOf(8, {1, 2, 3, 4, 5});
+    everyFrame.merge(FramesOf(10, {1, 2, 3, 4, 5}));
     const std::vector<Case> cases{
         {"one fragment", {{{8, 2, 10, 1, 2, 3}}}, 5, nullptr, {{8, 1}, {8, 3}, {10, 1}, {10, 3}, {10, 5}}},
+        {"one fragment in every frame", {{{8, 2, 10, 1, 1, 4}}}, 5, nullptr, everyFrame},
         {"a fragment of two, raised to 5", {{{7, 0, 7, 1, 1, 4}, {8, 2, 10, 1, 2, 3}}}, 5,
          "The number of minor frames can not be raised to 5: a fragment of measurement 'SPLIT'", before},
         {"a fragment of two, raised to 8", {{{7, 0, 7, 1, 1, 4}, {8, 2, 10, 1, 2, 3}}}, 8,
