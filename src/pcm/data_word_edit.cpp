@@ -337,8 +337,7 @@ void RemoveEmptyMadeColumns()
 }
 
 // Checking word/frame fragments may make plain words columns, and a first ID counter for them; a refused
-// commit gives back the columns that stayed empty and the counter made, and leaves the stream no more
-// changed than before.
+// commit gives back the columns and the counter made, and leaves the stream no more changed than before.
 class MadeColumnsGuard {
 public:
     MadeColumnsGuard() : changed_(ThePcmStream().changed)
@@ -353,18 +352,15 @@ public:
         if (kept_)
             return;
         PcmStream& stream = ThePcmStream();
-        bool counterMade = false;
-        for (const int fwp : plainWords_) {
-            if (IsEmptyMadeColumn(fwp))
-                (void)RemoveSubframeColumn(nullptr, fwp, true);
-            counterMade = counterMade || stream.GetFwpType(fwp) == kFwpIdCounterWord;
-        }
-        if (!counterMade)
-            return;
+        bool madeAny = !made_.Empty();
+        made_.GiveBack(nullptr);
         for (const int fwp : plainWords_)
-            if (stream.GetFwpType(fwp) == kFwpIdCounterWord)
+            if (stream.GetFwpType(fwp) == kFwpIdCounterWord) {
                 (void)DeleteIdCounter(nullptr, fwp);
-        stream.changed = changed_;
+                madeAny = true;
+            }
+        if (madeAny)
+            stream.changed = changed_;
     }
     MadeColumnsGuard(const MadeColumnsGuard&) = delete;
     MadeColumnsGuard& operator=(const MadeColumnsGuard&) = delete;
@@ -372,6 +368,7 @@ public:
 
 private:
     std::vector<int> plainWords_;
+    MadeColumnsRecord made_;
     bool changed_;
     bool kept_ = false;
 };

@@ -66,9 +66,6 @@ bool ForEachWord(const WordFrameFragment& ranges, Visit visit)
     return subframe != nullptr && ::strcasecmp(subframe->supercommutation.c_str(), "NO") != 0;
 }
 
-// While a measurement is read: the columns made for it, so that they can be given back when it is kept
-// as the file has it.
-std::vector<int>* madeColumns = nullptr;
 
 // Makes a data word a hidden subframe column as deep as the major frame; true when it is a column
 // afterwards. Its word/frame measurements of every frame are copied into the new rows; a word holding a
@@ -84,35 +81,9 @@ std::vector<int>* madeColumns = nullptr;
         ThePcmStream().GetFwpType(fwp) != kFwpSubframeColumn)
         return false;
     SpreadEveryFrameMeasurements(owner, fwp);
-    if (madeColumns != nullptr)
-        madeColumns->push_back(fwp);
+    MadeColumnsRecord::Note(fwp);
     return true;
 }
-
-// Records the columns made while it is alive (scopes nest: the inner one records).
-class MadeColumnsRecord {
-public:
-    MadeColumnsRecord() : previous_(madeColumns) { madeColumns = &columns_; }
-    ~MadeColumnsRecord() { madeColumns = previous_; }
-    MadeColumnsRecord(const MadeColumnsRecord&) = delete;
-    MadeColumnsRecord& operator=(const MadeColumnsRecord&) = delete;
-
-    // The columns made become plain words again, as if never made: row 1 stays (the other rows hold
-    // only its copies), the subframe slot is freed and the stream is no more changed than before.
-    void GiveBack(UserInteraction* owner)
-    {
-        PcmStream& stream = ThePcmStream();
-        const bool changed = stream.changed;
-        for (auto fwp = columns_.rbegin(); fwp != columns_.rend(); ++fwp)
-            (void)RemoveSubframeColumn(owner, *fwp, false);
-        columns_.clear();
-        stream.changed = changed;
-    }
-
-private:
-    std::vector<int> columns_;
-    std::vector<int>* previous_;
-};
 
 // The checks of one FWP of a fragment's word range (ValidateWordFrameLocation step 3).
 [[nodiscard]] bool ValidateWord(UserInteraction* owner, const char* log, const std::string& shown,
@@ -416,6 +387,28 @@ void CheckWordLength(WdfrRead& r, WordFrameLocation& location)
 }
 
 }  // namespace
+
+MadeColumnsRecord* MadeColumnsRecord::current_ = nullptr;
+
+MadeColumnsRecord::MadeColumnsRecord() : previous_(current_) { current_ = this; }
+
+MadeColumnsRecord::~MadeColumnsRecord() { current_ = previous_; }
+
+void MadeColumnsRecord::Note(int fwp)
+{
+    if (current_ != nullptr)
+        current_->columns_.push_back(fwp);
+}
+
+void MadeColumnsRecord::GiveBack(UserInteraction* owner)
+{
+    PcmStream& stream = ThePcmStream();
+    const bool changed = stream.changed;
+    for (auto fwp = columns_.rbegin(); fwp != columns_.rend(); ++fwp)
+        (void)RemoveSubframeColumn(owner, *fwp, false);
+    columns_.clear();
+    stream.changed = changed;
+}
 
 WordFrameDefinition* GetWordFrameDefinition(int index)
 {

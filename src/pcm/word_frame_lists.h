@@ -36,6 +36,28 @@ void FreeWordFrameDefinition(int index);
 void SetWordFrameFragment(const MeasurementLocation& record, int location, int fragmentCount, int fragment,
                           int wordLength, const WordFrameFragment& values, const std::string& idCounterName);
 
+/// Records the data words made subframe columns for word/frame ranges of some frames while it is alive
+/// (scopes nest: the inner one records). GiveBack makes them plain words again, as if never made: row 1
+/// stays (the other rows hold only its copies) and the subframe slot is freed; the stream is marked no
+/// more changed than before the give-back.
+class MadeColumnsRecord {
+public:
+    MadeColumnsRecord();
+    ~MadeColumnsRecord();
+    MadeColumnsRecord(const MadeColumnsRecord&) = delete;
+    MadeColumnsRecord& operator=(const MadeColumnsRecord&) = delete;
+
+    [[nodiscard]] bool Empty() const { return columns_.empty(); }
+    void GiveBack(UserInteraction* owner);
+    /// Called by the maker of such a column: the innermost record alive, if any, notes it.
+    static void Note(int fwp);
+
+private:
+    static MadeColumnsRecord* current_;
+    std::vector<int> columns_;
+    MadeColumnsRecord* previous_;
+};
+
 /// True when the fragment's ranges fit the format; false after message 292, 293, 276, 285, 287 or
 /// 286 (to |log|, else to |owner|) or when a data word could not be made a subframe column.
 [[nodiscard]] bool ValidateWordFrameLocation(UserInteraction* owner, const char* log, const std::string& name,

@@ -800,56 +800,73 @@ TEST_F(DataWordEditTest, AWordHoldingAnAsynchronousFormatIsNoPlaceForANewColumn)
 namespace vexa::test {
 namespace {
 
-// A new word/frame measurement whose first location asks for a first ID counter, answered Yes, and whose
-// next location is then refused: the commit changes nothing, the counter made for it neither, so that the
-// next save writes the P group as the file has it.
+// A word/frame definition whose first location makes a column, and whose next location is then refused:
+// the commit changes nothing, neither the column made for it nor a first ID counter asked for it (answered
+// Yes), so that the next save writes the P group as the file has it. AAA's column, made from a word it
+// sampled in every frame, holds AAA in every row: it goes back to a plain word too.
 TEST_F(DataWordEditTest, ARefusedWordFrameDefinitionTakesBackTheIdCounterMadeForIt)
 {
-    const std::string source = settings_.File("source.tma");
-    WriteFileBytes(source, PcmFileHead("11") + PcmFormatText(10, 4, 0) + PcmMeasurementsHead(1) +
-                               WordFrameMeasurement(1, "AAA", 1, 1, 1, 4));
-    FakeUserInteraction open;
-    open.AllowAnyMessage(Answer::Yes);
-    ASSERT_TRUE(ProcessTmatsFile(&open, source, false, false));
-    ASSERT_EQ(LoadStream(&open, "LINK"), kLoadPcm);
-    SetWdfrCreationFromSetting();
-    ASSERT_EQ(CountIdCounters(), 0);
-    const FrameCells before = EditorFrameCells();
-    const bool changedBefore = ThePcmStream().changed;
-
-    SetIdCounterPositionChooser([](UserInteraction*, const std::vector<int>& candidates) {
-        return std::find(candidates.begin(), candidates.end(), 8) != candidates.end() ? 8 : 0;
-    });
-    FakeUserInteraction ui;
-    ui.Expect("Measurement 'NEW' is a subcommutated measurement", Answer::Yes);
-    ui.Expect("End word (2) can not be less than start word (6).");
-    DataWordEdit edit = ReadDataWord(3, 1, nullptr);
-    edit.name = "NEW";
-    edit.locationType = "WDFR";
-    edit.wordFrame.locations = {WordFrameLocation{0, {{3, 0, 3, 1, 2, 3, "FW", "D", 1}}},
-                                WordFrameLocation{0, {{6, 1, 2, 1, 1, 4, "FW", "D", 1}}}};
-    EXPECT_FALSE(CommitDataWord(&ui, edit));
-    SetIdCounterPositionChooser({});
-    EXPECT_TRUE(ui.AllExpectationsMet());
-    EXPECT_EQ(CountIdCounters(), 0);
-    EXPECT_EQ(ThePcmStream().GetFwpType(8), kFwpDataWord);
-    EXPECT_EQ(ThePcmStream().GetFwpType(3), kFwpDataWord);
-    EXPECT_EQ(ThePcmStream().changed, changedBefore);
-    EXPECT_EQ(EditorFrameCells(), before) << ShowCells(EditorFrameCells());
-
-    const std::string saved = settings_.File("saved.tma");
-    ASSERT_TRUE(CommitSaveAndReload(open, saved));
-    const auto pGroup = [](const std::string& path) {
-        std::vector<Command> commands;
-        for (const Command& command : ReadCommands(path))
-            if (GroupLetter(command) == 'P')
-                commands.push_back(command);
-        return commands;
+    struct Case {
+        const char* title;
+        const char* edition;
+        int counterEnd;   // the file's ID counter counts 1 to this (none when 0)
+        int aaaWord;      // AAA samples this word in every frame
+        const char* name; // the measurement defined
+        int fwp;          // the word of its first location, some frames of it
     };
-    EXPECT_EQ(pGroup(saved), pGroup(source));
-    EXPECT_EQ(CountIdCounters(), 0);
-    ExpectReadBackAsShown(before, saved);
-    (void)CloseTmatsFile(nullptr, false);
+    for (const Case& c : {Case{"a new measurement and a first counter", "11", 0, 1, "NEW", 3},
+                          Case{"a measurement of every frame in a column", "09", 4, 3, "AAA", 3}}) {
+        SCOPED_TRACE(c.title);
+        TearDown();
+        SetUp();
+        const std::string source = settings_.File("source.tma");
+        WriteFileBytes(source, PcmFileHead(c.edition) + PcmFormatText(10, 4, c.counterEnd) + PcmMeasurementsHead(1) +
+                                   WordFrameMeasurement(1, "AAA", c.aaaWord, 1, 1, 4));
+        FakeUserInteraction open;
+        open.AllowAnyMessage(Answer::Yes);
+        ASSERT_TRUE(ProcessTmatsFile(&open, source, false, false));
+        ASSERT_EQ(LoadStream(&open, "LINK"), kLoadPcm);
+        SetWdfrCreationFromSetting();
+        const int counters = CountIdCounters();
+        ASSERT_EQ(counters, c.counterEnd > 0 ? 1 : 0);
+        const FrameCells before = EditorFrameCells();
+        const bool changedBefore = ThePcmStream().changed;
+
+        SetIdCounterPositionChooser([](UserInteraction*, const std::vector<int>& candidates) {
+            return std::find(candidates.begin(), candidates.end(), 8) != candidates.end() ? 8 : 0;
+        });
+        FakeUserInteraction ui;
+        if (counters == 0)
+            ui.Expect(std::string("Measurement '") + c.name + "' is a subcommutated measurement", Answer::Yes);
+        ui.Expect("End word (2) can not be less than start word (6).");
+        DataWordEdit edit = ReadDataWord(c.fwp, 1, GetCellByIndex(c.fwp, 1));
+        edit.name = c.name;
+        edit.locationType = "WDFR";
+        edit.wordFrame.locations = {WordFrameLocation{0, {{c.fwp, 0, c.fwp, 1, 2, 3, "FW", "D", 1}}},
+                                    WordFrameLocation{0, {{6, 1, 2, 1, 1, 4, "FW", "D", 1}}}};
+        EXPECT_FALSE(CommitDataWord(&ui, edit));
+        SetIdCounterPositionChooser({});
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_EQ(CountIdCounters(), counters);
+        EXPECT_EQ(ThePcmStream().GetFwpType(8), kFwpDataWord);
+        EXPECT_EQ(ThePcmStream().GetFwpType(c.fwp), kFwpDataWord);
+        EXPECT_EQ(ThePcmStream().changed, changedBefore);
+        EXPECT_EQ(EditorFrameCells(), before) << ShowCells(EditorFrameCells());
+
+        const std::string saved = settings_.File("saved.tma");
+        ASSERT_TRUE(CommitSaveAndReload(open, saved));
+        const auto pGroup = [](const std::string& path) {
+            std::vector<Command> commands;
+            for (const Command& command : ReadCommands(path))
+                if (GroupLetter(command) == 'P')
+                    commands.push_back(command);
+            return commands;
+        };
+        EXPECT_EQ(pGroup(saved), pGroup(source));
+        EXPECT_EQ(CountIdCounters(), counters);
+        ExpectReadBackAsShown(before, saved);
+        (void)CloseTmatsFile(nullptr, false);
+    }
 }
 
 }  // namespace
