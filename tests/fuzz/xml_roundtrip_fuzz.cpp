@@ -617,11 +617,9 @@ std::string ExportAndImport(const std::string& from, const std::string& xml, con
 std::map<int, int> CellsPerFragment(const std::vector<std::string>& cells)
 {
     std::map<int, int> counts;
-    for (const std::string& cell : cells) {
-        const size_t at = cell.find(" f");
-        if (at != std::string::npos)
-            ++counts[std::atoi(cell.c_str() + at + 2)];
-    }
+    for (const std::string& cell : cells)
+        if (const size_t at = test::FragmentNumberAt(cell); at != std::string::npos)
+            ++counts[std::atoi(cell.c_str() + at)];
     return counts;
 }
 

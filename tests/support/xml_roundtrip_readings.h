@@ -409,26 +409,37 @@ inline std::vector<std::string> ReadKitAsyncFormats(const std::string& path, std
     return words;
 }
 
+/// Where the fragment number of a cell "word,frame mask fN order" (ReadKitCells) stands, after its 'f';
+/// npos for a tag's entry. The mask is hexadecimal: it may itself begin with an f.
+inline size_t FragmentNumberAt(const std::string& cell)
+{
+    if (cell.rfind("tag ", 0) == 0)
+        return std::string::npos;
+    const size_t mask = cell.find(' ');
+    const size_t field = mask == std::string::npos ? std::string::npos : cell.find(' ', mask + 1);
+    if (field == std::string::npos || field + 2 >= cell.size() || cell[field + 1] != 'f')
+        return std::string::npos;
+    return field + 2;
+}
+
 // |cells| with the fragments of measurement |name| numbered in their order, 1 to n (a gap closed); one
 // fragment left is the whole measurement, fragment 0.
 inline void CloseFragmentGap(std::map<std::string, std::vector<std::string>>& cells, const std::string& name)
 {
     std::vector<std::string>& list = cells[name];
-    const std::regex fragment(R"( f(\d+) )");
     std::map<int, int> numbers;
-    for (const std::string& cell : list) {
-        std::smatch match;
-        if (std::regex_search(cell, match, fragment))
-            numbers.emplace(std::stoi(match[1].str()), 0);
-    }
+    for (const std::string& cell : list)
+        if (const size_t at = FragmentNumberAt(cell); at != std::string::npos)
+            numbers.emplace(std::atoi(cell.c_str() + at), 0);
     int next = 0;
     for (auto& [number, place] : numbers)
         place = numbers.size() == 1 ? 0 : ++next;
-    for (std::string& cell : list) {
-        std::smatch match;
-        if (std::regex_search(cell, match, fragment))
-            cell = match.prefix().str() + FormatText(" f%d ", numbers[std::stoi(match[1].str())]) + match.suffix().str();
-    }
+    for (std::string& cell : list)
+        if (const size_t at = FragmentNumberAt(cell); at != std::string::npos) {
+            const size_t end = cell.find(' ', at);
+            cell = cell.substr(0, at) + std::to_string(numbers[std::atoi(cell.c_str() + at)]) +
+                   (end == std::string::npos ? std::string() : cell.substr(end));
+        }
     std::sort(list.begin(), list.end());
 }
 
