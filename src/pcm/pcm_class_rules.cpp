@@ -399,15 +399,16 @@ void SpreadAsyncLocationsOver(UserInteraction* owner, const std::vector<std::pai
     return deepened;
 }
 
-// The first placed word/frame measurement with a location of several fragments that the file states
-// now but could not once the minor frames are raised from |old| to |count|: a subframe column less deep
-// than the new major frame repeats its rows, each standing for several minor frames, which no one range
-// of a fragment also over other words states. Empty when there is none.
+// The first placed word/frame measurement with a location of several fragments that the file could not
+// state once the minor frames are raised from |old| to |count|: a subframe column less deep than the new
+// major frame repeats its rows, each standing for several minor frames, which no one range of a fragment
+// also over other words states. A location written as held (its rows no one range says, beside
+// fragments of another kind) says other frames once there are more of them. Empty when there is none.
 [[nodiscard]] std::string UnstatedAfterFrameRaise(int old, int count)
 {
     PcmStream& s = ThePcmStream();
     const int edition = Globals().documentEdition;
-    std::vector<const WordFrameLocation*> statable;
+    std::vector<const WordFrameLocation*> fragmented;
     std::vector<std::string> names;
     GridIndex index;
     index.Build(s);
@@ -418,12 +419,12 @@ void SpreadAsyncLocationsOver(UserInteraction* owner, const std::vector<std::pai
         if (definition == nullptr)
             continue;
         for (const WordFrameLocation& location : definition->locations)
-            if (location.fragments.size() > 1 && CanStateWordFrameLocation(location, edition)) {
-                statable.push_back(&location);
+            if (location.fragments.size() > 1) {
+                fragmented.push_back(&location);
                 names.push_back(first.record->name);
             }
     }
-    if (statable.empty())
+    if (fragmented.empty())
         return {};
     // The format as the raise leaves it, for the check alone: the new count, the program's columns
     // deepened with it (DeepenHiddenColumns).
@@ -437,8 +438,8 @@ void SpreadAsyncLocationsOver(UserInteraction* owner, const std::vector<std::pai
     }
     s.minorFrameCount = count;
     std::string unstated;
-    for (size_t k = 0; k < statable.size() && unstated.empty(); ++k)
-        if (!CanStateWordFrameLocation(*statable[k], edition))
+    for (size_t k = 0; k < fragmented.size() && unstated.empty(); ++k)
+        if (!CanStateWordFrameLocation(*fragmented[k], edition))
             unstated = names[k];
     s.minorFrameCount = old;
     for (auto& [subframe, depth] : deepened)

@@ -1348,6 +1348,32 @@ TEST_F(LostLocationsTest, RaisingTheMinorFramesUnderAFragmentOverARepeatingColum
     }
 }
 
+// SUB1 seven rows deep in a major frame of 8: rows 5 and 7 are minor frames 5 and 7 alone, which no one
+// range says as rows beside word 5's fragment, so the file holds the fragment as the frames it read. In
+// a major frame of 12, row 5 is minor frames 5 and 12, and the frames held would say 5, 7, 9 and 11: the
+// raise is refused.
+TEST_F(LostLocationsTest, RaisingTheMinorFramesUnderAFragmentHeldAsReadIsRefused)
+{
+    std::string text =
+        RepeatingColumn("09", 1, WordFrameLocations(1, "HELD", {{{5, 0, 5, 1, 1, 8}, {10, 0, 10, 5, 2, 7}}}, true));
+    const std::string depth = "P-1\\SF6-1-1:4;";
+    ASSERT_NE(text.find(depth), std::string::npos);
+    text.replace(text.find(depth), depth.size(), "P-1\\SF6-1-1:7;");
+    OpenText(text);
+    const FrameCells opened = EditorFrameCells();
+    std::set<std::pair<int, int>> expected = FramesOf(5, Frames(1, 1, 8));
+    expected.merge(FramesOf(10, {5, 7}));
+    ASSERT_EQ(FrameCells(opened)["HELD"], expected);
+
+    FakeUserInteraction ui;
+    ui.Expect("The number of minor frames can not be raised to 12: a fragment of measurement 'HELD'");
+    EXPECT_FALSE(ApplyMinorFrameCount(&ui, 12));
+    EXPECT_TRUE(ui.AllExpectationsMet());
+    EXPECT_EQ(ThePcmStream().minorFrameCount, 8);
+    EXPECT_EQ(EditorFrameCells(), opened);
+    ExpectReopenedAsShown(opened);
+}
+
 // The P group commands of data link |link| in the TMATS file |path|, numbered "P-#".
 std::vector<std::string> LinkFormatCommands(const std::string& path, const std::string& link)
 {
