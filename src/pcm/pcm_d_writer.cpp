@@ -410,6 +410,11 @@ void WriteComment(DWriting& w)
     DWriting w{nullptr, nullptr, base.prefix, base.stream, base.index, base.edition, base.idCounters, 0, 0,
                &fingerprint};
     WriteKeys(w, cell);
+    // Before IRIG 106-09 a file's range with an interval runs to the last word and frame, wherever they
+    // are: its commands say other cells once the frame has more or fewer words or frames.
+    if (!HasEndPositions(base.edition) && EqualNoCase(cell.record->locationType, "WDFR"))
+        fingerprint = ExtendFingerprint(fingerprint, FormatText(" %d words %d frames", base.stream.wordsPerMinorFrame,
+                                                                base.stream.minorFrameCount));
     return fingerprint;
 }
 

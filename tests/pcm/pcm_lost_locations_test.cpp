@@ -1348,6 +1348,51 @@ TEST_F(LostLocationsTest, RaisingTheMinorFramesUnderAFragmentOverARepeatingColum
     }
 }
 
+// Before 106-09 a range with a word interval runs to the last word of the minor frame. More words per
+// minor frame leave the range on the words the grid shows (to the old last word), so the file states it
+// word by word, also where the reader parted it at a column that repeats its rows (four rows of 8 frames)
+// into single words, which the raise leaves as they were: the file's own commands, written back
+// unchanged, would now run to the new last word.
+TEST_F(LostLocationsTest, RaisingTheWordsLeavesARangeToTheOldLastWordOnItsWords)
+{
+    const auto range = [](const WordFrameRange& r) { return WordFrameLocations(1, "RANGE", {{r}}, false); };
+    const std::string subx = "P-1\\SF\\N-1:1;\r\nP-1\\SF1-1-1:SUBX;\r\nP-1\\SF2-1-1:NO;\r\nP-1\\SF4-1-1-1:10;\r\n"
+                             "P-1\\SF6-1-1:4;\r\n";
+    struct Case {
+        const char* title;
+        std::string text;
+        std::vector<int> words;
+        int raised;
+    };
+    const std::vector<Case> cases{
+        {"over plain words", PcmFileHead("04") + PcmFormatText(20, 8, 0) + PcmMeasurementsHead(1) + range({5, 1, 19, 1, 1, 8}),
+         {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, 22},
+        {"over a repeating column, by 9", RepeatingColumn("04", 1, range({10, 9, 19, 1, 1, 8})), {10, 19}, 22},
+        {"parted at a repeating column", PcmFileHead("04") + PcmFormatText(12, 8, 8) + subx + PcmMeasurementsHead(1) +
+                                             range({5, 1, 11, 1, 1, 8}),
+         {5, 6, 7, 8, 9, 10, 11}, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TearDown();
+        SetUp();
+        OpenText(c.text);
+        const FrameCells opened = EditorFrameCells();
+        std::set<std::pair<int, int>> expected;
+        for (const int word : c.words)
+            expected.merge(FramesOf(word, Frames(1, 1, 8)));
+        ASSERT_EQ(FrameCells(opened)["RANGE"], expected);
+
+        FakeUserInteraction ui;
+        // As the stream sheet raises them.
+        ASSERT_TRUE(CanRaiseWordsPerMinorFrame(&ui, c.raised));
+        ASSERT_TRUE(ApplyWordsPerMinorFrame(&ui, c.raised, true));
+        DescribeLocationsAfterFwpChange();
+        EXPECT_EQ(EditorFrameCells(), opened);
+        ExpectReopenedAsShown(opened);
+    }
+}
+
 // SUB1 seven rows deep in a major frame of 8: rows 5 and 7 are minor frames 5 and 7 alone, which no one
 // range says as rows beside word 5's fragment, so the file holds the fragment as the frames it read. In
 // a major frame of 12, row 5 is minor frames 5 and 12, and the frames held would say 5, 7, 9 and 11: the
