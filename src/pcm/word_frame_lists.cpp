@@ -66,7 +66,6 @@ bool ForEachWord(const WordFrameFragment& ranges, Visit visit)
     return subframe != nullptr && ::strcasecmp(subframe->supercommutation.c_str(), "NO") != 0;
 }
 
-
 // Makes a data word a hidden subframe column as deep as the major frame; true when it is a column
 // afterwards. Its word/frame measurements of every frame are copied into the new rows; a word holding a
 // minor frame measurement or an asynchronous format stays a plain word (neither can be stated in such a

@@ -794,12 +794,6 @@ TEST_F(DataWordEditTest, AWordHoldingAnAsynchronousFormatIsNoPlaceForANewColumn)
     }
 }
 
-}  // namespace
-}  // namespace vexa::test
-
-namespace vexa::test {
-namespace {
-
 // A word/frame definition whose first location makes a column, and whose next location is then refused:
 // the commit changes nothing, neither the column made for it nor a first ID counter asked for it (answered
 // Yes), so that the next save writes the P group as the file has it. AAA's column, made from a word it
