@@ -57,8 +57,9 @@ bool CanStartSubcommutatedColumn(UserInteraction* owner, int fwp)
     if (type != kFwpDataWord && (Globals().documentEdition < 2011 || type != kFwpSubframeColumn))
         return false;
     // The new word's rows are made anew: measurements and asynchronous formats there would go
-    // without a word.
-    if (AnyMeasurement(s, fwp, fwp, [](const MeasurementLocation&) { return true; }) || HoldsAsyncFormat(s, fwp)) {
+    // without a word. A minor frame measurement kept as it stands the parser kit would refuse there.
+    if (AnyMeasurement(s, fwp, fwp, [](const MeasurementLocation&) { return true; }) || HoldsAsyncFormat(s, fwp) ||
+        s.KeepsMinorFrameWord(fwp)) {
         if (owner != nullptr)
             (void)DisplayErrorMessage(owner, kMsgColumnHoldsMeasurements, kCaptionVexaError, kIconExclamation);
         return false;

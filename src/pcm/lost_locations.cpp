@@ -378,8 +378,10 @@ void DropKeptMeasurements(UserInteraction* owner, const std::vector<std::string>
     for (const std::string& name : names) {
         bool dropped = false;
         for (KeptPlacement& placement : stream.keptPlacements)
-            if (!placement.dropped && EqualNoCase(placement.name, name))
-                placement.dropped = dropped = true;
+            if (!placement.dropped && EqualNoCase(placement.name, name)) {
+                stream.DropKeptPlacement(placement);
+                dropped = true;
+            }
         if (dropped)
             ReleaseMeasurementName(owner, name, 0);
     }

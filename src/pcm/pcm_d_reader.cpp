@@ -489,7 +489,7 @@ void KeepMeasurement(DRead& r, const MeasurementLocation& record, int n, int m, 
         commands.push_back(index.commands[k]);
     KeptPlacement placement{record.name, KeptFragmentsOf(commands), false};
     if (!placement.fragments.empty()) {
-        r.stream.keptPlacements.push_back(std::move(placement));
+        r.stream.AddKeptPlacement(std::move(placement));
         r.stream.keptLastWord = r.stream.wordsPerMinorFrame - 1;
     }
     const std::string code = FormatText("LT-%d-%d", n, m);

@@ -180,6 +180,7 @@ void PcmStream::Reset()
     keptPlacements.clear();
     keptWordNow.clear();
     keptLastWord = 0;
+    keptMinorFrameWords.clear();
     changed = false;
 }
 
@@ -201,7 +202,50 @@ void PcmStream::Clear()
     measurementListsOf.clear();
     keptPlacements.clear();
     keptWordNow.clear();
+    keptMinorFrameWords.clear();
     dataLinkName.clear();  // no link is loaded: a report header names none
+}
+
+namespace {
+
+// Adds |delta| to the count of each word |placement| names as a word of every minor frame (its fragments
+// of location 0: one per word of a minor frame measurement).
+void CountMinorFrameWords(std::vector<int>& counts, const KeptPlacement& placement, int delta)
+{
+    for (const KeptFragment& f : placement.fragments) {
+        if (f.location != 0 || f.startWord < 0 || f.startWord > kMaxWordsPerMinorFrame)
+            continue;
+        if (static_cast<size_t>(f.startWord) >= counts.size())
+            counts.resize(static_cast<size_t>(f.startWord) + 1, 0);
+        counts[static_cast<size_t>(f.startWord)] += delta;
+    }
+}
+
+}  // namespace
+
+void PcmStream::AddKeptPlacement(KeptPlacement placement)
+{
+    CountMinorFrameWords(keptMinorFrameWords, placement, 1);
+    keptPlacements.push_back(std::move(placement));
+}
+
+void PcmStream::DropKeptPlacement(KeptPlacement& placement)
+{
+    if (placement.dropped)
+        return;
+    placement.dropped = true;
+    CountMinorFrameWords(keptMinorFrameWords, placement, -1);
+}
+
+bool PcmStream::KeepsMinorFrameWord(int fwp) const
+{
+    const auto held = [this](size_t word) { return word < keptMinorFrameWords.size() && keptMinorFrameWords[word] > 0; };
+    if (keptWordNow.empty())
+        return fwp >= 0 && held(static_cast<size_t>(fwp));
+    for (size_t word = 0; word < keptWordNow.size() && word < keptMinorFrameWords.size(); ++word)
+        if (keptWordNow[word] == fwp && held(word))
+            return true;
+    return false;
 }
 
 PcmStream& ThePcmStream()

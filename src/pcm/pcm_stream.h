@@ -224,6 +224,17 @@ struct PcmStream {
     std::vector<KeptPlacement> keptPlacements;  // measurements kept as they stand, with word/frame locations
     std::vector<int> keptWordNow;    // word as the D group was read -> word now (-1: deleted); empty: none moved
     int keptLastWord = 0;            // the minor frame's last word when the D group was read
+    // How many kept measurements not dropped name each word (as read) as a word of every minor frame
+    // (MF, MFSC, MFFR): the parser kit reads such a word as a plain word, so it is made no column.
+    std::vector<int> keptMinorFrameWords;
+
+    /// Keeps |placement| in keptPlacements.
+    void AddKeptPlacement(KeptPlacement placement);
+    /// Marks the kept measurement |placement| dropped: it is no longer written.
+    void DropKeptPlacement(KeptPlacement& placement);
+    /// True when a kept measurement not dropped names word |fwp| (numbered as now) as a word of every
+    /// minor frame.
+    [[nodiscard]] bool KeepsMinorFrameWord(int fwp) const;
 
     PcmStream();
     ~PcmStream();

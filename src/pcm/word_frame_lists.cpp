@@ -615,6 +615,10 @@ bool HoldsEveryFrameContent(int fwp, const std::string& except)
 {
     if (ThePcmStream().GetFwpType(fwp) != kFwpDataWord)
         return false;
+    // A minor frame measurement kept as it stands is still read by the parser kit where the file puts it:
+    // the kit refuses it once a range of some frames has made its word a subframe.
+    if (ThePcmStream().KeepsMinorFrameWord(fwp))
+        return true;
     for (const MeasurementLocation* record = GetCellByIndex(fwp, 1); record; record = record->next.get())
         if (record->asyncFormat != 0 || (!record->name.empty() && !EqualNoCase(record->locationType, "WDFR") &&
                                          (except.empty() || !EqualNoCase(record->name, except))))

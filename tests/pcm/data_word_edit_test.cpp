@@ -14,6 +14,7 @@
 #include "pcm/cell_creation.h"
 #include "pcm/data_word_edit.h"
 #include "pcm/id_counters.h"
+#include "pcm/lost_locations.h"
 #include "pcm/pcm_p_group.h"
 #include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_d_writer.h"
@@ -584,6 +585,39 @@ TEST_F(DataWordEditTest, AWordOfAMinorFrameMeasurementTakesNoRangeOfSomeFrames)
     alt.wordFrame.locations = {WordFrameLocation{0, {{2, 0, 2, 3, 1, 8, "FW", "D", 1}}}};
     ASSERT_TRUE(CommitDataWord(&ui, alt));
     EXPECT_EQ(Positions("ALT"), (std::vector<std::string>{"2/3", "2/4", "2/5", "2/6", "2/7", "2/8"}));
+}
+
+// A word that a minor frame measurement kept as it stands names (KEPT: its second fragment lies beyond the
+// frame) stays a plain word: the parser kit still reads the measurement there, and refuses it once the word
+// is a subframe. A range of some frames and a new subcommutated column are refused there (message 231); the
+// kept measurement's other word is not held, and one dropped holds none.
+TEST_F(DataWordEditTest, AWordOfAMinorFrameMeasurementKeptAsItStandsTakesNoColumn)
+{
+    pText_ = ReadFileBytes(FixturePath("pcm/d_writer/all_types_2007.p").string());
+    Load(pText_,
+         "D-1\\DLN:LINK;\nD-1\\ML\\N:1;\nD-1\\MLN-1:LIST;\nD-1\\MN\\N-1:1;\nD-1\\MN-1-1:KEPT;\nD-1\\LT-1-1:MFFR;\n"
+         "D-1\\FMF\\N-1-1:2;\nD-1\\FMF1-1-1:32;\nD-1\\FMF2-1-1:E;\nD-1\\FMF6-1-1-1:2;\nD-1\\FMF7-1-1-1:FW;\n"
+         "D-1\\FMF9-1-1-1:1;\nD-1\\FMF6-1-1-2:40;\nD-1\\FMF7-1-1-2:FW;\nD-1\\FMF9-1-1-2:2;\n",
+         2007, true);
+    ASSERT_EQ(ThePcmStream().keptPlacements.size(), 1u);
+    DataWordEdit edit = ReadDataWord(2, 1, nullptr);
+    edit.name = "LATE";
+    edit.locationType = "WDFR";
+    edit.wordFrame.locations = {WordFrameLocation{0, {{2, 0, 2, 3, 1, 8, "FW", "D", 1}}}};
+    FakeUserInteraction ui;
+    ui.Expect("This Frame Word Position already contains measurements.");
+    EXPECT_FALSE(CommitDataWord(&ui, edit));
+    ui.Expect("This Frame Word Position already contains measurements.");
+    EXPECT_FALSE(CanStartSubcommutatedColumn(&ui, 2));
+    EXPECT_TRUE(ui.AllExpectationsMet());
+    EXPECT_EQ(ThePcmStream().GetFwpType(2), kFwpDataWord);
+    EXPECT_TRUE(Positions("LATE").empty());
+    EXPECT_TRUE(CanStartSubcommutatedColumn(&ui, 3));
+
+    DropKeptMeasurements(&ui, {"KEPT"});
+    EXPECT_TRUE(CanStartSubcommutatedColumn(&ui, 2));
+    ASSERT_TRUE(CommitDataWord(&ui, edit));
+    EXPECT_EQ(Positions("LATE"), (std::vector<std::string>{"2/3", "2/4", "2/5", "2/6", "2/7", "2/8"}));
 }
 
 // A column the program made for a word/frame range (word 19 here) has a subframe that is never written: a

@@ -1518,26 +1518,38 @@ std::string MinorFrameFragments(int m, const char* name, const std::vector<int>&
 // A word/frame location in frame 1 alone makes its word a column of its own, and minor frame fragments
 // on that word and others cannot be shown beside it (nor it beside them, read first). Whatever the
 // order of the two measurements, each is either shown as the parser kit reads it or kept as the file has
-// it (named in the log), and the save writes the kept one back unchanged: no measurement is shown with a
-// part the save would drop.
+// it (named in the log), and the save writes the kept one back unchanged, in the file's order: no
+// measurement is shown with a part the save would drop, and the kit reads the save as it read the file.
 TEST_F(LostLocationsTest, MinorFrameFragmentsOnAWordMadeAColumnAreShownWholeOrKept)
 {
     const std::string wordFrame = WordFrameMeasurement(1, "MEASA", 8, 1, 0, 1);
     const std::string fragments = MinorFrameFragments(2, "MEASB", {6, 7, 8});
     const std::string swapped = WordFrameMeasurement(2, "MEASA", 8, 1, 0, 1) + MinorFrameFragments(1, "MEASB", {6, 7, 8});
-    for (const std::string& measurements : {wordFrame + fragments, swapped}) {
+    // The fragments kept for a location in frame 1 of word 6 read before them, and a range of some frames
+    // over words 7 and 8 read after them: the kit, reading the fragments before the range, shows both. The
+    // kept fragments' words stay plain words, so the range is kept too, and the save writes it after them.
+    const std::string rangeAfter = WordFrameMeasurement(1, "MEASA", 6, 1, 0, 1) +
+                                   MinorFrameFragments(2, "MEASB", {6, 7, 8}) +
+                                   WordFrameLocations(3, "MEASC", {{{7, 1, 8, 2, 2, 8}}}, true);
+    const struct {
+        std::string measurements;
+        size_t count;
+        size_t shown;
+    } cases[] = {{wordFrame + fragments, 2, 1}, {swapped, 2, 1}, {rangeAfter, 3, 1}};
+    for (const auto& [measurements, count, shownCount] : cases) {
         SCOPED_TRACE(measurements.substr(0, 40));
         TearDown();
         SetUp();
         const std::string source = settings_.File("order.tma");
-        WriteFileBytes(source, PcmFileHead("09") + PcmFormatText(12, 8, 8) + PcmMeasurementsHead(2) + measurements);
+        WriteFileBytes(source, PcmFileHead("09") + PcmFormatText(12, 8, 8) + PcmMeasurementsHead(static_cast<int>(count)) +
+                                  measurements);
         FakeUserInteraction ui;
         ui.AllowAnyMessage(Answer::Ok);
         ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
         ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
         const std::string log = Log();
         const FrameCells input = KitFrameCells(source, settings_.File("kit-input.log"));
-        ASSERT_EQ(input.size(), 2u) << ShowCells(input);
+        ASSERT_EQ(input.size(), count) << ShowCells(input);
         const FrameCells shown = EditorFrameCells();
         for (const auto& [name, cells] : input) {
             if (shown.count(name) != 0) {
@@ -1546,7 +1558,7 @@ TEST_F(LostLocationsTest, MinorFrameFragmentsOnAWordMadeAColumnAreShownWholeOrKe
             }
             EXPECT_NE(log.find("Not placed, kept as it stands: measurement '" + name + "'"), std::string::npos) << log;
         }
-        EXPECT_EQ(shown.size(), 1u) << "word 8 cannot show both: " << ShowCells(shown);
+        EXPECT_EQ(shown.size(), shownCount) << "a word cannot show both: " << ShowCells(shown);
 
         const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
         (void)CommitSaveAndReload();
