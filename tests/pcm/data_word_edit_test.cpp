@@ -130,6 +130,19 @@ protected:
         int frame = 0;
         return FindNextLocation(name.c_str(), nullptr, &fwp, &frame, 0);
     }
+    // A new measurement LATE over frames 3 to 8 of word |fwp|, which the commit refuses (message 231).
+    static DataWordEdit RangeOfSomeFramesRefusedAt(int fwp)
+    {
+        DataWordEdit edit = ReadDataWord(fwp, 1, nullptr);
+        edit.name = "LATE";
+        edit.locationType = "WDFR";
+        edit.wordFrame.locations = {WordFrameLocation{0, {{fwp, 0, fwp, 3, 1, 8, "FW", "D", 1}}}};
+        FakeUserInteraction ui;
+        ui.Expect("This Frame Word Position already contains measurements.");
+        EXPECT_FALSE(CommitDataWord(&ui, edit));
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        return edit;
+    }
     static DataWordEdit EditOf(const std::string& name)
     {
         int fwp = 0;
@@ -569,17 +582,11 @@ TEST_F(DataWordEditTest, MoveOffersDataWordsAndPlainSubframeRowsAndPlacesTheMeas
 TEST_F(DataWordEditTest, AWordOfAMinorFrameMeasurementTakesNoRangeOfSomeFrames)
 {
     LoadFixture();
-    DataWordEdit edit = ReadDataWord(2, 1, nullptr);
-    edit.name = "LATE";
-    edit.locationType = "WDFR";
-    edit.wordFrame.locations = {WordFrameLocation{0, {{2, 0, 2, 3, 1, 8, "FW", "D", 1}}}};
-    FakeUserInteraction ui;
-    ui.Expect("This Frame Word Position already contains measurements.");
-    EXPECT_FALSE(CommitDataWord(&ui, edit));
-    EXPECT_TRUE(ui.AllExpectationsMet());
+    (void)RangeOfSomeFramesRefusedAt(2);
     EXPECT_EQ(ThePcmStream().GetFwpType(2), kFwpDataWord);
     EXPECT_TRUE(Positions("LATE").empty());
 
+    FakeUserInteraction ui;
     DataWordEdit alt = EditOf("ALT");
     alt.locationType = "WDFR";
     alt.wordFrame.locations = {WordFrameLocation{0, {{2, 0, 2, 3, 1, 8, "FW", "D", 1}}}};
@@ -600,13 +607,8 @@ TEST_F(DataWordEditTest, AWordOfAMinorFrameMeasurementKeptAsItStandsTakesNoColum
          "D-1\\FMF9-1-1-1:1;\nD-1\\FMF6-1-1-2:40;\nD-1\\FMF7-1-1-2:FW;\nD-1\\FMF9-1-1-2:2;\n",
          2007, true);
     ASSERT_EQ(ThePcmStream().keptPlacements.size(), 1u);
-    DataWordEdit edit = ReadDataWord(2, 1, nullptr);
-    edit.name = "LATE";
-    edit.locationType = "WDFR";
-    edit.wordFrame.locations = {WordFrameLocation{0, {{2, 0, 2, 3, 1, 8, "FW", "D", 1}}}};
+    DataWordEdit edit = RangeOfSomeFramesRefusedAt(2);
     FakeUserInteraction ui;
-    ui.Expect("This Frame Word Position already contains measurements.");
-    EXPECT_FALSE(CommitDataWord(&ui, edit));
     ui.Expect("This Frame Word Position already contains measurements.");
     EXPECT_FALSE(CanStartSubcommutatedColumn(&ui, 2));
     EXPECT_TRUE(ui.AllExpectationsMet());
