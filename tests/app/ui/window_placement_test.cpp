@@ -282,6 +282,20 @@ void WaitUntilPlaced(QWidget* window)
     }
 }
 
+// Waits (up to 5 s) until the frame of |window| lies within 4 pixels of where |wanted| puts a frame of its
+// size, and answers that frame: a busy machine's window manager may carry out a move after the frame has
+// looked settled.
+QRect FrameOnceAt(QWidget* window, const std::function<QRect(const QRect&)>& wanted)
+{
+    (void)QTest::qWaitFor(
+        [&] {
+            const QRect frame = PlacedFrame(window);
+            return (frame.topLeft() - wanted(frame).topLeft()).manhattanLength() <= 4;
+        },
+        5000);
+    return PlacedFrame(window);
+}
+
 // Message boxes (also those that wrap their text as they show), file dialogs, the pickers and a sheet
 // opened from a tab page open centred over their owner (a window's frame, a page's place on the screen),
 // kept on the work area, also where windows have frames: not where the window system's first placement
@@ -566,9 +580,12 @@ TEST_F(WindowPlacementOnGridTest, TheDataWordEditorFitsTheScreenWithItsLocations
             EXPECT_EQ(form->objectName(), "WDFREditEntry");
             WaitUntilPlaced(form);
             const QWidget* panel = form->parentWidget();
-            const QRect frame = PlacedFrame(form);
-            const QRect wanted = CentredFrame(frame, QRect(panel->mapToGlobal(QPoint(0, 0)), panel->size()),
-                                              form->screen()->availableGeometry());
+            const auto centred = [&](const QRect& placed) {
+                return CentredFrame(placed, QRect(panel->mapToGlobal(QPoint(0, 0)), panel->size()),
+                                    form->screen()->availableGeometry());
+            };
+            const QRect frame = FrameOnceAt(form, centred);
+            const QRect wanted = centred(frame);
             EXPECT_LE((frame.topLeft() - wanted.topLeft()).manhattanLength(), 4)
                 << "form at " << frame.x() << "," << frame.y() << ", centred over the locations at " << wanted.x()
                 << "," << wanted.y();
@@ -590,10 +607,13 @@ TEST_F(WindowPlacementOnGridTest, SelectMeasurementOpensAtTheCursorAndEnterEdits
         script.On<QDialog>("picker", [&](QDialog* picker) {
             EXPECT_EQ(picker->windowTitle(), "Select Measurement");
             EXPECT_EQ(Faults(picker), "");
-            const QRect frame = PlacedFrame(picker);
-            QRect wanted(QPoint(), frame.size());
-            wanted.moveCenter(QCursor::pos());
-            wanted = KeepRectInArea(wanted, picker->screen()->availableGeometry().adjusted(10, 10, -10, -10));
+            const auto atCursor = [&](const QRect& placed) {
+                QRect at(QPoint(), placed.size());
+                at.moveCenter(QCursor::pos());
+                return KeepRectInArea(at, picker->screen()->availableGeometry().adjusted(10, 10, -10, -10));
+            };
+            const QRect frame = FrameOnceAt(picker, atCursor);
+            const QRect wanted = atCursor(frame);
             EXPECT_LE((frame.topLeft() - wanted.topLeft()).manhattanLength(), 4)
                 << "picker at " << frame.x() << "," << frame.y() << ", centred at the cursor at " << wanted.x()
                 << "," << wanted.y();
