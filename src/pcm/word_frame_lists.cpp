@@ -520,10 +520,9 @@ bool LoadMeasurementLocations(UserInteraction* owner, const char* log, FileStrea
     if (!RecordedInt(r, countCode, count))
         r.commands += prefix + countCode + ":0;";
     r.measurementCommands = r.commands.size();
-    // Locations without a command of their own cannot outnumber the commands the measurement has.
-    const PcmStream& stream = ThePcmStream();
-    const int limit = std::min(std::max(stream.wordsPerMinorFrame * stream.minorFrameCount, 1),
-                               DescribedLocationLimit(file, list, measurement));
+    // Locations without a command of their own cannot outnumber the commands the measurement has. The
+    // cells are no bound: locations may repeat them (a range a word move parted into one per word).
+    const int limit = DescribedLocationLimit(file, list, measurement);
     count = BoundedCount(r, countCode, count, limit);
     if (count < 1)
         return false;

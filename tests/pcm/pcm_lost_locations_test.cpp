@@ -29,6 +29,7 @@
 #include "pcm/pcm_stream_load.h"
 #include "pcm/pcm_test_fixture.h"
 #include "pcm/subframe_definition.h"
+#include "pcm/word_frame_lists.h"
 #include "support/fake_user_interaction.h"
 
 namespace vexa::test {
@@ -1753,6 +1754,39 @@ TEST_F(LostLocationsTest, AColumnMadeForAMeasurementKeptAsItStandsIsGivenBack)
         kit.erase("MEASC");
         EXPECT_EQ(kit, shown) << "saved: " << ShowCells(kit) << "\nshown: " << ShowCells(shown);
     }
+}
+
+}  // namespace
+}  // namespace vexa::test
+
+namespace vexa::test {
+namespace {
+
+// The locations of |name| as the editor holds them.
+size_t LocationCount(const char* name)
+{
+    int fwp = 0;
+    int frame = 0;
+    const MeasurementLocation* record = FindNextLocation(name, nullptr, &fwp, &frame, 0);
+    const WordFrameDefinition* definition = record != nullptr ? GetWordFrameDefinition(record->wordFrameIndex) : nullptr;
+    return definition != nullptr ? definition->locations.size() : 0;
+}
+
+// Locations may repeat cells (a word move parts a range into one location per word, beside locations on
+// the same words): a measurement of more locations than the frame has cells is read, saved and read again
+// with every one, as the parser kit reads it.
+TEST_F(LostLocationsTest, MoreLocationsThanTheFrameHasCellsAreEachRead)
+{
+    const std::vector<std::vector<WordFrameRange>> locations(6, std::vector<WordFrameRange>{{2, 0, 2, 1, 0, 1}});
+    const std::string text = PcmFileHead("09") + PcmFormatText(4, 1, 0) + PcmMeasurementsHead(1) +
+                             WordFrameLocations(1, "MEASA", locations, true);
+    OpenText(text);
+    EXPECT_EQ(LocationCount("MEASA"), 6u);
+    const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
+    EXPECT_EQ(CommitSaveAndReload(), "");
+    EXPECT_EQ(LocationCount("MEASA"), 6u);
+    EXPECT_NE(ReadFileBytes(saved).find("D-1\\MML\\N-1-1:6;"), std::string::npos);
+    EXPECT_EQ(KitFrameCells(saved, settings_.File("kit-saved.log")), EditorFrameCells());
 }
 
 }  // namespace
