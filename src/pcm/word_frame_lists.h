@@ -108,8 +108,9 @@ void NormalizeFragmentPositions(UserInteraction* owner, const char* log, const s
 /// True when the frame range does not cover every minor frame of the stream.
 [[nodiscard]] bool IsPartialFrameRange(int startFrame, int frameInterval, int endFrame);
 /// True when plain data word |fwp| holds a measurement placed by another method than word and frame
-/// (measurement |except| aside, when given), an asynchronous format, or the word of every minor frame of a
-/// measurement kept as it stands: it cannot become a column for a range of some frames.
+/// (measurement |except| aside, when given) or an asynchronous format, or when |fwp| (a column the program
+/// made too) is the word of every minor frame of a measurement kept as it stands: it takes no range of some
+/// frames.
 [[nodiscard]] bool HoldsEveryFrameContent(int fwp, const std::string& except = {});
 /// When the fragment's frames are partial, every word of its range must be a subframe column or be
 /// made one, as deep as the major frame (as the reader makes them; not a word HoldsEveryFrameContent

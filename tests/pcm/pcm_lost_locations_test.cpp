@@ -1532,11 +1532,16 @@ TEST_F(LostLocationsTest, MinorFrameFragmentsOnAWordMadeAColumnAreShownWholeOrKe
     const std::string rangeAfter = WordFrameMeasurement(1, "MEASA", 6, 1, 0, 1) +
                                    MinorFrameFragments(2, "MEASB", {6, 7, 8}) +
                                    WordFrameLocations(3, "MEASC", {{{7, 1, 8, 2, 2, 8}}}, true);
+    // The same with the range over word 6, which the location in frame 1 already made a column: the kit
+    // makes a subframe of it only at the range, after the fragments.
+    const std::string rangeOnTheColumn = WordFrameMeasurement(1, "MEASA", 6, 1, 0, 1) +
+                                         MinorFrameFragments(2, "MEASB", {6, 7, 8}) +
+                                         WordFrameLocations(3, "MEASC", {{{6, 0, 6, 2, 2, 8}}}, true);
     const struct {
         std::string measurements;
         size_t count;
         size_t shown;
-    } cases[] = {{wordFrame + fragments, 2, 1}, {swapped, 2, 1}, {rangeAfter, 3, 1}};
+    } cases[] = {{wordFrame + fragments, 2, 1}, {swapped, 2, 1}, {rangeAfter, 3, 1}, {rangeOnTheColumn, 3, 1}};
     for (const auto& [measurements, count, shownCount] : cases) {
         SCOPED_TRACE(measurements.substr(0, 40));
         TearDown();
