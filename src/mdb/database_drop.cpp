@@ -17,6 +17,8 @@ namespace vexa {
 
 namespace {
 
+constexpr int kMsgColumnHoldsMeasurements = 231;
+
 std::string Cut(const std::string& text, size_t length)
 {
     return text.size() > length ? text.substr(0, length) : text;
@@ -44,6 +46,14 @@ bool PlaceDatabaseMeasurement(UserInteraction* owner, const std::string& name, i
 {
     if (name.empty() || !IsDatabaseDropTarget(fwp, row))
         return false;
+    PcmStream& stream = ThePcmStream();
+    // A row of a column the program made on a word that a minor frame measurement kept as it stands names
+    // takes nothing of its frame alone: the parser kit would make a subframe of the word and refuse the
+    // kept measurement (as the data word editor refuses such a location).
+    if (stream.GetFwpType(fwp) == kFwpSubframeColumn && HoldsEveryFrameContent(fwp)) {
+        (void)DisplayErrorMessage(owner, kMsgColumnHoldsMeasurements, kCaptionVexaError, kIconExclamation);
+        return false;
+    }
     // The record first: a name the database no longer holds changes nothing in the stream.
     MeasurementRecord record;
     {
@@ -54,7 +64,6 @@ bool PlaceDatabaseMeasurement(UserInteraction* owner, const std::string& name, i
             return false;
         }
     }
-    PcmStream& stream = ThePcmStream();
     if (IsMeasurementNameInUse(owner, name) || !RegisterMeasurementName(owner, name, stream.pGroupNumber))
         return false;
     MeasurementLocation* location = AddLocationToCell(owner, fwp, row);

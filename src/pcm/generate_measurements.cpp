@@ -193,6 +193,11 @@ int GenerateMeasurementsInFreeCells(UserInteraction* owner, const GeneratedMeasu
         const bool wordFrame = stream.createWdfrEntries || IsSubframeInUse(fwp);
         if (wordFrame && !HasWordFrameLocations(Globals().documentEdition))
             continue;
+        // A column the program made on a word that a minor frame measurement kept as it stands names:
+        // that measurement fills its cells, and a location of one row's frame would have the parser kit
+        // make a subframe of the word and refuse the kept measurement written after it.
+        if (type == kFwpSubframeColumn && HoldsEveryFrameContent(fwp))
+            continue;
         const int depth = GetFwpDepth(fwp);
         for (int row = 1; row <= depth; ++row) {
             if (CancelRequested(owner)) {

@@ -182,5 +182,29 @@ TEST_F(DatabaseDropTest, TheProgramsOwnColumnTakesAWordFrameLocation)
     EXPECT_TRUE(CellNames(5, 2).empty());
 }
 
+// A minor frame measurement kept as it stands on the word fills every row of the column the program made
+// there: a drop in one row is refused, as the data word editor refuses such a location, until it goes.
+TEST_F(DatabaseDropTest, AColumnOnTheWordOfAKeptMinorFrameMeasurementTakesNoDrop)
+{
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 1));
+    ASSERT_TRUE(SelectIdCounter(nullptr, 5, "RANGE", -1, 4, 1, 0));
+    KeptPlacement kept;
+    kept.name = "KEPT";
+    kept.fragments.push_back(KeptFragment{.startWord = 5, .endWord = 5});  // location 0: a minor frame word
+    ThePcmStream().AddKeptPlacement(kept);
+    ThePcmStream().changed = false;
+    FakeUserInteraction ui;
+    ui.Expect("already contains measurements");
+    EXPECT_FALSE(Drop(&ui, "TEMP1", 5, 3));
+    EXPECT_TRUE(ui.AllExpectationsMet());
+    EXPECT_TRUE(CellNames(5, 3).empty());
+    EXPECT_FALSE(ThePcmStream().changed);
+    EXPECT_EQ(MeasurementNameLinkNumber("TEMP1"), 0);
+
+    ThePcmStream().DropKeptPlacement(ThePcmStream().keptPlacements.back());
+    EXPECT_TRUE(Drop(nullptr, "TEMP1", 5, 3));
+    EXPECT_EQ(CellNames(5, 3), std::vector<std::string>{"TEMP1"});
+}
+
 }  // namespace
 }  // namespace vexa::test

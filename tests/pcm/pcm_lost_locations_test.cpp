@@ -1580,6 +1580,43 @@ TEST_F(LostLocationsTest, MinorFrameFragmentsOnAWordMadeAColumnAreShownWholeOrKe
     }
 }
 
+// Initialize Undefined Measurements fills the plain words but not the column the program made for a
+// location in frame 1 of a word that minor frame fragments kept as they stand also name: they fill its
+// cells, and a location of another frame there would have the parser kit refuse them, saved after it.
+TEST_F(LostLocationsTest, InitializeUndefinedMeasurementsFillsNoColumnOfAKeptMinorFrameWord)
+{
+    const std::string source = settings_.File("generate.tma");
+    WriteFileBytes(source, PcmFileHead("09") + PcmFormatText(12, 8, 8) + PcmMeasurementsHead(2) +
+                               WordFrameMeasurement(1, "MEASA", 8, 1, 0, 1) +
+                               MinorFrameFragments(2, "MEASB", {6, 7, 8}));
+    FakeUserInteraction ui;
+    ui.AllowAnyMessage(Answer::Ok);
+    ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+    ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+    ASSERT_NE(Log().find("Not placed, kept as it stands: measurement 'MEASB'"), std::string::npos) << Log();
+    const FrameCells input = KitFrameCells(source, settings_.File("kit-input.log"));
+    ASSERT_EQ(input.count("MEASB"), 1u) << ShowCells(input);
+
+    FakeUserInteraction generate;
+    generate.Expect("This feature will create", Answer::Yes);
+    generate.Expect("new measurement definitions were created.");
+    EXPECT_NE(GenerateDataWordDefinitions(&generate, [](GeneratedMeasurementDefaults&) { return true; }), 0);
+    EXPECT_TRUE(generate.AllExpectationsMet());
+    const FrameCells shown = EditorFrameCells();
+    EXPECT_EQ(shown.count("FWP0007_FN001"), 1u) << ShowCells(shown);
+    for (const auto& [name, cells] : shown)
+        for (const auto& [word, frame] : cells)
+            EXPECT_FALSE(word == 8 && frame > 1) << name << " in frame " << frame << " of word 8";
+
+    const std::string saved = settings_.File("saved-" + std::to_string(saves_ + 1) + ".tma");
+    (void)CommitSaveAndReload();
+    EXPECT_EQ(EditorFrameCells(), shown);
+    FrameCells expected = shown;
+    expected["MEASB"] = input.at("MEASB");
+    const FrameCells kit = KitFrameCells(saved, settings_.File("kit-saved.log"));
+    EXPECT_EQ(kit, expected) << "saved: " << ShowCells(kit) << "\nexpected: " << ShowCells(expected);
+}
+
 }  // namespace
 }  // namespace vexa::test
 
