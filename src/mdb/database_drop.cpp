@@ -46,11 +46,8 @@ bool PlaceDatabaseMeasurement(UserInteraction* owner, const std::string& name, i
 {
     if (name.empty() || !IsDatabaseDropTarget(fwp, row))
         return false;
-    PcmStream& stream = ThePcmStream();
-    // A row of a column the program made on a word that a minor frame measurement kept as it stands names
-    // takes nothing of its frame alone: the parser kit would make a subframe of the word and refuse the
-    // kept measurement (as the data word editor refuses such a location).
-    if (stream.GetFwpType(fwp) == kFwpSubframeColumn && HoldsEveryFrameContent(fwp)) {
+    // As the data word editor refuses such a location.
+    if (IsMadeColumnOnAKeptMinorFrameWord(fwp)) {
         (void)DisplayErrorMessage(owner, kMsgColumnHoldsMeasurements, kCaptionVexaError, kIconExclamation);
         return false;
     }
@@ -64,6 +61,7 @@ bool PlaceDatabaseMeasurement(UserInteraction* owner, const std::string& name, i
             return false;
         }
     }
+    PcmStream& stream = ThePcmStream();
     if (IsMeasurementNameInUse(owner, name) || !RegisterMeasurementName(owner, name, stream.pGroupNumber))
         return false;
     MeasurementLocation* location = AddLocationToCell(owner, fwp, row);

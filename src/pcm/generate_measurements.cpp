@@ -193,10 +193,8 @@ int GenerateMeasurementsInFreeCells(UserInteraction* owner, const GeneratedMeasu
         const bool wordFrame = stream.createWdfrEntries || IsSubframeInUse(fwp);
         if (wordFrame && !HasWordFrameLocations(Globals().documentEdition))
             continue;
-        // A column the program made on a word that a minor frame measurement kept as it stands names:
-        // that measurement fills its cells, and a location of one row's frame would have the parser kit
-        // make a subframe of the word and refuse the kept measurement written after it.
-        if (type == kFwpSubframeColumn && HoldsEveryFrameContent(fwp))
+        // The kept minor frame measurement on the word fills the column's cells.
+        if (IsMadeColumnOnAKeptMinorFrameWord(fwp))
             continue;
         const int depth = GetFwpDepth(fwp);
         for (int row = 1; row <= depth; ++row) {

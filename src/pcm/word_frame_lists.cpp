@@ -61,14 +61,6 @@ bool ForEachWord(const WordFrameFragment& ranges, Visit visit)
     return true;
 }
 
-// A column the program made for word/frame locations: its subframe is never written.
-[[nodiscard]] bool IsProgramMadeColumn(int fwp)
-{
-    const SubframeDefinition* subframe =
-        ThePcmStream().GetFwpType(fwp) == kFwpSubframeColumn ? GetSubframeEntry(fwp) : nullptr;
-    return subframe != nullptr && subframe->hidden != 0;
-}
-
 [[nodiscard]] bool IsSupercommutated(const SubframeDefinition* subframe)
 {
     return subframe != nullptr && ::strcasecmp(subframe->supercommutation.c_str(), "NO") != 0;
@@ -111,8 +103,7 @@ bool ForEachWord(const WordFrameFragment& ranges, Visit visit)
         LogReadMessage(owner, log, kMsgIdCounterWord, kCaptionVexaError, shown, fwp);
         return false;
     }
-    if (IsProgramMadeColumn(fwp) && IsPartialFrameRange(f.startFrame, f.frameInterval, f.endFrame) &&
-        stream.KeepsMinorFrameWord(fwp)) {
+    if (IsPartialFrameRange(f.startFrame, f.frameInterval, f.endFrame) && IsMadeColumnOnAKeptMinorFrameWord(fwp)) {
         if (log != nullptr)
             LogReaderNote(log, FormatText("Measurement '%s': minor frames %d to %d, interval %d, of word %d are not "
                                           "every minor frame, and a minor frame measurement kept as it stands lies "
@@ -627,17 +618,23 @@ bool IsPartialFrameRange(int startFrame, int frameInterval, int endFrame)
     return HasEndPositions(Globals().documentEdition) && endFrame < frames;
 }
 
+bool IsMadeColumnOnAKeptMinorFrameWord(int fwp)
+{
+    // The program made the column for a location of one frame, which the parser kit makes no subframe of;
+    // on a subframe of the file's own the kit refuses the kept measurement already.
+    const SubframeDefinition* subframe =
+        ThePcmStream().GetFwpType(fwp) == kFwpSubframeColumn ? GetSubframeEntry(fwp) : nullptr;
+    return subframe != nullptr && subframe->hidden != 0 && ThePcmStream().KeepsMinorFrameWord(fwp);
+}
+
 bool HoldsEveryFrameContent(int fwp, const std::string& except)
 {
+    if (ThePcmStream().GetFwpType(fwp) != kFwpDataWord)
+        return IsMadeColumnOnAKeptMinorFrameWord(fwp);
     // A minor frame measurement kept as it stands is still read by the parser kit where the file puts it:
-    // the kit refuses it once a range of some frames has made its word a subframe (also a word the program
-    // made a column for a location of one frame, which the kit makes none of; a subframe of the file's own
-    // the kit refuses it on anyway).
-    const bool plain = ThePcmStream().GetFwpType(fwp) == kFwpDataWord;
-    if ((plain || IsProgramMadeColumn(fwp)) && ThePcmStream().KeepsMinorFrameWord(fwp))
+    // the kit refuses it once a range of some frames has made its word a subframe.
+    if (ThePcmStream().KeepsMinorFrameWord(fwp))
         return true;
-    if (!plain)
-        return false;
     for (const MeasurementLocation* record = GetCellByIndex(fwp, 1); record; record = record->next.get())
         if (record->asyncFormat != 0 || (!record->name.empty() && !EqualNoCase(record->locationType, "WDFR") &&
                                          (except.empty() || !EqualNoCase(record->name, except))))

@@ -107,10 +107,14 @@ void NormalizeFragmentPositions(UserInteraction* owner, const char* log, const s
 
 /// True when the frame range does not cover every minor frame of the stream.
 [[nodiscard]] bool IsPartialFrameRange(int startFrame, int frameInterval, int endFrame);
+/// True when |fwp| is a column the program made (its subframe never written) on the word of every minor
+/// frame of a measurement kept as it stands: no row takes a location of its frame alone, or the parser kit
+/// would make a subframe of the word and refuse the kept measurement written after it.
+[[nodiscard]] bool IsMadeColumnOnAKeptMinorFrameWord(int fwp);
 /// True when plain data word |fwp| holds a measurement placed by another method than word and frame
-/// (measurement |except| aside, when given) or an asynchronous format, or when |fwp| (a column the program
-/// made too) is the word of every minor frame of a measurement kept as it stands: it takes no range of some
-/// frames.
+/// (measurement |except| aside, when given), an asynchronous format, or the word of every minor frame of a
+/// measurement kept as it stands, or when IsMadeColumnOnAKeptMinorFrameWord(fwp): it takes no range of
+/// some frames.
 [[nodiscard]] bool HoldsEveryFrameContent(int fwp, const std::string& except = {});
 /// When the fragment's frames are partial, every word of its range must be a subframe column or be
 /// made one, as deep as the major frame (as the reader makes them; not a word HoldsEveryFrameContent
