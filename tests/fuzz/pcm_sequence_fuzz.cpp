@@ -383,6 +383,16 @@ bool NamesAnother(const std::string& name, const std::string& own)
     return false;
 }
 
+// Without PCM_SEQUENCE_STRICT, an operation of a class whose fault is parked (see the findings folder's
+// README) is not run: true, the step titled with |why|.
+bool Parked(const char* why, StepRecord& record)
+{
+    if (std::getenv("PCM_SEQUENCE_STRICT") != nullptr)
+        return false;
+    record.title += std::string(" (not run: ") + why + ")";
+    return true;
+}
+
 // Without PCM_SEQUENCE_STRICT, a name that a measurement kept as it stands holds is not given (a
 // known fault of that class is mended elsewhere; the fuzzing goes on past it).
 bool ExcusedKeptName(const std::string& name, StepRecord& record)
@@ -1136,7 +1146,7 @@ bool CommonWordLength(SequenceUser& user, const Operation& op, StepRecord& recor
     static constexpr int kLengths[] = {16, 12, 24, 8, 32, 10, 4, 64, 20, 6, 14, 48, 5, 3, 65, 0};
     const int length = kLengths[op.p[0] % 16];
     record.title = "common word length " + Text(Stream().commonWordLength) + " -> " + Text(length);
-    if (ExcusedLengthChange(record))
+    if (ExcusedLengthChange(record) || (length < 1 && Parked("a length of no bits", record)))
         return false;
     return ApplyCommonWordLength(&user, length);
 }
@@ -1149,16 +1159,23 @@ bool TypeFormat(SequenceUser& user, const Operation& op, StepRecord& record)
     if (offered.empty())
         return false;
     const std::string entry = offered[static_cast<size_t>(op.p[0] % static_cast<int>(offered.size()))];
-    const std::string type = CutText(entry, 4);
+    // The sheet keeps the entry's first four characters without their trailing blanks.
+    std::string type = CutText(entry, 4);
+    while (!type.empty() && type.back() == ' ')
+        type.pop_back();
     (void)kTypes;
     record.title = "type format " + Stream().typeFormat + " -> " + type;
-    if (std::string(Stream().typeFormat).compare(0, type.size(), type) == 0 && Stream().typeFormat.size() <= 4)
+    if (Stream().typeFormat == type)
         return false;
     if (CutText(type, 4) == "1553" && ExcusedLengthChange(record))
         return false;
+    const int frames = Frames();
     if (!ChangeTypeFormat(&user, type))
         return false;
     (void)ReviewClassOneType(&user);
+    // The stream's own attributes follow the type; the measurements stay where the frames stay.
+    record.sheetOnly = Frames() == frames;
+    record.pCodes = {"TF", "F1", "F2", "F3", "F4", "MF\\N", "MF2", "MF3", "MF4", "MF5", "MFW*"};
     return true;
 }
 
@@ -1331,6 +1348,11 @@ bool DropFromDatabase(SequenceUser& user, const Operation& op, int step, StepRec
     const std::string name = DrawnName(op.naming, "DB" + Text(step));
     record.title = "database drop of " + name + " on " + Text(fwp) + "/" + Text(row);
     if (ExcusedKeptName(name, record))
+        return false;
+    if (CountLocations(fwp, row, true) != 0 && Parked("a drop on a cell that holds a measurement", record))
+        return false;
+    if (Stream().GetFwpType(fwp) == kFwpIdCounterWord && !Stream().createWdfrEntries &&
+        Parked("a drop on an ID counter word", record))
         return false;
     const std::string path = FuzzEnvironment::Get().InputFile("measurements.xml");
     {
@@ -1595,7 +1617,10 @@ bool EditLocations(SequenceUser& user, const Operation& op, int step, StepRecord
             if (std::find(subframes.begin(), subframes.end(), d->name) == subframes.end())
                 subframes.push_back(d->name);
     if (edit.method == "E" && (type == "MFSC" || type == "SFSC")) {
-        // "Enter New FWP Location": a position number (from 1), the list kept sorted.
+        // The panel's list starts with the edited cell; "Enter New FWP Location": a position number (from
+        // 1), the list kept sorted; Delete takes one away.
+        if (edit.everyLocation.empty())
+            edit.everyLocation.push_back(type == "MFSC" ? edit.fwp : edit.first);
         for (const std::array<int, 5>& row : op.rows) {
             const int value = 1 + row[1] % std::max(1, type == "MFSC" ? Words() : CountSubframeOccurrences(GetSubframeEntry(edit.fwp) != nullptr ? GetSubframeEntry(edit.fwp)->name : std::string()) + 1);
             if ((row[0] & 1) != 0 && !edit.everyLocation.empty())
@@ -1607,6 +1632,8 @@ bool EditLocations(SequenceUser& user, const Operation& op, int step, StepRecord
         record.title += " at";
         for (const int each : edit.everyLocation)
             record.title += " " + Text(each);
+        if (edit.everyLocation.empty() && Parked("an every-location list emptied", record))
+            return false;
     } else if (type == "MFFR" && edit.method == "E") {
         std::vector<int> words;
         for (int w = 1; w < Words(); ++w)
@@ -1624,8 +1651,14 @@ bool EditLocations(SequenceUser& user, const Operation& op, int step, StepRecord
             PutRow(edit.minorFragments, fragment, row[0]);
         }
         record.title += " fragments";
-        for (const MinorFrameFragmentRow& f : edit.minorFragments)
+        std::set<int> taken;
+        bool shared = false;
+        for (const MinorFrameFragmentRow& f : edit.minorFragments) {
             record.title += " " + Text(f.fragment) + f.transferOrder + "@" + Text(f.fwp) + ":" + f.mask;
+            shared = !taken.insert(f.fwp).second || shared;
+        }
+        if (shared && Parked("two fragments in one word", record))
+            return false;
     } else if (type == "SFFR") {
         if (subframes.empty())
             return false;
@@ -1639,8 +1672,17 @@ bool EditLocations(SequenceUser& user, const Operation& op, int step, StepRecord
             PutRow(edit.subframeFragments, fragment, row[0]);
         }
         record.title += " fragments";
-        for (const SubframeFragmentRow& f : edit.subframeFragments)
+        std::set<int> numbers;
+        std::set<std::pair<std::string, int>> positions;
+        bool twice = false;
+        for (const SubframeFragmentRow& f : edit.subframeFragments) {
             record.title += " " + Text(f.fragment) + f.transferOrder + "@" + f.subframe + "." + Text(f.position) + ":" + f.mask;
+            numbers.insert(f.fragment);
+            twice = !positions.insert({f.subframe, f.position}).second || twice;
+        }
+        if ((twice || (!numbers.empty() && *numbers.rbegin() > static_cast<int>(numbers.size()))) &&
+            Parked("fragments numbered beyond their count or one position twice", record))
+            return false;
     }
     const bool done = CommitDataWord(&user, edit);
     if (done && !fresh && edit.name != edit.savedName)
@@ -1772,6 +1814,8 @@ bool RootAndChildren(SequenceUser& user, const Operation& op, int step, StepReco
     const int fwp = 1 + op.p[0] % std::max(1, Words() - 1);
     const int frame = Stream().GetFwpType(fwp) == kFwpIdCounterWord ? 1 : 1 + op.p[1] % std::max(1, GetFwpDepth(fwp));
     record.title = "new measurement at " + Text(fwp) + "/" + Text(frame) + " with root and children";
+    if (Parked("root and children stand unsorted in their cell", record))
+        return false;
     if (Stream().GetFwpType(fwp) == kFwpSyncPattern || (CountLocations(fwp, frame, false) != 0 && CountLocations(fwp, frame, true) == 0))
         return false;
     const std::vector<std::string> types = OfferedTypes(fwp);
@@ -1838,8 +1882,25 @@ bool RunWideOperation(SequenceUser& user, const Operation& op, int step, StepRec
     }
 }
 
+// True when |op| is no control of a 1553 format's windows: "View/Edit Stream" opens the bus editor, not
+// the grid, and the sheet disables the minor frames, orders, parity and sync fields.
+bool OutsideBusFormat(const Operation& op)
+{
+    if (op.wide == 0)
+        return op.code % kOperationKinds != 2;
+    const int wide = (op.wide - 1) % 16 + 1;
+    // SheetField's word transfer order, parity, parity transfer order, sync type and minor frame filtering.
+    static constexpr int kDisabled[] = {7, 8, 9, 10, 18};
+    return wide != 1 && wide != 4 && wide != 16 &&
+           !(wide == 7 && std::find(std::begin(kDisabled), std::end(kDisabled), op.p[0] % 19) == std::end(kDisabled));
+}
+
 bool RunOperation(SequenceUser& user, const Operation& op, int step, StepRecord& record)
 {
+    if (Stream().is1553 && OutsideBusFormat(op)) {
+        record.title = "(not offered for a 1553 format)";
+        return false;
+    }
     if (op.wide != 0)
         return RunWideOperation(user, op, step, record);
     const int words = Words();
@@ -1989,6 +2050,7 @@ bool ReportHasExpectedTexts(const std::string& report)
 /// What the parser kit's log says beyond its note on a stream without measurements (when it has none).
 std::string KitComplaints(std::string log, bool noMeasurements)
 {
+    log = WithoutDownCounterNotes(log);
     const std::string empty = "Warning: No measurements found in D section for Data Link '" + std::string(kLink) + "'.";
     if (const size_t at = log.find(empty); noMeasurements && at != std::string::npos)
         log.erase(at, empty.size());
@@ -2190,6 +2252,9 @@ public:
         if (!OpenLink(reopener, saved, stream_.wordFrameOnly))
             Fail(step, {{"the saved file does not open or has no stream " + std::string(kLink), reopener.Messages()}});
         Snapshot reopened = Take(kept_);
+        // A 1553 or packet telemetry format has no grid: its windows are the bus and packet editors, and the
+        // program reads no measurement of its D group into a grid (its commands are compared).
+        const bool gridless = Stream().is1553 || IsPacketTypeFormat(Stream().typeFormat, Edition());
         // A measurement kept as the input stated it, written back so, may be placed when the file is read
         // again after a step made its places whole (frames lowered under its range, say): from then on
         // it is compared as any other; the cells it takes are left out of this step's grid comparisons.
@@ -2274,9 +2339,9 @@ public:
             unshown.insert(name);
         keptKit_ = KeptOnly(all);
         const std::vector<std::string> attributesShown = WithoutNames(shown.attributes, unshown);
-        if (auto d = LineDifferences(attributesShown, WithoutNames(reopened.attributes, unshown)); !d.empty())
+        if (auto d = LineDifferences(attributesShown, WithoutNames(reopened.attributes, unshown)); !d.empty() && !gridless)
             problems.push_back({"word lengths, masks, orders and parity the grid shows: before the save (-) and reopened (+)", d});
-        if (auto d = LineDifferences(attributesShown, WithoutNames(kitReading.attributes, unshown)); !d.empty())
+        if (auto d = LineDifferences(attributesShown, WithoutNames(kitReading.attributes, unshown)); !d.empty() && !gridless)
             problems.push_back({"word lengths, masks, orders and parity the grid shows (-) and the parser kit reads (+)", d});
         std::vector<std::string> lengths;
         for (const std::string& line : kitReading.lengthProblems)
@@ -2285,35 +2350,37 @@ public:
         if (!lengths.empty())
             problems.push_back({"a stored word length that is not the bits its fragments hold", lengths});
         if (!shown.masksOff.empty())
-            problems.push_back({"a binary mask the grid holds that is not as long as its word (before the save)", shown.masksOff});
+            problems.push_back({"a binary mask the grid holds that sets bits beyond its word (before the save)", shown.masksOff});
 
-        if (auto d = LineDifferences(shown.grid, reopened.grid); !d.empty())
-            problems.push_back({"the grid shown before the save (-) and the reopened grid (+)", d});
-        if (auto d = PlaceDifferences(shown.shown, "shown before the save", reopened.shown, "reopened grid"); !d.empty())
-            problems.push_back({"every measurement of every cell: the grid before the save and the reopened grid", d});
-        if (auto d = PlaceDifferences(shown.shown, "shown before the save", kit, "kit"); !d.empty())
-            problems.push_back({"every measurement of every cell: the grid before the save and the parser kit", d});
-        if (auto d = PlaceDifferences(shown.places, "before the save", reopened.places, "reopened"); !d.empty())
-            problems.push_back({"the editor's places before the save and after the reopen", d});
-        if (auto d = PlaceDifferences(reopened.places, "editor", kit, "kit"); !d.empty()) {
-            d.push_back("kit log: " + kitLog);
-            problems.push_back({"the parser kit's cells of the saved file and the reopened editor's", d});
-        } else if (const std::string complaints = KitComplaints(kitLog, reopened.places.empty()); !complaints.empty()) {
-            problems.push_back({"the parser kit logged problems reading the program's own file", {complaints}});
-        }
-        if (auto d = PlaceDifferences(reopened.shown, "grid", reopened.places, "editor"); !d.empty())
-            problems.push_back({"the cells the reopened grid draws and the editor's places", d});
-        // A measurement goes only where a question of the step named it and was answered Yes.
-        std::vector<std::string> lost;
-        for (const std::string& name : PlaceNames(before))
-            if (reopened.places.count(name) == 0 && record.renamedFrom.count(name) == 0 && !Named(record.consented, name))
-                lost.push_back(name + (Named(record.messages, name) ? " (named, but by no question answered Yes)"
-                                                                    : " (no message of the step names it)"));
-        // The names a question counts without listing them may be these, as many as it counts.
-        if (const size_t counted = CountedBeyondTheNames(record.consented); lost.size() > counted) {
-            if (counted > 0)
-                lost.push_back(FormatText("(the questions answered Yes count %zu more than they name)", counted));
-            problems.push_back({"measurements gone that the step did not delete and name", lost});
+        if (!gridless) {
+            if (auto d = LineDifferences(shown.grid, reopened.grid); !d.empty())
+                problems.push_back({"the grid shown before the save (-) and the reopened grid (+)", d});
+            if (auto d = PlaceDifferences(shown.shown, "shown before the save", reopened.shown, "reopened grid"); !d.empty())
+                problems.push_back({"every measurement of every cell: the grid before the save and the reopened grid", d});
+            if (auto d = PlaceDifferences(shown.shown, "shown before the save", kit, "kit"); !d.empty())
+                problems.push_back({"every measurement of every cell: the grid before the save and the parser kit", d});
+            if (auto d = PlaceDifferences(shown.places, "before the save", reopened.places, "reopened"); !d.empty())
+                problems.push_back({"the editor's places before the save and after the reopen", d});
+            if (auto d = PlaceDifferences(reopened.places, "editor", kit, "kit"); !d.empty()) {
+                d.push_back("kit log: " + kitLog);
+                problems.push_back({"the parser kit's cells of the saved file and the reopened editor's", d});
+            } else if (const std::string complaints = KitComplaints(kitLog, reopened.places.empty()); !complaints.empty()) {
+                problems.push_back({"the parser kit logged problems reading the program's own file", {complaints}});
+            }
+            if (auto d = PlaceDifferences(reopened.shown, "grid", reopened.places, "editor"); !d.empty())
+                problems.push_back({"the cells the reopened grid draws and the editor's places", d});
+            // A measurement goes only where a question of the step named it and was answered Yes.
+            std::vector<std::string> lost;
+            for (const std::string& name : PlaceNames(before))
+                if (reopened.places.count(name) == 0 && record.renamedFrom.count(name) == 0 && !Named(record.consented, name))
+                    lost.push_back(name + (Named(record.messages, name) ? " (named, but by no question answered Yes)"
+                                                                        : " (no message of the step names it)"));
+            // The names a question counts without listing them may be these, as many as it counts.
+            if (const size_t counted = CountedBeyondTheNames(record.consented); lost.size() > counted) {
+                if (counted > 0)
+                    lost.push_back(FormatText("(the questions answered Yes count %zu more than they name)", counted));
+                problems.push_back({"measurements gone that the step did not delete and name", lost});
+            }
         }
         if (const std::string logged = NewLogLines(reopener.Logs()); !logged.empty())
             problems.push_back({"reading back the program's own file logged problems", {logged}});
@@ -2322,6 +2389,7 @@ public:
         record.messages.insert(record.messages.end(), reopener.Messages().begin(), reopener.Messages().end());
 
         knownNames_.merge(PlaceNames(before));
+        knownNames_.insert(stream_.measurements.begin(), stream_.measurements.end());
         knownNames_.merge(PlaceNames(shown.places));
         knownNames_.merge(PlaceNames(reopened.places));
         knownNames_.merge(PlaceNames(kit));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -231,14 +232,17 @@ inline std::vector<std::string> EditorAttributes(const std::set<std::string>& le
 }
 
 /// Every binary mask of the grid (of a location, a word/frame fragment or an asynchronous format's
-/// placement) whose digits are not as many as its word's bits, one line each: a mask states the bits of
-/// its word. The measurements of |leftOut| are left out.
+/// placement) that sets bits beyond its word, one line each: both readers take a mask's last digits as
+/// the word's bits, so the user's bits before them are lost (leading zeros, as a hexadecimal mask of a
+/// word not of whole digits has, lose nothing). The measurements of |leftOut| are left out.
 inline std::vector<std::string> MasksNotOfTheirWord(const std::set<std::string>& leftOut)
 {
     const PcmStream& s = ThePcmStream();
     std::set<std::string> lines;
     const auto check = [&lines](const std::string& what, const std::string& mask, int length) {
-        if (!mask.empty() && mask.find_first_not_of("01") == std::string::npos && static_cast<int>(mask.size()) != length)
+        if (!mask.empty() && mask.find_first_not_of("01") == std::string::npos && length >= 0 &&
+            mask.size() > static_cast<size_t>(length) &&
+            mask.find('1') < mask.size() - static_cast<size_t>(length))
             lines.insert(what + " mask " + mask + " on a word of " + std::to_string(length) + " bits");
     };
     for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp)
@@ -289,7 +293,8 @@ inline KitReading ReadWithKit(const std::string& path, const std::string& logPat
             return out;
         }
         int count = 0;
-        if (kit.InitMeasurements(link, nullptr, nullptr, &count) != 1)
+        // A 1553 stream's measurements are its bus set's: a link without a B group has none to read.
+        if (kit.InitMeasurements(link, nullptr, nullptr, &count) != 1 && !kit.IsCurrentStream1553())
             out.log = "the kit left measurements out; ";
         std::set<std::string> lines;
         std::set<int> measured;
@@ -410,6 +415,34 @@ inline std::vector<std::string> WithoutNames(std::vector<std::string> lines, con
                                }),
                 lines.end());
     return lines;
+}
+
+/// |log| without the parser kit's note on a counter that counts down ("Illegal ID Counter interval
+/// calculated" with an end value below the start value): the kit works an interval out as if every
+/// counter counted up, and goes on with 1.
+inline std::string WithoutDownCounterNotes(std::string log)
+{
+    static const std::string kNote = "Illegal ID Counter interval calculated.";
+    for (size_t at = log.find(kNote); at != std::string::npos; at = log.find(kNote, at)) {
+        const size_t end = log.find("Interval set to 1.", at);
+        if (end == std::string::npos)
+            break;
+        int start = 0, startFrame = 0, last = 0, lastFrame = 0, interval = 0;
+        const std::string entry = log.substr(at, end - at);
+        const size_t values = entry.find("Start value:");
+        const bool parsed = values != std::string::npos &&
+                            std::sscanf(entry.c_str() + values, "Start value: %d Start FN: %d End Value: %d End FN: %d Interval: %d",
+                                        &start, &startFrame, &last, &lastFrame, &interval) == 5;
+        if (!parsed || last >= start) {
+            at = end;
+            continue;
+        }
+        size_t stop = end + std::string("Interval set to 1.").size();
+        while (stop < log.size() && (log[stop] == '\n' || log[stop] == '\r'))
+            ++stop;
+        log.erase(at, stop - at);
+    }
+    return log;
 }
 
 /// The names of |places|.
