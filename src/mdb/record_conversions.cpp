@@ -177,12 +177,11 @@ bool CreateConversionFromDatabase(UserInteraction* owner, const std::string& nam
 
 namespace {
 
-/// True when measurement |name| has a record anywhere in the loaded format.
+/// True when the loaded format already has a measurement |name|: in a cell, in tagged data, or kept as it
+/// stands (in no cell, but written with the format all the same).
 bool IsInFormat(const std::string& name)
 {
-    int fwp = 0;
-    int frame = 0;
-    return FindNextLocation(name.c_str(), nullptr, &fwp, &frame, 0) != nullptr;
+    return IsMeasurementNameInUse(nullptr, name);
 }
 
 /// Fills |location| of cell (|fwp|, |row|) from database record |record| as a measurement of

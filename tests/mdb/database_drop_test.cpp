@@ -206,5 +206,39 @@ TEST_F(DatabaseDropTest, AColumnOnTheWordOfAKeptMinorFrameMeasurementTakesNoDrop
     EXPECT_EQ(CellNames(5, 3), std::vector<std::string>{"TEMP1"});
 }
 
+// A measurement kept as it stands is in no cell, but the save writes it: a record of its name dropped on a free
+// cell is refused, naming it, and the save holds it once, where the parser kit read it before.
+TEST_F(DatabaseDropTest, ANameOfAMeasurementKeptAsItStandsIsRefused)
+{
+    {
+        MeasurementDb db(kDatabaseXml);
+        ASSERT_TRUE(db.Open(nullptr, database_));
+        MeasurementRecord record;
+        record[kSlotName] = "KSUP";
+        record[kSlotWordLength] = "16";
+        record[kSlotBitMask] = "FW";
+        ASSERT_TRUE(db.Put(record));
+        ASSERT_TRUE(db.Save());
+    }
+    const std::string input = dir_.File("kept.tma");
+    WriteFileBytes(input, KeptMeasurementsFile());
+    const FrameCells kitBefore = KitFrameCells(input, dir_.File("kit.log"));
+    FakeUserInteraction open;
+    open.AllowAnyMessage(Answer::Yes);
+    ASSERT_TRUE(ProcessTmatsFile(&open, input, false, false));
+    ASSERT_EQ(LoadStream(&open, "LINK"), kLoadPcm);
+    FakeUserInteraction ui;
+    ui.Expect("in use by measurement 'KSUP', which no cell of the grid shows: it is kept as it stands");
+    EXPECT_FALSE(Drop(&ui, "ksup", 9, 1));
+    EXPECT_TRUE(ui.AllExpectationsMet());
+    EXPECT_TRUE(CellNames(9, 1).empty());
+
+    const std::string saved = dir_.File("saved.tma");
+    ASSERT_TRUE(CommitSaveAndReload(open, saved));
+    EXPECT_EQ(KitFrameCells(saved, dir_.File("kit.log")), kitBefore);
+    EXPECT_EQ(MeasurementNamesOf(saved), MeasurementNamesOf(input));
+    (void)CloseTmatsFile(nullptr, false);
+}
+
 }  // namespace
 }  // namespace vexa::test

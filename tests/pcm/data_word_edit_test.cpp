@@ -375,6 +375,53 @@ TEST_F(DataWordEditTest, ANameHeldElsewhereOrEmptyIsRefusedAndTheGridStaysAsItWa
     EXPECT_EQ(Positions("Pres").size(), 3u);
 }
 
+// A measurement kept as it stands is in no cell, but the save writes it: no other measurement takes its name,
+// in any letters, by a rename or as a new one. The refusal names it; the save after it holds every measurement
+// once, the parser kit reads the kept one where it read it before, and no conversion changes.
+TEST_F(DataWordEditTest, ANameOfAMeasurementKeptAsItStandsIsRefused)
+{
+    const std::string input = settings_.File("kept.tma");
+    WriteFileBytes(input, KeptMeasurementsFile());
+    const FrameCells kitBefore = KitFrameCells(input, settings_.File("kit.log"));
+    ASSERT_EQ(kitBefore.count("KSUP"), 1u) << ShowCells(kitBefore);
+    struct Case {
+        const char* title;
+        const char* from;  // empty: a new measurement at word 9
+        const char* to;
+        const char* kept;  // the measurement the refusal names
+    };
+    const Case cases[] = {
+        {"PLAIN renamed as a row of a supercommutated column", "PLAIN", "KSUP", "KSUP"},
+        {"the same in other letters", "PLAIN", "Ksup", "KSUP"},
+        {"a new measurement named as one of a location type the edition does not know", "", "KTYPE", "KTYPE"},
+        {"a new measurement named as one beyond its list's count", "", "beyond", "BEYOND"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        FakeUserInteraction open;
+        open.AllowAnyMessage(Answer::Yes);
+        ASSERT_TRUE(ProcessTmatsFile(&open, input, false, false));
+        ASSERT_EQ(LoadStream(&open, "LINK"), kLoadPcm);
+        const FrameCells shown = EditorFrameCells();
+        DataWordEdit edit = *c.from ? EditOf(c.from) : ReadDataWord(9, 1, nullptr);
+        edit.name = c.to;
+        FakeUserInteraction ui;
+        ui.Expect(FormatText("in use by measurement '%s', which no cell of the grid shows: it is kept as it stands",
+                             c.kept));
+        EXPECT_FALSE(CommitDataWord(&ui, edit));
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_EQ(EditorFrameCells(), shown);
+
+        const std::string saved = settings_.File("saved.tma");
+        ASSERT_TRUE(CommitSaveAndReload(open, saved));
+        EXPECT_EQ(EditorFrameCells(), shown);
+        EXPECT_EQ(KitFrameCells(saved, settings_.File("kit.log")), kitBefore);
+        EXPECT_EQ(MeasurementNamesOf(saved), MeasurementNamesOf(input));
+        EXPECT_EQ(ConversionsOf(saved), ConversionsOf(input));
+        (void)CloseTmatsFile(nullptr, false);
+    }
+}
+
 TEST_F(DataWordEditTest, ALocationThatDoesNotFitTheFormatChangesNothing)
 {
     LoadFixture();
