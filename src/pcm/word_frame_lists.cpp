@@ -27,6 +27,7 @@ namespace {
 
 constexpr int kCaptionErrorReadingMeasurement = 89;
 
+constexpr int kMsgColumnHoldsMeasurements = 231;
 constexpr int kMsgIllegalFwp = 276;
 constexpr int kMsgMissingCommand = 284;
 constexpr int kMsgSupercomSubframe = 285;
@@ -647,6 +648,21 @@ bool IsMadeColumnOnAKeptMinorFrameWord(int fwp)
     const SubframeDefinition* subframe =
         ThePcmStream().GetFwpType(fwp) == kFwpSubframeColumn ? GetSubframeEntry(fwp) : nullptr;
     return subframe != nullptr && subframe->hidden != 0 && ThePcmStream().KeepsMinorFrameWord(fwp);
+}
+
+void ReportWordHoldsMeasurements(UserInteraction* owner, int fwp)
+{
+    const std::string kept = ThePcmStream().KeptMinorFrameMeasurement(fwp);
+    if (kept.empty()) {
+        (void)DisplayErrorMessage(owner, kMsgColumnHoldsMeasurements, kCaptionVexaError, kIconExclamation);
+        return;
+    }
+    // The grid shows the word empty: the user is told what holds it.
+    (void)DisplayMessage(owner,
+                         "Frame Word Position %d holds measurement '%s' in every minor frame. No cell of the grid "
+                         "shows it: it is kept as it stands, as the file has it. Nothing can be placed in some minor "
+                         "frames of this word alone.",
+                         kCaptionVexaError, kIconExclamation, fwp, kept);
 }
 
 bool HoldsEveryFrameContent(int fwp, const std::string& except)

@@ -183,7 +183,8 @@ TEST_F(DatabaseDropTest, TheProgramsOwnColumnTakesAWordFrameLocation)
 }
 
 // A minor frame measurement kept as it stands on the word fills every row of the column the program made
-// there: a drop in one row is refused, as the data word editor refuses such a location, until it goes.
+// there: a drop in one row is refused, naming it (no cell shows it), as the data word editor refuses such a
+// location, until it goes.
 TEST_F(DatabaseDropTest, AColumnOnTheWordOfAKeptMinorFrameMeasurementTakesNoDrop)
 {
     ASSERT_TRUE(AddIdCounterDefinition(nullptr, 1));
@@ -194,7 +195,7 @@ TEST_F(DatabaseDropTest, AColumnOnTheWordOfAKeptMinorFrameMeasurementTakesNoDrop
     ThePcmStream().AddKeptPlacement(kept);
     ThePcmStream().changed = false;
     FakeUserInteraction ui;
-    ui.Expect("already contains measurements");
+    ui.Expect("Frame Word Position 5 holds measurement 'KEPT' in every minor frame. No cell of the grid shows it");
     EXPECT_FALSE(Drop(&ui, "TEMP1", 5, 3));
     EXPECT_TRUE(ui.AllExpectationsMet());
     EXPECT_TRUE(CellNames(5, 3).empty());

@@ -130,15 +130,16 @@ protected:
         int frame = 0;
         return FindNextLocation(name.c_str(), nullptr, &fwp, &frame, 0);
     }
-    // A new measurement LATE over frames 3 to 8 of word |fwp|, which the commit refuses (message 231).
-    static DataWordEdit RangeOfSomeFramesRefusedAt(int fwp)
+    // A new measurement LATE over frames 3 to 8 of word |fwp|, which the commit refuses with |message|.
+    static DataWordEdit RangeOfSomeFramesRefusedAt(
+        int fwp, const char* message = "This Frame Word Position already contains measurements.")
     {
         DataWordEdit edit = ReadDataWord(fwp, 1, nullptr);
         edit.name = "LATE";
         edit.locationType = "WDFR";
         edit.wordFrame.locations = {WordFrameLocation{0, {{fwp, 0, fwp, 3, 1, 8, "FW", "D", 1}}}};
         FakeUserInteraction ui;
-        ui.Expect("This Frame Word Position already contains measurements.");
+        ui.Expect(message);
         EXPECT_FALSE(CommitDataWord(&ui, edit));
         EXPECT_TRUE(ui.AllExpectationsMet());
         return edit;
@@ -643,8 +644,8 @@ TEST_F(DataWordEditTest, AWordOfAMinorFrameMeasurementTakesNoRangeOfSomeFrames)
 
 // A word that a minor frame measurement kept as it stands names (KEPT: its second fragment lies beyond the
 // frame) stays a plain word: the parser kit still reads the measurement there, and refuses it once the word
-// is a subframe. A range of some frames and a new subcommutated column are refused there (message 231); the
-// kept measurement's other word is not held, and one dropped holds none.
+// is a subframe. A range of some frames and a new subcommutated column are refused there, naming KEPT, which
+// no cell shows; the kept measurement's other word is not held, and one dropped holds none.
 TEST_F(DataWordEditTest, AWordOfAMinorFrameMeasurementKeptAsItStandsTakesNoColumn)
 {
     pText_ = ReadFileBytes(FixturePath("pcm/d_writer/all_types_2007.p").string());
@@ -654,9 +655,11 @@ TEST_F(DataWordEditTest, AWordOfAMinorFrameMeasurementKeptAsItStandsTakesNoColum
          "D-1\\FMF9-1-1-1:1;\nD-1\\FMF6-1-1-2:40;\nD-1\\FMF7-1-1-2:FW;\nD-1\\FMF9-1-1-2:2;\n",
          2007, true);
     ASSERT_EQ(ThePcmStream().keptPlacements.size(), 1u);
-    DataWordEdit edit = RangeOfSomeFramesRefusedAt(2);
+    const char* const named = "Frame Word Position 2 holds measurement 'KEPT' in every minor frame. No cell of the "
+                              "grid shows it: it is kept as it stands";
+    DataWordEdit edit = RangeOfSomeFramesRefusedAt(2, named);
     FakeUserInteraction ui;
-    ui.Expect("This Frame Word Position already contains measurements.");
+    ui.Expect(named);
     EXPECT_FALSE(CanStartSubcommutatedColumn(&ui, 2));
     EXPECT_TRUE(ui.AllExpectationsMet());
     EXPECT_EQ(ThePcmStream().GetFwpType(2), kFwpDataWord);
