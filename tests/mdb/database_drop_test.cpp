@@ -41,6 +41,8 @@ protected:
         record[kSlotEuType] = "";
         record[kSlotConversionData] = "";
         ASSERT_TRUE(db.Put(record));
+        record[kSlotName] = "KSUP";  // named as a measurement of KeptMeasurementsFile() kept as it stands
+        ASSERT_TRUE(db.Put(record));
         ASSERT_TRUE(db.Save());
     }
     void TearDown() override
@@ -211,16 +213,6 @@ TEST_F(DatabaseDropTest, AColumnOnTheWordOfAKeptMinorFrameMeasurementTakesNoDrop
 // cell is refused, naming it, and the save holds it once, where the parser kit read it before.
 TEST_F(DatabaseDropTest, ANameOfAMeasurementKeptAsItStandsIsRefused)
 {
-    {
-        MeasurementDb db(kDatabaseXml);
-        ASSERT_TRUE(db.Open(nullptr, database_));
-        MeasurementRecord record;
-        record[kSlotName] = "KSUP";
-        record[kSlotWordLength] = "16";
-        record[kSlotBitMask] = "FW";
-        ASSERT_TRUE(db.Put(record));
-        ASSERT_TRUE(db.Save());
-    }
     const std::string input = dir_.File("kept.tma");
     WriteFileBytes(input, KeptMeasurementsFile());
     const FrameCells kitBefore = KitFrameCells(input, dir_.File("kit.log"));
