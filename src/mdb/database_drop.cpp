@@ -17,8 +17,6 @@ namespace vexa {
 
 namespace {
 
-constexpr int kMsgColumnHoldsMeasurements = 231;
-
 std::string Cut(const std::string& text, size_t length)
 {
     return text.size() > length ? text.substr(0, length) : text;
@@ -48,7 +46,7 @@ bool PlaceDatabaseMeasurement(UserInteraction* owner, const std::string& name, i
         return false;
     // As the data word editor refuses such a location.
     if (IsMadeColumnOnAKeptMinorFrameWord(fwp)) {
-        (void)DisplayErrorMessage(owner, kMsgColumnHoldsMeasurements, kCaptionVexaError, kIconExclamation);
+        ReportWordHoldsMeasurements(owner, fwp);
         return false;
     }
     // The record first: a name the database no longer holds changes nothing in the stream.

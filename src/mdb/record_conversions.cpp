@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "conversion/conversion_store.h"
 #include "document/work_folder.h"
 #include "mdb/conversion_data.h"
 #include "mdb/measurement_db.h"
 #include "document/messages.h"
+#include "pcm/grid_name_index.h"
 #include "pcm/measurement_location.h"
 #include "pcm/measurement_name_registry.h"
 #include "pcm/word_frame_lists.h"
@@ -177,14 +179,6 @@ bool CreateConversionFromDatabase(UserInteraction* owner, const std::string& nam
 
 namespace {
 
-/// True when measurement |name| has a record anywhere in the loaded format.
-bool IsInFormat(const std::string& name)
-{
-    int fwp = 0;
-    int frame = 0;
-    return FindNextLocation(name.c_str(), nullptr, &fwp, &frame, 0) != nullptr;
-}
-
 /// Fills |location| of cell (|fwp|, |row|) from database record |record| as a measurement of
 /// |locationType|. A word/frame measurement gets a definition of one location with one fragment over the
 /// cell: every minor frame for a data word, else the row's frame (as the data word editor starts one),
@@ -245,12 +239,16 @@ int AutoAddRootAndChildren(UserInteraction* owner, const std::string& name, cons
     if (!db.Open(owner, databasePath))
         return 0;
     int added = 0;
+    // The names the format already has, read once: in a cell, in tagged data, or kept as it stands (in no
+    // cell, but written with the format all the same). A name taken here is added to them.
+    std::unordered_set<std::string> inFormat = CollectNamesInUse();
+    const auto isNew = [&inFormat](const std::string& n) { return inFormat.insert(FoldMeasurementName(n)).second; };
     MeasurementRecord record;
     if (addRoot && db.Get(&name, record) && !record[kSlotRootWord].empty()) {
         const std::string rootName = record[kSlotRootWord];
         MeasurementRecord root;
         // A word added to the format is a measurement of the stream like any other: its name is registered.
-        if (db.Get(&rootName, root) && !IsInFormat(root.Name()) &&
+        if (db.Get(&rootName, root) && isNew(root.Name()) &&
             RegisterMeasurementName(owner, root.Name(), ThePcmStream().pGroupNumber)) {
             if (MeasurementLocation* location = AddLocationToCell(owner, fwp, frame)) {
                 FillLocation(*location, root, type, fwp, frame);
@@ -268,7 +266,7 @@ int AutoAddRootAndChildren(UserInteraction* owner, const std::string& name, cons
             if (record[kSlotRootWord] == name && !record.Name().empty())
                 children.push_back(record);
         for (const MeasurementRecord& child : children) {
-            if (IsInFormat(child.Name()) || !RegisterMeasurementName(owner, child.Name(), ThePcmStream().pGroupNumber))
+            if (!isNew(child.Name()) || !RegisterMeasurementName(owner, child.Name(), ThePcmStream().pGroupNumber))
                 continue;
             MeasurementLocation* location = AddLocationToCell(owner, fwp, frame);
             if (location == nullptr)

@@ -7,13 +7,12 @@
 #include "document/app_globals.h"
 #include "document/messages.h"
 #include "pcm/pcm_stream.h"
+#include "pcm/word_frame_lists.h"
 #include "platform/ini_file.h"
 
 namespace vexa {
 
 namespace {
-
-constexpr int kMsgColumnHoldsMeasurements = 231;
 
 // Calls |visit| with every measurement record of positions 1..MF1-1 (every row, the whole chain);
 // stops when it answers true. Answers whether it stopped.
@@ -61,7 +60,7 @@ bool CanStartSubcommutatedColumn(UserInteraction* owner, int fwp)
     if (AnyMeasurement(s, fwp, fwp, [](const MeasurementLocation&) { return true; }) || HoldsAsyncFormat(s, fwp) ||
         s.KeepsMinorFrameWord(fwp)) {
         if (owner != nullptr)
-            (void)DisplayErrorMessage(owner, kMsgColumnHoldsMeasurements, kCaptionVexaError, kIconExclamation);
+            ReportWordHoldsMeasurements(owner, fwp);
         return false;
     }
     return true;

@@ -31,7 +31,6 @@ namespace {
 constexpr int kMsgDeleteMeasurement = -117;
 constexpr int kCaptionDeleteEntry = 83;
 constexpr int kMsgNumberTooSmall = 161;
-constexpr int kMsgColumnHoldsMeasurements = 231;
 constexpr int kMsgNoSubframeInformation = 323;
 constexpr int kMsgEnterNameFirst = 326;
 constexpr int kMsgSplitFragments = 335;
@@ -523,13 +522,14 @@ bool CommitDataWord(UserInteraction* owner, DataWordEdit& edit)
         for (const WordFrameLocation& location : edit.wordFrame.locations)
             for (const WordFrameFragment& fragment : location.fragments) {
                 // A word of a minor frame measurement or an asynchronous format cannot take a column.
-                bool occupied = false;
+                int occupied = 0;  // the first such word
                 const int step = fragment.wordInterval > 0 ? fragment.wordInterval : fragment.endWord + 1;
                 const int last = std::min(fragment.endWord, ThePcmStream().wordsPerMinorFrame - 1);
                 for (int fwp = std::max(fragment.startWord, 1); fwp <= std::max(last, fragment.startWord); fwp += step)
-                    occupied = occupied || HoldsEveryFrameContent(fwp, own);
-                if (occupied && IsPartialFrameRange(fragment.startFrame, fragment.frameInterval, fragment.endFrame)) {
-                    (void)DisplayErrorMessage(owner, kMsgColumnHoldsMeasurements, kCaptionVexaError, kIconExclamation);
+                    if (occupied == 0 && HoldsEveryFrameContent(fwp, own))
+                        occupied = fwp;
+                if (occupied > 0 && IsPartialFrameRange(fragment.startFrame, fragment.frameInterval, fragment.endFrame)) {
+                    ReportWordHoldsMeasurements(owner, occupied);
                     return false;
                 }
                 if (!ValidateWordFrameLocation(owner, nullptr, edit.name, fragment) ||

@@ -69,8 +69,9 @@ namespace vexa {
 /// Samples of a measurement per major frame: its cells, divided by its fragment count for fragmented
 /// and word/frame measurements.
 [[nodiscard]] int CountMeasurementSamples(const std::string& name);
-/// True (after message 334, or from IRIG 106-11 message 339 for a tagged data name) when |name|
-/// is used in the stream; the messages only with an owner.
+/// True (after message 334, or from IRIG 106-11 message 339 for a tagged data name, or a message naming
+/// the measurement kept as it stands that has it) when |name| is used in the stream; the messages only
+/// with an owner.
 [[nodiscard]] bool IsMeasurementNameInUse(UserInteraction* owner, const std::string& name);
 
 /// Every measurement name IsMeasurementNameInUse would find, folded with FoldMeasurementName, read

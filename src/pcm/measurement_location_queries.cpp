@@ -18,6 +18,9 @@ constexpr int kMsgNameInUseInGrid = 334;
 constexpr int kMsgNameInUseInTaggedData = 339;
 constexpr int kCaptionUnableToSaveMeasurement = 119;
 constexpr const char* kWorkFileTaggedData = "[vexa]DTAG0000.D%2.2d";
+constexpr const char* kNameInUseByKeptText =
+    "This measurement name already in use by measurement '%s', which no cell of the grid shows: it is kept as it "
+    "stands, as the file has it.\n\nPlease select another name.";
 
 [[nodiscard]] bool SameNoCase(const std::string& a, const std::string& b)
 {
@@ -205,6 +208,14 @@ bool IsMeasurementNameInUse(UserInteraction* owner, const std::string& name)
                                       kIconExclamation);
         return true;
     }
+    // A measurement kept as it stands is in no cell, but the save writes it: a second of its name would
+    // hide it from the parser kit and be refused at the next reading.
+    if (const std::string* kept = ThePcmStream().KeptMeasurementName(name)) {
+        if (owner != nullptr)
+            (void)DisplayMessage(owner, kNameInUseByKeptText, kCaptionUnableToSaveMeasurement, kIconExclamation,
+                                 *kept);
+        return true;
+    }
     return false;
 }
 
@@ -225,6 +236,13 @@ std::unordered_set<std::string> CollectNamesInUse()
             names.insert(FoldMeasurementName(value));
             return false;
         });
+    std::unordered_set<std::string> dropped;
+    for (const KeptPlacement& placement : stream.keptPlacements)
+        if (placement.dropped)
+            dropped.insert(FoldMeasurementName(placement.name));
+    for (const std::string& kept : stream.keptNames)
+        if (std::string folded = FoldMeasurementName(kept); dropped.count(folded) == 0)
+            names.insert(std::move(folded));
     return names;
 }
 

@@ -464,6 +464,16 @@ void DispatchLocationType(DRead& r, MeasurementLocation& record, int n, int m)
     r.problems = true;
 }
 
+// Keeps the name a kept command gives a measurement ("D-1\\MN-1-4:ALT;"), so that no other takes it.
+void NoteKeptName(PcmStream& stream, std::string_view command)
+{
+    std::string code;
+    std::string value;
+    TmatsReader::SplitCommand(command, nullptr, &code, &value);
+    if (code.size() > 3 && ::strncasecmp(code.c_str(), "MN-", 3) == 0 && !value.empty())
+        stream.keptNames.push_back(value);
+}
+
 // What the writer needs of measurement (n, m) beside the grid (see KeptKind): a command is known
 // when the reader took its value (the first non-empty command of its code).
 void KeepMeasurement(DRead& r, const MeasurementLocation& record, int n, int m, KeptKind kind)
@@ -483,6 +493,8 @@ void KeepMeasurement(DRead& r, const MeasurementLocation& record, int n, int m, 
         capture.placed.emplace_back(handle, record.name);
     if (kind != KeptKind::Unplaced)
         return;
+    if (!record.name.empty())
+        r.stream.keptNames.push_back(record.name);
     // Where its word/frame commands put it, so that word edits can renumber it and name it.
     std::vector<std::string> commands;
     for (const size_t k : found->second.commands)
@@ -652,16 +664,20 @@ void KeepUnreadMeasurements(DRead& r)
                 continue;
             const auto [list, m] = slot;
             if (list < 1 || list > r.stream.measurementListCount || m < 1) {
-                for (const size_t k : found->second.commands)
+                for (const size_t k : found->second.commands) {
                     capture.kept.AddGroupCommand(index.commands[k]);
+                    NoteKeptName(r.stream, index.commands[k]);
+                }
                 continue;
             }
             LogReaderNote(kErrorLogName, FormatText("Commands of measurement %d-%d lie beyond the %d measurements of "
                                                     "list %d; they are kept after them.",
                                                     list, m, r.listCounts[static_cast<size_t>(list)], list));
             (void)capture.kept.BeginMeasurement(KeptKind::Beyond, list, "");
-            for (const size_t k : found->second.commands)
+            for (const size_t k : found->second.commands) {
                 capture.kept.AddCommand(index.commands[k], false);
+                NoteKeptName(r.stream, index.commands[k]);
+            }
         }
     }
 }

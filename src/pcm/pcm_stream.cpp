@@ -182,6 +182,7 @@ void PcmStream::Reset()
     keptWordNow.clear();
     keptLastWord = 0;
     keptMinorFrameWords.clear();
+    keptNames.clear();
     changed = false;
 }
 
@@ -204,6 +205,7 @@ void PcmStream::Clear()
     keptPlacements.clear();
     keptWordNow.clear();
     keptMinorFrameWords.clear();
+    keptNames.clear();
     dataLinkName.clear();  // no link is loaded: a report header names none
 }
 
@@ -247,6 +249,38 @@ bool PcmStream::KeepsMinorFrameWord(int fwp) const
         if (keptWordNow[word] == fwp && held(word))
             return true;
     return false;
+}
+
+std::string PcmStream::KeptMinorFrameMeasurement(int fwp) const
+{
+    if (!KeepsMinorFrameWord(fwp))
+        return {};
+    for (const KeptPlacement& placement : keptPlacements) {
+        if (placement.dropped)
+            continue;
+        for (const KeptFragment& f : placement.fragments) {
+            if (f.location != 0 || f.startWord < 0)
+                continue;
+            const size_t word = static_cast<size_t>(f.startWord);
+            // As KeepsMinorFrameWord: a word beyond the table of moved words is no longer named.
+            if (keptWordNow.empty() ? f.startWord == fwp : word < keptWordNow.size() && keptWordNow[word] == fwp)
+                return placement.name;
+        }
+    }
+    return {};
+}
+
+const std::string* PcmStream::KeptMeasurementName(const std::string& name) const
+{
+    const auto kept = std::find_if(keptNames.begin(), keptNames.end(),
+                                   [&name](const std::string& k) { return EqualNoCase(k, name); });
+    if (kept == keptNames.end())
+        return nullptr;
+    // One deleted with words or minor frames it named is no longer written (as the writer leaves it out).
+    const bool dropped = std::any_of(keptPlacements.begin(), keptPlacements.end(), [&name](const KeptPlacement& p) {
+        return p.dropped && EqualNoCase(p.name, name);
+    });
+    return dropped ? nullptr : &*kept;
 }
 
 PcmStream& ThePcmStream()

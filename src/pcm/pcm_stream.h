@@ -230,6 +230,9 @@ struct PcmStream {
     // How many kept measurements not dropped name each word (as read) as a word of every minor frame
     // (MF, MFSC, MFFR): the parser kit reads such a word as a plain word, so it is made no column.
     std::vector<int> keptMinorFrameWords;
+    // The names of the measurements kept as they stand and written back beside the grid's (placed nowhere,
+    // or numbered beyond their list's count), as the file spells them: no other measurement may take one.
+    std::vector<std::string> keptNames;
 
     /// Keeps |placement| in keptPlacements.
     void AddKeptPlacement(KeptPlacement placement);
@@ -238,6 +241,12 @@ struct PcmStream {
     /// True when a kept measurement not dropped names word |fwp| (numbered as now) as a word of every
     /// minor frame.
     [[nodiscard]] bool KeepsMinorFrameWord(int fwp) const;
+    /// The name of the first kept measurement not dropped that names word |fwp| (numbered as now) as a word
+    /// of every minor frame; empty when none does.
+    [[nodiscard]] std::string KeptMinorFrameMeasurement(int fwp) const;
+    /// The name (as the file spells it) of the measurement kept as it stands, and still written, that is
+    /// called |name| without regard to case; null when there is none.
+    [[nodiscard]] const std::string* KeptMeasurementName(const std::string& name) const;
 
     PcmStream();
     ~PcmStream();

@@ -27,6 +27,7 @@ namespace {
 
 constexpr int kCaptionErrorReadingMeasurement = 89;
 
+constexpr int kMsgColumnHoldsMeasurements = 231;
 constexpr int kMsgIllegalFwp = 276;
 constexpr int kMsgMissingCommand = 284;
 constexpr int kMsgSupercomSubframe = 285;
@@ -168,6 +169,9 @@ struct WdfrRead {
     // Ranges read as several: (location, range) of each range after the first, which becomes a location
     // of its own after the location it was read with.
     std::vector<std::pair<int, WordFrameFragment>> parted;
+    // (location, fragment) of each location whose fragment positions were renumbered: logged only once the
+    // measurement is placed, as one kept as the file has it keeps the file's positions.
+    std::vector<std::pair<int, int>> renumbered;
 };
 
 void SetFlag(bool* flag)
@@ -356,6 +360,29 @@ void CheckWordLength(WdfrRead& r, WordFrameLocation& location)
     return true;
 }
 
+// Puts the fragments of |location| in position order, fragment |fragment|'s position raised to 1 first;
+// positions that are not 1..n are renumbered. Answers the first fragment (from 1) whose position was not its
+// place, 0 when none was.
+[[nodiscard]] int RenumberFragmentPositions(WordFrameLocation& location, int fragment)
+{
+    std::vector<WordFrameFragment>& fragments = location.fragments;
+    if (fragment < 0 || fragment >= static_cast<int>(fragments.size()))
+        return 0;
+    WordFrameFragment& given = fragments[static_cast<size_t>(fragment)];
+    given.fragmentPosition = std::max(given.fragmentPosition, 1);
+    std::stable_sort(fragments.begin(), fragments.end(), [](const WordFrameFragment& a, const WordFrameFragment& b) {
+        return a.fragmentPosition < b.fragmentPosition;
+    });
+    for (size_t k = 0; k < fragments.size(); ++k) {
+        if (fragments[k].fragmentPosition == static_cast<int>(k) + 1)
+            continue;
+        for (size_t j = 0; j < fragments.size(); ++j)
+            fragments[j].fragmentPosition = static_cast<int>(j) + 1;
+        return static_cast<int>(k) + 1;
+    }
+    return 0;
+}
+
 // Location i: its fragments read, checked and ordered; true when it is kept for placing.
 [[nodiscard]] bool ReadLocation(WdfrRead& r, int i)
 {
@@ -389,7 +416,8 @@ void CheckWordLength(WdfrRead& r, WordFrameLocation& location)
         return false;
     }
     for (int f = 0; f < stored; ++f)
-        NormalizeFragmentPositions(r.owner, r.log, r.record.name, index - 1, i - 1, f, r.problems);
+        if (const int misplaced = RenumberFragmentPositions(location, f); misplaced > 0)
+            r.renumbered.emplace_back(i, misplaced);
     return true;
 }
 
@@ -515,7 +543,7 @@ bool ValidateWordFrameLocation(UserInteraction* owner, const char* log, const st
 bool LoadMeasurementLocations(UserInteraction* owner, const char* log, FileStream& file, const std::string& prefix,
                               MeasurementLocation& record, int list, int measurement, bool* problems, bool* abort)
 {
-    WdfrRead r{owner, log, file, prefix, record, list, measurement, problems, abort, {}, 0, {}, false, {}};
+    WdfrRead r{owner, log, file, prefix, record, list, measurement, problems, abort, {}, 0, {}, false, {}, {}};
     r.commands = FormatText("%sMN-%d-%d:%s;%sLT-%d-%d:%s;", prefix.c_str(), list, measurement, record.name.c_str(),
                             prefix.c_str(), list, measurement, record.locationType.c_str());
     if (HasOnlyWordFrame(Globals().documentEdition) && CountIdCounters() > 1) {
@@ -581,6 +609,12 @@ bool LoadMeasurementLocations(UserInteraction* owner, const char* log, FileStrea
     // Locations whose every fragment was refused are not kept: they would be written out empty.
     std::erase_if(GetWordFrameDefinition(record.wordFrameIndex)->locations,
                   [](const WordFrameLocation& location) { return location.fragments.empty(); });
+    if (placed)
+        for (const auto& [location, fragment] : r.renumbered) {
+            LogReadMessage(owner, log, kMsgFragmentPositions, kCaptionErrorReadingMeasurement, record.name, location,
+                           fragment);
+            SetFlag(problems);
+        }
     return placed;
 }
 
@@ -588,23 +622,12 @@ void NormalizeFragmentPositions(UserInteraction* owner, const char* log, const s
                                 int location, int fragment, bool* problems)
 {
     WordFrameLocation* target = GetLocation(entry + 1, location + 1);
-    if (target == nullptr || fragment < 0 || fragment >= static_cast<int>(target->fragments.size()))
+    if (target == nullptr)
         return;
-    std::vector<WordFrameFragment>& fragments = target->fragments;
-    WordFrameFragment& given = fragments[static_cast<size_t>(fragment)];
-    given.fragmentPosition = std::max(given.fragmentPosition, 1);
-    std::stable_sort(fragments.begin(), fragments.end(), [](const WordFrameFragment& a, const WordFrameFragment& b) {
-        return a.fragmentPosition < b.fragmentPosition;
-    });
-    for (size_t k = 0; k < fragments.size(); ++k) {
-        if (fragments[k].fragmentPosition == static_cast<int>(k) + 1)
-            continue;
+    if (const int misplaced = RenumberFragmentPositions(*target, fragment); misplaced > 0) {
         LogReadMessage(owner, log, kMsgFragmentPositions, kCaptionErrorReadingMeasurement, name, location + 1,
-                       static_cast<int>(k) + 1);
-        for (size_t j = 0; j < fragments.size(); ++j)
-            fragments[j].fragmentPosition = static_cast<int>(j) + 1;
+                       misplaced);
         SetFlag(problems);
-        return;
     }
 }
 
@@ -625,6 +648,21 @@ bool IsMadeColumnOnAKeptMinorFrameWord(int fwp)
     const SubframeDefinition* subframe =
         ThePcmStream().GetFwpType(fwp) == kFwpSubframeColumn ? GetSubframeEntry(fwp) : nullptr;
     return subframe != nullptr && subframe->hidden != 0 && ThePcmStream().KeepsMinorFrameWord(fwp);
+}
+
+void ReportWordHoldsMeasurements(UserInteraction* owner, int fwp)
+{
+    const std::string kept = ThePcmStream().KeptMinorFrameMeasurement(fwp);
+    if (kept.empty()) {
+        (void)DisplayErrorMessage(owner, kMsgColumnHoldsMeasurements, kCaptionVexaError, kIconExclamation);
+        return;
+    }
+    // The grid shows the word empty: the user is told what holds it.
+    (void)DisplayMessage(owner,
+                         "Frame Word Position %d holds measurement '%s' in every minor frame. No cell of the grid "
+                         "shows it: it is kept as it stands, as the file has it. Nothing can be placed in some minor "
+                         "frames of this word alone.",
+                         kCaptionVexaError, kIconExclamation, fwp, kept);
 }
 
 bool HoldsEveryFrameContent(int fwp, const std::string& except)

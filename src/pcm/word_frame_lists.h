@@ -111,6 +111,9 @@ void NormalizeFragmentPositions(UserInteraction* owner, const char* log, const s
 /// frame of a measurement kept as it stands: no row takes a location of its frame alone, or the parser kit
 /// would make a subframe of the word and refuse the kept measurement written after it.
 [[nodiscard]] bool IsMadeColumnOnAKeptMinorFrameWord(int fwp);
+/// Refuses a location of some minor frames, or a column, at word |fwp| (message 231); where a minor frame
+/// measurement kept as it stands lies on the word, which no cell shows, the message names it instead.
+void ReportWordHoldsMeasurements(UserInteraction* owner, int fwp);
 /// True when plain data word |fwp| holds a measurement placed by another method than word and frame
 /// (measurement |except| aside, when given), an asynchronous format, or the word of every minor frame of a
 /// measurement kept as it stands, or when IsMadeColumnOnAKeptMinorFrameWord(fwp): it takes no range of

@@ -41,6 +41,8 @@ protected:
         record[kSlotEuType] = "";
         record[kSlotConversionData] = "";
         ASSERT_TRUE(db.Put(record));
+        record[kSlotName] = "KSUP";  // named as a measurement of KeptMeasurementsFile() kept as it stands
+        ASSERT_TRUE(db.Put(record));
         ASSERT_TRUE(db.Save());
     }
     void TearDown() override
@@ -183,7 +185,8 @@ TEST_F(DatabaseDropTest, TheProgramsOwnColumnTakesAWordFrameLocation)
 }
 
 // A minor frame measurement kept as it stands on the word fills every row of the column the program made
-// there: a drop in one row is refused, as the data word editor refuses such a location, until it goes.
+// there: a drop in one row is refused, naming it (no cell shows it), as the data word editor refuses such a
+// location, until it goes.
 TEST_F(DatabaseDropTest, AColumnOnTheWordOfAKeptMinorFrameMeasurementTakesNoDrop)
 {
     ASSERT_TRUE(AddIdCounterDefinition(nullptr, 1));
@@ -194,7 +197,7 @@ TEST_F(DatabaseDropTest, AColumnOnTheWordOfAKeptMinorFrameMeasurementTakesNoDrop
     ThePcmStream().AddKeptPlacement(kept);
     ThePcmStream().changed = false;
     FakeUserInteraction ui;
-    ui.Expect("already contains measurements");
+    ui.Expect("Frame Word Position 5 holds measurement 'KEPT' in every minor frame. No cell of the grid shows it");
     EXPECT_FALSE(Drop(&ui, "TEMP1", 5, 3));
     EXPECT_TRUE(ui.AllExpectationsMet());
     EXPECT_TRUE(CellNames(5, 3).empty());
@@ -204,6 +207,30 @@ TEST_F(DatabaseDropTest, AColumnOnTheWordOfAKeptMinorFrameMeasurementTakesNoDrop
     ThePcmStream().DropKeptPlacement(ThePcmStream().keptPlacements.back());
     EXPECT_TRUE(Drop(nullptr, "TEMP1", 5, 3));
     EXPECT_EQ(CellNames(5, 3), std::vector<std::string>{"TEMP1"});
+}
+
+// A measurement kept as it stands is in no cell, but the save writes it: a record of its name dropped on a free
+// cell is refused, naming it, and the save holds it once, where the parser kit read it before.
+TEST_F(DatabaseDropTest, ANameOfAMeasurementKeptAsItStandsIsRefused)
+{
+    const std::string input = dir_.File("kept.tma");
+    WriteFileBytes(input, KeptMeasurementsFile());
+    const FrameCells kitBefore = KitFrameCells(input, dir_.File("kit.log"));
+    FakeUserInteraction open;
+    open.AllowAnyMessage(Answer::Yes);
+    ASSERT_TRUE(ProcessTmatsFile(&open, input, false, false));
+    ASSERT_EQ(LoadStream(&open, "LINK"), kLoadPcm);
+    FakeUserInteraction ui;
+    ui.Expect("in use by measurement 'KSUP', which no cell of the grid shows: it is kept as it stands");
+    EXPECT_FALSE(Drop(&ui, "ksup", 9, 1));
+    EXPECT_TRUE(ui.AllExpectationsMet());
+    EXPECT_TRUE(CellNames(9, 1).empty());
+
+    const std::string saved = dir_.File("saved.tma");
+    ASSERT_TRUE(CommitSaveAndReload(open, saved));
+    EXPECT_EQ(KitFrameCells(saved, dir_.File("kit.log")), kitBefore);
+    EXPECT_EQ(MeasurementNamesOf(saved), MeasurementNamesOf(input));
+    (void)CloseTmatsFile(nullptr, false);
 }
 
 }  // namespace

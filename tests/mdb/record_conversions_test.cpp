@@ -192,6 +192,20 @@ TEST_F(AutoAddTest, WordFrameWordsGetALocationOfTheirCell)
     ResetMeasurementNameRegistry();
 }
 
+// A measurement kept as it stands is in no cell, but the save writes it: no root word or child of its name is
+// added beside it.
+TEST_F(AutoAddTest, NamesOfMeasurementsKeptAsTheyStandAreNotAddedAgain)
+{
+    MeasurementLocation* placed = AddLocationToCell(nullptr, 3, 1);
+    ASSERT_NE(placed, nullptr);
+    placed->name = "PART";
+    placed->locationType = "MF";
+    ThePcmStream().keptNames = {"word", "Bit1"};
+    EXPECT_EQ(AutoAddRootAndChildren(nullptr, "PART", "MF", 3, 1, true, false, kDatabaseXml, database_), 0);
+    EXPECT_EQ(AutoAddRootAndChildren(nullptr, "WORD", "MF", 3, 1, false, true, kDatabaseXml, database_), 1);
+    EXPECT_EQ(CellNames(3, 1), (std::vector<std::string>{"PART", "BIT2"}));
+}
+
 TEST_F(AutoAddTest, OtherLocationTypesAreRefused)
 {
     FakeUserInteraction ui;

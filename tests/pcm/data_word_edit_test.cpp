@@ -130,15 +130,16 @@ protected:
         int frame = 0;
         return FindNextLocation(name.c_str(), nullptr, &fwp, &frame, 0);
     }
-    // A new measurement LATE over frames 3 to 8 of word |fwp|, which the commit refuses (message 231).
-    static DataWordEdit RangeOfSomeFramesRefusedAt(int fwp)
+    // A new measurement LATE over frames 3 to 8 of word |fwp|, which the commit refuses with |message|.
+    static DataWordEdit RangeOfSomeFramesRefusedAt(
+        int fwp, const char* message = "This Frame Word Position already contains measurements.")
     {
         DataWordEdit edit = ReadDataWord(fwp, 1, nullptr);
         edit.name = "LATE";
         edit.locationType = "WDFR";
         edit.wordFrame.locations = {WordFrameLocation{0, {{fwp, 0, fwp, 3, 1, 8, "FW", "D", 1}}}};
         FakeUserInteraction ui;
-        ui.Expect("This Frame Word Position already contains measurements.");
+        ui.Expect(message);
         EXPECT_FALSE(CommitDataWord(&ui, edit));
         EXPECT_TRUE(ui.AllExpectationsMet());
         return edit;
@@ -375,6 +376,53 @@ TEST_F(DataWordEditTest, ANameHeldElsewhereOrEmptyIsRefusedAndTheGridStaysAsItWa
     EXPECT_EQ(Positions("Pres").size(), 3u);
 }
 
+// A measurement kept as it stands is in no cell, but the save writes it: no other measurement takes its name,
+// in any letters, by a rename or as a new one. The refusal names it; the save after it holds every measurement
+// once, the parser kit reads the kept one where it read it before, and no conversion changes.
+TEST_F(DataWordEditTest, ANameOfAMeasurementKeptAsItStandsIsRefused)
+{
+    const std::string input = settings_.File("kept.tma");
+    WriteFileBytes(input, KeptMeasurementsFile());
+    const FrameCells kitBefore = KitFrameCells(input, settings_.File("kit.log"));
+    ASSERT_EQ(kitBefore.count("KSUP"), 1u) << ShowCells(kitBefore);
+    struct Case {
+        const char* title;
+        const char* from;  // empty: a new measurement at word 9
+        const char* to;
+        const char* kept;  // the measurement the refusal names
+    };
+    const Case cases[] = {
+        {"PLAIN renamed as a row of a supercommutated column", "PLAIN", "KSUP", "KSUP"},
+        {"the same in other letters", "PLAIN", "Ksup", "KSUP"},
+        {"a new measurement named as one of a location type the edition does not know", "", "KTYPE", "KTYPE"},
+        {"a new measurement named as one beyond its list's count", "", "beyond", "BEYOND"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        FakeUserInteraction open;
+        open.AllowAnyMessage(Answer::Yes);
+        ASSERT_TRUE(ProcessTmatsFile(&open, input, false, false));
+        ASSERT_EQ(LoadStream(&open, "LINK"), kLoadPcm);
+        const FrameCells shown = EditorFrameCells();
+        DataWordEdit edit = *c.from ? EditOf(c.from) : ReadDataWord(9, 1, nullptr);
+        edit.name = c.to;
+        FakeUserInteraction ui;
+        ui.Expect(FormatText("in use by measurement '%s', which no cell of the grid shows: it is kept as it stands",
+                             c.kept));
+        EXPECT_FALSE(CommitDataWord(&ui, edit));
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_EQ(EditorFrameCells(), shown);
+
+        const std::string saved = settings_.File("saved.tma");
+        ASSERT_TRUE(CommitSaveAndReload(open, saved));
+        EXPECT_EQ(EditorFrameCells(), shown);
+        EXPECT_EQ(KitFrameCells(saved, settings_.File("kit.log")), kitBefore);
+        EXPECT_EQ(MeasurementNamesOf(saved), MeasurementNamesOf(input));
+        EXPECT_EQ(ConversionsOf(saved), ConversionsOf(input));
+        (void)CloseTmatsFile(nullptr, false);
+    }
+}
+
 TEST_F(DataWordEditTest, ALocationThatDoesNotFitTheFormatChangesNothing)
 {
     LoadFixture();
@@ -596,8 +644,8 @@ TEST_F(DataWordEditTest, AWordOfAMinorFrameMeasurementTakesNoRangeOfSomeFrames)
 
 // A word that a minor frame measurement kept as it stands names (KEPT: its second fragment lies beyond the
 // frame) stays a plain word: the parser kit still reads the measurement there, and refuses it once the word
-// is a subframe. A range of some frames and a new subcommutated column are refused there (message 231); the
-// kept measurement's other word is not held, and one dropped holds none.
+// is a subframe. A range of some frames and a new subcommutated column are refused there, naming KEPT, which
+// no cell shows; the kept measurement's other word is not held, and one dropped holds none.
 TEST_F(DataWordEditTest, AWordOfAMinorFrameMeasurementKeptAsItStandsTakesNoColumn)
 {
     pText_ = ReadFileBytes(FixturePath("pcm/d_writer/all_types_2007.p").string());
@@ -607,9 +655,11 @@ TEST_F(DataWordEditTest, AWordOfAMinorFrameMeasurementKeptAsItStandsTakesNoColum
          "D-1\\FMF9-1-1-1:1;\nD-1\\FMF6-1-1-2:40;\nD-1\\FMF7-1-1-2:FW;\nD-1\\FMF9-1-1-2:2;\n",
          2007, true);
     ASSERT_EQ(ThePcmStream().keptPlacements.size(), 1u);
-    DataWordEdit edit = RangeOfSomeFramesRefusedAt(2);
+    const char* const named = "Frame Word Position 2 holds measurement 'KEPT' in every minor frame. No cell of the "
+                              "grid shows it: it is kept as it stands";
+    DataWordEdit edit = RangeOfSomeFramesRefusedAt(2, named);
     FakeUserInteraction ui;
-    ui.Expect("This Frame Word Position already contains measurements.");
+    ui.Expect(named);
     EXPECT_FALSE(CanStartSubcommutatedColumn(&ui, 2));
     EXPECT_TRUE(ui.AllExpectationsMet());
     EXPECT_EQ(ThePcmStream().GetFwpType(2), kFwpDataWord);

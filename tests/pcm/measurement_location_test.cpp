@@ -1,6 +1,7 @@
 // tests/pcm/measurement_location_test.cpp: grid cells, records and asynchronous format placements.
 #include <gtest/gtest.h>
 
+#include "pcm/grid_name_index.h"
 #include "pcm/id_counters.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_test_fixture.h"
@@ -238,6 +239,27 @@ TEST_F(GridTest, NamesInUseInTheGridAndInTaggedData)
     ui.Expect("already in use in a Tagged Data definition");
     EXPECT_TRUE(IsMeasurementNameInUse(&ui, "tagged"));
     EXPECT_FALSE(IsMeasurementNameInUse(nullptr, "FREE"));
+}
+
+// A measurement kept as it stands is in no cell, but the save writes it: its name is in use, in any letters,
+// until it is deleted with the words it names. The one-pass collection agrees.
+TEST_F(GridTest, NamesOfMeasurementsKeptAsTheyStandAreInUseUntilTheyAreDeleted)
+{
+    PcmStream& stream = ThePcmStream();
+    stream.keptNames = {"KEPT", "Beyond"};
+    KeptPlacement placement;
+    placement.name = "KEPT";
+    placement.fragments.push_back(KeptFragment{.startWord = 5, .endWord = 5});
+    stream.AddKeptPlacement(placement);
+    FakeUserInteraction ui;
+    ui.Expect("in use by measurement 'Beyond', which no cell of the grid shows: it is kept as it stands");
+    EXPECT_TRUE(IsMeasurementNameInUse(&ui, "BEYOND"));
+    EXPECT_TRUE(IsMeasurementNameInUse(nullptr, "kept"));
+    EXPECT_EQ(CollectNamesInUse(), (std::unordered_set<std::string>{FoldMeasurementName("KEPT"),
+                                                                    FoldMeasurementName("BEYOND")}));
+    stream.DropKeptPlacement(stream.keptPlacements.back());
+    EXPECT_FALSE(IsMeasurementNameInUse(&ui, "kept"));
+    EXPECT_EQ(CollectNamesInUse(), std::unordered_set<std::string>{FoldMeasurementName("BEYOND")});
 }
 
 }  // namespace

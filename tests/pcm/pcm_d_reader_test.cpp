@@ -446,6 +446,53 @@ TEST_F(DGroupReaderTest, ARefusedFragmentKeepsItsMeasurementAsItStands)
     EXPECT_NE(written.find(body), std::string::npos) << written;
 }
 
+// Fragment positions that are not 1..n are put right, and the log says so, for a measurement the grid places.
+// One kept as it stands (a fragment or a location of it refused) keeps the file's positions: the log says that
+// it is not placed, and not that anything was corrected.
+TEST_F(DGroupReaderTest, FragmentPositionsAreSaidCorrectedOnlyForAPlacedMeasurement)
+{
+    // Fragment f of location i of FRAG at |word| in every minor frame, with fragment position |position|.
+    const auto fragment = [](int i, int f, int word, int position) {
+        const std::string at = FormatText("-1-1-%d-%d:", i, f);
+        return FormatText("D-1\\WP%s%d;\nD-1\\FP%s1;\nD-1\\FI%s1;\nD-1\\WFP%s%d;\n", at.c_str(), word,
+                          at.c_str(), at.c_str(), at.c_str(), position);
+    };
+    const std::string head = "D-1\\MN-1-1:FRAG;\nD-1\\LT-1-1:WDFR;\n";
+    struct Case {
+        const char* title;
+        std::string body;
+        bool placed;
+    };
+    const Case cases[] = {
+        {"two fragments both at position 1, placed", head + "D-1\\MML\\N-1-1:1;\nD-1\\MNF\\N-1-1-1:2;\n" +
+                                                         fragment(1, 1, 5, 1) + fragment(1, 2, 6, 1),
+         true},
+        {"fragment 1 beyond the minor frame, fragment 2 left alone",
+         head + "D-1\\MML\\N-1-1:1;\nD-1\\MNF\\N-1-1-1:2;\n" + fragment(1, 1, 40, 1) + fragment(1, 2, 6, 2), false},
+        {"two fragments at position 1 in location 1, location 2 beyond the minor frame",
+         head + "D-1\\MML\\N-1-1:2;\nD-1\\MNF\\N-1-1-1:2;\n" + fragment(1, 1, 5, 1) + fragment(1, 2, 6, 1) +
+             "D-1\\MNF\\N-1-1-2:1;\n" + fragment(2, 1, 40, 1),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ResetPcmStream();
+        (void)std::filesystem::remove(folder_ + kErrorLogName);
+        LoadFormat("format_2011.txt", 2009);
+        ASSERT_EQ(LoadText(Group(1, c.body), nullptr), 1);
+        const std::string log = Log();
+        EXPECT_EQ(!CellsOf("FRAG").empty(), c.placed);
+        EXPECT_EQ(log.find("(Vexa Error #288)") != std::string::npos, c.placed) << log;
+        EXPECT_EQ(log.find("Not placed, kept as it stands: measurement 'FRAG'") != std::string::npos, !c.placed)
+            << log;
+        if (c.placed)
+            continue;
+        ASSERT_TRUE(WriteMeasurementDescription(nullptr));
+        const std::string written = Bytes("[vexa]PCMMEAS.D01");
+        EXPECT_NE(written.find(c.body), std::string::npos) << written;
+    }
+}
+
 // Subframe fragments by interval: a step that does not move on reads one location, with a note.
 TEST_F(DGroupReaderTest, SubframeFragmentIntervalsThatDoNotAdvanceReadOneLocation)
 {

@@ -2,6 +2,7 @@
 // the parser kit reads a saved file, and the small TMATS texts the round-trip tests build.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -12,6 +13,8 @@
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_stream.h"
 #include "platform/file_stream.h"
+#include "support/test_env.h"
+#include "support/tmats_command_list.h"
 
 namespace vexa::test {
 
@@ -140,6 +143,41 @@ inline std::string WordFrameLocations(int m, const char* name, const std::vector
         }
     }
     return text;
+}
+
+/// A 106-07 file of link "LINK" (the all-types P group of tests/fixtures/pcm/d_writer: subframe SUB2
+/// supercommutated at words 12 and 14) whose D group holds PLAIN (word 5, every minor frame) beside three
+/// measurements kept as they stand, in no cell: KSUP (a row of SUB2's column 12), KTYPE (a location type the
+/// edition does not know) and BEYOND (numbered beyond its list's count). C groups give KSUP and PLAIN units.
+inline std::string KeptMeasurementsFile()
+{
+    return PcmFileHead("07") + AsTmatsText(ReadFileBytes(FixturePath("pcm/d_writer/all_types_2007.p"))) +
+           PcmMeasurementsHead(3) + WordFrameMeasurement(1, "PLAIN", 5, 1, 1, -1) +
+           WordFrameLocations(2, "KSUP", {{{12, 0, 12, 1, 4, 5}}}, false) +
+           "D-1\\MN-1-3:KTYPE;\r\nD-1\\LT-1-3:XY;\r\nD-1\\MN-1-4:BEYOND;\r\nD-1\\LT-1-4:MF;\r\nD-1\\MF-1-4:7;\r\n"
+           "C-1\\DCN:KSUP;\r\nC-1\\MN3:VOLTS;\r\nC-1\\MA\\N:N;\r\nC-1\\MC\\N:N;\r\nC-1\\DCT:NON;\r\n"
+           "C-2\\DCN:PLAIN;\r\nC-2\\MN3:DEG C;\r\nC-2\\MA\\N:N;\r\nC-2\\MC\\N:N;\r\nC-2\\DCT:NON;\r\n";
+}
+
+/// The measurement names (MN) of the D groups of the file |path|, sorted.
+inline std::vector<std::string> MeasurementNamesOf(const std::string& path)
+{
+    std::vector<std::string> names;
+    for (const Command& c : ReadCommands(path))
+        if (GroupLetter(c) == 'D' && AfterGroupNumber(c).rfind("\\MN-", 0) == 0)
+            names.push_back(c.second);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+/// The C group commands of the file |path|, each group named by its measurement, sorted.
+inline std::vector<Command> ConversionsOf(const std::string& path)
+{
+    std::vector<Command> commands = ReadCommands(path);
+    NameConversionGroups(commands);
+    std::erase_if(commands, [](const Command& c) { return GroupLetter(c) != 'C'; });
+    std::sort(commands.begin(), commands.end());
+    return commands;
 }
 
 }  // namespace vexa::test
