@@ -128,6 +128,9 @@
 // - The reopen's log entries on a measurement the reopen keeps as it stands again are not counted:
 //   their reason may change with the stream, and its commands are compared unchanged in every save.
 // - The grid is compared with "show all cells" only; the display's other view hides cells, not contents.
+// - A cell's text is compared as a reading shows it, its first name in name order: a database drop or
+//   the root word and children added from the database stand in the order they came until the file is
+//   read again (every row of the cell's list of contents is compared as it is).
 // - The conversions (C groups) are compared from the first save on: the conversion writer states every
 //   attribute of the file's edition, which the open_save target and the conversion tests cover.
 // - A mask stated once for the words of a range or of a location by first word and interval is a binary
@@ -344,10 +347,9 @@ int Edition() { return Globals().documentEdition; }
 // ---- Names drawn among the file's ---------------------------------------------------------------------
 
 /// The names a step may draw a new or changed measurement name from: the stream's measurements (placed,
-/// kept as they stand, tagged) and the file's other link's; and which of them are kept as they stand.
+/// kept as they stand, tagged) and the file's other link's.
 struct NamePool {
     std::vector<std::string> names;
-    std::set<std::string> kept;
 };
 NamePool& CurrentNamePool()
 {
@@ -391,20 +393,6 @@ bool Parked(const char* why, StepRecord& record)
         return false;
     record.title += std::string(" (not run: ") + why + ")";
     return true;
-}
-
-// Without PCM_SEQUENCE_STRICT, a name that a measurement kept as it stands holds is not given (a
-// known fault of that class is mended elsewhere; the fuzzing goes on past it).
-bool ExcusedKeptName(const std::string& name, StepRecord& record)
-{
-    if (std::getenv("PCM_SEQUENCE_STRICT") != nullptr)
-        return false;
-    for (const std::string& kept : CurrentNamePool().kept)
-        if (EqualNoCase(kept, name)) {
-            record.title += " (not run: the name of a measurement kept as it stands)";
-            return true;
-        }
-    return false;
 }
 
 // ---- Opening as the display opens a stream --------------------------------------------------------
@@ -679,8 +667,6 @@ bool NewMeasurement(SequenceUser& user, const Operation& op, int step, StepRecor
     edit.name = DrawnName(op.naming, "NEW" + Text(step));
     if (edit.name != "NEW" + Text(step))
         record.title += " named " + edit.name;
-    if (ExcusedKeptName(edit.name, record))
-        return false;
     FillNewLocation(edit, type, op.p[3], op.p[4]);
     if (type == "WDFR")
         record.title += ApplyWordFrameRows(edit, op.rows);
@@ -731,8 +717,6 @@ bool EditMeasurement(SequenceUser& user, const Operation& op, int step, StepReco
         }
         if (op.p[1] % 4 == 0) {
             edit.name = DrawnName(op.naming, "REN" + Text(step));
-            if (ExcusedKeptName(edit.name, record))
-                return false;
             if (!NamesAnother(edit.name, name))
                 record.edited.insert(edit.name);
         }
@@ -747,8 +731,6 @@ bool EditMeasurement(SequenceUser& user, const Operation& op, int step, StepReco
     case 0: {  // Rename
         edit.name = DrawnName(op.naming, "REN" + Text(step));
         record.title = "rename " + name + " to " + edit.name;
-        if (ExcusedKeptName(edit.name, record))
-            return false;
         if (!NamesAnother(edit.name, name))
             record.edited.insert(edit.name);
         const bool done = CommitDataWord(&user, edit);
@@ -1347,13 +1329,6 @@ bool DropFromDatabase(SequenceUser& user, const Operation& op, int step, StepRec
     const int row = 1 + op.p[1] % std::max(1, GetFwpDepth(fwp));
     const std::string name = DrawnName(op.naming, "DB" + Text(step));
     record.title = "database drop of " + name + " on " + Text(fwp) + "/" + Text(row);
-    if (ExcusedKeptName(name, record))
-        return false;
-    if (CountLocations(fwp, row, true) != 0 && Parked("a drop on a cell that holds a measurement", record))
-        return false;
-    if (Stream().GetFwpType(fwp) == kFwpIdCounterWord && !Stream().createWdfrEntries &&
-        Parked("a drop on an ID counter word", record))
-        return false;
     const std::string path = FuzzEnvironment::Get().InputFile("measurements.xml");
     {
         MeasurementDb db(kDatabaseXml);
@@ -1445,7 +1420,7 @@ bool TaggedData(SequenceUser& user, const Operation& op, int step, StepRecord& r
     if (choice == 0 || measurements.empty()) {
         TaggedMeasurement made{DrawnName(op.naming, "TAG" + Text(step)), "DE", "D", "D", "", {{number, mask, "D", "1"}}};
         record.title = "tagged data: add " + made.name;
-        if (ExcusedKeptName(made.name, record) || !checkName(made.name, "", measurements.size()))
+        if (!checkName(made.name, "", measurements.size()))
             return false;
         if (!NamesAnother(made.name, ""))
             record.edited.insert(made.name);
@@ -1455,7 +1430,7 @@ bool TaggedData(SequenceUser& user, const Operation& op, int step, StepRecord& r
         const std::string former = t.name;
         const std::string name = DrawnName(op.naming, "TREN" + Text(step));
         record.title = "tagged data: rename " + former + " to " + name;
-        if (ExcusedKeptName(name, record) || !checkName(name, former, m))
+        if (!checkName(name, former, m))
             return false;
         t.name = name;
         record.edited.insert(former);
@@ -1585,8 +1560,6 @@ bool EditLocations(SequenceUser& user, const Operation& op, int step, StepRecord
         edit = ReadDataWord(fwp, frame, nullptr);
         edit.name = DrawnName(op.naming, "LOC" + Text(step));
         record.title = "new locations of " + edit.name;
-        if (ExcusedKeptName(edit.name, record))
-            return false;
         if (!NamesAnother(edit.name, ""))
             record.edited.insert(edit.name);
     } else if (!OpenMeasurementAt(names[static_cast<size_t>((op.p[0] >> 1) % static_cast<int>(names.size()))], op.p[1], edit)) {
@@ -1814,8 +1787,6 @@ bool RootAndChildren(SequenceUser& user, const Operation& op, int step, StepReco
     const int fwp = 1 + op.p[0] % std::max(1, Words() - 1);
     const int frame = Stream().GetFwpType(fwp) == kFwpIdCounterWord ? 1 : 1 + op.p[1] % std::max(1, GetFwpDepth(fwp));
     record.title = "new measurement at " + Text(fwp) + "/" + Text(frame) + " with root and children";
-    if (Parked("root and children stand unsorted in their cell", record))
-        return false;
     if (Stream().GetFwpType(fwp) == kFwpSyncPattern || (CountLocations(fwp, frame, false) != 0 && CountLocations(fwp, frame, true) == 0))
         return false;
     const std::vector<std::string> types = OfferedTypes(fwp);
@@ -1826,8 +1797,6 @@ bool RootAndChildren(SequenceUser& user, const Operation& op, int step, StepReco
     const std::string root = DrawnName(op.naming, "ROOT" + Text(step));
     const std::string child = DrawnName(op.p[2], "CHILD" + Text(step));
     record.title += " (root " + root + ", child " + child + ")";
-    if (ExcusedKeptName(root, record) || ExcusedKeptName(child, record))
-        return false;
     FillNewLocation(edit, types.front(), 0, 0);
     const int width = Stream().GetFwpWordLength(fwp);
     MeasurementRecord self = DrawnRecord(edit.name, width, op.p[3]);
@@ -2201,7 +2170,7 @@ public:
             // The names a step may draw: the stream's, those kept as they stand, the tagged ones and the
             // other link's.
             NamePool& pool = CurrentNamePool();
-            pool = {MeasurementNames(), kept_};
+            pool = {MeasurementNames()};
             for (const std::vector<std::string>* list : {&stream_.measurements, &stream_.tagged, &stream_.otherLinkNames})
                 pool.names.insert(pool.names.end(), list->begin(), list->end());
             for (const TaggedMeasurement& t : ReadTaggedMeasurements())

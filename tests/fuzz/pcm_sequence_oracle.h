@@ -32,6 +32,34 @@ namespace vexa::fuzz {
 /// Measurement name -> every (word, minor frame) it is placed in.
 using SequencePlaces = std::map<std::string, std::set<std::pair<int, int>>>;
 
+/// The text of a measurement cell as a reading of the file shows it: a cell's records are read in the
+/// order of their names (without regard to case), and the cell shows the first (the records added to a cell by a database drop
+/// or its root word and children stand in the order they came until then).
+inline std::string InNameOrder(const GridCellLook& look, int fwp, int frame)
+{
+    const PcmStream& s = ThePcmStream();
+    if (look.async)
+        return look.text;
+    const MeasurementLocation* head = s.GetFwpType(fwp) == kFwpIdCounterWord ? GetCellByIndex(fwp, 1) : GetCell(fwp, frame);
+    const MeasurementLocation* shown = nullptr;
+    const MeasurementLocation* first = nullptr;
+    for (const MeasurementLocation* r = head; r != nullptr; r = r->next.get()) {
+        if (r->asyncFormat != 0 || r->name.empty())
+            continue;
+        shown = shown == nullptr ? r : shown;
+        const auto lower = [](std::string text) {
+            for (char& c : text)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return text;
+        };
+        if (first == nullptr || lower(r->name) < lower(first->name))
+            first = r;
+    }
+    if (shown == nullptr || look.text.rfind(shown->name, 0) != 0)
+        return look.text;
+    return first->name + look.text.substr(shown->name.size());
+}
+
 /// The grid as the display draws it with "show all cells": the format's size, the label row with
 /// each column's word length, the text of every cell of every minor frame, and every row the cell's
 /// list of contents shows (each measurement and asynchronous format with its type, mask, parity and
@@ -49,7 +77,8 @@ inline std::vector<std::string> ShownGridLines()
         for (int frame = 1; frame <= s.minorFrameCount; ++frame) {
             GridCellLook look;
             if (GetGridCell(fwp, frame, all, look) && !look.text.empty())
-                lines.push_back("cell " + std::to_string(fwp) + "/" + std::to_string(frame) + " '" + look.text + "'");
+                lines.push_back("cell " + std::to_string(fwp) + "/" + std::to_string(frame) + " '" +
+                                InNameOrder(look, fwp, frame) + "'");
             if (fwp == 0)
                 continue;
             for (const CellContentRow& row : ListCellContents(fwp, frame))
