@@ -33,15 +33,22 @@ inline FrameCells EditorFrameCells()
     return cells;
 }
 
+/// The parser kit |kit| reading the file |path| up to the format of data link |link|, logging to |log|
+/// (which must outlive the kit's use): the link's stream number, 0 when the kit cannot read it.
+inline int ReadKitStream(TranslatorSdk& kit, FileStream& log, const std::string& path, const std::string& link)
+{
+    PcmFormatInfo info;
+    const int stream = kit.ParseTmatsFile(nullptr, &log, path) ? kit.GetDataLinkNumber(link) : 0;
+    return stream >= 1 && kit.ParseTmatsPcmFormatInfo(stream, &info) ? stream : 0;
+}
+
 /// The same for the parser kit's reading of data link |link| of the file |path| (its log to |logPath|).
 inline FrameCells KitFrameCells(const std::string& path, const std::string& logPath, const std::string& link = "LINK")
 {
     FrameCells cells;
     TranslatorSdk kit;
     FileStream log = FileStream::Open(logPath, "w");
-    PcmFormatInfo info;
-    const int stream = kit.ParseTmatsFile(nullptr, &log, path) ? kit.GetDataLinkNumber(link) : 0;
-    if (stream < 1 || !kit.ParseTmatsPcmFormatInfo(stream, &info))
+    if (ReadKitStream(kit, log, path, link) == 0)
         return cells;
     (void)kit.InitMeasurements(link, nullptr, nullptr, nullptr);
     for (int frame = 1; frame <= kit.GetMinorFramesPerMajorFrame(); ++frame)
@@ -95,9 +102,7 @@ inline FrameMasks KitFrameMasks(const std::string& path, const std::string& logP
     FrameMasks masks;
     TranslatorSdk kit;
     FileStream log = FileStream::Open(logPath, "w");
-    PcmFormatInfo info;
-    const int stream = kit.ParseTmatsFile(nullptr, &log, path) ? kit.GetDataLinkNumber(link) : 0;
-    if (stream < 1 || !kit.ParseTmatsPcmFormatInfo(stream, &info))
+    if (ReadKitStream(kit, log, path, link) == 0)
         return masks;
     (void)kit.InitMeasurements(link, nullptr, nullptr, nullptr);
     for (int frame = 1; frame <= kit.GetMinorFramesPerMajorFrame(); ++frame)
