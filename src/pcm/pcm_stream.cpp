@@ -180,6 +180,7 @@ void PcmStream::Reset()
     keptPlacements.clear();
     keptWordNow.clear();
     keptLastWord = 0;
+    keptWordLengths.clear();
     keptMinorFrameWords.clear();
     changed = false;
 }
@@ -202,6 +203,7 @@ void PcmStream::Clear()
     measurementListsOf.clear();
     keptPlacements.clear();
     keptWordNow.clear();
+    keptWordLengths.clear();
     keptMinorFrameWords.clear();
     dataLinkName.clear();  // no link is loaded: a report header names none
 }

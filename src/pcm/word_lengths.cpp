@@ -2,6 +2,7 @@
 // follow them.
 #include "pcm/word_lengths.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -9,6 +10,7 @@
 #include "pcm/bit_mask_text.h"
 #include "pcm/grid_name_index.h"
 #include "pcm/measurement_location.h"
+#include "pcm/pcm_d_kept.h"
 #include "pcm/pcm_stream.h"
 #include "platform/text_format.h"
 #include "resources/string_table.h"
@@ -119,10 +121,42 @@ std::vector<int> WordLengthsWithCommonLength(int length)
     return lengths;
 }
 
+std::vector<int> KeptWordLengthsIn(const std::vector<int>& lengths)
+{
+    const PcmStream& stream = ThePcmStream();
+    std::vector<int> kept;
+    for (size_t word = 0; word < stream.keptWordLengths.size(); ++word) {
+        const int now = stream.keptWordNow.empty() ? static_cast<int>(word)
+                        : word < stream.keptWordNow.size() ? stream.keptWordNow[word]
+                                                           : static_cast<int>(word);
+        const bool known = now >= 0 && now < stream.wordsPerMinorFrame;
+        kept.push_back(!known ? 0
+                       : lengths.empty() ? stream.GetFwpWordLength(now)
+                       : static_cast<size_t>(now) < lengths.size() ? lengths[static_cast<size_t>(now)]
+                                                                   : 0);
+    }
+    return kept;
+}
+
 bool CheckMasksFitWordLengths(UserInteraction* owner, const std::string& change, const std::vector<int>& lengths)
 {
     std::vector<std::string> named;
     std::unordered_set<std::string> seen;
+    // The measurements kept as they stand that the writer restates.
+    const PcmStream& stream = ThePcmStream();
+    KeptMeasurementGroup kept;
+    if (!stream.keptWordLengths.empty() && LoadKeptMeasurementGroup(kept, stream.dGroupNumber, stream.dataLinkName)) {
+        const std::vector<int> after = KeptWordLengthsIn(lengths);
+        for (const KeptMeasurement& m : kept.measurements) {
+            const bool dropped = std::any_of(stream.keptPlacements.begin(), stream.keptPlacements.end(),
+                                             [&m](const KeptPlacement& p) { return p.dropped && EqualNoCase(p.name, m.name); });
+            std::vector<KeptDCommand> commands = m.commands;
+            if (m.kind == KeptKind::Unplaced && !dropped &&
+                !RestateKeptWordLengths(commands, stream.keptWordLengths, after) &&
+                seen.insert(FoldMeasurementName(m.name)).second)
+                named.push_back(m.name);
+        }
+    }
     ForEachChangedMask(lengths, [&](const std::string& mask, const std::string& name, bool async, int before,
                                     int after) {
         std::string fitted = mask;

@@ -15,9 +15,14 @@ namespace vexa {
 /// length takes |length|, the others (the sync pattern, a word of a length of its own) keep theirs.
 [[nodiscard]] std::vector<int> WordLengthsWithCommonLength(int length);
 
+/// The length each word numbered as the D group was read has with |lengths| (one per word now; empty: the
+/// words' lengths now): 0 for a word deleted since. Empty when no measurement is kept as it stands.
+[[nodiscard]] std::vector<int> KeptWordLengthsIn(const std::vector<int>& lengths = {});
+
 /// True when every binary mask of a word whose length |lengths| changes keeps its set bits
 /// (RefitMaskToWordLength): the masks of measurement records, of word/frame fragments (by their start
-/// word) and of asynchronous format slots. Otherwise a message that starts with |change| names the
+/// word), of asynchronous format slots and of the measurements kept as they stand (which the writer
+/// restates, RestateKeptWordLengths). Otherwise a message that starts with |change| names the
 /// measurements and formats whose masks would lose bits, and false.
 [[nodiscard]] bool CheckMasksFitWordLengths(UserInteraction* owner, const std::string& change,
                                             const std::vector<int>& lengths);
