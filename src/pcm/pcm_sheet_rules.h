@@ -29,8 +29,9 @@ namespace vexa {
 /// the flag. True when the stream is a 1553 format.
 bool ApplyTypeFormatRules(UserInteraction* owner);
 /// The stream takes type format |typeFormat| and its rules (ApplyTypeFormatRules). A 1553 format has one
-/// minor frame: when the stream cannot be lowered to it (an ID counter needs more, said to |owner|; or
-/// the user keeps what the cut would take) the type format stays as it was and false is returned.
+/// minor frame of words of 24 bits: when the stream cannot be lowered to it (an ID counter needs more, or
+/// a bit mask would lose set bits, said to |owner|; or the user keeps what the cut would take) the type
+/// format stays as it was and false is returned.
 [[nodiscard]] bool ChangeTypeFormat(UserInteraction* owner, const std::string& typeFormat);
 
 // ---- Sync pattern texts ---------------------------------------------------------------------------
