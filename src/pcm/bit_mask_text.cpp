@@ -91,6 +91,26 @@ std::string FitMaskToWordLength(std::string text, int wordLength)
     return text;
 }
 
+bool RefitMaskToWordLength(std::string& mask, int oldLength, int newLength)
+{
+    if (mask.empty() || mask.find_first_not_of("01") != std::string::npos || oldLength < 1 || newLength < 1 || oldLength == newLength)
+        return true;
+    const size_t width = static_cast<size_t>(newLength);
+    if (mask.size() == static_cast<size_t>(oldLength) && mask.find('0') == std::string::npos) {
+        mask.assign(width, '1');
+        return true;
+    }
+    if (mask.size() < width) {
+        mask.insert(0, width - mask.size(), '0');
+        return true;
+    }
+    const size_t cut = mask.size() - width;
+    if (mask.find('1') < cut)
+        return false;
+    mask.erase(0, cut);
+    return true;
+}
+
 std::string FitEnteredMask(std::string answer, bool hex, int width)
 {
     if (IsFullWord(answer))

@@ -28,6 +28,13 @@ namespace vexa {
 /// word). A |wordLength| below 1 (no word known) leaves a text with a '0' as it is.
 [[nodiscard]] std::string FitMaskToWordLength(std::string text, int wordLength);
 
+/// A stored mask of a word of |oldLength| bits made the mask of the same word at |newLength| bits: its
+/// bits keep their places counted from the least significant one, as a mask of another length is read
+/// ('0' digits put in front, or leading '0' digits taken away), and a mask of every bit of the old word
+/// becomes one of every bit of the new word. "FW", a text that is not binary digits and a length below
+/// 1 leave it as it is. False, |mask| unchanged, when a '1' digit would be cut.
+[[nodiscard]] bool RefitMaskToWordLength(std::string& mask, int oldLength, int newLength);
+
 /// A typed mask (valid, without blanks) fitted to a word of |width| bits, the typed digits standing
 /// for the most significant bits: "FW" in any case becomes "FW"; in binary '0' digits are appended up
 /// to |width| digits and a longer text keeps its first |width|; in hexadecimal the text gets as many

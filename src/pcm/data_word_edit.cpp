@@ -226,8 +226,10 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
             Distinct(every ? edit.everyLocation : Stepped(edit.first > 0 ? edit.first : edit.fwp, count, edit.interval));
         record.locationCount = static_cast<int>(words.size());
         record.interval = every ? 0 : edit.interval;
+        // A first word and an interval give one mask for every word: the edited one.
         for (const int word : words) {
-            record.bitMask = EntryMask(edit, word, edit.fwp);
+            if (every)
+                record.bitMask = EntryMask(edit, word, edit.fwp);
             if (!MinorFrameTargets(owner, {word}, record, targets))
                 return false;
         }
@@ -248,7 +250,8 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
             int row = 0;
             if (!SubframeCell(owner, subframe, position, edit.name, fwp, row))
                 return false;
-            record.bitMask = EntryMask(edit, position, FindOccurrenceByPosition(subframe, edit.fwp, edit.frame));
+            if (every)
+                record.bitMask = EntryMask(edit, position, FindOccurrenceByPosition(subframe, edit.fwp, edit.frame));
             targets.push_back({fwp, row, Copy(record)});
         }
         return true;

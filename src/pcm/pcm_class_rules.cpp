@@ -20,6 +20,7 @@
 #include "pcm/pcm_grid_commands.h"
 #include "pcm/pcm_stream.h"
 #include "pcm/word_frame_lists.h"
+#include "pcm/word_lengths.h"
 #include "platform/text_format.h"
 #include "toolkit/text_conversions.h"
 
@@ -533,15 +534,20 @@ bool CheckWordLength(UserInteraction* owner, int length)
 void SetCommonWordLength(int length)
 {
     PcmStream& s = ThePcmStream();
-    for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp)
-        if (s.GetFwpWordLength(fwp) == s.commonWordLength)
-            s.SetFwpWordLength(fwp, length);
+    ApplyWordLengths(WordLengthsWithCommonLength(length));
     s.commonWordLength = length;
+}
+
+bool CheckMasksFitCommonWordLength(UserInteraction* owner, const std::string& change, int length)
+{
+    return length == ThePcmStream().commonWordLength ||
+           CheckMasksFitWordLengths(owner, change, WordLengthsWithCommonLength(length));
 }
 
 bool ApplyCommonWordLength(UserInteraction* owner, int length)
 {
-    if (!CheckWordLength(owner, length))
+    if (!CheckWordLength(owner, length) ||
+        !CheckMasksFitCommonWordLength(owner, FormatText("A common word length of %d bits", length), length))
         return false;
     PcmStream& s = ThePcmStream();
     SetCommonWordLength(length);

@@ -1,6 +1,8 @@
 // src/pcm/pcm_class_rules.h: Class I, 1553 and word-length rules of the loaded PcmStream.
 #pragma once
 
+#include <string>
+
 #include "pcm/pcm_stream.h"
 #include "platform/user_interaction.h"
 
@@ -18,9 +20,14 @@ namespace vexa {
 /// otherwise message 218, 219 or 220 and false.
 [[nodiscard]] bool CheckWordLength(UserInteraction* owner, int length);
 
-/// Positions with the old common word length take |length|, which becomes the common length.
+/// Positions with the old common word length take |length|, which becomes the common length; their
+/// binary masks and the stored lengths of fragmented measurements follow (ApplyWordLengths).
 void SetCommonWordLength(int length);
-/// CheckWordLength, then SetCommonWordLength with MF2 and the flags updated; false when refused.
+/// True when the common word length may become |length|: no binary mask of a word of the common length
+/// would lose set bits (CheckMasksFitWordLengths, its message starting with |change|).
+[[nodiscard]] bool CheckMasksFitCommonWordLength(UserInteraction* owner, const std::string& change, int length);
+/// CheckWordLength and CheckMasksFitCommonWordLength, then SetCommonWordLength with MF2 and the flags
+/// updated; false when refused.
 [[nodiscard]] bool ApplyCommonWordLength(UserInteraction* owner, int length);
 /// The first named ID counter that |count| minor frames leave fewer than two frames to count from
 /// its start frame; null when none.

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "document/work_folder.h"
+#include "pcm/bit_mask_text.h"
 #include "pcm/even_step.h"
 #include "platform/file_stream.h"
 #include "platform/text_format.h"
@@ -889,6 +890,83 @@ std::vector<KeptDCommand> MoveKeptWords(const std::vector<KeptDCommand>& command
         out = SplitKeptLocations(out, split);
     MoveOlderWords(out, now);
     return out;
+}
+
+bool RestateKeptWordLengths(std::vector<KeptDCommand>& commands, const std::vector<int>& lengthRead,
+                            const std::vector<int>& lengthNow)
+{
+    const auto length = [](const std::vector<int>& lengths, int word) {
+        return word >= 0 && static_cast<size_t>(word) < lengths.size() ? lengths[static_cast<size_t>(word)] : 0;
+    };
+    const auto bits = [](std::string_view mask, int wordLength) {
+        return EqualNoCase(mask, "FW") ? wordLength : static_cast<int>(std::count(mask.begin(), mask.end(), '1'));
+    };
+    // What names the words: word/frame start words by (location, fragment), the minor frame type's words.
+    const OlderWords older = ReadOlderWords(Views(commands));
+    const bool fragmented = older.codes != nullptr && std::string_view(older.codes->type) == "MFFR";
+    std::map<std::pair<int, int>, int> startWords;
+    std::map<int, int> everyWords;  // location index -> word (MFSW, FMF6)
+    std::map<int, size_t> stored;   // word/frame location -> its MWL; 0 -> FMF1
+    for (size_t k = 0; k < commands.size(); ++k) {
+        CodeCommand c;
+        int value = 0;
+        if (!ParseCodeCommand(commands[k].text, c))
+            continue;
+        if (c.indices.size() == 4 && c.base == "WP" && IntValue(commands[k].text, c, value))
+            startWords[{c.indices[2], c.indices[3]}] = value;
+        else if (c.indices.size() == 3 && c.base == "MWL")
+            stored[c.indices[2]] = k;
+        else if (c.indices.size() == 2 && fragmented && c.base == "FMF1")
+            stored[0] = k;
+        else if (c.indices.size() == 3 && older.codes != nullptr && c.base == older.codes->every &&
+                 IntValue(commands[k].text, c, value))
+            everyWords[c.indices[2]] = value;
+    }
+    std::vector<KeptDCommand> out = commands;
+    std::map<size_t, int> gained;  // stored length command -> bits its fragments gained
+    for (size_t k = 0; k < commands.size(); ++k) {
+        CodeCommand c;
+        if (!ParseCodeCommand(commands[k].text, c))
+            continue;
+        int word = -1;
+        int times = 1;  // fragments the mask stands for
+        int location = 0;
+        if (c.indices.size() == 4 && c.base == "WFM") {
+            const auto start = startWords.find({c.indices[2], c.indices[3]});
+            word = start != startWords.end() ? start->second : -1;
+            location = c.indices[2];
+        } else if (older.codes != nullptr && !older.words.empty() && c.indices.size() == 2 &&
+                   ((std::string_view(older.codes->type) == "MF" && c.base == "MFM") || c.base == older.codes->mask)) {
+            word = older.words.front();
+            times = fragmented ? static_cast<int>(older.words.size()) : 1;
+        } else if (older.codes != nullptr && c.indices.size() == 3 && c.base == older.codes->everyMask) {
+            const auto every = everyWords.find(c.indices[2]);
+            word = every != everyWords.end() ? every->second : -1;
+        } else {
+            continue;
+        }
+        const int then = length(lengthRead, word);
+        const int now = length(lengthNow, word);
+        if (then < 1 || now < 1 || then == now)
+            continue;
+        const std::string_view mask = ValueText(commands[k].text, c);
+        std::string fitted(mask);
+        if (!RefitMaskToWordLength(fitted, then, now))
+            return false;
+        if (fitted != mask)
+            out[k].text = WithValue(commands[k].text, c, fitted);
+        const auto total = stored.find(fragmented ? 0 : location);
+        if (total != stored.end() && (fragmented || c.base == "WFM"))
+            gained[total->second] += times * (bits(fitted, now) - bits(mask, then));
+    }
+    for (const auto& [k, more] : gained) {
+        CodeCommand c;
+        int value = 0;
+        if (more != 0 && ParseCodeCommand(commands[k].text, c) && IntValue(commands[k].text, c, value) && value > 0)
+            out[k].text = WithValue(commands[k].text, c, std::to_string(std::max(value + more, 0)));
+    }
+    commands = std::move(out);
+    return true;
 }
 
 std::uint64_t TextFingerprint(std::string_view text)

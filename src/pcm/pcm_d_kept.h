@@ -148,6 +148,16 @@ void AddKeptFragmentCommand(std::vector<KeptFragment>& fragments, std::string_vi
                                                       const std::vector<int>& wordNow, int lastWordRead,
                                                       int lastWordNow, bool endWords);
 
+/// |commands| (words numbered as read) restated for words whose length changed: |lengthRead| and
+/// |lengthNow| give each word's length, by its number as read, when the D group was read and now (0 or
+/// beyond them: not known, the commands of that word stay). A binary mask of a word/frame fragment (WFM,
+/// at its start word), of an MF word (MFM) or of the words of an MFSC or MFFR (MFS3, MFSM, FMF4, FMF7)
+/// keeps its bits in the new length (RefitMaskToWordLength), and a stored length (MWL, FMF1) gains the
+/// bits its fragments gained. Every other command (subframe locations among them) stays as it is. False,
+/// |commands| unchanged, when a mask would lose set bits.
+[[nodiscard]] bool RestateKeptWordLengths(std::vector<KeptDCommand>& commands, const std::vector<int>& lengthRead,
+                                          const std::vector<int>& lengthNow);
+
 /// A 64-bit fingerprint of |text| (FNV-1a).
 [[nodiscard]] std::uint64_t TextFingerprint(std::string_view text);
 /// The fingerprint |fingerprint| of a text extended by |more|: TextFingerprint(a + b) is

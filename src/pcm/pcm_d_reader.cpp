@@ -503,6 +503,9 @@ void KeepMeasurement(DRead& r, const MeasurementLocation& record, int n, int m, 
     if (!placement.fragments.empty()) {
         r.stream.AddKeptPlacement(std::move(placement));
         r.stream.keptLastWord = r.stream.wordsPerMinorFrame - 1;
+        r.stream.keptWordLengths.clear();
+        for (int word = 0; word < r.stream.wordsPerMinorFrame; ++word)
+            r.stream.keptWordLengths.push_back(r.stream.GetFwpWordLength(word));
     }
     const std::string code = FormatText("LT-%d-%d", n, m);
     std::string type;

@@ -21,6 +21,7 @@
 #include "pcm/pcm_d_kept.h"
 #include "pcm/tagged_data.h"
 #include "pcm/word_frame_lists.h"
+#include "pcm/word_lengths.h"
 #include "platform/text_format.h"
 #include "toolkit/file_helpers.h"
 
@@ -521,17 +522,24 @@ void WriteList(DWriting& w, const TaggedDataOfList& tagged, const std::vector<co
     for (const KeptPlacement& p : w.stream.keptPlacements)
         if (!p.dropped && p.lastFrame > 0)
             lastFrames.emplace(FoldMeasurementName(p.name), p.lastFrame);
+    // The length of each word the kept measurements name (as read), where one changed since the load.
+    const std::vector<int> lengthsNow = unplaced.empty() ? std::vector<int>{} : KeptWordLengthsIn();
+    const bool lengthsChanged = lengthsNow != w.stream.keptWordLengths;
     for (const KeptMeasurement* m : unplaced) {
         ++w.measurement;
         const auto ended = lastFrames.empty() ? lastFrames.end() : lastFrames.find(FoldMeasurementName(m->name));
         const int lastWord = w.stream.wordsPerMinorFrame - 1;
-        if (w.stream.keptWordNow.empty() && lastWord == w.stream.keptLastWord && ended == lastFrames.end()) {
+        if (w.stream.keptWordNow.empty() && lastWord == w.stream.keptLastWord && ended == lastFrames.end() &&
+            !lengthsChanged) {
             WriteRenumbered(w, *m, false);
             continue;
         }
-        // Its locations end at the minor frames lowered since the load, and its word positions follow
-        // the words inserted, deleted or moved since then.
+        // Its masks and stored lengths follow the lengths its words took since the load, its locations end
+        // at the minor frames lowered since then, and its word positions follow the words inserted, deleted
+        // or moved since then.
         KeptMeasurement moved = *m;
+        if (lengthsChanged)
+            (void)RestateKeptWordLengths(moved.commands, w.stream.keptWordLengths, lengthsNow);
         if (ended != lastFrames.end())
             moved.commands = EndKeptFramesAt(moved.commands, ended->second);
         // (A range without an end word runs to the last word, wherever that now is.)

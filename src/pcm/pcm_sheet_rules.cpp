@@ -146,6 +146,9 @@ bool ApplyTypeFormatRules(UserInteraction* owner)
 bool ChangeTypeFormat(UserInteraction* owner, const std::string& typeFormat)
 {
     PcmStream& s = ThePcmStream();
+    if (IsBusTypeFormat(typeFormat) &&
+        !CheckMasksFitCommonWordLength(owner, "The 1553 bus type (words of 24 bits)", 24))
+        return false;
     if (IsBusTypeFormat(typeFormat) && s.minorFrameCount != 1) {
         if (const IdCounterDefinition* counter = IdCounterShortOfFrames(1)) {
             (void)DisplayMessage(owner,

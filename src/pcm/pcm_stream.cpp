@@ -181,6 +181,7 @@ void PcmStream::Reset()
     keptPlacements.clear();
     keptWordNow.clear();
     keptLastWord = 0;
+    keptWordLengths.clear();
     keptMinorFrameWords.clear();
     keptNames.clear();
     changed = false;
@@ -204,6 +205,7 @@ void PcmStream::Clear()
     measurementListsOf.clear();
     keptPlacements.clear();
     keptWordNow.clear();
+    keptWordLengths.clear();
     keptMinorFrameWords.clear();
     keptNames.clear();
     dataLinkName.clear();  // no link is loaded: a report header names none

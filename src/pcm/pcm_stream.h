@@ -227,6 +227,7 @@ struct PcmStream {
     std::vector<KeptPlacement> keptPlacements;  // measurements kept as they stand, with word/frame locations
     std::vector<int> keptWordNow;    // word as the D group was read -> word now (-1: deleted); empty: none moved
     int keptLastWord = 0;            // the minor frame's last word when the D group was read
+    std::vector<int> keptWordLengths;  // each word's length when the D group was read (by word as read)
     // How many kept measurements not dropped name each word (as read) as a word of every minor frame
     // (MF, MFSC, MFFR): the parser kit reads such a word as a plain word, so it is made no column.
     std::vector<int> keptMinorFrameWords;

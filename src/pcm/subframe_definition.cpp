@@ -160,6 +160,37 @@ bool CheckDepth(UserInteraction* owner, int p, const SubframeDefinition& edited)
     return true;
 }
 
+// The first subframe fragmented measurement that would hold two fragment numbers in column |p| of a
+// subframe that is not supercommutated, while keeping every fragment number outside the cells |lost|
+// (a measurement that loses one goes whole): its fragments would lie in different minor frames of one
+// word, which the file cannot state and its readers refuse. Empty when none.
+std::string SplitFragmentsLeft(int p, const std::vector<GridCellRef>& lost)
+{
+    std::set<std::pair<int, int>> gone;
+    for (const GridCellRef& cell : lost)
+        gone.emplace(cell.fwp, cell.row);
+    GridIndex index;
+    index.Build(ThePcmStream());
+    for (const NameRecord& first : index.firsts) {
+        if (!EqualNoCase(first.record->locationType, "SFFR"))
+            continue;
+        std::set<int> numbers;
+        std::set<int> kept;
+        std::set<int> inColumn;
+        for (const NameRecord& r : index.Records(first.record->name)) {
+            numbers.insert(r.record->fragmentPosition);
+            if (gone.count({r.fwp, r.row}) != 0)
+                continue;
+            kept.insert(r.record->fragmentPosition);
+            if (r.fwp == p)
+                inColumn.insert(r.record->fragmentPosition);
+        }
+        if (kept == numbers && inColumn.size() > 1)
+            return first.record->name;
+    }
+    return {};
+}
+
 }  // namespace
 
 void CopySupercomCells(UserInteraction* owner, int source, int target, int locations)
@@ -260,6 +291,16 @@ bool ValidateAndSaveSubframe(UserInteraction* owner, int p, const SubframeDefini
         for (int row = staying(fwp) ? depth + 1 : 1; row <= rows; ++row)
             lost.push_back({fwp, row});
     }
+    if (!supercom)
+        if (const std::string name = SplitFragmentsLeft(p, lost); !name.empty()) {
+            (void)DisplayMessage(owner,
+                                 "Subframe '%s' can not take this definition: measurement '%s' would have more than "
+                                 "one fragment in different frames of frame word position %d. Each fragment of a "
+                                 "measurement should be contained within the same minor frame.\n\nThe subframe "
+                                 "definition was not changed.",
+                                 kCaptionIllegalValueEntered, kIconExclamation, current.name, name, p);
+            return false;
+        }
     const std::string reason = FormatText("The new definition of subframe '%s'", current.name.c_str());
     if (!ConfirmLostLocations(owner, reason, MeasurementsInCells(lost, true)))
         return false;

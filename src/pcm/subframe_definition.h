@@ -16,9 +16,11 @@ namespace vexa {
 /// with their cells kept, and a supercommutated definition spreads over its locations (first word
 /// and interval, or |everyLocation| for "EL"): only the columns new to it take a copy of p's cells.
 /// The measurements that lose cells by it are named to |owner| first; a No refuses the definition.
-/// The supercommutated measurements of the subframe then count the cells they hold. Each refusal is
-/// told to |owner| (messages 353, 354, 346, 347, 341, 348, 160, 342, 343, 344, 349, 350, 351). True
-/// when applied.
+/// A definition that is not supercommutated is refused when a subframe fragmented measurement would
+/// keep fragments of different numbers in its column (in different minor frames of one word). The
+/// supercommutated measurements of the subframe then count the cells they hold. Each refusal is told to
+/// |owner| (messages 353, 354, 346, 347, 341, 348, 160, 342, 343, 344, 349, 350, 351, or the fragmented
+/// measurement named). True when applied.
 [[nodiscard]] bool ValidateAndSaveSubframe(UserInteraction* owner, int p, const SubframeDefinition& edited,
                                            const SubframeDefinition& current, const std::vector<int>* everyLocation);
 /// Moves the subframe of column |p| (its record |record|) into a new slot of ID counter |counterIndex|:

@@ -1,4 +1,6 @@
 // tests/pcm/bit_mask_text_test.cpp: mask validation, radix conversion and data bit counts.
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "pcm/bit_mask_text.h"
@@ -90,6 +92,30 @@ TEST_F(BitMaskTextTest, StoredMasksAreFittedToTheWordForShowing)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.stored);
         EXPECT_EQ(FitMaskToWordLength(c.stored, c.wordLength), c.shown);
+    }
+}
+
+// A word that changes length keeps the bits of its masks where they were, counted from the least
+// significant one; a mask of the whole word stays the whole word; no set bit is cut.
+TEST_F(BitMaskTextTest, StoredMasksFollowTheirWordToAnotherLength)
+{
+    struct Case { const char* stored; int from; int to; bool fits; const char* after; };
+    const Case kCases[] = {
+        {"0000000011110000", 16, 12, true, "000011110000"},
+        {"0000000011110000", 16, 24, true, "000000000000000011110000"},
+        {"1111111100000000", 16, 12, false, "1111111100000000"},
+        {"1111111111111111", 16, 12, true, "111111111111"},  // every bit of the old word
+        {"1111111111111111", 16, 20, true, "11111111111111111111"},
+        {"1111", 16, 12, true, "000000001111"},  // shorter than its word: its lowest bits
+        {"FW", 16, 12, true, "FW"},
+        {"0F0F", 16, 12, true, "0F0F"},  // no binary text: left as it is
+        {"0011", 4, 0, true, "0011"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.stored) + " " + std::to_string(c.to));
+        std::string mask = c.stored;
+        EXPECT_EQ(RefitMaskToWordLength(mask, c.from, c.to), c.fits);
+        EXPECT_EQ(mask, c.after);
     }
 }
 

@@ -1,7 +1,9 @@
 // tests/pcm/data_word_edit_test.cpp: measurements read from the grid into an edit, written back for every
 // location type (and read back through the D group reader to the same cells), renamed and deleted.
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
@@ -945,6 +947,73 @@ TEST_F(DataWordEditTest, ARefusedWordFrameDefinitionTakesBackTheIdCounterMadeFor
         EXPECT_EQ(pGroup(saved), pGroup(source));
         EXPECT_EQ(CountIdCounters(), counters);
         ExpectReadBackAsShown(before, saved);
+        (void)CloseTmatsFile(nullptr, false);
+    }
+}
+
+
+// A supercommutated measurement given by its first location and an interval has one mask, which the
+// file states once (MFS3, SFS4): a mask edited at any of its locations is every location's, before the
+// save as after the reopen and in the parser kit. One given location by location (E) keeps a mask each.
+TEST_F(DataWordEditTest, AMaskEditedOnASupercommutatedMeasurementByIntervalIsEveryLocations)
+{
+    const std::string file =
+        PcmFileHead("07") + PcmFormatText(10, 4, 4) +
+        "P-1\\SF\\N-1:1;\r\nP-1\\SF1-1-1:SUB1;\r\nP-1\\SF2-1-1:NO;\r\nP-1\\SF4-1-1-1:2;\r\nP-1\\SF6-1-1:4;\r\n" +
+        PcmMeasurementsHead(3) +
+        "D-1\\MN-1-1:SCI;\r\nD-1\\LT-1-1:MFSC;\r\nD-1\\MFS\\N-1-1:2;\r\nD-1\\MFS1-1-1:I;\r\nD-1\\MFS2-1-1:4;\r\n"
+        "D-1\\MFS3-1-1:FW;\r\nD-1\\MFS4-1-1:2;\r\n"
+        "D-1\\MN-1-2:SCE;\r\nD-1\\LT-1-2:MFSC;\r\nD-1\\MFS\\N-1-2:2;\r\nD-1\\MFS1-1-2:E;\r\nD-1\\MFSW-1-2-1:7;\r\n"
+        "D-1\\MFSM-1-2-1:FW;\r\nD-1\\MFSW-1-2-2:9;\r\nD-1\\MFSM-1-2-2:FW;\r\n"
+        "D-1\\MN-1-3:SSC;\r\nD-1\\LT-1-3:SFSC;\r\nD-1\\SFS1-1-3:SUB1;\r\nD-1\\SFS\\N-1-3:2;\r\nD-1\\SFS2-1-3:I;\r\n"
+        "D-1\\SFS3-1-3:1;\r\nD-1\\SFS4-1-3:FW;\r\nD-1\\SFS5-1-3:2;\r\n";
+    constexpr const char* kMask = "1111111100000000";
+    constexpr uint64_t kEdited = 0xFF00;
+    constexpr uint64_t kWhole = 0xFFFF;
+    struct Case {
+        const char* title;
+        const char* name;
+        int fwp;
+        int row;
+        std::map<std::pair<int, int>, uint64_t> rowOne;  // the masks of the cells of minor frame 1 and row 3
+        const char* statedBy;                            // the code of the one command that states the new mask
+    };
+    const Case cases[] = {
+        {"MFSC I edited at its first word", "SCI", 4, 1, {{{4, 1}, kEdited}, {{6, 1}, kEdited}}, "MFS3"},
+        {"MFSC I edited at its later word", "SCI", 6, 1, {{{4, 1}, kEdited}, {{6, 1}, kEdited}}, "MFS3"},
+        {"SFSC I edited at its first row", "SSC", 2, 1, {{{2, 1}, kEdited}, {{2, 3}, kEdited}}, "SFS4"},
+        {"SFSC I edited at its later row", "SSC", 2, 3, {{{2, 1}, kEdited}, {{2, 3}, kEdited}}, "SFS4"},
+        {"MFSC E edited at its later word", "SCE", 9, 1, {{{7, 1}, kWhole}, {{9, 1}, kEdited}}, "MFSM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string source = settings_.File("source.tma");
+        WriteFileBytes(source, file);
+        FakeUserInteraction ui;
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        DataWordEdit edit = ReadDataWord(c.fwp, c.row, FindLocationInCell(c.fwp, c.row, c.name));
+        ASSERT_EQ(edit.savedName, c.name);
+        edit.bitMask = kMask;
+        ASSERT_TRUE(CommitDataWord(&ui, edit));
+        const FrameMasks shown = EditorFrameMasks();
+        ASSERT_EQ(shown.count(c.name), 1u);
+        for (const auto& [place, mask] : c.rowOne)
+            EXPECT_EQ(shown.at(c.name).at(place), mask) << place.first << "/" << place.second << " " << ShowMasks(shown);
+
+        const std::string saved = settings_.File("saved.tma");
+        ASSERT_TRUE(CommitSaveAndReload(ui, saved));
+        std::vector<std::string> stating;
+        for (const Command& command : ReadCommands(saved))
+            if (command.second == kMask) {
+                const size_t code = command.first.find('\\') + 1;
+                stating.push_back(command.first.substr(code, command.first.find('-', code) - code));
+            }
+        EXPECT_EQ(stating, std::vector<std::string>{c.statedBy});
+        EXPECT_EQ(EditorFrameMasks(), shown) << "shown:    " << ShowMasks(shown)
+                                             << "\nreopened: " << ShowMasks(EditorFrameMasks());
+        const FrameMasks kit = KitFrameMasks(saved, settings_.File("kit.log"));
+        EXPECT_EQ(kit, shown) << "shown: " << ShowMasks(shown) << "\nkit:   " << ShowMasks(kit);
         (void)CloseTmatsFile(nullptr, false);
     }
 }

@@ -76,6 +76,61 @@ TEST(EndKeptFramesAt, DropsTheLocationsBeyondAndEndsTheRest)
         EXPECT_EQ(texts(EndKeptFramesAt(commands(c.in), 2)), c.expected) << c.in.front();
 }
 
+// Words 2 to 6 of 16 bits (word 6 of 8) become 12-bit words (word 6 stays): a measurement kept as it stands
+// keeps its masks' bits in its words' new length and its stored length counts them; a mask on a word that
+// kept its length, a subframe location's and every other command stay; a mask that would lose a set bit
+// leaves the commands as they were.
+TEST(RestateKeptWordLengths, MasksAndStoredLengthsFollowTheirWords)
+{
+    const std::vector<int> read{16, 16, 16, 16, 16, 16, 8};
+    const std::vector<int> now{16, 16, 12, 12, 12, 12, 8};
+    struct Case {
+        const char* title;
+        std::vector<std::string> commands;
+        std::vector<std::string> restated;  // empty: refused, unchanged
+    };
+    const Case cases[] = {
+        {"word/frame location of two fragments",
+         {"D-1\\LT-1-1:WDFR;", "D-1\\MWL-1-1-1:24;", "D-1\\WP-1-1-1-1:2;", "D-1\\WFM-1-1-1-1:FW;",
+          "D-1\\WP-1-1-1-2:6;", "D-1\\WFM-1-1-1-2:11111111;", "D-1\\MNF\\N-1-1-2:1;", "D-1\\WP-1-1-2-1:3;",
+          "D-1\\WFM-1-1-2-1:0000000011110000;"},
+         {"D-1\\LT-1-1:WDFR;", "D-1\\MWL-1-1-1:20;", "D-1\\WP-1-1-1-1:2;", "D-1\\WFM-1-1-1-1:FW;",
+          "D-1\\WP-1-1-1-2:6;", "D-1\\WFM-1-1-1-2:11111111;", "D-1\\MNF\\N-1-1-2:1;", "D-1\\WP-1-1-2-1:3;",
+          "D-1\\WFM-1-1-2-1:000011110000;"}},
+        {"MF", {"D-1\\LT-1-2:MF;", "D-1\\MF-1-2:4;", "D-1\\MFM-1-2:0000000000000011;"},
+         {"D-1\\LT-1-2:MF;", "D-1\\MF-1-2:4;", "D-1\\MFM-1-2:000000000011;"}},
+        {"MFSC by first word and interval",
+         {"D-1\\LT-1-3:MFSC;", "D-1\\MFS\\N-1-3:2;", "D-1\\MFS1-1-3:I;", "D-1\\MFS2-1-3:2;",
+          "D-1\\MFS3-1-3:1111111111111111;", "D-1\\MFS4-1-3:2;"},
+         {"D-1\\LT-1-3:MFSC;", "D-1\\MFS\\N-1-3:2;", "D-1\\MFS1-1-3:I;", "D-1\\MFS2-1-3:2;",
+          "D-1\\MFS3-1-3:111111111111;", "D-1\\MFS4-1-3:2;"}},
+        {"MFFR by first word and interval",
+         {"D-1\\LT-1-4:MFFR;", "D-1\\FMF\\N-1-4:2;", "D-1\\FMF1-1-4:32;", "D-1\\FMF2-1-4:I;", "D-1\\FMF3-1-4:3;",
+          "D-1\\FMF4-1-4:FW;", "D-1\\FMF5-1-4:1;"},
+         {"D-1\\LT-1-4:MFFR;", "D-1\\FMF\\N-1-4:2;", "D-1\\FMF1-1-4:24;", "D-1\\FMF2-1-4:I;", "D-1\\FMF3-1-4:3;",
+          "D-1\\FMF4-1-4:FW;", "D-1\\FMF5-1-4:1;"}},
+        {"MFFR by every location, one on a word that kept its length",
+         {"D-1\\LT-1-5:MFFR;", "D-1\\FMF\\N-1-5:2;", "D-1\\FMF1-1-5:24;", "D-1\\FMF2-1-5:E;", "D-1\\FMF6-1-5-1:5;",
+          "D-1\\FMF7-1-5-1:FW;", "D-1\\FMF6-1-5-2:6;", "D-1\\FMF7-1-5-2:FW;"},
+         {"D-1\\LT-1-5:MFFR;", "D-1\\FMF\\N-1-5:2;", "D-1\\FMF1-1-5:20;", "D-1\\FMF2-1-5:E;", "D-1\\FMF6-1-5-1:5;",
+          "D-1\\FMF7-1-5-1:FW;", "D-1\\FMF6-1-5-2:6;", "D-1\\FMF7-1-5-2:FW;"}},
+        {"a subframe location stays", {"D-1\\LT-1-6:SF;", "D-1\\SF1-1-6:SUB1;", "D-1\\SFM-1-6:0000000000000011;"},
+         {"D-1\\LT-1-6:SF;", "D-1\\SF1-1-6:SUB1;", "D-1\\SFM-1-6:0000000000000011;"}},
+        {"a set bit beyond 12 bits", {"D-1\\LT-1-7:MF;", "D-1\\MF-1-7:4;", "D-1\\MFM-1-7:1000000000000000;"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::vector<KeptDCommand> commands;
+        for (const std::string& text : c.commands)
+            commands.push_back({text, false});
+        EXPECT_EQ(RestateKeptWordLengths(commands, read, now), !c.restated.empty());
+        std::vector<std::string> texts;
+        for (const KeptDCommand& command : commands)
+            texts.push_back(command.text);
+        EXPECT_EQ(texts, c.restated.empty() ? c.commands : c.restated);
+    }
+}
+
 class KeptTextTest : public PcmTest {};
 
 // Every byte of a command survives; the fingerprints written last reach their measurements; a text

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 #include "parserkit/translator_sdk.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_stream.h"
+#include "pcm/word_frame_lists.h"
 #include "platform/file_stream.h"
 #include "support/test_env.h"
 #include "support/tmats_command_list.h"
@@ -34,15 +36,22 @@ inline FrameCells EditorFrameCells()
     return cells;
 }
 
+/// The parser kit |kit| reading the file |path| up to the format of data link |link|, logging to |log|
+/// (which must outlive the kit's use): the link's stream number, 0 when the kit cannot read it.
+inline int ReadKitStream(TranslatorSdk& kit, FileStream& log, const std::string& path, const std::string& link)
+{
+    PcmFormatInfo info;
+    const int stream = kit.ParseTmatsFile(nullptr, &log, path) ? kit.GetDataLinkNumber(link) : 0;
+    return stream >= 1 && kit.ParseTmatsPcmFormatInfo(stream, &info) ? stream : 0;
+}
+
 /// The same for the parser kit's reading of data link |link| of the file |path| (its log to |logPath|).
 inline FrameCells KitFrameCells(const std::string& path, const std::string& logPath, const std::string& link = "LINK")
 {
     FrameCells cells;
     TranslatorSdk kit;
     FileStream log = FileStream::Open(logPath, "w");
-    PcmFormatInfo info;
-    const int stream = kit.ParseTmatsFile(nullptr, &log, path) ? kit.GetDataLinkNumber(link) : 0;
-    if (stream < 1 || !kit.ParseTmatsPcmFormatInfo(stream, &info))
+    if (ReadKitStream(kit, log, path, link) == 0)
         return cells;
     (void)kit.InitMeasurements(link, nullptr, nullptr, nullptr);
     for (int frame = 1; frame <= kit.GetMinorFramesPerMajorFrame(); ++frame)
@@ -51,6 +60,76 @@ inline FrameCells KitFrameCells(const std::string& path, const std::string& logP
                 cells[kit.GetMeasurementNameByNumber(kit.GetCellMeasurement(word, frame, k))].insert({word, frame});
     cells.erase("");
     return cells;
+}
+
+/// Measurement name -> the bits its mask takes in each (FWP, minor frame) holding it.
+using FrameMasks = std::map<std::string, std::map<std::pair<int, int>, uint64_t>>;
+
+/// The bits of mask text |mask| in a word of |length| bits: "FW" every bit of the word, else the '1'
+/// digits, the last digit the least significant (a text longer than the word keeps its extra bits).
+inline uint64_t MaskBits(const std::string& mask, int length)
+{
+    if (mask == "FW")
+        return length >= 64 ? ~uint64_t{0} : (uint64_t{1} << length) - 1;
+    uint64_t bits = 0;
+    for (const char c : mask)
+        bits = (bits << 1) | (c == '1' ? 1u : 0u);
+    return bits;
+}
+
+/// The masks the grid holds in every cell of every minor frame: a record's own, or for a word/frame
+/// measurement its first fragment that starts at the cell's word.
+inline FrameMasks EditorFrameMasks()
+{
+    FrameMasks masks;
+    const PcmStream& s = ThePcmStream();
+    for (int frame = 1; frame <= s.minorFrameCount; ++frame)
+        for (int fwp = 1; fwp < s.wordsPerMinorFrame; ++fwp)
+            for (const MeasurementLocation* r = GetCell(fwp, frame); r; r = r->next.get()) {
+                if (r->asyncFormat != 0 || r->name.empty())
+                    continue;
+                std::string mask = r->bitMask;
+                if (const WordFrameDefinition* d = GetWordFrameDefinition(r->wordFrameIndex))
+                    for (const WordFrameLocation& l : d->locations)
+                        for (const WordFrameFragment& f : l.fragments)
+                            if (f.startWord == fwp && mask.empty())
+                                mask = f.bitMask;
+                masks[r->name][{fwp, frame}] = MaskBits(mask, s.GetFwpWordLength(fwp));
+            }
+    return masks;
+}
+
+/// The same for the parser kit's reading of data link |link| of the file |path| (its log to |logPath|).
+inline FrameMasks KitFrameMasks(const std::string& path, const std::string& logPath, const std::string& link = "LINK")
+{
+    FrameMasks masks;
+    TranslatorSdk kit;
+    FileStream log = FileStream::Open(logPath, "w");
+    if (ReadKitStream(kit, log, path, link) == 0)
+        return masks;
+    (void)kit.InitMeasurements(link, nullptr, nullptr, nullptr);
+    for (int frame = 1; frame <= kit.GetMinorFramesPerMajorFrame(); ++frame)
+        for (int word = 1; word <= kit.GetWordsPerMinorFrame(); ++word)
+            for (int k = 0; k < kit.GetCellMeasurementCount(word, frame); ++k) {
+                const int m = kit.GetCellMeasurement(word, frame, k);
+                uint64_t mask = 0;
+                if (kit.GetCellBitMask(m, word, frame, mask))
+                    masks[kit.GetMeasurementNameByNumber(m)][{word, frame}] = mask;
+            }
+    return masks;
+}
+
+/// "NAME{ fwp/frame:mask ... } ..." for a failure message.
+inline std::string ShowMasks(const FrameMasks& masks)
+{
+    std::string text;
+    for (const auto& [name, places] : masks) {
+        text += name + "{";
+        for (const auto& [place, mask] : places)
+            text += " " + std::to_string(place.first) + "/" + std::to_string(place.second) + ":" + std::to_string(mask);
+        text += " } ";
+    }
+    return text;
 }
 
 /// "NAME{ fwp/frame ... } ..." for a failure message.

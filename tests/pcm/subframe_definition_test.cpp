@@ -1,12 +1,16 @@
 // tests/pcm/subframe_definition_test.cpp: the checks of an edited subframe definition and what applying it does.
 #include "pcm/subframe_definition.h"
 
+#include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/document_road.h"
 #include "pcm/id_counters.h"
 #include "pcm/pcm_grid_fixture.h"
 #include "support/fake_user_interaction.h"
@@ -26,6 +30,53 @@ SubframeDefinition Definition(const char* name, const char* supercom, const char
     record.locationInterval = interval;
     record.depth = depth;
     return record;
+}
+
+// One fragment of a subframe fragmented measurement: its subframe, position and fragment number.
+struct SubframeFragment {
+    const char* subframe;
+    int position;
+    int number;
+};
+
+// A 106-07 file of link LINK: 12 words in 8 minor frames, the ID counter SFID at word 1 and two subframes of
+// depth 4, SUB2 supercommutated at words 5 and 7 (positions 2r-1 and 2r in row r) and SUB3 at word 10, with
+// the subframe fragmented measurements |measurements| (a name and its fragments, each subframe's in a row).
+std::string SubframeFragmentsFile(const std::vector<std::pair<std::string, std::vector<SubframeFragment>>>& measurements)
+{
+    std::string text =
+        PcmFileHead("07") + PcmFormatText(12, 8, 8) +
+        "P-1\\SF\\N-1:2;\r\nP-1\\SF1-1-1:SUB2;\r\nP-1\\SF2-1-1:2;\r\nP-1\\SF3-1-1:FI;\r\nP-1\\SF4-1-1-1:5;\r\n"
+        "P-1\\SF5-1-1:2;\r\nP-1\\SF6-1-1:4;\r\nP-1\\SF1-1-2:SUB3;\r\nP-1\\SF2-1-2:NO;\r\nP-1\\SF4-1-2-1:10;\r\n"
+        "P-1\\SF6-1-2:4;\r\n" +
+        PcmMeasurementsHead(static_cast<int>(measurements.size()));
+    for (size_t m = 0; m < measurements.size(); ++m) {
+        const auto& [name, fragments] = measurements[m];
+        const std::string k = "-1-" + std::to_string(m + 1);
+        std::vector<std::string> subframes;
+        std::set<int> numbers;
+        for (const SubframeFragment& f : fragments) {
+            numbers.insert(f.number);
+            if (std::find(subframes.begin(), subframes.end(), f.subframe) == subframes.end())
+                subframes.push_back(f.subframe);
+        }
+        text += "D-1\\MN" + k + ":" + name + ";\r\nD-1\\LT" + k + ":SFFR;\r\nD-1\\FSF\\N" + k + ":" +
+                std::to_string(numbers.size()) + ";\r\nD-1\\FSF1" + k + ":" + std::to_string(16 * numbers.size()) +
+                ";\r\nD-1\\FSF2\\N" + k + ":" + std::to_string(subframes.size()) + ";\r\n";
+        for (size_t j = 0; j < subframes.size(); ++j) {
+            const std::string kj = k + "-" + std::to_string(j + 1);
+            text += "D-1\\FSF3" + kj + ":" + subframes[j] + ";\r\nD-1\\FSF4" + kj + ":E;\r\n";
+            int i = 0;
+            for (const SubframeFragment& f : fragments) {
+                if (subframes[j] != f.subframe)
+                    continue;
+                const std::string kji = kj + "-" + std::to_string(++i) + ":";
+                text += "D-1\\FSF8" + kji + std::to_string(f.position) + ";\r\nD-1\\FSF9" + kji + "FW;\r\nD-1\\FSF10" +
+                        kji + (f.number == 1 ? "M" : "L") + ";\r\nD-1\\FSF11" + kji + std::to_string(f.number) + ";\r\n";
+            }
+        }
+    }
+    return text;
 }
 
 TEST_F(SubframeSaveTest, RefusedDefinitionsSayWhyAndChangeNothing)
@@ -301,6 +352,63 @@ TEST_F(SubframeSaveTest, NoMoveIntoAFullIdCounter)
     EXPECT_EQ(s.GetFwpIdCounterIndex(10), 0);
     EXPECT_EQ(GetSubframeEntry(10)->name, "SUB1");
     EXPECT_EQ(full.subframes.size(), 9999u);
+}
+
+
+// Supercommutation turned off keeps one column of the subframe, whose rows are minor frames of their own: a
+// fragmented measurement keeping two fragment numbers there would have its fragments in different minor
+// frames of one word, which the file cannot state: that is refused, naming it. One fragment number met in
+// several rows is a sample in each, and stays; a measurement that loses a fragment with the other columns
+// is named in the question and goes whole. What is accepted reopens as the window shows it, as the parser
+// kit reads it.
+TEST_F(SubframeSaveTest, SupercommutationOffKeepsEverySubframeFragmentedMeasurementStatable)
+{
+    struct Case {
+        const char* title;
+        std::vector<SubframeFragment> fragments;  // of measurement SFF
+        const char* message;                      // the refusal or the question
+        bool accepted;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"fragments 1 and 2 in rows 3 and 4 of word 5", {{"SUB2", 5, 1}, {"SUB2", 7, 2}},
+         "Subframe 'SUB2' can not take this definition: measurement 'SFF' would have more than one fragment in "
+         "different frames of frame word position 5.",
+         false, true},
+        {"fragment 1 in rows 1 and 3 of word 5, fragment 2 in SUB3", {{"SUB2", 1, 1}, {"SUB2", 5, 1}, {"SUB3", 1, 2},
+                                                                     {"SUB3", 3, 2}},
+         nullptr, true, true},
+        {"fragments 1 and 2 in row 2 of words 5 and 7", {{"SUB2", 3, 1}, {"SUB2", 4, 2}},
+         "takes locations away from these measurements:\n\n    SFF\n", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string source = settings_.File("source.tma");
+        WriteFileBytes(source, SubframeFragmentsFile({{"SFF", c.fragments}}));
+        FakeUserInteraction ui;
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        const FrameCells before = EditorFrameCells();
+        ASSERT_EQ(before.count("SFF"), 1u) << ShowCells(before);
+        if (c.message != nullptr)
+            ui.Expect(c.message, Answer::Yes);
+        const SubframeDefinition current = *GetSubframeEntry(5);
+        EXPECT_EQ(ValidateAndSaveSubframe(&ui, 5, Definition("SUB2", "NO", "NA", "0", "4"), current, nullptr),
+                  c.accepted);
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_EQ(GetSubframeEntry(5)->supercommutation, c.accepted ? "NO" : "2");
+        const FrameCells shown = EditorFrameCells();
+        if (c.kept)
+            EXPECT_EQ(shown, before) << ShowCells(shown);
+        else
+            EXPECT_EQ(shown.count("SFF"), 0u) << ShowCells(shown);
+
+        const std::string saved = settings_.File("saved.tma");
+        ASSERT_TRUE(CommitSaveAndReload(ui, saved, "LINK", true));
+        EXPECT_EQ(Log(), "");
+        ExpectReadBackAsShown(shown, saved);
+        (void)CloseTmatsFile(nullptr, false);
+    }
 }
 
 }  // namespace
