@@ -190,10 +190,63 @@ bool HasSplitSubframeFragments(UserInteraction* owner, const DataWordEdit& edit)
     return false;
 }
 
+// True after message 161 when a list of the edit's panel was emptied: the measurement would keep no
+// location, and the commit would take it away without a word.
+bool HasEmptiedList(UserInteraction* owner, const DataWordEdit& edit, const std::string& type)
+{
+    const bool every = edit.method == "E";
+    const bool emptied = ((type == "MFSC" || type == "SFSC") && every && edit.everyLocation.empty()) ||
+                         (type == "MFFR" && every && edit.minorFragments.empty()) ||
+                         (type == "SFFR" && edit.subframeFragments.empty());
+    if (emptied)
+        (void)DisplayErrorMessage(owner, kMsgNumberTooSmall, kCaptionIllegalValueEntered, kIconInformation, 0);
+    return emptied;
+}
+
+// True after message 335 when two fragments of a minor frame fragmented measurement take one word: they
+// would lie in one cell, which neither the file nor the parser kit states.
+bool HasFragmentsInOneWord(UserInteraction* owner, const DataWordEdit& edit)
+{
+    std::set<int> words;
+    for (const MinorFrameFragmentRow& row : edit.minorFragments)
+        if (!words.insert(row.fwp).second) {
+            (void)DisplayErrorMessage(owner, kMsgSplitFragments, kCaptionMeasurementError, kIconExclamation);
+            return true;
+        }
+    return false;
+}
+
+// True after a message when the fragment rows of a subframe fragmented measurement are not numbered 1 to
+// the number of fragments, or two rows name one position: the file states the positions' count, and
+// both readers drop a measurement whose fragment numbers pass it.
+bool HasUnstatableSubframeFragments(UserInteraction* owner, const DataWordEdit& edit)
+{
+    std::set<int> numbers;
+    std::set<std::pair<std::string, int>> positions;
+    bool twice = false;
+    for (const SubframeFragmentRow& row : edit.subframeFragments) {
+        numbers.insert(row.fragment);
+        std::string subframe = row.subframe;
+        for (char& c : subframe)
+            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        twice = !positions.insert({subframe, row.position}).second || twice;
+    }
+    const int count = static_cast<int>(numbers.size());
+    if (!twice && (numbers.empty() || (*numbers.begin() == 1 && *numbers.rbegin() == count)))
+        return false;
+    (void)DisplayMessage(owner,
+                         "Unable to define measurement '%s'. Its fragments are to be numbered 1 to %d, one number "
+                         "for each fragment, and each fragment row is to name a position of its own.",
+                         kCaptionMeasurementError, kIconExclamation, edit.name, count);
+    return true;
+}
+
 // The cells of every location type but WDFR; false (after its message) when one does not fit.
 bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::string& type,
                   std::vector<Target>& targets)
 {
+    if (HasEmptiedList(owner, edit, type))
+        return false;
     MeasurementLocation record = Attributes(edit, type);
     const int count = std::max(1, edit.count);
     if (type == "MF")
@@ -274,6 +327,8 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
             }
             return true;
         }
+        if (HasFragmentsInOneWord(owner, edit))
+            return false;
         record.locationCount = static_cast<int>(edit.minorFragments.size());
         int bits = 0;
         for (const MinorFrameFragmentRow& row : edit.minorFragments)
@@ -290,7 +345,7 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
         return true;
     }
     if (type == "SFFR") {
-        if (HasSplitSubframeFragments(owner, edit))
+        if (HasSplitSubframeFragments(owner, edit) || HasUnstatableSubframeFragments(owner, edit))
             return false;
         record.locationDefinition = "E";
         record.locationCount = static_cast<int>(edit.subframeFragments.size());

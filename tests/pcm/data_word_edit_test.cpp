@@ -452,6 +452,49 @@ TEST_F(DataWordEditTest, ALocationThatDoesNotFitTheFormatChangesNothing)
     EXPECT_EQ(Cells(), before);
 }
 
+// Lists of the editor's panels that would leave a measurement no location, or fragments the file cannot
+// state, are refused with a message and change nothing: an emptied list took the measurement away without
+// a word; two MFFR fragments in one word are refused by the parser kit; SFFR fragments numbered past their
+// count (or two on one position) are dropped by both readers.
+TEST_F(DataWordEditTest, ListsThatLeaveNoStatableLocationAreRefused)
+{
+    LoadFixture();
+    const std::vector<std::string> before = Cells();
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<void(DataWordEdit&)> change;
+        const char* message;
+    };
+    const Case kCases[] = {
+        {"MFSC every location emptied", "TEMP", [](DataWordEdit& e) { e.everyLocation.clear(); },
+         "You must enter a number greater than 0"},
+        {"SFSC every location emptied", "TORQ", [](DataWordEdit& e) { e.everyLocation.clear(); },
+         "You must enter a number greater than 0"},
+        {"MFFR fragments emptied", "CURR", [](DataWordEdit& e) { e.minorFragments.clear(); },
+         "You must enter a number greater than 0"},
+        {"MFFR fragments in one word", "CURR", [](DataWordEdit& e) { e.minorFragments.at(1).fwp = e.minorFragments.at(0).fwp; },
+         "Invalid Fragment definition."},
+        {"SFFR fragments emptied", "FUEL", [](DataWordEdit& e) { e.subframeFragments.clear(); },
+         "You must enter a number greater than 0"},
+        {"SFFR fragments numbered past their count", "FUEL", [](DataWordEdit& e) { e.subframeFragments.at(1).fragment = 3; },
+         "Its fragments are to be numbered 1 to 2"},
+        {"SFFR fragments on one position", "FUEL",
+         [](DataWordEdit& e) { e.subframeFragments.at(1).position = e.subframeFragments.at(0).position; },
+         "each fragment row is to name a position of its own"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        DataWordEdit edit = EditOf(c.name);
+        c.change(edit);
+        FakeUserInteraction ui;
+        ui.Expect(c.message);
+        EXPECT_FALSE(CommitDataWord(&ui, edit));
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_EQ(Cells(), before);
+    }
+}
+
 TEST_F(DataWordEditTest, DeleteClearsEveryLocationTheNameAndItsConversionAfterAYes)
 {
     LoadFixture();
