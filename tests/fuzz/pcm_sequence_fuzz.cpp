@@ -128,6 +128,8 @@
 // - The reopen's log entries on a measurement the reopen keeps as it stands again are not counted:
 //   their reason may change with the stream, and its commands are compared unchanged in every save.
 // - The grid is compared with "show all cells" only; the display's other view hides cells, not contents.
+// - A parity or transfer order a record leaves empty (a database record's empty field) is compared as the
+//   default it is read back as.
 // - A cell's text is compared as a reading shows it, its first name in name order: a database drop or
 //   the root word and children added from the database stand in the order they came until the file is
 //   read again (every row of the cell's list of contents is compared as it is).
@@ -318,6 +320,9 @@ struct StepRecord {
     // nothing.
     bool sheetOnly = false;
     std::set<std::string> pCodes;
+    // The step gave words other lengths (the common word length, the 1553 type): the masks and stored
+    // lengths of a measurement kept as it stands follow them.
+    bool lengthsChanged = false;
 };
 
 /// Answers that take the second button (No) of every question.
@@ -383,16 +388,6 @@ bool NamesAnother(const std::string& name, const std::string& own)
         if (EqualNoCase(each, name))
             return true;
     return false;
-}
-
-// Without PCM_SEQUENCE_STRICT, an operation of a class whose fault is parked (see the findings folder's
-// README) is not run: true, the step titled with |why|.
-bool Parked(const char* why, StepRecord& record)
-{
-    if (std::getenv("PCM_SEQUENCE_STRICT") != nullptr)
-        return false;
-    record.title += std::string(" (not run: ") + why + ")";
-    return true;
 }
 
 // ---- Opening as the display opens a stream --------------------------------------------------------
@@ -853,8 +848,6 @@ bool NewColumn(SequenceUser& user, const Operation& op, int step, StepRecord& re
     return CreateIdCounter(user, fwp, op.p[2], record);
 }
 
-bool ExcusedSubframeChange(const std::string& subframe, StepRecord& record);
-
 // The label of an ID counter word (its dialog) or, before 106-11, of a subframe the user defined (its
 // definition): a rename, a frame or depth change, supercommutation on or off, or Delete.
 bool EditColumn(SequenceUser& user, const Operation& op, int step, StepRecord& record)
@@ -899,8 +892,6 @@ bool EditColumn(SequenceUser& user, const Operation& op, int step, StepRecord& r
     const SubframeDefinition current = *GetSubframeEntry(fwp);
     SubframeDefinition edited = current;
     record.title = "subframe " + current.name + " at " + Text(fwp);
-    if (choice != 0 && ExcusedSubframeChange(current.name, record))
-        return false;
     if (choice == 3) {
         record.title += ": delete";
         return DeleteSubframeDefinition(&user, fwp, true);
@@ -997,17 +988,6 @@ bool OpenMeasurementAt(const std::string& name, int k, DataWordEdit& edit)
     return true;
 }
 
-// Without PCM_SEQUENCE_STRICT, a mask edited on an MFSC or SFSC stated by first position and interval
-// is not run (a known fault of that class is mended elsewhere).
-bool ExcusedIntervalMask(const DataWordEdit& edit, StepRecord& record)
-{
-    if (std::getenv("PCM_SEQUENCE_STRICT") != nullptr || edit.method != "I" ||
-        (edit.locationType != "MFSC" && edit.locationType != "SFSC"))
-        return false;
-    record.title += " (not run: a mask of a supercommutated location stated by first position and interval)";
-    return true;
-}
-
 // The data word editor opened on the measurement |op| draws (the first parameter) at the cell it draws
 // (the second); false (the step titled |what|) when there is none.
 bool OpenDrawnMeasurement(const Operation& op, const char* what, DataWordEdit& edit, StepRecord& record)
@@ -1057,8 +1037,6 @@ bool EditMask(SequenceUser& user, const Operation& op, StepRecord& record)
         row.mask = EnteredMask(s.GetFwpWordLength(edit.fwp), op.p[2], typed);
         record.title += " fragment " + Text(row.fragment) + " at " + Text(row.position);
     } else {
-        if (ExcusedIntervalMask(edit, record))
-            return false;
         edit.bitMask = EnteredMask(s.GetFwpWordLength(edit.fwp), op.p[2], typed);
     }
     record.title += " typed " + typed;
@@ -1104,32 +1082,13 @@ bool EditAttributes(SequenceUser& user, const Operation& op, StepRecord& record)
     return CommitDataWord(&user, edit);
 }
 
-// Without PCM_SEQUENCE_STRICT, a change of the word lengths is not run where a stored length or a binary
-// mask would have to follow it (a known fault of that class is mended elsewhere).
-bool ExcusedLengthChange(StepRecord& record)
-{
-    if (std::getenv("PCM_SEQUENCE_STRICT") != nullptr)
-        return false;
-    const PcmStream& s = Stream();
-    bool held = false;
-    for (int fwp = 1; fwp < s.wordsPerMinorFrame && !held; ++fwp)
-        for (int row = 1; row <= GetFwpDepth(fwp) && !held; ++row)
-            for (const MeasurementLocation* r = GetCellByIndex(fwp, row); r != nullptr && !held; r = r->next.get())
-                held = r->asyncFormat != 0 || (!r->name.empty() && (!EqualNoCase(r->bitMask, "FW") || r->wordLength > 0 ||
-                                                                   r->locationType.compare(0, 4, "WDFR") == 0));
-    if (held)
-        record.title += " (not run: stored lengths and masks would have to follow)";
-    return held;
-}
-
 // The attributes sheet's common word length (button 342).
 bool CommonWordLength(SequenceUser& user, const Operation& op, StepRecord& record)
 {
     static constexpr int kLengths[] = {16, 12, 24, 8, 32, 10, 4, 64, 20, 6, 14, 48, 5, 3, 65, 0};
     const int length = kLengths[op.p[0] % 16];
     record.title = "common word length " + Text(Stream().commonWordLength) + " -> " + Text(length);
-    if (ExcusedLengthChange(record) || (length < 1 && Parked("a length of no bits", record)))
-        return false;
+    record.lengthsChanged = true;
     return ApplyCommonWordLength(&user, length);
 }
 
@@ -1149,9 +1108,8 @@ bool TypeFormat(SequenceUser& user, const Operation& op, StepRecord& record)
     record.title = "type format " + Stream().typeFormat + " -> " + type;
     if (Stream().typeFormat == type)
         return false;
-    if (CutText(type, 4) == "1553" && ExcusedLengthChange(record))
-        return false;
     const int frames = Frames();
+    record.lengthsChanged = IsBusTypeFormat(type);
     if (!ChangeTypeFormat(&user, type))
         return false;
     (void)ReviewClassOneType(&user);
@@ -1221,8 +1179,6 @@ bool FrameSync(SequenceUser& user, const Operation& op, StepRecord& record)
         pattern = kTyped[op.p[0] % 8];
         record.title = "frame sync pattern '" + pattern + "'";
     }
-    if ((op.p[0] % 34 == 0 || s.GetFwpWordLength(0) != 16) && ExcusedLengthChange(record))
-        return false;
     return s.SetFrameSyncPattern(&user, CutText(pattern, kMaxSyncPatternText));
 }
 
@@ -1488,8 +1444,6 @@ bool AsyncFormat(SequenceUser& user, const Operation& op, StepRecord& record)
         return false;
     AsyncFormatEdit edit = LoadAsyncFormatEdit(&user, number, s.GetAsyncKind(number), cellFwp, cellFrame);
     record.title += " " + edit.dataLinkName + " at " + Text(cellFwp) + "/" + Text(cellFrame);
-    if (ExcusedLengthChange(record) && op.p[1] % 4 == 0)
-        return false;
     switch (op.p[1] % 4) {
     case 0: {  // a location's mask
         if (edit.kind != kAsyncEmbedded || edit.rows.empty())
@@ -1605,8 +1559,6 @@ bool EditLocations(SequenceUser& user, const Operation& op, int step, StepRecord
         record.title += " at";
         for (const int each : edit.everyLocation)
             record.title += " " + Text(each);
-        if (edit.everyLocation.empty() && Parked("an every-location list emptied", record))
-            return false;
     } else if (type == "MFFR" && edit.method == "E") {
         std::vector<int> words;
         for (int w = 1; w < Words(); ++w)
@@ -1624,17 +1576,14 @@ bool EditLocations(SequenceUser& user, const Operation& op, int step, StepRecord
             PutRow(edit.minorFragments, fragment, row[0]);
         }
         record.title += " fragments";
-        std::set<int> taken;
-        bool shared = false;
-        for (const MinorFrameFragmentRow& f : edit.minorFragments) {
+        for (const MinorFrameFragmentRow& f : edit.minorFragments)
             record.title += " " + Text(f.fragment) + f.transferOrder + "@" + Text(f.fwp) + ":" + f.mask;
-            shared = !taken.insert(f.fwp).second || shared;
-        }
-        if (shared && Parked("two fragments in one word", record))
-            return false;
     } else if (type == "SFFR") {
         if (subframes.empty())
             return false;
+        // The panel starts with the edited position.
+        if (edit.subframeFragments.empty() && edit.first > 0 && GetSubframeEntry(edit.fwp) != nullptr)
+            edit.subframeFragments.push_back({1, GetSubframeEntry(edit.fwp)->name, edit.first, "D", "FW"});
         for (const std::array<int, 5>& row : op.rows) {
             static constexpr const char* kOrders[] = {"M", "L", "D"};
             const std::string& subframe = subframes[static_cast<size_t>(row[2] % static_cast<int>(subframes.size()))];
@@ -1645,45 +1594,13 @@ bool EditLocations(SequenceUser& user, const Operation& op, int step, StepRecord
             PutRow(edit.subframeFragments, fragment, row[0]);
         }
         record.title += " fragments";
-        std::set<int> numbers;
-        std::set<std::pair<std::string, int>> positions;
-        bool twice = false;
-        for (const SubframeFragmentRow& f : edit.subframeFragments) {
+        for (const SubframeFragmentRow& f : edit.subframeFragments)
             record.title += " " + Text(f.fragment) + f.transferOrder + "@" + f.subframe + "." + Text(f.position) + ":" + f.mask;
-            numbers.insert(f.fragment);
-            twice = !positions.insert({f.subframe, f.position}).second || twice;
-        }
-        if ((twice || (!numbers.empty() && *numbers.rbegin() > static_cast<int>(numbers.size()))) &&
-            Parked("fragments numbered beyond their count or one position twice", record))
-            return false;
     }
     const bool done = CommitDataWord(&user, edit);
     if (done && !fresh && edit.name != edit.savedName)
         record.renamedFrom.insert(edit.savedName);
     return done;
-}
-
-// Without PCM_SEQUENCE_STRICT, a change of a subframe that an SFFR measurement lies in is not run (a
-// known fault of that class is mended elsewhere).
-bool ExcusedSubframeChange(const std::string& subframe, StepRecord& record)
-{
-    if (std::getenv("PCM_SEQUENCE_STRICT") != nullptr)
-        return false;
-    int position = 0;
-    for (int n = 1;; ++n) {
-        int column = 0;
-        int row = 0;
-        if (GetSubframeOccurrence(subframe, n, &column, &row) != 1)
-            break;
-        for (const MeasurementLocation* r = GetCellByIndex(column, row); r != nullptr; r = r->next.get())
-            if (r->locationType.compare(0, 4, "SFFR") == 0) {
-                record.title += " (not run: the subframe holds a fragmented measurement)";
-                return true;
-            }
-        position = n;
-    }
-    (void)position;
-    return false;
 }
 
 // A subframe definition edited to every location listed (EL): its columns chosen among the words.
@@ -1698,8 +1615,6 @@ bool SubframeEveryLocation(SequenceUser& user, const Operation& op, StepRecord& 
         return false;
     const int fwp = columns[static_cast<size_t>(op.p[0] % static_cast<int>(columns.size()))];
     const SubframeDefinition current = *GetSubframeEntry(fwp);
-    if (ExcusedSubframeChange(current.name, record))
-        return false;
     SubframeDefinition edited = current;
     std::vector<int> every = SubframeColumns(fwp);
     if ((op.p[1] & 1) != 0 || every.size() < 2)
@@ -2090,7 +2005,7 @@ public:
     /// Opens the recipe's file; false when the program cannot open it (no oracle applies then).
     bool Start(const std::string& input)
     {
-        steps_.push_back({"open the stream, commit and save it unchanged", true, {}, {}, false, false, {}, {}, true, {}, false, {}});
+        steps_.push_back({"open the stream, commit and save it unchanged", true, {}, {}, false, false, {}, {}, true, {}, false, {}, false});
         SequenceUser user;
         CurrentChooserStep() = {};
         if (!OpenLink(user, input, stream_.wordFrameOnly))
@@ -2533,6 +2448,8 @@ private:
             if (keptAsRead && record.wordsMoved)
                 compare(WithoutWordPositions(commands, after), WithoutWordPositions(after, commands),
                         "measurement " + name + "'s commands");
+            else if (keptAsRead && record.lengthsChanged)
+                compare(WithoutLengths(commands), WithoutLengths(after), "measurement " + name + "'s commands");
             else
                 compare(commands, after, "measurement " + name + "'s commands");
         }
@@ -2574,6 +2491,21 @@ private:
         if (!changed.empty())
             problems.push_back({"the conversion of a measurement the step did not touch", changed});
         previousConversions_ = std::move(now);
+    }
+
+    /// |commands| with the values of their masks and stored word lengths left out.
+    [[nodiscard]] static std::multiset<std::string> WithoutLengths(const std::multiset<std::string>& commands)
+    {
+        static const char* const kCodes[] = {"MWL-", "FMF1-", "FSF1-", "MFM-", "MFS3-", "MFSM-", "FMF4-", "FMF7-",
+                                             "SFM-",  "SFS4-", "SFS7-", "FSF6-", "FSF9-", "WFM-"};
+        std::multiset<std::string> out;
+        for (std::string command : commands) {
+            for (const char* code : kCodes)
+                if (command.rfind(code, 0) == 0)
+                    command = command.substr(0, command.find(':') + 1) + "*;";
+            out.insert(std::move(command));
+        }
+        return out;
     }
 
     /// |commands| with the values of their word positions (WP, WI, EWP; MF; MFSC's and MFFR's first word,

@@ -81,10 +81,12 @@ inline std::vector<std::string> ShownGridLines()
                                 InNameOrder(look, fwp, frame) + "'");
             if (fwp == 0)
                 continue;
+            // A parity or order the record does not state is shown as the default it is read back as.
+            const auto stated = [](const std::string& text) { return text.empty() ? std::string("Default") : text; };
             for (const CellContentRow& row : ListCellContents(fwp, frame))
                 lines.push_back("holds " + std::to_string(fwp) + "/" + std::to_string(frame) + " '" + row.name + "' " +
-                                row.locationType + " mask " + row.bitMask + " parity " + row.parity + " " +
-                                row.parityTransferOrder + " order " + row.measurementTransferOrder +
+                                row.locationType + " mask " + row.bitMask + " parity " + stated(row.parity) + " " +
+                                stated(row.parityTransferOrder) + " order " + stated(row.measurementTransferOrder) +
                                 (row.async ? " async" : ""));
         }
     }
@@ -634,7 +636,10 @@ inline LinkCommands ReadLinkCommands(const std::string& path, const std::string&
         if (dGroups.count(group) == 0)
             continue;
         std::string code, key, rest;
-        const auto named = split(c, group.size() + 1, code, key, rest) ? names.find(group + key) : names.end();
+        // The selected measurements (SMF) are numbered as the measurements are, but are none of theirs.
+        const auto named = split(c, group.size() + 1, code, key, rest) && Upper(code).rfind("SMF", 0) != 0
+                               ? names.find(group + key)
+                               : names.end();
         if (named != names.end())
             out.measurements[named->second].insert(code + "-#" + rest);
         else
