@@ -203,22 +203,23 @@ bool HasEmptiedList(UserInteraction* owner, const DataWordEdit& edit, const std:
     return emptied;
 }
 
-// True after message 335 when two fragments of a minor frame fragmented measurement take one word: they
-// would lie in one cell, which neither the file nor the parser kit states.
-bool HasFragmentsInOneWord(UserInteraction* owner, const DataWordEdit& edit)
+// True after a message when fragment rows are not numbered 1 to the number of fragments, or (|twice|) two
+// rows name one place: the file states the count, and both readers drop a measurement whose fragment
+// numbers pass it or leave a number out.
+bool RefuseFragmentNumbers(UserInteraction* owner, const DataWordEdit& edit, const std::set<int>& numbers, bool twice)
 {
-    std::set<int> words;
-    for (const MinorFrameFragmentRow& row : edit.minorFragments)
-        if (!words.insert(row.fwp).second) {
-            (void)DisplayErrorMessage(owner, kMsgSplitFragments, kCaptionMeasurementError, kIconExclamation);
-            return true;
-        }
-    return false;
+    const int count = static_cast<int>(numbers.size());
+    if (!twice && (numbers.empty() || (*numbers.begin() == 1 && *numbers.rbegin() == count)))
+        return false;
+    (void)DisplayMessage(owner,
+                         "Unable to define measurement '%s'. Its fragments are to be numbered 1 to %d, one number "
+                         "for each fragment, and each fragment row is to name a position of its own.",
+                         kCaptionMeasurementError, kIconExclamation, edit.name, count);
+    return true;
 }
 
-// True after a message when the fragment rows of a subframe fragmented measurement are not numbered 1 to
-// the number of fragments, or two rows name one position: the file states the positions' count, and
-// both readers drop a measurement whose fragment numbers pass it.
+// RefuseFragmentNumbers for the rows of a subframe fragmented measurement, of which two on one position
+// are refused too.
 bool HasUnstatableSubframeFragments(UserInteraction* owner, const DataWordEdit& edit)
 {
     std::set<int> numbers;
@@ -231,14 +232,23 @@ bool HasUnstatableSubframeFragments(UserInteraction* owner, const DataWordEdit& 
             c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
         twice = !positions.insert({subframe, row.position}).second || twice;
     }
-    const int count = static_cast<int>(numbers.size());
-    if (!twice && (numbers.empty() || (*numbers.begin() == 1 && *numbers.rbegin() == count)))
-        return false;
-    (void)DisplayMessage(owner,
-                         "Unable to define measurement '%s'. Its fragments are to be numbered 1 to %d, one number "
-                         "for each fragment, and each fragment row is to name a position of its own.",
-                         kCaptionMeasurementError, kIconExclamation, edit.name, count);
-    return true;
+    return RefuseFragmentNumbers(owner, edit, numbers, twice);
+}
+
+// True after message 335 when two fragments of a minor frame fragmented measurement take one word (they
+// would lie in one cell, which neither the file nor the parser kit states), or after RefuseFragmentNumbers.
+bool HasUnstatableMinorFragments(UserInteraction* owner, const DataWordEdit& edit)
+{
+    std::set<int> words;
+    std::set<int> numbers;
+    for (const MinorFrameFragmentRow& row : edit.minorFragments) {
+        numbers.insert(row.fragment);
+        if (!words.insert(row.fwp).second) {
+            (void)DisplayErrorMessage(owner, kMsgSplitFragments, kCaptionMeasurementError, kIconExclamation);
+            return true;
+        }
+    }
+    return RefuseFragmentNumbers(owner, edit, numbers, false);
 }
 
 // The cells of every location type but WDFR; false (after its message) when one does not fit.
@@ -327,7 +337,7 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
             }
             return true;
         }
-        if (HasFragmentsInOneWord(owner, edit))
+        if (HasUnstatableMinorFragments(owner, edit))
             return false;
         record.locationCount = static_cast<int>(edit.minorFragments.size());
         int bits = 0;

@@ -454,8 +454,8 @@ TEST_F(DataWordEditTest, ALocationThatDoesNotFitTheFormatChangesNothing)
 
 // Lists of the editor's panels that would leave a measurement no location, or fragments the file cannot
 // state, are refused with a message and change nothing: an emptied list took the measurement away without
-// a word; two MFFR fragments in one word are refused by the parser kit; SFFR fragments numbered past their
-// count (or two on one position) are dropped by both readers.
+// a word; two MFFR fragments in one word are refused by the parser kit, as is one whose fragments leave a
+// number out; SFFR fragments numbered past their count (or two on one position) are dropped by both readers.
 TEST_F(DataWordEditTest, ListsThatLeaveNoStatableLocationAreRefused)
 {
     LoadFixture();
@@ -475,6 +475,8 @@ TEST_F(DataWordEditTest, ListsThatLeaveNoStatableLocationAreRefused)
          "You must enter a number greater than 0"},
         {"MFFR fragments in one word", "CURR", [](DataWordEdit& e) { e.minorFragments.at(1).fwp = e.minorFragments.at(0).fwp; },
          "Invalid Fragment definition."},
+        {"MFFR fragments numbered past their count", "CURR", [](DataWordEdit& e) { e.minorFragments.at(1).fragment = 3; },
+         "Its fragments are to be numbered 1 to 2"},
         {"SFFR fragments emptied", "FUEL", [](DataWordEdit& e) { e.subframeFragments.clear(); },
          "You must enter a number greater than 0"},
         {"SFFR fragments numbered past their count", "FUEL", [](DataWordEdit& e) { e.subframeFragments.at(1).fragment = 3; },
