@@ -30,7 +30,7 @@
 // A failure names the step, the stream and what differed, and aborts.
 //
 // Reach: every control of the PCM windows that changes the P or D group, and the operation that draws
-// it (RunOperation's cases by the operation byte; W1..W16 the second widening's, RunWideOperation).
+// it (RunOperation's cases by the operation byte; W1..W17 the second widening's, RunWideOperation).
 // | window: control                                   | drawn by                                          |
 // |---------------------------------------------------|---------------------------------------------------|
 // | sheet: PCM code, non-standard code, encryption,   | W7 SheetField (the code sets "randomized" and     |
@@ -88,8 +88,7 @@
 // |                                                   |   P or D; the C group of every measurement a step |
 // |                                                   |   does not touch is compared unchanged            |
 // | Initialize Undefined Measurements                 | 11                                                |
-// | Measurement Section Comment Field                 | hole: its editor is the group text dialog (Qt     |
-// |                                                   |   only), over a D group comment nothing places    |
+// | Measurement Section Comment Field                 | W17 MeasurementComment                            |
 // | Measurement Selected Filter/Overwrite List        | W13 FilterOverwriteList                           |
 // | Tagged Data Definitions: add, rename, delete, a   | W9 TaggedData (106-11)                            |
 // |   tag's number, mask, transfer order              |                                                   |
@@ -165,14 +164,15 @@
 // The open, save and close of a document (kept together: they may move to another folder).
 #include "app/document_road.h"
 
+#include "conversion/conversion_store.h"
 #include "document/app_globals.h"
 #include "document/irig_edition.h"
 #include "document/messages.h"
 #include "document/work_folder.h"
-#include "conversion/conversion_store.h"
 #include "fuzz/fuzz_env.h"
 #include "fuzz/pcm_sequence_oracle.h"
 #include "fuzz/pcm_sequence_stream.h"
+#include "groups/section_text.h"
 #include "mdb/database_drop.h"
 #include "mdb/measurement_db.h"
 #include "mdb/record_conversions.h"
@@ -188,6 +188,7 @@
 #include "pcm/measurement_location.h"
 #include "pcm/measurement_name_registry.h"
 #include "pcm/pcm_class_rules.h"
+#include "pcm/pcm_d_group.h"
 #include "pcm/pcm_grid.h"
 #include "pcm/pcm_grid_commands.h"
 #include "pcm/pcm_limits.h"
@@ -315,9 +316,9 @@ struct StepRecord {
     // every step but a deletion that kept some of its words.
     bool wordMapKnown = true;
     std::vector<int> wordMap;
-    // A step on the attributes sheet's own fields: the commands of the link's P group other than these
-    // codes are compared, and the D group and every measurement's commands as after a step that did
-    // nothing.
+    // A step on the attributes sheet's own fields (or the D group's comment): the commands of the link's P
+    // and D groups other than these codes are compared, and every measurement's commands, as after a step
+    // that did nothing.
     bool sheetOnly = false;
     std::set<std::string> pCodes;
     // The step gave words other lengths (the common word length, the 1553 type): the masks and stored
@@ -1733,6 +1734,19 @@ bool RootAndChildren(SequenceUser& user, const Operation& op, int step, StepReco
     return true;
 }
 
+// The display's "Measurement Section Comment Field": the D group's comment typed anew (the editor
+// refuses a ';', so none is typed), one line or several, or emptied.
+bool MeasurementComment(const Operation& op, StepRecord& record)
+{
+    static constexpr const char* kTexts[] = {"A MEASUREMENT COMMENT", "", "FIRST LINE\r\nSECOND LINE",
+                                             "COMMENT, WITH A COMMA"};
+    const std::string text = kTexts[op.p[0] % 4];
+    record.title = "measurement comment '" + text + "'";
+    record.sheetOnly = true;
+    record.pCodes.insert("COM");
+    return SaveMeasurementComment(WorkFilePath("%s", kWorkFileMeasurementComment), text);
+}
+
 // The display's "Duplicate Measurement Name Options": the same name in different streams allowed or not.
 bool DuplicateNameOption(const Operation& op, StepRecord& record)
 {
@@ -1742,10 +1756,10 @@ bool DuplicateNameOption(const Operation& op, StepRecord& record)
     return false;
 }
 
-// An operation of the second widening, chosen by |op.wide|: Wn of the reach table for n = 1 to 16.
+// An operation of the second widening, chosen by |op.wide|: Wn of the reach table for n = 1 to 17.
 bool RunWideOperation(SequenceUser& user, const Operation& op, int step, StepRecord& record)
 {
-    constexpr int kKinds = 16;
+    constexpr int kKinds = 17;
     switch ((op.wide - 1) % kKinds) {
     case 0: return CommonWordLength(user, op, record);
     case 1: return EditMask(user, op, record);
@@ -1762,7 +1776,8 @@ bool RunWideOperation(SequenceUser& user, const Operation& op, int step, StepRec
     case 12: return FilterOverwriteList(op, record);
     case 13: return UpdateFromDatabase(user, op, record);
     case 14: return RootAndChildren(user, op, step, record);
-    default: return DuplicateNameOption(op, record);
+    case 15: return DuplicateNameOption(op, record);
+    default: return MeasurementComment(op, record);
     }
 }
 
@@ -1772,7 +1787,7 @@ bool OutsideBusFormat(const Operation& op)
 {
     if (op.wide == 0)
         return op.code % kOperationKinds != 2;
-    const int wide = (op.wide - 1) % 16 + 1;
+    const int wide = (op.wide - 1) % 17 + 1;
     // SheetField's word transfer order, parity, parity transfer order, sync type and minor frame filtering.
     static constexpr int kDisabled[] = {7, 8, 9, 10, 18};
     return wide != 1 && wide != 4 && wide != 16 &&
@@ -2428,7 +2443,7 @@ private:
         if ((untouched && !(step == 0 && counterMadeAtOpen_)) || (record.local && sameColumns))
             compare(withoutFields(previous_.p), withoutFields(now.p), "the link's P group");
         if (untouched)
-            compare(previous_.d, now.d, "the link's D group outside its measurements");
+            compare(withoutFields(previous_.d), withoutFields(now.d), "the link's D group outside its measurements");
         const std::multiset<std::string> none;
         for (const auto& [name, commands] : previous_.measurements) {
             const bool keptAsRead = kept_.count(name) != 0;
