@@ -127,6 +127,14 @@
 // - The reopen's log entries on a measurement the reopen keeps as it stands again are not counted:
 //   their reason may change with the stream, and its commands are compared unchanged in every save.
 // - The grid is compared with "show all cells" only; the display's other view hides cells, not contents.
+// - A stream of a 1553 or packet telemetry type format has no grid (its windows are the bus and packet
+//   editors, and its D group is not read into a grid): the grid, cell and attribute comparisons are left
+//   out for it, and no grid operation is drawn; its link's commands are compared.
+// - A measurement kept as it stands takes the new lengths of its words in a step that changes word
+//   lengths: its masks and stored lengths (MWL, FMF1, FSF1) are not compared as commands in that step.
+// - The parser kit's note on an ID counter that counts down ("Illegal ID Counter interval calculated",
+//   an end value below the start value) is not counted as a complaint: the kit works the interval out
+//   as for a counter counting up and goes on with 1.
 // - A parity or transfer order a record leaves empty (a database record's empty field) is compared as the
 //   default it is read back as.
 // - A cell's text is compared as a reading shows it, its first name in name order: a database drop or
