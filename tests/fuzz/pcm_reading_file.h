@@ -10,7 +10,9 @@
 //
 // Narrowings of the generator, each a hole of the oracle:
 // - Only files the parser kit reads without a complaint are checked (the target skips any other): the
-//   oracle compares with the kit's reading. The recipe below aims to make none the kit complains about.
+//   oracle compares with the kit's reading. The recipe below aims to make none the kit complains about;
+//   the kit's note on a counter counting down (it works the interval out as for one counting up) is no
+//   complaint.
 // - Before 106-11 one ID counter (it carries the subframes); from 106-11 up to two, named by IDCN.
 // - A counter counts from 0 or 1 (up) or to it (down), from frame 1 (or 2 when it ends before the major
 //   frame does), over a span that divides the major frame; other counter bit layouts place no cell
