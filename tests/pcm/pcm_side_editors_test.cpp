@@ -110,6 +110,38 @@ TEST_F(SideEditorTest, AnIdCounterSpanMustHoldItsSubframes)
     EXPECT_TRUE(SaveIdCounterEdit(&ui, 1, edited));
 }
 
+// A counter counting down from too low an initial value would go below 0 over its frames: its end value
+// was written as 0, which states another counter (the parser kit found no interval). Counting down to 0
+// exactly, or up, is saved.
+TEST_F(SideEditorTest, AnIdCounterCountingDownStaysAtOrAboveZero)
+{
+    MakeFormat(8, 16);
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 1));
+    PcmStream& s = ThePcmStream();
+    struct Case {
+        const char* initial;
+        const char* direction;
+        bool saved;
+        const char* endValue;
+    };
+    for (const Case& c : {Case{"0", "DEC", false, ""}, Case{"14", "DEC", false, ""}, Case{"15", "DEC", true, "0"},
+                          Case{"0", "INC", true, "15"}}) {
+        SCOPED_TRACE(std::string(c.direction) + " from " + c.initial);
+        IdCounterDefinition edited = *s.GetIdCounter(s.GetFwpIdCounterIndex(1));
+        edited.startFrame = "1";
+        edited.endFrame = "16";
+        edited.initialValue = c.initial;
+        edited.countDirection = c.direction;
+        const std::string before = s.GetIdCounter(s.GetFwpIdCounterIndex(1))->endValue;
+        FakeUserInteraction ui;
+        if (!c.saved)
+            ui.Expect(std::string("counting down from ") + c.initial + " over 16 minor frames would go below 0");
+        EXPECT_EQ(SaveIdCounterEdit(&ui, 1, edited), c.saved);
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_EQ(s.GetIdCounter(s.GetFwpIdCounterIndex(1))->endValue, c.saved ? c.endValue : before);
+    }
+}
+
 TEST_F(SideEditorTest, FilterListOf2009KeepsFilteredNamesThatAreNoMeasurements)
 {
     MakeFormat(6, 4, 2009);
