@@ -127,6 +127,8 @@
 // - The reopen's log entries on a measurement the reopen keeps as it stands again are not counted:
 //   their reason may change with the stream, and its commands are compared unchanged in every save.
 // - The grid is compared with "show all cells" only; the display's other view hides cells, not contents.
+// - An ID counter that carries subframes keeps the sync type "ID": the parser kit reads no subframe of a
+//   counter of the "Other" type, and so cannot judge the file.
 // - A stream of a 1553 or packet telemetry type format has no grid (its windows are the bus and packet
 //   editors, and its D group is not read into a grid): the grid, cell and attribute comparisons are left
 //   out for it, and no grid operation is drawn; its link's commands are compared.
@@ -1122,8 +1124,9 @@ bool TypeFormat(SequenceUser& user, const Operation& op, StepRecord& record)
     if (!ChangeTypeFormat(&user, type))
         return false;
     (void)ReviewClassOneType(&user);
-    // The stream's own attributes follow the type; the measurements stay where the frames stay.
-    record.sheetOnly = Frames() == frames;
+    // The stream's own attributes follow the type; the measurements stay where the frames and the word
+    // lengths stay (a 1553 type gives the words 24 bits, which the stored lengths follow).
+    record.sheetOnly = Frames() == frames && !record.lengthsChanged;
     record.pCodes = {"TF", "F1", "F2", "F3", "F4", "MF\\N", "MF2", "MF3", "MF4", "MF5", "MFW*"};
     return true;
 }
@@ -1148,7 +1151,13 @@ bool IdCounterFields(SequenceUser& user, const Operation& op, StepRecord& record
     const int b = op.p[2];
     record.title = "ID counter " + counter->name + " at " + Text(fwp);
     switch (op.p[1] % 7) {
-    case 0: edited.type = IdCounterSyncTypeCode((b & 1) != 0 ? "OTher" : "ID Counter"); break;
+    case 0:
+        // The parser kit reads no subframe of a counter of the "Other" sync type: it cannot judge one.
+        if ((b & 1) != 0 && std::any_of(counter->subframes.begin(), counter->subframes.end(),
+                                        [](const SubframeDefinition& sub) { return !sub.name.empty(); }))
+            return false;
+        edited.type = IdCounterSyncTypeCode((b & 1) != 0 ? "OTher" : "ID Counter");
+        break;
     case 1: edited.wordLength = CutText(Text(b % 70), 2); break;
     case 2:
         if (!CheckIdCounterStartBit(&user, b % 20))

@@ -877,6 +877,14 @@ private:
         End(sub.name + "@" + List(positions));
     }
 
+    // The word of position |cell.second| of subframe |cell.first|: a supercommutated subframe's positions
+    // run across its columns.
+    [[nodiscard]] static int CellWord(const std::vector<Subframe>& subs, const std::pair<size_t, int>& cell)
+    {
+        const std::vector<int>& columns = subs[cell.first].words;
+        return columns[static_cast<size_t>(cell.second - 1) % columns.size()];
+    }
+
     // Fragments of one sample in one row (one minor frame), each in a column of its own (of a
     // supercommutated subframe, or of two subframes), as a fragmented measurement must lie: two to four
     // fragments, and (shape bit 3) a second sample in another row.
@@ -909,6 +917,9 @@ private:
             bool taken = false;
             for (const auto& row : rows)
                 taken = taken || row == cells;
+            // A second sample takes the masks of the first: its fragments lie in words of their lengths.
+            for (size_t k = 0; k < count && !rows.empty(); ++k)
+                taken = taken || Length(CellWord(subs, cells[k])) != Length(CellWord(subs, rows.front()[k]));
             if (!taken)
                 rows.push_back(cells);
         }
@@ -924,7 +935,7 @@ private:
         std::vector<std::string> masks;
         int bits = 0;
         for (size_t k = 0; k < count; ++k) {
-            const int word = subs[rows.front()[k].first].words.front();
+            const int word = CellWord(subs, rows.front()[k]);
             masks.push_back(Mask(word, n + static_cast<int>(k) + 1));
             bits += Bits(masks.back(), word);
         }
