@@ -168,6 +168,8 @@ int TranslatorSdk::SelectIdCounter(int stream, bool checkSyncType)
     const int count = countText != nullptr ? std::min(SdkDecimal(*countText), 99) : 0;
     if (count <= 1)
         return std::max(count, 0);
+    if (const auto chosen = chosenIdCounters_.find({stream, checkSyncType}); chosen != chosenIdCounters_.end())
+        return chosen->second;
     std::vector<std::string> names;
     std::vector<int> numbers;
     for (int k = 1; k <= count; ++k) {
@@ -186,7 +188,9 @@ int TranslatorSdk::SelectIdCounter(int stream, bool checkSyncType)
                               "Are you sure you want to cancel?",
                               "Select ID Counter");
     // The list leaves out counters of another sync type: the answer is the counter's own number.
-    return chosen > 0 ? numbers[static_cast<size_t>(chosen - 1)] : chosen;
+    const int number = chosen > 0 ? numbers[static_cast<size_t>(chosen - 1)] : chosen;
+    chosenIdCounters_[{stream, checkSyncType}] = number;
+    return number;
 }
 
 bool TranslatorSdk::FindMeasurementGroup(const std::string& dataLinkName, std::string& prefix, int& group)

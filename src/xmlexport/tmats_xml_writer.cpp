@@ -74,6 +74,11 @@ public:
     {
         return ui_.AskChoice(prompt, choices, index);
     }
+    bool AskListChoice(std::string_view caption, std::string_view text, const std::vector<std::string>& choices,
+                       int& index) override
+    {
+        return ui_.AskListChoice(caption, text, choices, index);
+    }
     bool ShowTextFile(std::string_view title, std::string_view heading, const std::string& path) override
     {
         return ui_.ShowTextFile(title, heading, path);

@@ -215,6 +215,10 @@ public:
     /// One DataLink element per selected name of |dataLinks|; the one place that calls the P, B, A, S
     /// and C writers of a data link.
     bool WriteDataLinks(const std::vector<std::string>& dataLinks);
+    /// WriteDataLinks of the names of |dataLinks| that |written| does not hold (each once), which it then
+    /// holds; a name it holds already (a data link another data source carries) is written by its name
+    /// alone. False on a failure or a cancel.
+    bool WriteDataLinksOnce(const std::vector<std::string>& dataLinks, std::unordered_set<std::string>& written);
     /// The names of the conversions that no measurement names, the first time it is asked in an
     /// export; empty after that.
     [[nodiscard]] std::vector<std::string> TakeUnassignedConversions();

@@ -1,6 +1,7 @@
 // src/xmlexport/xml_data_links.cpp: data links, PAM, message data, hardware and vendor groups in TMATS XML.
 #include <algorithm>
 #include <iterator>
+#include <unordered_set>
 
 #include "platform/text_format.h"
 #include "toolkit/text_conversions.h"
@@ -104,6 +105,27 @@ bool TmatsXmlWriter::WriteDataLinks(const std::vector<std::string>& dataLinks)
             break;
     }
     return ok;
+}
+
+bool TmatsXmlWriter::WriteDataLinksOnce(const std::vector<std::string>& dataLinks,
+                                        std::unordered_set<std::string>& written)
+{
+    // A stream both transmitted and recorded is carried by two data sources: written twice, it would come
+    // back as two P and D groups of one name, two streams of the kit.
+    std::unordered_set<std::string> listed;
+    for (const std::string& name : dataLinks) {
+        if (!IsSelectedDataLink(name) || !listed.insert(name).second)
+            continue;
+        if (written.count(name) != 0) {
+            OpenElement("DataLink" + XmlAttribute("Name", name));
+            CloseElementKeepingEmpty();
+            continue;
+        }
+        if (!WriteDataLinks({name}))
+            return false;
+        written.insert(name);
+    }
+    return true;
 }
 
 std::vector<std::string> TmatsXmlWriter::TakeUnassignedConversions()

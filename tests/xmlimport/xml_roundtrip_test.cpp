@@ -18,8 +18,11 @@
 #include <pugixml.hpp>
 
 #include "app/tmats_commands.h"
+#include "document/app_globals.h"
+#include "document/tmats_split.h"
 #include "parserkit/parser_kit_fixture.h"
 #include "platform/text_format.h"
+#include "support/data_source_tree.h"
 #include "support/fake_user_interaction.h"
 #include "support/xml_roundtrip_readings.h"
 #include "xmlexport/tmats_xml_writer.h"
@@ -659,6 +662,98 @@ TEST_F(XmlRoundTripTest, MultiplexGroupsOfRecorderChannelsComeBack)
                                                        "recorder channel; it is left out of the XML file"));
     std::vector<bool> used;
     ExpectOnlyKnownDifferences(ComparableCommands(source), after, used);
+}
+
+// The data source tree the main window builds from the TMATS file |path| read in |edition| (split into the
+// working folder, whose group files are removed again).
+std::vector<std::string> TreeOf(const std::string& path, int edition)
+{
+    SplitReport report;
+    EXPECT_TRUE(SplitTmatsFile(nullptr, path, report)) << path;
+    const int held = Globals().documentEdition;
+    Globals().documentEdition = edition;
+    std::vector<std::string> lines = DataSourceTreeLines();
+    Globals().documentEdition = held;
+    for (const fs::directory_entry& entry : fs::directory_iterator(WorkFolderPath()))
+        if (entry.path().filename().string().rfind("[vexa]", 0) == 0)
+            fs::remove(entry.path());
+    return lines;
+}
+
+// A PCM stream of data link |link| with one measurement |measurement| (P and D group |n|).
+std::string StreamGroups(int n, const std::string& link, const std::string& measurement)
+{
+    const std::string p = "P-" + std::to_string(n) + "\\";
+    const std::string d = "D-" + std::to_string(n) + "\\";
+    return p + "DLN:" + link + ";" + p + "D1:NRZ-L;" + p + "D2:1000;" + p + "TF:ONE;" + p + "F1:16;" + p + "F2:M;" + p +
+           "F3:NO;" + p + "MF\\N:1;" + p + "MF1:3;" + p + "MF2:48;" + p + "MF3:FPT;" + p + "MF4:16;" + p +
+           "MF5:1110101110010000;" + d + "DLN:" + link + ";" + d + "ML\\N:1;" + d + "MLN-1:L1;" + d + "MN\\N-1:1;" + d +
+           "MN-1-1:" + measurement + ";" + d + "LT-1-1:WDFR;" + d + "MML\\N-1-1:1;" + d + "MNF\\N-1-1-1:1;" + d +
+           "WP-1-1-1-1:2;" + d + "WI-1-1-1-1:0;" + d + "FP-1-1-1-1:1;" + d + "FI-1-1-1-1:0;" + d + "WFM-1-1-1-1:FW;" +
+           d + "WFT-1-1-1-1:M;" + d + "WFP-1-1-1-1:1;\n";
+}
+
+// Every relation of the G group comes back as the file holds it: a data source of type Other with an M
+// group of its own that a recorder channel names stays a data source; a data link that two data sources
+// carry (a stream transmitted and recorded, or two sources) comes back once, carried by both; a recorder
+// channel's M group that names no data source comes back as an M group. The returned file's commands, the
+// data source tree the editor builds and the streams the kit reads are the original's.
+TEST_F(XmlRoundTripTest, EveryRelationOfTheDataSourcesComesBackAsTheFileHoldsIt)
+{
+    struct Row {
+        const char* name;
+        std::string groups;  // the groups besides the streams (CH1, and CH2 where they name it)
+        bool channelMultiplex;  // a recorder channel's M group that is no data source: the import says so
+    };
+    const std::string recorder = "R-1\\ID:REC;R-1\\RID:RECORDER;R-1\\N:1;R-1\\TK1-1:1;R-1\\CDT-1:PCMIN;R-1\\CDLN-1:CH1;";
+    const Row rows[] = {
+        {"an Other source with an M group of its own, which a recorder channel names",
+         "G\\DSI\\N:2;G\\DSI-1:REC;G\\DST-1:STO;G\\DSI-2:PCMSRC;G\\DST-2:OTH;" + recorder +
+             "R-1\\DSI-1:PCMSRC;M-1\\ID:PCMSRC;M-1\\BSG1:PCM;M-1\\BB\\DLN:CH1;",
+         false},
+        {"an Other source with an M group of its own, which no channel names",
+         "G\\DSI\\N:1;G\\DSI-1:PCMSRC;G\\DST-1:OTH;M-1\\ID:PCMSRC;M-1\\BSG1:PCM;M-1\\BB\\DLN:CH1;", false},
+        {"a stream transmitted and recorded, the channel naming the RF source",
+         "G\\DSI\\N:2;G\\DSI-1:RFSRC;G\\DST-1:RF;G\\DSI-2:REC;G\\DST-2:STO;T-1\\ID:RFSRC;" + recorder +
+             "R-1\\DSI-1:RFSRC;M-1\\ID:RFSRC;M-1\\BSG1:PCM;M-1\\BB\\DLN:CH1;",
+         false},
+        {"a stream transmitted and recorded, the channel naming an M group of its own",
+         "G\\DSI\\N:2;G\\DSI-1:RFSRC;G\\DST-1:RF;G\\DSI-2:REC;G\\DST-2:STO;T-1\\ID:RFSRC;" + recorder +
+             "R-1\\DSI-1:CHM;M-1\\ID:RFSRC;M-1\\BSG1:PCM;M-1\\BB\\DLN:CH1;M-2\\ID:CHM;M-2\\BSG1:PCM;M-2\\BB\\DLN:CH1;",
+         true},
+        {"a stream two RF sources carry, one on a subcarrier",
+         "G\\DSI\\N:2;G\\DSI-1:RF1;G\\DST-1:RF;G\\DSI-2:RF2;G\\DST-2:RF;T-1\\ID:RF1;T-2\\ID:RF2;M-1\\ID:RF1;"
+         "M-1\\BSG1:PCM;M-1\\BB\\DLN:CH1;M-2\\ID:RF2;M-2\\BSG1:PCM;M-2\\BB\\DLN:CH2;M-2\\SI\\N:1;M-2\\SI1-1:1;"
+         "M-2\\SI2-1:PCM;M-2\\SI\\DLN-1:CH1;",
+         false},
+        {"a recorder whose own M group carries the stream its channel records",
+         "G\\DSI\\N:1;G\\DSI-1:REC;G\\DST-1:STO;" + recorder + "M-1\\ID:REC;M-1\\BSG1:PCM;M-1\\BB\\DLN:CH1;", false},
+        {"a recorder channel's M group named as its stream",
+         "G\\DSI\\N:1;G\\DSI-1:REC;G\\DST-1:STO;" + recorder + "R-1\\DSI-1:CH1;M-1\\ID:CH1;M-1\\BSG1:PCM;M-1\\BB\\DLN:CH1;",
+         true},
+        {"a recorder channel's M group named as a G source in another case",
+         "G\\DSI\\N:2;G\\DSI-1:REC;G\\DST-1:STO;G\\DSI-2:pcmsrc;G\\DST-2:RF;T-1\\ID:pcmsrc;" + recorder +
+             "R-1\\DSI-1:PCMSRC;M-1\\ID:PCMSRC;M-1\\BSG1:PCM;M-1\\BB\\DLN:CH1;",
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string streams = StreamGroups(1, "CH1", "MEAS1");
+        if (row.groups.find("CH2") != std::string::npos)
+            streams += StreamGroups(2, "CH2", "MEAS2");
+        const std::string source = WriteTmats("G\\PN:RELATIONS;G\\106:07;" + row.groups + "\n" + streams, "relations.tmt");
+        const std::string tmats = files_.File("relations-back.tma");
+        ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
+        std::vector<bool> used;
+        ExpectOnlyKnownDifferences(ComparableCommands(source), ComparableCommands(tmats), used);
+        EXPECT_EQ(TreeOf(tmats, 2007), TreeOf(source, 2007));
+        std::vector<std::string> problems;
+        EXPECT_EQ(ReadKitStreams(tmats, problems), ReadKitStreams(source, problems));
+        EXPECT_THAT(problems, ::testing::IsEmpty());
+        EXPECT_EQ(LogAndWarnings().find("hold only the Multiplex/Modulation group of a recorder channel") !=
+                      std::string::npos,
+                  row.channelMultiplex);
+    }
 }
 
 // A data source neither tape nor storage (Other, or a type of a later edition) keeps its R group.
