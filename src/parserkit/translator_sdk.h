@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "document/tmats_reader.h"
@@ -393,6 +394,11 @@ public:
     void ClearConversionIndex();
     /// Marks every conversion that a measurement (MN-... of a D group, or of a B group) names.
     void ValidateEuAssignments();
+    /// The names of |names| that a measurement (MN-... of a D group, or of a B group), cut as the kit
+    /// reads it, has.
+    [[nodiscard]] std::unordered_set<std::string> MeasurementNamesAmong(const std::unordered_set<std::string>& names);
+    /// DCN of C group |group| as the file gives it (not cut); empty when there is none.
+    [[nodiscard]] std::string ConversionGroupName(unsigned group);
     /// The C group number of the conversion of |name|; 0 when none.
     [[nodiscard]] unsigned FindConversionGroup(std::string_view name) const;
     void MarkConversionUsed(std::string_view name);

@@ -181,11 +181,21 @@ public:
     /// at most kXmlMaxLogLinesPerKind times per export, the rest counted and summed up at the end.
     void Log(std::string_view kind, const std::string& text);
     /// False, with a log line, when measurement |name| of data link |link| would come back as one of an
-    /// earlier data link: the same name, where one of the two is the kit's cut (|cut|) of a longer name.
-    /// A name met first is kept for the data links after it.
-    bool TakeMeasurementName(const std::string& name, bool cut, const std::string& link);
+    /// earlier data link: the same name, where one of the two is the kit's cut (|cut|) of a longer name
+    /// (|wholeName|, the name as the file gives it; empty when not cut). A name met first is kept for the
+    /// data links after it.
+    bool TakeMeasurementName(const std::string& name, bool cut, const std::string& link,
+                             const std::string& wholeName = {});
     /// True when TakeMeasurementName would leave the measurement out (without taking its name).
     [[nodiscard]] bool NameOfAnEarlierLink(const std::string& name, bool cut, const std::string& link) const;
+    /// TakeMeasurementName for bus measurement |name| of message |message| (its name as the file gives it
+    /// |wholeName|, empty when the kit did not cut it): left out also after an earlier measurement of its
+    /// own data link, as the messages of a bus group may each hold a measurement the cut made alike.
+    bool TakeBusMeasurementName(const std::string& name, const std::string& wholeName, const std::string& link,
+                                const std::string& message);
+    /// Notes that the conversions written under |name| are those of the measurement the file names
+    /// |wholeName| (the kit cut it to |name|); a name noted first stays.
+    void NoteWholeName(const std::string& name, const std::string& wholeName);
     /// True when the user confirmed a cancel, or the document grew past its bound (polled once per
     /// data source, group or data link).
     [[nodiscard]] bool Cancelled();
@@ -281,6 +291,13 @@ private:
     void WriteRawTextLines(const SdkCommandFile& file, bool skipIdAndVendor);
     /// Appends to |links| the asynchronous embedded formats of its PCM streams that are selected.
     void AddAsyncEmbeddedLinks(std::vector<std::string>& links);
+    /// The C groups the kit indexes under |name| (its DCN cut to kSdkMaxNameLength), in the index's order.
+    [[nodiscard]] std::vector<unsigned> ConversionGroupsNamed(const std::string& name);
+    /// The C group written under |name|: the one whose DCN is the name its measurement has in the file
+    /// (the noted whole name, else |name| itself); for a name no measurement takes (|unassigned|), the first
+    /// whose DCN is |name|, else the first. The others of |name| are left out and logged (a repeated DCN
+    /// the kit has logged already). 0 when none is written.
+    [[nodiscard]] unsigned ChooseConversionGroup(const std::string& name, bool unassigned);
     void WriteLogSummary();
 
     UserInteraction* owner_;
@@ -305,6 +322,9 @@ private:
     bool unassignedConversionsTaken_ = false;
     std::vector<std::string> channelDataSources_;  // the data source IDs (DSI) of the recorder channels written
     std::unordered_set<std::string> writtenConversions_;  // conversion names written (each once per export)
+    std::unordered_set<std::string> unassignedConversions_;  // names written as conversions no measurement takes
+    std::unordered_set<std::string> deferredConversions_;  // unassigned names a measurement's name takes when cut
+    std::unordered_map<std::string, std::string> wholeNames_;  // measurement name as cut -> as the file gives it
     struct WrittenName {
         std::string link;
         bool cut = false;

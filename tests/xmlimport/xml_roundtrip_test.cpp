@@ -434,9 +434,10 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
 }
 
 // MEASC (MFSC at words 6 and 8), where MEASA's word/frame ranges make the kit take words 6 and 8 as
-// subframe words: the kit places it in no cell without refusing it. The export writes it without
-// locations and names it in its log; the other measurements come back on their cells.
-TEST_F(XmlRoundTripTest, AMeasurementPlacedInNoCellIsWrittenWithoutLocationsAndNamed)
+// subframe words: the kit places it in no cell without refusing it. The export writes it without a location
+// type, which the kit reads as it read the original, and names it in its log; the other measurements come
+// back on their cells.
+TEST_F(XmlRoundTripTest, AMeasurementPlacedInNoCellIsWrittenWithoutALocationTypeAndNamed)
 {
     const fs::path source = FixturePath("xmlimport/roundtrip/mfscnocell09.tmt");
     const std::string tmats = files_.File("nocell-back.tma");
@@ -450,11 +451,16 @@ TEST_F(XmlRoundTripTest, AMeasurementPlacedInNoCellIsWrittenWithoutLocationsAndN
     EXPECT_THAT(before["LINK/MEASC"], ::testing::IsEmpty());
     EXPECT_NE(ReadFileBytes(files_.File("xml.log")).find("Unable to determine Word/Frame values for measurement MEASC.\n"),
               std::string::npos);
-    EXPECT_THAT(refusedAfter, ::testing::ElementsAre("LINK/MEASC"));
-    before.erase("LINK/MEASC");
-    after.erase("LINK/MEASC");
+    // Written without a location type, it is read as it was, in no cell, and a second trip keeps it.
+    EXPECT_THAT(refusedAfter, ::testing::IsEmpty());
     EXPECT_EQ(after, before);
-    EXPECT_EQ(before.size(), 2U);
+    EXPECT_EQ(before.size(), 3U);
+    const std::string again = files_.File("nocell-back2.tma");
+    ASSERT_NO_FATAL_FAILURE(ExportAndImport(tmats, again));
+    std::vector<std::string> refusedAgain;
+    EXPECT_EQ(KitCells(again, refusedAgain), before);
+    EXPECT_THAT(refusedAgain, ::testing::IsEmpty());
+    EXPECT_EQ(ComparableCommands(again), ComparableCommands(tmats));
 }
 
 // An export read as an edition before 106-04 (RevisionLevel 99): every measurement the old location
@@ -866,6 +872,116 @@ TEST_F(XmlRoundTripTest, NamesCutTo32CharactersComeBackOnceAsTheKitReadsThem)
         const std::regex mn(R"(D-\d+\\MN-\d+-\d+:([^;]*);)");
         for (auto it = std::sregex_iterator(back.begin(), back.end(), mn); it != std::sregex_iterator(); ++it)
             EXPECT_EQ(++names[(*it)[1].str()], 1) << (*it)[1].str();
+    }
+}
+
+// The other names the kit cuts to 32 characters, by kind: bus measurements (of one data link or two), the
+// conversions (C groups, whose DCN the kit indexes cut: a measurement's own, in whatever order, or none
+// that no measurement names) and the selected measurements of a D group. Of two that the cut makes alike
+// the later is left out, a bus measurement with its conversion, and named in the export log; a selection
+// is cut with its measurement, and left out, named, where its cut name would select another measurement
+// than it does or its measurement is left out. The returned file names no measurement or conversion twice.
+TEST_F(XmlRoundTripTest, NamesTheKitCutsTo32CharactersComeBackOnceByKind)
+{
+    const std::string cut = "BUS_MEASUREMENT_NAME_LONGER_THAN";
+    const std::string temperature = "TEMPERATURE_SENSOR_NUMBER_ONE_LONG_NAME";
+    const std::string temperatureCut = "TEMPERATURE_SENSOR_NUMBER_ONE_LO";
+    struct Row {
+        const char* name;
+        const char* fixture;
+        std::vector<std::pair<std::string, std::string>> edits;  // (regular expression, replacement)
+        std::vector<Command> returned;                           // commands the returned file holds (C-[DCN])
+        std::vector<std::string> logged;                         // what the export log says
+        std::vector<std::string> absent = {};                    // texts the returned file does not hold
+    };
+    const Row rows[] = {
+        {"bus measurements of one data link, their conversions in another order",
+         "buscut09.tmt",
+         {{"_32_C;", "_SPEED;"}},
+         {{"C-[" + cut + "]\\MN3", "PSI"}, {"C-[ALT]\\MN3", "FT"}},
+         {"ERROR: Bus measurement '" + cut + "_32_B' of message 2 of data link 'BUS-A' is left out: cut to 32 "
+          "characters, its name '" + cut + "' is that of a measurement of data link 'BUS-A'.",
+          "ERROR: Data conversion '" + cut + "_32_B' (C-1) is left out: cut to 32 characters, its name is that of "
+          "data conversion '" + cut + "_32_A'."}},
+        {"bus measurements of two data links",
+         "buscut09.tmt",
+         {{"_32_B;", "_PRESSURE;"}},
+         {{"C-[" + cut + "]\\MN3", "PSI"}},
+         {"ERROR: Bus measurement '" + cut + "_32_C' of message 3 of data link 'BUS-B' is left out: cut to 32 "
+          "characters, its name '" + cut + "' is that of a measurement of data link 'BUS-A'.",
+          "ERROR: Data conversion '" + cut + "_32_C' (C-3) is left out"}},
+        {"conversions that no measurement names",
+         "buscut09.tmt",
+         {{"(B-\\d\\\\MN-1-\\d-\\d):" + cut + "_32_", "$1:M"}},
+         {{"C-[" + cut + "]\\MN3", "V"}},
+         {"ERROR: Data conversion '" + cut + "_32_A' (C-2) is left out: cut to 32 characters, its name is that of "
+          "data conversion '" + cut + "_32_B'.",
+          "ERROR: Data conversion '" + cut + "_32_C' (C-3) is left out"}},
+        {"a measurement named as conversions cut to its name are",
+         "buscut09.tmt",
+         {{"(B-1\\\\MN-1-1-2):" + cut + "_32_A", "$1:" + cut}, {"(B-\\d\\\\MN-1-\\d-1):" + cut + "_32_", "$1:M"}},
+         {{"B-1\\MN-1-1-2", cut}},
+         {"ERROR: Data conversion '" + cut + "_32_A' (C-2) is left out: cut to 32 characters, its name is that of "
+          "measurement '" + cut + "', whose conversion it is not."},
+         {"\\DCN:" + cut + ";"}},
+        {"a selection cut with its measurement",
+         "filtercut09.tmt",
+         {},
+         {{"D-1\\SMF\\SMN-1-1", temperatureCut}, {"D-1\\MN-1-2", temperatureCut}},
+         {"WARNING: Selected measurement '" + temperature + "' is written as '" + temperatureCut + "', cut to 32 "
+          "characters as the name of its measurement is."}},
+        {"a selection whose measurement is left out",
+         "filtercut09.tmt",
+         {{"MN-1-1:PRES;", "MN-1-1:" + temperatureCut + "_PRESSURE;"}},
+         {{"D-1\\MN-1-1", temperatureCut}, {"D-1\\SMF\\SMN-1-1", "VOLT"}},
+         {"ERROR: Selected measurement '" + temperature + "' is left out, as its measurement is."}},
+        {"a selection of 32 characters that another measurement's cut name is",
+         "filtercut09.tmt",
+         {{"SMN-1-1:" + temperature, "SMN-1-1:" + temperatureCut}},
+         {{"D-1\\SMF\\SMN-1-1", "VOLT"}, {"D-1\\MN-1-2", temperatureCut}},
+         {"ERROR: Selected measurement '" + temperatureCut + "' is left out: cut to 32 characters, its name '" +
+          temperatureCut + "' would select another measurement than it does."}},
+        {"a selection of the group's list (106-11)",
+         "filtercut09.tmt",
+         {{"G\\\\106:09", "G\\106:11"}, {"SMF\\\\N-1:2;", "SMF\\N:1;"}, {"SMF\\\\SMN-1-1", "SMF\\SMN-1"},
+          {"D-1\\\\SMF\\\\SMN-1-2:VOLT;\n", ""}, {"D-1\\\\MFOT-1-\\d:.;\n", ""}},
+         {{"D-1\\SMF\\SMN-1", temperatureCut}},
+         {"WARNING: Selected measurement '" + temperature + "' is written as '" + temperatureCut + "'"}},
+    };
+    const std::regex named(R"([BD]-\d+\\MN-\d+-\d+(-\d+)?|C-\d+\\DCN)");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string text = ReadFileBytes(FixturePath(std::string("xmlimport/roundtrip/") + row.fixture));
+        for (const auto& [from, to] : row.edits) {
+            const std::string edited = std::regex_replace(text, std::regex(from), to);
+            ASSERT_NE(edited, text) << from;
+            text = edited;
+        }
+        const std::string source = WriteTmats(text, "names.tmt");
+        const std::string tmats = files_.File("names-back.tma");
+        ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
+        const std::vector<Command> after = ReadCommands(tmats);
+        std::vector<Command> held = after;  // as the file has them, and the C groups by their DCN
+        NameConversionGroups(held);
+        held.insert(held.end(), after.begin(), after.end());
+        for (const Command& c : row.returned)
+            EXPECT_THAT(held, ::testing::Contains(c));
+        const std::string log = ReadFileBytes(files_.File("xml.log"));
+        for (const std::string& line : row.logged)
+            EXPECT_THAT(log, ::testing::HasSubstr(line));
+        const std::string back = ReadFileBytes(tmats);
+        for (const std::string& absent : row.absent)
+            EXPECT_THAT(back, ::testing::Not(::testing::HasSubstr(absent)));
+        // No measurement of a data link and no conversion named twice; the kit refuses none.
+        std::map<std::string, int> names;
+        for (const Command& c : after) {
+            if (std::regex_match(c.first, named)) {
+                EXPECT_EQ(++names[c.first.substr(0, 1) + ":" + c.second], 1) << c.first << ":" << c.second;
+            }
+        }
+        std::vector<std::string> refused;
+        (void)KitCells(tmats, refused);
+        EXPECT_THAT(refused, ::testing::IsEmpty());
     }
 }
 
