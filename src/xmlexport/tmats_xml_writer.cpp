@@ -697,6 +697,13 @@ bool TmatsXmlWriter::Cancelled()
     return cancelled_;
 }
 
+bool TmatsXmlWriter::WouldPassBound(long long bytes)
+{
+    if (maxXmlBytes_ >= 0 && bytes > maxXmlBytes_ - writtenBytes_)
+        tooLarge_ = true;
+    return tooLarge_;
+}
+
 void TmatsXmlWriter::WriteMismatchReport()
 {
     if (mismatches_.empty() || log_ == nullptr)

@@ -199,6 +199,11 @@ public:
     /// True when the user confirmed a cancel, or the document grew past its bound (polled once per
     /// data source, group or data link).
     [[nodiscard]] bool Cancelled();
+    /// True, and the document is taken as grown past its bound (nothing more is written), when |bytes|
+    /// more would pass it: what a group will write at the least, known before it is written.
+    [[nodiscard]] bool WouldPassBound(long long bytes);
+    /// The depth (open elements) at which the next element opened is written.
+    [[nodiscard]] int Depth() const { return indent_ + static_cast<int>(pendingTags_.size()); }
 
     /// The group of |letter| whose DLN (P, B, S, A) or ID (T, R, M, V) is exactly |key|, read; null
     /// when there is none. |prefix| (may be null) gets its prefix ("P-3\\"). The groups of a letter are

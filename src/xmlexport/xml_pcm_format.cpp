@@ -4,7 +4,9 @@
 #include <array>
 #include <cctype>
 #include <climits>
+#include <cstring>
 #include <map>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 
@@ -1020,6 +1022,43 @@ void WriteFilterList(TmatsXmlWriter& w, const std::string& link, int count)
     }
 }
 
+// The bytes of a line at |depth| holding element |name| with a text of |length| characters.
+long long ElementBytes(int depth, std::string_view name, size_t length)
+{
+    return depth + 2 * static_cast<long long>(name.size()) + 5 + static_cast<long long>(length) + 2;
+}
+
+// The least the measurements of the group that will be written take in the XML file, each at |depth|:
+// the element with its name and attributes, and for one the kit places in cells, its location type and a
+// row of six numbers of one digit at the least. Reading the cells of a large group takes long: one whose
+// least passes the bound is refused before that.
+long long LeastMeasurementBytes(TmatsXmlWriter& w, const std::string& link, int count, int depth)
+{
+    TranslatorSdk& kit = w.Kit();
+    long long least = 0;
+    for (int m = 1; m <= count; ++m) {
+        const SdkMeasurementInfo* record = kit.GetMeasurementRecord(m);
+        const std::string name = kit.GetMeasurementNameByNumber(m);
+        if (record == nullptr || name.empty() || record->nameRepeated || LeftOutMeasurement(kit, m, name) != nullptr ||
+            w.NameOfAnEarlierLink(name, record->nameCut, link))
+            continue;
+        least += 2 * (depth + 2) + 21 + static_cast<long long>(name.size()) + 14;  // <Measurement Name=""> ... </Measurement>
+        least += ElementBytes(depth + 1, "Parity", std::strlen(ParityText(kit.GetMeasurementParity(m))));
+        least += ElementBytes(depth + 1, "ParityTransferOrder", std::max<size_t>(1, record->parityTransferOrder.size()));
+        least += ElementBytes(depth + 1, "MeasurementTransferOrder",
+                              std::strlen(TransferOrderText(kit.GetMeasurementTransferOrder(m))));
+        if (kit.IsCurrentStream1553() || m > kit.LocatedMeasurementCount() ||
+            kit.ListMeasurementCells(m, nullptr, nullptr) == 0 ||
+            record->locationType == kSdkLocationTD || record->locationType == kSdkLocationWDFR)
+            continue;
+        least += ElementBytes(depth + 1, "LocationType", std::strlen("Word and Frame"));
+        least += 2 * (depth + 1 + 2) + 21 + 22 + 2 * (depth + 2 + 2) + 22 + 23;  // MeasurementLocation, MeasurementFragments
+        for (const char* number : {"StartWord", "WordInterval", "EndWord", "StartFrame", "FrameInterval", "EndFrame"})
+            least += ElementBytes(depth + 3, number, 1);
+    }
+    return least;
+}
+
 bool WriteDGroup(TmatsXmlWriter& w, const std::string& link, int count, const std::string& comment,
                  std::vector<std::string>& conversions)
 {
@@ -1028,6 +1067,11 @@ bool WriteDGroup(TmatsXmlWriter& w, const std::string& link, int count, const st
     w.OpenElement("PCMMeasurements");
     WriteFilterList(w, link, count);
     w.OpenElement("MeasurementList" + XmlAttribute("Name", kit.GetMeasurementListName()));
+    if (w.WouldPassBound(LeastMeasurementBytes(w, link, count, w.Depth()))) {
+        w.CloseElement();
+        w.CloseElement();
+        return false;
+    }
     bool result = true;
     for (int m = 1; m <= count; ++m) {
         if (w.Cancelled()) {

@@ -11,6 +11,7 @@
 
 #include "parserkit/parser_kit_fixture.h"
 #include "platform/text_codec.h"
+#include "platform/text_format.h"
 #include "support/fake_user_interaction.h"
 
 namespace vexa::test {
@@ -355,6 +356,54 @@ TEST_F(XmlWriterTest, TheIdCounterIsChosenOnceForTheWholeExport)
         EXPECT_THAT(xml, Not(HasSubstr(std::string("<Measurement Name=\"") + c.leftOut + "\">")));
         EXPECT_THAT(ExportLog(), HasSubstr(std::string("The locations of measurement ") + c.leftOut +
                                            " could not be read from the TMATS file; the measurement is left out"));
+    }
+}
+
+// A group of measurements whose XML would pass the bound at the least (their names, attributes and a row of
+// each placed one) is refused before its measurements are written: the first, whose location the kit cannot
+// read, is never reached, where an export under no bound names it. A bound the least does not pass is met
+// while writing, as before.
+TEST_F(XmlWriterTest, AGroupThatPassesTheBoundAtTheLeastIsRefusedBeforeItIsWritten)
+{
+    std::string text = "G\\106:07;G\\DSI\\N:1;G\\DSI-1:SRC;G\\DST-1:RF;T-1\\ID:SRC;M-1\\ID:SRC;M-1\\BB\\DLN:L;P-1\\DLN:L;"
+                       "P-1\\TF:ONE;P-1\\F1:16;P-1\\MF\\N:256;P-1\\MF1:64;P-1\\MF2:1024;P-1\\MF4:16;"
+                       "P-1\\MF5:1110101110010000;D-1\\DLN:L;D-1\\ML\\N:1;D-1\\MLN-1:X;D-1\\MN\\N-1:2000;"
+                       "D-1\\MN-1-1:BAD;D-1\\LT-1-1:MF;D-1\\MF-1-1:99;";
+    for (int m = 2; m <= 2000; ++m)
+        text += FormatText("D-1\\MN-1-%d:M%d;D-1\\LT-1-%d:MF;D-1\\MF-1-%d:%d;", m, m, m, m, 2 + m % 63);
+    const std::string out = files_.File("out.xml");
+    const std::string unread = "ERROR: The locations of measurement BAD could not be read from the TMATS file";
+    const auto exportUnder = [&](long long xmlBytes) {
+        TranslatorSdk kit;
+        FileStream& log = OpenExportLog();
+        EXPECT_TRUE(kit.ParseTmatsFile(nullptr, &log, WriteTmats(text)));
+        TmatsXmlLimits limits = kTmatsXmlLimits;
+        limits.xmlBytes = xmlBytes;
+        const bool written = ConvertTmatsToXml(nullptr, kit, &log, nullptr, out, nullptr, limits);
+        kit.Reset();
+        return written;
+    };
+    ASSERT_TRUE(exportUnder(kTmatsXmlLimits.xmlBytes));
+    EXPECT_THAT(ExportLog(), HasSubstr(unread));
+    const auto bytes = static_cast<long long>(std::filesystem::file_size(out));
+    struct Case {
+        const char* name;
+        long long xmlBytes;
+        bool reached;  // the group is written up to the bound
+    };
+    const Case cases[] = {
+        {"half the file: passed at the least", bytes / 2, false},
+        {"one byte short of the file: met while writing", bytes - 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(exportUnder(c.xmlBytes));
+        const std::string log = ExportLog();
+        EXPECT_THAT(log, HasSubstr(FormatText("would be larger than %lld bytes, the largest XML file the import reads; "
+                                              "it is not written.", c.xmlBytes)));
+        EXPECT_EQ(log.find(unread) != std::string::npos, c.reached);
+        EXPECT_EQ(static_cast<long long>(std::filesystem::file_size(out)), bytes);  // the file there is kept
+        EXPECT_FALSE(std::filesystem::exists(out + ".part"));
     }
 }
 
