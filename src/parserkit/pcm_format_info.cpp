@@ -704,6 +704,11 @@ bool TranslatorSdk::ParseTmatsPcmFormatInfo(int stream, PcmFormatInfo* record)
     stream1553_ = false;
     busGroupNumber_ = 0;
     frameSyncWords_ = 0;
+    // The measurement list and its selected measurements are the stream's own: a stream without a D group
+    // has none (another's would be written as its own).
+    measurementListName_.clear();
+    filteredMeasurementNames_.clear();
+    filteredMeasurementTags_.clear();
     // The transfer order is the stream's own: a stream without F2 does not inherit another's.
     streamTransferOrder_ = 0;
     wordsPerMinorFrame_ = 0;

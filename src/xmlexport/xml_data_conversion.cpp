@@ -351,6 +351,10 @@ bool TmatsXmlWriter::WriteCGroup(const std::vector<std::string>& conversions)
                                                                   : nullptr;
         if (!info)
             continue;
+        if (const std::string dcn = kit_.ConversionGroupName(group); dcn != name)
+            Log("WARNING: A data conversion's name is cut to 32 characters",
+                FormatText("WARNING: Data conversion '%s' (C-%u) is written as '%s', cut to %d characters.\n",
+                           dcn.c_str(), group, name.c_str(), kSdkMaxNameLength));
         if (OncePerSecond())
             Progress(FormatText("Converting Data Conversion definitions #%d of %d", i + 1, total));
         OpenElement("\nMeasurement" + XmlAttribute("Name", name));

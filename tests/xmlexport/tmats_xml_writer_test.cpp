@@ -407,6 +407,27 @@ TEST_F(XmlWriterTest, AGroupThatPassesTheBoundAtTheLeastIsRefusedBeforeItIsWritt
     }
 }
 
+// The measurement list and its selected measurements belong to their stream: a format read after one that
+// has them, without a D group of its own, gets none (written under it, they came back as a D group of its
+// link).
+TEST_F(XmlWriterTest, AFormatWithoutMeasurementsTakesNoSelectionsOfTheFormatBeforeIt)
+{
+    const std::string text =
+        "G\\106:11;G\\DSI\\N:1;G\\DSI-1:SRC;G\\DST-1:RF;T-1\\ID:SRC;M-1\\ID:SRC;M-1\\BB\\DLN:LINK;P-1\\DLN:LINK;"
+        "P-1\\TF:ONE;P-1\\F1:16;P-1\\MF\\N:1;P-1\\MF1:4;P-1\\MF2:64;P-1\\MF4:16;P-1\\MF5:1110101110010000;"
+        "P-1\\AEF\\N:1;P-1\\AEF\\DLN-1:EMB;P-1\\AEF1-1:NO;P-1\\AEF3-1-1:3;P-1\\AEF6-1-1:FW;P-2\\DLN:EMB;P-2\\TF:ONE;"
+        "P-2\\F1:8;P-2\\MF\\N:1;P-2\\MF1:4;P-2\\MF2:32;P-2\\MF4:8;P-2\\MF5:11101011;D-1\\DLN:LINK;D-1\\ML\\N:1;"
+        "D-1\\MLN-1:LIST;D-1\\SMF\\N:1;D-1\\SMF\\SMN-1:W2;D-1\\MN\\N-1:1;D-1\\MN-1-1:W2;D-1\\LT-1-1:WDFR;"
+        "D-1\\MML\\N-1-1:1;D-1\\MNF\\N-1-1-1:1;D-1\\WP-1-1-1-1:2;D-1\\FP-1-1-1-1:1;D-1\\WFM-1-1-1-1:FW;";
+    ASSERT_TRUE(Parse(kit_, text));
+    ASSERT_TRUE(ConvertTmatsToXml(nullptr, kit_, &OpenExportLog(), nullptr, files_.File("out.xml"), nullptr));
+    const std::string xml = Output();
+    const size_t embedded = xml.find("<DataLink Name=\"EMB\">");
+    ASSERT_NE(embedded, std::string::npos) << xml;
+    EXPECT_THAT(xml.substr(embedded), Not(HasSubstr("<PCMMeasurements>")));
+    EXPECT_THAT(xml.substr(0, embedded), HasSubstr("<MeasurementName>W2</MeasurementName>"));
+}
+
 TEST_F(XmlWriterTest, RepeatedLogLinesAndMismatchesAreBounded)
 {
     std::string text = "G\\DSI\\N:0;\r\nG\\POC\\N:1;\r\n";
