@@ -559,17 +559,19 @@ inline void DataSourceRelations(InputBytes& in, RoundTripFile& file)
     int m = HighestGroup(file.text, 'M');
     std::string groups;
     if ((what & 1) != 0) {
-        // Another data source of any kind, carrying the link through an M group of its own, or carrying none.
+        // Another data source of any kind, carrying the link through an M group of its own, or carrying none;
+        // named as a recorder channel's own M group would be, by the last bit.
         const std::string type = kinds[static_cast<size_t>(how % static_cast<int>(kinds.size()))];
-        AddDataSource(file, "SECOND", type);
+        const std::string second = (what & 0x10) != 0 ? "CHMUX1" : "SECOND";
+        AddDataSource(file, second, type);
         if (type == "RF")
-            groups += Line("T-" + std::to_string(HighestGroup(file.text + groups, 'T') + 1) + "\\ID", "SECOND");
+            groups += Line("T-" + std::to_string(HighestGroup(file.text + groups, 'T') + 1) + "\\ID", second);
         else if (type != "OTH")
-            groups += Line("R-" + std::to_string(HighestGroup(file.text + groups, 'R') + 1) + "\\ID", "SECOND");
+            groups += Line("R-" + std::to_string(HighestGroup(file.text + groups, 'R') + 1) + "\\ID", second);
         if ((how & 0x10) == 0)
-            groups += MultiplexGroup(++m, "SECOND", link, (how & 0x20) != 0);
-        file.summary += std::string(", a data source SECOND (") + type + ((how & 0x10) == 0 ? ") carrying " + link
-                                                                                            : ") without an M group");
+            groups += MultiplexGroup(++m, second, link, (how & 0x20) != 0);
+        file.summary += ", a data source " + second + " (" + type +
+                        ((how & 0x10) == 0 ? ") carrying " + link : ") without an M group");
     }
     if ((what & 4) != 0) {
         // A data source of type Other with an M group of its own, carrying the link: a recorder channel may

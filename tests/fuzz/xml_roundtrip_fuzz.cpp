@@ -27,6 +27,7 @@
 // | recorder channels recording a link an RF source carries (106-07 on) | relations what&2; two channels what&0x80 |
 // | a channel naming a G data source / its own M group (the convention) / nothing | relations channels%4 per channel: 0 / 1, 2 (subcarrier) / 3 |
 // | a channel's M group named as the link it carries                   | relations what&8 (with choice 1 or 2) |
+// | a G data source named as a channel's own M group (CHMUX1)         | relations what&0x10 with what&1       |
 // | a channel's M group named PCMCH-0; a second stream's channel, RF source or none | SampleKinds (more&8, what&1); extras bits 1-2 |
 // | D measurements sharing 32 characters in one link or two            | more&1 (ShareFirst32)                 |
 // | bus measurements sharing 32 characters, one link or two (106-07 on) | names what&1; two links how&2        |
