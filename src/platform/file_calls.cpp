@@ -39,9 +39,11 @@ bool MayCall(FileCall call)
     return false;
 }
 
+// A stream's write: all of |size| bytes, or 0 (errno set). The C library takes a negative answer for a
+// huge count and goes on past the data.
 ssize_t CookieWrite(void* cookie, const char* data, size_t size)
 {
-    return SysWriteAll(*static_cast<int*>(cookie), data, size) ? static_cast<ssize_t>(size) : -1;
+    return SysWriteAll(*static_cast<int*>(cookie), data, size) ? static_cast<ssize_t>(size) : 0;
 }
 
 int CookieClose(void* cookie)

@@ -163,7 +163,8 @@ protected:
     {
         road_ = road;
         newRows_.clear();
-        for (int k = 1; k <= 150; ++k)
+        // More than a write buffer holds: the new contents go to the file in more than one write.
+        for (int k = 1; k <= 1000; ++k)
             newRows_.push_back(RecordToRow(SampleRecord(k), Version()));
     }
 
