@@ -342,8 +342,7 @@ TableSaveResult SaveDatabaseTable(UserInteraction* ui, const AppGlobals& globals
     if (!written) {
         const bool putBack = PutDatabaseBack(backup, globals.databasePath);
         if (!ownBackup && !putBack)
-            reason += " The file could not be put back as it was: its old records are put back when the editor "
-                      "is closed.";
+            reason += " The file could not be put back as it was; the editor tries again when it is closed.";
         ReportDatabaseSaveFailure(ui, globals.databasePath, reason);
         // The editor's own backup stays for another try, or for the editor's end to put back.
         if (ownBackup && !putBack)

@@ -436,5 +436,27 @@ TEST_F(DatabaseEditing, ABackupThatCannotBePutBackIsKeptAndNamed)
     }
 }
 
+// A save that fails where the file cannot be put back either (a folder put in its place) says so with the
+// failure, and the end of the edit, trying again, keeps the old records and names where.
+TEST_F(DatabaseEditing, ASaveWhoseFileCannotBePutBackSaysSo)
+{
+    namespace fs = std::filesystem;
+    const std::string original = FormatTextRecordLine(SampleRecord(1), kDatabaseTextV2) + "\r\n";
+    WriteFileBytes(globals_.databasePath, original);
+    test::FakeUserInteraction ui;
+    ui.Expect("Reason: It is a folder. The file could not be put back as it was; the editor tries again when it is "
+              "closed.");
+    ui.Expect("could not be put back as it was.\n\nIts old records are kept in '" +
+              KeptRecordsName(globals_.databasePath) + "'.");
+    EditMeasurementDatabase(&ui, globals_, nullptr, [&] {
+        fs::remove(globals_.databasePath);
+        fs::create_directory(globals_.databasePath);
+        EXPECT_EQ(SaveDatabaseTable(&ui, globals_, {RecordToRow(SampleRecord(5), kDatabaseTextV2)}),
+                  TableSaveResult::WriteFailed);
+    });
+    EXPECT_TRUE(ui.AllExpectationsMet());
+    EXPECT_EQ(ReadFileBytes(KeptRecordsName(globals_.databasePath)), original);
+}
+
 }  // namespace
 }  // namespace vexa
