@@ -492,7 +492,8 @@ INSTANTIATE_TEST_SUITE_P(Roads, UserFileWrites, ::testing::ValuesIn(AllRows()),
 // or in the temporary folder but what a message names.
 struct FailureRow {
     Road road;
-    Kind setup;  // Plain (a new file renamed over the old) or HardLink (written in place)
+    Kind setup;  // Plain (a new file renamed over the old), HardLink (written in place), OtherOwner (a file of
+                 // another owner, written by root: the new file takes the file's owner)
     int error;
 };
 
@@ -534,6 +535,9 @@ protected:
         fs::permissions(Real(), fs::perms(0640));
         if (GetParam().setup == Kind::HardLink)
             fs::create_hard_link(Real(), SecondName());
+        if (GetParam().setup == Kind::OtherOwner) {
+            ASSERT_EQ(::chown(Real().c_str(), kOtherGroup, kOtherGroup), 0);
+        }
         if (road_ == Road::TmatsFile) {
             WriteFileBytes(Backup(), kEarlierBackup);
             fs::permissions(Backup(), fs::perms(0600));
@@ -562,6 +566,8 @@ protected:
 
 TEST_P(WriteCallFailures, TheFileIsOldOrNewAndEveryFailureIsReported)
 {
+    if (GetParam().setup == Kind::OtherOwner && ::geteuid() != 0)
+        GTEST_SKIP() << "only root may write a file that another owner keeps";
     const bool hardLink = GetParam().setup == Kind::HardLink;
     std::vector<FileCall> calls;
     {
@@ -601,6 +607,7 @@ TEST_P(WriteCallFailures, TheFileIsOldOrNewAndEveryFailureIsReported)
         }
         EXPECT_EQ(after.mode, before.mode);
         EXPECT_EQ(after.owner, before.owner);
+        EXPECT_EQ(after.group, before.group);
         EXPECT_EQ(after.links, before.links);
         if (hardLink) {
             const FileState second = StateOf(SecondName());
@@ -636,9 +643,9 @@ std::vector<FailureRow> FailureRows()
     std::vector<FailureRow> rows;
     for (const Road road : {Road::TextDatabaseV1, Road::TextDatabase, Road::XmlDatabase, Road::TextImportAppend,
                             Road::UpdateFile, Road::UpdateFileAppend, Road::TmatsFile, Road::IniFile})
-        for (const Kind setup : {Kind::Plain, Kind::HardLink})
+        for (const Kind setup : {Kind::Plain, Kind::HardLink, Kind::OtherOwner})
             for (const int error : {ENOSPC, EIO, EFBIG, EACCES, EROFS})
-                // The INI writer replaces its file by a new one: it keeps no second name.
+                // The INI writer replaces its file by a new one of this user: it keeps no second name or owner.
                 if (road != Road::IniFile || setup == Kind::Plain)
                     rows.push_back({road, setup, error});
     return rows;
