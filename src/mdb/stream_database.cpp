@@ -15,6 +15,7 @@
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_stream.h"
 #include "platform/ini_file.h"
+#include "platform/file_calls.h"
 #include "platform/text_format.h"
 #include "resources/string_table.h"
 #include "toolkit/progress_pacing.h"
@@ -267,7 +268,7 @@ int SaveStreamToDatabase(UserInteraction* ui, DatabaseSaveMode mode, int version
         if (existed)
             putBack = PutDatabaseBack(backup, databasePath);
         else
-            std::filesystem::remove(databasePath, error);
+            (void)SysUnlink(databasePath);
         added = 0;
     }
     if (cancelled)

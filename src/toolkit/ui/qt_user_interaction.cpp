@@ -108,7 +108,7 @@ std::string PathFromQt(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
-bool PathFromQtChecked(const QString& shown, std::string& path)
+bool PathFromQtChecked(const QString& shown, std::string& path, bool newName)
 {
     path.clear();
     const QChar replacement(0xFFFD);
@@ -137,6 +137,10 @@ bool PathFromQtChecked(const QString& shown, std::string& path)
                     break;
             }
             ::closedir(listing);
+        }
+        if (matches.empty() && newName && i + 1 == parts.size()) {
+            bytes += PathFromQt(part);
+            continue;
         }
         if (matches.size() != 1)
             return false;
