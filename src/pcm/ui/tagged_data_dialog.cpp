@@ -103,6 +103,7 @@ void TaggedDataDialog::BuildLayout()
     conversion_ = WithId(new QPushButton(QStringLiteral("Edit Conversion Information"), this), kTaggedConversionId);
     auto* ok = WithId(new QPushButton(QStringLiteral("OK"), this), 1);
     auto* cancel = WithId(new QPushButton(QStringLiteral("Cancel"), this), 2);
+    ok->setDefault(true);
     for (QPushButton* b : {addMeasurement, addDefinition_, edit_, delete_, conversion_, ok, cancel})
         buttons->addWidget(b);
     column->addLayout(buttons);
