@@ -334,7 +334,8 @@ bool QtUserInteraction::CancelRequested()
 
 bool QtUserInteraction::AskText(std::string_view caption, std::string_view prompt, std::string& text)
 {
-    QInputDialog dialog(owner_);
+    // Over the window that asks, as a message box goes: an editor in front of the owner asks through it.
+    QInputDialog dialog(BoxOwner(owner_));
     dialog.setWindowTitle(ShownToQt(caption));
     dialog.setLabelText(ShownToQt(prompt));
     dialog.setTextValue(ToQt(text));
