@@ -758,7 +758,7 @@ const std::vector<TableRow>& Table()
               });
           },
           "Escape does nothing in it: Enter and its Close Window button close it"}},
-        {{"QFileDialog", "Open TMATS File", "toolkit/ui/file_dialogs.cpp", P::OverOwner, "Vexa-9", kEscapeCancels,
+        {{"OpenFileDialog", "Open TMATS File", "toolkit/ui/file_dialogs.cpp", P::OverOwner, "Vexa-9", kEscapeCancels,
           [](Route& r) {
               r.Start([&main = r.main] {
                   Globals().changed = false;
