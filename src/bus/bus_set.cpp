@@ -99,6 +99,7 @@ void BusSet1553::Assign(const BusSet1553& other)
     testArticle = other.testArticle;
     busParity = other.busParity;
     comments = other.comments;
+    wholeMeasurementNames = other.wholeMeasurementNames;
     buses_.clear();
     for (const auto& bus : other.buses_)
         buses_.push_back(bus->Clone());

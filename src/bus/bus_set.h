@@ -2,11 +2,13 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "toolkit/row_table.h"
@@ -123,6 +125,9 @@ public:
     std::optional<std::string> testArticle;
     std::optional<std::string> busParity;
     std::optional<std::string> comments;
+    /// The names of measurements that a reader cut to their length (the row keeps the cut name), as the
+    /// file gives them: by bus number, message ID and row of the message's measurement table.
+    std::map<std::tuple<std::string, std::string, int>, std::string> wholeMeasurementNames;
 
 private:
     std::vector<std::unique_ptr<BusRecord1553>> buses_;

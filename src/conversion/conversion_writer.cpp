@@ -666,17 +666,6 @@ void StartPendingUpdate()
     update.append = GetProfileInt(section, "UpdAppend", 1, globals.iniPath) != 0;
 }
 
-bool AppendUpdateFile(const std::string& path, const std::string& text, std::string* reason)
-{
-    errno = 0;
-    FileStream file = FileStream::Open(path, "ab");
-    bool ok = static_cast<bool>(file) && file.Write(text);
-    ok = file.Close() && ok;
-    if (!ok)
-        *reason = std::strerror(errno != 0 ? errno : EIO);
-    return ok;
-}
-
 }  // namespace
 
 bool WriteConversionGroup(UserInteraction* owner, FileStream& out, const std::string& folder)
@@ -713,10 +702,11 @@ void FinishConversionSave(UserInteraction* owner, bool saved)
     TheConversionStore().pendingUpdate = PendingConversionUpdate{};
     if (!saved || !update.active)
         return;
-    // Overwritten as every user file is: a link followed, its mode, owner and links kept, a
-    // write-protected file refused, the old file whole when the write fails.
+    // Appended or overwritten as every user file is written: a link followed, its mode, owner and links
+    // kept, a write-protected file and anything but a regular file refused, the old file whole when the
+    // write fails.
     std::string reason;
-    const bool ok = update.append ? AppendUpdateFile(update.path, update.text, &reason)
+    const bool ok = update.append ? AppendToUserFile(update.path, update.text, &reason)
                                   : ReplaceUserFile(update.path, update.text, &reason);
     if (!ok) {
         DisplayErrorMessage(owner, kMsgUnableTo, kCaptionVexaError, kButtonsOk | kIconExclamation,

@@ -1,6 +1,8 @@
 // src/mdb/database_import.cpp: the three importers over one way of adding the records read.
 #include "mdb/database_import.h"
 
+#include <fcntl.h>
+
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -15,6 +17,7 @@
 #include "mdb/dbase_file.h"
 #include "mdb/measurement_db.h"
 #include "platform/text_codec.h"
+#include "platform/file_calls.h"
 #include "platform/text_format.h"
 #include "toolkit/progress_pacing.h"
 
@@ -121,8 +124,8 @@ void AddRecords(UserInteraction* ui, const ImportSettings& settings, std::vector
     }
     if (settings.outputVersion != kDatabaseXml && !existed) {
         // The text forms open only a file that exists: an import creates it.
-        std::FILE* created = std::fopen(path.c_str(), "ab");
-        if (created == nullptr || std::fclose(created) != 0) {
+        const int created = SysOpen(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666);
+        if (created < 0 || SysClose(created) != 0) {
             (void)OutputFailure(ui, path, std::strerror(errno));
             return;
         }
@@ -174,7 +177,7 @@ void AddRecords(UserInteraction* ui, const ImportSettings& settings, std::vector
         if (existed)
             putBack = PutDatabaseBack(backup, path);
         else
-            std::filesystem::remove(path, error);
+            (void)SysUnlink(path);
         result = ImportResult();
     }
     result.completed = !failed && !stopped;

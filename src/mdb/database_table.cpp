@@ -18,6 +18,7 @@
 #include "document/messages.h"
 #include "document/work_folder.h"
 #include "mdb/database_settings.h"
+#include "platform/file_calls.h"
 #include "platform/file_stream.h"
 #include "platform/folders.h"
 #include "platform/text_format.h"
@@ -128,7 +129,20 @@ bool CopyFileBytes(const std::string& from, const std::string& to)
     std::error_code error;
     if (from.empty() || to.empty() || !std::filesystem::is_regular_file(from, error))
         return false;
-    return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error) && !error;
+    FileContents bytes;
+    struct stat info {};
+    if (!bytes.Load(from) || ::stat(from.c_str(), &info) != 0)
+        return false;
+    const int fd = SysOpen(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0)
+        return false;
+    // The copy keeps the database's mode, and stays readable and writable for this user.
+    bool ok = SysChangeMode(fd, (info.st_mode & 0777) | S_IRUSR | S_IWUSR) == 0 &&
+              SysWriteAll(fd, bytes.Bytes().data(), bytes.Bytes().size());
+    ok = SysClose(fd) == 0 && ok;
+    if (!ok)
+        (void)SysUnlink(to);
+    return ok;
 }
 
 namespace {
@@ -159,23 +173,15 @@ bool SameFileBytes(const std::string& a, const std::string& b)
     }
 }
 
-// Copies |backup| into the new file |fd| (closed here); false when it is not whole.
+// Copies |backup| into the new file |fd| (closed here) and gives it |backup|'s mode; false when it is not whole.
 bool CopyInto(const std::string& backup, int fd)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(backup.c_str(), "rb"), &std::fclose);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(::fdopen(fd, "wb"), &std::fclose);
-    if (!out) {
-        ::close(fd);
-        return false;
-    }
-    if (!in)
-        return false;
-    std::vector<char> buffer(65536);
-    size_t got = 0;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0)
-        if (std::fwrite(buffer.data(), 1, got, out.get()) != got)
-            return false;
-    return !std::ferror(in.get()) && std::fclose(out.release()) == 0;
+    FileContents bytes;
+    struct stat info {};
+    bool ok = bytes.Load(backup) && ::stat(backup.c_str(), &info) == 0 && SysChangeMode(fd, info.st_mode & 0777) == 0 &&
+              SysWriteAll(fd, bytes.Bytes().data(), bytes.Bytes().size()) && SysSync(fd) == 0;
+    ok = SysClose(fd) == 0 && ok;
+    return ok;
 }
 
 }  // namespace
@@ -186,9 +192,14 @@ bool PutDatabaseBack(const std::string& backup, const std::string& path)
         return true;
     // The way every write of the database goes: the file keeps its mode, owner and links, and is whole
     // at every moment. A copy over it would empty it first and then set its mode, which fails for a
-    // file of another owner.
+    // file of another owner. Where no new file can be written (a full disk), the old bytes still fit in
+    // the blocks the file holds: they are written in place.
     FileContents old;
-    return old.Load(backup) && ReplaceUserFile(path, old.Bytes());
+    if (!old.Load(backup))
+        return false;
+    if (ReplaceUserFile(path, old.Bytes()))
+        return true;
+    return UserFileRefusal(path).empty() && WriteUserFileInPlace(path, old.Bytes());
 }
 
 std::string KeptRecordsName(const std::string& path)
@@ -202,16 +213,17 @@ std::string KeepDatabaseBackup(UserInteraction* ui, const std::string& backup, c
     // Beside the database first, under a name that no backup of another file takes (a TMATS file's
     // backup is "<stem>.bak"); a file already there under that name is not the program's to replace.
     std::string beside = KeptRecordsName(path);
-    int fd = beside == path ? -1 : ::open(beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // The copy is as private as the database it keeps.
+    int fd = beside == path ? -1 : SysOpen(beside, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd >= 0 && !CopyInto(backup, fd))
-        ::unlink(beside.c_str());
+        (void)SysUnlink(beside);
     else if (fd >= 0)
         kept = beside;
     if (kept == backup) {
         std::string temporary = TemporaryFolder() + "/VexaMDBBackup-XXXXXX.tmp";
-        fd = ::mkstemps(temporary.data(), 4);
+        fd = SysMakeTemporary(temporary, 4);
         if (fd >= 0 && !CopyInto(backup, fd))
-            ::unlink(temporary.c_str());
+            (void)SysUnlink(temporary);
         else if (fd >= 0)
             kept = temporary;
     }
@@ -329,6 +341,8 @@ TableSaveResult SaveDatabaseTable(UserInteraction* ui, const AppGlobals& globals
     }
     if (!written) {
         const bool putBack = PutDatabaseBack(backup, globals.databasePath);
+        if (!ownBackup && !putBack)
+            reason += " The file could not be put back as it was; the editor tries again when it is closed.";
         ReportDatabaseSaveFailure(ui, globals.databasePath, reason);
         // The editor's own backup stays for another try, or for the editor's end to put back.
         if (ownBackup && !putBack)

@@ -46,11 +46,13 @@ inline constexpr const char* kTooManySamplesText = "At most %d sample entries ca
 [[nodiscard]] bool WriteDatabaseRows(MeasurementDb& db, const std::vector<DatabaseRow>& rows, int version,
                                      UserInteraction* ui, std::string* reason = nullptr);
 
-/// Copies |from| byte for byte over |to|; false when either file cannot be used.
+/// Copies |from| byte for byte over |to| (with |from|'s mode, readable and writable for this user); false
+/// when either file cannot be used (a copy not made whole is removed).
 [[nodiscard]] bool CopyFileBytes(const std::string& from, const std::string& to);
 
 /// Puts the database |path| back as its |backup| holds it: nothing is written when the file holds those
-/// bytes already (a file that could not be written stays untouched). False when it could not be put back.
+/// bytes already (a file that could not be written stays untouched); where no new file can be written
+/// beside it, the bytes are written in place. False when it could not be put back.
 [[nodiscard]] bool PutDatabaseBack(const std::string& backup, const std::string& path);
 
 /// The name beside the database |path| under which its old records are kept when they could not be put
@@ -59,7 +61,8 @@ inline constexpr const char* kTooManySamplesText = "At most %d sample entries ca
 
 /// After the database |path| could not be put back: the |backup| in the work folder, the only copy of
 /// its old records, is moved where it outlasts the program (beside the database under KeptRecordsName
-/// when no such file is there, else a new file in the temporary folder) and named in a message.
+/// when no such file is there, else a new file in the temporary folder), with the mode of the backup,
+/// and named in a message.
 /// Answers where the copy is kept.
 std::string KeepDatabaseBackup(UserInteraction* ui, const std::string& backup, const std::string& path);
 

@@ -157,11 +157,13 @@ bool MeasurementDb::Save(std::string* reason)
 {
     if (!opened_)
         return false;
-    return text_ ? true : xml_->Save(reason);
+    return text_ ? text_->Save(reason) : xml_->Save(reason);
 }
 
 void MeasurementDb::DropChanges()
 {
+    if (text_)
+        text_->DropChanges();
     if (xml_)
         xml_->DropChanges();
 }

@@ -24,7 +24,7 @@ class MeasurementDb {
 public:
     /// |version| is the MDBVer setting in force.
     explicit MeasurementDb(int version);
-    /// The XML back end saves a changed document here (a failure is shown to the owner of Open).
+    /// Changes not saved nor dropped are saved here (an XML failure is shown to the owner of Open).
     ~MeasurementDb();
 
     /// Opens |path|; XML problems are shown to |ui| under |caption|.
@@ -51,10 +51,10 @@ public:
     [[nodiscard]] bool BuildIndex(UserInteraction* ui);
     /// Text forms: the line check (1 valid, 0 problems, -1 unreadable); XML: 1.
     [[nodiscard]] int Validate(UserInteraction* ui, int edition);
-    /// Writes a changed XML document now (the text forms are always written at once).
+    /// Puts the changes in the file's place now (both forms hold them until then, and save them at
+    /// their end); false with |reason| (when not null) when they could not be: the file is then as it was.
     [[nodiscard]] bool Save(std::string* reason = nullptr);
-    /// After a failed write: the XML form forgets its unsaved changes, so that nothing more is written
-    /// (the text forms have written every change already).
+    /// After a failed write: the changes not saved are forgotten, so that nothing more is written.
     void DropChanges();
 
     [[nodiscard]] bool IsOpen() const { return opened_; }

@@ -18,6 +18,7 @@
 #include "pcm/pcm_limits.h"
 #include "pcm/pcm_stream.h"
 #include "platform/ini_file.h"
+#include "platform/file_calls.h"
 #include "platform/text_format.h"
 #include "resources/string_table.h"
 #include "toolkit/progress_pacing.h"
@@ -337,7 +338,7 @@ int SaveStreamToDatabase(UserInteraction* ui, DatabaseSaveMode mode, int version
         if (existed)
             putBack = PutDatabaseBack(backup, databasePath);
         else
-            std::filesystem::remove(databasePath, error);
+            (void)SysUnlink(databasePath);
         added = 0;
     }
     if (cancelled)

@@ -10,6 +10,7 @@
 
 #include "conversion/sample_rates.h"
 #include "document/error_log.h"
+#include "platform/file_stream.h"
 #include "platform/text_format.h"
 #include "toolkit/guarded_file.h"
 #include "toolkit/progress_pacing.h"
@@ -91,34 +92,83 @@ int ParseTextRecordLine(std::string_view line, int version, MeasurementRecord& r
 
 TextMeasurementDatabase::TextMeasurementDatabase(int version) : version_(version) {}
 
-TextMeasurementDatabase::~TextMeasurementDatabase() = default;
+TextMeasurementDatabase::~TextMeasurementDatabase()
+{
+    // As the XML form saves a changed document at its end.
+    if (staged_)
+        (void)Save(nullptr);
+}
 
 void TextMeasurementDatabase::Close()
 {
     file_.reset();
-    mode_.clear();
 }
 
-bool TextMeasurementDatabase::Reopen(const char* mode)
+bool TextMeasurementDatabase::Reopen()
 {
-    if (file_ && mode_ == mode)
+    if (file_)
         return true;
-    Close();
-    mode_ = mode;
     if (path_.empty())
         return false;
-    // A file without any write permission is the user's read-only database, also for a privileged user.
-    if (mode[0] != 'r' && IsWriteProtected(path_)) {
-        errno = EACCES;
-        return false;
+    if (!staged_) {
+        file_.reset(std::fopen(path_.c_str(), "rb"));
+        return file_ != nullptr;
     }
-    file_.reset(std::fopen(path_.c_str(), mode));
+    // No changes read as one empty line, which every reading passes over (not every C library reads
+    // an empty buffer).
+    static char emptyLine[] = "\n";
+    char* text = stagedText_.empty() ? emptyLine : stagedText_.data();
+    file_.reset(::fmemopen(text, stagedText_.empty() ? 1 : stagedText_.size(), "rb"));
     return file_ != nullptr;
+}
+
+bool TextMeasurementDatabase::BeginChanges(bool keepRecords, std::string* reason)
+{
+    // The reading stream may read the changes' bytes, which the change moves.
+    Close();
+    if (staged_)
+        return true;
+    const auto fail = [reason](int error, std::string why) {
+        if (reason != nullptr)
+            *reason = std::move(why);
+        errno = error;
+        return false;
+    };
+    if (path_.empty())
+        return fail(ENOENT, std::strerror(ENOENT));
+    // A file without any write permission is the user's read-only database, also for a privileged user.
+    const std::string refusal = UserFileRefusal(path_);
+    if (!refusal.empty())
+        return fail(refusal == "It is a folder." ? EISDIR : refusal == "It is not a regular file." ? EINVAL : EACCES,
+                    refusal);
+    FileContents old;
+    if (keepRecords && !old.Load(path_))
+        return fail(errno, std::strerror(errno));
+    stagedText_.assign(old.Bytes());
+    staged_ = true;
+    return true;
+}
+
+bool TextMeasurementDatabase::Save(std::string* reason)
+{
+    if (!staged_)
+        return true;
+    Close();
+    const bool saved = ReplaceUserFile(path_, stagedText_, reason);
+    DropChanges();
+    return saved;
+}
+
+void TextMeasurementDatabase::DropChanges()
+{
+    Close();
+    staged_ = false;
+    std::string().swap(stagedText_);
 }
 
 bool TextMeasurementDatabase::Open(const std::string& path)
 {
-    Close();
+    DropChanges();
     path_ = path;
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
@@ -126,7 +176,7 @@ bool TextMeasurementDatabase::Open(const std::string& path)
         path_.clear();
         return false;
     }
-    if (!Reopen("rb")) {
+    if (!Reopen()) {
         path_.clear();
         Close();
         return false;
@@ -138,7 +188,7 @@ bool TextMeasurementDatabase::Restart()
 {
     // Opened again, not rewound: a rewrite by another facade replaced the file under this stream.
     Close();
-    return Reopen("rb");
+    return Reopen();
 }
 
 bool TextMeasurementDatabase::ReadLine(std::string& line)
@@ -165,7 +215,7 @@ bool TextMeasurementDatabase::Get(const std::string* name, MeasurementRecord& re
     record.Clear();
     if (fieldCount)
         *fieldCount = 0;
-    if (!Reopen("rb"))
+    if (!Reopen())
         return false;
     std::string line;
     bool found = false;
@@ -199,20 +249,10 @@ bool TextMeasurementDatabase::Get(const std::string* name, MeasurementRecord& re
 
 bool TextMeasurementDatabase::Append(const MeasurementRecord& record)
 {
-    if (!Reopen("ab"))
+    if (!BeginChanges(true, nullptr))
         return false;
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path_, error);
-    const std::string line = FormatTextRecordLine(record, version_) + "\r\n";
-    if (std::fwrite(line.data(), 1, line.size(), file_.get()) != line.size() || std::fflush(file_.get()) != 0) {
-        // A record written in part is taken out again: its cut line would read as a record of its own.
-        const int reason = errno;
-        Close();
-        if (!error)
-            std::filesystem::resize_file(path_, size, error);
-        errno = reason;
-        return false;
-    }
+    stagedText_ += FormatTextRecordLine(record, version_);
+    stagedText_ += "\r\n";
     return true;
 }
 
@@ -238,7 +278,10 @@ bool TextMeasurementDatabase::Rewrite(Keep keep, const MeasurementRecord* extra)
     Close();
     if (extra != nullptr)
         text += FormatTextRecordLine(*extra, version_) + "\r\n";
-    return readWhole && ReplaceUserFile(path_, text);
+    if (!readWhole || !BeginChanges(false, nullptr))
+        return false;
+    stagedText_ = std::move(text);
+    return true;
 }
 
 bool TextMeasurementDatabase::Delete(const std::string& name)
@@ -257,10 +300,10 @@ bool TextMeasurementDatabase::Delete(const std::string& name)
 
 bool TextMeasurementDatabase::DeleteAll(std::string* reason)
 {
-    if (path_.empty())
+    if (path_.empty() || !BeginChanges(false, reason))
         return false;
-    Close();
-    return ReplaceUserFile(path_, "", reason);
+    stagedText_.clear();
+    return true;
 }
 
 bool TextMeasurementDatabase::Replace(const MeasurementRecord& record)

@@ -82,7 +82,7 @@ private:
     const std::string* BinaryText(const std::string& code, int maxLength, bool allowX);
     void ReadBus(BusSet1553& set, int i, int buses);
     void ReadMessage(BusRecord1553& bus, int i, int n, int messages, int buses, bool a429);
-    void ReadMeasurement(RowTable& table, int i, int n, int p);
+    void ReadMeasurement(const BusRecord1553& bus, const std::string& id, RowTable& table, int i, int n, int p);
 
     UserInteraction* owner_;
     const SdkCommandFile& file_;
@@ -92,6 +92,7 @@ private:
     std::unordered_map<std::string, int> logCounts_;
     std::string cut_;
     std::unordered_map<std::string, int> highest_;
+    BusSet1553* set_ = nullptr;
     bool cancelled_ = false;
 };
 
@@ -155,6 +156,7 @@ const std::string* BusLoader::BinaryText(const std::string& code, int maxLength,
 
 bool BusLoader::Load(BusSet1553& set)
 {
+    set_ = &set;
     set.linkName = Text("DLN", 0);
     set.testArticle = Text("TA", 16);
     set.busParity = Text("BP", 2);
@@ -221,6 +223,7 @@ void BusLoader::ReadMessage(BusRecord1553& bus, int i, int n, int messages, int 
     const std::string* id = Find(FormatText("MID-%d-%d", i, n), 8);
     if (id == nullptr || bus.messages->FindRow(id->c_str()) || !bus.messages->AddRow(id->c_str()))
         return;
+    const std::string messageId = *id;  // the lookups below may reuse the text of a cut value
     RowTable& row = *bus.messages;
     for (int column = 1; column <= static_cast<int>(std::size(kMessageCells)); ++column) {
         if ((column == kLblColumn || column == kSdiColumn) && !a429)
@@ -242,19 +245,22 @@ void BusLoader::ReadMessage(BusRecord1553& bus, int i, int n, int messages, int 
         if (progress_ && OncePerSecond())
             Progress(FormatText("Loading 1553 - Bus:%d of %d Msg:%d of %d Mes:%d of %d", i, buses, n, messages, p,
                                 declared));
-        ReadMeasurement(table, i, n, p);
+        ReadMeasurement(bus, messageId, table, i, n, p);
     }
 }
 
-void BusLoader::ReadMeasurement(RowTable& table, int i, int n, int p)
+void BusLoader::ReadMeasurement(const BusRecord1553& bus, const std::string& id, RowTable& table, int i, int n, int p)
 {
-    const std::string* name = Find(FormatText("MN-%d-%d-%d", i, n, p), 32);
+    const std::string nameCode = FormatText("MN-%d-%d-%d", i, n, p);
+    const std::string* name = Find(nameCode, 32);
     if (name == nullptr)
         return;
     if (table.FindRow(name->c_str()) || !table.AddRow(name->c_str())) {
         Log("INTERNAL ERROR: Unable to add bus measurement '%s'\n\n", name->c_str());
         return;
     }
+    if (const std::string* whole = file_.Find(prefix_, nameCode); whole != nullptr && *whole != *name)
+        set_->wholeMeasurementNames[{bus.number, id, table.RowCount() - 1}] = *whole;
     // A checked value: kept when it is one of |allowed| (without regard to case), else |fallback|.
     auto checked = [&](const char* code, int maxLength, std::span<const char* const> allowed,
                        const char* allowedText, const char* fallback) {

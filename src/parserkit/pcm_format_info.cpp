@@ -168,6 +168,8 @@ int TranslatorSdk::SelectIdCounter(int stream, bool checkSyncType)
     const int count = countText != nullptr ? std::min(SdkDecimal(*countText), 99) : 0;
     if (count <= 1)
         return std::max(count, 0);
+    if (const auto chosen = chosenIdCounters_.find({stream, checkSyncType}); chosen != chosenIdCounters_.end())
+        return chosen->second;
     std::vector<std::string> names;
     std::vector<int> numbers;
     for (int k = 1; k <= count; ++k) {
@@ -186,7 +188,9 @@ int TranslatorSdk::SelectIdCounter(int stream, bool checkSyncType)
                               "Are you sure you want to cancel?",
                               "Select ID Counter");
     // The list leaves out counters of another sync type: the answer is the counter's own number.
-    return chosen > 0 ? numbers[static_cast<size_t>(chosen - 1)] : chosen;
+    const int number = chosen > 0 ? numbers[static_cast<size_t>(chosen - 1)] : chosen;
+    chosenIdCounters_[{stream, checkSyncType}] = number;
+    return number;
 }
 
 bool TranslatorSdk::FindMeasurementGroup(const std::string& dataLinkName, std::string& prefix, int& group)
@@ -700,6 +704,11 @@ bool TranslatorSdk::ParseTmatsPcmFormatInfo(int stream, PcmFormatInfo* record)
     stream1553_ = false;
     busGroupNumber_ = 0;
     frameSyncWords_ = 0;
+    // The measurement list and its selected measurements are the stream's own: a stream without a D group
+    // has none (another's would be written as its own).
+    measurementListName_.clear();
+    filteredMeasurementNames_.clear();
+    filteredMeasurementTags_.clear();
     // The transfer order is the stream's own: a stream without F2 does not inherit another's.
     streamTransferOrder_ = 0;
     wordsPerMinorFrame_ = 0;

@@ -174,16 +174,20 @@ bool TranslatorSdk::ReadMeasurementRecord(const std::string& prefix, int list, i
         measurements_[static_cast<size_t>(n - 1)].nameRepeated = true;
         // A name that only its cut makes equal to an earlier one: the measurement is named whole.
         if (const std::optional<std::string_view> whole = FindView(file, prefix, code, 0);
-            whole && whole->size() > static_cast<size_t>(kSdkMaxNameLength))
+            whole && whole->size() > static_cast<size_t>(kSdkMaxNameLength)) {
+            measurements_[static_cast<size_t>(n - 1)].wholeName = std::string(*whole);
             Log("ERROR: Measurement '%s' is left out: cut to %d characters, its name is that of measurement '%s' "
                 "before it.\n\n",
                 std::string(*whole).c_str(), kSdkMaxNameLength, std::string(*name).c_str());
+        }
         return false;
     }
     SetMeasurementName(n - 1, *name);
     SdkMeasurementInfo& record = measurements_[static_cast<size_t>(n - 1)];
-    record.nameCut =
-        FindView(file, prefix, code, 0).value_or(std::string_view()).size() > static_cast<size_t>(kSdkMaxNameLength);
+    const std::string_view whole = FindView(file, prefix, code, 0).value_or(std::string_view());
+    record.nameCut = whole.size() > static_cast<size_t>(kSdkMaxNameLength);
+    if (record.nameCut)
+        record.wholeName = std::string(whole);
     SetParityCode(FindView(file, prefix, IndexedCode("MN1", {list, n}), 2), n - 1);
     const std::optional<std::string_view> parityOrder = FindView(file, prefix, IndexedCode("MN2", {list, n}), 2);
     record.parityTransferOrder = parityOrder && !parityOrder->empty() ? std::string(*parityOrder) : "D";

@@ -145,6 +145,7 @@ struct SdkMeasurementInfo {
     std::string name;
     bool nameCut = false;       // the file gives the name longer than kSdkMaxNameLength
     bool nameRepeated = false;  // left out: its name (as cut) is an earlier measurement's of the list
+    std::string wholeName;      // the name as the file gives it, when it is longer than kSdkMaxNameLength
     uint8_t parityCode = 0;
     std::string parityTransferOrder;  // MN2 as the file gives it (at most 2 characters)
     char measurementTransferOrder = 0;

@@ -166,6 +166,7 @@ bool TranslatorSdk::ParseTmatsFile(UserInteraction* owner, FileStream* log, cons
     pcmStreamGroups_.clear();
     measurementGroups_.clear();
     measurementGroupsRead_ = false;
+    chosenIdCounters_.clear();
     stream1553_ = false;
     conversionIndexCursor_ = 0;
     irigYear_ = kSdkDefaultIrigYear;

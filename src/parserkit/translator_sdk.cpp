@@ -121,6 +121,7 @@ void TranslatorSdk::Reset()
     pcmStreamGroups_.clear();
     measurementGroups_.clear();
     measurementGroupsRead_ = false;
+    chosenIdCounters_.clear();
     groupText_.reset();
     keptTexts_.clear();
     keptFileBytes_ = 0;

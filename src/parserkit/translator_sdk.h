@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "document/tmats_reader.h"
@@ -193,6 +194,7 @@ public:
     [[nodiscard]] int SelectPcmStream();
     /// The ID counter of P group |stream|: 0 none, 1 the only one, else the user's choice (the
     /// counter's own number); with |checkSyncType| counters whose ISF2 is not "ID" are not offered.
+    /// The user is asked once per stream and parse: the answer holds for every later reading of it.
     [[nodiscard]] int SelectIdCounter(int stream, bool checkSyncType);
     /// The measurement list of |dataLinkName| (0: none); |prefix| its D-group prefix ("D-1\"),
     /// |count| the number of measurements of the list chosen.
@@ -394,6 +396,11 @@ public:
     void ClearConversionIndex();
     /// Marks every conversion that a measurement (MN-... of a D group, or of a B group) names.
     void ValidateEuAssignments();
+    /// The names of |names| that a measurement (MN-... of a D group, or of a B group), cut as the kit
+    /// reads it, has.
+    [[nodiscard]] std::unordered_set<std::string> MeasurementNamesAmong(const std::unordered_set<std::string>& names);
+    /// DCN of C group |group| as the file gives it (not cut); empty when there is none.
+    [[nodiscard]] std::string ConversionGroupName(unsigned group);
     /// The C group number of the conversion of |name|; 0 when none.
     [[nodiscard]] unsigned FindConversionGroup(std::string_view name) const;
     void MarkConversionUsed(std::string_view name);
@@ -565,6 +572,9 @@ private:
     std::vector<int> pcmStreamGroups_;  // the P group number of each P group's stream (index stream - 1)
     std::vector<int> measurementGroups_;  // the D group numbers with a DLN, ascending; read on first use
     bool measurementGroupsRead_ = false;
+    // The ID counter the user chose, by stream and sync type check, until the next parse or reset: the
+    // asynchronous formats and the export read a stream again, and a second answer could differ.
+    std::map<std::pair<int, bool>, int> chosenIdCounters_;
     std::map<std::string, std::unordered_map<std::string, int>> groupKeyIndex_;
 
     // The measurement files: the one held open and the highest file number the split wrote.

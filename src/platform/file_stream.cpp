@@ -7,14 +7,16 @@
 #include <cstring>
 #include <new>
 
+#include "platform/file_calls.h"
 #include "platform/ini_file.h"
 
 namespace vexa {
 
 namespace {
 
-// Work files and opened files are read through in one go: large blocks make fewer system calls.
-constexpr std::size_t kReadBufferSize = 64 * 1024;
+// Work files and opened files are read through in one go, and a user's file written: large blocks make
+// fewer system calls.
+constexpr std::size_t kBufferSize = 64 * 1024;
 
 }  // namespace
 
@@ -51,6 +53,20 @@ FileStream FileStream::ReadMemory(std::string_view bytes, const std::string& pat
     return stream;
 }
 
+FileStream FileStream::OverDescriptor(int fd, const std::string& path)
+{
+    FileStream stream;
+    stream.file_.reset(SysWriteStream(fd));
+    if (stream.file_) {
+        stream.path_ = path;
+        stream.binary_ = true;
+        stream.buffer_.reset(new (std::nothrow) char[kBufferSize]);
+        if (stream.buffer_)
+            std::setvbuf(stream.file_.get(), stream.buffer_.get(), _IOFBF, kBufferSize);
+    }
+    return stream;
+}
+
 FileStream FileStream::Open(const std::string& path, const char* mode)
 {
     FileStream stream;
@@ -63,9 +79,9 @@ FileStream FileStream::Open(const std::string& path, const char* mode)
         stream.path_ = path;
         stream.binary_ = std::strchr(mode, 'b') != nullptr;
         if (!writing) {
-            stream.buffer_.reset(new (std::nothrow) char[kReadBufferSize]);
+            stream.buffer_.reset(new (std::nothrow) char[kBufferSize]);
             if (stream.buffer_)
-                std::setvbuf(stream.file_.get(), stream.buffer_.get(), _IOFBF, kReadBufferSize);
+                std::setvbuf(stream.file_.get(), stream.buffer_.get(), _IOFBF, kBufferSize);
         }
     }
     return stream;

@@ -50,6 +50,9 @@ public:
     /// A binary stream that reads |bytes| (which must outlive it) as a file would give them; its path is
     /// |path|, for messages. Unopened (false) when the stream cannot be made.
     [[nodiscard]] static FileStream ReadMemory(std::string_view bytes, const std::string& path);
+    /// A binary stream that writes to |fd| through SysWrite (platform/file_calls.h); |fd| stays open when
+    /// the stream is closed. Its path is |path|, for messages. Unopened (false) when it cannot be made.
+    [[nodiscard]] static FileStream OverDescriptor(int fd, const std::string& path);
 
     explicit operator bool() const { return file_ != nullptr; }
     [[nodiscard]] FILE* Get() const { return file_.get(); }

@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "platform/clock.h"
+#include "platform/file_calls.h"
 #include "platform/name_table.h"
 #include "platform/temporary_name.h"
 #include "platform/text_format.h"
@@ -381,20 +382,6 @@ bool CanWrite(const std::string& path)
     return S_ISREG(info.st_mode) && (info.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
 }
 
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        done += static_cast<size_t>(wrote);
-    }
-    return true;
-}
-
 // Writes |bytes| to a new file beside |path| and renames it over |path|, so that a failed write leaves
 // the old file whole. A symbolic link is followed (the link stays); an existing file keeps its mode.
 bool ReplaceFileContents(const std::string& path, const std::string& bytes)
@@ -410,20 +397,20 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes)
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = TemporaryNameBeside(target, FormatText(".%ld-%u.tmp", static_cast<long>(::getpid()), ++counter));
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = SysOpen(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return false;
     }
     if (fd < 0)
         return false;
-    bool ok = WriteAll(fd, bytes);
+    bool ok = SysWriteAll(fd, bytes.data(), bytes.size());
     if (ok && existed)
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    ok = (::close(fd) == 0) && ok;
+        ok = SysChangeMode(fd, old.st_mode & 07777) == 0;
+    ok = (SysClose(fd) == 0) && ok;
     if (ok)
-        ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+        ok = SysRename(temporary, target) == 0;
     if (!ok)
-        ::unlink(temporary.c_str());
+        (void)SysUnlink(temporary);
     return ok;
 }
 

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/file_calls.h"
 #include "platform/folders.h"
 #include "platform/temporary_name.h"
 #include "platform/text_format.h"
@@ -52,17 +53,25 @@ size_t FileNameStart(std::string_view path)
     return separator == std::string_view::npos ? 0 : separator + 1;
 }
 
-// Copies |path| into |backup| byte for byte; a copy that could not be completed is removed again.
-bool CopyToBackup(FileStream& original, const std::string& backup)
+// Writes |bytes| into a new file beside |backup| with |mode| and renames it over |backup|: an earlier
+// backup stays until the new one is whole. Where no new file may be made beside it (a folder this user
+// may not write in), an existing backup that lets no one read more than |mode| does is written in place,
+// its old bytes put back when that fails.
+bool CopyToBackup(std::string_view bytes, mode_t mode, const std::string& backup)
 {
-    FileStream copy = FileStream::Open(backup, "wb");
-    if (!copy)
-        return false;
-    const bool copied = CopyStream(original, copy);
-    if (copy.Close() && copied)
-        return true;
-    ::unlink(backup.c_str());
-    return false;
+    std::string temporary = TemporaryNameBeside(backup);
+    const int fd = SysMakeTemporary(temporary);
+    if (fd < 0) {
+        struct stat info {};
+        return (errno == EACCES || errno == EPERM) && ::stat(backup.c_str(), &info) == 0 &&
+               (info.st_mode & ~mode & 0777) == 0 && WriteUserFileInPlace(backup, bytes);
+    }
+    bool ok = SysChangeMode(fd, mode) == 0 && SysWriteAll(fd, bytes.data(), bytes.size()) && SysSync(fd) == 0;
+    ok = SysClose(fd) == 0 && ok;
+    ok = ok && SysRename(temporary, backup) == 0;
+    if (!ok)
+        (void)SysUnlink(temporary);
+    return ok;
 }
 
 // The overwrite question and the backup before an existing file is written anew; false: leave it alone.
@@ -112,23 +121,6 @@ bool FollowLinks(const std::string& path, std::string& target, int& error)
     return false;
 }
 
-bool WriteAllAt(int fd, std::string_view bytes, off_t offset)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0) {
-            if (wrote == 0)
-                errno = EIO;
-            return false;
-        }
-        done += static_cast<size_t>(wrote);
-    }
-    return true;
-}
-
 bool ReadAll(int fd, std::string& bytes, size_t size)
 {
     bytes.assign(size, '\0');
@@ -147,37 +139,11 @@ bool ReadAll(int fd, std::string& bytes, size_t size)
     return true;
 }
 
-// Writes the file in place: the old bytes are held while the new ones go over them and are put back
-// when that fails.
-bool WriteInPlace(const std::string& target, std::string_view bytes, std::string& reason)
+// |bytes| as the whole contents of the open file |fd|, synced; false with errno set.
+bool WriteWholeAt(int fd, std::string_view bytes)
 {
-    const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    struct stat info {};
-    std::string old;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ReadAll(fd, old, static_cast<size_t>(info.st_size));
-    if (!ok) {
-        reason = errno != 0 ? std::strerror(errno) : "It is not a regular file.";
-        ::close(fd);
-        return false;
-    }
-    errno = 0;
-    ok = WriteAllAt(fd, bytes, 0) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
-    if (!ok) {
-        reason = std::strerror(errno != 0 ? errno : EIO);
-        const bool putBack = WriteAllAt(fd, old, 0) && ::ftruncate(fd, static_cast<off_t>(old.size())) == 0 &&
-                             ::fsync(fd) == 0;
-        if (!putBack)
-            reason += ". Its old contents could not be put back";
-    }
-    if (::close(fd) != 0 && ok) {
-        reason = std::strerror(errno);
-        ok = false;
-    }
-    return ok;
+    return SysWriteAllAt(fd, bytes.data(), bytes.size(), 0) && SysTruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+           SysSync(fd) == 0;
 }
 
 std::string PatternExtension(std::string_view patterns)
@@ -221,8 +187,9 @@ std::string BackupFileName(const std::string& path)
 bool MakeBackupFile(UserInteraction* ui, const std::string& path)
 {
     const WaitCursorScope waitCursor(ui);
-    FileStream original = FileStream::Open(path, "rb");
-    if (!original) {
+    FileContents original;
+    struct stat info {};
+    if (!original.Load(path) || ::stat(path.c_str(), &info) != 0) {
         ShowMessage(ui, kBackupCaption, FormatText("Unable to read '%s'.", path.c_str()), kIconStop);
         return false;
     }
@@ -231,7 +198,8 @@ bool MakeBackupFile(UserInteraction* ui, const std::string& path)
         ShowMessage(ui, kBackupCaption, "Unable to create backup file. File names are the same.", kIconStop);
         return false;
     }
-    if (CopyToBackup(original, backup))
+    // The copy is as private as the file it copies.
+    if (CopyToBackup(original.Bytes(), info.st_mode & 0777, backup))
         return true;
     // Without anyone to ask, a missing backup never lets the old file be overwritten.
     const std::string question = FormatText(
@@ -247,6 +215,37 @@ bool IsWriteProtected(const std::string& path)
     if (path.empty() || ::stat(path.c_str(), &info) != 0)
         return false;
     return (info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+bool WriteUserFileInPlace(const std::string& target, std::string_view bytes, std::string* reason)
+{
+    const auto fail = [&](std::string text) {
+        if (reason != nullptr)
+            *reason = std::move(text);
+        return false;
+    };
+    const int fd = SysOpen(target, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return fail(std::strerror(errno));
+    struct stat info {};
+    std::string old;
+    errno = 0;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !ReadAll(fd, old, static_cast<size_t>(info.st_size))) {
+        const int error = errno;
+        (void)SysClose(fd);
+        return fail(error != 0 ? std::strerror(error) : "It is not a regular file.");
+    }
+    if (WriteWholeAt(fd, bytes)) {
+        // What fsync has confirmed is written, whatever the close then says.
+        (void)SysClose(fd);
+        return true;
+    }
+    std::string why = std::strerror(errno != 0 ? errno : EIO);
+    // The old bytes fit in the blocks the file holds already: putting them back needs no room.
+    if (!WriteWholeAt(fd, old))
+        why += ". Its old contents could not be put back";
+    (void)SysClose(fd);
+    return fail(why);
 }
 
 UserFileReplacement::UserFileReplacement(const std::string& path)
@@ -266,45 +265,38 @@ UserFileReplacement::UserFileReplacement(const std::string& path)
     // A file with several names keeps them only when it is written in place.
     inPlace_ = exists_ && old.st_nlink > 1;
     temp_ = TemporaryNameBeside(target_);
-    int fd = ::mkstemp(temp_.data());
-    if (fd < 0 && exists_ && (errno == EACCES || errno == EPERM)) {
+    fd_ = SysMakeTemporary(temp_);
+    if (fd_ < 0 && exists_ && (errno == EACCES || errno == EPERM)) {
         // No new file may be made beside it: the contents wait in the temporary folder.
         inPlace_ = true;
         temp_ = TemporaryFolder() + "/VexaReplacement-XXXXXX";
-        fd = ::mkstemp(temp_.data());
+        fd_ = SysMakeTemporary(temp_);
     }
-    if (fd < 0) {
+    if (fd_ < 0) {
         error_ = errno;
         temp_.clear();
         return;
     }
     // The new file takes the old one's owner and group, or the old file is written in place.
     struct stat made {};
-    if (exists_ && !inPlace_ && (::fstat(fd, &made) != 0 || made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
-        ::fchown(fd, old.st_uid, old.st_gid) != 0)
+    if (exists_ && !inPlace_ && (::fstat(fd_, &made) != 0 || made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+        SysChangeOwner(fd_, old.st_uid, old.st_gid) != 0)
         inPlace_ = true;
-    if (!inPlace_ && ::fchmod(fd, exists_ ? old.st_mode & 07777 : ReplacementFileMode(target_)) != 0) {
+    if (!inPlace_ && SysChangeMode(fd_, exists_ ? old.st_mode & 07777 : ReplacementFileMode(target_)) != 0) {
         error_ = errno;
-        ::close(fd);
         return;
     }
-    stream_ = FileStream::Open(temp_, "wb");
+    stream_ = FileStream::OverDescriptor(fd_, target_);
     error_ = stream_ ? 0 : errno;
-    // The stream must be the file just made, not something put in its place meanwhile.
-    struct stat opened {};
-    if (stream_ && (::fstat(fd, &made) != 0 || ::fstat(::fileno(stream_.Get()), &opened) != 0 ||
-                    made.st_ino != opened.st_ino || made.st_dev != opened.st_dev)) {
-        stream_ = FileStream();
-        error_ = EEXIST;
-    }
-    ::close(fd);
 }
 
 UserFileReplacement::~UserFileReplacement()
 {
     (void)stream_.Close();
+    if (fd_ >= 0)
+        (void)SysClose(fd_);
     if (!temp_.empty())
-        ::unlink(temp_.c_str());
+        (void)SysUnlink(temp_);
 }
 
 bool UserFileReplacement::Commit(std::string* reason)
@@ -317,20 +309,18 @@ bool UserFileReplacement::Commit(std::string* reason)
     if (!stream_)
         return fail(error_);
     errno = 0;
-    bool ok = std::fflush(stream_.Get()) == 0 && ::fsync(::fileno(stream_.Get())) == 0;
-    int error = errno;
-    if (!stream_.Close() && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok)
-        return fail(error);
+    if (!stream_.Close() || SysSync(fd_) != 0)
+        return fail(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (SysClose(fd) != 0)
+        return fail(errno);
     if (!inPlace_) {
-        if (::rename(temp_.c_str(), target_.c_str()) == 0) {
+        if (SysRename(temp_, target_) == 0) {
             temp_.clear();
             return true;
         }
-        error = errno;
+        const int error = errno;
         // A folder that lets no one replace another's file (the sticky bit) still lets it be written.
         if (!exists_ || (error != EACCES && error != EPERM))
             return fail(error);
@@ -338,12 +328,47 @@ bool UserFileReplacement::Commit(std::string* reason)
     FileContents contents;
     if (!contents.Load(temp_))
         return fail(errno);
-    std::string why;
-    if (WriteInPlace(target_, contents.Bytes(), why))
-        return true;
-    if (reason != nullptr)
-        *reason = why;
-    return false;
+    return WriteUserFileInPlace(target_, contents.Bytes(), reason);
+}
+
+namespace {
+
+// Why the existing user's file |target| (|info| its status) may not be written, or empty.
+std::string RefusalOf(const std::string& target, const struct stat& info)
+{
+    if (S_ISDIR(info.st_mode))
+        return "It is a folder.";
+    if (!S_ISREG(info.st_mode))
+        return "It is not a regular file.";
+    if (IsWriteProtected(target))
+        return std::string(std::strerror(EACCES)) + " (File is Read-Only)";
+    return {};
+}
+
+// The file the user's |path| names (its links followed) in |target|, whether it |exists| and its status;
+// answers why it may not be written, or empty.
+std::string ResolveUserFile(const std::string& path, std::string& target, struct stat& info, bool& exists)
+{
+    exists = false;
+    if (path.empty())
+        return "No file was named.";
+    int linkError = 0;
+    if (!FollowLinks(path, target, linkError))
+        return std::strerror(linkError);
+    exists = ::stat(target.c_str(), &info) == 0;
+    if (!exists)
+        return errno == ENOENT ? std::string() : std::strerror(errno);
+    return RefusalOf(target, info);
+}
+
+}  // namespace
+
+std::string UserFileRefusal(const std::string& path)
+{
+    std::string target;
+    struct stat info {};
+    bool exists = false;
+    return path.empty() ? std::string() : ResolveUserFile(path, target, info, exists);
 }
 
 bool ReplaceUserFile(const std::string& path, std::string_view bytes, std::string* reason)
@@ -353,38 +378,65 @@ bool ReplaceUserFile(const std::string& path, std::string_view bytes, std::strin
             *reason = std::move(text);
         return false;
     };
-    if (path.empty())
-        return fail("No file was named.");
     std::string target;
-    int linkError = 0;
-    if (!FollowLinks(path, target, linkError))
-        return fail(std::strerror(linkError));
     struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT)
-        return fail(std::strerror(errno));
-    if (exists && S_ISDIR(old.st_mode))
-        return fail("It is a folder.");
-    if (exists && !S_ISREG(old.st_mode))
-        return fail("It is not a regular file.");
-    if (exists && IsWriteProtected(target))
-        return fail(std::string(std::strerror(EACCES)) + " (File is Read-Only)");
+    bool exists = false;
+    if (std::string refusal = ResolveUserFile(path, target, old, exists); !refusal.empty())
+        return fail(std::move(refusal));
     // A file with several names is written in place straight from the bytes; so is one in a folder
     // where no new file may be made, when the temporary folder takes none either.
-    std::string why;
     if (exists && old.st_nlink > 1)
-        return WriteInPlace(target, bytes, why) || fail(why);
+        return WriteUserFileInPlace(target, bytes, reason);
     UserFileReplacement replacement(target);
     if (!replacement) {
         const int error = replacement.Error();
         if (exists && (error == EACCES || error == EPERM))
-            return WriteInPlace(target, bytes, why) || fail(why);
+            return WriteUserFileInPlace(target, bytes, reason);
         return fail(std::strerror(error != 0 ? error : EIO));
     }
     errno = 0;
     if (!replacement.Stream().Write(bytes))
         return fail(std::strerror(errno != 0 ? errno : EIO));
     return replacement.Commit(reason);
+}
+
+bool AppendToUserFile(const std::string& path, std::string_view bytes, std::string* reason)
+{
+    const auto fail = [&](std::string text) {
+        if (reason != nullptr)
+            *reason = std::move(text);
+        return false;
+    };
+    std::string target;
+    struct stat info {};
+    bool exists = false;
+    if (std::string refusal = ResolveUserFile(path, target, info, exists); !refusal.empty())
+        return fail(std::move(refusal));
+    // Opened without waiting: a FIFO put in its place meanwhile is refused below, not waited on.
+    const int created = exists ? 0 : O_CREAT | O_EXCL;
+    const int fd = SysOpen(target, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | created, 0666);
+    if (fd < 0)
+        return fail(errno == ENXIO ? std::string("It is not a regular file.") : std::strerror(errno));
+    struct stat opened {};
+    const bool known = ::fstat(fd, &opened) == 0;
+    const int error = errno;
+    if (!known || !S_ISREG(opened.st_mode)) {
+        (void)SysClose(fd);
+        return fail(known ? "It is not a regular file." : std::strerror(error));
+    }
+    if (SysWriteAll(fd, bytes.data(), bytes.size()) && SysSync(fd) == 0) {
+        // What fsync has confirmed is written, whatever the close then says.
+        (void)SysClose(fd);
+        return true;
+    }
+    std::string why = std::strerror(errno != 0 ? errno : EIO);
+    // A cut append would read as entries of its own: the file is cut back to what it held, and a file
+    // made for it goes again.
+    const bool takenOut = exists ? SysTruncate(fd, opened.st_size) == 0 && SysSync(fd) == 0 : true;
+    (void)SysClose(fd);
+    if (!takenOut || (!exists && SysUnlink(target) != 0))
+        why += ". What was written of it could not be taken out again";
+    return fail(why);
 }
 
 bool FileExists(const std::string& path)

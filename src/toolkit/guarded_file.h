@@ -29,7 +29,8 @@ enum SplitPathPart : int {
 /// appended when the file name has no '.').
 [[nodiscard]] std::string BackupFileName(const std::string& path);
 
-/// Copies |path| to its ".bak" file. True when the backup was made, or when it could not be made and
+/// Copies |path| to its ".bak" file, with the mode of |path|; an earlier backup is kept until the new one
+/// is whole. True when the backup was made, or when it could not be made and
 /// the user chose to go on; false otherwise (always false without |ui| when the backup failed).
 [[nodiscard]] bool MakeBackupFile(UserInteraction* ui, const std::string& path);
 
@@ -37,6 +38,17 @@ enum SplitPathPart : int {
 /// for every user, also a privileged one), or one this user may not write. False for a file that does
 /// not exist.
 [[nodiscard]] bool IsWriteProtected(const std::string& path);
+
+/// Why ReplaceUserFile refuses the user's file |path| (its links followed): "It is a folder.", "It is not a
+/// regular file.", "Permission denied (File is Read-Only)" (IsWriteProtected), or why it cannot be looked
+/// at. Empty when it may be written, also when it does not exist.
+[[nodiscard]] std::string UserFileRefusal(const std::string& path);
+
+/// Writes |bytes| over the existing regular file |target| in place (no link followed, nothing refused): the
+/// file keeps its name, mode, owner and links. Its old bytes are held meanwhile and put back when the
+/// write fails; they fit in the blocks the file holds already, so putting them back needs no free room.
+/// False with |reason| (when not null) when it could not be written.
+[[nodiscard]] bool WriteUserFileInPlace(const std::string& target, std::string_view bytes, std::string* reason = nullptr);
 
 /// Writes |bytes| as the whole new contents of the user's file |path| and keeps the file what it was: a
 /// symbolic link is followed (the link stays, the file it names changes); an existing file keeps its
@@ -47,6 +59,13 @@ enum SplitPathPart : int {
 /// bytes are put back when that write fails. False with |reason| (when not null) when the file could not
 /// be written; the old file is then as it was.
 [[nodiscard]] bool ReplaceUserFile(const std::string& path, std::string_view bytes, std::string* reason = nullptr);
+
+/// Appends |bytes| to the user's file |path| (made when it does not exist) with the refusals of
+/// ReplaceUserFile: a link is followed; a folder, anything but a regular file (never waited on: a FIFO is
+/// refused, not opened for a reader) and a write-protected file are refused. An append that fails is
+/// taken out again (a file made for it is removed). False with |reason| (when not null) when it could not
+/// be written; the file is then as it was.
+[[nodiscard]] bool AppendToUserFile(const std::string& path, std::string_view bytes, std::string* reason = nullptr);
 
 /// The new contents of the user's file |path|, written through Stream() and put in the file's place by
 /// Commit as ReplaceUserFile puts its bytes: a symbolic link is followed; an existing file keeps its
@@ -74,6 +93,7 @@ public:
 private:
     std::string target_;
     std::string temp_;
+    int fd_ = -1;
     FileStream stream_;
     bool exists_ = false;
     bool inPlace_ = false;

@@ -8,8 +8,9 @@ namespace vexa {
 
 /// The sizes of the TMATS XML road, in bytes.
 struct TmatsXmlLimits {
-    /// The largest TMATS file the export takes. Its XML file is about three times its size and the
-    /// text imported from that about 1.25 times, both well within the import's bounds below.
+    /// The largest TMATS file the export takes. Its XML file is mostly about three times its size (a
+    /// file of minimal measurements makes some twelve times: the export stops at xmlBytes, and before a
+    /// group whose measurements pass it at the least), the text imported from that about 1.25 times.
     long long exportTmatsBytes;
     /// The largest XML file the import reads; the export stops, and writes nothing, once its file
     /// passes it.

@@ -74,6 +74,11 @@ public:
     {
         return ui_.AskChoice(prompt, choices, index);
     }
+    bool AskListChoice(std::string_view caption, std::string_view text, const std::vector<std::string>& choices,
+                       int& index) override
+    {
+        return ui_.AskListChoice(caption, text, choices, index);
+    }
     bool ShowTextFile(std::string_view title, std::string_view heading, const std::string& path) override
     {
         return ui_.ShowTextFile(title, heading, path);
@@ -692,6 +697,13 @@ bool TmatsXmlWriter::Cancelled()
     return cancelled_;
 }
 
+bool TmatsXmlWriter::WouldPassBound(long long bytes)
+{
+    if (maxXmlBytes_ >= 0 && bytes > maxXmlBytes_ - writtenBytes_)
+        tooLarge_ = true;
+    return tooLarge_;
+}
+
 void TmatsXmlWriter::WriteMismatchReport()
 {
     if (mismatches_.empty() || log_ == nullptr)
@@ -821,11 +833,12 @@ bool TmatsXmlWriter::NameOfAnEarlierLink(const std::string& name, bool cut, cons
            (cut || found->second.cut);
 }
 
-bool TmatsXmlWriter::TakeMeasurementName(const std::string& name, bool cut, const std::string& link)
+bool TmatsXmlWriter::TakeMeasurementName(const std::string& name, bool cut, const std::string& link,
+                                         const std::string& wholeName)
 {
     if (!NameOfAnEarlierLink(name, cut, link)) {
-        if (!name.empty())
-            measurementNames_.try_emplace(name, WrittenName{link, cut});
+        if (!name.empty() && measurementNames_.try_emplace(name, WrittenName{link, cut}).second && cut)
+            NoteWholeName(name, wholeName);
         return true;
     }
     const auto found = measurementNames_.find(name);
@@ -836,6 +849,31 @@ bool TmatsXmlWriter::TakeMeasurementName(const std::string& name, bool cut, cons
                    "a measurement of data link '%s'.\n",
                    name.c_str(), link.c_str(), kSdkMaxNameLength, found->second.link.c_str()));
     return false;
+}
+
+bool TmatsXmlWriter::TakeBusMeasurementName(const std::string& name, const std::string& wholeName,
+                                            const std::string& link, const std::string& message)
+{
+    const bool cut = !wholeName.empty();
+    const auto found = measurementNames_.find(name);
+    if (name.empty() || found == measurementNames_.end() || (!cut && !found->second.cut)) {
+        if (!name.empty() && measurementNames_.try_emplace(name, WrittenName{link, cut}).second && cut)
+            NoteWholeName(name, wholeName);
+        return true;
+    }
+    // Written, both would come back under one name, the later one with the earlier one's conversion.
+    Log("ERROR: A bus measurement whose name cut to 32 characters is one of an earlier measurement is left out",
+        FormatText("ERROR: Bus measurement '%s' of message %s of data link '%s' is left out: cut to %d characters, "
+                   "its name '%s' is that of a measurement of data link '%s'.\n",
+                   (cut ? wholeName : name).c_str(), message.c_str(), link.c_str(), kSdkMaxNameLength, name.c_str(),
+                   found->second.link.c_str()));
+    return false;
+}
+
+void TmatsXmlWriter::NoteWholeName(const std::string& name, const std::string& wholeName)
+{
+    if (!name.empty() && !wholeName.empty())
+        wholeNames_.try_emplace(name, wholeName);
 }
 
 }  // namespace vexa

@@ -181,14 +181,29 @@ public:
     /// at most kXmlMaxLogLinesPerKind times per export, the rest counted and summed up at the end.
     void Log(std::string_view kind, const std::string& text);
     /// False, with a log line, when measurement |name| of data link |link| would come back as one of an
-    /// earlier data link: the same name, where one of the two is the kit's cut (|cut|) of a longer name.
-    /// A name met first is kept for the data links after it.
-    bool TakeMeasurementName(const std::string& name, bool cut, const std::string& link);
+    /// earlier data link: the same name, where one of the two is the kit's cut (|cut|) of a longer name
+    /// (|wholeName|, the name as the file gives it; empty when not cut). A name met first is kept for the
+    /// data links after it.
+    bool TakeMeasurementName(const std::string& name, bool cut, const std::string& link,
+                             const std::string& wholeName = {});
     /// True when TakeMeasurementName would leave the measurement out (without taking its name).
     [[nodiscard]] bool NameOfAnEarlierLink(const std::string& name, bool cut, const std::string& link) const;
+    /// TakeMeasurementName for bus measurement |name| of message |message| (its name as the file gives it
+    /// |wholeName|, empty when the kit did not cut it): left out also after an earlier measurement of its
+    /// own data link, as the messages of a bus group may each hold a measurement the cut made alike.
+    bool TakeBusMeasurementName(const std::string& name, const std::string& wholeName, const std::string& link,
+                                const std::string& message);
+    /// Notes that the conversions written under |name| are those of the measurement the file names
+    /// |wholeName| (the kit cut it to |name|); a name noted first stays.
+    void NoteWholeName(const std::string& name, const std::string& wholeName);
     /// True when the user confirmed a cancel, or the document grew past its bound (polled once per
     /// data source, group or data link).
     [[nodiscard]] bool Cancelled();
+    /// True, and the document is taken as grown past its bound (nothing more is written), when |bytes|
+    /// more would pass it: what a group will write at the least, known before it is written.
+    [[nodiscard]] bool WouldPassBound(long long bytes);
+    /// The depth (open elements) at which the next element opened is written.
+    [[nodiscard]] int Depth() const { return indent_ + static_cast<int>(pendingTags_.size()); }
 
     /// The group of |letter| whose DLN (P, B, S, A) or ID (T, R, M, V) is exactly |key|, read; null
     /// when there is none. |prefix| (may be null) gets its prefix ("P-3\\"). The groups of a letter are
@@ -215,6 +230,10 @@ public:
     /// One DataLink element per selected name of |dataLinks|; the one place that calls the P, B, A, S
     /// and C writers of a data link.
     bool WriteDataLinks(const std::vector<std::string>& dataLinks);
+    /// WriteDataLinks of the names of |dataLinks| that |written| does not hold (each once), which it then
+    /// holds; a name it holds already (a data link another data source carries) is written by its name
+    /// alone. False on a failure or a cancel.
+    bool WriteDataLinksOnce(const std::vector<std::string>& dataLinks, std::unordered_set<std::string>& written);
     /// The names of the conversions that no measurement names, the first time it is asked in an
     /// export; empty after that.
     [[nodiscard]] std::vector<std::string> TakeUnassignedConversions();
@@ -277,6 +296,13 @@ private:
     void WriteRawTextLines(const SdkCommandFile& file, bool skipIdAndVendor);
     /// Appends to |links| the asynchronous embedded formats of its PCM streams that are selected.
     void AddAsyncEmbeddedLinks(std::vector<std::string>& links);
+    /// The C groups the kit indexes under |name| (its DCN cut to kSdkMaxNameLength), in the index's order.
+    [[nodiscard]] std::vector<unsigned> ConversionGroupsNamed(const std::string& name);
+    /// The C group written under |name|: the one whose DCN is the name its measurement has in the file
+    /// (the noted whole name, else |name| itself); for a name no measurement takes (|unassigned|), the first
+    /// whose DCN is |name|, else the first. The others of |name| are left out and logged (a repeated DCN
+    /// the kit has logged already). 0 when none is written.
+    [[nodiscard]] unsigned ChooseConversionGroup(const std::string& name, bool unassigned);
     void WriteLogSummary();
 
     UserInteraction* owner_;
@@ -301,6 +327,9 @@ private:
     bool unassignedConversionsTaken_ = false;
     std::vector<std::string> channelDataSources_;  // the data source IDs (DSI) of the recorder channels written
     std::unordered_set<std::string> writtenConversions_;  // conversion names written (each once per export)
+    std::unordered_set<std::string> unassignedConversions_;  // names written as conversions no measurement takes
+    std::unordered_set<std::string> deferredConversions_;  // unassigned names a measurement's name takes when cut
+    std::unordered_map<std::string, std::string> wholeNames_;  // measurement name as cut -> as the file gives it
     struct WrittenName {
         std::string link;
         bool cut = false;

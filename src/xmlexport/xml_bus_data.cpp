@@ -55,6 +55,14 @@ private:
     void WriteUserWords(const BusRecord1553& bus);
     bool WriteMessage(BusRecord1553& bus, RowTable& messages, size_t row);
     void WriteMeasurement(const BusMeasurement1553& m, const std::string& messageId);
+    // False when measurement |m|, row |p| of message |messageId| of |bus|, is left out: the kit cut its
+    // name to one an earlier measurement has (TakeBusMeasurementName).
+    bool TakeName(const BusRecord1553& bus, const std::string& messageId, int p, const BusMeasurement1553& m)
+    {
+        const auto whole = set_.wholeMeasurementNames.find({bus.number, messageId, p});
+        return w_.TakeBusMeasurementName(m.name, whole != set_.wholeMeasurementNames.end() ? whole->second : "",
+                                         link_, messageId);
+    }
 
     TmatsXmlWriter& w_;
     BusSet1553& set_;
@@ -179,7 +187,7 @@ bool BusWriter::WriteMessage(BusRecord1553& bus, RowTable& messages, size_t row)
             ok = false;
             break;
         }
-        if (const BusMeasurement1553* m = NextMeasurement())
+        if (const BusMeasurement1553* m = NextMeasurement(); m != nullptr && TakeName(bus, id, p, *m))
             WriteMeasurement(*m, id);
     }
     w_.CloseElement();
@@ -211,7 +219,8 @@ bool BusWriter::Write(bool embedded)
                         ok = false;
                         break;
                     }
-                    if (const BusMeasurement1553* m = NextMeasurement()) {
+                    const BusMeasurement1553* m = NextMeasurement();
+                    if (m != nullptr && TakeName(bus, messages.CellText(0), p, *m)) {
                         Value("MeasurementName", m->name);
                         if (!m->name.empty())
                             conversions_.push_back(m->name);

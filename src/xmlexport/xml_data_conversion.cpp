@@ -1,5 +1,7 @@
 // src/xmlexport/xml_data_conversion.cpp: the data conversions (C groups) of a data link in TMATS XML.
+#include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "platform/text_format.h"
 #include "toolkit/progress_pacing.h"
@@ -272,6 +274,60 @@ void ConversionWriter::WriteConversion(const std::string& type)
 // Each name once in the export: a name met again (a measurement in two lists or data links, a bus and a
 // PCM measurement of the same name, an analog measurement also in the kit's unassigned list) would come
 // back as a second C group of the same name.
+std::vector<unsigned> TmatsXmlWriter::ConversionGroupsNamed(const std::string& name)
+{
+    const ConversionIndexList& index = kit_.ConversionIndex();
+    const auto [first, last] =
+        std::equal_range(index.begin(), index.end(), name, [](const auto& a, const auto& b) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::string>)
+                return a < b.name;
+            else
+                return a.name < b;
+        });
+    std::vector<unsigned> groups;
+    for (auto entry = first; entry != last; ++entry)
+        groups.push_back(entry->groupNumber);
+    return groups;
+}
+
+unsigned TmatsXmlWriter::ChooseConversionGroup(const std::string& name, bool unassigned)
+{
+    const std::vector<unsigned> groups = ConversionGroupsNamed(name);
+    if (groups.empty())
+        return 0;
+    // The kit indexes a C group by its DCN cut to 32 characters: several may share that name, and one
+    // whose DCN is longer may be no conversion of the measurement the name is written for.
+    const auto whole = wholeNames_.find(name);
+    const std::string& wanted = whole != wholeNames_.end() ? whole->second : name;
+    std::vector<std::string> names;
+    unsigned chosen = 0;
+    for (const unsigned group : groups) {
+        names.push_back(kit_.ConversionGroupName(group));
+        if (chosen == 0 && names.back() == wanted)
+            chosen = group;
+    }
+    if (chosen == 0 && unassigned)
+        chosen = groups.front();
+    const std::string chosenName = chosen != 0 ? names[static_cast<size_t>(
+                                                     std::find(groups.begin(), groups.end(), chosen) - groups.begin())]
+                                               : std::string();
+    for (size_t i = 0; i < groups.size(); ++i) {
+        if (groups[i] == chosen || (chosen != 0 && names[i] == chosenName))
+            continue;  // the one written, or a repeat of its DCN (the kit logs those)
+        if (chosen != 0)
+            Log("ERROR: A data conversion whose name cut to 32 characters is that of another is left out",
+                FormatText("ERROR: Data conversion '%s' (C-%u) is left out: cut to %d characters, its name is that of "
+                           "data conversion '%s'.\n",
+                           names[i].c_str(), groups[i], kSdkMaxNameLength, chosenName.c_str()));
+        else
+            Log("ERROR: A data conversion whose name cut to 32 characters is that of a measurement it is not for",
+                FormatText("ERROR: Data conversion '%s' (C-%u) is left out: cut to %d characters, its name is that of "
+                           "measurement '%s', whose conversion it is not.\n",
+                           names[i].c_str(), groups[i], kSdkMaxNameLength, wanted.c_str()));
+    }
+    return chosen;
+}
+
 bool TmatsXmlWriter::WriteCGroup(const std::vector<std::string>& conversions)
 {
     if (conversions.empty())
@@ -289,9 +345,16 @@ bool TmatsXmlWriter::WriteCGroup(const std::vector<std::string>& conversions)
         const std::string& name = conversions[static_cast<size_t>(i)];
         if (!writtenConversions_.insert(name).second)
             continue;
-        const std::unique_ptr<EuConversionInfo> info = kit_.GetMeasurementEUInfo(name);
+        const unsigned group = ChooseConversionGroup(name, unassignedConversions_.count(name) != 0);
+        std::string indexName;
+        const std::unique_ptr<EuConversionInfo> info = group != 0 ? kit_.GetMeasurementEUInfoByIndex(indexName, group)
+                                                                  : nullptr;
         if (!info)
             continue;
+        if (const std::string dcn = kit_.ConversionGroupName(group); dcn != name)
+            Log("WARNING: A data conversion's name is cut to 32 characters",
+                FormatText("WARNING: Data conversion '%s' (C-%u) is written as '%s', cut to %d characters.\n",
+                           dcn.c_str(), group, name.c_str(), kSdkMaxNameLength));
         if (OncePerSecond())
             Progress(FormatText("Converting Data Conversion definitions #%d of %d", i + 1, total));
         OpenElement("\nMeasurement" + XmlAttribute("Name", name));

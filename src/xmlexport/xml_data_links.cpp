@@ -1,6 +1,7 @@
 // src/xmlexport/xml_data_links.cpp: data links, PAM, message data, hardware and vendor groups in TMATS XML.
 #include <algorithm>
 #include <iterator>
+#include <unordered_set>
 
 #include "platform/text_format.h"
 #include "toolkit/text_conversions.h"
@@ -106,16 +107,52 @@ bool TmatsXmlWriter::WriteDataLinks(const std::vector<std::string>& dataLinks)
     return ok;
 }
 
+bool TmatsXmlWriter::WriteDataLinksOnce(const std::vector<std::string>& dataLinks,
+                                        std::unordered_set<std::string>& written)
+{
+    // A stream both transmitted and recorded is carried by two data sources: written twice, it would come
+    // back as two P and D groups of one name, two streams of the kit.
+    std::unordered_set<std::string> listed;
+    for (const std::string& name : dataLinks) {
+        if (!IsSelectedDataLink(name) || !listed.insert(name).second)
+            continue;
+        if (written.count(name) != 0) {
+            OpenElement("DataLink" + XmlAttribute("Name", name));
+            CloseElementKeepingEmpty();
+            continue;
+        }
+        if (!WriteDataLinks({name}))
+            return false;
+        written.insert(name);
+    }
+    return true;
+}
+
 std::vector<std::string> TmatsXmlWriter::TakeUnassignedConversions()
 {
     std::vector<std::string> names;
     if (unassignedConversionsTaken_)
         return names;
-    // Taken by this export only: the kit's marks stay as the parse left them.
-    for (const ConversionIndexEntry& entry : kit_.ConversionIndex())
-        if (!entry.used)
-            names.push_back(entry.name);
     unassignedConversionsTaken_ = true;
+    // Taken by this export only: the kit's marks stay as the parse left them. A conversion is marked by
+    // the measurement name that is its DCN; one whose DCN the kit cut to 32 characters, or that shares its
+    // cut name with another, is marked by no name: when a measurement's name, cut, is its name, it goes
+    // with that measurement, which writes the one that is its own.
+    std::unordered_set<std::string> listed;
+    std::unordered_set<std::string> doubtful;
+    for (const ConversionIndexEntry& entry : kit_.ConversionIndex()) {
+        if (entry.used || !listed.insert(entry.name).second)
+            continue;
+        names.push_back(entry.name);
+        const std::vector<unsigned> groups = ConversionGroupsNamed(entry.name);
+        if (groups.size() > 1 || kit_.ConversionGroupName(groups.front()) != entry.name)
+            doubtful.insert(entry.name);
+    }
+    if (!doubtful.empty()) {
+        deferredConversions_ = kit_.MeasurementNamesAmong(doubtful);
+        std::erase_if(names, [&](const std::string& name) { return deferredConversions_.count(name) != 0; });
+    }
+    unassignedConversions_.insert(names.begin(), names.end());
     return names;
 }
 
@@ -139,6 +176,18 @@ void TmatsXmlWriter::ReportUnassignedConversionsLeftOut()
             FormatText("WARNING: Data conversion '%s' is named by no measurement, and the file has no data link or "
                        "named data source to carry it; it is left out of the XML file.",
                        name.c_str()));
+    // The conversions left for a measurement whose name, cut, is theirs, when none was written.
+    std::vector<std::string> deferred(deferredConversions_.begin(), deferredConversions_.end());
+    std::sort(deferred.begin(), deferred.end());
+    for (const std::string& name : deferred) {
+        if (writtenConversions_.count(name) != 0)
+            continue;
+        for (const unsigned group : ConversionGroupsNamed(name))
+            Log("ERROR: A data conversion whose name cut to 32 characters is that of a measurement it is not for",
+                FormatText("ERROR: Data conversion '%s' (C-%u) is left out: cut to %d characters, its name is that of "
+                           "a measurement, whose conversion it is not.\n",
+                           kit_.ConversionGroupName(group).c_str(), group, kSdkMaxNameLength));
+    }
 }
 
 bool TmatsXmlWriter::WriteAGroup(const std::string& dataLink)

@@ -119,9 +119,7 @@ bool TmatsXmlWriter::WriteGGroup()
             ok = WriteMGroup(name, links);
         if (ok) {
             AddAsyncEmbeddedLinks(links);
-            ok = WriteDataLinks(links);
-            if (ok)
-                written.insert(links.begin(), links.end());
+            ok = WriteDataLinksOnce(links, written);
             if (ok && noDataLinks)
                 ok = WriteUnassignedConversionsLink();
         }

@@ -4,8 +4,11 @@
 #include <array>
 #include <cctype>
 #include <climits>
+#include <cstring>
 #include <map>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 
 #include "platform/text_format.h"
 #include "toolkit/progress_pacing.h"
@@ -845,6 +848,15 @@ bool WriteCellLocations(TmatsXmlWriter& w, int m, const SdkMeasurementInfo& reco
     return true;
 }
 
+// True when the kit places measurement |m| in a cell of the frame.
+bool PlacedInACell(TranslatorSdk& kit, int m)
+{
+    std::vector<int> words;
+    std::vector<int> frames;
+    (void)kit.ListMeasurementCells(m, &words, &frames);
+    return !words.empty();
+}
+
 // The locations of measurement |m|, logged when they cannot be written.
 void WriteWordAndFrame(TmatsXmlWriter& w, int m, const std::string& name)
 {
@@ -919,13 +931,73 @@ void WriteFilterEntry(TmatsXmlWriter& w, const std::string& name, const std::opt
 // The filtered measurements of the group, each with the tag the file gives it. 106-09 and 106-10 give
 // the tags by measurement (MFOT): after the names, each written measurement with a tag is an entry of
 // its own, with its tag, which the import reads back as that measurement's tag.
+// A selected measurement's name as it is written, so that it selects the measurement it selects in the
+// file: the kit cuts a measurement's name to 32 characters, and the selection's name is cut with it. A
+// selection whose name, cut, would select another measurement, or whose measurement is left out, is left
+// out too; each is named in the log. Empty when left out.
+class SelectionNames {
+public:
+    SelectionNames(TmatsXmlWriter& w, const std::string& link, int count)
+    {
+        TranslatorSdk& kit = w.Kit();
+        for (int m = 1; m <= count; ++m) {
+            const SdkMeasurementInfo* record = kit.GetMeasurementRecord(m);
+            if (record == nullptr)
+                continue;
+            const std::string name = kit.GetMeasurementNameByNumber(m);
+            const std::string& given = record->wholeName.empty() ? name : record->wholeName;
+            if (given.empty())
+                continue;
+            const bool leftOut = name.empty() || record->nameRepeated || LeftOutMeasurement(kit, m, name) != nullptr ||
+                                 w.NameOfAnEarlierLink(name, record->nameCut, link);
+            returned_.try_emplace(given, leftOut ? std::string() : name);
+            if (!leftOut)
+                givenOf_.try_emplace(name, given);
+        }
+    }
+    std::string Written(TmatsXmlWriter& w, const std::string& selected) const
+    {
+        const std::string cut(SdkCutValue(selected, kSdkMaxNameLength));
+        const auto before = returned_.find(selected);
+        const auto after = givenOf_.find(cut);
+        if (before != returned_.end() && before->second.empty()) {
+            w.Log("ERROR: A selected measurement is left out with its measurement",
+                  FormatText("ERROR: Selected measurement '%s' is left out, as its measurement is.\n",
+                             selected.c_str()));
+            return {};
+        }
+        if ((after == givenOf_.end() && before == returned_.end()) ||
+            (after != givenOf_.end() && after->second == selected)) {
+            if (cut != selected)
+                w.Log("WARNING: A selected measurement's name is cut to 32 characters",
+                      FormatText("WARNING: Selected measurement '%s' is written as '%s', cut to %d characters as the "
+                                 "name of its measurement is.\n",
+                                 selected.c_str(), cut.c_str(), kSdkMaxNameLength));
+            return cut;
+        }
+        w.Log("ERROR: A selected measurement whose name cut to 32 characters is another's is left out",
+              FormatText("ERROR: Selected measurement '%s' is left out: cut to %d characters, its name '%s' would "
+                         "select another measurement than it does.\n",
+                         selected.c_str(), kSdkMaxNameLength, cut.c_str()));
+        return {};
+    }
+
+private:
+    std::unordered_map<std::string, std::string> returned_;  // name in the file -> written name ("" left out)
+    std::unordered_map<std::string, std::string> givenOf_;   // written name -> name in the file
+};
+
 void WriteFilterList(TmatsXmlWriter& w, const std::string& link, int count)
 {
     TranslatorSdk& kit = w.Kit();
     const bool byMeasurement = kit.IrigYear() < 2011;
     const std::vector<std::string>& names = kit.GetFilteredMeasurementNames();
     const std::vector<std::optional<std::string>>& tags = kit.GetFilteredMeasurementTags();
+    const SelectionNames selections(w, link, names.empty() ? 0 : count);
     for (size_t i = 0; i < names.size(); ++i) {
+        const std::string selected = selections.Written(w, names[i]);
+        if (selected.empty() && !names[i].empty())
+            continue;
         std::optional<std::string> tag = i < tags.size() ? tags[i] : std::nullopt;
         if (tag && byMeasurement) {
             w.Log("WARNING: A filtered measurement's tag has no place in the file's edition",
@@ -934,7 +1006,7 @@ void WriteFilterList(TmatsXmlWriter& w, const std::string& link, int count)
                              tag->c_str(), names[i].c_str(), kit.FormatIrigVersion().c_str()));
             tag.reset();
         }
-        WriteFilterEntry(w, names[i], tag, FormatText("Filtered measurement #%d filter overwrite tag",
+        WriteFilterEntry(w, selected, tag, FormatText("Filtered measurement #%d filter overwrite tag",
                                                       static_cast<int>(i) + 1));
     }
     if (!byMeasurement)
@@ -950,6 +1022,43 @@ void WriteFilterList(TmatsXmlWriter& w, const std::string& link, int count)
     }
 }
 
+// The bytes of a line at |depth| holding element |name| with a text of |length| characters.
+long long ElementBytes(int depth, std::string_view name, size_t length)
+{
+    return depth + 2 * static_cast<long long>(name.size()) + 5 + static_cast<long long>(length) + 2;
+}
+
+// The least the measurements of the group that will be written take in the XML file, each at |depth|:
+// the element with its name and attributes, and for one the kit places in cells, its location type and a
+// row of six numbers of one digit at the least. Reading the cells of a large group takes long: one whose
+// least passes the bound is refused before that.
+long long LeastMeasurementBytes(TmatsXmlWriter& w, const std::string& link, int count, int depth)
+{
+    TranslatorSdk& kit = w.Kit();
+    long long least = 0;
+    for (int m = 1; m <= count; ++m) {
+        const SdkMeasurementInfo* record = kit.GetMeasurementRecord(m);
+        const std::string name = kit.GetMeasurementNameByNumber(m);
+        if (record == nullptr || name.empty() || record->nameRepeated || LeftOutMeasurement(kit, m, name) != nullptr ||
+            w.NameOfAnEarlierLink(name, record->nameCut, link))
+            continue;
+        least += 2 * (depth + 2) + 21 + static_cast<long long>(name.size()) + 14;  // <Measurement Name=""> ... </Measurement>
+        least += ElementBytes(depth + 1, "Parity", std::strlen(ParityText(kit.GetMeasurementParity(m))));
+        least += ElementBytes(depth + 1, "ParityTransferOrder", std::max<size_t>(1, record->parityTransferOrder.size()));
+        least += ElementBytes(depth + 1, "MeasurementTransferOrder",
+                              std::strlen(TransferOrderText(kit.GetMeasurementTransferOrder(m))));
+        if (kit.IsCurrentStream1553() || m > kit.LocatedMeasurementCount() ||
+            kit.ListMeasurementCells(m, nullptr, nullptr) == 0 ||
+            record->locationType == kSdkLocationTD || record->locationType == kSdkLocationWDFR)
+            continue;
+        least += ElementBytes(depth + 1, "LocationType", std::strlen("Word and Frame"));
+        least += 2 * (depth + 1 + 2) + 21 + 22 + 2 * (depth + 2 + 2) + 22 + 23;  // MeasurementLocation, MeasurementFragments
+        for (const char* number : {"StartWord", "WordInterval", "EndWord", "StartFrame", "FrameInterval", "EndFrame"})
+            least += ElementBytes(depth + 3, number, 1);
+    }
+    return least;
+}
+
 bool WriteDGroup(TmatsXmlWriter& w, const std::string& link, int count, const std::string& comment,
                  std::vector<std::string>& conversions)
 {
@@ -958,6 +1067,11 @@ bool WriteDGroup(TmatsXmlWriter& w, const std::string& link, int count, const st
     w.OpenElement("PCMMeasurements");
     WriteFilterList(w, link, count);
     w.OpenElement("MeasurementList" + XmlAttribute("Name", kit.GetMeasurementListName()));
+    if (w.WouldPassBound(LeastMeasurementBytes(w, link, count, w.Depth()))) {
+        w.CloseElement();
+        w.CloseElement();
+        return false;
+    }
     bool result = true;
     for (int m = 1; m <= count; ++m) {
         if (w.Cancelled()) {
@@ -973,14 +1087,19 @@ bool WriteDGroup(TmatsXmlWriter& w, const std::string& link, int count, const st
                   FormatText("ERROR: The locations of measurement %s could not be read from the TMATS file; the "
                              "measurement is left out of the XML file.\n",
                              refused->c_str()));
-            if (!refused->empty())
+            if (!refused->empty()) {
+                if (const SdkMeasurementInfo* record = kit.GetMeasurementRecord(m); record != nullptr)
+                    w.NoteWholeName(*refused, record->wholeName);
                 conversions.push_back(*refused);
+            }
             continue;
         }
         // One whose name repeats an earlier one's of its list the kit leaves out (and logs): it has no
         // name to be written under.
         const SdkMeasurementInfo* info = kit.GetMeasurementRecord(m);
-        if ((info != nullptr && info->nameRepeated) || !w.TakeMeasurementName(name, info != nullptr && info->nameCut, link))
+        if ((info != nullptr && info->nameRepeated) ||
+            !w.TakeMeasurementName(name, info != nullptr && info->nameCut, link,
+                                   info != nullptr ? info->wholeName : std::string()))
             continue;
         if (!name.empty())
             conversions.push_back(name);
@@ -1006,6 +1125,12 @@ bool WriteDGroup(TmatsXmlWriter& w, const std::string& link, int count, const st
                       FormatText("ERROR: The locations of measurement %s could not be read from the TMATS file; "
                                  "they are left out of the XML file.\n",
                                  name.c_str()));
+            } else if (type != kSdkLocationNone && !name.empty() && type != kSdkLocationWDFR && !PlacedInACell(kit, m)) {
+                // Its words all subframe or ID counter words: it has no word and frame rows, and the kit
+                // reads a measurement without a location type as it read this one, in no cell (word and
+                // frame rows without a location it refuses).
+                w.Log("ERROR: Unable to determine Word/Frame values for measurement",
+                      FormatText("ERROR: Unable to determine Word/Frame values for measurement %s.\n", name.c_str()));
             } else if (type != kSdkLocationNone && !name.empty()) {
                 // Every other location type is written by its word and frame rows.
                 (void)w.WriteLiteralElement("LocationType", "Word and Frame");

@@ -2,6 +2,7 @@
 #include <unordered_set>
 
 #include "platform/text_format.h"
+#include "toolkit/tmats_xml_marks.h"
 #include "xmlexport/tmats_xml_writer.h"
 
 namespace vexa {
@@ -240,24 +241,14 @@ bool TmatsXmlWriter::WriteChannelMGroups(const std::vector<std::string>& sourceN
         FlushPendingTags();
         std::vector<std::string> links;
         bool ok = WriteMGroup(id, links);
-        std::vector<std::string> newLinks;
-        for (std::string& link : links) {
-            if (!IsSelectedDataLink(link))
-                continue;
-            if (written.count(link) != 0) {
-                OpenElement("DataLink" + XmlAttribute("Name", link));
-                CloseElementKeepingEmpty();
-            } else {
-                newLinks.push_back(std::move(link));
-            }
-        }
         if (ok) {
-            AddAsyncEmbeddedLinks(newLinks);
-            std::erase_if(newLinks, [&](const std::string& link) { return written.count(link) != 0; });
-            ok = WriteDataLinks(newLinks);
-            if (ok)
-                written.insert(newLinks.begin(), newLinks.end());
+            AddAsyncEmbeddedLinks(links);
+            ok = WriteDataLinksOnce(links, written);
         }
+        // The mark tells the import this data source from one of the G group of the same shape.
+        OpenElement("VendorSpecificAttributes" + XmlAttribute("Vendor", kXmlChannelSourceVendor));
+        WriteLine(FormatText("<%s />", kXmlChannelSourceMark));
+        CloseElement();
         CloseElement();
         if (!ok)
             return false;

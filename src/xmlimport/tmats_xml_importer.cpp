@@ -16,6 +16,7 @@
 #include "platform/text_codec.h"
 #include "platform/text_format.h"
 #include "toolkit/guarded_file.h"
+#include "toolkit/tmats_xml_marks.h"
 
 namespace vexa {
 
@@ -476,7 +477,7 @@ bool TmatsXmlImporter::ConvertDocument(pugi::xml_node root, std::string& text)
         // Every data link's conversions: the export writes them with the link whose measurements name them.
         for (pugi::xml_node link : SelectPath(sources[i], "DataLink/DataConversionAttributes"))
             WriteCGroup(link, conversions);
-        if (FirstPath(sources[i], "VendorSpecificAttributes")) {
+        if (FirstPath(sources[i], "VendorSpecificAttributes") && !channelSources_[i]) {
             Warn(FormatText("WARNING: <VendorSpecificAttributes> element (TMATS V Group) detected for data source '%s'.",
                             sourceNames_[i].c_str()));
             Warn("WARNING: This is not suported by this software. No TMATS V-Group definition will be created.");
@@ -583,10 +584,11 @@ void TmatsXmlImporter::WriteHGroup()
                         others));
 }
 
-// A data source of type Other that holds nothing but a multiplex group (and the data links it names),
-// named as the data source (DataSourceID) of a recorder channel of another data source, is that
-// channel's M group: the layout holds an M group only in a data source. It is no data source of the G
-// group. A name that two data sources carry stays a data source.
+// The data sources the export wrote for the M groups of recorder channels carry its mark (a vendor element
+// no V group is written as); each holds nothing else but the M group and the data links it names, and a
+// recorder channel names it as its data source (DataSourceID). It is no data source of the G group. Every
+// other data source is one, whatever it holds: a data source of type Other with an M group alone is as
+// much a G source as any. A name that two data sources carry stays a data source.
 void TmatsXmlImporter::MarkChannelSources(const XmlNodes& sources)
 {
     channelSources_.assign(sources.size(), false);
@@ -599,17 +601,29 @@ void TmatsXmlImporter::MarkChannelSources(const XmlNodes& sources)
             for (const pugi::xml_node channel : SelectPath(source.child(recorder), "Data"))
                 if (std::string id = PathText(channel, "DataSourceID"); !id.empty())
                     channels.insert(std::move(id));
+    const auto marked = [](const pugi::xml_node child) {
+        return std::string_view(child.name()) == "VendorSpecificAttributes" &&
+               std::string_view(child.attribute("Vendor").value()) == kXmlChannelSourceVendor &&
+               child.child(kXmlChannelSourceMark);
+    };
     std::string named;
     for (size_t n = 0; n < sources.size(); ++n) {
         const std::string& name = sourceNames_[n];
         if (name.empty() || names[name] != 1 || channels.count(name) == 0 || sourceTypes_[n] != "OTH" ||
             !sources[n].child("MultiplexModulationGroup"))
             continue;
-        const auto other = [](const pugi::xml_node child) {
-            return child.type() == pugi::node_element && std::string_view(child.name()) != "MultiplexModulationGroup" &&
-                   std::string_view(child.name()) != "DataLink";
-        };
-        if (std::any_of(sources[n].children().begin(), sources[n].children().end(), other))
+        bool mark = false;
+        bool other = false;
+        for (const pugi::xml_node child : sources[n].children()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            const std::string_view element = child.name();
+            if (marked(child))
+                mark = true;
+            else if (element != "MultiplexModulationGroup" && element != "DataLink")
+                other = true;
+        }
+        if (!mark || other)
             continue;
         channelSources_[n] = true;
         named += (named.empty() ? "'" : ", '") + name + "'";

@@ -4,7 +4,11 @@
 // data source of its own, general information texts, conversions of the measurements and, from 106-11,
 // a tagged-data measurement; then another common word length, masks and transfer orders other than the
 // stream's, and names of data links and measurements with markup characters, commas, a Windows-1252
-// letter or beyond 32 characters; last, from a byte added later, recorder codes of 106-09 on. Of the
+// letter or beyond 32 characters; from a byte added later, recorder codes of 106-09 on; and from bytes
+// added after that, the relations of the G group (data sources of every kind with and without an M group, a
+// link carried by several data sources and recorder channels, channels naming a G data source, an M group of
+// their own or nothing, names colliding with the convention's) and the other names the kit cuts to 32
+// characters (bus measurements and messages, conversions, selected measurements). Of the
 // recorder codes a file's edition may lack, only the media location (RML), the post-process modification
 // (RI6, RI7) and a UART sub-channel's rows (UCR, UCP) are drawn: the others go the same way, by the same
 // table of the export.
@@ -486,6 +490,227 @@ inline void LaterRecorderCodes(RoundTripFile& file)
     file.summary += summary;
 }
 
+// ---- The relations of the G group, and the other names the kit cuts to 32 characters ----
+
+// The highest number of the groups of |letter| in |text|; 0 when it has none.
+inline int HighestGroup(const std::string& text, char letter)
+{
+    int highest = 0;
+    const std::regex group(std::string("(^|\\n)") + letter + R"(-(\d+)\\)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), group); it != std::sregex_iterator(); ++it)
+        highest = std::max(highest, std::stoi((*it)[2].str()));
+    return highest;
+}
+
+// |file| with one more data source in its G list.
+inline void AddDataSource(RoundTripFile& file, const std::string& name, const std::string& type)
+{
+    const std::string count = ValueOf(file.text, R"(G\\DSI\\N)");
+    const int n = (count.empty() ? 0 : std::stoi(count)) + 1;
+    file.text = count.empty() ? Line("G\\DSI\\N", "1") + file.text : RaiseCount(file.text, R"(G\\DSI\\N)", 1);
+    file.text += Line("G\\DSI-" + std::to_string(n), name) + Line("G\\DST-" + std::to_string(n), type);
+}
+
+// An M group |id| carrying |link| on its baseband or, by |subcarrier|, on a subcarrier.
+inline std::string MultiplexGroup(int m, const std::string& id, const std::string& link, bool subcarrier)
+{
+    const std::string p = "M-" + std::to_string(m) + "\\";
+    if (!subcarrier)
+        return Line(p + "ID", id) + Line(p + "BSG1", "PCM") + Line(p + "BB\\DLN", link);
+    return Line(p + "ID", id) + Line(p + "BSG1", "FM") + Line(p + "SI\\N", "1") + Line(p + "SI1-1", "1") +
+           Line(p + "SI2-1", "PCM") + Line(p + "SI\\DLN-1", link);
+}
+
+// A recorder |id| with |channels| PCM channels that each record |link|, naming |sources| as their data
+// sources ("" none).
+inline std::string RecorderGroup(int r, const std::string& id, const std::string& link,
+                                 const std::vector<std::string>& sources)
+{
+    const std::string p = "R-" + std::to_string(r) + "\\";
+    std::string text = Line(p + "ID", id) + Line(p + "N", std::to_string(sources.size()));
+    for (size_t c = 1; c <= sources.size(); ++c) {
+        const std::string n = std::to_string(c);
+        text += Line(p + "TK1-" + n, n) + Line(p + "CDT-" + n, "PCMIN") + Line(p + "CDLN-" + n, link);
+        if (!sources[c - 1].empty())
+            text += Line(p + "DSI-" + n, sources[c - 1]);
+    }
+    return text;
+}
+
+// The relations of the G group the first stream's data link takes part in, from a byte added after all
+// the others (and the bytes after it): another data source of any kind carrying it, with or without an M
+// group, on the baseband or a subcarrier; a recorder whose channels record it (from 106-07), naming the
+// first data source, an M group of a channel's own (named as a G source or the link may be), a data source
+// of type Other with its own M group, or nothing; one or two channels.
+inline void DataSourceRelations(InputBytes& in, RoundTripFile& file)
+{
+    const int what = in.Extra();
+    const std::string link = ValueOf(file.text, R"(P-1\\DLN)");
+    const std::string first = ValueOf(file.text, R"(G\\DSI-1)");
+    if (what == 0 || link.empty())
+        return;
+    const int how = in.Extra();
+    const int channelBits = in.Extra();
+    std::vector<const char*> kinds = {"RF", "OTH", "TAP"};
+    if (file.edition >= 2004)
+        kinds.push_back("STO");
+    if (file.edition >= 2009)
+        kinds.insert(kinds.end(), {"DSS", "DRS", "REP"});
+    int m = HighestGroup(file.text, 'M');
+    std::string groups;
+    if ((what & 1) != 0) {
+        // Another data source of any kind, carrying the link through an M group of its own, or carrying none;
+        // named as a recorder channel's own M group would be, by the last bit.
+        const std::string type = kinds[static_cast<size_t>(how % static_cast<int>(kinds.size()))];
+        const std::string second = (what & 0x10) != 0 ? "CHMUX1" : "SECOND";
+        AddDataSource(file, second, type);
+        if (type == "RF")
+            groups += Line("T-" + std::to_string(HighestGroup(file.text + groups, 'T') + 1) + "\\ID", second);
+        else if (type != "OTH")
+            groups += Line("R-" + std::to_string(HighestGroup(file.text + groups, 'R') + 1) + "\\ID", second);
+        if ((how & 0x10) == 0)
+            groups += MultiplexGroup(++m, second, link, (how & 0x20) != 0);
+        file.summary += ", a data source " + second + " (" + type +
+                        ((how & 0x10) == 0 ? ") carrying " + link : ") without an M group");
+    }
+    if ((what & 4) != 0) {
+        // A data source of type Other with an M group of its own, carrying the link: a recorder channel may
+        // name it as its data source, as the convention of a channel's own M group does.
+        AddDataSource(file, "PCMSRC", "OTH");
+        groups += MultiplexGroup(++m, "PCMSRC", link, (how & 0x40) != 0);
+        file.summary += ", an Other data source PCMSRC carrying " + link;
+    }
+    if ((what & 2) != 0 && file.edition >= 2007) {
+        // A recorder whose channels record the link, each naming a data source of its own kind.
+        const int channels = (what & 0x80) != 0 ? 2 : 1;
+        std::vector<std::string> sources;
+        for (int c = 0; c < channels; ++c) {
+            const int choice = (channelBits >> (3 * c)) % 4;
+            const std::string own = (what & 8) != 0 ? link : "CHMUX" + std::to_string(c + 1);
+            if (choice == 0 && (what & 4) != 0) {
+                sources.push_back("PCMSRC");
+            } else if (choice == 0 || choice == 3) {
+                sources.push_back(choice == 0 ? first : "");
+            } else {
+                sources.push_back(own);
+                if (groups.find("\\ID:" + own + ";") == std::string::npos)
+                    groups += MultiplexGroup(++m, own, link, choice == 2);
+            }
+        }
+        AddDataSource(file, "RECORD2", file.edition >= 2004 && (how & 0x80) != 0 ? "STO" : "TAP");
+        groups += RecorderGroup(HighestGroup(file.text + groups, 'R') + 1, "RECORD2", link, sources);
+        file.summary += ", a recorder RECORD2 recording " + link + " named by";
+        for (const std::string& source : sources)
+            file.summary += " '" + source + "'";
+    }
+    file.text += groups;
+}
+
+// Other names the kit cuts to 32 characters, from a byte after those of DataSourceRelations: bus
+// measurements and messages of one data link or two (from 106-07, recorded by a channel each), with their
+// conversions in either order; conversions named by no measurement; a conversion named as a measurement's
+// cut name whose conversion it is not; and (from 106-09) the selected measurements of the first link's D
+// group naming a long name, its cut or a name of no measurement.
+inline void NamesCutTo32(InputBytes& in, RoundTripFile& file)
+{
+    const int what = in.Extra();
+    if (what == 0)
+        return;
+    const int how = in.Extra();
+    static const char* const kLong[] = {"BUS_MEASUREMENT_NAME_LONGER_THAN_32_", "ENGINE OIL PRESSURE, LEFT <FWD> &_"};
+    const std::string shared = kLong[how & 1];
+    int c = HighestGroup(file.text, 'C');
+    std::string conversions;
+    const auto conversion = [&](const std::string& name, const char* unit) {
+        const std::string p = "C-" + std::to_string(++c) + "\\";
+        conversions += Line(p + "DCN", name) + Line(p + "MN3", unit) + Line(p + "DCT", "COE") + Line(p + "CO\\N", "1") +
+                       Line(p + "CO", std::to_string(c)) + Line(p + "CO-1", "2");
+    };
+    if ((what & 1) != 0 && file.edition >= 2007) {
+        // Bus measurements sharing their first 32 characters, in two messages of one link, and in a second
+        // link; the messages' names may share them too.
+        const bool twoLinks = (how & 2) != 0;
+        const std::string messageName = (how & 4) != 0 ? "MESSAGE_NAME_LONGER_THAN_32_CHARS_" : "MSG";
+        const int b = HighestGroup(file.text, 'B');
+        std::string groups;
+        const auto bus = [&](int group, const std::string& linkName, int firstMessage, int messages) {
+            const std::string p = "B-" + std::to_string(group) + "\\";
+            groups += Line(p + "DLN", linkName) + Line(p + "NBS\\N", "1") + Line(p + "BID-1", "00000001") +
+                      Line(p + "BNA-1", "BUS") + Line(p + "BT-1", "1553") + Line(p + "NMS\\N-1", std::to_string(messages));
+            for (int n = 1; n <= messages; ++n) {
+                const std::string k = "1-" + std::to_string(n);
+                const std::string id = std::to_string(firstMessage + n - 1);
+                groups += Line(p + "MID-" + k, id) + Line(p + "MNA-" + k, messageName + id) +
+                          Line(p + "TRA-" + k, "00101") + Line(p + "STA-" + k, "00010") + Line(p + "TRM-" + k, "1") +
+                          Line(p + "DWC-" + k, "00100") + Line(p + "MN\\N-" + k, "1") +
+                          Line(p + "MN-" + k + "-1", shared + id) + Line(p + "MT-" + k + "-1", "D") +
+                          Line(p + "MN1-" + k + "-1", "EV") + Line(p + "NML\\N-" + k + "-1", "1") +
+                          Line(p + "MWN-" + k + "-1-1", id) + Line(p + "MBM-" + k + "-1-1", "1111111100000000") +
+                          Line(p + "MTO-" + k + "-1-1", "MSB") + Line(p + "MFP-" + k + "-1-1", "1");
+            }
+        };
+        bus(b + 1, "BUSCUT", 1, twoLinks ? 1 : 2);
+        if (twoLinks)
+            bus(b + 2, "BUSCUT2", 2, 1);
+        const int r = HighestGroup(file.text, 'R') + 1;
+        const std::string p = "R-" + std::to_string(r) + "\\";
+        groups += Line(p + "ID", "BUSREC") + Line(p + "N", twoLinks ? "2" : "1") + Line(p + "TK1-1", "1") +
+                  Line(p + "CDT-1", "1553IN") + Line(p + "CDLN-1", "BUSCUT");
+        if (twoLinks)
+            groups += Line(p + "TK1-2", "2") + Line(p + "CDT-2", "1553IN") + Line(p + "CDLN-2", "BUSCUT2");
+        AddDataSource(file, "BUSREC", file.edition >= 2004 ? "STO" : "TAP");
+        file.text += groups;
+        // Their conversions, the second one's first or last.
+        if ((how & 8) != 0) {
+            conversion(shared + "2", "V");
+            conversion(shared + "1", "PSI");
+        } else {
+            conversion(shared + "1", "PSI");
+            conversion(shared + "2", "V");
+        }
+        file.summary += std::string(", bus measurements sharing 32 characters in ") + (twoLinks ? "two links" : "one link");
+    }
+    if ((what & 2) != 0) {
+        // Conversions no measurement names, sharing their first 32 characters.
+        conversion("CONVERSION_NAMED_BY_NO_MEASUREMENT_A", "DEG");
+        conversion("CONVERSION_NAMED_BY_NO_MEASUREMENT_B", "RPM");
+        file.summary += ", conversions of no measurement sharing 32 characters";
+    }
+    // The first measurement of the first link's D group, renamed beyond 32 characters (its conversion
+    // renamed with it).
+    std::smatch found;
+    const bool renamed = (what & 0x0C) != 0 &&
+                         std::regex_search(file.text, found, std::regex(R"((^|\n)D-1\\MN-1-1:([^;]*);)"));
+    const std::string longName = renamed ? "SELECTED_MEASUREMENT_NAMED_BEYOND_32_" + found[2].str() : std::string();
+    const std::string cut = longName.substr(0, 32);
+    if (renamed) {
+        file.text = ReplaceValue(file.text, found[2].str(), longName);
+        file.summary += ", measurement " + longName;
+    }
+    if (renamed && (what & 4) != 0) {
+        // A conversion whose name cut is the measurement's, whose conversion it is not.
+        conversion(cut + "_OTHER", "FT");
+        file.summary += ", a conversion cut to its name";
+    }
+    if (renamed && (what & 8) != 0 && file.edition >= 2009 && file.text.find("\\SMF\\") == std::string::npos) {
+        // Selected measurements: the long name whole, its cut (which names no measurement of the file), a
+        // name of no measurement beyond 32 characters.
+        std::vector<std::string> names = {longName};
+        if ((how & 0x10) != 0)
+            names.push_back(cut);
+        if ((how & 0x20) != 0)
+            names.push_back("NO_MEASUREMENT_HAS_THIS_NAME_BEYOND_32");
+        std::string selection;
+        const bool groupForm = file.edition >= 2011;
+        selection += Line(groupForm ? "D-1\\SMF\\N" : "D-1\\SMF\\N-1", std::to_string(names.size()));
+        for (size_t i = 1; i <= names.size(); ++i)
+            selection += Line((groupForm ? "D-1\\SMF\\SMN-" : "D-1\\SMF\\SMN-1-") + std::to_string(i), names[i - 1]);
+        file.text += selection;
+        file.summary += ", " + std::to_string(names.size()) + " selected measurement(s)";
+    }
+    file.text += conversions;
+}
+
 }  // namespace roundtrip_detail
 
 /// The file the input describes: its stream recipe, then one byte of extras, and the bytes each extra takes.
@@ -678,6 +903,9 @@ inline RoundTripFile BuildRoundTripFile(InputBytes& in)
     // post-process modification, the first UART channel's sub-channel with its baud rate.
     if ((in.Extra() & 1) != 0)
         LaterRecorderCodes(file);
+    // The relations of the G group and the other names cut to 32 characters, from bytes added later.
+    DataSourceRelations(in, file);
+    NamesCutTo32(in, file);
     return file;
 }
 

@@ -9,9 +9,38 @@
 // measurement's commands by its name, C groups by their measurement) apart from the known differences
 // (support/xml_roundtrip_readings.h and kGeneratedDifferences below), and each known difference that loses
 // something must be named by the export's log or the import's warnings for that command, group or
-// measurement; the editor opens the returned file without a complaint it did not have for the original; and
-// the returned file passes a round trip of its own the same way. A failure prints the file, what differed and
-// the logs, and aborts.
+// measurement; the editor opens the returned file without a complaint it did not have for the original and
+// builds the same data source tree of it (its data sources with their kinds and the links their M groups
+// carry, recorders, channels and their links, PCM and multiplexed links: support/data_source_tree.h); the kit
+// reads the same streams (none lost, none added); and the returned file passes a round trip of its own the
+// same way. A failure prints the file, what differed and the logs, and aborts.
+//
+// Reach: the relations of the G group and the names the kit cuts to 32 characters, each with the draw that
+// makes it (xml_roundtrip_file.h; "relations" are the bytes DataSourceRelations reads after the recorder
+// codes' byte: what, how, channels; "names" the two NamesCutTo32 reads after them: what, how).
+// | relation or name                                                  | draw                                  |
+// |-------------------------------------------------------------------|---------------------------------------|
+// | data source RF, OTH, TAP (STO from 106-04; DSS, DRS, REP from 106-09) with an M group carrying the first link | relations what&1, kind how%kinds, M on the baseband (how&0x20: a subcarrier) |
+// | the same kinds without an M group                                 | relations what&1, how&0x10            |
+// | a link carried by two data sources (and a third)                  | relations what&1 and/or what&4        |
+// | an Other data source with an M group of its own (named by a channel) | relations what&4 (and what&2, channel choice 0) |
+// | recorder channels recording a link an RF source carries (106-07 on) | relations what&2; two channels what&0x80 |
+// | a channel naming a G data source / its own M group (the convention) / nothing | relations channels%4 per channel: 0 / 1, 2 (subcarrier) / 3 |
+// | a channel's M group named as the link it carries                   | relations what&8 (with choice 1 or 2) |
+// | a G data source named as a channel's own M group (CHMUX1)         | relations what&0x10 with what&1       |
+// | a channel's M group named PCMCH-0; a second stream's channel, RF source or none | SampleKinds (more&8, what&1); extras bits 1-2 |
+// | D measurements sharing 32 characters in one link or two            | more&1 (ShareFirst32)                 |
+// | bus measurements sharing 32 characters, one link or two (106-07 on) | names what&1; two links how&2        |
+// | bus message names sharing 32 characters                           | names what&1 with how&4               |
+// | their conversions in either order                                  | names how&8                           |
+// | conversions of no measurement sharing 32 characters               | names what&2                          |
+// | a conversion cut to a measurement's name, whose conversion it is not | names what&4                        |
+// | selected measurements: a long name, its cut, a name of no measurement (106-09 on; the group's list from 106-11) | names what&8; how&0x10; how&0x20 |
+// Holes, with their reason: bus names, terminal names and a 1553 format's user-defined words cut alike are not
+// drawn (no key: names made alike merge nothing, and the kit's log names each cut); selected measurements'
+// tags (SMF\MFOT) are not drawn with cut names; channels before 106-07 (PDLN, BDLN) take no relation (the
+// second stream's recorder channel covers one from 106-04); two M groups whose IDs differ only in case are not
+// drawn (the editor finds an M group without regard to case, by group order, which the layout does not hold).
 //
 // What the target still does not check, and why:
 // - A file the parser kit does not read whole is no round trip's case (nothing to export).
@@ -23,8 +52,9 @@
 // - The subframe definitions (P-n\SF..) are judged by the cells of the measurements in them: the layout has
 //   none, the import makes subframes from the locations (README); the export's log does not name them.
 // - A loss past the export log's bound of lines a kind is excused by the log's count of the lines left out.
-// - The editor is checked by the complaints it shows, not by its cells (it agreed with the kit on every
-//   file reviewed).
+// - The editor is checked by the complaints it shows and its data source tree, not by its cells (it agreed
+//   with the kit on every file reviewed). A data source the editor makes at the open, for a data link none
+//   carries, is compared without its number ("Data Source #n" counts the data sources).
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -49,6 +79,7 @@
 #include "fuzz/fuzz_env.h"
 #include "fuzz/xml_roundtrip_file.h"
 #include "platform/ini_file.h"
+#include "support/data_source_tree.h"
 #include "support/xml_roundtrip_readings.h"
 #include "xmlexport/tmats_xml_writer.h"
 #include "xmlimport/tmats_xml_importer.h"
@@ -95,20 +126,31 @@ struct Problem {
     std::vector<std::string> details;
 };
 
-/// What the editor shows when it opens |path| (and closes it again), one line each, with the file's own
-/// name written as "<file>"; "" for an empty line.
-std::set<std::string> EditorComplaints(const std::string& path)
+/// What the editor shows when it opens a file, and the data source tree it builds of it.
+struct EditorView {
+    std::set<std::string> complaints;  // one line each, the file's own name written as "<file>"
+    std::vector<std::string> tree;     // test::DataSourceTreeLines
+};
+
+/// The editor's view of |path|, which it opens and closes again.
+EditorView OpenInEditor(const std::string& path)
 {
     RecordingUser user;
+    EditorView view;
     const bool opened = ProcessTmatsFile(&user, path, false, false);
-    if (opened)
+    if (opened) {
+        // A data source the editor made at the open for a data link none carries is numbered by the count
+        // of data sources, which the nameless one of the export's log raises: the number is left out.
+        static const std::regex made(R"('Data Source #\d+')");
+        for (std::string& line : test::DataSourceTreeLines())
+            view.tree.push_back(std::regex_replace(line, made, "'Data Source #'"));
         (void)CloseTmatsFile(&user, false);
+    }
     std::string shown = user.Shown() + (opened ? "" : "the file did not open\n");
     const std::string name = std::filesystem::path(path).filename().string();
     for (const std::string& own : {path, name})
         for (size_t at = shown.find(own); at != std::string::npos; at = shown.find(own, at))
             shown.replace(at, own.size(), "<file>");
-    std::set<std::string> lines;
     size_t at = 0;
     while (at < shown.size()) {
         size_t end = shown.find('\n', at);
@@ -117,10 +159,10 @@ std::set<std::string> EditorComplaints(const std::string& path)
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (!line.empty())
-            lines.insert(line);
+            view.complaints.insert(line);
         at = end + 1;
     }
-    return lines;
+    return view;
 }
 
 /// The keys ("link/name") of |cells| whose measurement a warning of |warnings| names in the list after
@@ -256,8 +298,8 @@ bool ComparedBefore(const FileCommand& a, const FileCommand& b)
 /// without the blanks before its end, as a file holding the cut name reads).
 std::map<std::string, std::string> CutNames(const std::string& exportLog)
 {
-    const std::regex tooLong(R"(The TMATS command '[DC]-\d+\\(MN|DCN)(-\d+-\d+)?:([^\n]*);' was too long\. This field can )"
-                             R"(only be (\d+) characters long\.)");
+    const std::regex tooLong(R"(The TMATS command '[BDC]-\d+\\(MN|MNA|DCN)(-\d+)*:([^\n]*);' was too long\. This field )"
+                             R"(can only be (\d+) characters long\.)");
     std::map<std::string, std::string> cut;
     for (auto it = std::sregex_iterator(exportLog.begin(), exportLog.end(), tooLong); it != std::sregex_iterator(); ++it) {
         std::string name = (*it)[3].str().substr(0, std::stoul((*it)[4].str()));
@@ -265,7 +307,43 @@ std::map<std::string, std::string> CutNames(const std::string& exportLog)
             name.pop_back();
         cut[(*it)[3].str()] = name;
     }
+    // The conversions written under a cut name (also those no measurement names).
+    static const std::regex conversion(R"(WARNING: Data conversion '([^\n]*)' \(C-\d+\) is written as '([^\n]*)', cut to )");
+    for (auto it = std::sregex_iterator(exportLog.begin(), exportLog.end(), conversion); it != std::sregex_iterator();
+         ++it)
+        cut[(*it)[1].str()] = (*it)[2].str();
     return cut;
+}
+
+/// What the export's log says it left out or cut of the names the kit cuts to 32 characters, besides the
+/// D groups' measurements: bus measurements (data link, name as cut), conversions (their DCN) and selected
+/// measurements (whole, or whole to cut).
+struct CutLeftOut {
+    std::set<std::pair<std::string, std::string>> busMeasurements;
+    std::set<std::string> conversions;
+    std::set<std::string> selections;
+    std::map<std::string, std::string> selectionsCut;
+};
+CutLeftOut LeftOutOfCuts(const std::string& exportLog)
+{
+    CutLeftOut left;
+    static const std::regex bus(R"(ERROR: Bus measurement '[^\n]*' of message [^\n]* of data link '([^\n]*)' is left out: )"
+                                R"(cut to \d+ characters, its name '([^\n]*)' is that of a measurement)");
+    for (auto it = std::sregex_iterator(exportLog.begin(), exportLog.end(), bus); it != std::sregex_iterator(); ++it)
+        left.busMeasurements.emplace((*it)[1].str(), (*it)[2].str());
+    static const std::regex conversion(R"(ERROR: Data conversion '([^\n]*)' \(C-\d+\) is left out: cut to )");
+    for (auto it = std::sregex_iterator(exportLog.begin(), exportLog.end(), conversion); it != std::sregex_iterator();
+         ++it)
+        left.conversions.insert((*it)[1].str());
+    static const std::regex selection(R"(ERROR: Selected measurement '([^\n]*)' is left out)");
+    for (auto it = std::sregex_iterator(exportLog.begin(), exportLog.end(), selection); it != std::sregex_iterator();
+         ++it)
+        left.selections.insert((*it)[1].str());
+    static const std::regex selectionCut(R"(WARNING: Selected measurement '([^\n]*)' is written as '([^\n]*)', cut to )");
+    for (auto it = std::sregex_iterator(exportLog.begin(), exportLog.end(), selectionCut); it != std::sregex_iterator();
+         ++it)
+        left.selectionsCut[(*it)[1].str()] = (*it)[2].str();
+    return left;
 }
 
 // The codes of a measurement's locations, which the kit's cells judge (see the head of this file).
@@ -319,6 +397,49 @@ std::vector<FileCommand> RoundTripCommands(const std::string& path, const std::m
         const auto found = cut.find(name);
         return found == cut.end() ? name : found->second;
     };
+    // The selected measurements of a D group as one list of names: "D-[link]\SMF\SMN" for each entry (of
+    // a list, or of the group), and a group entry's tag by its name.
+    static const std::regex selectionCode(R"((D-\[.*\])\\SMF\\(SMN|MFOT)-(\d+-)?(\d+))");
+    std::map<std::string, std::string> selected;  // "D-[link]-n" -> the name of group entry n
+    for (const Command& c : named) {
+        std::smatch m;
+        if (std::regex_match(c.first, m, selectionCode) && m[2].str() == "SMN" && !m[3].matched)
+            selected[m[1].str() + "-" + m[4].str()] = c.second;
+    }
+    for (Command& c : named) {
+        std::smatch m;
+        if (!std::regex_match(c.first, m, selectionCode))
+            continue;
+        const std::string group = m[1].str();
+        if (m[2].str() == "SMN")
+            c.first = group + "\\SMF\\SMN";
+        else if (const auto found = selected.find(group + "-" + m[4].str()); found != selected.end())
+            c.first = group + "\\SMF\\MFOT-[" + found->second + "]";
+    }
+    // Each bus measurement by its name: "B-[link]\code-bus-message-[name]-..." for "B-[link]\code-bus-message-n-...".
+    static const std::regex busCode(R"((B-\[.*\])\\([^-]+)-(\d+)-(\d+)-(\d+)((-\d+)*))");
+    std::map<std::string, std::string> busNames;
+    for (Command& c : named) {
+        std::smatch m;
+        if (std::regex_match(c.first, m, busCode) && m[2].str() == "MN" && m[6].str().empty())
+            busNames[m[1].str() + "-" + m[3].str() + "-" + m[4].str() + "-" + m[5].str()] = kitName(c.second);
+    }
+    for (Command& c : named) {
+        std::smatch m;
+        if (!std::regex_match(c.first, m, busCode))
+            continue;
+        const auto found = busNames.find(m[1].str() + "-" + m[3].str() + "-" + m[4].str() + "-" + m[5].str());
+        if (found == busNames.end())
+            continue;
+        if (m[2].str() == "MN")
+            c.second = found->second;
+        c.first = m[1].str() + "\\" + m[2].str() + "-" + m[3].str() + "-" + m[4].str() + "-[" + found->second + "]" +
+                  m[6].str();
+    }
+    static const std::regex messageName(R"(B-\[.*\]\\MNA-\d+-\d+)");
+    for (Command& c : named)
+        if (std::regex_match(c.first, messageName))
+            c.second = kitName(c.second);
     // Each measurement by its name: "D-[link]\code-[name]-..." for "D-[link]\code-list-n-...".
     const std::regex measurementCode(R"((D-\[.*\])\\([^-]+)-(\d+)-(\d+)((-\d+)*))");
     std::map<std::string, std::string> names;
@@ -462,7 +583,48 @@ bool NamesEdition11OrLater(const std::vector<Command>& original)
 const test::KnownDifference kGeneratedDifferences[] = {
     {'+', R"(P-\[.*\]\\ADM\\MP-\d+)", "N", NamesEdition11OrLater, false,
      "a data merge's mask and pattern the file leaves out: the layout holds it, the import writes N (none)"},
+    {'+', R"(B-\[.*\]\\(CWE|RCWE)-\d+-\d+)", "F", NamesEdition11OrLater, false,
+     "a bus message's command word entries the file leaves out (106-11): the import writes F, the address fields "
+     "the omission means"},
 };
+
+/// |name| as the kit reads it: its first 32 characters, without the blanks that end them.
+std::string KitCut(const std::string& name)
+{
+    std::string cut = name.substr(0, 32);
+    while (!cut.empty() && cut.back() == ' ')
+        cut.pop_back();
+    return cut;
+}
+
+/// True when the difference |c| (|sign| '-' lost, '+' added) is one the export's log names among the names
+/// the kit cuts to 32 characters (LeftOutOfCuts): a bus measurement left out, with the count of its
+/// message; a conversion left out (by its DCN, or by the cut name it shares with the one written); a
+/// selected measurement left out or written cut, with the count of its list.
+bool CutAndLeftOut(char sign, const FileCommand& c, const CutLeftOut& cuts)
+{
+    if (c.code.starts_with("B-[")) {
+        for (const auto& [link, name] : cuts.busMeasurements)
+            if (c.code.starts_with("B-[" + link + "]") &&
+                ((sign == '-' && c.code.find("-[" + name + "]") != std::string::npos) ||
+                 c.code.find("\\MN\\N-") != std::string::npos))
+                return true;
+        return false;
+    }
+    if (c.code.starts_with("C-[") && sign == '-') {
+        const std::string name = c.code.substr(3, c.code.find("]\\") - 3);
+        return std::any_of(cuts.conversions.begin(), cuts.conversions.end(),
+                           [&](const std::string& dcn) { return dcn == name || KitCut(dcn) == name; });
+    }
+    if (c.code.ends_with("\\SMF\\SMN")) {
+        if (sign == '-')
+            return cuts.selections.count(c.value) != 0 || cuts.selectionsCut.count(c.value) != 0;
+        return std::any_of(cuts.selectionsCut.begin(), cuts.selectionsCut.end(),
+                           [&](const auto& cut) { return cut.second == c.value; });
+    }
+    static const std::regex count(R"(D-\[.*\]\\SMF\\N(-\d+)?)");
+    return !cuts.selections.empty() && std::regex_match(c.code, count);
+}
 
 /// Every difference between the commands |before| and |after| (sorted) that neither a known difference
 /// the road names nor an open fault (kStillOpen) explains, one "-code:value;" line each; |gated| gets the
@@ -495,6 +657,7 @@ std::vector<std::string> UnexplainedCommands(const std::vector<FileCommand>& bef
     // Measurements left out because their names, cut to 32 characters, are those of earlier ones (one
     // link: the kit's log; an earlier link: the export's), each as (link or "" for any, name as cut).
     const std::vector<std::pair<std::string, std::string>> cutAlike = LeftOutCutAlike(logs.exportLog);
+    const CutLeftOut cuts = LeftOutOfCuts(logs.exportLog);
     // Measurements the export left out (the kit could not read them, or their cut names are earlier ones).
     std::set<std::string> leftOut;
     for (const auto& [link, name] : cutAlike)
@@ -562,6 +725,8 @@ std::vector<std::string> UnexplainedCommands(const std::vector<FileCommand>& bef
                         c.code.find("-[" + left.second + "]") != std::string::npos);
             }))
             return;
+        if (CutAndLeftOut(sign, c, cuts))
+            return;
         unexplained.push_back(line + (known ? "  (a known difference the road does not name)" : ""));
     };
     for (const FileCommand& c : lost)
@@ -569,6 +734,58 @@ std::vector<std::string> UnexplainedCommands(const std::vector<FileCommand>& bef
     for (const FileCommand& c : added)
         check('+', c);
     return unexplained;
+}
+
+/// What differs between the data source trees |before| and |after| (DataSourceTreeLines) that the road does
+/// not name: the nameless data source of type Other of the data links no data source names, the data links
+/// of M groups left out, and a recorder channel's link whose command the export leaves out are named in the
+/// export log. |commands| are the original's.
+std::vector<std::string> TreeDifferences(const std::vector<std::string>& before, std::vector<std::string> after,
+                                         const RoadLogs& logs, const std::vector<FileCommand>& commands)
+{
+    const auto recorderCodeLeftOut = [&](const std::string& line) {
+        const size_t open = line.find('\'');
+        const size_t close = line.find('\'', open + 1);
+        if (!line.starts_with("recorder link '") && !line.starts_with("channel '"))
+            return false;
+        const std::string link = line.substr(open + 1, close - open - 1);
+        return std::any_of(commands.begin(), commands.end(), [&](const FileCommand& c) {
+            return c.raw.starts_with("R-") && c.rawValue == link && logs.NoElementFor(c.raw);
+        });
+    };
+    const std::string nameless = "source O Other ''";
+    if (logs.Says("are named by no data source; they are written under a data source of type Other") &&
+        std::count(after.begin(), after.end(), nameless) > std::count(before.begin(), before.end(), nameless))
+        after.erase(std::find(after.begin(), after.end(), nameless));
+    std::vector<std::string> sortedBefore = before;
+    std::vector<std::string> sortedAfter = after;
+    std::sort(sortedBefore.begin(), sortedBefore.end());
+    std::sort(sortedAfter.begin(), sortedAfter.end());
+    std::vector<std::string> lines;
+    std::vector<std::string> lost;
+    std::vector<std::string> added;
+    std::set_difference(sortedBefore.begin(), sortedBefore.end(), sortedAfter.begin(), sortedAfter.end(),
+                        std::back_inserter(lost));
+    std::set_difference(sortedAfter.begin(), sortedAfter.end(), sortedBefore.begin(), sortedBefore.end(),
+                        std::back_inserter(added));
+    const bool multiplexLeftOut = logs.LineSays({"M group", "left out"});
+    for (const std::string& line : lost)
+        if (!(multiplexLeftOut && line.starts_with("multiplexed link '")) && !recorderCodeLeftOut(line))
+            lines.push_back("-" + line);
+    for (const std::string& line : added)
+        lines.push_back("+" + line);
+    // The data sources keep their order in the G list.
+    if (lines.empty()) {
+        std::vector<std::string> sourcesBefore;
+        std::vector<std::string> sourcesAfter;
+        std::copy_if(before.begin(), before.end(), std::back_inserter(sourcesBefore),
+                     [](const std::string& l) { return l.starts_with("source "); });
+        std::copy_if(after.begin(), after.end(), std::back_inserter(sourcesAfter),
+                     [](const std::string& l) { return l.starts_with("source "); });
+        if (sourcesBefore != sourcesAfter)
+            lines.push_back("the data sources in another order");
+    }
+    return lines;
 }
 
 /// Exports |from| to |xml| (its log to |logPath|, read into |exportLog|) and imports it to |to| (the
@@ -759,18 +976,33 @@ void RoundTrip(const RoundTripFile& file, const std::string& folder, int round)
         !d.empty())
         problems.push_back({"commands lost (-) or added (+) that no known difference the road names explains", d});
 
-    // The editor reads the returned file without a complaint it did not have for the original (which is
-    // opened only when there is one: each open and close costs more than the round trip).
+    // The editor reads the returned file without a complaint it did not have for the original, and builds
+    // the same data source tree of it: the same data sources of the same kinds with the same links, the same
+    // recorders, channels and data links.
+    const EditorView shown = OpenInEditor(back);
+    const EditorView had = OpenInEditor(source);
+    if (std::getenv("XML_ROUNDTRIP_SHOW") != nullptr)
+        for (const std::string& line : shown.complaints)
+            std::fprintf(stderr, "editor: %s\n", line.c_str());
     std::vector<std::string> complaints;
-    if (const std::set<std::string> shown = EditorComplaints(back); !shown.empty()) {
-        if (std::getenv("XML_ROUNDTRIP_SHOW") != nullptr)
-            for (const std::string& line : shown)
-                std::fprintf(stderr, "editor: %s\n", line.c_str());
-        const std::set<std::string> had = EditorComplaints(source);
-        std::set_difference(shown.begin(), shown.end(), had.begin(), had.end(), std::back_inserter(complaints));
-    }
+    std::set_difference(shown.complaints.begin(), shown.complaints.end(), had.complaints.begin(), had.complaints.end(),
+                        std::back_inserter(complaints));
     if (!complaints.empty())
         problems.push_back({"the editor complains of the returned file (not of the original)", complaints});
+    if (const std::vector<std::string> d = TreeDifferences(had.tree, shown.tree, logs, commandsBefore); !d.empty())
+        problems.push_back({"the data source tree of the original (-) and of the returned file (+)", d});
+    // The kit reads the same streams: none lost, none added (a data link written twice is read twice).
+    std::vector<std::string> streamProblems;
+    const std::vector<std::string> streamsBefore = test::ReadKitStreams(source, streamProblems);
+    const std::vector<std::string> streamsAfter = test::ReadKitStreams(back, streamProblems);
+    if (streamsAfter != streamsBefore) {
+        std::vector<std::string> d;
+        for (const std::string& stream : streamsBefore)
+            d.push_back("original: " + stream);
+        for (const std::string& stream : streamsAfter)
+            d.push_back("returned: " + stream);
+        problems.push_back({"the streams the kit reads", d});
+    }
 
     if (!problems.empty())
         Fail(file, problems, exportLog, warnings, returned);

@@ -380,15 +380,24 @@ TEST_F(DatabaseEditing, TheSaveKeepsTheUsersFileWhatItIs)
 // refused; then its path became a folder), the backup, the
 // only copy of the old records, is not deleted: it is kept where it outlasts the program (beside the
 // database under a name of its own, or in the temporary folder when a file of that name is there) and
-// the message names it. The backup a TMATS file of the same stem gets later does not take its place.
+// the message names it, as private as the database was. The backup a TMATS file of the same stem gets later
+// does not take its place.
 TEST_F(DatabaseEditing, ABackupThatCannotBePutBackIsKeptAndNamed)
 {
     namespace fs = std::filesystem;
-    for (const bool bakThere : {false, true}) {
-        SCOPED_TRACE(bakThere ? "its name already taken" : "its name free");
+    struct Case {
+        bool bakThere;
+        unsigned mode;
+    };
+    for (const Case& c : {Case{false, 0600}, Case{true, 0600}, Case{false, 0640}, Case{true, 0640}}) {
+        const bool bakThere = c.bakThere;
+        const unsigned mode = c.mode;
+        SCOPED_TRACE(testing::Message() << (bakThere ? "its name already taken" : "its name free") << ", mode "
+                                        << std::oct << mode);
         fs::remove_all(globals_.databasePath);
         const std::string original = FormatTextRecordLine(SampleRecord(1), kDatabaseTextV2) + "\r\n";
         WriteFileBytes(globals_.databasePath, original);
+        fs::permissions(globals_.databasePath, fs::perms(mode));
         const std::string bak = KeptRecordsName(globals_.databasePath);
         fs::remove(bak);
         if (bakThere)
@@ -411,6 +420,9 @@ TEST_F(DatabaseEditing, ABackupThatCannotBePutBackIsKeptAndNamed)
         ASSERT_NE(quote, std::string::npos) << text;
         const std::string kept = text.substr(quote + 13, text.rfind('\'') - quote - 13);
         EXPECT_EQ(ReadFileBytes(kept), original);
+        struct stat keptInfo {};
+        ASSERT_EQ(::stat(kept.c_str(), &keptInfo), 0);
+        EXPECT_EQ(keptInfo.st_mode & 0777, mode) << "the copy is as private as the database";
         WriteFileBytes(dir_.File("db.tma"), "G\\PN:P;\r\n");
         ASSERT_TRUE(MakeBackupFile(nullptr, dir_.File("db.tma")));
         EXPECT_EQ(ReadFileBytes(kept), original);
@@ -422,6 +434,28 @@ TEST_F(DatabaseEditing, ABackupThatCannotBePutBackIsKeptAndNamed)
             EXPECT_EQ(kept, bak);
         }
     }
+}
+
+// A save that fails where the file cannot be put back either (a folder put in its place) says so with the
+// failure, and the end of the edit, trying again, keeps the old records and names where.
+TEST_F(DatabaseEditing, ASaveWhoseFileCannotBePutBackSaysSo)
+{
+    namespace fs = std::filesystem;
+    const std::string original = FormatTextRecordLine(SampleRecord(1), kDatabaseTextV2) + "\r\n";
+    WriteFileBytes(globals_.databasePath, original);
+    test::FakeUserInteraction ui;
+    ui.Expect("Reason: It is a folder. The file could not be put back as it was; the editor tries again when it is "
+              "closed.");
+    ui.Expect("could not be put back as it was.\n\nIts old records are kept in '" +
+              KeptRecordsName(globals_.databasePath) + "'.");
+    EditMeasurementDatabase(&ui, globals_, nullptr, [&] {
+        fs::remove(globals_.databasePath);
+        fs::create_directory(globals_.databasePath);
+        EXPECT_EQ(SaveDatabaseTable(&ui, globals_, {RecordToRow(SampleRecord(5), kDatabaseTextV2)}),
+                  TableSaveResult::WriteFailed);
+    });
+    EXPECT_TRUE(ui.AllExpectationsMet());
+    EXPECT_EQ(ReadFileBytes(KeptRecordsName(globals_.databasePath)), original);
 }
 
 }  // namespace

@@ -135,6 +135,8 @@ TEST(TextDatabase, DeleteAndReplaceIgnoreCaseAndKeepOtherLinesAsTheyWere)
     ASSERT_TRUE(db.Open(path));
     EXPECT_FALSE(db.Delete(""));  // an empty name is not "every record"
     ASSERT_TRUE(db.Delete("Temp1"));
+    EXPECT_EQ(ReadFileBytes(path), "TEMP1;x\r\n" + b + "\r\ntemp1;y\r\n") << "changes reach the file at the save";
+    ASSERT_TRUE(db.Save());
     EXPECT_EQ(ReadFileBytes(path), b + "\r\n");
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 
@@ -142,6 +144,7 @@ TEST(TextDatabase, DeleteAndReplaceIgnoreCaseAndKeepOtherLinesAsTheyWere)
     record[0] = "b";
     record[1] = "new";
     ASSERT_TRUE(db.Replace(record));
+    ASSERT_TRUE(db.Save());
     EXPECT_EQ(ReadFileBytes(path), FormatTextRecordLine(record, kDatabaseTextV2) + "\r\n");
     record[0] = "C";
     ASSERT_TRUE(db.Replace(record));  // not there: added at the end
@@ -153,10 +156,13 @@ TEST(TextDatabase, DeleteAndReplaceIgnoreCaseAndKeepOtherLinesAsTheyWere)
     EXPECT_EQ(read.Name(), "C");
     ASSERT_TRUE(db.Delete("b"));
     ASSERT_TRUE(db.Delete("c"));
+    ASSERT_TRUE(db.Save());
     EXPECT_EQ(ReadFileBytes(path), "");
     ASSERT_TRUE(db.Replace(record));  // into an empty file: the only line
+    ASSERT_TRUE(db.Save());
     EXPECT_EQ(ReadFileBytes(path), FormatTextRecordLine(record, kDatabaseTextV2) + "\r\n");
     ASSERT_TRUE(db.DeleteAll());
+    ASSERT_TRUE(db.Save());
     EXPECT_EQ(ReadFileBytes(path), "");
 }
 

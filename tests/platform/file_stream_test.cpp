@@ -1,6 +1,9 @@
 // tests/platform/file_stream_test.cpp: line ends by mode and honest failure reports of FileStream.
 #include "platform/file_stream.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file_calls.h"
 #include "support/test_env.h"
 
 namespace vexa {
@@ -81,6 +85,36 @@ TEST(FileStream, CloseReportsAWriteThatNeverReachedTheDisk)
         EXPECT_FALSE(stream.Write(block));
         EXPECT_FALSE(stream.WriteLine("after the failure"));
         EXPECT_FALSE(stream.Close());
+    }
+}
+
+// A stream over a descriptor writes through the one place the program's writes pass: a write that fails
+// there, whichever of them it is, fails the Write that needed it (or the Close that flushes it), and no byte
+// beyond the text is written in its place. The descriptor stays open for its owner.
+TEST(FileStream, AWriteOverADescriptorThatFailsIsReportedWhereItFails)
+{
+    test::TempDir dir;
+    const std::string text(300000, 'x');  // several times the stream's buffer
+    for (int failing = 1; failing <= 2; ++failing) {  // the first write, and the one at the close
+        SCOPED_TRACE(failing);
+        const std::string path = dir.File("out.bin");
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        FileStream stream = FileStream::OverDescriptor(fd, path);
+        ASSERT_TRUE(stream);
+        CountFileCalls(failing, ENOSPC);
+        const bool written = stream.Write(text);
+        const bool closed = stream.Close();
+        const size_t calls = CountedFileCalls().size();
+        StopCountingFileCalls();
+        EXPECT_FALSE(written && closed) << "a failed write is reported";
+        ASSERT_GE(calls, static_cast<size_t>(failing));
+        if (!written) {
+            EXPECT_LT(std::filesystem::file_size(path), text.size());
+        }
+        EXPECT_EQ(::write(fd, "", 0), 0) << "the descriptor stays open";
+        ::close(fd);
+        EXPECT_EQ(test::ReadFileBytes(path).find_first_not_of('x'), std::string::npos);
     }
 }
 

@@ -409,6 +409,20 @@ inline std::vector<std::string> ReadKitAsyncFormats(const std::string& path, std
     return words;
 }
 
+// The streams the kit reads of |path|: each data link's name, with " (P)" after the streams of P groups,
+// sorted; a stream the kit reads twice is listed twice. A file the kit does not read is named in |problems|.
+inline std::vector<std::string> ReadKitStreams(const std::string& path, std::vector<std::string>& problems)
+{
+    std::vector<std::string> streams;
+    TranslatorSdk kit;
+    if (!kit.ParseTmatsFile(nullptr, nullptr, path))
+        problems.push_back("the parser kit does not read " + path);
+    for (int s = 1; s <= kit.GetNumberOfPcmStreams(); ++s)
+        streams.push_back(kit.GetDataLinkName(s) + (kit.PcmGroupOfStream(s) > 0 ? " (P)" : ""));
+    std::sort(streams.begin(), streams.end());
+    return streams;
+}
+
 /// Where the fragment number of a cell "word,frame mask fN order" (ReadKitCells) stands, after its 'f';
 /// npos for a tag's entry. The mask is hexadecimal: it may itself begin with an f.
 inline size_t FragmentNumberAt(const std::string& cell)

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "document/open_save_fixture.h"
+#include "platform/file_calls.h"
 #include "support/fake_user_interaction.h"
 #include "support/other_user.h"
 #include "support/test_env.h"
@@ -195,6 +198,132 @@ TEST_F(GuardedFileTest, BackupCopiesBytesExactly)
     WriteFileBytes(path_, bytes);
     EXPECT_TRUE(MakeBackupFile(nullptr, path_));
     EXPECT_EQ(ReadFileBytes(backup_), bytes);
+}
+
+// The backup is as private as the file it copies, whatever the earlier backup's mode.
+TEST_F(GuardedFileTest, TheBackupHasTheModeOfTheFile)
+{
+    for (const unsigned mode : {0600u, 0640u, 0660u, 0604u}) {
+        SCOPED_TRACE(testing::Message() << std::oct << mode);
+        WriteFileBytes(backup_, "earlier backup");
+        fs::permissions(backup_, fs::perms(0644));
+        fs::permissions(path_, fs::perms(mode));
+        ASSERT_TRUE(MakeBackupFile(nullptr, path_));
+        struct stat info {};
+        ASSERT_EQ(::stat(backup_.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, mode);
+        EXPECT_EQ(ReadFileBytes(backup_), "old contents");
+    }
+}
+
+// A backup that cannot be made whole (the file-size limit, or any call of its writing failing) keeps the
+// earlier backup as it was, and leaves nothing beside it.
+TEST_F(GuardedFileTest, ABackupThatFailsKeepsTheEarlierOne)
+{
+    const std::string large(20000, 'x');
+    const auto expectEarlierKept = [&] {
+        EXPECT_EQ(ReadFileBytes(backup_), "earlier backup");
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"flight.bak", "flight.tma"}));
+    };
+    WriteFileBytes(path_, large);
+    WriteFileBytes(backup_, "earlier backup");
+    {
+        const test::FileSizeLimit limit(10000);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_FALSE(MakeBackupFile(nullptr, path_));
+    }
+    expectEarlierKept();
+    CountFileCalls();
+    ASSERT_TRUE(MakeBackupFile(nullptr, path_));
+    const size_t calls = CountedFileCalls().size();
+    StopCountingFileCalls();
+    for (size_t n = 1; n <= calls; ++n) {
+        SCOPED_TRACE(testing::Message() << "call " << n << " fails");
+        WriteFileBytes(backup_, "earlier backup");
+        CountFileCalls(static_cast<int>(n), ENOSPC);
+        const bool made = MakeBackupFile(nullptr, path_);
+        StopCountingFileCalls();
+        if (made) {
+            EXPECT_EQ(ReadFileBytes(backup_), large);
+        } else {
+            expectEarlierKept();
+        }
+    }
+}
+
+// Appending and writing anew refuse alike what is not a regular file the user may write, at once (a FIFO
+// without a reader is not waited on), and write nothing.
+TEST(UserFileRefusals, AppendAndReplaceRefuseTheSameFiles)
+{
+    TempDir dir;
+    const std::string fifo = dir.File("fifo.txt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string device = dir.File("device.txt");
+    fs::create_symlink("/dev/null", device);
+    const std::string folder = dir.File("folder.txt");
+    fs::create_directory(folder);
+    const std::string readOnly = dir.File("read-only.txt");
+    WriteFileBytes(readOnly, "kept");
+    fs::permissions(readOnly, fs::perms(0444));
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case kCases[] = {
+        {fifo, "It is not a regular file."},
+        {device, "It is not a regular file."},
+        {folder, "It is a folder."},
+        {readOnly, "Permission denied (File is Read-Only)"},
+    };
+    ::alarm(60);  // a write that waits for a reader ends the test here
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.path);
+        for (const bool append : {true, false}) {
+            std::string reason;
+            EXPECT_FALSE(append ? AppendToUserFile(c.path, "entry\r\n", &reason)
+                                : ReplaceUserFile(c.path, "entry\r\n", &reason));
+            EXPECT_EQ(reason, c.reason);
+        }
+    }
+    ::alarm(0);
+    EXPECT_EQ(ReadFileBytes(readOnly), "kept");
+    EXPECT_TRUE(fs::is_symlink(device));
+}
+
+// An append keeps the file what it was (a link followed, its mode and second name kept), makes a missing file,
+// and takes out again what it wrote of an append that fails (a file it made for it goes again).
+TEST(AppendToUserFile, AppendsInPlaceAndTakesAFailedAppendOutAgain)
+{
+    TempDir dir;
+    const std::string file = dir.File("update.txt");
+    const std::string link = dir.File("link.txt");
+    WriteFileBytes(file, "old\r\n");
+    fs::permissions(file, fs::perms(0600));
+    fs::create_symlink(file, link);
+    fs::create_hard_link(file, dir.File("second.txt"));
+    ASSERT_TRUE(AppendToUserFile(link, "new\r\n"));
+    EXPECT_EQ(ReadFileBytes(file), "old\r\nnew\r\n");
+    EXPECT_EQ(ReadFileBytes(dir.File("second.txt")), "old\r\nnew\r\n");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(0600));
+
+    const std::string large(20000, 'e');
+    std::string reason;
+    {
+        const test::FileSizeLimit limit(10000);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_FALSE(AppendToUserFile(file, large, &reason));
+        EXPECT_FALSE(AppendToUserFile(dir.File("made.txt"), large, &reason));
+    }
+    EXPECT_EQ(reason, "File too large");
+    EXPECT_EQ(ReadFileBytes(file), "old\r\nnew\r\n");
+    EXPECT_FALSE(fs::exists(dir.File("made.txt")));
+    ASSERT_TRUE(AppendToUserFile(dir.File("made.txt"), "first\r\n"));
+    EXPECT_EQ(ReadFileBytes(dir.File("made.txt")), "first\r\n");
 }
 
 struct FileState {

@@ -1,7 +1,9 @@
 // tests/xmlexport/tmats_xml_writer_test.cpp: the XML export's escaping, element primitives and output file.
 #include "xmlexport/tmats_xml_writer.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 
 #include "parserkit/parser_kit_fixture.h"
 #include "platform/text_codec.h"
+#include "platform/text_format.h"
 #include "support/fake_user_interaction.h"
 
 namespace vexa::test {
@@ -273,6 +276,156 @@ TEST_F(XmlWriterTest, ACancelConfirmedWhileTheKitReadsMeasurementsStopsTheWholeE
     EXPECT_EQ(ui.polls, 1);  // asked once, in the kit; the answer holds for the writer too
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_EQ(kit_.Owner(), nullptr);  // the kit's own owner is given back
+}
+
+// A user who answers each list with the next scripted entry (past the script: the last) and counts the
+// questions: in the list and in the plain choice box (which the list falls back to).
+class CountingChooser : public FakeUserInteraction {
+public:
+    bool AskListChoice(std::string_view caption, std::string_view, const std::vector<std::string>& choices,
+                       int& index) override
+    {
+        listed.emplace_back(caption);
+        offered = choices;
+        index = answers.at(std::min(listed.size(), answers.size()) - 1);
+        return true;
+    }
+    bool AskChoice(std::string_view prompt, const std::vector<std::string>&, int& index) override
+    {
+        boxed.emplace_back(prompt);
+        index = answers.back();
+        return true;
+    }
+    std::vector<int> answers;
+    std::vector<std::string> listed;
+    std::vector<std::string> boxed;
+    std::vector<std::string> offered;
+};
+
+// A format with two ID counters is read for its asynchronous formats when the file is parsed and again when
+// it is written: the user chooses the counter once, in the list, and that choice holds for the whole export.
+// Each counter has a subframe with a measurement in it; the measurement of the other counter's subframe is
+// left out (its subframe is not the chosen counter's) and named in the log.
+TEST_F(XmlWriterTest, TheIdCounterIsChosenOnceForTheWholeExport)
+{
+    std::string text = "G\\106:99;G\\DSI\\N:1;G\\DSI-1:SRC;G\\DST-1:RF;T-1\\ID:SRC;M-1\\ID:SRC;M-1\\BB\\DLN:LINK;"
+                       "P-1\\DLN:LINK;P-1\\TF:TWO;P-1\\F1:16;P-1\\MF\\N:4;P-1\\MF1:16;P-1\\MF2:256;P-1\\MF4:16;"
+                       "P-1\\MF5:1110101110010000;P-1\\ISF\\N:2;";
+    for (const auto& [k, name, word, subframe, column] :
+         {std::tuple{1, "SFIDA", 1, "SUBA", 10}, std::tuple{2, "SFIDB", 2, "SUBB", 12}}) {
+        const std::string n = std::to_string(k);
+        text += "P-1\\ISF1-" + n + ":" + name + ";P-1\\ISF2-" + n + ":ID;P-1\\IDC1-" + n + ":" + std::to_string(word) +
+                ";P-1\\IDC2-" + n + ":16;P-1\\IDC3-" + n + ":1;P-1\\IDC4-" + n + ":16;P-1\\IDC6-" + n +
+                ":1;P-1\\IDC7-" + n + ":1;P-1\\IDC8-" + n + ":4;P-1\\IDC9-" + n + ":4;P-1\\IDC10-" + n +
+                ":INC;P-1\\SF\\N-" + n + ":1;P-1\\SF1-" + n + "-1:" + subframe + ";P-1\\SF2-" + n +
+                "-1:NO;P-1\\SF4-" + n + "-1-1:" + std::to_string(column) + ";P-1\\SF6-" + n + "-1:4;";
+    }
+    const std::string embedded = "P-1\\AEF\\N:1;P-1\\AEF\\DLN-1:ASYNC1;P-1\\AEF1-1:NO;P-1\\AEF3-1-1:5;"
+                                 "P-1\\AEF6-1-1:FW;P-2\\DLN:ASYNC1;P-2\\TF:ONE;P-2\\F1:8;P-2\\MF\\N:1;P-2\\MF1:4;"
+                                 "P-2\\MF2:32;P-2\\MF4:8;P-2\\MF5:11101011;";
+    text += "D-1\\DLN:LINK;D-1\\ML\\N:1;D-1\\MLN-1:L;D-1\\MN\\N-1:2;D-1\\MN-1-1:INA;D-1\\LT-1-1:SF;"
+            "D-1\\SF1-1-1:SUBA;D-1\\SF2-1-1:1;D-1\\SFM-1-1:FW;D-1\\MN-1-2:INB;D-1\\LT-1-2:SF;D-1\\SF1-1-2:SUBB;"
+            "D-1\\SF2-1-2:2;D-1\\SFM-1-2:FW;";
+    struct Case {
+        const char* name;
+        bool embedded;             // with an embedded format: the parse reads the format for it
+        std::vector<int> answers;  // the first question's, then every later one's
+        const char* written;       // the measurement of the chosen counter's subframe
+        const char* leftOut;       // the other
+    };
+    const Case cases[] = {
+        {"the first counter, then the second", true, {0, 1}, "INA", "INB"},
+        {"the second counter, then the first", true, {1, 0}, "INB", "INA"},
+        {"no embedded format: asked by the export alone", false, {1, 0}, "INB", "INA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingChooser ui;
+        ui.AllowAnyMessage();
+        ui.answers = c.answers;
+        TranslatorSdk kit;
+        FileStream& log = OpenExportLog();
+        ASSERT_TRUE(kit.ParseTmatsFile(&ui, &log, WriteTmats(text + (c.embedded ? embedded : ""))));
+        ASSERT_TRUE(ConvertTmatsToXml(&ui, kit, &log, nullptr, files_.File("out.xml"), nullptr));
+        kit.Reset();
+        EXPECT_EQ(ui.listed, (std::vector<std::string>{"Choose One ID Counter"}));
+        EXPECT_THAT(ui.boxed, ::testing::IsEmpty());
+        EXPECT_EQ(ui.offered, (std::vector<std::string>{"SFIDA", "SFIDB"}));
+        const std::string xml = Output();
+        EXPECT_THAT(xml, HasSubstr(std::string("<Measurement Name=\"") + c.written + "\">"));
+        EXPECT_THAT(xml, Not(HasSubstr(std::string("<Measurement Name=\"") + c.leftOut + "\">")));
+        EXPECT_THAT(ExportLog(), HasSubstr(std::string("The locations of measurement ") + c.leftOut +
+                                           " could not be read from the TMATS file; the measurement is left out"));
+    }
+}
+
+// A group of measurements whose XML would pass the bound at the least (their names, attributes and a row of
+// each placed one) is refused before its measurements are written: the first, whose location the kit cannot
+// read, is never reached, where an export under no bound names it. A bound the least does not pass is met
+// while writing, as before.
+TEST_F(XmlWriterTest, AGroupThatPassesTheBoundAtTheLeastIsRefusedBeforeItIsWritten)
+{
+    std::string text = "G\\106:07;G\\DSI\\N:1;G\\DSI-1:SRC;G\\DST-1:RF;T-1\\ID:SRC;M-1\\ID:SRC;M-1\\BB\\DLN:L;P-1\\DLN:L;"
+                       "P-1\\TF:ONE;P-1\\F1:16;P-1\\MF\\N:256;P-1\\MF1:64;P-1\\MF2:1024;P-1\\MF4:16;"
+                       "P-1\\MF5:1110101110010000;D-1\\DLN:L;D-1\\ML\\N:1;D-1\\MLN-1:X;D-1\\MN\\N-1:2000;"
+                       "D-1\\MN-1-1:BAD;D-1\\LT-1-1:MF;D-1\\MF-1-1:99;";
+    for (int m = 2; m <= 2000; ++m)
+        text += FormatText("D-1\\MN-1-%d:M%d;D-1\\LT-1-%d:MF;D-1\\MF-1-%d:%d;", m, m, m, m, 2 + m % 63);
+    const std::string out = files_.File("out.xml");
+    const std::string unread = "ERROR: The locations of measurement BAD could not be read from the TMATS file";
+    const auto exportUnder = [&](long long xmlBytes) {
+        TranslatorSdk kit;
+        FileStream& log = OpenExportLog();
+        EXPECT_TRUE(kit.ParseTmatsFile(nullptr, &log, WriteTmats(text)));
+        TmatsXmlLimits limits = kTmatsXmlLimits;
+        limits.xmlBytes = xmlBytes;
+        const bool written = ConvertTmatsToXml(nullptr, kit, &log, nullptr, out, nullptr, limits);
+        kit.Reset();
+        return written;
+    };
+    ASSERT_TRUE(exportUnder(kTmatsXmlLimits.xmlBytes));
+    EXPECT_THAT(ExportLog(), HasSubstr(unread));
+    const auto bytes = static_cast<long long>(std::filesystem::file_size(out));
+    struct Case {
+        const char* name;
+        long long xmlBytes;
+        bool reached;  // the group is written up to the bound
+    };
+    const Case cases[] = {
+        {"half the file: passed at the least", bytes / 2, false},
+        {"one byte short of the file: met while writing", bytes - 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(exportUnder(c.xmlBytes));
+        const std::string log = ExportLog();
+        EXPECT_THAT(log, HasSubstr(FormatText("would be larger than %lld bytes, the largest XML file the import reads; "
+                                              "it is not written.", c.xmlBytes)));
+        EXPECT_EQ(log.find(unread) != std::string::npos, c.reached);
+        EXPECT_EQ(static_cast<long long>(std::filesystem::file_size(out)), bytes);  // the file there is kept
+        EXPECT_FALSE(std::filesystem::exists(out + ".part"));
+    }
+}
+
+// The measurement list and its selected measurements belong to their stream: a format read after one that
+// has them, without a D group of its own, gets none (written under it, they came back as a D group of its
+// link).
+TEST_F(XmlWriterTest, AFormatWithoutMeasurementsTakesNoSelectionsOfTheFormatBeforeIt)
+{
+    const std::string text =
+        "G\\106:11;G\\DSI\\N:1;G\\DSI-1:SRC;G\\DST-1:RF;T-1\\ID:SRC;M-1\\ID:SRC;M-1\\BB\\DLN:LINK;P-1\\DLN:LINK;"
+        "P-1\\TF:ONE;P-1\\F1:16;P-1\\MF\\N:1;P-1\\MF1:4;P-1\\MF2:64;P-1\\MF4:16;P-1\\MF5:1110101110010000;"
+        "P-1\\AEF\\N:1;P-1\\AEF\\DLN-1:EMB;P-1\\AEF1-1:NO;P-1\\AEF3-1-1:3;P-1\\AEF6-1-1:FW;P-2\\DLN:EMB;P-2\\TF:ONE;"
+        "P-2\\F1:8;P-2\\MF\\N:1;P-2\\MF1:4;P-2\\MF2:32;P-2\\MF4:8;P-2\\MF5:11101011;D-1\\DLN:LINK;D-1\\ML\\N:1;"
+        "D-1\\MLN-1:LIST;D-1\\SMF\\N:1;D-1\\SMF\\SMN-1:W2;D-1\\MN\\N-1:1;D-1\\MN-1-1:W2;D-1\\LT-1-1:WDFR;"
+        "D-1\\MML\\N-1-1:1;D-1\\MNF\\N-1-1-1:1;D-1\\WP-1-1-1-1:2;D-1\\FP-1-1-1-1:1;D-1\\WFM-1-1-1-1:FW;";
+    ASSERT_TRUE(Parse(kit_, text));
+    ASSERT_TRUE(ConvertTmatsToXml(nullptr, kit_, &OpenExportLog(), nullptr, files_.File("out.xml"), nullptr));
+    const std::string xml = Output();
+    const size_t embedded = xml.find("<DataLink Name=\"EMB\">");
+    ASSERT_NE(embedded, std::string::npos) << xml;
+    EXPECT_THAT(xml.substr(embedded), Not(HasSubstr("<PCMMeasurements>")));
+    EXPECT_THAT(xml.substr(0, embedded), HasSubstr("<MeasurementName>W2</MeasurementName>"));
 }
 
 TEST_F(XmlWriterTest, RepeatedLogLinesAndMismatchesAreBounded)

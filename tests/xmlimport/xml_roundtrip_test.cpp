@@ -18,8 +18,11 @@
 #include <pugixml.hpp>
 
 #include "app/tmats_commands.h"
+#include "document/app_globals.h"
+#include "document/tmats_split.h"
 #include "parserkit/parser_kit_fixture.h"
 #include "platform/text_format.h"
+#include "support/data_source_tree.h"
 #include "support/fake_user_interaction.h"
 #include "support/xml_roundtrip_readings.h"
 #include "xmlexport/tmats_xml_writer.h"
@@ -431,9 +434,10 @@ TEST_F(XmlRoundTripTest, EveryLocationComesBackOnTheSameCells)
 }
 
 // MEASC (MFSC at words 6 and 8), where MEASA's word/frame ranges make the kit take words 6 and 8 as
-// subframe words: the kit places it in no cell without refusing it. The export writes it without
-// locations and names it in its log; the other measurements come back on their cells.
-TEST_F(XmlRoundTripTest, AMeasurementPlacedInNoCellIsWrittenWithoutLocationsAndNamed)
+// subframe words: the kit places it in no cell without refusing it. The export writes it without a location
+// type, which the kit reads as it read the original, and names it in its log; the other measurements come
+// back on their cells.
+TEST_F(XmlRoundTripTest, AMeasurementPlacedInNoCellIsWrittenWithoutALocationTypeAndNamed)
 {
     const fs::path source = FixturePath("xmlimport/roundtrip/mfscnocell09.tmt");
     const std::string tmats = files_.File("nocell-back.tma");
@@ -447,11 +451,16 @@ TEST_F(XmlRoundTripTest, AMeasurementPlacedInNoCellIsWrittenWithoutLocationsAndN
     EXPECT_THAT(before["LINK/MEASC"], ::testing::IsEmpty());
     EXPECT_NE(ReadFileBytes(files_.File("xml.log")).find("Unable to determine Word/Frame values for measurement MEASC.\n"),
               std::string::npos);
-    EXPECT_THAT(refusedAfter, ::testing::ElementsAre("LINK/MEASC"));
-    before.erase("LINK/MEASC");
-    after.erase("LINK/MEASC");
+    // Written without a location type, it is read as it was, in no cell, and a second trip keeps it.
+    EXPECT_THAT(refusedAfter, ::testing::IsEmpty());
     EXPECT_EQ(after, before);
-    EXPECT_EQ(before.size(), 2U);
+    EXPECT_EQ(before.size(), 3U);
+    const std::string again = files_.File("nocell-back2.tma");
+    ASSERT_NO_FATAL_FAILURE(ExportAndImport(tmats, again));
+    std::vector<std::string> refusedAgain;
+    EXPECT_EQ(KitCells(again, refusedAgain), before);
+    EXPECT_THAT(refusedAgain, ::testing::IsEmpty());
+    EXPECT_EQ(ComparableCommands(again), ComparableCommands(tmats));
 }
 
 // An export read as an edition before 106-04 (RevisionLevel 99): every measurement the old location
@@ -661,6 +670,98 @@ TEST_F(XmlRoundTripTest, MultiplexGroupsOfRecorderChannelsComeBack)
     ExpectOnlyKnownDifferences(ComparableCommands(source), after, used);
 }
 
+// The data source tree the main window builds from the TMATS file |path| read in |edition| (split into the
+// working folder, whose group files are removed again).
+std::vector<std::string> TreeOf(const std::string& path, int edition)
+{
+    SplitReport report;
+    EXPECT_TRUE(SplitTmatsFile(nullptr, path, report)) << path;
+    const int held = Globals().documentEdition;
+    Globals().documentEdition = edition;
+    std::vector<std::string> lines = DataSourceTreeLines();
+    Globals().documentEdition = held;
+    for (const fs::directory_entry& entry : fs::directory_iterator(WorkFolderPath()))
+        if (entry.path().filename().string().rfind("[vexa]", 0) == 0)
+            fs::remove(entry.path());
+    return lines;
+}
+
+// A PCM stream of data link |link| with one measurement |measurement| (P and D group |n|).
+std::string StreamGroups(int n, const std::string& link, const std::string& measurement)
+{
+    const std::string p = "P-" + std::to_string(n) + "\\";
+    const std::string d = "D-" + std::to_string(n) + "\\";
+    return p + "DLN:" + link + ";" + p + "D1:NRZ-L;" + p + "D2:1000;" + p + "TF:ONE;" + p + "F1:16;" + p + "F2:M;" + p +
+           "F3:NO;" + p + "MF\\N:1;" + p + "MF1:3;" + p + "MF2:48;" + p + "MF3:FPT;" + p + "MF4:16;" + p +
+           "MF5:1110101110010000;" + d + "DLN:" + link + ";" + d + "ML\\N:1;" + d + "MLN-1:L1;" + d + "MN\\N-1:1;" + d +
+           "MN-1-1:" + measurement + ";" + d + "LT-1-1:WDFR;" + d + "MML\\N-1-1:1;" + d + "MNF\\N-1-1-1:1;" + d +
+           "WP-1-1-1-1:2;" + d + "WI-1-1-1-1:0;" + d + "FP-1-1-1-1:1;" + d + "FI-1-1-1-1:0;" + d + "WFM-1-1-1-1:FW;" +
+           d + "WFT-1-1-1-1:M;" + d + "WFP-1-1-1-1:1;\n";
+}
+
+// Every relation of the G group comes back as the file holds it: a data source of type Other with an M
+// group of its own that a recorder channel names stays a data source; a data link that two data sources
+// carry (a stream transmitted and recorded, or two sources) comes back once, carried by both; a recorder
+// channel's M group that names no data source comes back as an M group. The returned file's commands, the
+// data source tree the editor builds and the streams the kit reads are the original's.
+TEST_F(XmlRoundTripTest, EveryRelationOfTheDataSourcesComesBackAsTheFileHoldsIt)
+{
+    struct Row {
+        const char* name;
+        std::string groups;  // the groups besides the streams (CH1, and CH2 where they name it)
+        bool channelMultiplex;  // a recorder channel's M group that is no data source: the import says so
+    };
+    const std::string recorder = "R-1\\ID:REC;R-1\\RID:RECORDER;R-1\\N:1;R-1\\TK1-1:1;R-1\\CDT-1:PCMIN;R-1\\CDLN-1:CH1;";
+    const Row rows[] = {
+        {"an Other source with an M group of its own, which a recorder channel names",
+         "G\\DSI\\N:2;G\\DSI-1:REC;G\\DST-1:STO;G\\DSI-2:PCMSRC;G\\DST-2:OTH;" + recorder +
+             "R-1\\DSI-1:PCMSRC;M-1\\ID:PCMSRC;M-1\\BSG1:PCM;M-1\\BB\\DLN:CH1;",
+         false},
+        {"an Other source with an M group of its own, which no channel names",
+         "G\\DSI\\N:1;G\\DSI-1:PCMSRC;G\\DST-1:OTH;M-1\\ID:PCMSRC;M-1\\BSG1:PCM;M-1\\BB\\DLN:CH1;", false},
+        {"a stream transmitted and recorded, the channel naming the RF source",
+         "G\\DSI\\N:2;G\\DSI-1:RFSRC;G\\DST-1:RF;G\\DSI-2:REC;G\\DST-2:STO;T-1\\ID:RFSRC;" + recorder +
+             "R-1\\DSI-1:RFSRC;M-1\\ID:RFSRC;M-1\\BSG1:PCM;M-1\\BB\\DLN:CH1;",
+         false},
+        {"a stream transmitted and recorded, the channel naming an M group of its own",
+         "G\\DSI\\N:2;G\\DSI-1:RFSRC;G\\DST-1:RF;G\\DSI-2:REC;G\\DST-2:STO;T-1\\ID:RFSRC;" + recorder +
+             "R-1\\DSI-1:CHM;M-1\\ID:RFSRC;M-1\\BSG1:PCM;M-1\\BB\\DLN:CH1;M-2\\ID:CHM;M-2\\BSG1:PCM;M-2\\BB\\DLN:CH1;",
+         true},
+        {"a stream two RF sources carry, one on a subcarrier",
+         "G\\DSI\\N:2;G\\DSI-1:RF1;G\\DST-1:RF;G\\DSI-2:RF2;G\\DST-2:RF;T-1\\ID:RF1;T-2\\ID:RF2;M-1\\ID:RF1;"
+         "M-1\\BSG1:PCM;M-1\\BB\\DLN:CH1;M-2\\ID:RF2;M-2\\BSG1:PCM;M-2\\BB\\DLN:CH2;M-2\\SI\\N:1;M-2\\SI1-1:1;"
+         "M-2\\SI2-1:PCM;M-2\\SI\\DLN-1:CH1;",
+         false},
+        {"a recorder whose own M group carries the stream its channel records",
+         "G\\DSI\\N:1;G\\DSI-1:REC;G\\DST-1:STO;" + recorder + "M-1\\ID:REC;M-1\\BSG1:PCM;M-1\\BB\\DLN:CH1;", false},
+        {"a recorder channel's M group named as its stream",
+         "G\\DSI\\N:1;G\\DSI-1:REC;G\\DST-1:STO;" + recorder + "R-1\\DSI-1:CH1;M-1\\ID:CH1;M-1\\BSG1:PCM;M-1\\BB\\DLN:CH1;",
+         true},
+        {"a recorder channel's M group named as a G source in another case",
+         "G\\DSI\\N:2;G\\DSI-1:REC;G\\DST-1:STO;G\\DSI-2:pcmsrc;G\\DST-2:RF;T-1\\ID:pcmsrc;" + recorder +
+             "R-1\\DSI-1:PCMSRC;M-1\\ID:PCMSRC;M-1\\BSG1:PCM;M-1\\BB\\DLN:CH1;",
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string streams = StreamGroups(1, "CH1", "MEAS1");
+        if (row.groups.find("CH2") != std::string::npos)
+            streams += StreamGroups(2, "CH2", "MEAS2");
+        const std::string source = WriteTmats("G\\PN:RELATIONS;G\\106:07;" + row.groups + "\n" + streams, "relations.tmt");
+        const std::string tmats = files_.File("relations-back.tma");
+        ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
+        std::vector<bool> used;
+        ExpectOnlyKnownDifferences(ComparableCommands(source), ComparableCommands(tmats), used);
+        EXPECT_EQ(TreeOf(tmats, 2007), TreeOf(source, 2007));
+        std::vector<std::string> problems;
+        EXPECT_EQ(ReadKitStreams(tmats, problems), ReadKitStreams(source, problems));
+        EXPECT_THAT(problems, ::testing::IsEmpty());
+        EXPECT_EQ(LogAndWarnings().find("hold only the Multiplex/Modulation group of a recorder channel") !=
+                      std::string::npos,
+                  row.channelMultiplex);
+    }
+}
+
 // A data source neither tape nor storage (Other, or a type of a later edition) keeps its R group.
 TEST_F(XmlRoundTripTest, ARecorderGroupOfASourceOfAnyTypeComesBack)
 {
@@ -771,6 +872,116 @@ TEST_F(XmlRoundTripTest, NamesCutTo32CharactersComeBackOnceAsTheKitReadsThem)
         const std::regex mn(R"(D-\d+\\MN-\d+-\d+:([^;]*);)");
         for (auto it = std::sregex_iterator(back.begin(), back.end(), mn); it != std::sregex_iterator(); ++it)
             EXPECT_EQ(++names[(*it)[1].str()], 1) << (*it)[1].str();
+    }
+}
+
+// The other names the kit cuts to 32 characters, by kind: bus measurements (of one data link or two), the
+// conversions (C groups, whose DCN the kit indexes cut: a measurement's own, in whatever order, or none
+// that no measurement names) and the selected measurements of a D group. Of two that the cut makes alike
+// the later is left out, a bus measurement with its conversion, and named in the export log; a selection
+// is cut with its measurement, and left out, named, where its cut name would select another measurement
+// than it does or its measurement is left out. The returned file names no measurement or conversion twice.
+TEST_F(XmlRoundTripTest, NamesTheKitCutsTo32CharactersComeBackOnceByKind)
+{
+    const std::string cut = "BUS_MEASUREMENT_NAME_LONGER_THAN";
+    const std::string temperature = "TEMPERATURE_SENSOR_NUMBER_ONE_LONG_NAME";
+    const std::string temperatureCut = "TEMPERATURE_SENSOR_NUMBER_ONE_LO";
+    struct Row {
+        const char* name;
+        const char* fixture;
+        std::vector<std::pair<std::string, std::string>> edits;  // (regular expression, replacement)
+        std::vector<Command> returned;                           // commands the returned file holds (C-[DCN])
+        std::vector<std::string> logged;                         // what the export log says
+        std::vector<std::string> absent = {};                    // texts the returned file does not hold
+    };
+    const Row rows[] = {
+        {"bus measurements of one data link, their conversions in another order",
+         "buscut09.tmt",
+         {{"_32_C;", "_SPEED;"}},
+         {{"C-[" + cut + "]\\MN3", "PSI"}, {"C-[ALT]\\MN3", "FT"}},
+         {"ERROR: Bus measurement '" + cut + "_32_B' of message 2 of data link 'BUS-A' is left out: cut to 32 "
+          "characters, its name '" + cut + "' is that of a measurement of data link 'BUS-A'.",
+          "ERROR: Data conversion '" + cut + "_32_B' (C-1) is left out: cut to 32 characters, its name is that of "
+          "data conversion '" + cut + "_32_A'."}},
+        {"bus measurements of two data links",
+         "buscut09.tmt",
+         {{"_32_B;", "_PRESSURE;"}},
+         {{"C-[" + cut + "]\\MN3", "PSI"}},
+         {"ERROR: Bus measurement '" + cut + "_32_C' of message 3 of data link 'BUS-B' is left out: cut to 32 "
+          "characters, its name '" + cut + "' is that of a measurement of data link 'BUS-A'.",
+          "ERROR: Data conversion '" + cut + "_32_C' (C-3) is left out"}},
+        {"conversions that no measurement names",
+         "buscut09.tmt",
+         {{"(B-\\d\\\\MN-1-\\d-\\d):" + cut + "_32_", "$1:M"}},
+         {{"C-[" + cut + "]\\MN3", "V"}},
+         {"ERROR: Data conversion '" + cut + "_32_A' (C-2) is left out: cut to 32 characters, its name is that of "
+          "data conversion '" + cut + "_32_B'.",
+          "ERROR: Data conversion '" + cut + "_32_C' (C-3) is left out"}},
+        {"a measurement named as conversions cut to its name are",
+         "buscut09.tmt",
+         {{"(B-1\\\\MN-1-1-2):" + cut + "_32_A", "$1:" + cut}, {"(B-\\d\\\\MN-1-\\d-1):" + cut + "_32_", "$1:M"}},
+         {{"B-1\\MN-1-1-2", cut}},
+         {"ERROR: Data conversion '" + cut + "_32_A' (C-2) is left out: cut to 32 characters, its name is that of "
+          "measurement '" + cut + "', whose conversion it is not."},
+         {"\\DCN:" + cut + ";"}},
+        {"a selection cut with its measurement",
+         "filtercut09.tmt",
+         {},
+         {{"D-1\\SMF\\SMN-1-1", temperatureCut}, {"D-1\\MN-1-2", temperatureCut}},
+         {"WARNING: Selected measurement '" + temperature + "' is written as '" + temperatureCut + "', cut to 32 "
+          "characters as the name of its measurement is."}},
+        {"a selection whose measurement is left out",
+         "filtercut09.tmt",
+         {{"MN-1-1:PRES;", "MN-1-1:" + temperatureCut + "_PRESSURE;"}},
+         {{"D-1\\MN-1-1", temperatureCut}, {"D-1\\SMF\\SMN-1-1", "VOLT"}},
+         {"ERROR: Selected measurement '" + temperature + "' is left out, as its measurement is."}},
+        {"a selection of 32 characters that another measurement's cut name is",
+         "filtercut09.tmt",
+         {{"SMN-1-1:" + temperature, "SMN-1-1:" + temperatureCut}},
+         {{"D-1\\SMF\\SMN-1-1", "VOLT"}, {"D-1\\MN-1-2", temperatureCut}},
+         {"ERROR: Selected measurement '" + temperatureCut + "' is left out: cut to 32 characters, its name '" +
+          temperatureCut + "' would select another measurement than it does."}},
+        {"a selection of the group's list (106-11)",
+         "filtercut09.tmt",
+         {{"G\\\\106:09", "G\\106:11"}, {"SMF\\\\N-1:2;", "SMF\\N:1;"}, {"SMF\\\\SMN-1-1", "SMF\\SMN-1"},
+          {"D-1\\\\SMF\\\\SMN-1-2:VOLT;\n", ""}, {"D-1\\\\MFOT-1-\\d:.;\n", ""}},
+         {{"D-1\\SMF\\SMN-1", temperatureCut}},
+         {"WARNING: Selected measurement '" + temperature + "' is written as '" + temperatureCut + "'"}},
+    };
+    const std::regex named(R"([BD]-\d+\\MN-\d+-\d+(-\d+)?|C-\d+\\DCN)");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string text = ReadFileBytes(FixturePath(std::string("xmlimport/roundtrip/") + row.fixture));
+        for (const auto& [from, to] : row.edits) {
+            const std::string edited = std::regex_replace(text, std::regex(from), to);
+            ASSERT_NE(edited, text) << from;
+            text = edited;
+        }
+        const std::string source = WriteTmats(text, "names.tmt");
+        const std::string tmats = files_.File("names-back.tma");
+        ASSERT_NO_FATAL_FAILURE(ExportAndImport(source, tmats));
+        const std::vector<Command> after = ReadCommands(tmats);
+        std::vector<Command> held = after;  // as the file has them, and the C groups by their DCN
+        NameConversionGroups(held);
+        held.insert(held.end(), after.begin(), after.end());
+        for (const Command& c : row.returned)
+            EXPECT_THAT(held, ::testing::Contains(c));
+        const std::string log = ReadFileBytes(files_.File("xml.log"));
+        for (const std::string& line : row.logged)
+            EXPECT_THAT(log, ::testing::HasSubstr(line));
+        const std::string back = ReadFileBytes(tmats);
+        for (const std::string& absent : row.absent)
+            EXPECT_THAT(back, ::testing::Not(::testing::HasSubstr(absent)));
+        // No measurement of a data link and no conversion named twice; the kit refuses none.
+        std::map<std::string, int> names;
+        for (const Command& c : after) {
+            if (std::regex_match(c.first, named)) {
+                EXPECT_EQ(++names[c.first.substr(0, 1) + ":" + c.second], 1) << c.first << ":" << c.second;
+            }
+        }
+        std::vector<std::string> refused;
+        (void)KitCells(tmats, refused);
+        EXPECT_THAT(refused, ::testing::IsEmpty());
     }
 }
 

@@ -20,6 +20,7 @@
 #include "document/work_folder.h"
 #include "mdb/database_settings.h"
 #include "pcm/measurement_name_registry.h"
+#include "platform/file_calls.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"
 #include "toolkit/file_helpers.h"
@@ -95,6 +96,9 @@ int RunVexa9(int argc, char** argv)
     // A registration request of the classic program ends it before anything is made.
     if (IsServerSwitchArguments(argc, argv))
         return 0;
+    // A write past the file-size limit (ulimit -f) fails and is reported as any failed write: the signal
+    // would end the program in the middle of a save, its unsaved edits lost.
+    IgnoreFileSizeSignal();
     std::unique_ptr<QApplication> application;
     if (QCoreApplication::instance() == nullptr)
         application = std::make_unique<QApplication>(argc, argv);

@@ -122,6 +122,7 @@ void BusListDialog::BuildLayout()
     auto* database = WithId(new QPushButton("Add New Measurements From Database", this), kBusDatabaseId);
     auto* ok = WithId(new QPushButton("Ok", this), 1);
     auto* cancel = WithId(new QPushButton("Cancel", this), 2);
+    ok->setDefault(true);
     auto* help = WithId(new QPushButton("Help", this), kBusHelpId);
     buttons->addWidget(database);
     buttons->addStretch();

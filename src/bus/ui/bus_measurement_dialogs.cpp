@@ -116,6 +116,7 @@ BusMeasurementDialog::BusMeasurementDialog(QWidget* owner, UserInteraction& ui, 
     auto* conversion = WithId(new QPushButton("Edit Conversion Information", this), kMeasurementConversionId);
     auto* ok = WithId(new QPushButton("Ok", this), 1);
     auto* cancel = WithId(new QPushButton("Cancel", this), 2);
+    ok->setDefault(true);
     auto* help = WithId(new QPushButton("Help", this), 55);
     for (QPushButton* button : {conversion, ok, cancel, help})
         buttons->addWidget(button);
@@ -351,6 +352,7 @@ BusLocationDialog::BusLocationDialog(QWidget* owner, UserInteraction& ui)
     auto* help = WithId(new QPushButton("Help", this), 55);
     auto* ok = WithId(new QPushButton("Ok", this), 1);
     auto* cancel = WithId(new QPushButton("Cancel", this), 2);
+    ok->setDefault(true);
     for (QPushButton* button : {help, ok, cancel})
         buttons->addWidget(button);
     form->addRow(buttons);

@@ -908,6 +908,7 @@ RtRtDialog::RtRtDialog(QWidget* page, UserInteraction& ui, int bus) : QDialog(pa
     auto* ok = WithId(new QPushButton("OK", this), 1);
     auto* cancel = WithId(new QPushButton("Cancel", this), 2);
     auto* help = WithId(new QPushButton("Help", this), 55);
+    ok->setDefault(true);
     for (QPushButton* button : {ok, cancel, help})
         buttons->addWidget(button);
     form->addRow(buttons);

@@ -462,6 +462,7 @@ public:
         int column = 0;
         for (const auto& [text, id] : buttons) {
             QPushButton* button = Button(this, text, id);
+            button->setDefault(id == 1);
             grid->addWidget(button, 1, column++);
             connect(button, &QPushButton::clicked, this, [this, id = id] { OnCommand(id); });
         }
@@ -927,6 +928,7 @@ public:
             return b;
         };
         QPushButton* edit = button("Edit", kIdEditButton);
+        edit->setDefault(true);  // Enter edits the selected measurement's conversion
         QPushButton* remove = button("Delete", kIdDeleteButton);
         QPushButton* print = button("Print", kIdPrintButton);
         QPushButton* close = button("Close Window", kIdCloseButton);

@@ -15,6 +15,7 @@
 #include "platform/text_format.h"
 #include "toolkit/ui/list_row_editor.h"
 #include "toolkit/ui/list_view_helpers.h"
+#include "toolkit/ui/window_helpers.h"
 
 namespace vexa {
 
@@ -22,13 +23,6 @@ namespace {
 
 constexpr const char* kPlotColumns[] = {"Plot #", "Color", "Line Style", "Line Width", "Symbol"};
 enum PlotColumn { kColumnName, kColumnColor, kColumnStyle, kColumnWidth, kColumnSymbol };
-
-template <typename T>
-T* WithId(T* widget, int id)
-{
-    widget->setObjectName(QStringLiteral("id%1").arg(id));
-    return widget;
-}
 
 QComboBox* MakeList(QWidget* parent, int id, const std::vector<std::string>& entries)
 {
@@ -71,6 +65,7 @@ GraphAttributesDialog::GraphAttributesDialog(QWidget* owner, QWidget* graphWindo
     setWindowTitle(QStringLiteral("Edit Plot Attributes"));
     BuildLayout();
     InitDialog();
+    CenterWindowOnScreen(this);
     for (QComboBox* list : {method_, borderColor_, borderWidth_, printing_, xPrecision_, yPrecision_, xDivisions_,
                             yDivisions_})
         connect(list, &QComboBox::activated, this, &GraphAttributesDialog::MarkDirty);

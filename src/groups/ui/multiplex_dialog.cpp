@@ -119,6 +119,7 @@ void MultiplexDialog::BuildLayout()
     auto* buttons = new QHBoxLayout();
     auto* ok = WithId(new QPushButton("OK", this), 1);
     cancel_ = WithId(new QPushButton("Cancel", this), 2);
+    ok->setDefault(true);
     auto* help = WithId(new QPushButton("Help", this), kMultiplexHelpId);
     buttons->addStretch();
     for (QPushButton* button : {ok, cancel_, help})

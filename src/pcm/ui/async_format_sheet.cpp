@@ -639,9 +639,10 @@ int EditAsyncFormatSheet(QWidget* owner, UserInteraction& ui, const char* name, 
             "Create New Async Stream",
             "Do you wish to create a new \"Async Embedded\" stream, or a new \"Async Data Merge\" stream?", kIconQuestion,
             {"Embedded", "Data Merge", "Cancel"});
-        if (choice != 0 && choice != 1)
+        // The box answers the button pressed from 1: Embedded, Data Merge; Cancel or a closed box make none.
+        if (choice != 1 && choice != 2)
             return 0;
-        kind = choice;
+        kind = choice == 1 ? kAsyncEmbedded : kAsyncDataMerge;
     }
     AsyncSheet sheet;
     sheet.ui = &ui;

@@ -347,6 +347,8 @@ void DataWordDialog::BuildLayout()
     auto* ok = WithId(new QPushButton(QStringLiteral("OK"), this), 1);
     auto* cancel = WithId(new QPushButton(QStringLiteral("Cancel"), this), 2);
     auto* help = WithId(new QPushButton(QStringLiteral("Help"), this), kIdHelp);
+    // Enter in a field presses OK, not the next button in the tab order.
+    ok->setDefault(true);
     for (QPushButton* button : {delete_, move_, conversion_, ok, cancel, help})
         buttons->addWidget(button);
     column->addLayout(buttons);

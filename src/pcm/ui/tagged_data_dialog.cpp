@@ -19,6 +19,7 @@
 #include "pcm/pcm_limits.h"
 #include "resources/string_table.h"
 #include "toolkit/text_conversions.h"
+#include "toolkit/ui/list_view_helpers.h"
 #include "toolkit/ui/qt_user_interaction.h"
 #include "toolkit/ui/window_helpers.h"
 
@@ -103,6 +104,7 @@ void TaggedDataDialog::BuildLayout()
     conversion_ = WithId(new QPushButton(QStringLiteral("Edit Conversion Information"), this), kTaggedConversionId);
     auto* ok = WithId(new QPushButton(QStringLiteral("OK"), this), 1);
     auto* cancel = WithId(new QPushButton(QStringLiteral("Cancel"), this), 2);
+    ok->setDefault(true);
     for (QPushButton* b : {addMeasurement, addDefinition_, edit_, delete_, conversion_, ok, cancel})
         buttons->addWidget(b);
     column->addLayout(buttons);
@@ -139,8 +141,9 @@ void TaggedDataDialog::Fill(int select)
             }
         }
     }
-    for (int c = 0; c < list_->columnCount(); ++c)
-        list_->resizeColumnToContents(c);
+    // The columns as wide as their texts and headings, the list as wide as its columns where the screen has
+    // the room.
+    ListViewAutoSize(this, kTaggedListId);
     if (list_->topLevelItemCount() > 0)
         list_->setCurrentItem(list_->topLevelItem(std::clamp(select, 0, list_->topLevelItemCount() - 1)));
     UpdateButtons();

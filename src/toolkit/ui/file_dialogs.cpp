@@ -1,12 +1,19 @@
 // src/toolkit/ui/file_dialogs.cpp: open and save file dialogs (QFileDialog) with extension handling.
 #include "toolkit/ui/file_dialogs.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <vector>
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 
+#include "platform/text_format.h"
 #include "toolkit/guarded_file.h"
 #include "toolkit/ui/qt_user_interaction.h"
 
@@ -60,32 +67,146 @@ void ApplyTypeChange(QFileDialog& dialog, const QStringList& patterns, const QSt
     dialog.selectFile(name);
 }
 
+bool IsFolder(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// A folder chosen by a name that is not UTF-8 cannot be entered: Qt looks for the name it shows.
+void ReportUnlistedFolder(QWidget* owner, const QString& shown)
+{
+    QtUserInteraction ui(owner);
+    (void)ui.ShowMessage("Vexa-9",
+                         "The folder '" + PathFromQt(shown) +
+                             "' cannot be opened here: its name holds bytes that are not UTF-8. Drop the file on the "
+                             "window, or rename the folder.",
+                         kButtonsOk | kIconInformation);
+}
+
+// The names in |folder| that Qt cannot show as they are (bytes that are not UTF-8): its dialog leaves them out.
+int UnshownNames(const QString& folder)
+{
+    int count = 0;
+    if (DIR* listing = ::opendir(PathFromQt(folder).c_str())) {
+        while (const dirent* entry = ::readdir(listing))
+            count += QFile::encodeName(QFile::decodeName(entry->d_name)) != QByteArray(entry->d_name) ? 1 : 0;
+        ::closedir(listing);
+    }
+    return count;
+}
+
+// The file dialog of the program: a name the user chose resolved as the file system names it
+// (PathFromQtChecked), the file of the folder that Qt shows under that name taken as a drop takes it, and a
+// name that cannot be told from another said so, the dialog staying open. Names the dialog cannot list (Qt
+// leaves out names that are not UTF-8) are said below the list, with what the user can do instead.
+class ResolvingFileDialog : public QFileDialog {
+public:
+    ResolvingFileDialog(QWidget* owner, bool newName) : QFileDialog(owner), newName_(newName)
+    {
+        setOption(QFileDialog::DontUseNativeDialog);
+        note_ = new QLabel(this);
+        note_->setObjectName(QStringLiteral("unshownNames"));
+        note_->setWordWrap(true);
+        note_->hide();
+        if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+            grid->addWidget(note_, grid->rowCount(), 0, 1, grid->columnCount());
+        connect(this, &QFileDialog::directoryEntered, this, &ResolvingFileDialog::SayUnshownNames);
+    }
+
+    /// The path chosen, as the file system names it; empty before OK.
+    [[nodiscard]] const std::string& Chosen() const { return chosen_; }
+
+    /// Says below the list how many names of |folder| it leaves out, and why.
+    void SayUnshownNames(const QString& folder)
+    {
+        const int count = UnshownNames(folder);
+        note_->setText(ShownToQt(FormatText(
+            "%d name%s in this folder cannot be shown here: %s bytes that are not UTF-8. Drop such a file on the "
+            "window to open it, or rename it.",
+            count, count == 1 ? "" : "s", count == 1 ? "it holds" : "they hold")));
+        note_->setVisible(count > 0);
+    }
+
+protected:
+    // Resolves |shown| into Chosen(); false (said, the dialog stays open) when it cannot be.
+    bool Resolve(const QString& shown)
+    {
+        if (PathFromQtChecked(shown, chosen_, newName_))
+            return true;
+        ReportUnreachableName(this, shown);
+        return false;
+    }
+
+    std::string chosen_;
+
+private:
+    bool newName_;
+    QLabel* note_ = nullptr;
+};
+
+// The open dialog takes a name that is not UTF-8 itself: Qt's own check would look for the name it shows
+// and say the file was not found.
+class OpenFileDialog : public ResolvingFileDialog {
+public:
+    explicit OpenFileDialog(QWidget* owner) : ResolvingFileDialog(owner, false) {}
+
+    void accept() override
+    {
+        const QStringList selected = selectedFiles();
+        if (selected.size() != 1 || !selected.first().contains(QChar(0xFFFD))) {
+            QFileDialog::accept();
+            return;
+        }
+        if (!Resolve(selected.first()))
+            return;
+        if (IsFolder(chosen_)) {
+            ReportUnlistedFolder(this, selected.first());
+            return;
+        }
+        QDialog::accept();
+    }
+};
+
 // The save dialog asks before it replaces a file under the name it answers: the typed name with the
 // extension that OK appends. (The file dialog's own question would see the typed name only, so a
-// name typed without extension would replace "name.tma" unasked.)
-class SaveFileDialog : public QFileDialog {
+// name typed without extension would replace "name.tma" unasked.) A name that is not UTF-8 is the file
+// of that name, not a new one under the name Qt shows.
+class SaveFileDialog : public ResolvingFileDialog {
 public:
     SaveFileDialog(QWidget* owner, std::string_view filter, bool confirmOverwrite)
-        : QFileDialog(owner), filter_(filter), confirmOverwrite_(confirmOverwrite)
+        : ResolvingFileDialog(owner, true), filter_(filter), confirmOverwrite_(confirmOverwrite)
     {
     }
 
     void accept() override
     {
         const QStringList selected = selectedFiles();
-        if (confirmOverwrite_ && !selected.isEmpty() && !QFileInfo(selected.first()).isDir()) {
-            const QFileInfo target(PathToQt(SaveDialogResult(*this, filter_)));
-            if (target.exists() && !target.isDir() && !ConfirmReplace(target))
-                return;  // the dialog stays open for another name
+        if (selected.isEmpty() || QFileInfo(selected.first()).isDir()) {
+            QFileDialog::accept();  // into the folder
+            return;
         }
+        std::string folder;
+        if (selected.first().contains(QChar(0xFFFD)) && PathFromQtChecked(selected.first(), folder) &&
+            IsFolder(folder)) {
+            ReportUnlistedFolder(this, selected.first());
+            return;
+        }
+        if (!Resolve(SaveDialogName(*this, filter_)))
+            return;
+        struct stat info {};
+        if (confirmOverwrite_ && ::stat(chosen_.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) &&
+            !ConfirmReplace(chosen_))
+            return;  // the dialog stays open for another name
         QFileDialog::accept();
     }
 
 private:
-    bool ConfirmReplace(const QFileInfo& target)
+    bool ConfirmReplace(const std::string& target)
     {
         QtUserInteraction ui(this);
-        const std::string text = PathFromQt(target.fileName()) + " already exists.\nDo you want to replace it?";
+        const std::string text =
+            PathFromQt(QFileInfo(PathToQt(target)).fileName()) + " already exists.\nDo you want to replace it?";
         return ui.ShowMessage(FromQt(windowTitle()), text, kButtonsYesNo | kIconExclamation | kDefaultButton2) ==
                Answer::Yes;
     }
@@ -114,7 +235,8 @@ QStringList QtNameFilters(std::string_view filter)
 int ChooseOpenFile(QWidget* owner, std::string& path, std::string_view title, std::string_view filter,
                    int filterIndex, int flags)
 {
-    QFileDialog dialog(owner, ToQt(title));
+    OpenFileDialog dialog(owner);
+    dialog.setWindowTitle(ToQt(title));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode((flags & kFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -127,12 +249,15 @@ int ChooseOpenFile(QWidget* owner, std::string& path, std::string_view title, st
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters[std::clamp(filterIndex, 1, static_cast<int>(filters.size())) - 1]);
     }
+    dialog.SayUnshownNames(dialog.directory().absolutePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         path.clear();
         return 0;
     }
     // A name Qt shows like another (bytes that are not UTF-8) is never taken for that other file.
-    if (!PathFromQtChecked(dialog.selectedFiles().first(), path)) {
+    if (!dialog.Chosen().empty())
+        path = dialog.Chosen();
+    else if (!PathFromQtChecked(dialog.selectedFiles().first(), path)) {
         ReportUnreachableName(owner, dialog.selectedFiles().first());
         return 0;
     }
@@ -170,18 +295,26 @@ int PrepareSaveDialog(QFileDialog& dialog, const std::string& path, std::string_
     return entry;
 }
 
-std::string SaveDialogResult(QFileDialog& dialog, std::string_view filter)
+QString SaveDialogName(QFileDialog& dialog, std::string_view filter)
 {
     const QStringList selected = dialog.selectedFiles();
     if (selected.isEmpty())
         return {};
-    std::string result = PathFromQt(selected.first());
+    QString name = selected.first();
     std::string extension;
-    if (SplitPath(result, nullptr, nullptr, nullptr, nullptr) & kSplitPathExtension)
-        return result;
+    if (SplitPath(PathFromQt(name), nullptr, nullptr, nullptr, nullptr) & kSplitPathExtension)
+        return name;
     if (FilterExtension(extension, filter, SelectedEntry(dialog)) > 0 && !extension.empty())
-        result += "." + extension;
-    return result;
+        name += QLatin1Char('.') + ToQt(extension);
+    return name;
+}
+
+std::string SaveDialogResult(QFileDialog& dialog, std::string_view filter)
+{
+    if (auto* resolving = dynamic_cast<ResolvingFileDialog*>(&dialog); resolving && !resolving->Chosen().empty())
+        return resolving->Chosen();
+    std::string result;
+    return PathFromQtChecked(SaveDialogName(dialog, filter), result, true) ? result : std::string();
 }
 
 int ChooseSaveFile(QWidget* owner, std::string& path, std::string_view title, std::string_view filter,
@@ -191,6 +324,7 @@ int ChooseSaveFile(QWidget* owner, std::string& path, std::string_view title, st
     PrepareSaveDialog(dialog, path, title, filter, filterIndex);
     // Without the flag the caller's guarded opening asks; with it, SaveFileDialog asks itself.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.SayUnshownNames(dialog.directory().absolutePath());
     if (dialog.exec() != QDialog::Accepted)
         return 0;
     path = SaveDialogResult(dialog, filter);

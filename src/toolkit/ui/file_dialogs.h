@@ -44,8 +44,11 @@ enum FileDialogFlags : int {
 int PrepareSaveDialog(QFileDialog& dialog, const std::string& path, std::string_view title, std::string_view filter,
                       int filterIndex);
 
-/// The name |dialog| answers for OK: the selected file with the selected entry's extension appended
-/// when it has none.
+/// The name |dialog| shows for OK: the selected file with the selected entry's extension appended when it
+/// has none.
+[[nodiscard]] QString SaveDialogName(QFileDialog& dialog, std::string_view filter);
+/// The path |dialog| answers for OK: SaveDialogName as the file system names it (a name that is not
+/// UTF-8 is the file Qt shows under it, PathFromQtChecked); empty when that cannot be told.
 [[nodiscard]] std::string SaveDialogResult(QFileDialog& dialog, std::string_view filter);
 
 }  // namespace vexa

@@ -267,7 +267,8 @@ void SortRows(QWidget* dialog, int listId, int column, KeyCompare mode)
 }
 
 // Widens |list| so that its columns show whole, its headings not cut at its edge, when its window then
-// still fits on its screen; a list of more columns than that goes on scrolling sideways.
+// still fits on its screen; a list of more columns than that is widened as far as the screen has the room,
+// and scrolls sideways over the rest.
 void FitListToColumns(QTreeWidget* list)
 {
     QWidget* window = list->window();
@@ -291,6 +292,7 @@ void FitListToColumns(QTreeWidget* list)
     if (wanted <= list->minimumWidth())
         return;
     constexpr int kWindowFrame = 16;
+    constexpr int kScreenRoom = 40;  // the placement keeps a window 10 pixels inside the work area
     // The window as wide as it would lay itself out with the list that wide (what lies beside the list
     // counts, what lies above or below it does not): kept only when that fits the screen.
     const int before = list->minimumWidth();
@@ -311,13 +313,21 @@ void FitListToColumns(QTreeWidget* list)
         if (widget == window)
             break;
     }
-    list->setMinimumWidth(wanted);
-    relayout();
-    const int needed = std::max(window->sizeHint().width(), wanted + around);
-    if (needed + kWindowFrame > WorkAreaFor(window->frameGeometry()).width()) {
-        list->setMinimumWidth(before);
+    const int room = WorkAreaFor(window->frameGeometry()).width() - kWindowFrame;
+    const auto widenTo = [&](int width) {
+        list->setMinimumWidth(width);
         relayout();
-    }
+        return std::max(window->sizeHint().width(), width + around) <= room;
+    };
+    if (widenTo(wanted))
+        return;
+    // Too many columns for the screen: the list as wide as the screen has the room for, inside the margin
+    // the placement keeps (it scrolls sideways over the rest), where that is wider than it was.
+    const int overshoot = std::max(window->sizeHint().width(), wanted + around) - (room - kScreenRoom);
+    if (wanted - overshoot > before && widenTo(wanted - overshoot))
+        return;
+    list->setMinimumWidth(before);
+    relayout();
 }
 
 }  // namespace

@@ -148,7 +148,8 @@ bool ListViewInsertRow(QWidget* dialog, int listId, int position, std::uint32_t 
 [[nodiscard]] std::string ListViewGetColumnTitle(const QWidget* dialog, int listId, int column);
 
 /// Sizes every column to fit both its texts (of every row) and its heading, and widens the list to show
-/// every column whole when its window then still fits on its screen.
+/// every column whole when its window then still fits on its screen; a list of more columns than that is
+/// widened as far as the screen has the room.
 void ListViewAutoSize(QWidget* dialog, int listId);
 
 /// The text of a cell. |dialogOrList| is the dialog, or with a |listId| below 1 the list itself.

@@ -22,6 +22,7 @@
 #include "toolkit/ui/file_dialogs.h"
 #include "toolkit/ui/print_job.h"
 #include "toolkit/ui/qt_user_interaction.h"
+#include "toolkit/ui/window_helpers.h"
 
 namespace vexa {
 
@@ -46,6 +47,7 @@ MessagesWindow::MessagesWindow(QWidget* parent, const std::string& title, const 
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setSizeGripEnabled(true);
     BuildLayout();
+    CenterWindowOnScreen(this);
 }
 
 // The list over the buttons, laid out so that each button shows its whole caption and resizing

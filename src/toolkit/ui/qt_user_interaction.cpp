@@ -108,7 +108,7 @@ std::string PathFromQt(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
-bool PathFromQtChecked(const QString& shown, std::string& path)
+bool PathFromQtChecked(const QString& shown, std::string& path, bool newName)
 {
     path.clear();
     const QChar replacement(0xFFFD);
@@ -137,6 +137,10 @@ bool PathFromQtChecked(const QString& shown, std::string& path)
                     break;
             }
             ::closedir(listing);
+        }
+        if (matches.empty() && newName && i + 1 == parts.size()) {
+            bytes += PathFromQt(part);
+            continue;
         }
         if (matches.size() != 1)
             return false;
@@ -330,7 +334,8 @@ bool QtUserInteraction::CancelRequested()
 
 bool QtUserInteraction::AskText(std::string_view caption, std::string_view prompt, std::string& text)
 {
-    QInputDialog dialog(owner_);
+    // Over the window that asks, as a message box goes: an editor in front of the owner asks through it.
+    QInputDialog dialog(BoxOwner(owner_));
     dialog.setWindowTitle(ShownToQt(caption));
     dialog.setLabelText(ShownToQt(prompt));
     dialog.setTextValue(ToQt(text));

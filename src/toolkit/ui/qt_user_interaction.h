@@ -32,8 +32,10 @@ namespace vexa {
 /// The file system's bytes of a path Qt gives (a file dialog's choice, a dropped file): as PathFromQt,
 /// except that a part Qt could only show with U+FFFD (a name whose bytes are not UTF-8) becomes the one
 /// name of its folder that Qt shows so. False (|path| empty) when that folder holds no such name or more
-/// than one: the file cannot be told from another here and must not be opened by a similar name.
-[[nodiscard]] bool PathFromQtChecked(const QString& shown, std::string& path);
+/// than one: the file cannot be told from another here and must not be opened by a similar name. With
+/// |newName| (a name to save under), a last part that no name of its folder is shown as is a new file's
+/// name, taken as it is written.
+[[nodiscard]] bool PathFromQtChecked(const QString& shown, std::string& path, bool newName = false);
 /// Says that |shown| (PathFromQtChecked answered false) cannot be reached from here, and why.
 void ReportUnreachableName(QWidget* owner, const QString& shown);
 

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -30,6 +31,7 @@
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QWindow>
 
 #include "platform/text_format.h"
 #include "toolkit/ui/qt_user_interaction.h"
@@ -186,21 +188,29 @@ void RequestCentre(QWidget* window, const QWidget* over, std::optional<QPoint> p
     SetCentreRequest(window, over, point)->shown = window->isVisible();
 }
 
-// The frame around |window|'s client area: its own once it has been framed, else its owner's (the same
-// window system frames both alike), else none.
+// The frame of the top-level |window| as the window system has placed it. QWidget keeps its own copy of the
+// frame's margins, brought up to date only when the window moves: a window manager that frames a window
+// after its last move leaves that copy without the frame.
+QRect FrameOf(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    return handle != nullptr ? handle->frameGeometry() : window->frameGeometry();
+}
+
+// The frame around |window|'s client area: its own once it has been framed, else that of its nearest framed
+// owner (the same window system frames them alike), else none.
 QMargins FrameMargins(const QWidget* window)
 {
-    const auto framed = [](const QWidget* widget) {
-        return widget->frameGeometry().size() != widget->geometry().size();
+    // A window the window system has not made yet has no frame.
+    const auto marginsOf = [](const QWidget* widget) {
+        const QWindow* handle = widget->windowHandle();
+        return handle != nullptr ? handle->frameMargins() : QMargins();
     };
-    const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
-    const QWidget* source = framed(window) ? window : (owner && framed(owner) ? owner : nullptr);
-    if (source == nullptr)
-        return {};
-    const QRect outer = source->frameGeometry();
-    const QRect inner = source->geometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
+    QMargins margins = marginsOf(window);
+    for (const QWidget* owner = window->parentWidget(); margins.isNull() && owner != nullptr;
+         owner = owner->window()->parentWidget())
+        margins = marginsOf(owner->window());
+    return margins;
 }
 
 bool IsPlacedWindow(const QWidget* widget)
@@ -215,12 +225,22 @@ bool IsPlacedWindow(const QWidget* widget)
     }
 }
 
+// What a window centred over |over| goes over: |over| once it is shown. One not shown yet has no place on
+// the screen (a window whose dialog asks a question before it opens): its owner stands for it, and that
+// one's owner in turn; none when no owner is shown.
+const QWidget* ShownPlaceOf(const QWidget* over)
+{
+    while (over != nullptr && !over->isVisible())
+        over = over->isWindow() ? (over->parentWidget() ? over->parentWidget()->window() : nullptr) : over->window();
+    return over;
+}
+
 // The point of the screen over which a window centred over |over| goes: the centre of a window's frame,
 // or of a control's place on the screen (a tab page, a panel: not its place in its parent).
 QPoint CentreOf(const QWidget* over)
 {
     if (over->isWindow())
-        return over->frameGeometry().center();
+        return FrameOf(over).center();
     return QRect(over->mapToGlobal(QPoint(0, 0)), over->size()).center();
 }
 
@@ -259,12 +279,13 @@ void MoveFrameCentreTo(QWidget* window, std::optional<QPoint> centre)
 void PlaceAsRequested(QWidget* window, CentreRequest& request)
 {
     std::optional<QPoint> centre;
+    const QWidget* over = ShownPlaceOf(request.Over());
+    if (over == nullptr && window->parentWidget())
+        over = ShownPlaceOf(window->parentWidget()->window());
     if (request.Point())
         centre = request.Point();
-    else if (const QWidget* over = request.Over())
+    else if (over != nullptr)
         centre = CentreOf(over);
-    else if (window->parentWidget())
-        centre = CentreOf(window->parentWidget()->window());
     const QPoint frameTopLeft = FrameTopLeftFor(window, centre);
     QPoint moveTo;
     if (request.last) {
@@ -276,11 +297,24 @@ void PlaceAsRequested(QWidget* window, CentreRequest& request)
     request.last = std::make_pair(frameTopLeft, moveTo);
 }
 
+// A dialog as wide as its whole title needs in the title bar, where its screen has the room: one laid out
+// narrower than its title (a short form under a long caption) would show the title cut. A message box
+// sizes itself for its title; a window that cannot grow keeps its width.
+void WidenForTitle(QWidget* window)
+{
+    if (qobject_cast<QDialog*>(window) == nullptr || qobject_cast<QMessageBox*>(window) != nullptr)
+        return;
+    const int wanted = std::min(TitleBarWidth(window, window->windowTitle()), WorkArea(window).width() - 40);
+    if (window->width() < wanted && window->maximumWidth() >= wanted)
+        window->resize(wanted, window->height());
+}
+
 // The rule on the application: each top-level window is placed as it shows. A dialog no one placed
 // is centred over its owner here, as Qt would centre it: Qt's own centring comes after this filter
 // (a move here cancels it) and puts the client area where the frame should go, so that under a
 // window manager the title bar lands above the centre. A window that the program resizes while it
-// opens is placed again at its new size; one that grows later is kept on the screen.
+// opens is placed again at its new size; one that grows later is kept on the screen. A dialog is made
+// wide enough for its title as it shows and as the program resizes it.
 class PlacementRule : public QObject {
 public:
     bool eventFilter(QObject* target, QEvent* event) override
@@ -335,6 +369,7 @@ private:
     void Place(QWidget* window, CentreRequest* request)
     {
         const QScopedValueRollback<bool> placing(placing_, true);
+        WidenForTitle(window);
         if (request)
             PlaceAsRequested(window, *request);
         KeepWindowOnScreen(window);
@@ -361,6 +396,7 @@ void CenterWindow(QWidget* window, const QWidget* over)
     // take the position for the frame's, and the rule's own move then for the frame's too.
     if (!window->isVisible() && ThePlacementRule() != nullptr)
         return;
+    over = ShownPlaceOf(over);
     MoveFrameCentreTo(window, over ? std::optional<QPoint>(CentreOf(over)) : std::nullopt);
 }
 
@@ -369,9 +405,11 @@ int TitleBarWidth(const QWidget* window, const QString& title)
     QFont captionFont = window->font();
     captionFont.setBold(true);
     const QFontMetrics metrics(captionFont);
-    // The icon on the left, three buttons on the right, each about a caption line square.
+    // The icon on the left and three buttons on the right, each about a caption line square, and the bar's
+    // paddings around the title and between the buttons, about two more (a window manager of a smaller
+    // caption font still wants them: a short title is cut first).
     const int button = std::max(metrics.height() + 4, window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
-    return metrics.horizontalAdvance(title) + 4 * button;
+    return metrics.horizontalAdvance(title) + 6 * button;
 }
 
 void CenterWindowAtCursor(QWidget* window)
@@ -385,12 +423,23 @@ void CenterWindowAtCursor(QWidget* window)
     MoveFrameCentreTo(window, cursor);
 }
 
+void CenterWindowOnScreen(QWidget* window)
+{
+    if (window == nullptr)
+        return;
+    const QPoint middle = WorkArea(window).center();
+    RequestCentre(window, nullptr, middle);
+    if (!window->isVisible() && ThePlacementRule() != nullptr)
+        return;
+    MoveFrameCentreTo(window, middle);
+}
+
 void PlaceBelowOwner(QWidget* window)
 {
     const QWidget* owner = window && window->parentWidget() ? window->parentWidget()->window() : nullptr;
     if (owner == nullptr)
         return;
-    const QRect frame = owner->frameGeometry();
+    const QRect frame = FrameOf(owner);
     window->move(frame.left() + (frame.width() - window->width()) / 2 - 4, frame.top() + frame.height());
 }
 
@@ -403,7 +452,7 @@ void KeepWindowsInWorkArea(QWidget* window, const QWidget* first, const QWidget*
     for (const QWidget* related : {first, second}) {
         if (related == nullptr)
             continue;
-        const QRect frame = related->frameGeometry();
+        const QRect frame = FrameOf(related);
         if (frame.top() + frame.height() > area.top() + area.height())
             position.ry() -= frame.top() + frame.height() - (area.top() + area.height()) + kScreenMargin;
         if (frame.left() < area.left())

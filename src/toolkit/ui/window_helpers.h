@@ -58,9 +58,10 @@ void SetAboutBoxHandler(std::function<void(QWidget*)> handler);
 
 /// Centres |window| over |over| (null: over its parent window; none: in the middle of the screen's
 /// work area), then keeps it 10 pixels inside the work area. |over| may be a control (a tab page, a
-/// panel): the window goes over its place on the screen. A window not shown yet has no final size:
-/// with the placement rule installed it is centred again, with its real size, when it shows, and each
-/// time the program resizes it until the user works in it.
+/// panel): the window goes over its place on the screen. An |over| not shown yet (one that asks before
+/// it opens) has no place: its owner stands for it, and so on up; none shown: the middle of the screen.
+/// A window not shown yet has no final size: with the placement rule installed it is centred again, with
+/// its real size, when it shows, and each time the program resizes it until the user works in it.
 void CenterWindow(QWidget* window, const QWidget* over);
 
 /// The width |window| needs for |title| to show whole in its title bar: the title in the window
@@ -70,6 +71,10 @@ void CenterWindow(QWidget* window, const QWidget* over);
 /// Centres |window| on the mouse cursor, then keeps it 10 pixels inside the work area; one not shown
 /// yet is centred on that point again at its real size, as CenterWindow does.
 void CenterWindowAtCursor(QWidget* window);
+
+/// Centres |window| in the work area of its screen (a window the program places in the middle of the
+/// screen, not over its owner), kept there as CenterWindow keeps it, also when it shows at another size.
+void CenterWindowOnScreen(QWidget* window);
 
 /// Puts |window|'s top at the bottom edge of its parent window, horizontally at the parent's left
 /// edge plus half the difference of their widths, less 4.
@@ -94,8 +99,9 @@ void KeepWindowOnScreen(QWidget* window);
 
 /// Installs (once) the rule every top-level window follows as it shows: one centred before it had
 /// its size is centred again, also when the program resizes it before the user works in it, then each
-/// is kept on the screen (KeepWindowOnScreen), as it shows and whenever the program resizes it. Menus
-/// and tips are left to Qt.
+/// is kept on the screen (KeepWindowOnScreen), as it shows and whenever the program resizes it. A dialog
+/// (not a message box, which sizes itself) is made as wide as TitleBarWidth asks for its title where the
+/// screen has the room. Menus and tips are left to Qt.
 void InstallWindowPlacementRule();
 /// Takes the rule away again (tests).
 void RemoveWindowPlacementRule();

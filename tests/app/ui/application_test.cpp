@@ -1,8 +1,16 @@
 // tests/app/ui/application_test.cpp: server switches, start-up and the orderly close of the program.
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -247,6 +255,101 @@ TEST_F(ApplicationTest, TheDatabaseAtStartUp)
     EXPECT_TRUE(window.Command(33)->isChecked());
     EXPECT_EQ(GetProfileText("Vexa-9", "MDBEnabled", "", ini), "0");
     EXPECT_TRUE(window.close());
+}
+
+// The program as the system starts it, in this child process: the signal a write past the file-size limit
+// raises ends the process unless the program itself ignores it. A TMATS file larger than the limit is opened,
+// changed and saved under the limit (ulimit -f); every box is answered Yes or OK. Ends the process with 0
+// when the save failed and said why, and the program, its unsaved edit and the old file lived on with
+// nothing left beside it; else with 1, saying what went wrong.
+[[noreturn]] void SaveBeyondTheFileSizeLimit(const std::string& file)
+{
+    std::signal(SIGXFSZ, SIG_DFL);
+    const std::string before = test::ReadFileBytes(file);
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    std::string failure = "the save was not reached";
+    QStringList boxes;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (modal != nullptr && box == nullptr && modal->isVisible())
+            modal->close();  // the error log of the file opened
+        if (box == nullptr || !box->isVisible())
+            return;
+        boxes << box->text();
+        for (QAbstractButton* button : box->buttons())
+            if (button->text().remove(QLatin1Char('&')) == QStringLiteral("Yes") ||
+                button->text().remove(QLatin1Char('&')) == QStringLiteral("OK")) {
+                button->click();
+                return;
+            }
+    });
+    answerer.start(5);
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        MainWindow* window = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            window = window != nullptr ? window : qobject_cast<MainWindow*>(widget);
+        if (window == nullptr || Globals().startCount == 0)
+            return;  // the start is not over yet
+        user.stop();
+        if (!window->OpenDroppedFiles({QUrl::fromLocalFile(QString::fromStdString(file))})) {
+            failure = "the file did not open";
+        } else {
+            Globals().changed = true;
+            // The limit lets every group's work file be written, not the whole file.
+            std::uintmax_t largest = 0;
+            for (const auto& entry : std::filesystem::directory_iterator(TheWorkFolder().path))
+                largest = std::max(largest, entry.file_size());
+            rlimit saved {};
+            ::getrlimit(RLIMIT_FSIZE, &saved);
+            rlimit lowered = saved;
+            lowered.rlim_cur = largest + 1024;
+            ::setrlimit(RLIMIT_FSIZE, &lowered);
+            window->RunCommand(kCmdSaveFile);
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            std::vector<std::string> left;
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                if (entry.path() != file)
+                    left.push_back(entry.path().filename().string());
+            failure.clear();
+            if (before.size() < lowered.rlim_cur + 2048)
+                failure += "the file is too small for the limit; ";
+            if (!boxes.join(QLatin1Char('\n')).contains(QStringLiteral("File too large")))
+                failure += "no box said why the save failed (" + boxes.join(QLatin1Char('|')).toStdString() + "); ";
+            if (!Globals().changed)
+                failure += "the edit counts as saved; ";
+            if (test::ReadFileBytes(file) != before)
+                failure += "the file is not the old one; ";
+            if (!left.empty())
+                failure += "left beside the file: " + left.front() + "; ";
+            Globals().changed = false;
+        }
+        window->RunCommand(kCmdExit);
+    });
+    user.start(20);
+    char program[] = "vexa9";
+    char* argv[] = {program, nullptr};
+    (void)RunVexa9(1, argv);
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    std::fflush(stderr);
+    std::_Exit(failure.empty() ? 0 : 1);
+}
+
+TEST_F(ApplicationTest, ASaveBeyondTheFileSizeLimitIsReportedAndTheProgramLivesOn)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::filesystem::create_directories(dir_.File("files"));
+    const std::string file = dir_.File("files/limit.tma");
+    std::string text = "G\\106:07;\r\nG\\DSI\\N:200;\r\n";
+    for (int n = 1; n <= 200; ++n)
+        text += "G\\DSI-" + std::to_string(n) + ":SOURCE" + std::to_string(n) + ";\r\nG\\DST-" + std::to_string(n) +
+                ":RF;\r\n";
+    for (int n = 1; n <= 200; ++n)
+        text += "T-" + std::to_string(n) + "\\ID:SOURCE" + std::to_string(n) + ";\r\n";
+    test::WriteFileBytes(file, text);
+    EXPECT_EXIT(SaveBeyondTheFileSizeLimit(file), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

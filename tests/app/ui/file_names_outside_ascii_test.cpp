@@ -230,6 +230,27 @@ TEST_F(FileNamesOutsideAsciiTest, EveryChooserOpensAndWritesTheFileTheUserChose)
              OpenThroughTheMenu(chosen);
              EndMainWindow();
          }},
+        {"File > Open of a name that is not UTF-8, then Save As onto another such name: the files of those "
+         "names, asked before the second is replaced, no file under the names Qt shows",
+         [this] {
+             fs::create_directories(folder_);
+             const std::string first = folder_ + "/\xE9.tma";
+             const std::string second = folder_ + "/\xE8 2.tma";
+             test::WriteFileBytes(first, kTmats);
+             test::WriteFileBytes(second, "the file to replace");
+             StartMainWindow();
+             OpenThroughTheMenu(first);
+             Globals().changed = true;
+             Trigger(kCmdSaveFileAs, {second});
+             EXPECT_TRUE(answerer_.boxes.join(QStringLiteral(" | ")).contains(QStringLiteral("already exists")))
+                 << answerer_.boxes.join(QStringLiteral(" | ")).toStdString();
+             EXPECT_EQ(Globals().currentFile, second);
+             EXPECT_FALSE(Globals().changed);
+             EXPECT_NE(test::ReadFileBytes(second).find("G\\PN:NAMES;"), std::string::npos);
+             // The replaced file's backup is named after it.
+             EXPECT_EQ(OnDisk(), (std::set<std::string>{"\xE9.tma", "\xE8 2.tma", "\xE8 2.bak"}));
+             EndMainWindow();
+         }},
         {"a file dropped on the window",
          [this] {
              const std::string chosen = Chosen(".tma");

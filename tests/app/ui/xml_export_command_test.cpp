@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTest>
@@ -40,6 +41,7 @@ public:
     std::string xmlPath;
     bool cancel = false;
     QStringList boxes;
+    QStringList questions;
     std::vector<std::string> logLines;
 
 private:
@@ -70,6 +72,10 @@ private:
             for (const std::string& line : messages->Lines())
                 logLines.push_back(line);
             messages->accept();
+        } else if (auto* question = qobject_cast<QDialog*>(modal)) {
+            // Any other question (a list to choose from, a box to type in) is accepted as it opens.
+            questions << question->windowTitle();
+            QMetaObject::invokeMethod(question, "accept", Qt::QueuedConnection);
         }
     }
     QTimer timer_;
@@ -156,6 +162,36 @@ TEST_F(XmlExportCommandTest, ExportWritesTheXmlFileAndACancelLeavesThePreviousOn
     window_.Command(kCmdExportXml)->trigger();
     EXPECT_FALSE(std::filesystem::exists(other));
     EXPECT_FALSE(std::filesystem::exists(other + ".part"));
+}
+
+// A PCM format with two ID counters and an embedded format is read twice by an export (for the embedded
+// formats when the file is parsed, then for its measurements): the ID counter is asked for once, in its list.
+TEST_F(XmlExportCommandTest, TheIdCounterIsAskedForOnceInItsList)
+{
+    std::string text = "G\\106:99;\nG\\DSI\\N:1;\nG\\DSI-1:SRC;\nG\\DST-1:RF;\nT-1\\ID:SRC;\nM-1\\ID:SRC;\n"
+                       "M-1\\BB\\DLN:LINK;\nP-1\\DLN:LINK;\nP-1\\TF:TWO;\nP-1\\F1:16;\nP-1\\MF\\N:4;\nP-1\\MF1:16;\n"
+                       "P-1\\MF2:256;\nP-1\\MF4:16;\nP-1\\MF5:1110101110010000;\nP-1\\ISF\\N:2;\n";
+    for (const char* k : {"1", "2"})
+        for (const std::string& command : {std::string("ISF1-") + k + ":SFID" + k, std::string("ISF2-") + k + ":ID",
+                                           std::string("IDC1-") + k + ":" + k, std::string("IDC2-") + k + ":16",
+                                           std::string("IDC3-") + k + ":1", std::string("IDC4-") + k + ":16",
+                                           std::string("IDC6-") + k + ":1", std::string("IDC7-") + k + ":1",
+                                           std::string("IDC8-") + k + ":4", std::string("IDC9-") + k + ":4",
+                                           std::string("IDC10-") + k + ":INC"})
+            text += "P-1\\" + command + ";\n";
+    text += "P-1\\AEF\\N:1;\nP-1\\AEF\\DLN-1:ASYNC1;\nP-1\\AEF1-1:NO;\nP-1\\AEF3-1-1:5;\nP-1\\AEF6-1-1:FW;\n"
+            "P-2\\DLN:ASYNC1;\nP-2\\TF:ONE;\nP-2\\F1:8;\nP-2\\MF\\N:1;\nP-2\\MF1:4;\nP-2\\MF2:32;\nP-2\\MF4:8;\n"
+            "P-2\\MF5:11101011;\nD-1\\DLN:LINK;\nD-1\\ML\\N:1;\nD-1\\MLN-1:L;\nD-1\\MN\\N-1:1;\nD-1\\MN-1-1:W6;\n"
+            "D-1\\LT-1-1:MF;\nD-1\\MF-1-1:6;\nD-1\\MFM-1-1:FW;\n";
+    test::WriteFileBytes(source_, text);
+    ExportAnswerer answerer;
+    OpenDocument(answerer);
+    answerer.questions.clear();
+    const std::string xml = dir_.File("flight.xml");
+    answerer.xmlPath = xml;
+    window_.Command(kCmdExportXml)->trigger();
+    EXPECT_EQ(answerer.questions.join("|").toStdString(), "Choose One ID Counter");
+    EXPECT_TRUE(std::filesystem::exists(xml));
 }
 
 }  // namespace

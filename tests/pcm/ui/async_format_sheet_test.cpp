@@ -41,7 +41,7 @@ protected:
 // carries it.
 TEST_F(AsyncNewLinkTest, NewDataLinkNameIsAskedUntilUsable)
 {
-    ui_.ExpectWithCaptions("Do you wish to create a new \"Async Embedded\" stream", 0);
+    ui_.ExpectWithCaptions("Do you wish to create a new \"Async Embedded\" stream", 1);
     ui_.Expect("You are not allowed to use a semi-colon (;)");
     ui_.Expect("This Data Link name already exists.");
     ui_.Expect("This Data Link name already exists.");
@@ -78,7 +78,7 @@ TEST_F(AsyncNewLinkTest, NewDataLinkNameIsAskedUntilUsable)
 // Cancel on the name box writes nothing and leaves the list as it was.
 TEST_F(AsyncNewLinkTest, CancelledNameWritesNothing)
 {
-    ui_.ExpectWithCaptions("Do you wish to create a new \"Async Embedded\" stream", 0);
+    ui_.ExpectWithCaptions("Do you wish to create a new \"Async Embedded\" stream", 1);
     QStringList after;
     WhenSheetShown(1, [&](QDialog* sheet) {
         ClickTab(sheet, 1);

@@ -2,6 +2,7 @@
 // as a user drives them.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include "pcm/cell_creation.h"
 #include "pcm/id_counters.h"
@@ -260,7 +262,7 @@ protected:
 TEST_F(AsyncSheetTest, FormatsAreAddedPlacedAndDeleted)
 {
     const PcmStream& s = ThePcmStream();
-    ui_.ExpectWithCaptions("Do you wish to create a new \"Async Embedded\" stream", 0);
+    ui_.ExpectWithCaptions("Do you wish to create a new \"Async Embedded\" stream", 1);
     ui_.Expect("The word length for this Frame Word Position is 16.  You have entered a bitmask that is 17 characters");
     WhenSheetShown(1, [](QDialog* sheet) {
         ChooseLink(sheet, "EMB1");
@@ -286,7 +288,7 @@ TEST_F(AsyncSheetTest, FormatsAreAddedPlacedAndDeleted)
     EXPECT_EQ(FindAsyncFormatCell(4, 1, 1)->bitMask, "11110000");
     EXPECT_EQ(FindAsyncFormatCell(5, 1, 1)->bitMask, std::string(16, '1'));
 
-    ui_.ExpectWithCaptions("Do you wish to create a new \"Async Embedded\" stream", 1);
+    ui_.ExpectWithCaptions("Do you wish to create a new \"Async Embedded\" stream", 2);
     WhenSheetShown(1, [](QDialog* sheet) {
         ChooseLink(sheet, "EMB2");  // EMB1 is carried already: not offered
         EXPECT_TRUE(Control<QListWidget>(sheet, 319)->findItems("EMB1", Qt::MatchExactly).isEmpty());
@@ -309,6 +311,30 @@ TEST_F(AsyncSheetTest, FormatsAreAddedPlacedAndDeleted)
     EXPECT_EQ(FormatsAt(3, 1), std::vector<int>{1});
     EXPECT_TRUE(FormatsAt(4, 1).empty());
     EXPECT_TRUE(FormatsAt(5, 1).empty());
+}
+
+// The box answers the button pressed, counted from 1: Cancel, and a box closed without a button, make no
+// format and open no sheet.
+TEST_F(AsyncSheetTest, CancelOrAClosedQuestionMakesNoFormat)
+{
+    for (const int answer : {3, 0}) {
+        SCOPED_TRACE(answer);
+        ui_.ExpectWithCaptions("Do you wish to create a new \"Async Embedded\" stream", answer);
+        QString opened;
+        QTimer closer;  // a sheet that opens is noted and cancelled, so that the test ends
+        closer.setInterval(0);
+        QObject::connect(&closer, &QTimer::timeout, [&opened] {
+            if (auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget()); sheet && sheet->isVisible()) {
+                opened = sheet->windowTitle();
+                sheet->done(0);
+            }
+        });
+        closer.start();
+        EXPECT_EQ(EditAsyncFormatSheet(nullptr, ui_, nullptr, 3, 1), 0);
+        EXPECT_EQ(opened.toStdString(), "");
+        EXPECT_EQ(ThePcmStream().asyncFormatCount, 0);
+        EXPECT_TRUE(ui_.AllExpectationsMet());
+    }
 }
 
 }  // namespace
@@ -394,7 +420,7 @@ protected:
 // is stored with the format.
 TEST_F(AsyncFrameNumberTest, TriplesAreEditedOnTheFrameNumberPage)
 {
-    ui_.ExpectWithCaptions("Do you wish to create a new \"Async Embedded\" stream", 0);
+    ui_.ExpectWithCaptions("Do you wish to create a new \"Async Embedded\" stream", 1);
     std::vector<std::string> firstRow(4);
     WhenSheetShown(1, [&firstRow](QDialog* sheet) {
         ClickTab(sheet, 1);

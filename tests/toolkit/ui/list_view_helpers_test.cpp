@@ -9,9 +9,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "toolkit/progress_pacing.h"
 #include "toolkit/ui/cancel_window.h"
@@ -434,6 +436,43 @@ TEST(ListViewAutoSize, FitsEveryTextAndHeading)
     EXPECT_GE(header->sectionSize(0), metrics.horizontalAdvance(QStringLiteral("A heading far longer than its texts")));
     EXPECT_GE(header->sectionSize(1), metrics.horizontalAdvance(ToQt(wide)));
     EXPECT_LT(header->sectionSize(0), kListColumnWidth * 4);
+}
+
+// A list sized to its columns shows them whole where its window then fits the screen; one of more columns
+// than the screen has the room for widens as far as the screen lets its window be, and scrolls sideways
+// over the rest.
+TEST(ListViewAutoSize, ColumnsWiderThanTheScreenHasRoomForWidenTheListToTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        int columns;
+        bool whole;
+    };
+    const Case kCases[] = {{"three columns", 3, true}, {"columns for three screens", 3 * area.width() / 120, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* list = new ListViewControl(&dialog, kList, kListSingleSelection);
+        list->setMinimumWidth(300);
+        layout->addWidget(list);
+        layout->addWidget(new QPushButton(QStringLiteral("OK"), &dialog));
+        for (int column = 0; column < c.columns; ++column)
+            ListViewAddColumn(&dialog, kList, column, "Heading " + std::to_string(column + 100));
+        ListViewAddRow(&dialog, kList, -1, 0, 0, 0, "first", {"1", "2"});
+        ListViewAutoSize(&dialog, kList);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        const QHeaderView* header = list->header();
+        if (c.whole) {
+            EXPECT_LE(header->length(), list->viewport()->width());
+        } else {
+            EXPECT_GT(header->length(), list->viewport()->width());
+            EXPECT_GE(dialog.width(), area.width() - 100) << "the list keeps " << list->viewport()->width();
+            EXPECT_LE(dialog.frameGeometry().width(), area.width());
+        }
+    }
 }
 
 TEST(ListViewStateImages, ShowCheckBoxesAndToggle)

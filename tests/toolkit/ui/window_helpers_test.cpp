@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 
 #include <QComboBox>
 #include <QDialog>
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include "support/fake_user_interaction.h"
 #include "toolkit/ui/window_helpers.h"
@@ -74,8 +76,11 @@ TEST(CenterWindow, KeepsTheWindowTenPixelsInsideTheWorkArea)
         else
             RemoveWindowPlacementRule();
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        QWidget owner;
+        // The owner is shown (a window goes over its owner's place on the screen), without a frame of
+        // its own, so that the window not shown yet counts no frame either.
+        QWidget owner(nullptr, Qt::FramelessWindowHint);
         owner.setGeometry(area.right() - 100, area.top() + 100, 100, 100);
+        owner.show();
         QWidget window(&owner, Qt::Window);
         window.resize(300, 200);
         CenterWindow(&window, &owner);
@@ -88,6 +93,79 @@ TEST(CenterWindow, KeepsTheWindowTenPixelsInsideTheWorkArea)
         EXPECT_EQ(window.frameGeometry().right(), area.right() - 10);
         RemoveWindowPlacementRule();
     }
+}
+
+// A window centred over a window not shown yet (a display that asks a question before it opens) goes over
+// that window's owner, the nearest one shown; with none shown, in the middle of the work area. With the
+// placement rule and without it.
+TEST(CenterWindow, OverAWindowNotShownYetGoesOverItsOwner)
+{
+    for (const bool withRule : {false, true}) {
+        SCOPED_TRACE(withRule ? "with the placement rule" : "without the placement rule");
+        if (withRule)
+            InstallWindowPlacementRule();
+        else
+            RemoveWindowPlacementRule();
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        // Frameless, so that the centres compare without frames around them (within the rounding of halves).
+        QWidget sheet(nullptr, Qt::FramelessWindowHint);
+        sheet.setGeometry(area.left() + 60, area.top() + 60, 300, 200);
+        sheet.show();
+        QWidget display(&sheet, Qt::Window | Qt::FramelessWindowHint);
+        display.setGeometry(area.left() + 400, area.top() + 300, 360, 240);  // never shown
+        QWidget options(&display, Qt::Window | Qt::FramelessWindowHint);
+        options.resize(100, 50);
+        CenterWindow(&options, &display);
+        if (withRule)
+            options.show();
+        EXPECT_LE((options.geometry().center() - sheet.geometry().center()).manhattanLength(), 2)
+            << options.geometry().x() << "," << options.geometry().y();
+
+        QWidget unshown(nullptr, Qt::FramelessWindowHint);
+        unshown.setGeometry(area.left() + 20, area.top() + 20, 100, 100);
+        QWidget alone(&unshown, Qt::Window | Qt::FramelessWindowHint);
+        alone.resize(100, 50);
+        CenterWindow(&alone, nullptr);
+        if (withRule)
+            alone.show();
+        EXPECT_LE((alone.geometry().center() - area.center()).manhattanLength(), 2);
+        RemoveWindowPlacementRule();
+    }
+}
+
+// As it shows, a dialog is made as wide as its whole title needs in the title bar, where the screen has the
+// room; a message box sizes itself, and a dialog that cannot grow keeps its width.
+TEST(WindowPlacementRule, ADialogShowsItsWholeTitle)
+{
+    InstallWindowPlacementRule();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString title = QStringLiteral("Create New ID Counter Definition (FWP: 19)");
+    struct Case {
+        const char* name;
+        QString title;
+        int fixedWidth;  // 0: the dialog may grow
+        std::function<int(const QDialog&)> width;  // the width it shows at
+    };
+    const Case kCases[] = {
+        {"a short form under a long title", title, 0,
+         [](const QDialog& d) { return TitleBarWidth(&d, d.windowTitle()); }},
+        {"a title longer than the screen", QString(400, QLatin1Char('W')), 0,
+         [area](const QDialog&) { return area.width() - 40; }},
+        {"a dialog of a fixed width", title, 120, [](const QDialog&) { return 120; }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        QDialog dialog;
+        dialog.setWindowTitle(c.title);
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(new QPushButton(QStringLiteral("OK"), &dialog));
+        if (c.fixedWidth > 0)
+            dialog.setFixedWidth(c.fixedWidth);
+        dialog.show();
+        EXPECT_EQ(dialog.width(), c.width(dialog));
+        dialog.reject();
+    }
+    RemoveWindowPlacementRule();
 }
 
 // A placement is moved onto the work area with its size; only what is larger than the area is cut.
