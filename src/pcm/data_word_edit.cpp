@@ -699,6 +699,17 @@ bool MoveDataWord(UserInteraction* owner, const DataWordEdit& edit, const MoveTa
 {
     const bool everyFrame = ThePcmStream().GetFwpType(target.fwp) != kFwpSubframeColumn;
     MeasurementLocation record = Attributes(edit, everyFrame ? "MF" : "SF");
+    // The mask is of the old word: it takes the new word's length with its bits kept from the least
+    // significant one, as a reading takes it; set bits the new word cannot hold refuse the move.
+    const int fromLength = ThePcmStream().GetFwpWordLength(edit.fwp);
+    const int toLength = ThePcmStream().GetFwpWordLength(target.fwp);
+    if (!RefitMaskToWordLength(record.bitMask, fromLength, toLength)) {
+        (void)DisplayMessage(owner,
+                             "A word of %d bits would cut set bits from the bit mask of '%s' (%s). Change the bit "
+                             "mask first. The measurement was not moved.",
+                             kCaptionIllegalValueEntered, kIconInformation, toLength, edit.name, record.bitMask);
+        return false;
+    }
     bool problems = false;
     bool abort = false;
     if (!PlaceLocationInCell(owner, target.fwp, target.frame, record, &problems, &abort,

@@ -1063,5 +1063,73 @@ TEST_F(DataWordEditTest, AMaskEditedOnASupercommutatedMeasurementByIntervalIsEve
     }
 }
 
+// A measurement moved to a word of another length takes its mask at the new length, its bits kept from the
+// least significant one as a reading takes them; a mask whose set bits the new word cannot hold is refused
+// and the measurement stays. The mask stood unchanged on the new word, with set bits beyond it.
+TEST_F(DataWordEditTest, AMeasurementMovedToAWordOfAnotherLengthKeepsTheBitsOfItsMask)
+{
+    // Words 2-5 and 7-8 of 16 bits, word 6 of 8; no ID counter.
+    const std::string file =
+        PcmFileHead("07") +
+        "P-1\\DLN:LINK;\r\nP-1\\TF:TWO;\r\nP-1\\F1:16;\r\nP-1\\MF\\N:4;\r\nP-1\\MF1:8;\r\nP-1\\MF2:120;\r\n"
+        "P-1\\MF4:16;\r\nP-1\\MF5:1110101110010000;\r\nP-1\\MFW1-1:6;\r\nP-1\\MFW2-1:8;\r\nP-1\\ISF\\N:0;\r\n" +
+        PcmMeasurementsHead(2) +
+        "D-1\\MN-1-1:WIDE;\r\nD-1\\LT-1-1:MF;\r\nD-1\\MF-1-1:3;\r\nD-1\\MFM-1-1:0000000011110000;\r\n"
+        "D-1\\MN-1-2:NARROW;\r\nD-1\\LT-1-2:MF;\r\nD-1\\MF-1-2:6;\r\nD-1\\MFM-1-2:11110000;\r\n";
+    struct Case {
+        const char* title;
+        const char* name;
+        const char* mask;  // committed in the editor before the move
+        int to;
+        bool moved;
+        const char* written;  // the mask the save states
+    };
+    const Case cases[] = {
+        {"16 bits to 8, set bits kept", "WIDE", "0000000011110000", 6, true, "11110000"},
+        {"16 bits to 8, set bits cut", "WIDE", "1111000000000000", 6, false, "1111000000000000"},
+        {"8 bits to 16", "NARROW", "11110000", 7, true, "0000000011110000"},
+        {"every bit of 16 to 8", "WIDE", "1111111111111111", 6, true, "11111111"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string source = settings_.File("source.tma");
+        WriteFileBytes(source, file);
+        FakeUserInteraction ui;
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        DataWordEdit edit = EditOf(c.name);
+        const std::string from = Positions(c.name).front();
+        edit.bitMask = c.mask;
+        ASSERT_TRUE(CommitDataWord(&ui, edit));
+        FakeUserInteraction mover;
+        if (!c.moved)
+            mover.Expect("would cut set bits");
+        EXPECT_EQ(MoveDataWord(&mover, EditOf(c.name), {"", c.to, 1}), c.moved);
+        EXPECT_TRUE(mover.AllExpectationsMet());
+        EXPECT_EQ(Positions(c.name), std::vector<std::string>{c.moved ? std::to_string(c.to) + "/1" : from});
+        const FrameMasks shown = EditorFrameMasks();
+
+        const std::string saved = settings_.File("saved.tma");
+        ASSERT_TRUE(CommitSaveAndReload(ui, saved));
+        // The measurement's own mask command, by the index of its name command.
+        const std::vector<Command> commands = ReadCommands(saved);
+        std::string index;
+        for (const Command& command : commands)
+            if (command.first.rfind("D-1\\MN-", 0) == 0 && command.second == c.name)
+                index = command.first.substr(std::string("D-1\\MN").size());
+        ASSERT_FALSE(index.empty());
+        std::string written;
+        for (const Command& command : commands)
+            if (command.first == "D-1\\MFM" + index)
+                written = command.second;
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(EditorFrameMasks(), shown) << "shown:    " << ShowMasks(shown)
+                                             << "\nreopened: " << ShowMasks(EditorFrameMasks());
+        const FrameMasks kit = KitFrameMasks(saved, settings_.File("kit.log"));
+        EXPECT_EQ(kit, shown) << "shown: " << ShowMasks(shown) << "\nkit:   " << ShowMasks(kit);
+        (void)CloseTmatsFile(nullptr, false);
+    }
+}
+
 }  // namespace
 }  // namespace vexa::test
