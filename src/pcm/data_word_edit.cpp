@@ -251,6 +251,39 @@ bool HasUnstatableMinorFragments(UserInteraction* owner, const DataWordEdit& edi
     return RefuseFragmentNumbers(owner, edit, numbers, false);
 }
 
+// True after a message when |mask|, stated once for the locations in the words |fwps| (by first position
+// and interval), is binary while those words are of different lengths: a binary mask has one word's
+// length, and both readers take it against each word ("FW" is every bit of each).
+bool RefuseOneMaskOverLengths(UserInteraction* owner, const DataWordEdit& edit, const std::string& mask,
+                              const std::vector<int>& fwps)
+{
+    if (mask.empty() || EqualNoCase(mask, "FW") || fwps.empty())
+        return false;
+    const PcmStream& stream = ThePcmStream();
+    const int length = stream.GetFwpWordLength(fwps.front());
+    if (std::all_of(fwps.begin(), fwps.end(), [&](int fwp) { return stream.GetFwpWordLength(fwp) == length; }))
+        return false;
+    (void)DisplayMessage(owner,
+                         "Unable to define measurement '%s'. Its locations lie in words of different lengths, and "
+                         "one bit mask is stated for all of them: that mask can only be FW. Choose FW, or define "
+                         "every location with a mask of its own.",
+                         kCaptionMeasurementError, kIconExclamation, edit.name);
+    return true;
+}
+
+// True after a message when the fragments of a fragmented measurement hold no bit: its stated length
+// would be 0, which no reader takes.
+bool RefuseNoBits(UserInteraction* owner, const DataWordEdit& edit, int bits)
+{
+    if (bits > 0)
+        return false;
+    (void)DisplayMessage(owner,
+                         "Unable to define measurement '%s'. The bit masks of its fragments select no bit: give "
+                         "them the bits the measurement takes.",
+                         kCaptionMeasurementError, kIconExclamation, edit.name);
+    return true;
+}
+
 // The cells of every location type but WDFR; false (after its message) when one does not fit.
 bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::string& type,
                   std::vector<Target>& targets)
@@ -287,6 +320,8 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
             return false;
         const std::vector<int> words =
             Distinct(every ? edit.everyLocation : Stepped(edit.first > 0 ? edit.first : edit.fwp, count, edit.interval));
+        if (!every && RefuseOneMaskOverLengths(owner, edit, record.bitMask, words))
+            return false;
         record.locationCount = static_cast<int>(words.size());
         record.interval = every ? 0 : edit.interval;
         // A first word and an interval give one mask for every word: the edited one.
@@ -317,7 +352,10 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
                 record.bitMask = EntryMask(edit, position, FindOccurrenceByPosition(subframe, edit.fwp, edit.frame));
             targets.push_back({fwp, row, Copy(record)});
         }
-        return true;
+        std::vector<int> fwps;
+        for (const Target& target : targets)
+            fwps.push_back(target.fwp);
+        return every || !RefuseOneMaskOverLengths(owner, edit, record.bitMask, fwps);
     }
     if (type == "MFFR") {
         record.locationDefinition = edit.method == "E" ? "E" : "I";
@@ -328,8 +366,12 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
             record.interval = edit.interval;
             const std::vector<int> words =
                 Stepped(edit.first > 0 ? edit.first : edit.fwp, record.locationCount, edit.interval);
+            if (RefuseOneMaskOverLengths(owner, edit, record.bitMask, words))
+                return false;
             for (const int word : words)
                 record.wordLength += MaskBitCount(word, record.bitMask, false);
+            if (RefuseNoBits(owner, edit, record.wordLength))
+                return false;
             for (size_t k = 0; k < words.size(); ++k) {
                 record.fragmentPosition = static_cast<int>(k) + 1;
                 if (!MinorFrameTargets(owner, {words[k]}, record, targets))
@@ -343,6 +385,8 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
         int bits = 0;
         for (const MinorFrameFragmentRow& row : edit.minorFragments)
             bits += MaskBitCount(row.fwp, row.mask, false);
+        if (RefuseNoBits(owner, edit, bits))
+            return false;
         for (const MinorFrameFragmentRow& row : edit.minorFragments) {
             MeasurementLocation fragment = Copy(record);
             fragment.wordLength = bits;
@@ -375,6 +419,8 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
             fragment.bitMask = row.mask.empty() ? "FW" : row.mask;
             targets.push_back({fwp, cellRow, std::move(fragment)});
         }
+        if (RefuseNoBits(owner, edit, bits))
+            return false;
         for (Target& target : targets)
             target.record.wordLength = bits;
         return true;

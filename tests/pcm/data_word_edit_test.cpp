@@ -1131,5 +1131,69 @@ TEST_F(DataWordEditTest, AMeasurementMovedToAWordOfAnotherLengthKeepsTheBitsOfIt
     }
 }
 
+// One mask stated for locations by first word and interval is the mask of each of their words: over
+// words of different lengths only FW says the same bits of each (a binary mask of the first word set
+// bits beyond a shorter word). A fragmented measurement whose masks select no bit has no length (the
+// file stated 0, which the parser kit refuses). Both are refused with the measurement named; the grid
+// keeps what it had.
+TEST_F(DataWordEditTest, ADefinitionItsMasksCannotStateIsRefused)
+{
+    // Words 2-5 and 7 of 16 bits, word 6 of 8.
+    const std::string file =
+        PcmFileHead("07") +
+        "P-1\\DLN:LINK;\r\nP-1\\TF:TWO;\r\nP-1\\F1:16;\r\nP-1\\MF\\N:4;\r\nP-1\\MF1:8;\r\nP-1\\MF2:120;\r\n"
+        "P-1\\MF4:16;\r\nP-1\\MF5:1110101110010000;\r\nP-1\\MFW1-1:6;\r\nP-1\\MFW2-1:8;\r\nP-1\\ISF\\N:0;\r\n" +
+        PcmMeasurementsHead(1) + "D-1\\MN-1-1:MEAS;\r\nD-1\\LT-1-1:MF;\r\nD-1\\MF-1-1:3;\r\nD-1\\MFM-1-1:FW;\r\n";
+    struct Case {
+        const char* title;
+        const char* type;
+        int count;
+        int interval;  // from word 3
+        const char* mask;
+        const char* refusal;  // nullptr: taken
+    };
+    const char* const kLengths = "lie in words of different lengths";
+    const char* const kNoBit = "select no bit";
+    const Case cases[] = {
+        {"MFSC I over 16 and 8 bits, binary", "MFSC", 2, 3, "0000000011110000", kLengths},
+        {"MFSC I over 16 and 8 bits, FW", "MFSC", 2, 3, "FW", nullptr},
+        {"MFSC I over 16 bits only, binary", "MFSC", 2, 1, "0000000011110000", nullptr},
+        {"MFFR I over 16 and 8 bits, binary", "MFFR", 2, 3, "0000000011110000", kLengths},
+        {"MFFR I of no bits", "MFFR", 2, 1, "0000000000000000", kNoBit},
+        {"MFFR I of one fragment of no bits", "MFFR", 1, 0, "0000000000000000", kNoBit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string source = settings_.File("source.tma");
+        WriteFileBytes(source, file);
+        FakeUserInteraction ui;
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        const std::vector<std::string> before = Cells();
+        DataWordEdit edit = EditOf("MEAS");
+        edit.locationType = c.type;
+        edit.method = "I";
+        edit.first = 3;
+        edit.count = c.count;
+        edit.interval = c.interval;
+        edit.bitMask = c.mask;
+        FakeUserInteraction committer;
+        if (c.refusal != nullptr)
+            committer.Expect(c.refusal);
+        EXPECT_EQ(CommitDataWord(&committer, edit), c.refusal == nullptr);
+        EXPECT_TRUE(committer.AllExpectationsMet());
+        if (c.refusal != nullptr) {
+            EXPECT_EQ(Cells(), before);
+        } else {
+            const FrameMasks shown = EditorFrameMasks();
+            const std::string saved = settings_.File("saved.tma");
+            ASSERT_TRUE(CommitSaveAndReload(ui, saved));
+            EXPECT_EQ(EditorFrameMasks(), shown);
+            EXPECT_EQ(KitFrameMasks(saved, settings_.File("kit.log")), shown);
+        }
+        (void)CloseTmatsFile(nullptr, false);
+    }
+}
+
 }  // namespace
 }  // namespace vexa::test
