@@ -94,8 +94,11 @@ bool PlaceDatabaseMeasurement(UserInteraction* owner, const std::string& name, i
         }
     } else {
         location->bitMask = Cut(record[kSlotBitMask], 64);
+        // The ID counter word holds minor frame measurements as a data word does (the data word editor
+        // offers "MF" there): a location without a type is written without one, and the file is read
+        // back asking for it.
         const int type = stream.GetFwpType(fwp);
-        if (type == kFwpDataWord)
+        if (type == kFwpDataWord || type == kFwpIdCounterWord)
             location->locationType = "MF";
         else if (type == kFwpSubframeColumn)
             location->locationType = "SF";

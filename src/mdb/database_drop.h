@@ -19,8 +19,9 @@ inline constexpr const char* kDroppedRecordMissingText =
 /// Places database measurement |name| on cell (|fwp|, |row|) of the loaded format. The record is read
 /// first; then the name must be unused in the stream and registered for its data link, and a location
 /// must be free in the cell. The location takes the record's name, parity, transfer orders and bit mask
-/// (or, with the stream's word/frame option, a word/frame definition of exactly that cell), then the
-/// measurement gets the record's conversion unless it has one. True when the format changed.
+/// (or, with the stream's word/frame option, a word/frame definition of exactly that cell) and the type
+/// "MF" on a data or ID counter word, "SF" in a subframe column; then the measurement gets the record's
+/// conversion unless it has one. True when the format changed.
 bool PlaceDatabaseMeasurement(UserInteraction* owner, const std::string& name, int fwp, int row, int version,
                               const std::string& databasePath);
 

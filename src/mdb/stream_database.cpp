@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <set>
 
 #include "conversion/conversion_store.h"
 #include "document/app_globals.h"
@@ -11,14 +12,17 @@
 #include "mdb/database_table.h"
 #include "mdb/measurement_db.h"
 #include "mdb/record_conversions.h"
+#include "pcm/bit_mask_text.h"
 #include "pcm/grid_name_index.h"
 #include "pcm/measurement_location.h"
+#include "pcm/pcm_limits.h"
 #include "pcm/pcm_stream.h"
 #include "platform/ini_file.h"
 #include "platform/file_calls.h"
 #include "platform/text_format.h"
 #include "resources/string_table.h"
 #include "toolkit/progress_pacing.h"
+#include "toolkit/text_conversions.h"
 
 namespace vexa {
 
@@ -65,16 +69,23 @@ std::string Cut(const std::string& text, size_t length)
     return text.size() > length ? text.substr(0, length) : text;
 }
 
-// Copies the chosen location fields of |record| into |location|; true when any was copied.
-bool UpdateLocation(MeasurementLocation& location, const MeasurementRecord& record, const UpdateChoices& choices)
+// Copies the chosen location fields of |record| into the location |r| of its measurement; true when any
+// was copied. The mask is fitted to the location's word (its set bits kept: MaskFitsEveryLocation).
+bool UpdateLocation(const NameRecord& r, const MeasurementRecord& record, const UpdateChoices& choices)
 {
+    MeasurementLocation& location = *r.record;
     bool copied = false;
     for (int position = 0; position < kLocationChoices; ++position) {
         const std::string& value = record[kChoices[static_cast<size_t>(position)].field];
         if (!choices[static_cast<size_t>(position)] || value.empty())
             continue;
         switch (position) {
-        case 0: location.bitMask = Cut(value, 64); break;
+        case 0: {
+            std::string mask = Cut(value, kMaxMaskLength);
+            (void)RefitMaskToWordLength(mask, static_cast<int>(mask.size()), ThePcmStream().GetFwpWordLength(r.fwp));
+            location.bitMask = mask;
+            break;
+        }
         case 1: location.measurementTransferOrder = Cut(value, 1); break;
         case 2: location.parityTransferOrder = Cut(value, 1); break;
         default: location.parity = Cut(value, 2); break;
@@ -82,6 +93,45 @@ bool UpdateLocation(MeasurementLocation& location, const MeasurementRecord& reco
         copied = true;
     }
     return copied;
+}
+
+// True when the database mask |mask| keeps its set bits on the word of every location of |locations|: a
+// mask longer than a word would lose the bits before the word's (both readers take a mask's last digits).
+// A measurement stated with one mask for every location (by first word and interval) takes it only
+// where its words are of one length: the file cannot give each location a mask of its own.
+bool MaskFitsEveryLocation(const std::vector<NameRecord>& locations, const std::string& mask)
+{
+    const PcmStream& stream = ThePcmStream();
+    for (const NameRecord& r : locations)
+        if (EqualNoCase(r.record->locationDefinition, "I") &&
+            stream.GetFwpWordLength(r.fwp) != stream.GetFwpWordLength(locations.front().fwp))
+            return false;
+    for (const NameRecord& r : locations) {
+        std::string fitted = Cut(mask, kMaxMaskLength);
+        if (!RefitMaskToWordLength(fitted, static_cast<int>(fitted.size()), ThePcmStream().GetFwpWordLength(r.fwp)))
+            return false;
+    }
+    return true;
+}
+
+// The reconstructed length of the fragmented measurement of |locations| counted anew from its masks,
+// each fragment number once, as its locations now state them.
+void CountFragmentedLength(const std::vector<NameRecord>& locations)
+{
+    std::set<int> counted;
+    int bits = 0;
+    bool fragmented = false;
+    for (const NameRecord& r : locations) {
+        const MeasurementLocation& record = *r.record;
+        if (!EqualNoCase(record.locationType, "MFFR") && !EqualNoCase(record.locationType, "SFFR"))
+            continue;
+        fragmented = true;
+        if (counted.insert(record.fragmentPosition).second)
+            bits += MaskBitCount(r.fwp, record.bitMask.empty() ? std::string("FW") : record.bitMask, false);
+    }
+    if (fragmented)
+        for (const NameRecord& r : locations)
+            r.record->wordLength = bits;
 }
 
 }  // namespace
@@ -123,6 +173,7 @@ StreamUpdateCounts ApplyDatabaseToStream(UserInteraction* ui, const UpdateChoice
     for (int position = 0; position < kUpdateChoiceCount; ++position)
         (position < kLocationChoices ? locationChosen : conversionChosen) |= choices[static_cast<size_t>(position)];
     MeasurementDb db(version);
+    std::vector<std::string> maskRefused;
     if ((locationChosen || conversionChosen) && db.Open(ui, databasePath) && db.Restart()) {
         // The grid is read once: a search of the whole grid per record would not scale.
         GridIndex grid;
@@ -136,9 +187,17 @@ StreamUpdateCounts ApplyDatabaseToStream(UserInteraction* ui, const UpdateChoice
             if (name.empty() || locations.empty())
                 continue;  // not in the stream
             bool updated = false;
+            // A mask that would lose set bits on a word of the measurement is not taken: it is named.
+            UpdateChoices taken = choices;
+            if (choices[0] && !record[kSlotBitMask].empty() && !MaskFitsEveryLocation(locations, record[kSlotBitMask])) {
+                taken[0] = false;
+                maskRefused.push_back(name);
+            }
             for (const NameRecord& location : locations)
-                if (locationChosen && UpdateLocation(*location.record, record, choices))
+                if (locationChosen && UpdateLocation(location, record, taken))
                     updated = true;
+            if (updated && taken[0])
+                CountFragmentedLength(locations);
             if (conversionChosen) {
                 std::string path;
                 const bool existed = FindConversionFile(name, &path);
@@ -171,6 +230,17 @@ StreamUpdateCounts ApplyDatabaseToStream(UserInteraction* ui, const UpdateChoice
     if (busyPopup)
         busyPopup(false);
     SetStatusText(ui, 2, "");
+    if (!maskRefused.empty()) {
+        std::string list;
+        for (size_t i = 0; i < maskRefused.size() && i < 10; ++i)
+            list += "\n    " + maskRefused[i];
+        if (maskRefused.size() > 10)
+            list += FormatText("\n    and %zu more", maskRefused.size() - 10);
+        (void)DisplayMessage(ui,
+                             "The bit mask the database holds would cut set bits from the words of, or does not fit "
+                             "every word of:\n%s\n\nTheir bit masks were kept.",
+                             kCaptionVexaWarning, kIconExclamation, list);
+    }
     (void)DisplayErrorMessage(ui, -415, kCaptionVexa, MessageStyle(kButtonsOk | kIconInformation), databasePath,
                               counts.updated, "updated", counts.newConversions);
     return counts;

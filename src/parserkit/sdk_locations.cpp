@@ -71,7 +71,8 @@ bool TranslatorSdk::CheckFragmentNumber(const std::string& name, const std::stri
 }
 
 int TranslatorSdk::ReadBitMask(const SdkCommandFile* file, const std::string& prefix, const std::string& code, int n,
-                               int wordPositionOrLength, int& wordLength, uint32_t& maskHigh, uint32_t& maskLow)
+                               int wordPositionOrLength, int& wordLength, uint32_t& maskHigh, uint32_t& maskLow,
+                               bool* fullWord)
 {
     if (!IsValidMeasurementNumber(n))
         return 0;
@@ -81,6 +82,8 @@ int TranslatorSdk::ReadBitMask(const SdkCommandFile* file, const std::string& pr
     wordLength = positionLength >= 1 ? positionLength : -wordPositionOrLength;
     // The mask is read at once: a view of it, without a copy.
     const std::string_view value = FindView(file, prefix, code, 64).value_or("FW");
+    if (fullWord != nullptr)
+        *fullWord = value == "FW";
     uint64_t mask = 0;
     const auto set = [&mask](int position) { mask |= uint64_t{1} << (63 - position); };
     if (value == "FW") {
@@ -162,7 +165,7 @@ int TranslatorSdk::PlaceMainFrame(const Placement& p)
     SetLocationFields(p.n, w, 0, w, 1, 1, minorFramesPerMajorFrame_);
     AddLocationAllFrames(w, p.reference, 1, 0);
     ReadBitMask(p.file, p.prefix, IndexedCode("MFM", {p.list, p.n}), p.n, w, record.wordLength, record.maskHigh,
-                record.maskLow);
+                record.maskLow, &record.fullWord);
     return 1;
 }
 
@@ -176,7 +179,7 @@ int TranslatorSdk::PlaceSupercommutatedByInterval(const Placement& p, int count)
     if (!CheckFrameWordPosition(p.prefix, firstCode, first, "measurement", record.name))
         return -1;
     ReadBitMask(p.file, p.prefix, IndexedCode("MFS3", {p.list, p.n}), p.n, first, record.wordLength,
-                record.maskHigh, record.maskLow);
+                record.maskHigh, record.maskLow, &record.fullWord);
     const std::string intervalCode = IndexedCode("MFS4", {p.list, p.n});
     int interval = 0;
     if (!FindInt(p.file, p.prefix, intervalCode, interval))
@@ -225,16 +228,19 @@ int TranslatorSdk::PlaceSupercommutatedEvery(const Placement& p, int count)
             record.endWord = kept[i];
         AddLocationAllFrames(kept[i], p.reference, static_cast<int>(i) + 1, 0);
         ReadBitMask(p.file, p.prefix, FormatText("MFSM-%d-%d-1", p.list, p.n), p.n, record.startWord,
-                    record.wordLength, record.maskHigh, record.maskLow);
+                    record.wordLength, record.maskHigh, record.maskLow, &record.fullWord);
     }
     // Each location keeps its own mask too, so that no mask of the file is lost.
     for (size_t i = 0; i < kept.size(); ++i) {
         int length = 0;
         uint32_t high = 0;
         uint32_t low = 0;
+        bool fullWord = false;
         ReadBitMask(p.file, p.prefix, IndexedCode("MFSM", {p.list, p.n, keptIndex[i]}), p.n, kept[i], length,
-                    high, low);
+                    high, low, &fullWord);
         record.locationMasks.emplace_back(static_cast<int>(i) + 1, (uint64_t{high} << 32) | low);
+        if (fullWord)
+            record.fullWordLocations.push_back(static_cast<int>(i) + 1);
     }
     DeriveWordInterval(p.n);
     return 1;
@@ -289,7 +295,7 @@ int TranslatorSdk::ReadWordFrameFragment(const Placement& p, int m, int e, int f
         location.wordLength = fragment.wordLength;
     int maskLength = 0;
     ReadBitMask(p.file, p.prefix, code("WFM"), p.n, -location.wordLength, maskLength, fragment.maskHigh,
-                fragment.maskLow);
+                fragment.maskLow, &fragment.fullWord);
     if (location.wordLength == 0)
         location.wordLength = GetWordLength(fragment.startWord);
     if (fragments == 1) {

@@ -432,10 +432,14 @@ bool TranslatorSdk::GetCellBitMask(int m, int w, int f, uint64_t& mask) const
     if (entry == cell->entries.end())
         return false;
     const auto join = [](uint32_t high, uint32_t low) { return (uint64_t{high} << 32) | low; };
+    // A mask stated "FW" is every bit of the cell's word: the words of one measurement may be of other
+    // lengths than the one its mask was read by.
+    const int cellLength = GetWordLength(w);
+    const uint64_t fullWord = cellLength >= 64 ? ~uint64_t{0} : (uint64_t{1} << std::max(cellLength, 0)) - 1;
     if ((record->locationType == kSdkLocationMFFR || record->locationType == kSdkLocationSFFR) && entry->fragment >= 1 &&
         entry->fragment <= record->fragments.size()) {
         const SdkFragmentInfo& fragment = record->fragments[entry->fragment - 1];
-        mask = join(fragment.maskHigh, fragment.maskLow);
+        mask = fragment.fullWord ? fullWord : join(fragment.maskHigh, fragment.maskLow);
         return true;
     }
     if (record->locationType == kSdkLocationWDFR) {
@@ -448,7 +452,7 @@ bool TranslatorSdk::GetCellBitMask(int m, int w, int f, uint64_t& mask) const
                     reaches(f, fragment.startFrame, fragment.frameInterval, fragment.endFrame)) {
                     // The mask was read against the location's length (a fragment of a longer
                     // measurement): in the cell only the bits of its own word count.
-                    mask = join(fragment.maskHigh, fragment.maskLow);
+                    mask = fragment.fullWord ? fullWord : join(fragment.maskHigh, fragment.maskLow);
                     const int bits = GetWordLength(w);
                     if (bits >= 1 && bits < 64)
                         mask &= (uint64_t{1} << bits) - 1;
@@ -460,11 +464,12 @@ bool TranslatorSdk::GetCellBitMask(int m, int w, int f, uint64_t& mask) const
     }
     for (const auto& [locationNumber, locationMask] : record->locationMasks) {
         if (locationNumber == cell->locationNumber) {
-            mask = locationMask;
+            const auto& stated = record->fullWordLocations;
+            mask = std::find(stated.begin(), stated.end(), locationNumber) != stated.end() ? fullWord : locationMask;
             return true;
         }
     }
-    mask = join(record->maskHigh, record->maskLow);
+    mask = record->fullWord ? fullWord : join(record->maskHigh, record->maskLow);
     return true;
 }
 

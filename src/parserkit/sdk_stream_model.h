@@ -103,6 +103,7 @@ struct SdkFragmentInfo {
     int wordLength = 0;
     uint32_t maskHigh = 0;
     uint32_t maskLow = 0;
+    bool fullWord = false;  // the mask is stated "FW": every bit of the word of each cell
 };
 
 /// One fragment of a word/frame location.
@@ -114,6 +115,7 @@ struct SdkWordFrameFragment {
     uint32_t maskLow = 0;
     char transferOrder = 0;
     int fragmentPosition = 0;
+    bool fullWord = false;  // the mask is stated "FW": every bit of the word of each cell
     // The transfer order (WFT) of a location's only fragment as the file gives it (0: none); the
     // fragment itself takes the measurement's.
     char statedTransferOrder = 0;
@@ -152,6 +154,9 @@ struct SdkMeasurementInfo {
     int wordLength = 0;
     uint32_t maskHigh = 0;
     uint32_t maskLow = 0;
+    // The mask is stated "FW": every bit of the word of each of its cells, whose words may be of other
+    // lengths than the first's (by which the mask was read).
+    bool fullWord = false;
     uint8_t locationType = kSdkLocationNone;
     std::string unknownLocationType;  // LT as the file gives it, when it is no location type the kit knows
     std::string idCounterName;
@@ -166,6 +171,7 @@ struct SdkMeasurementInfo {
     // Supercommutated measurements given location by location ("E"): each location's own mask, by
     // the location number of its cells (the record's mask is the first location's).
     std::vector<std::pair<int, uint64_t>> locationMasks;
+    std::vector<int> fullWordLocations;  // the locations of |locationMasks| stated "FW"
     int userValue1 = 0;
     int userValue2 = 0;
     // A measurement of a 1553 stream: its bus measurement (null for a PCM stream).

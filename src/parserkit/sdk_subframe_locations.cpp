@@ -292,7 +292,7 @@ int TranslatorSdk::PlaceSubframe(const Placement& p)
     if (!AddSubframeMeasurement(p.prefix, code, record.name, subframeName, location, p.n, p.reference))
         return -1;
     ReadBitMask(p.file, p.prefix, IndexedCode("SFM", {p.list, p.n}), p.n, w, record.wordLength, record.maskHigh,
-                record.maskLow);
+                record.maskLow, &record.fullWord);
     return 1;
 }
 
@@ -320,7 +320,8 @@ int TranslatorSdk::PlaceSubframeSupercommutated(const Placement& p)
         int location = 0;
         if (!FindInt(p.file, p.prefix, code("SFS3"), location))
             return MissingCommand(p.prefix, code("SFS3"), record.name, -1);
-        ReadBitMask(p.file, p.prefix, code("SFS4"), p.n, first, record.wordLength, record.maskHigh, record.maskLow);
+        ReadBitMask(p.file, p.prefix, code("SFS4"), p.n, first, record.wordLength, record.maskHigh, record.maskLow,
+                    &record.fullWord);
         int interval = 0;
         if (!FindInt(p.file, p.prefix, code("SFS5"), interval))
             return MissingCommand(p.prefix, code("SFS5"), record.name, -1);
@@ -335,15 +336,19 @@ int TranslatorSdk::PlaceSubframeSupercommutated(const Placement& p)
             if (!FindInt(p.file, p.prefix, locationCode, location))
                 return MissingCommand(p.prefix, locationCode, record.name, -1);
             ReadBitMask(p.file, p.prefix, FormatText("SFS7-%d-%d-1", p.list, p.n), p.n, first, record.wordLength,
-                        record.maskHigh, record.maskLow);
+                        record.maskHigh, record.maskLow, &record.fullWord);
             if (!AddSubframeEveryLocation(subframeName, first, location, p.reference, 0, p.n, k, count))
                 return -1;
             // Each location keeps its own mask too, so that no mask of the file is lost.
             int length = 0;
             uint32_t high = 0;
             uint32_t low = 0;
-            ReadBitMask(p.file, p.prefix, IndexedCode("SFS7", {p.list, p.n, k}), p.n, first, length, high, low);
+            bool fullWord = false;
+            ReadBitMask(p.file, p.prefix, IndexedCode("SFS7", {p.list, p.n, k}), p.n, first, length, high, low,
+                        &fullWord);
             record.locationMasks.emplace_back(location, (uint64_t{high} << 32) | low);
+            if (fullWord)
+                record.fullWordLocations.push_back(location);
         }
     }
     return 1;
@@ -432,7 +437,7 @@ int TranslatorSdk::PlaceMainFrameFragmentsEvery(const Placement& p, int count, s
         SdkFragmentInfo entry;
         entry.wordPosition = w;
         entry.frame = 1;
-        ReadBitMask(p.file, p.prefix, code(7), p.n, w, entry.wordLength, entry.maskHigh, entry.maskLow);
+        ReadBitMask(p.file, p.prefix, code(7), p.n, w, entry.wordLength, entry.maskHigh, entry.maskLow, &entry.fullWord);
         const std::string* order = FindText(p.file, p.prefix, code(8), 1);
         entry.transferOrder = order != nullptr ? (*order)[0] : 'D';
         int k = 0;
@@ -458,7 +463,7 @@ int TranslatorSdk::PlaceMainFrameFragmentsByInterval(const Placement& p, int cou
     if (!CheckFrameWordPosition(p.prefix, code(3), first, "measurement", record.name))
         return -1;
     SdkFragmentInfo& head = record.fragments[0];
-    ReadBitMask(p.file, p.prefix, code(4), p.n, first, head.wordLength, head.maskHigh, head.maskLow);
+    ReadBitMask(p.file, p.prefix, code(4), p.n, first, head.wordLength, head.maskHigh, head.maskLow, &head.fullWord);
     int interval = 0;
     if (!FindInt(p.file, p.prefix, code(5), interval))
         return MissingCommand(p.prefix, code(5), record.name, -1);
@@ -474,6 +479,7 @@ int TranslatorSdk::PlaceMainFrameFragmentsByInterval(const Placement& p, int cou
         entry.frame = 1;
         entry.maskHigh = head.maskHigh;
         entry.maskLow = head.maskLow;
+        entry.fullWord = head.fullWord;
         AddLocationAllFrames(entry.wordPosition, p.reference, 1, i);
         defined[static_cast<size_t>(i - 1)] = true;
     }
@@ -534,7 +540,7 @@ int TranslatorSdk::PlaceSubframeFragmentLocations(const Placement& p, int s, int
         if (!CheckSubframeFrameNumber(record.name, p.prefix, code(8), subframe, locations, location))
             return -1;
         SdkFragmentInfo entry;
-        ReadBitMask(p.file, p.prefix, code(9), p.n, word, entry.wordLength, entry.maskHigh, entry.maskLow);
+        ReadBitMask(p.file, p.prefix, code(9), p.n, word, entry.wordLength, entry.maskHigh, entry.maskLow, &entry.fullWord);
         const std::string* order = FindText(p.file, p.prefix, code(10), 1);
         entry.transferOrder = order != nullptr ? (*order)[0] : 'D';
         const std::string* positionText = FindText(p.file, p.prefix, code(11), 1);

@@ -276,9 +276,11 @@ public:
     bool GetCellBitMask(int m, int w, int f, uint64_t& mask) const;
     /// Reads the bit mask of |code| for measurement |n|: the word length of word position
     /// |wordPositionOrLength| when that is valid, else minus the value given; "FW" when missing.
-    /// Answers the number of mask bits set (0 and outputs untouched for an invalid measurement).
+    /// Answers the number of mask bits set (0 and outputs untouched for an invalid measurement);
+    /// |fullWord| (when given) tells whether the mask is stated "FW".
     int ReadBitMask(const SdkCommandFile* file, const std::string& prefix, const std::string& code, int n,
-                    int wordPositionOrLength, int& wordLength, uint32_t& maskHigh, uint32_t& maskLow);
+                    int wordPositionOrLength, int& wordLength, uint32_t& maskHigh, uint32_t& maskLow,
+                    bool* fullWord = nullptr);
 
     // ---- Measurement queries (numbers from 1; fragment 0 the whole measurement, 1..9 a fragment) ----
     /// False (with a log message naming |operation|) for a measurement out of range, a fragment out of

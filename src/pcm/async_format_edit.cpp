@@ -21,8 +21,9 @@ constexpr int kMsgMaskLength = 372;
 constexpr int kMsgTooManyFormats = 187;
 constexpr int kCaptionCannotSave = 136;
 
-// A row for (fwp, frame): all ones for a new format (or |asNew| when the edited cell does not hold the
-// format), else the placement's mask. False when no row was added.
+// A row for (fwp, frame): all ones for a new format or a new row (|asNew|: a word the format is to take,
+// or the edited cell when it does not hold the format), else the placement's mask. False when no row
+// was added.
 bool AddAsyncLocationRow(UserInteraction* owner, AsyncFormatEdit& edit, int fwp, int frame, bool asNew)
 {
     const PcmStream& s = ThePcmStream();
@@ -35,11 +36,12 @@ bool AddAsyncLocationRow(UserInteraction* owner, AsyncFormatEdit& edit, int fwp,
                 return false;
         } else {
             const MeasurementLocation* placement = FindAsyncFormatCell(fwp, frame, edit.number);
-            if (placement == nullptr) {
+            if (placement != nullptr) {
+                row.mask = placement->bitMask;
+            } else if (!asNew) {
                 (void)DisplayErrorMessage(owner, kMsgNoPlacement, kCaptionInternalError, kIconStop, fwp, frame);
                 return false;
             }
-            row.mask = placement->bitMask;
         }
     }
     if (edit.kind == kAsyncDataMerge)
@@ -204,9 +206,12 @@ bool ApplyAsyncFormatEdit(UserInteraction* owner, AsyncFormatEdit& edit)
     s.SetAsyncKind(n, edit.kind);
     s.SetAsyncName(n, CutText(edit.dataLinkName, kMaxNameLength));
     s.SetAsyncSupercom(n, edit.supercommutated ? static_cast<int>(edit.rows.size()) : 0);
-    // What a format that is not supercommutated held there (as read) is kept.
+    // A format of one location has the location definition a reading gives it ("NA"); one never stated
+    // (a new format) writes none.
     if (edit.supercommutated)
         s.SetAsyncLocationType(n, edit.locationDefinition);
+    else if (!s.GetAsyncLocationType(n).empty())
+        s.SetAsyncLocationType(n, "NA");
     if (edit.supercommutated && edit.locationDefinition == "FI")
         s.SetAsyncInterval(n, edit.interval);
     if (edit.kind == kAsyncDataMerge) {

@@ -190,10 +190,106 @@ bool HasSplitSubframeFragments(UserInteraction* owner, const DataWordEdit& edit)
     return false;
 }
 
+// True after message 161 when a list of the edit's panel was emptied: the measurement would keep no
+// location, and the commit would take it away without a word.
+bool HasEmptiedList(UserInteraction* owner, const DataWordEdit& edit, const std::string& type)
+{
+    const bool every = edit.method == "E";
+    const bool emptied = ((type == "MFSC" || type == "SFSC") && every && edit.everyLocation.empty()) ||
+                         (type == "MFFR" && every && edit.minorFragments.empty()) ||
+                         (type == "SFFR" && edit.subframeFragments.empty());
+    if (emptied)
+        (void)DisplayErrorMessage(owner, kMsgNumberTooSmall, kCaptionIllegalValueEntered, kIconInformation, 0);
+    return emptied;
+}
+
+// True after a message when fragment rows are not numbered 1 to the number of fragments, or (|twice|) two
+// rows name one place: the file states the count, and both readers drop a measurement whose fragment
+// numbers pass it or leave a number out.
+bool RefuseFragmentNumbers(UserInteraction* owner, const DataWordEdit& edit, const std::set<int>& numbers, bool twice)
+{
+    const int count = static_cast<int>(numbers.size());
+    if (!twice && (numbers.empty() || (*numbers.begin() == 1 && *numbers.rbegin() == count)))
+        return false;
+    (void)DisplayMessage(owner,
+                         "Unable to define measurement '%s'. Its fragments are to be numbered 1 to %d, one number "
+                         "for each fragment, and each fragment row is to name a position of its own.",
+                         kCaptionMeasurementError, kIconExclamation, edit.name, count);
+    return true;
+}
+
+// RefuseFragmentNumbers for the rows of a subframe fragmented measurement, of which two on one position
+// are refused too.
+bool HasUnstatableSubframeFragments(UserInteraction* owner, const DataWordEdit& edit)
+{
+    std::set<int> numbers;
+    std::set<std::pair<std::string, int>> positions;
+    bool twice = false;
+    for (const SubframeFragmentRow& row : edit.subframeFragments) {
+        numbers.insert(row.fragment);
+        std::string subframe = row.subframe;
+        for (char& c : subframe)
+            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        twice = !positions.insert({subframe, row.position}).second || twice;
+    }
+    return RefuseFragmentNumbers(owner, edit, numbers, twice);
+}
+
+// True after message 335 when two fragments of a minor frame fragmented measurement take one word (they
+// would lie in one cell, which neither the file nor the parser kit states), or after RefuseFragmentNumbers.
+bool HasUnstatableMinorFragments(UserInteraction* owner, const DataWordEdit& edit)
+{
+    std::set<int> words;
+    std::set<int> numbers;
+    for (const MinorFrameFragmentRow& row : edit.minorFragments) {
+        numbers.insert(row.fragment);
+        if (!words.insert(row.fwp).second) {
+            (void)DisplayErrorMessage(owner, kMsgSplitFragments, kCaptionMeasurementError, kIconExclamation);
+            return true;
+        }
+    }
+    return RefuseFragmentNumbers(owner, edit, numbers, false);
+}
+
+// True after a message when |mask|, stated once for the locations in the words |fwps| (by first position
+// and interval), is binary while those words are of different lengths: a binary mask has one word's
+// length, and both readers take it against each word ("FW" is every bit of each).
+bool RefuseOneMaskOverLengths(UserInteraction* owner, const DataWordEdit& edit, const std::string& mask,
+                              const std::vector<int>& fwps)
+{
+    if (mask.empty() || EqualNoCase(mask, "FW") || fwps.empty())
+        return false;
+    const PcmStream& stream = ThePcmStream();
+    const int length = stream.GetFwpWordLength(fwps.front());
+    if (std::all_of(fwps.begin(), fwps.end(), [&](int fwp) { return stream.GetFwpWordLength(fwp) == length; }))
+        return false;
+    (void)DisplayMessage(owner,
+                         "Unable to define measurement '%s'. Its locations lie in words of different lengths, and "
+                         "one bit mask is stated for all of them: that mask can only be FW. Choose FW, or define "
+                         "every location with a mask of its own.",
+                         kCaptionMeasurementError, kIconExclamation, edit.name);
+    return true;
+}
+
+// True after a message when the fragments of a fragmented measurement hold no bit: its stated length
+// would be 0, which no reader takes.
+bool RefuseNoBits(UserInteraction* owner, const DataWordEdit& edit, int bits)
+{
+    if (bits > 0)
+        return false;
+    (void)DisplayMessage(owner,
+                         "Unable to define measurement '%s'. The bit masks of its fragments select no bit: give "
+                         "them the bits the measurement takes.",
+                         kCaptionMeasurementError, kIconExclamation, edit.name);
+    return true;
+}
+
 // The cells of every location type but WDFR; false (after its message) when one does not fit.
 bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::string& type,
                   std::vector<Target>& targets)
 {
+    if (HasEmptiedList(owner, edit, type))
+        return false;
     MeasurementLocation record = Attributes(edit, type);
     const int count = std::max(1, edit.count);
     if (type == "MF")
@@ -224,6 +320,8 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
             return false;
         const std::vector<int> words =
             Distinct(every ? edit.everyLocation : Stepped(edit.first > 0 ? edit.first : edit.fwp, count, edit.interval));
+        if (!every && RefuseOneMaskOverLengths(owner, edit, record.bitMask, words))
+            return false;
         record.locationCount = static_cast<int>(words.size());
         record.interval = every ? 0 : edit.interval;
         // A first word and an interval give one mask for every word: the edited one.
@@ -254,7 +352,10 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
                 record.bitMask = EntryMask(edit, position, FindOccurrenceByPosition(subframe, edit.fwp, edit.frame));
             targets.push_back({fwp, row, Copy(record)});
         }
-        return true;
+        std::vector<int> fwps;
+        for (const Target& target : targets)
+            fwps.push_back(target.fwp);
+        return every || !RefuseOneMaskOverLengths(owner, edit, record.bitMask, fwps);
     }
     if (type == "MFFR") {
         record.locationDefinition = edit.method == "E" ? "E" : "I";
@@ -265,8 +366,12 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
             record.interval = edit.interval;
             const std::vector<int> words =
                 Stepped(edit.first > 0 ? edit.first : edit.fwp, record.locationCount, edit.interval);
+            if (RefuseOneMaskOverLengths(owner, edit, record.bitMask, words))
+                return false;
             for (const int word : words)
                 record.wordLength += MaskBitCount(word, record.bitMask, false);
+            if (RefuseNoBits(owner, edit, record.wordLength))
+                return false;
             for (size_t k = 0; k < words.size(); ++k) {
                 record.fragmentPosition = static_cast<int>(k) + 1;
                 if (!MinorFrameTargets(owner, {words[k]}, record, targets))
@@ -274,10 +379,14 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
             }
             return true;
         }
+        if (HasUnstatableMinorFragments(owner, edit))
+            return false;
         record.locationCount = static_cast<int>(edit.minorFragments.size());
         int bits = 0;
         for (const MinorFrameFragmentRow& row : edit.minorFragments)
             bits += MaskBitCount(row.fwp, row.mask, false);
+        if (RefuseNoBits(owner, edit, bits))
+            return false;
         for (const MinorFrameFragmentRow& row : edit.minorFragments) {
             MeasurementLocation fragment = Copy(record);
             fragment.wordLength = bits;
@@ -290,7 +399,7 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
         return true;
     }
     if (type == "SFFR") {
-        if (HasSplitSubframeFragments(owner, edit))
+        if (HasSplitSubframeFragments(owner, edit) || HasUnstatableSubframeFragments(owner, edit))
             return false;
         record.locationDefinition = "E";
         record.locationCount = static_cast<int>(edit.subframeFragments.size());
@@ -310,6 +419,8 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
             fragment.bitMask = row.mask.empty() ? "FW" : row.mask;
             targets.push_back({fwp, cellRow, std::move(fragment)});
         }
+        if (RefuseNoBits(owner, edit, bits))
+            return false;
         for (Target& target : targets)
             target.record.wordLength = bits;
         return true;
@@ -634,6 +745,17 @@ bool MoveDataWord(UserInteraction* owner, const DataWordEdit& edit, const MoveTa
 {
     const bool everyFrame = ThePcmStream().GetFwpType(target.fwp) != kFwpSubframeColumn;
     MeasurementLocation record = Attributes(edit, everyFrame ? "MF" : "SF");
+    // The mask is of the old word: it takes the new word's length with its bits kept from the least
+    // significant one, as a reading takes it; set bits the new word cannot hold refuse the move.
+    const int fromLength = ThePcmStream().GetFwpWordLength(edit.fwp);
+    const int toLength = ThePcmStream().GetFwpWordLength(target.fwp);
+    if (!RefitMaskToWordLength(record.bitMask, fromLength, toLength)) {
+        (void)DisplayMessage(owner,
+                             "A word of %d bits would cut set bits from the bit mask of '%s' (%s). Change the bit "
+                             "mask first. The measurement was not moved.",
+                             kCaptionIllegalValueEntered, kIconInformation, toLength, edit.name, record.bitMask);
+        return false;
+    }
     bool problems = false;
     bool abort = false;
     if (!PlaceLocationInCell(owner, target.fwp, target.frame, record, &problems, &abort,

@@ -35,6 +35,14 @@ constexpr int kCaptionIllegalValue = 87;
     return true;
 }
 
+// True when |counter| counts down below 0 over its frames: no counter value lies there, and the end
+// value written for it (0) states another counter.
+[[nodiscard]] bool CountsBelowZero(const IdCounterDefinition& counter)
+{
+    return EqualNoCase(counter.countDirection, "DEC") &&
+           static_cast<long long>(TextToInt(counter.initialValue)) - (Span(counter) - 1) < 0;
+}
+
 }  // namespace
 
 bool CheckIdCounterStartBit(UserInteraction* owner, int bit)
@@ -76,6 +84,15 @@ bool SaveIdCounterEdit(UserInteraction* owner, int fwp, const IdCounterDefinitio
         return false;
     if (Span(edited) != Span(*counter) && !SubframesFitSpan(owner, *counter, Span(edited)))
         return false;
+    // One that counted below 0 as the file gave it may still be renamed.
+    if (CountsBelowZero(edited) && !CountsBelowZero(*counter)) {
+        (void)DisplayMessage(owner,
+                             "ID counter '%s' counting down from %d over %d minor frames would go below 0. Give it a "
+                             "higher initial value, or let it count up.",
+                             kCaptionIllegalValueEntered, kIconInformation, edited.name, TextToInt(edited.initialValue),
+                             Span(edited));
+        return false;
+    }
     auto subframes = std::move(counter->subframes);
     const std::string unplaced = counter->unplacedWord;
     *counter = edited;

@@ -21,9 +21,10 @@ namespace vexa {
 [[nodiscard]] std::string IdCounterDirectionCode(const std::string& entry);
 
 /// Saves |edited| over the ID counter of ID counter word |fwp| (its subframes kept) after the name
-/// check (ValidateIdCounterName) and, when its span of frames changes, the check that each subframe's
-/// depth divides the new span (message 351); the end value is worked out again and the stream marked
-/// changed. False, and nothing saved, when a check refuses or |fwp| is no ID counter word.
+/// check (ValidateIdCounterName), when its span of frames changes the check that each subframe's depth
+/// divides the new span (message 351), and the check that a counter counting down does not go below 0
+/// (unless it did as read); the end value is worked out again and the stream marked changed. False, and
+/// nothing saved, when a check refuses or |fwp| is no ID counter word.
 [[nodiscard]] bool SaveIdCounterEdit(UserInteraction* owner, int fwp, const IdCounterDefinition& edited);
 
 }  // namespace vexa

@@ -528,6 +528,16 @@ bool CheckWordLength(UserInteraction* owner, int length)
         (void)DisplayErrorMessageCaption(owner, -220, kIllegalWordLength, kIconInformation);
         return false;
     }
+    // A word of no bits describes no frame (it is read back as the new-format length), and a bit mask
+    // holds at most 64 bits (a longer mask is cut at reading).
+    if (length < 1 || length > kMaxMaskLength) {
+        (void)ShowMessage(owner, kIllegalWordLength,
+                          FormatText("You have selected an illegal word length. Word lengths must be between 1 and "
+                                     "%d bits.",
+                                     kMaxMaskLength),
+                          kIconInformation);
+        return false;
+    }
     return true;
 }
 

@@ -16,8 +16,9 @@ namespace vexa {
 /// the stream is marked changed. True when it demoted the stream.
 [[nodiscard]] bool ReviewClassOneType(UserInteraction* owner);
 
-/// True when |length| is allowed for the type format (Class I 4..16, 4..32 from 2005; 1553 only 24);
-/// otherwise message 218, 219 or 220 and false.
+/// True when |length| is allowed for the type format (Class I 4..16, 4..32 from 2005; 1553 only 24;
+/// any other 1..64, the bits a mask can hold); otherwise message 218, 219 or 220 (or the message of
+/// the bounds) and false.
 [[nodiscard]] bool CheckWordLength(UserInteraction* owner, int length);
 
 /// Positions with the old common word length take |length|, which becomes the common length; their

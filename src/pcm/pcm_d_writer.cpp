@@ -364,8 +364,10 @@ void WriteKeys(DWriting& w, const NameRecord& cell)
     Text(w, Key(w, "MN1"), record.parity);
     Text(w, Key(w, "MN2"), record.parityTransferOrder);
     Text(w, Key(w, "MN3"), record.measurementTransferOrder);
+    // A measurement made without one (by Initialize, a database drop) has the tag every reading gives a
+    // missing one: written so at once, it is not added by a later save of a measurement nobody touched.
     if (HasFilterOverwrite(w.edition))
-        Text(w, Key(w, "MFOT"), record.filterOverwrite);
+        Text(w, Key(w, "MFOT"), record.filterOverwrite.empty() ? std::string("N") : record.filterOverwrite);
     std::erase(record.locationType, ' ');
     Text(w, Key(w, "LT"), record.locationType);
     using Writer = void (*)(DWriting&, const NameRecord&);

@@ -10,6 +10,7 @@
 #include "document/app_globals.h"
 #include "document/irig_edition.h"
 #include "document/messages.h"
+#include "pcm/bit_mask_text.h"
 #include "pcm/even_step.h"
 #include "pcm/grid_name_index.h"
 #include "pcm/id_counters.h"
@@ -101,9 +102,19 @@ bool NeedsRepeatedFragments(const WordFrameLocation& location, const std::vector
            std::any_of(words.begin(), words.end(), [&](const std::vector<int>& list) { return list.size() != copies; });
 }
 
+// The bits the fragments of |location| hold at their first words, as both readers count them.
+int FragmentBits(const WordFrameLocation& location)
+{
+    int bits = 0;
+    for (const WordFrameFragment& fragment : location.fragments)
+        bits += MaskBitCount(fragment.startWord, fragment.bitMask, false);
+    return bits;
+}
+
 // Appends |location| with its fragments covering |words| (one list per fragment) to |out|: as one
 // location when every fragment can be described, else as one location per word, the k-th of each
-// fragment's words together (a fragment of one word stays in every copy).
+// fragment's words together (a fragment of one word stays in every copy). A copy's stored length
+// follows its own words: a range over words of other lengths stated the bits of its first words.
 void DescribeWordFrameLocation(WordFrameLocation location, const std::vector<std::vector<int>>& words,
                                std::vector<WordFrameLocation>& out)
 {
@@ -121,6 +132,7 @@ void DescribeWordFrameLocation(WordFrameLocation location, const std::vector<std
         out.push_back(std::move(location));
         return;
     }
+    int firstBits = 0;
     for (size_t k = 0; k < copies; ++k) {
         WordFrameLocation copy = location;
         for (size_t f = 0; f < copy.fragments.size(); ++f) {
@@ -132,6 +144,12 @@ void DescribeWordFrameLocation(WordFrameLocation location, const std::vector<std
             } else {
                 (void)DescribeFragment(fragment, list);
             }
+        }
+        if (copy.fragments.size() > 1 && copy.wordLength > 0) {
+            const int bits = FragmentBits(copy);
+            if (k == 0)
+                firstBits = bits;
+            copy.wordLength = std::max(location.wordLength + bits - firstBits, 1);
         }
         out.push_back(std::move(copy));
     }

@@ -14,6 +14,7 @@
 #include "pcm/pcm_class_rules.h"
 #include "pcm/pcm_p_group.h"
 #include "pcm/pcm_stream.h"
+#include "pcm/pcm_stream_load.h"
 #include "platform/text_format.h"
 #include "toolkit/text_conversions.h"
 
@@ -162,6 +163,8 @@ bool ChangeTypeFormat(UserInteraction* owner, const std::string& typeFormat)
     }
     s.typeFormat = typeFormat;
     (void)ApplyTypeFormatRules(owner);
+    // A link loaded as a 1553 or packet format gets its measurements into the grid it now has.
+    (void)ReadUnreadMeasurements(owner);
     return true;
 }
 

@@ -31,7 +31,8 @@ bool ApplyTypeFormatRules(UserInteraction* owner);
 /// The stream takes type format |typeFormat| and its rules (ApplyTypeFormatRules). A 1553 format has one
 /// minor frame of words of 24 bits: when the stream cannot be lowered to it (an ID counter needs more, or
 /// a bit mask would lose set bits, said to |owner|; or the user keeps what the cut would take) the type
-/// format stays as it was and false is returned.
+/// format stays as it was and false is returned. A link loaded as a 1553 or packet format gets its D
+/// group read into the grid when the new type has one.
 [[nodiscard]] bool ChangeTypeFormat(UserInteraction* owner, const std::string& typeFormat);
 
 // ---- Sync pattern texts ---------------------------------------------------------------------------

@@ -162,6 +162,7 @@ void PcmStream::Reset()
     dataLinkName.clear();
     pGroupNumber = dGroupNumber = 0;
     is1553 = false;
+    measurementsUnread = false;
     hexSyncFlag = IsHexRadixKey("HexFSP");
     fwps.clear();
     wordFrameDefinitions.clear();

@@ -204,6 +204,9 @@ struct PcmStream {
     int pGroupNumber = 0;
     int dGroupNumber = 0;
     bool is1553 = false;
+    // Loaded as a 1553 or packet telemetry format: the D group was not read into the grid, and a commit
+    // writes it back as it was read (ReadUnreadMeasurements reads it once the format has a grid).
+    bool measurementsUnread = false;
     bool changed = false;
     std::string comment;              // COM
     std::string nonStandardPcmCode;   // comment tag key D1 when D1 is "OTHER"

@@ -200,12 +200,15 @@ void ShowLoadLog(UserInteraction* owner, const std::string& name)
         stream.changed = true;
     int result = read == -1 ? kLoadNothing : kLoadPcm;
     const int edition = Globals().documentEdition;
+    // A 1553 or packet format has no grid: its D group stays as read (see CommitChanges).
     if (result == kLoadPcm && stream.is1553) {
         (void)CopyStreamToWorkFile(owner, kWorkFile1553Copy, 'B', name);
+        stream.measurementsUnread = true;
         return result;
     }
     if (result == kLoadPcm && EqualNoCase(stream.typeFormat.substr(0, 4), "PKTM") && HasPacketTelemetry(edition)) {
         (void)CopyStreamToWorkFile(owner, kWorkFileSGroupCopy, 'S', name);
+        stream.measurementsUnread = true;
         return result;
     }
     if (result == kLoadPcm)
@@ -269,7 +272,9 @@ bool CommitChanges(UserInteraction* owner)
             bytes.append(buffer, n);
         pBytes = std::move(bytes);
     }
-    if (WritePcmFormat(owner) && WriteMeasurementDescription(owner)) {
+    // A D group that was not read into the grid holds every measurement as the file gave them: writing
+    // the empty grid over it would lose them all.
+    if (WritePcmFormat(owner) && (stream.measurementsUnread || WriteMeasurementDescription(owner))) {
         stream.changed = false;
         Globals().changed = true;
         return true;
@@ -280,6 +285,16 @@ bool CommitChanges(UserInteraction* owner)
     else if (FileStream restore = FileStream::Open(pPath, "wb"))
         (void)(restore.Write(*pBytes) && restore.Close());
     return false;
+}
+
+bool ReadUnreadMeasurements(UserInteraction* owner)
+{
+    PcmStream& stream = ThePcmStream();
+    if (!stream.measurementsUnread || stream.is1553 ||
+        (EqualNoCase(stream.typeFormat.substr(0, 4), "PKTM") && HasPacketTelemetry(Globals().documentEdition)))
+        return true;
+    stream.measurementsUnread = false;
+    return LoadMeasurements(owner, stream) == kLoadPcm;
 }
 
 bool CopyStreamToWorkFile(UserInteraction* owner, const char* workFile, char letter, const std::string& name)

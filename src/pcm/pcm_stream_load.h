@@ -31,6 +31,11 @@ inline constexpr int kLoadMessageLink = 3;
 /// is put back as it was. True when nothing needed writing.
 [[nodiscard]] bool CommitChanges(UserInteraction* owner);
 
+/// When the loaded link's D group was not read (it was loaded as a 1553 or packet telemetry format) and
+/// its type format now has a grid, reads the D group into the grid as a load does. False when reading
+/// failed.
+[[nodiscard]] bool ReadUnreadMeasurements(UserInteraction* owner);
+
 /// Copies the group work file of |letter| ('B' or 'S') of link |name| into work file |workFile|;
 /// false when the link has no such group or a file cannot be read or written.
 [[nodiscard]] bool CopyStreamToWorkFile(UserInteraction* owner, const char* workFile, char letter,

@@ -1,25 +1,27 @@
 // tests/fuzz/pcm_reading_file.h: the TMATS files the PCM reading fuzz target reads. The input's bytes
-// choose an edition from 106-04 to 106-11, a format (words, minor frames, ID counters, counter commands
-// beyond the count, subframes of any depth, plain and supercommutated) and measurements: word/frame
-// locations with word ranges (start, interval and end), frame ranges, several locations and fragments
-// in words and columns of different depths, varied masks, transfer orders and fragment positions, and
-// before 106-11 minor frame and subframe locations beside them. The text is written in the order and
-// form the program writes a link, so that a save that changes nothing can be compared byte for byte.
+// choose an edition from 106-04 to 106-11, a format (words of a common length from 4 to 64 bits and
+// words of lengths of their own, minor frames, ID counters counting up or down, counter commands beyond
+// the count, subframes of any depth, plain and supercommutated) and measurements: word/frame locations
+// with word ranges (start, interval and end), frame ranges, several locations and fragments in words
+// and columns of different depths, masks of each word's length, parities, transfer orders and fragment
+// positions in either order, and before 106-11 minor frame and subframe locations beside them. The text
+// is written in the order and form the program writes a link, so that a save that changes nothing can
+// be compared byte for byte.
 //
 // Narrowings of the generator, each a hole of the oracle:
 // - Only files the parser kit reads without a complaint are checked (the target skips any other): the
-//   oracle compares with the kit's reading. The recipe below aims to make none the kit complains about.
+//   oracle compares with the kit's reading. The recipe below aims to make none the kit complains about;
+//   the kit's note on a counter counting down (it works the interval out as for one counting up) is no
+//   complaint.
 // - Before 106-11 one ID counter (it carries the subframes); from 106-11 up to two, named by IDCN.
-// - A counter counts up (INC) from 0 or 1, from frame 1 (or 2 when it ends before the major frame does),
-//   over a span that divides the major frame; a down counter or other counter bit layouts place no cell
+// - A counter counts from 0 or 1 (up) or to it (down), from frame 1 (or 2 when it ends before the major
+//   frame does), over a span that divides the major frame; other counter bit layouts place no cell
 //   otherwise.
 // - Subframe depths divide the counter's span: the editor's subframe check refuses any other depth and
 //   the standard defines no placement for it.
 // - The fragments of one location take as many words each and the same frames, or each a single frame
 //   of its own, each in a word of its own: fragments of uneven sample counts or overlapping masks in one
 //   word state no value a measurement can have.
-// - Fragment positions (WFP) follow the listed order: the editor renumbers others (message 288), a
-//   repair that the oracle would have to excuse.
 // - A range over an ID counter word is mostly moved off it (one measurement in eight keeps it): the editor
 //   refuses all but one word in every frame there (message 287) and keeps such a measurement as the
 //   file has it, so most inputs would show only that.
@@ -27,14 +29,18 @@
 //   fragmented older types are drawn by the sequence target's recipe.
 // - No asynchronous formats (embedded or data merge): the sequence target reads them beside
 //   measurements.
-// - Class II streams of 16-bit words, one link in the file, P group values in the form the program
-//   writes them (the P group is written from the model when the stream is committed changed).
+// - Class II streams, one link in the file, P group values in the form the program writes them (the P
+//   group is written from the model when the stream is committed changed): the sequence target reads
+//   Class I, other links and 1553 links beside the edited one.
+// - A mask stated once for words of different lengths (a range over a word of a length of its own) is
+//   the full word: a binary mask has one word's length.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -73,6 +79,7 @@ struct Counter {
     int startFrame = 1;
     int span = 2;  // frames counted: start .. start + span - 1
     int initial = 1;
+    bool down = false;
     std::vector<Subframe> subframes;
 };
 
@@ -87,6 +94,10 @@ public:
         words_ = 6 + in_.Pick(15);
         frames_ = 1 + in_.Pick(16);
         summary_ = ", words " + std::to_string(words_) + ", frames " + std::to_string(frames_);
+        MakeWordLengths(in_.Extra(2), in_.Extra(2));
+        orderSeed_ = in_.Extra(2);
+        if (orderSeed_ != 0)
+            summary_ += ", orders " + std::to_string(orderSeed_);
         const int counterByte = in_.Next();
         MakeCounters(counterByte);
         if (edition_ < 2011)
@@ -136,12 +147,21 @@ private:
         P("D1", {}, "NRZ-L");
         P("D2", {}, 1000000);
         P("TF", {}, "TWO");
-        P("F1", {}, 16);
+        P("F1", {}, wordLength_);
         P("MF\\N", {}, frames_);
         P("MF1", {}, words_);
-        P("MF2", {}, words_ * 16);
+        int bits = 16;
+        for (int w = 1; w < words_; ++w)
+            bits += Length(w);
+        P("MF2", {}, bits);
         P("MF4", {}, 16);
         P("MF5", {}, "1110101110010000");
+        int k = 0;
+        for (const auto& [word, length] : mfw_) {
+            ++k;
+            P("MFW1", {k}, word);
+            P("MFW2", {k}, length);
+        }
         P("ISF\\N", {}, static_cast<int>(counters_.size()));
         for (size_t c = 0; c < counters_.size(); ++c)
             WriteCounter(static_cast<int>(c) + 1, counters_[c]);
@@ -164,14 +184,15 @@ private:
         P("ISF1", {c}, counter.name);
         P("ISF2", {c}, "ID");
         P("IDC1", {c}, counter.word);
-        P("IDC2", {c}, 16);
+        P("IDC2", {c}, Length(counter.word));
         P("IDC3", {c}, 1);
-        P("IDC4", {c}, 16);
-        P("IDC6", {c}, counter.initial);
+        P("IDC4", {c}, std::min(16, Length(counter.word)));
+        // A counter counting down starts at its highest value.
+        P("IDC6", {c}, counter.down ? counter.initial + counter.span - 1 : counter.initial);
         P("IDC7", {c}, counter.startFrame);
-        P("IDC8", {c}, counter.initial + counter.span - 1);
+        P("IDC8", {c}, counter.down ? counter.initial : counter.initial + counter.span - 1);
         P("IDC9", {c}, counter.startFrame + counter.span - 1);
-        P("IDC10", {c}, "INC");
+        P("IDC10", {c}, counter.down ? "DEC" : "INC");
         if (edition_ >= 2011)
             return;
         WriteSubframeCommands(c, counter.subframes,
@@ -225,8 +246,9 @@ private:
             if ((spanByte & 0x30) == 0x30 && counter.span < frames_)
                 counter.startFrame = 2;
             counter.initial = (spanByte & 0x40) != 0 ? 0 : 1;
+            counter.down = (in_.Extra(2) & 1) != 0;
             counters_.push_back(counter);
-            summary_ += ", counter " + counter.name + " at " + std::to_string(counter.word) + " frames " +
+            summary_ += ", counter " + counter.name + (counter.down ? " (down)" : "") + " at " + std::to_string(counter.word) + " frames " +
                         std::to_string(counter.startFrame) + ".." + std::to_string(counter.startFrame + counter.span - 1);
         }
     }
@@ -287,10 +309,13 @@ private:
     {
         ++count_;
         names_.push_back(name);
+        static constexpr const char* kParities[] = {"DE", "EV", "OD", "NO"};
+        static constexpr const char* kParityOrders[] = {"D", "L", "T"};
+        static constexpr const char* kOrders[] = {"D", "M", "L"};
         D("MN", {1, count_}, name);
-        D("MN1", {1, count_}, "DE");
-        D("MN2", {1, count_}, "D");
-        D("MN3", {1, count_}, "D");
+        D("MN1", {1, count_}, Drawn(kParities, count_));
+        D("MN2", {1, count_}, Drawn(kParityOrders, count_ + 1));
+        D("MN3", {1, count_}, Drawn(kOrders, count_ + 2));
         if (edition_ >= 2009 && edition_ < 2011)
             D("MFOT", {1, count_}, "N");
         if (edition_ >= 2011 && counters_.size() > 1)
@@ -310,7 +335,7 @@ private:
                 return;
             Begin(name, "MF");
             D("MF", {1, count_}, word);
-            D("MFM", {1, count_}, Mask(in_.Next()));
+            D("MFM", {1, count_}, Mask(in_.Next(), Length(word)));
             summary_ += " " + std::to_string(word) + ")";
             return;
         }
@@ -321,22 +346,23 @@ private:
             Begin(name, "SF");
             D("SF1", {1, count_}, sub.name);
             D("SF2", {1, count_}, position);
-            D("SFM", {1, count_}, Mask(in_.Next()));
+            D("SFM", {1, count_}, Mask(in_.Next(), Length(sub.words.front())));
             summary_ += " " + sub.name + "@" + std::to_string(position) + ")";
             return;
         }
         MakeWordFrame(name, type);
     }
 
-    // A mask: the full word mostly, else half words or any nonzero bits.
-    static std::string Mask(int b)
+    // A mask of a word of |length| bits: the full word mostly, else half words or any nonzero bits.
+    static std::string Mask(int b, int length)
     {
+        const size_t n = static_cast<size_t>(length);
         switch (b % 6) {
-        case 0: return "1111111100000000";
-        case 1: return "0000000011111111";
+        case 0: return std::string(n / 2, '1') + std::string(n - n / 2, '0');
+        case 1: return std::string(n / 2, '0') + std::string(n - n / 2, '1');
         case 2: {
-            std::string bits(16, '0');
-            for (int k = 0; k < 16; ++k)
+            std::string bits(n, '0');
+            for (int k = 0; k < length; ++k)
                 if (((b * 40503 + 7) >> (k % 13)) & 1)
                     bits[static_cast<size_t>(k)] = '1';
             if (bits.find('1') == std::string::npos)
@@ -346,9 +372,38 @@ private:
         default: return "FW";
         }
     }
-    static int MaskBits(const std::string& mask)
+    [[nodiscard]] int MaskBits(const std::string& mask, int w) const
     {
-        return mask == "FW" ? 16 : static_cast<int>(std::count(mask.begin(), mask.end(), '1'));
+        return mask == "FW" ? Length(w) : static_cast<int>(std::count(mask.begin(), mask.end(), '1'));
+    }
+
+    // F1 from the byte (0: 16 bits), and up to three words of a length of their own (MFW).
+    void MakeWordLengths(int lengthByte, int oddByte)
+    {
+        static constexpr int kLengths[] = {16, 8, 12, 24, 32, 10, 4, 64, 20, 6, 14, 48, 5, 40, 18, 28};
+        wordLength_ = kLengths[lengthByte % 16];
+        for (int k = 0; k < (oddByte & 3); ++k) {
+            const int w = 1 + ((oddByte >> 2) + 5 * k) % (words_ - 1);
+            const int length = kLengths[((oddByte >> 4) + 3 * k + 1) % 16];
+            if (length != wordLength_)
+                mfw_[w] = length;
+        }
+        if (wordLength_ != 16 || !mfw_.empty()) {
+            summary_ += ", " + std::to_string(wordLength_) + "-bit words";
+            for (const auto& [word, length] : mfw_)
+                summary_ += ", word " + std::to_string(word) + " of " + std::to_string(length);
+        }
+    }
+    [[nodiscard]] int Length(int w) const
+    {
+        const auto found = mfw_.find(w);
+        return found != mfw_.end() ? found->second : wordLength_;
+    }
+    // The first of |values| without an order seed, else one drawn with |salt|.
+    template <size_t N>
+    [[nodiscard]] const char* Drawn(const char* const (&values)[N], int salt) const
+    {
+        return orderSeed_ == 0 ? values[0] : values[static_cast<size_t>(orderSeed_ * 7 + salt * 13) % N];
     }
 
     struct Range {
@@ -487,14 +542,19 @@ private:
                         r.efp = universe;
                     }
                 }
-                r.mask = Mask(in_.Next());
+                // One mask for the range's words, which must then be of one length.
+                bool even = true;
+                for (int w = r.wp; w <= r.ewp; w += std::max(1, r.wi))
+                    even = even && Length(w) == Length(r.wp);
+                const int maskByte = in_.Next();
+                r.mask = even ? Mask(maskByte, Length(r.wp)) : std::string("FW");
                 ranges.push_back(r);
             }
             D("MNF\\N", {1, count_, l}, fragments);
             if (fragments > 1) {
                 int bits = 0;
                 for (const Range& r : ranges)
-                    bits += MaskBits(r.mask);
+                    bits += MaskBits(r.mask, r.wp);
                 D("MWL", {1, count_, l}, bits);
             }
             summary_ += l == 1 ? "" : " |";
@@ -509,8 +569,11 @@ private:
                 if (edition_ >= 2009)
                     D("EFP", {1, count_, l, j}, r.efp);
                 D("WFM", {1, count_, l, j}, r.mask);
-                D("WFT", {1, count_, l, j}, fragments == 1 ? ((fragmentByte & 8) != 0 ? "D" : "M") : j == 1 ? "M" : "L");
-                D("WFP", {1, count_, l, j}, j);
+                static constexpr const char* kOrders[] = {"M", "L", "D"};
+                D("WFT", {1, count_, l, j},
+                  fragments == 1 ? ((fragmentByte & 8) != 0 ? "D" : "M") : orderSeed_ == 0 ? (j == 1 ? "M" : "L") : Drawn(kOrders, count_ + l + j));
+                // The fragments numbered in the listed order or (bit 7 of the order seed) the reverse.
+                D("WFP", {1, count_, l, j}, (orderSeed_ & 0x80) != 0 && fragments > 1 ? fragments + 1 - j : j);
                 summary_ += " w" + std::to_string(r.wp) + "," + std::to_string(r.wi) + "," + std::to_string(r.ewp) + " f" +
                             std::to_string(r.fp) + "," + std::to_string(r.fi) + "," + std::to_string(r.efp);
             }
@@ -522,6 +585,9 @@ private:
     int edition_;
     int words_ = 8;
     int frames_ = 1;
+    int wordLength_ = 16;
+    std::map<int, int> mfw_;  // words of a length of their own
+    int orderSeed_ = 0;
     std::set<int> used_;  // counter and subframe words
     std::vector<Counter> counters_;
     int count_ = 0;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -17,12 +18,16 @@
 namespace vexa::fuzz {
 
 /// An input read byte by byte; past its end every byte reads 0, so that any input is a whole recipe.
-/// A byte read by Extra() was added to the recipe later: 0 there always gives what the recipe made
-/// before it was read. With |copy| the reader rewrites an input of the recipe before those bytes
-/// into one of today's (each byte read copied, each Extra() a 0 that takes no byte of the input).
+/// A byte read by Extra(g) was added to the recipe later, in widening g (1, 2, ...): 0 there always gives
+/// what the recipe made before it was read. With |copy| the reader rewrites an input of the recipe of
+/// widening |from| into one of today's: each byte read is copied, and each Extra(g) of a later widening
+/// than |from| is a 0 that takes no byte of the input.
 class InputBytes {
 public:
-    InputBytes(const uint8_t* data, size_t size, std::string* copy = nullptr) : data_(data), size_(size), copy_(copy) {}
+    InputBytes(const uint8_t* data, size_t size, std::string* copy = nullptr, int from = 0)
+        : data_(data), size_(size), copy_(copy), from_(from)
+    {
+    }
     uint8_t Next()
     {
         if (at_ >= size_)
@@ -31,9 +36,9 @@ public:
             copy_->push_back(static_cast<char>(data_[at_]));
         return data_[at_++];
     }
-    uint8_t Extra()
+    uint8_t Extra(int widening = 1)
     {
-        if (copy_ == nullptr)
+        if (copy_ == nullptr || widening <= from_)
             return Next();
         if (at_ < size_)
             copy_->push_back('\0');
@@ -52,6 +57,7 @@ private:
     const uint8_t* data_;
     size_t size_;
     std::string* copy_;
+    int from_;
     size_t at_ = 0;
 };
 
@@ -66,7 +72,10 @@ struct SequenceStream {
     std::string text;
     std::string summary;
     bool wordFrameOnly = false;  // the answer to the question of definition methods, when it is asked
-    std::vector<std::string> measurements;  // the names the file defines
+    std::vector<std::string> measurements;  // the names the file places (the grid's and those kept as they stand)
+    std::vector<std::string> tagged;        // the names of its tagged data measurements
+    std::vector<std::string> otherLinkNames;  // the names of the measurements of its other link
+    std::string otherLink;                  // the name of its other link (empty: none)
     std::vector<std::string> asyncFormats;  // the link names of its asynchronous formats
     // What the stream leaves free, for a caller that adds to its file (no byte of the input is taken).
     struct Room {
@@ -135,7 +144,9 @@ struct Counter {
 
 class Builder {
 public:
-    Builder(InputBytes& in, int edition) : in_(in), edition_(edition) {}
+    /// |wide|: the bytes of the second widening are read (word lengths, masks, orders and parities,
+    /// counters counting down, the shapes of SFSC and SFFR, tagged data, another link, conversions).
+    Builder(InputBytes& in, int edition, bool wide = false) : in_(in), edition_(edition), wide_(wide) {}
 
     SequenceStream Build()
     {
@@ -156,6 +167,15 @@ public:
         out.wordFrameOnly = (in_.Next() & 1) != 0;
         const int measurements = in_.Pick(9);
         use_.assign(static_cast<size_t>(words_), WordUse::Free);
+        if (wide_) {
+            const int lengthByte = in_.Extra(2);
+            const int oddByte = in_.Extra(2);
+            MakeWordLengths((classByte & 1) != 0, lengthByte, oddByte);
+            maskSeed_ = in_.Extra(2);
+            orderSeed_ = in_.Extra(2);
+            counterShape_ = in_.Extra(2);
+            moreByte_ = in_.Extra(2);
+        }
 
         MakeCounters(counterByte, counterWord);
         if (edition_ < 2011)
@@ -169,16 +189,25 @@ public:
             // Nonzero: a word/frame measurement of several locations, fragments and ranges over any data
             // word (see MakeWordFrameRanges), where the edition has word/frame locations.
             const int ranges = in_.Extra();
+            // The shape of an SFSC (its positions listed) or an SFFR (more fragments, a second sample).
+            shape_ = wide_ ? in_.Extra(2) : 0;
             if ((ranges & 1) != 0 && edition_ >= 2004)
                 MakeWordFrameRanges("MEAS" + std::string(1, static_cast<char>('A' + measurementCount_)), ranges);
             else
                 MakeMeasurement(type, word, a, b);
         }
 
+        // Tagged data (from 106-11): measurements the grid does not place.
+        if (edition_ >= 2011)
+            for (int t = 0; t < (moreByte_ >> 4) % 3; ++t)
+                MakeTagged(t);
         std::string p = PGroup((classByte & 1) != 0);
-        out.text = Head() + p + DGroup();
+        out.text = Head() + p + DGroup() + OtherLink() + Conversions();
         out.summary = Summary();
         out.measurements = names_;
+        out.tagged = tagged_;
+        out.otherLinkNames = otherNames_;
+        out.otherLink = HasOtherLink() ? "LINK2" : "";
         if (embedded_)
             out.asyncFormats.push_back("EMB");
         if (merged_)
@@ -226,9 +255,15 @@ private:
         // A file before 106-99 has no edition command: the user's setting names its edition.
         const int revision = edition_ % 100;
         const std::string text = (revision < 10 ? "0" : "") + std::to_string(revision);
-        return (edition_ < 1999 ? std::string() : "G\\106:" + text + ";\r\n") +
-               "G\\DSI\\N:1;\r\nG\\DSI-1:AIRBORNE;\r\nG\\DST-1:RF;\r\nT-1\\ID:AIRBORNE;\r\nM-1\\ID:AIRBORNE;\r\n"
-               "M-1\\BB\\DLN:LINK;\r\n";
+        const std::string head = (edition_ < 1999 ? std::string() : "G\\106:" + text + ";\r\n");
+        if (!HasOtherLink())
+            return head +
+                   "G\\DSI\\N:1;\r\nG\\DSI-1:AIRBORNE;\r\nG\\DST-1:RF;\r\nT-1\\ID:AIRBORNE;\r\nM-1\\ID:AIRBORNE;\r\n"
+                   "M-1\\BB\\DLN:LINK;\r\n";
+        return head +
+               "G\\DSI\\N:2;\r\nG\\DSI-1:AIRBORNE;\r\nG\\DST-1:RF;\r\nG\\DSI-2:SECOND;\r\nG\\DST-2:RF;\r\n"
+               "T-1\\ID:AIRBORNE;\r\nT-2\\ID:SECOND;\r\nM-1\\ID:AIRBORNE;\r\nM-1\\BB\\DLN:LINK;\r\nM-2\\ID:SECOND;\r\n"
+               "M-2\\BB\\DLN:LINK2;\r\n";
     }
 
     std::string PGroup(bool classOne)
@@ -237,12 +272,21 @@ private:
         P("TF", {}, classOne ? "ONE" : edition_ >= 2002 ? "TWO" : "OTHR");
         P("D1", {}, "NRZ-L");
         P("D2", {}, 100000);
-        P("F1", {}, 16);
+        P("F1", {}, wordLength_);
         P("MF\\N", {}, frames_);
         P("MF1", {}, words_);
-        P("MF2", {}, words_ * 16);
-        P("MF4", {}, 16);
-        P("MF5", {}, "1110101110010000");
+        int bits = syncLength_;
+        for (int w = 1; w < words_; ++w)
+            bits += Length(w);
+        P("MF2", {}, bits);
+        P("MF4", {}, syncLength_);
+        P("MF5", {}, syncPattern_);
+        int k = 0;
+        for (const auto& [word, length] : mfw_) {
+            ++k;
+            P("MFW1", {k}, word);
+            P("MFW2", {k}, length);
+        }
         P("ISF\\N", {}, static_cast<int>(counters_.size()));
         for (size_t c = 0; c < counters_.size(); ++c)
             WriteCounter(static_cast<int>(c) + 1, counters_[c]);
@@ -259,14 +303,19 @@ private:
         P("ISF1", {c}, counter.name);
         P("ISF2", {c}, "ID");
         P("IDC1", {c}, counter.word);
-        P("IDC2", {c}, 16);
+        P("IDC2", {c}, Length(counter.word));
         P("IDC3", {c}, 1);
-        P("IDC4", {c}, 16);
-        P("IDC6", {c}, 1);
+        P("IDC4", {c}, std::min(16, Length(counter.word)));
+        if ((counterShape_ & 2) != 0)
+            P("IDC5", {c}, (counterShape_ & 4) != 0 ? "L" : "M");
+        // A counter counting down starts at its highest value.
+        const bool down = (counterShape_ & 1) != 0;
+        const int span = 1 + counter.endFrame - counter.startFrame;
+        P("IDC6", {c}, down ? span : 1);
         P("IDC7", {c}, counter.startFrame);
-        P("IDC8", {c}, 1 + counter.endFrame - counter.startFrame);
+        P("IDC8", {c}, down ? 1 : span);
         P("IDC9", {c}, counter.endFrame);
-        P("IDC10", {c}, "INC");
+        P("IDC10", {c}, down ? "DEC" : "INC");
         if (edition_ >= 2011)
             return;
         WriteSubframeCommands(c, counter.subframes,
@@ -298,8 +347,11 @@ private:
         P("AEF1", {1}, "NO");
         P("AEF2", {1}, "NA");
         P("AEF3", {1, 1}, embeddedWord_);
-        P("AEF5", {1, 1}, 16);
-        P("AEF6", {1, 1}, "1111111111111111");
+        // The format's bits in the word: those its mask takes.
+        const std::string mask = maskSeed_ == 0 ? std::string(static_cast<size_t>(Length(embeddedWord_)), '1')
+                                                : Mask(embeddedWord_, 97, true);
+        P("AEF5", {1, 1}, static_cast<int>(std::count(mask.begin(), mask.end(), '1')));
+        P("AEF6", {1, 1}, mask);
         WriteTriple("AEF7", "AEF8", "AEF9", "AEF10", embeddedPartial_);
     }
 
@@ -328,6 +380,24 @@ private:
     {
         std::string s = "106-" + std::string(edition_ % 100 < 10 ? "0" : "") + std::to_string(edition_ % 100) +
                         ", words " + std::to_string(words_) + ", frames " + std::to_string(frames_);
+        if (wordLength_ != 16 || !mfw_.empty() || syncLength_ != 16) {
+            s += ", " + std::to_string(wordLength_) + "-bit words";
+            for (const auto& [word, length] : mfw_)
+                s += ", word " + std::to_string(word) + " of " + std::to_string(length);
+            s += ", sync " + std::to_string(syncLength_);
+        }
+        if (maskSeed_ != 0)
+            s += ", masks " + std::to_string(maskSeed_);
+        if (orderSeed_ != 0)
+            s += ", orders " + std::to_string(orderSeed_);
+        if ((counterShape_ & 1) != 0)
+            s += ", counting down";
+        if (HasOtherLink())
+            s += std::string((moreByte_ & 2) != 0 ? ", 1553 link LINK2" : ", link LINK2") + " of";
+        for (const std::string& name : otherNames_)
+            s += " " + name;
+        if ((moreByte_ & 8) != 0)
+            s += ", conversions";
         for (const Counter& c : counters_) {
             s += ", ID counter " + c.name + " at " + std::to_string(c.word) + " frames " + std::to_string(c.startFrame) +
                  ".." + std::to_string(c.endFrame);
@@ -343,6 +413,164 @@ private:
             s += ", data merge at " + std::to_string(mergedWord_);
         s += ", measurements:" + measurementsSummary_;
         return s;
+    }
+
+    // ---- Word lengths, masks and orders ---------------------------------------------------------------
+
+    // F1 from the byte, a Class I stream's within what its edition allows (16 bits, 32 from 106-05), and
+    // one to three words of a length of their own (MFW), and the sync pattern's length.
+    void MakeWordLengths(bool classOne, int lengthByte, int oddByte)
+    {
+        static constexpr int kLengths[] = {16, 8, 12, 24, 32, 10, 4, 64, 20, 6, 14, 48, 5, 40, 18, 28};
+        const int limit = classOne ? (edition_ >= 2005 ? 32 : 16) : 64;
+        const auto fit = [limit](int length) { return length > limit ? 4 + (length - 4) % (limit - 3) : length; };
+        wordLength_ = fit(kLengths[lengthByte % 16]);
+        for (int k = 0; k < (oddByte & 3); ++k) {
+            const int w = 1 + ((oddByte >> 2) + 5 * k) % (words_ - 1);
+            const int length = fit(kLengths[((oddByte >> 4) + 3 * k + 1) % 16]);
+            if (length != wordLength_)
+                mfw_[w] = length;
+        }
+        static constexpr int kSyncLengths[] = {16, 24, 32, 12};
+        syncLength_ = kSyncLengths[(lengthByte >> 4) % 4];
+        if (syncLength_ != 16)
+            syncPattern_ = std::string(static_cast<size_t>(syncLength_ - syncLength_ / 3), '1') +
+                           std::string(static_cast<size_t>(syncLength_ / 3), '0');
+    }
+
+    // The bits of word |w|.
+    [[nodiscard]] int Length(int w) const
+    {
+        const auto found = mfw_.find(w);
+        return found != mfw_.end() ? found->second : wordLength_;
+    }
+
+    // A mask of word |w|: "FW" without a mask seed; else drawn with |salt|: the full word, a half, every
+    // bit but each third, one bit, every bit but the first. |binary|: never "FW" (the ones instead).
+    [[nodiscard]] std::string Mask(int w, int salt, bool binary = false) const
+    {
+        const int length = Length(w);
+        const size_t n = static_cast<size_t>(length);
+        const unsigned h = static_cast<unsigned>(maskSeed_ * 131 + salt * 7919 + w * 31) % 7u;
+        if (maskSeed_ == 0 || h <= 1)
+            return binary ? std::string(n, '1') : "FW";
+        std::string bits(n, '0');
+        for (int k = 0; k < length; ++k) {
+            const bool on = h == 2 ? k < length / 2 : h == 3 ? k >= length / 2 : h == 4 ? k % 3 != 1
+                                                  : h == 5 ? k == salt % length : k > 0;
+            if (on)
+                bits[static_cast<size_t>(k)] = '1';
+        }
+        return bits;
+    }
+
+    // One mask for every word of |words| (a location stated by first word and interval, a range): "FW"
+    // unless the words are of one length.
+    [[nodiscard]] std::string MaskOfAll(const std::vector<int>& words, int salt) const
+    {
+        for (const int w : words)
+            if (Length(w) != Length(words.front()))
+                return "FW";
+        return Mask(words.front(), salt);
+    }
+
+    [[nodiscard]] int Bits(const std::string& mask, int w) const
+    {
+        return mask == "FW" ? Length(w) : static_cast<int>(std::count(mask.begin(), mask.end(), '1'));
+    }
+
+    // The first of |values| without an order seed, else one drawn with |salt|.
+    template <size_t N>
+    [[nodiscard]] const char* Drawn(const char* const (&values)[N], int salt) const
+    {
+        return orderSeed_ == 0 ? values[0] : values[static_cast<size_t>(orderSeed_ * 7 + salt * 13) % N];
+    }
+    // The transfer order of fragment |k| of |count|: most significant first, then least, or drawn.
+    [[nodiscard]] std::string FragmentOrder(int k, int count, int salt) const
+    {
+        static constexpr const char* kOrders[] = {"M", "L", "D"};
+        if (orderSeed_ == 0 || count < 2)
+            return k == 1 ? "M" : "L";
+        return Drawn(kOrders, salt + k);
+    }
+    // The stated order of a location's only fragment.
+    [[nodiscard]] std::string SingleOrder(int salt) const
+    {
+        static constexpr const char* kOrders[] = {"D", "M", "L"};
+        return Drawn(kOrders, salt);
+    }
+
+    // ---- Tagged data, another link, conversions ------------------------------------------------------
+
+    // A tagged data measurement of one or two tags (106-11), numbered on from the list's measurements.
+    void MakeTagged(int t)
+    {
+        const std::string name = "TAG" + std::string(1, static_cast<char>('A' + t));
+        const int n = measurementCount_ + 1;
+        const int count = 1 + (moreByte_ >> (6 + t)) % 2;
+        Begin(name, "TD");
+        D("TD\\N", {1, n}, count);
+        D("TD1", {1, n}, 16 * count);
+        for (int k = 1; k <= count; ++k) {
+            D("TD2", {1, n, k}, 10 * n + k);
+            D("TD3", {1, n, k}, maskSeed_ == 0 || k == 1 ? "FW" : "1111111100000000");
+            D("TD4", {1, n, k}, count == 1 ? "D" : k == 1 ? "M" : "L");
+            D("TD5", {1, n, k}, k);
+        }
+        tagged_.push_back(name);
+        End("tags " + std::to_string(count));
+    }
+
+    [[nodiscard]] bool HasOtherLink() const { return (moreByte_ & 1) != 0; }
+
+    // A second link: a PCM link of one or two measurements (bit 1 clear) or a 1553 bus link (bit 1 set);
+    // with bit 2 its first measurement takes the name of the edited link's first one.
+    std::string OtherLink()
+    {
+        if (!HasOtherLink())
+            return {};
+        const std::string p = "P-" + std::to_string(embedded_ ? 3 : 2) + "\\";
+        const bool shared = (moreByte_ & 4) != 0 && !names_.empty();
+        otherNames_ = {shared ? names_.front() : "OTHA", "OTHB"};
+        if ((moreByte_ & 2) != 0) {
+            otherNames_.resize(1);
+            return p + "DLN:LINK2;\r\n" + p + "TF:1553;\r\nB-1\\DLN:LINK2;\r\nB-1\\NBS\\N:1;\r\nB-1\\BID-1:00000001;\r\n"
+                   "B-1\\BNA-1:BUS;\r\nB-1\\BT-1:1553;\r\nB-1\\NMS\\N-1:1;\r\nB-1\\MID-1-1:1;\r\nB-1\\MNA-1-1:MSG;\r\n"
+                   "B-1\\TRA-1-1:00101;\r\nB-1\\STA-1-1:00010;\r\nB-1\\TRM-1-1:1;\r\nB-1\\DWC-1-1:00100;\r\n"
+                   "B-1\\MN\\N-1-1:1;\r\nB-1\\MN-1-1-1:" + otherNames_.front() + ";\r\nB-1\\MT-1-1-1:D;\r\n"
+                   "B-1\\MN1-1-1-1:DE;\r\nB-1\\MN2-1-1-1:D;\r\nB-1\\NML\\N-1-1-1:1;\r\nB-1\\MWN-1-1-1-1:3;\r\n"
+                   "B-1\\MBM-1-1-1-1:FW;\r\nB-1\\MTO-1-1-1-1:MSB;\r\nB-1\\MFP-1-1-1-1:1;\r\n";
+        }
+        std::string text = p + "DLN:LINK2;\r\n" + p + "TF:TWO;\r\n" + p + "F1:16;\r\n" + p + "MF\\N:1;\r\n" + p +
+                           "MF1:4;\r\n" + p + "MF2:64;\r\n" + p + "MF4:16;\r\n" + p + "MF5:1110101110010000;\r\n" +
+                           "D-2\\DLN:LINK2;\r\nD-2\\ML\\N:1;\r\nD-2\\MLN-1:LIST;\r\nD-2\\MN\\N-1:2;\r\n";
+        for (int m = 1; m <= 2; ++m) {
+            const std::string k = "-1-" + std::to_string(m);
+            text += "D-2\\MN" + k + ":" + otherNames_[static_cast<size_t>(m - 1)] + ";\r\nD-2\\MN1" + k +
+                    ":DE;\r\nD-2\\MN2" + k + ":D;\r\nD-2\\MN3" + k + ":D;\r\nD-2\\LT" + k + ":MF;\r\nD-2\\MF" + k +
+                    ":" + std::to_string(m) + ";\r\nD-2\\MFM" + k + ":FW;\r\n";
+        }
+        return text;
+    }
+
+    // With bit 3 of the byte a conversion (C group) for every other measurement of the edited link and
+    // for each tagged one.
+    [[nodiscard]] std::string Conversions() const
+    {
+        if ((moreByte_ & 8) == 0)
+            return {};
+        std::vector<std::string> names;
+        for (size_t k = 0; k < names_.size(); k += 2)
+            names.push_back(names_[k]);
+        names.insert(names.end(), tagged_.begin(), tagged_.end());
+        std::string text;
+        int n = 0;
+        for (const std::string& name : names) {
+            const std::string c = "C-" + std::to_string(++n) + "\\";
+            text += c + "DCN:" + name + ";\r\n" + c + "MN3:VOLTS;\r\n" + c + "BFM:UNS;\r\n" + c + "DCT:COE;\r\n" + c +
+                    "CO\\N:1;\r\n" + c + "CO:" + std::to_string(n) + ";\r\n" + c + "CO-1:2;\r\n";
+        }
+        return text;
     }
 
     // ---- The recipe ---------------------------------------------------------------------------------
@@ -467,12 +695,16 @@ private:
     void Begin(const std::string& name, const std::string& type)
     {
         ++measurementCount_;
-        names_.push_back(name);
+        if (type != "TD")
+            names_.push_back(name);
         const int n = measurementCount_;
+        static constexpr const char* kParities[] = {"DE", "EV", "OD", "NO"};
+        static constexpr const char* kParityOrders[] = {"D", "L", "T"};
+        static constexpr const char* kOrders[] = {"D", "M", "L"};
         D("MN", {1, n}, name);
-        D("MN1", {1, n}, "DE");
-        D("MN2", {1, n}, "D");
-        D("MN3", {1, n}, "D");
+        D("MN1", {1, n}, Drawn(kParities, n));
+        D("MN2", {1, n}, Drawn(kParityOrders, n + 1));
+        D("MN3", {1, n}, Drawn(kOrders, n + 2));
         if (edition_ >= 2009 && edition_ < 2011)
             D("MFOT", {1, n}, "N");
         D("LT", {1, n}, type);
@@ -537,7 +769,7 @@ private:
         if (type == "MF" || words.empty()) {
             Begin(name, "MF");
             D("MF", {1, measurementCount_}, first);
-            D("MFM", {1, measurementCount_}, "FW");
+            D("MFM", {1, measurementCount_}, Mask(first, measurementCount_));
             Take({first});
             End(std::to_string(first));
             return;
@@ -552,27 +784,34 @@ private:
             if (every) {
                 for (int k = 1; k <= count; ++k) {
                     D("MFSW", {1, n, k}, words[static_cast<size_t>(k - 1)]);
-                    D("MFSM", {1, n, k}, "FW");
+                    D("MFSM", {1, n, k}, Mask(words[static_cast<size_t>(k - 1)], n + k));
                 }
             } else {
                 D("MFS2", {1, n}, first);
-                D("MFS3", {1, n}, "FW");
+                D("MFS3", {1, n}, MaskOfAll(words, n));
                 D("MFS4", {1, n}, interval);
             }
         } else {
+            std::vector<std::string> masks;
+            int bits = 0;
+            for (int k = 1; k <= count; ++k) {
+                const int w = words[static_cast<size_t>(k - 1)];
+                masks.push_back(every ? Mask(w, n + k) : MaskOfAll(words, n));
+                bits += Bits(masks.back(), w);
+            }
             D("FMF\\N", {1, n}, count);
-            D("FMF1", {1, n}, 16 * count);
+            D("FMF1", {1, n}, bits);
             D("FMF2", {1, n}, every ? "E" : "I");
             if (every) {
                 for (int k = 1; k <= count; ++k) {
                     D("FMF6", {1, n, k}, words[static_cast<size_t>(k - 1)]);
-                    D("FMF7", {1, n, k}, "FW");
-                    D("FMF8", {1, n, k}, k == 1 ? "M" : "L");
+                    D("FMF7", {1, n, k}, masks[static_cast<size_t>(k - 1)]);
+                    D("FMF8", {1, n, k}, FragmentOrder(k, count, n));
                     D("FMF9", {1, n, k}, k);
                 }
             } else {
                 D("FMF3", {1, n}, first);
-                D("FMF4", {1, n}, "FW");
+                D("FMF4", {1, n}, masks.front());
                 D("FMF5", {1, n}, interval);
             }
         }
@@ -605,7 +844,9 @@ private:
         }
         Subframe& sub = subs[static_cast<size_t>(wordByte % static_cast<int>(subs.size()))];
         const int interval = 1 + b % 3;
-        const int count = type == "SF" ? 1 : 2;
+        // An SFSC of two or three positions, by first position and interval or (shape bit 0) listed.
+        const bool listed = (shape_ & 1) != 0;
+        const int count = type == "SF" ? 1 : 2 + (shape_ >> 1) % 2;
         const std::vector<int> positions = FreePositions(sub, a, count, type == "SFSC" ? interval : 1);
         if (positions.empty())
             return;
@@ -616,27 +857,46 @@ private:
         if (type == "SF") {
             D("SF1", {1, n}, sub.name);
             D("SF2", {1, n}, positions.front());
-            D("SFM", {1, n}, "FW");
+            D("SFM", {1, n}, Mask(sub.words.front(), n));
         } else {
             D("SFS1", {1, n}, sub.name);
             D("SFS\\N", {1, n}, count);
-            D("SFS2", {1, n}, "I");
-            D("SFS3", {1, n}, positions.front());
-            D("SFS4", {1, n}, "FW");
-            D("SFS5", {1, n}, interval);
+            D("SFS2", {1, n}, listed ? "E" : "I");
+            if (listed) {
+                for (int k = 1; k <= count; ++k) {
+                    const int position = positions[static_cast<size_t>(k - 1)];
+                    D("SFS6", {1, n, k}, position);
+                    D("SFS7", {1, n, k}, Mask(sub.words[static_cast<size_t>((position - 1) % static_cast<int>(sub.words.size()))], n + k));
+                }
+            } else {
+                D("SFS3", {1, n}, positions.front());
+                D("SFS4", {1, n}, MaskOfAll(sub.words, n));
+                D("SFS5", {1, n}, interval);
+            }
         }
         End(sub.name + "@" + List(positions));
     }
 
+    // The word of position |cell.second| of subframe |cell.first|: a supercommutated subframe's positions
+    // run across its columns.
+    [[nodiscard]] static int CellWord(const std::vector<Subframe>& subs, const std::pair<size_t, int>& cell)
+    {
+        const std::vector<int>& columns = subs[cell.first].words;
+        return columns[static_cast<size_t>(cell.second - 1) % columns.size()];
+    }
+
+    // Fragments of one sample in one row (one minor frame), each in a column of its own (of a
+    // supercommutated subframe, or of two subframes), as a fragmented measurement must lie: two to four
+    // fragments, and (shape bit 3) a second sample in another row.
     void MakeSubframeFragments(const std::string& name, int a)
     {
         std::vector<Subframe>& subs = counters_.front().subframes;
+        static constexpr int kCounts[] = {2, 3, 4, 2};
+        const size_t count = static_cast<size_t>(kCounts[(shape_ >> 1) & 3]);
+        const int samples = 1 + ((shape_ >> 3) & 1);
         // The free positions of row |row| in every column, in column order: (subframe, position).
-        int row = 1;
-        std::vector<std::pair<size_t, int>> cells;
-        for (int tries = 0; tries < 8 && cells.size() < 2; ++tries) {
-            cells.clear();
-            row = 1 + (a + tries) % 8;
+        const auto rowCells = [&subs](int row) {
+            std::vector<std::pair<size_t, int>> cells;
             for (size_t s = 0; s < subs.size(); ++s) {
                 const Subframe& sub = subs[s];
                 const int columns = static_cast<int>(sub.words.size());
@@ -646,31 +906,62 @@ private:
                         cells.push_back({s, position});
                 }
             }
+            return cells;
+        };
+        std::vector<std::vector<std::pair<size_t, int>>> rows;
+        for (int tries = 0; tries < 8 && static_cast<int>(rows.size()) < samples; ++tries) {
+            std::vector<std::pair<size_t, int>> cells = rowCells(1 + (a + tries) % 8);
+            if (cells.size() < count)
+                continue;
+            cells.resize(count);
+            bool taken = false;
+            for (const auto& row : rows)
+                taken = taken || row == cells;
+            // A second sample takes the masks of the first: its fragments lie in words of their lengths.
+            for (size_t k = 0; k < count && !rows.empty(); ++k)
+                taken = taken || Length(CellWord(subs, cells[k])) != Length(CellWord(subs, rows.front()[k]));
+            if (!taken)
+                rows.push_back(cells);
         }
-        if (cells.size() < 2)
+        if (rows.empty())
             return;
-        cells.resize(2);
         const int n = measurementCount_ + 1;
+        // The subframes in the order their first fragment meets them; the positions listed per subframe.
+        std::vector<size_t> order;
+        for (const auto& row : rows)
+            for (const auto& [sub, position] : row)
+                if (std::find(order.begin(), order.end(), sub) == order.end())
+                    order.push_back(sub);
+        std::vector<std::string> masks;
+        int bits = 0;
+        for (size_t k = 0; k < count; ++k) {
+            const int word = CellWord(subs, rows.front()[k]);
+            masks.push_back(Mask(word, n + static_cast<int>(k) + 1));
+            bits += Bits(masks.back(), word);
+        }
         Begin(name, "SFFR");
-        D("FSF\\N", {1, n}, 2);
-        D("FSF1", {1, n}, 32);
-        const bool two = cells[0].first != cells[1].first;
-        D("FSF2\\N", {1, n}, two ? 2 : 1);
+        D("FSF\\N", {1, n}, static_cast<int>(count * rows.size()));
+        D("FSF1", {1, n}, bits);
+        D("FSF2\\N", {1, n}, static_cast<int>(order.size()));
         std::string where;
-        for (int k = 1; k <= 2; ++k) {
-            const auto& [s, position] = cells[static_cast<size_t>(k - 1)];
-            const int i = two ? k : 1;
-            const int j = two ? 1 : k;
-            if (k == 1 || two) {
-                D("FSF3", {1, n, i}, subs[s].name);
-                D("FSF4", {1, n, i}, "E");
-            }
-            D("FSF8", {1, n, i, j}, position);
-            D("FSF9", {1, n, i, j}, "FW");
-            D("FSF10", {1, n, i, j}, k == 1 ? "M" : "L");
-            D("FSF11", {1, n, i, j}, k);
-            subs[s].usedPositions.insert(position);
-            where += " " + subs[s].name + "@" + std::to_string(position);
+        for (size_t i = 0; i < order.size(); ++i) {
+            const int si = static_cast<int>(i) + 1;
+            D("FSF3", {1, n, si}, subs[order[i]].name);
+            D("FSF4", {1, n, si}, "E");
+            int j = 0;
+            for (const auto& row : rows)
+                for (size_t k = 0; k < count; ++k) {
+                    const auto& [sub, position] = row[k];
+                    if (sub != order[i])
+                        continue;
+                    ++j;
+                    D("FSF8", {1, n, si, j}, position);
+                    D("FSF9", {1, n, si, j}, masks[k]);
+                    D("FSF10", {1, n, si, j}, FragmentOrder(static_cast<int>(k) + 1, static_cast<int>(count), n));
+                    D("FSF11", {1, n, si, j}, static_cast<int>(k) + 1);
+                    subs[sub].usedPositions.insert(position);
+                    where += " " + subs[sub].name + "@" + std::to_string(position);
+                }
         }
         End(where.substr(1));
     }
@@ -710,9 +1001,15 @@ private:
             D("IDCN", {1, n}, counters_[static_cast<size_t>(b % 2)].name);
         D("MML\\N", {1, n}, 1);
         const int count = static_cast<int>(words.size());
+        std::vector<std::string> masks;
+        int bits = 0;
+        for (int j = 1; j <= count; ++j) {
+            masks.push_back(Mask(words[static_cast<size_t>(j - 1)], n + j));
+            bits += Bits(masks.back(), words[static_cast<size_t>(j - 1)]);
+        }
         D("MNF\\N", {1, n, 1}, count);
         if (count > 1)
-            D("MWL", {1, n, 1}, 16 * count);
+            D("MWL", {1, n, 1}, bits);
         for (int j = 1; j <= count; ++j) {
             const int w = words[static_cast<size_t>(j - 1)];
             D("WP", {1, n, 1, j}, w);
@@ -723,8 +1020,8 @@ private:
             D("FI", {1, n, 1, j}, fi);
             if (edition_ >= 2009)
                 D("EFP", {1, n, 1, j}, efp);
-            D("WFM", {1, n, 1, j}, "FW");
-            D("WFT", {1, n, 1, j}, count == 1 ? "D" : j == 1 ? "M" : "L");
+            D("WFM", {1, n, 1, j}, masks[static_cast<size_t>(j - 1)]);
+            D("WFT", {1, n, 1, j}, count == 1 ? SingleOrder(n + j) : FragmentOrder(j, count, n));
             D("WFP", {1, n, 1, j}, j);
         }
         End(List(words) + " frames " + std::to_string(fp) + "," + std::to_string(fi) + "," + std::to_string(efp));
@@ -806,9 +1103,20 @@ private:
         for (int i = 1; i <= locations; ++i) {
             const std::vector<int>& values = location[static_cast<size_t>(i - 1)];
             const int count = static_cast<int>(values.size()) / 6;
+            // A range's mask: one for its words, which must then be of one length.
+            std::vector<std::string> masks;
+            int bits = 0;
+            for (int j = 1; j <= count; ++j) {
+                const int* v = values.data() + 6 * (j - 1);
+                std::vector<int> rangeWords;
+                for (int w = v[0]; w <= v[2]; w += std::max(1, v[1]))
+                    rangeWords.push_back(w);
+                masks.push_back(MaskOfAll(rangeWords, n + i + j));
+                bits += Bits(masks.back(), v[0]);
+            }
             D("MNF\\N", {1, n, i}, count);
             if (count > 1)
-                D("MWL", {1, n, i}, 16 * count);
+                D("MWL", {1, n, i}, bits);
             for (int j = 1; j <= count; ++j) {
                 const int* v = values.data() + 6 * (j - 1);
                 D("WP", {1, n, i, j}, v[0]);
@@ -819,8 +1127,8 @@ private:
                 D("FI", {1, n, i, j}, v[4]);
                 if (ends)
                     D("EFP", {1, n, i, j}, v[5]);
-                D("WFM", {1, n, i, j}, "FW");
-                D("WFT", {1, n, i, j}, count == 1 ? "D" : j == 1 ? "M" : "L");
+                D("WFM", {1, n, i, j}, masks[static_cast<size_t>(j - 1)]);
+                D("WFT", {1, n, i, j}, count == 1 ? SingleOrder(n + i + j) : FragmentOrder(j, count, n + i));
                 D("WFP", {1, n, i, j}, j);
             }
         }
@@ -829,6 +1137,18 @@ private:
 
     InputBytes& in_;
     int edition_;
+    bool wide_ = false;
+    int wordLength_ = 16;
+    std::map<int, int> mfw_;  // words of a length of their own
+    int syncLength_ = 16;
+    std::string syncPattern_ = "1110101110010000";
+    int maskSeed_ = 0;
+    int orderSeed_ = 0;
+    int counterShape_ = 0;
+    int moreByte_ = 0;
+    int shape_ = 0;
+    std::vector<std::string> tagged_;
+    std::vector<std::string> otherNames_;
     int words_ = 8;
     int frames_ = 1;
     std::vector<WordUse> use_;
@@ -850,13 +1170,14 @@ private:
 
 }  // namespace stream_detail
 
-/// The stream the recipe at the start of |in| describes (the recipe's bytes are taken from |in|).
-inline SequenceStream BuildSequenceStream(InputBytes& in)
+/// The stream the recipe at the start of |in| describes (the recipe's bytes are taken from |in|); |wide|
+/// reads the bytes of the second widening too.
+inline SequenceStream BuildSequenceStream(InputBytes& in, bool wide = false)
 {
     int edition = kSequenceEditions[in.Pick(static_cast<int>(std::size(kSequenceEditions)))];
     if (const int unlisted = in.Extra(); unlisted % 4 == 1 || unlisted % 4 == 2)
         edition = kUnlistedEditions[unlisted % 4 - 1];
-    return stream_detail::Builder(in, edition).Build();
+    return stream_detail::Builder(in, edition, wide).Build();
 }
 
 }  // namespace vexa::fuzz

@@ -89,6 +89,18 @@ TEST_F(DatabaseDropTest, TheLocationTakesTheRecordAndTheConversionIsMade)
     EXPECT_EQ(CellNames(3, 1), (std::vector<std::string>{"temp1", "PRESS"}));
 }
 
+// The ID counter word holds minor frame measurements as a data word does: a drop there is one, and the
+// saved file states its location type (without it the file was read back asking for one).
+TEST_F(DatabaseDropTest, TheIdCounterWordTakesAMinorFrameLocation)
+{
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 1));
+    ASSERT_TRUE(Drop(nullptr, "TEMP1", 1, 1));
+    const MeasurementLocation* placed = FindLocationInCell(1, 1, "TEMP1");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->locationType, "MF");
+    EXPECT_EQ(placed->bitMask, "111111111111");
+}
+
 TEST_F(DatabaseDropTest, RefusedDropsChangeNothing)
 {
     ASSERT_TRUE(Drop(nullptr, "PRESS", 5, 1));

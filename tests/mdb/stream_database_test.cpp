@@ -147,6 +147,57 @@ TEST_F(StreamDatabaseTest, LocationAndConversionFieldsApplyEachOnTheirOwn)
     }
 }
 
+// A database mask is the bits of a word: it takes each location's word length with its set bits kept, a
+// fragmented measurement counts its reconstructed length anew from it, and a mask that would lose set
+// bits on a word is not taken, the measurement named (a longer mask stood on the word, and the parser kit
+// read other bits; the stored length stayed the old one); nor is one for a measurement stated with one
+// mask for locations in words of different lengths.
+TEST_F(StreamDatabaseTest, ADatabaseMaskTakesEachWordsLengthAndTheFragmentsCountIt)
+{
+    for (const auto& [fwp, fragment] : {std::pair{2, 1}, std::pair{4, 2}}) {
+        MeasurementLocation* location = AddLocationToCell(nullptr, fwp, 1);
+        ASSERT_NE(location, nullptr);
+        location->name = "FRAG";
+        location->locationType = "MFFR";
+        location->locationDefinition = "E";
+        location->locationCount = 2;
+        location->bitMask = "FW";
+        location->wordLength = 32;
+        location->fragmentPosition = fragment;
+    }
+    // One mask for every location, by first word and interval, over words of 16 and 8 bits.
+    ThePcmStream().SetFwpWordLength(7, 8);
+    for (const int fwp : {1, 7}) {
+        MeasurementLocation* location = AddLocationToCell(nullptr, fwp, 1);
+        ASSERT_NE(location, nullptr);
+        location->name = "SUPER";
+        location->locationType = "MFSC";
+        location->locationDefinition = "I";
+        location->bitMask = "FW";
+    }
+    WriteDatabase(kDatabaseXml, {Record("FRAG", "0000000011111111", "", "", "", ""),
+                                 Record("PRESS", "00000000000000000000000000001111", "", "", "", ""),
+                                 Record("TEMP1", "10000000000000000000000000000001", "", "", "", ""),
+                                 Record("SUPER", "00001111", "", "", "", "")});
+    UpdateChoices choices{};
+    choices[0] = true;
+    FakeUserInteraction ui;
+    ui.Expect("The bit mask the database holds would cut set bits from the words of, or does not fit every word "
+              "of:\n\n    TEMP1\n    SUPER\n");
+    ui.Expect("2 measurements were updated.");
+    (void)ApplyDatabaseToStream(&ui, choices, kDatabaseXml, database_);
+    EXPECT_TRUE(ui.AllExpectationsMet());
+    for (const int fwp : {2, 4}) {
+        EXPECT_EQ(GetCell(fwp, 1)->bitMask, "0000000011111111");
+        EXPECT_EQ(GetCell(fwp, 1)->wordLength, 16);
+    }
+    EXPECT_EQ(GetCell(5, 1)->bitMask, "0000000000001111");
+    EXPECT_EQ(GetCell(6, 1)->bitMask, "0000000000001111");
+    EXPECT_EQ(GetCell(3, 1)->bitMask, "1111");
+    EXPECT_EQ(GetCell(1, 1)->bitMask, "FW");
+    EXPECT_EQ(GetCell(7, 1)->bitMask, "FW");
+}
+
 TEST_F(StreamDatabaseTest, ChoicesAreStoredUnderTheirBoxIds)
 {
     IniFile ini(Globals().iniPath);

@@ -445,6 +445,57 @@ TEST_F(ParserKitTest, AWordFrameFragmentCellMaskHoldsItsOwnWordOnly)
     EXPECT_EQ(text, std::string(16, '1'));
 }
 
+// A mask stated "FW" once for locations in words of different lengths is, in each cell, every bit of that
+// cell's word: not the first location's bits, by which the mask was read.
+TEST_F(ParserKitTest, AFullWordMaskTakesEachCellsWholeWord)
+{
+    // Words 4, 5 and 7 of 8, 24 and 12 bits; the supercommutated subframe SUP at words 6 and 7.
+    const std::string format =
+        "G\\106:07;P-1\\DLN:L;P-1\\TF:TWO;P-1\\F1:16;P-1\\MF\\N:2;P-1\\MF1:9;P-1\\MFW1-1:4;P-1\\MFW2-1:8;"
+        "P-1\\MFW1-2:5;P-1\\MFW2-2:24;P-1\\MFW1-3:7;P-1\\MFW2-3:12;P-1\\ISF\\N:1;P-1\\ISF1-1:IDC;P-1\\ISF2-1:ID;"
+        "P-1\\IDC1-1:1;P-1\\IDC6-1:0;P-1\\IDC7-1:1;P-1\\IDC8-1:1;P-1\\IDC9-1:2;P-1\\SF\\N-1:1;P-1\\SF1-1-1:SUP;"
+        "P-1\\SF2-1-1:2;P-1\\SF3-1-1:FI;P-1\\SF4-1-1-1:6;P-1\\SF5-1-1:1;P-1\\SF6-1-1:2;"
+        "D-1\\DLN:L;D-1\\ML\\N:1;D-1\\MLN-1:LIST;D-1\\MN\\N-1:1;D-1\\MN-1-1:X;";
+    struct Case {
+        const char* type;
+        const char* location;
+        std::vector<std::tuple<int, int, uint64_t>> cells;  // word, frame, mask
+    };
+    const Case kCases[] = {
+        {"MF", "D-1\\MF-1-1:4;D-1\\MFM-1-1:FW;", {{4, 1, 0xFF}}},
+        {"MFSC", "D-1\\MFS\\N-1-1:3;D-1\\MFS1-1-1:I;D-1\\MFS2-1-1:3;D-1\\MFS3-1-1:FW;D-1\\MFS4-1-1:1;",
+         {{3, 1, 0xFFFF}, {4, 1, 0xFF}, {5, 2, 0xFFFFFF}}},
+        {"MFSC", "D-1\\MFS\\N-1-1:2;D-1\\MFS1-1-1:E;D-1\\MFSW-1-1-1:3;D-1\\MFSM-1-1-1:FW;D-1\\MFSW-1-1-2:5;"
+                 "D-1\\MFSM-1-1-2:FW;",
+         {{3, 1, 0xFFFF}, {5, 1, 0xFFFFFF}}},
+        {"MFFR", "D-1\\FMF\\N-1-1:2;D-1\\FMF1-1-1:32;D-1\\FMF2-1-1:I;D-1\\FMF3-1-1:4;D-1\\FMF4-1-1:FW;"
+                 "D-1\\FMF5-1-1:1;",
+         {{4, 1, 0xFF}, {5, 2, 0xFFFFFF}}},
+        {"WDFR", "D-1\\MML\\N-1-1:1;D-1\\MNF\\N-1-1-1:1;D-1\\WP-1-1-1-1:3;D-1\\WI-1-1-1-1:1;D-1\\EWP-1-1-1-1:5;"
+                 "D-1\\FP-1-1-1-1:1;D-1\\FI-1-1-1-1:1;D-1\\EFP-1-1-1-1:2;D-1\\WFM-1-1-1-1:FW;",
+         {{3, 1, 0xFFFF}, {4, 2, 0xFF}, {5, 1, 0xFFFFFF}}},
+        {"SF", "D-1\\SF1-1-1:SUP;D-1\\SF2-1-1:2;D-1\\SFM-1-1:FW;", {{7, 1, 0xFFF}}},
+        {"SFSC", "D-1\\SFS1-1-1:SUP;D-1\\SFS\\N-1-1:2;D-1\\SFS2-1-1:I;D-1\\SFS3-1-1:1;D-1\\SFS4-1-1:FW;"
+                 "D-1\\SFS5-1-1:1;",
+         {{6, 1, 0xFFFF}, {7, 1, 0xFFF}}},
+        {"SFSC", "D-1\\SFS1-1-1:SUP;D-1\\SFS\\N-1-1:2;D-1\\SFS2-1-1:E;D-1\\SFS6-1-1-1:1;D-1\\SFS7-1-1-1:FW;"
+                 "D-1\\SFS6-1-1-2:4;D-1\\SFS7-1-1-2:FW;",
+         {{6, 1, 0xFFFF}, {7, 2, 0xFFF}}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.location);
+        TranslatorSdk kit;
+        ASSERT_TRUE(Parse(kit, format + "D-1\\LT-1-1:" + c.type + ";" + c.location));
+        ASSERT_TRUE(kit.ParseTmatsPcmFormatInfo(1, nullptr));
+        ASSERT_EQ(kit.InitMeasurements("L", nullptr, nullptr, nullptr), 1) << LogText();
+        for (const auto& [word, frame, expected] : c.cells) {
+            uint64_t mask = 0;
+            ASSERT_TRUE(kit.GetCellBitMask(1, word, frame, mask)) << word << "/" << frame;
+            EXPECT_EQ(mask, expected) << word << "/" << frame;
+        }
+    }
+}
+
 TEST_F(ParserKitTest, FormatAttributesAndFrameModel)
 {
     TranslatorSdk kit;

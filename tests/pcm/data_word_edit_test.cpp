@@ -452,6 +452,51 @@ TEST_F(DataWordEditTest, ALocationThatDoesNotFitTheFormatChangesNothing)
     EXPECT_EQ(Cells(), before);
 }
 
+// Lists of the editor's panels that would leave a measurement no location, or fragments the file cannot
+// state, are refused with a message and change nothing: an emptied list took the measurement away without
+// a word; two MFFR fragments in one word are refused by the parser kit, as is one whose fragments leave a
+// number out; SFFR fragments numbered past their count (or two on one position) are dropped by both readers.
+TEST_F(DataWordEditTest, ListsThatLeaveNoStatableLocationAreRefused)
+{
+    LoadFixture();
+    const std::vector<std::string> before = Cells();
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<void(DataWordEdit&)> change;
+        const char* message;
+    };
+    const Case kCases[] = {
+        {"MFSC every location emptied", "TEMP", [](DataWordEdit& e) { e.everyLocation.clear(); },
+         "You must enter a number greater than 0"},
+        {"SFSC every location emptied", "TORQ", [](DataWordEdit& e) { e.everyLocation.clear(); },
+         "You must enter a number greater than 0"},
+        {"MFFR fragments emptied", "CURR", [](DataWordEdit& e) { e.minorFragments.clear(); },
+         "You must enter a number greater than 0"},
+        {"MFFR fragments in one word", "CURR", [](DataWordEdit& e) { e.minorFragments.at(1).fwp = e.minorFragments.at(0).fwp; },
+         "Invalid Fragment definition."},
+        {"MFFR fragments numbered past their count", "CURR", [](DataWordEdit& e) { e.minorFragments.at(1).fragment = 3; },
+         "Its fragments are to be numbered 1 to 2"},
+        {"SFFR fragments emptied", "FUEL", [](DataWordEdit& e) { e.subframeFragments.clear(); },
+         "You must enter a number greater than 0"},
+        {"SFFR fragments numbered past their count", "FUEL", [](DataWordEdit& e) { e.subframeFragments.at(1).fragment = 3; },
+         "Its fragments are to be numbered 1 to 2"},
+        {"SFFR fragments on one position", "FUEL",
+         [](DataWordEdit& e) { e.subframeFragments.at(1).position = e.subframeFragments.at(0).position; },
+         "each fragment row is to name a position of its own"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        DataWordEdit edit = EditOf(c.name);
+        c.change(edit);
+        FakeUserInteraction ui;
+        ui.Expect(c.message);
+        EXPECT_FALSE(CommitDataWord(&ui, edit));
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_EQ(Cells(), before);
+    }
+}
+
 TEST_F(DataWordEditTest, DeleteClearsEveryLocationTheNameAndItsConversionAfterAYes)
 {
     LoadFixture();
@@ -1014,6 +1059,138 @@ TEST_F(DataWordEditTest, AMaskEditedOnASupercommutatedMeasurementByIntervalIsEve
                                              << "\nreopened: " << ShowMasks(EditorFrameMasks());
         const FrameMasks kit = KitFrameMasks(saved, settings_.File("kit.log"));
         EXPECT_EQ(kit, shown) << "shown: " << ShowMasks(shown) << "\nkit:   " << ShowMasks(kit);
+        (void)CloseTmatsFile(nullptr, false);
+    }
+}
+
+// A measurement moved to a word of another length takes its mask at the new length, its bits kept from the
+// least significant one as a reading takes them; a mask whose set bits the new word cannot hold is refused
+// and the measurement stays. The mask stood unchanged on the new word, with set bits beyond it.
+TEST_F(DataWordEditTest, AMeasurementMovedToAWordOfAnotherLengthKeepsTheBitsOfItsMask)
+{
+    // Words 2-5 and 7-8 of 16 bits, word 6 of 8; no ID counter.
+    const std::string file =
+        PcmFileHead("07") +
+        "P-1\\DLN:LINK;\r\nP-1\\TF:TWO;\r\nP-1\\F1:16;\r\nP-1\\MF\\N:4;\r\nP-1\\MF1:8;\r\nP-1\\MF2:120;\r\n"
+        "P-1\\MF4:16;\r\nP-1\\MF5:1110101110010000;\r\nP-1\\MFW1-1:6;\r\nP-1\\MFW2-1:8;\r\nP-1\\ISF\\N:0;\r\n" +
+        PcmMeasurementsHead(2) +
+        "D-1\\MN-1-1:WIDE;\r\nD-1\\LT-1-1:MF;\r\nD-1\\MF-1-1:3;\r\nD-1\\MFM-1-1:0000000011110000;\r\n"
+        "D-1\\MN-1-2:NARROW;\r\nD-1\\LT-1-2:MF;\r\nD-1\\MF-1-2:6;\r\nD-1\\MFM-1-2:11110000;\r\n";
+    struct Case {
+        const char* title;
+        const char* name;
+        const char* mask;  // committed in the editor before the move
+        int to;
+        bool moved;
+        const char* written;  // the mask the save states
+    };
+    const Case cases[] = {
+        {"16 bits to 8, set bits kept", "WIDE", "0000000011110000", 6, true, "11110000"},
+        {"16 bits to 8, set bits cut", "WIDE", "1111000000000000", 6, false, "1111000000000000"},
+        {"8 bits to 16", "NARROW", "11110000", 7, true, "0000000011110000"},
+        {"every bit of 16 to 8", "WIDE", "1111111111111111", 6, true, "11111111"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string source = settings_.File("source.tma");
+        WriteFileBytes(source, file);
+        FakeUserInteraction ui;
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        DataWordEdit edit = EditOf(c.name);
+        const std::string from = Positions(c.name).front();
+        edit.bitMask = c.mask;
+        ASSERT_TRUE(CommitDataWord(&ui, edit));
+        FakeUserInteraction mover;
+        if (!c.moved)
+            mover.Expect("would cut set bits");
+        EXPECT_EQ(MoveDataWord(&mover, EditOf(c.name), {"", c.to, 1}), c.moved);
+        EXPECT_TRUE(mover.AllExpectationsMet());
+        EXPECT_EQ(Positions(c.name), std::vector<std::string>{c.moved ? std::to_string(c.to) + "/1" : from});
+        const FrameMasks shown = EditorFrameMasks();
+
+        const std::string saved = settings_.File("saved.tma");
+        ASSERT_TRUE(CommitSaveAndReload(ui, saved));
+        // The measurement's own mask command, by the index of its name command.
+        const std::vector<Command> commands = ReadCommands(saved);
+        std::string index;
+        for (const Command& command : commands)
+            if (command.first.rfind("D-1\\MN-", 0) == 0 && command.second == c.name)
+                index = command.first.substr(std::string("D-1\\MN").size());
+        ASSERT_FALSE(index.empty());
+        std::string written;
+        for (const Command& command : commands)
+            if (command.first == "D-1\\MFM" + index)
+                written = command.second;
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(EditorFrameMasks(), shown) << "shown:    " << ShowMasks(shown)
+                                             << "\nreopened: " << ShowMasks(EditorFrameMasks());
+        const FrameMasks kit = KitFrameMasks(saved, settings_.File("kit.log"));
+        EXPECT_EQ(kit, shown) << "shown: " << ShowMasks(shown) << "\nkit:   " << ShowMasks(kit);
+        (void)CloseTmatsFile(nullptr, false);
+    }
+}
+
+// One mask stated for locations by first word and interval is the mask of each of their words: over
+// words of different lengths only FW says the same bits of each (a binary mask of the first word set
+// bits beyond a shorter word). A fragmented measurement whose masks select no bit has no length (the
+// file stated 0, which the parser kit refuses). Both are refused with the measurement named; the grid
+// keeps what it had.
+TEST_F(DataWordEditTest, ADefinitionItsMasksCannotStateIsRefused)
+{
+    // Words 2-5 and 7 of 16 bits, word 6 of 8.
+    const std::string file =
+        PcmFileHead("07") +
+        "P-1\\DLN:LINK;\r\nP-1\\TF:TWO;\r\nP-1\\F1:16;\r\nP-1\\MF\\N:4;\r\nP-1\\MF1:8;\r\nP-1\\MF2:120;\r\n"
+        "P-1\\MF4:16;\r\nP-1\\MF5:1110101110010000;\r\nP-1\\MFW1-1:6;\r\nP-1\\MFW2-1:8;\r\nP-1\\ISF\\N:0;\r\n" +
+        PcmMeasurementsHead(1) + "D-1\\MN-1-1:MEAS;\r\nD-1\\LT-1-1:MF;\r\nD-1\\MF-1-1:3;\r\nD-1\\MFM-1-1:FW;\r\n";
+    struct Case {
+        const char* title;
+        const char* type;
+        int count;
+        int interval;  // from word 3
+        const char* mask;
+        const char* refusal;  // nullptr: taken
+    };
+    const char* const kLengths = "lie in words of different lengths";
+    const char* const kNoBit = "select no bit";
+    const Case cases[] = {
+        {"MFSC I over 16 and 8 bits, binary", "MFSC", 2, 3, "0000000011110000", kLengths},
+        {"MFSC I over 16 and 8 bits, FW", "MFSC", 2, 3, "FW", nullptr},
+        {"MFSC I over 16 bits only, binary", "MFSC", 2, 1, "0000000011110000", nullptr},
+        {"MFFR I over 16 and 8 bits, binary", "MFFR", 2, 3, "0000000011110000", kLengths},
+        {"MFFR I of no bits", "MFFR", 2, 1, "0000000000000000", kNoBit},
+        {"MFFR I of one fragment of no bits", "MFFR", 1, 0, "0000000000000000", kNoBit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string source = settings_.File("source.tma");
+        WriteFileBytes(source, file);
+        FakeUserInteraction ui;
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        const std::vector<std::string> before = Cells();
+        DataWordEdit edit = EditOf("MEAS");
+        edit.locationType = c.type;
+        edit.method = "I";
+        edit.first = 3;
+        edit.count = c.count;
+        edit.interval = c.interval;
+        edit.bitMask = c.mask;
+        FakeUserInteraction committer;
+        if (c.refusal != nullptr)
+            committer.Expect(c.refusal);
+        EXPECT_EQ(CommitDataWord(&committer, edit), c.refusal == nullptr);
+        EXPECT_TRUE(committer.AllExpectationsMet());
+        if (c.refusal != nullptr) {
+            EXPECT_EQ(Cells(), before);
+        } else {
+            const FrameMasks shown = EditorFrameMasks();
+            const std::string saved = settings_.File("saved.tma");
+            ASSERT_TRUE(CommitSaveAndReload(ui, saved));
+            EXPECT_EQ(EditorFrameMasks(), shown);
+            EXPECT_EQ(KitFrameMasks(saved, settings_.File("kit.log")), shown);
+        }
         (void)CloseTmatsFile(nullptr, false);
     }
 }

@@ -244,6 +244,9 @@ TEST_F(ClassRulesTest, WordLengthLimitsByTypeFormat)
         {"ONE", 2005, 32, true, nullptr},   {"ONE", 2005, 3, false, "between 4 and 32 bits"},
         {"1553", 2007, 24, true, nullptr},  {"1553", 2007, 16, false, "must be 24 bits"},
         {"TWO", 2007, 64, true, nullptr},   {"", 2007, 16, false, "Unable to detect PCM Format Type"},
+        // A word of no bits (read back as the new-format length) or of more bits than a mask holds.
+        {"TWO", 2007, 0, false, "between 1 and 64 bits"}, {"TWO", 2007, -8, false, "between 1 and 64 bits"},
+        {"OTHR", 1999, 65, false, "between 1 and 64 bits"}, {"TWO", 2007, 1, true, nullptr},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.length);

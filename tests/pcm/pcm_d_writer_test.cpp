@@ -317,6 +317,24 @@ TEST_F(DWriterTest, WordFrameKeysFollowTheEdition)
     }
 }
 
+// A measurement made without a filter/overwrite tag (Initialize Undefined Measurements, a database drop)
+// is written with the tag the reader gives a missing one, in the editions that have it: else the save
+// after the next reading added it to a measurement nobody touched.
+TEST_F(DWriterTest, AMissingFilterOverwriteTagIsWrittenAsItIsRead)
+{
+    for (const auto& [edition, written] : {std::pair{2009, true}, {2010, true}, {2007, false}, {2011, false}}) {
+        SCOPED_TRACE(edition);
+        ResetPcmStream();
+        MakeFormat(8, 4, edition);
+        ThePcmStream().dGroupNumber = 1;
+        Place(3, 1, "MADE", "MF").filterOverwrite.clear();
+        Place(4, 1, "READ", "MF").filterOverwrite = "F";
+        const std::string text = Written();
+        EXPECT_EQ(Has(text, "D-1\\MFOT-1-1:N;"), written);
+        EXPECT_EQ(Has(text, "D-1\\MFOT-1-2:F;"), written);
+    }
+}
+
 TEST_F(DWriterTest, AFailedWriteKeepsTheOldWorkFile)
 {
     MakeFormat(4, 2);

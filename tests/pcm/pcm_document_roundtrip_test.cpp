@@ -17,6 +17,7 @@
 #include "document/work_folder.h"
 #include "pcm/data_word_edit.h"
 #include "pcm/measurement_location.h"
+#include "pcm/pcm_sheet_rules.h"
 #include "pcm/pcm_stream_load.h"
 #include "pcm/pcm_test_fixture.h"
 #include "support/fake_user_interaction.h"
@@ -109,6 +110,50 @@ TEST_F(PcmDocumentRoundTripTest, SyncKeysComeBackAsRead)
         ASSERT_TRUE(CommitChanges(&ui));
         ASSERT_TRUE(SaveTmatsFileAs(&ui, saved));
         ExpectSameBytes(WithoutSaveMarks(ReadFileBytes(saved)), input, c.what);
+        EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
+    }
+}
+
+// The D group commands of a TMATS text, in order.
+std::vector<std::string> DGroupLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        if (text.compare(start, 2, "D-") == 0)
+            lines.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+// A link of a 1553 or packet telemetry format has no grid: its D group is not read into one, and a
+// commit of the stream (a sheet's field changed) writes it back as the file gave it, its measurements
+// kept. Set to a format with a grid again, the stream shows them there.
+TEST_F(PcmDocumentRoundTripTest, ALinkOfAFormatWithoutAGridKeepsItsDGroup)
+{
+    const std::string dGroup = "D-1\\DLN:LINK;\r\nD-1\\ML\\N:1;\r\nD-1\\MLN-1:LIST;\r\nD-1\\MN\\N-1:1;\r\n"
+                               "D-1\\MN-1-1:AAA;\r\nD-1\\MN1-1-1:DE;\r\nD-1\\MN2-1-1:D;\r\nD-1\\MN3-1-1:D;\r\n"
+                               "D-1\\LT-1-1:MF;\r\nD-1\\MF-1-1:2;\r\nD-1\\MFM-1-1:FW;\r\n";
+    for (const char* type : {"1553", "PKTM"}) {
+        SCOPED_TRACE(type);
+        std::string input = OneLinkFile("P-1\\MF4:16;\r\nP-1\\MF5:1110101110010000;\r\n", 16, dGroup);
+        input.replace(input.find("P-1\\TF:TWO;"), 11, std::string("P-1\\TF:") + type + ";");
+        const std::string source = settings_.File("gridless.tma");
+        const std::string saved = settings_.File("gridless.saved.tma");
+        WriteFileBytes(source, input);
+        FakeUserInteraction ui;
+        ui.AllowAnyMessage();  // the 1553 rules' repairs of the P group
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        ThePcmStream().encrypted = "U";
+        ThePcmStream().changed = true;
+        ASSERT_TRUE(CommitChanges(&ui));
+        ASSERT_TRUE(SaveTmatsFileAs(&ui, saved));
+        EXPECT_EQ(DGroupLines(ReadFileBytes(saved)), DGroupLines(input));
+        ASSERT_TRUE(ChangeTypeFormat(&ui, "TWO"));
+        EXPECT_NE(FindLocationInCell(2, 1, "AAA"), nullptr);
         EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
     }
 }

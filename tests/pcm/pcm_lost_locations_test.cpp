@@ -1394,6 +1394,42 @@ TEST_F(LostLocationsTest, RaisingTheWordsLeavesARangeToTheOldLastWordOnItsWords)
     }
 }
 
+// A fragmented range over words of different lengths states the bits of its first words (words 1 and 2,
+// 16 bits each). Written word by word after a raise of the words, each location states the bits of its own
+// words (5 of 8 bits and 6): the copies kept the first one's length, which the reopen corrected (message
+// 294) and the parser kit read against other masks.
+TEST_F(LostLocationsTest, ARangePartedWordByWordStatesTheLengthOfEachLocationsWords)
+{
+    const std::string text =
+        PcmFileHead("07") +
+        "P-1\\DLN:LINK;\r\nP-1\\TF:TWO;\r\nP-1\\F1:16;\r\nP-1\\MF\\N:4;\r\nP-1\\MF1:8;\r\nP-1\\MF2:120;\r\n"
+        "P-1\\MF4:16;\r\nP-1\\MF5:1110101110010000;\r\nP-1\\MFW1-1:5;\r\nP-1\\MFW2-1:8;\r\nP-1\\ISF\\N:0;\r\n" +
+        PcmMeasurementsHead(1) + WordFrameLocations(1, "PAIR", {{{1, 4, 0, 1, 1, 0}, {2, 4, 0, 1, 1, 0}}}, false);
+    OpenText(text);
+    const FrameCells opened = EditorFrameCells();
+    std::set<std::pair<int, int>> expected;
+    for (const int word : {1, 2, 5, 6})
+        expected.merge(FramesOf(word, Frames(1, 1, 4)));
+    ASSERT_EQ(FrameCells(opened)["PAIR"], expected);
+
+    FakeUserInteraction ui;
+    ASSERT_TRUE(CanInsertBlankFwps(&ui, 7, 2));
+    ASSERT_TRUE(ApplyWordsPerMinorFrame(&ui, 10, true));
+    ASSERT_TRUE(InsertBlankFwps(&ui, 7, 2));
+    EXPECT_EQ(EditorFrameCells(), opened);
+    const auto lengths = [] {
+        std::vector<std::string> out;
+        for (const WordFrameDefinition& definition : ThePcmStream().wordFrameDefinitions)
+            for (const WordFrameLocation& location : definition.locations)
+                out.push_back(std::to_string(location.fragments.front().startWord) + ":" +
+                              std::to_string(location.wordLength));
+        return out;
+    };
+    EXPECT_EQ(lengths(), (std::vector<std::string>{"1:32", "5:24"}));
+    ExpectReopenedAsShown(opened);
+    EXPECT_EQ(lengths(), (std::vector<std::string>{"1:32", "5:24"}));
+}
+
 // SUB1 seven rows deep in a major frame of 8: rows 5 and 7 are minor frames 5 and 7 alone, which no one
 // range says as rows beside word 5's fragment, so the file holds the fragment as the frames it read. In
 // a major frame of 12, row 5 is minor frames 5 and 12, and the frames held would say 5, 7, 9 and 11: the

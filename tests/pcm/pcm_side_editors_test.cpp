@@ -110,6 +110,38 @@ TEST_F(SideEditorTest, AnIdCounterSpanMustHoldItsSubframes)
     EXPECT_TRUE(SaveIdCounterEdit(&ui, 1, edited));
 }
 
+// A counter counting down from too low an initial value would go below 0 over its frames: its end value
+// was written as 0, which states another counter (the parser kit found no interval). Counting down to 0
+// exactly, or up, is saved.
+TEST_F(SideEditorTest, AnIdCounterCountingDownStaysAtOrAboveZero)
+{
+    MakeFormat(8, 16);
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 1));
+    PcmStream& s = ThePcmStream();
+    struct Case {
+        const char* initial;
+        const char* direction;
+        bool saved;
+        const char* endValue;
+    };
+    for (const Case& c : {Case{"0", "DEC", false, ""}, Case{"14", "DEC", false, ""}, Case{"15", "DEC", true, "0"},
+                          Case{"0", "INC", true, "15"}}) {
+        SCOPED_TRACE(std::string(c.direction) + " from " + c.initial);
+        IdCounterDefinition edited = *s.GetIdCounter(s.GetFwpIdCounterIndex(1));
+        edited.startFrame = "1";
+        edited.endFrame = "16";
+        edited.initialValue = c.initial;
+        edited.countDirection = c.direction;
+        const std::string before = s.GetIdCounter(s.GetFwpIdCounterIndex(1))->endValue;
+        FakeUserInteraction ui;
+        if (!c.saved)
+            ui.Expect(std::string("counting down from ") + c.initial + " over 16 minor frames would go below 0");
+        EXPECT_EQ(SaveIdCounterEdit(&ui, 1, edited), c.saved);
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        EXPECT_EQ(s.GetIdCounter(s.GetFwpIdCounterIndex(1))->endValue, c.saved ? c.endValue : before);
+    }
+}
+
 TEST_F(SideEditorTest, FilterListOf2009KeepsFilteredNamesThatAreNoMeasurements)
 {
     MakeFormat(6, 4, 2009);
@@ -215,6 +247,52 @@ TEST_F(SideEditorTest, AsyncLocationRowsFollowCountAndStep)
     edit.cellFwp = 0;  // the sync word
     FillAsyncLocationRows(nullptr, edit, false);
     EXPECT_TRUE(edit.rows.empty());
+}
+
+// A format placed in the stream is made supercommutated with new words, each taking all bits (it showed
+// an internal error, message 164, for the first word it did not hold and stayed at one location), and
+// made a single location again it states "NA", as a reading of the file gives it (it kept "FI", which
+// the save wrote and the reopen read as "NA").
+TEST_F(SideEditorTest, AnAsyncFormatInTheStreamTakesMoreWordsAndGivesThemBack)
+{
+    MakeFormat(16, 4, 2009);
+    AsyncFormatEdit edit = LoadAsyncFormatEdit(nullptr, 0, kAsyncEmbedded, 5, 1);
+    edit.dataLinkName = "EMB";
+    FakeUserInteraction ui;
+    ASSERT_TRUE(ApplyAsyncFormatEdit(&ui, edit));
+    ASSERT_EQ(edit.number, 1);
+
+    edit = LoadAsyncFormatEdit(&ui, 1, kAsyncEmbedded, 5, 1);
+    edit.rows[0].mask = "0000000011111111";
+    ASSERT_TRUE(ApplyAsyncFormatEdit(&ui, edit));
+    edit = LoadAsyncFormatEdit(&ui, 1, kAsyncEmbedded, 5, 1);
+    edit.supercommutated = true;
+    edit.locationDefinition = "FI";
+    edit.interval = 4;
+    edit.locationCount = 3;
+    FillAsyncLocationRows(&ui, edit, false);
+    std::vector<std::string> rows;
+    for (const AsyncLocationRow& row : edit.rows)
+        rows.push_back(std::to_string(row.fwp) + ":" + row.mask);
+    EXPECT_EQ(rows, (std::vector<std::string>{"5:0000000011111111", "9:" + std::string(16, '1'),
+                                              "13:" + std::string(16, '1')}));
+    ASSERT_TRUE(ApplyAsyncFormatEdit(&ui, edit));
+    PcmStream& s = ThePcmStream();
+    EXPECT_EQ(s.GetAsyncLocationType(1), "FI");
+    for (const int fwp : {5, 9, 13})
+        EXPECT_NE(FindAsyncFormatCell(fwp, 1, 1), nullptr) << fwp;
+
+    edit = LoadAsyncFormatEdit(&ui, 1, kAsyncEmbedded, 5, 1);
+    ASSERT_EQ(edit.rows.size(), 3u);
+    edit.supercommutated = false;
+    edit.locationDefinition.clear();
+    FillAsyncLocationRows(&ui, edit, false);
+    ASSERT_TRUE(ApplyAsyncFormatEdit(&ui, edit));
+    EXPECT_EQ(s.GetAsyncLocationType(1), "NA");
+    EXPECT_EQ(s.AsyncFormat(1)->supercommutation, "NO");
+    EXPECT_NE(FindAsyncFormatCell(5, 1, 1), nullptr);
+    EXPECT_EQ(FindAsyncFormatCell(9, 1, 1), nullptr);
+    EXPECT_TRUE(ui.AllExpectationsMet());
 }
 
 }  // namespace
