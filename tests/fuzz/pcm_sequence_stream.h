@@ -857,7 +857,9 @@ private:
         if (type == "SF") {
             D("SF1", {1, n}, sub.name);
             D("SF2", {1, n}, positions.front());
-            D("SFM", {1, n}, Mask(sub.words.front(), n));
+            // A supercommutated subframe's positions run across its columns, which may differ in length.
+            const int position = positions.front();
+            D("SFM", {1, n}, Mask(sub.words[static_cast<size_t>((position - 1) % static_cast<int>(sub.words.size()))], n));
         } else {
             D("SFS1", {1, n}, sub.name);
             D("SFS\\N", {1, n}, count);
