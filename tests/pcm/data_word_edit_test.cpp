@@ -155,8 +155,37 @@ protected:
         return ReadDataWord(fwp, frame, record);
     }
 
+    // Opens |file| as a document and loads its link "LINK", |ui| answering.
+    void OpenDocument(const std::string& file, FakeUserInteraction& ui)
+    {
+        const std::string source = settings_.File("source.tma");
+        WriteFileBytes(source, file);
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+    }
+    // Commits, saves as "saved.tma" and reopens: the reopened grid and the parser kit hold the masks
+    // |shown|. Answers the saved file's path.
+    std::string ExpectMasksComeBack(FakeUserInteraction& ui, const FrameMasks& shown)
+    {
+        const std::string saved = settings_.File("saved.tma");
+        EXPECT_TRUE(CommitSaveAndReload(ui, saved));
+        EXPECT_EQ(EditorFrameMasks(), shown) << "shown:    " << ShowMasks(shown)
+                                             << "\nreopened: " << ShowMasks(EditorFrameMasks());
+        const FrameMasks kit = KitFrameMasks(saved, settings_.File("kit.log"));
+        EXPECT_EQ(kit, shown) << "shown: " << ShowMasks(shown) << "\nkit:   " << ShowMasks(kit);
+        return saved;
+    }
+
     std::string pText_;
 };
+
+// A format of words of 16 bits but word 6, of 8 (no ID counter), as the head of a 106-07 file.
+std::string WordSixOfEightBits()
+{
+    return PcmFileHead("07") +
+           "P-1\\DLN:LINK;\r\nP-1\\TF:TWO;\r\nP-1\\F1:16;\r\nP-1\\MF\\N:4;\r\nP-1\\MF1:8;\r\nP-1\\MF2:120;\r\n"
+           "P-1\\MF4:16;\r\nP-1\\MF5:1110101110010000;\r\nP-1\\MFW1-1:6;\r\nP-1\\MFW2-1:8;\r\nP-1\\ISF\\N:0;\r\n";
+}
 
 TEST_F(DataWordEditTest, EveryMeasurementReadAndCommittedUnchangedKeepsItsCells)
 {
@@ -1032,11 +1061,8 @@ TEST_F(DataWordEditTest, AMaskEditedOnASupercommutatedMeasurementByIntervalIsEve
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        const std::string source = settings_.File("source.tma");
-        WriteFileBytes(source, file);
         FakeUserInteraction ui;
-        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
-        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        OpenDocument(file, ui);
         DataWordEdit edit = ReadDataWord(c.fwp, c.row, FindLocationInCell(c.fwp, c.row, c.name));
         ASSERT_EQ(edit.savedName, c.name);
         edit.bitMask = kMask;
@@ -1046,8 +1072,7 @@ TEST_F(DataWordEditTest, AMaskEditedOnASupercommutatedMeasurementByIntervalIsEve
         for (const auto& [place, mask] : c.rowOne)
             EXPECT_EQ(shown.at(c.name).at(place), mask) << place.first << "/" << place.second << " " << ShowMasks(shown);
 
-        const std::string saved = settings_.File("saved.tma");
-        ASSERT_TRUE(CommitSaveAndReload(ui, saved));
+        const std::string saved = ExpectMasksComeBack(ui, shown);
         std::vector<std::string> stating;
         for (const Command& command : ReadCommands(saved))
             if (command.second == kMask) {
@@ -1055,10 +1080,6 @@ TEST_F(DataWordEditTest, AMaskEditedOnASupercommutatedMeasurementByIntervalIsEve
                 stating.push_back(command.first.substr(code, command.first.find('-', code) - code));
             }
         EXPECT_EQ(stating, std::vector<std::string>{c.statedBy});
-        EXPECT_EQ(EditorFrameMasks(), shown) << "shown:    " << ShowMasks(shown)
-                                             << "\nreopened: " << ShowMasks(EditorFrameMasks());
-        const FrameMasks kit = KitFrameMasks(saved, settings_.File("kit.log"));
-        EXPECT_EQ(kit, shown) << "shown: " << ShowMasks(shown) << "\nkit:   " << ShowMasks(kit);
         (void)CloseTmatsFile(nullptr, false);
     }
 }
@@ -1068,12 +1089,8 @@ TEST_F(DataWordEditTest, AMaskEditedOnASupercommutatedMeasurementByIntervalIsEve
 // and the measurement stays. The mask stood unchanged on the new word, with set bits beyond it.
 TEST_F(DataWordEditTest, AMeasurementMovedToAWordOfAnotherLengthKeepsTheBitsOfItsMask)
 {
-    // Words 2-5 and 7-8 of 16 bits, word 6 of 8; no ID counter.
     const std::string file =
-        PcmFileHead("07") +
-        "P-1\\DLN:LINK;\r\nP-1\\TF:TWO;\r\nP-1\\F1:16;\r\nP-1\\MF\\N:4;\r\nP-1\\MF1:8;\r\nP-1\\MF2:120;\r\n"
-        "P-1\\MF4:16;\r\nP-1\\MF5:1110101110010000;\r\nP-1\\MFW1-1:6;\r\nP-1\\MFW2-1:8;\r\nP-1\\ISF\\N:0;\r\n" +
-        PcmMeasurementsHead(2) +
+        WordSixOfEightBits() + PcmMeasurementsHead(2) +
         "D-1\\MN-1-1:WIDE;\r\nD-1\\LT-1-1:MF;\r\nD-1\\MF-1-1:3;\r\nD-1\\MFM-1-1:0000000011110000;\r\n"
         "D-1\\MN-1-2:NARROW;\r\nD-1\\LT-1-2:MF;\r\nD-1\\MF-1-2:6;\r\nD-1\\MFM-1-2:11110000;\r\n";
     struct Case {
@@ -1092,11 +1109,8 @@ TEST_F(DataWordEditTest, AMeasurementMovedToAWordOfAnotherLengthKeepsTheBitsOfIt
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        const std::string source = settings_.File("source.tma");
-        WriteFileBytes(source, file);
         FakeUserInteraction ui;
-        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
-        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        OpenDocument(file, ui);
         DataWordEdit edit = EditOf(c.name);
         const std::string from = Positions(c.name).front();
         edit.bitMask = c.mask;
@@ -1109,10 +1123,8 @@ TEST_F(DataWordEditTest, AMeasurementMovedToAWordOfAnotherLengthKeepsTheBitsOfIt
         EXPECT_EQ(Positions(c.name), std::vector<std::string>{c.moved ? std::to_string(c.to) + "/1" : from});
         const FrameMasks shown = EditorFrameMasks();
 
-        const std::string saved = settings_.File("saved.tma");
-        ASSERT_TRUE(CommitSaveAndReload(ui, saved));
         // The measurement's own mask command, by the index of its name command.
-        const std::vector<Command> commands = ReadCommands(saved);
+        const std::vector<Command> commands = ReadCommands(ExpectMasksComeBack(ui, shown));
         std::string index;
         for (const Command& command : commands)
             if (command.first.rfind("D-1\\MN-", 0) == 0 && command.second == c.name)
@@ -1123,10 +1135,6 @@ TEST_F(DataWordEditTest, AMeasurementMovedToAWordOfAnotherLengthKeepsTheBitsOfIt
             if (command.first == "D-1\\MFM" + index)
                 written = command.second;
         EXPECT_EQ(written, c.written);
-        EXPECT_EQ(EditorFrameMasks(), shown) << "shown:    " << ShowMasks(shown)
-                                             << "\nreopened: " << ShowMasks(EditorFrameMasks());
-        const FrameMasks kit = KitFrameMasks(saved, settings_.File("kit.log"));
-        EXPECT_EQ(kit, shown) << "shown: " << ShowMasks(shown) << "\nkit:   " << ShowMasks(kit);
         (void)CloseTmatsFile(nullptr, false);
     }
 }
@@ -1138,12 +1146,8 @@ TEST_F(DataWordEditTest, AMeasurementMovedToAWordOfAnotherLengthKeepsTheBitsOfIt
 // keeps what it had.
 TEST_F(DataWordEditTest, ADefinitionItsMasksCannotStateIsRefused)
 {
-    // Words 2-5 and 7 of 16 bits, word 6 of 8.
     const std::string file =
-        PcmFileHead("07") +
-        "P-1\\DLN:LINK;\r\nP-1\\TF:TWO;\r\nP-1\\F1:16;\r\nP-1\\MF\\N:4;\r\nP-1\\MF1:8;\r\nP-1\\MF2:120;\r\n"
-        "P-1\\MF4:16;\r\nP-1\\MF5:1110101110010000;\r\nP-1\\MFW1-1:6;\r\nP-1\\MFW2-1:8;\r\nP-1\\ISF\\N:0;\r\n" +
-        PcmMeasurementsHead(1) + "D-1\\MN-1-1:MEAS;\r\nD-1\\LT-1-1:MF;\r\nD-1\\MF-1-1:3;\r\nD-1\\MFM-1-1:FW;\r\n";
+        WordSixOfEightBits() + PcmMeasurementsHead(1) + "D-1\\MN-1-1:MEAS;\r\nD-1\\LT-1-1:MF;\r\nD-1\\MF-1-1:3;\r\nD-1\\MFM-1-1:FW;\r\n";
     struct Case {
         const char* title;
         const char* type;
@@ -1164,11 +1168,8 @@ TEST_F(DataWordEditTest, ADefinitionItsMasksCannotStateIsRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        const std::string source = settings_.File("source.tma");
-        WriteFileBytes(source, file);
         FakeUserInteraction ui;
-        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
-        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        OpenDocument(file, ui);
         const std::vector<std::string> before = Cells();
         DataWordEdit edit = EditOf("MEAS");
         edit.locationType = c.type;
@@ -1185,11 +1186,7 @@ TEST_F(DataWordEditTest, ADefinitionItsMasksCannotStateIsRefused)
         if (c.refusal != nullptr) {
             EXPECT_EQ(Cells(), before);
         } else {
-            const FrameMasks shown = EditorFrameMasks();
-            const std::string saved = settings_.File("saved.tma");
-            ASSERT_TRUE(CommitSaveAndReload(ui, saved));
-            EXPECT_EQ(EditorFrameMasks(), shown);
-            EXPECT_EQ(KitFrameMasks(saved, settings_.File("kit.log")), shown);
+            (void)ExpectMasksComeBack(ui, EditorFrameMasks());
         }
         (void)CloseTmatsFile(nullptr, false);
     }
