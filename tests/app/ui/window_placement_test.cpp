@@ -85,6 +85,8 @@ public:
     std::vector<std::string> faults;
     // The user's own steps in a window, in place of the answer above; true when it took the window.
     std::function<bool(QWidget*)> drive;
+    // While set (a step waits for the window system), no window is answered.
+    bool paused = false;
 
     void Check(QWidget* window)
     {
@@ -100,7 +102,7 @@ private:
     void Step()
     {
         QWidget* modal = QApplication::activeModalWidget();
-        if (answering_ || modal == nullptr || !modal->isVisible())
+        if (answering_ || paused || modal == nullptr || !modal->isVisible())
             return;
         Check(modal);
         if (++attempts_[modal] > 100) {  // a window that will not go: hidden, which ends its loop
@@ -362,6 +364,11 @@ TEST_F(WindowPlacementTest, EveryWindowOfTheCommandsLiesOnTheScreenWithItsCaptio
         if (detailsShown || sheet == nullptr || !sheet->windowTitle().startsWith(QStringLiteral("Data Conversion")))
             return false;
         detailsShown = true;
+        // As a user clicks: once the sheet is on the screen, framed (a window placed over an owner the
+        // window system has not framed yet has no frame to go by).
+        walker.paused = true;
+        WaitUntilPlaced(sheet);
+        walker.paused = false;
         test::ClickTab(sheet, kConversionPageTelemetry);
         test::ClickButton(sheet, 384);
         QWidget* details = TheConversionDetailWindow();
