@@ -20,8 +20,12 @@ bool TranslatorSdk::AddCellLocation(int w, int f, int reference, int fragment)
 void TranslatorSdk::AddLocationAllFrames(int w, int reference, int locationNumber, int fragment)
 {
     for (int f = 1; f <= minorFramesPerMajorFrame_; ++f) {
-        if (AddCellLocation(w, f, reference, fragment))
-            GetFrameCell(w, f)->locationNumber = locationNumber;
+        if (AddCellLocation(w, f, reference, fragment)) {
+            SdkFrameCell* cell = GetFrameCell(w, f);
+            cell->locationNumber = locationNumber;
+            // Each measurement's own: another measurement placed in the cell later sets the cell's.
+            cell->entries.back().location = locationNumber;
+        }
     }
 }
 

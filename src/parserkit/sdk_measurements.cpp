@@ -462,8 +462,9 @@ bool TranslatorSdk::GetCellBitMask(int m, int w, int f, uint64_t& mask) const
         }
         return false;
     }
+    const int cellLocation = entry->location > 0 ? entry->location : cell->locationNumber;
     for (const auto& [locationNumber, locationMask] : record->locationMasks) {
-        if (locationNumber == cell->locationNumber) {
+        if (locationNumber == cellLocation) {
             const auto& stated = record->fullWordLocations;
             mask = std::find(stated.begin(), stated.end(), locationNumber) != stated.end() ? fullWord : locationMask;
             return true;

@@ -82,6 +82,7 @@ struct SdkFrameCell {
     struct Entry {
         uint32_t measurement = 0;
         uint32_t fragment = 0;
+        int location = 0;  // the measurement's location number in this cell; 0 when not said
     };
     std::vector<Entry> entries;
     int locationNumber = 1;

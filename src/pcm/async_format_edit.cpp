@@ -29,6 +29,17 @@ bool AddAsyncLocationRow(UserInteraction* owner, AsyncFormatEdit& edit, int fwp,
     const PcmStream& s = ThePcmStream();
     if (fwp < 1 || fwp >= s.wordsPerMinorFrame)
         return false;  // the sync word and positions outside the frame hold no format
+    // A new location lies in a word of the minor frame (both readers refuse a format in a subframe column
+    // or an ID counter word) that no other format takes in any frame (it would stand over that format's
+    // placements in their cells).
+    if (asNew && fwp != edit.cellFwp) {
+        if (s.GetFwpType(fwp) != kFwpDataWord)
+            return false;
+        std::vector<int> formats;
+        (void)CollectAsyncFormatsInRange(fwp, -1, formats);
+        if (std::any_of(formats.begin(), formats.end(), [&edit](int n) { return n != edit.number; }))
+            return false;
+    }
     AsyncLocationRow row{fwp, std::string(static_cast<size_t>(std::max(s.GetFwpWordLength(fwp), 0)), '1')};
     if (edit.number > 0) {
         if (FindAsyncFormatCell(edit.cellFwp, edit.cellFrame, edit.number) == nullptr) {

@@ -496,6 +496,29 @@ TEST_F(ParserKitTest, AFullWordMaskTakesEachCellsWholeWord)
     }
 }
 
+// Each location of a supercommutated measurement stated every location keeps its own mask in its cell, also
+// where another measurement placed after it shares the word: the cell's location number was the last
+// measurement's, and the mask read was the first location's.
+TEST_F(ParserKitTest, ALocationMaskIsTheMeasurementsOwnInACellItShares)
+{
+    TranslatorSdk kit;
+    ASSERT_TRUE(Parse(kit, "G\\106:07;P-1\\DLN:L;P-1\\TF:TWO;P-1\\F1:16;P-1\\MF\\N:2;P-1\\MF1:8;P-1\\ISF\\N:0;"
+                           "D-1\\DLN:L;D-1\\ML\\N:1;D-1\\MLN-1:LIST;D-1\\MN\\N-1:2;D-1\\MN-1-1:SC;D-1\\LT-1-1:MFSC;"
+                           "D-1\\MFS\\N-1-1:2;D-1\\MFS1-1-1:E;D-1\\MFSW-1-1-1:3;D-1\\MFSM-1-1-1:1111111100000000;"
+                           "D-1\\MFSW-1-1-2:6;D-1\\MFSM-1-1-2:0000000000001111;D-1\\MN-1-2:MF6;D-1\\LT-1-2:MF;"
+                           "D-1\\MF-1-2:6;D-1\\MFM-1-2:1000000000000000;"));
+    ASSERT_TRUE(kit.ParseTmatsPcmFormatInfo(1, nullptr));
+    ASSERT_EQ(kit.InitMeasurements("L", nullptr, nullptr, nullptr), 1) << LogText();
+    for (const auto& [m, word, expected] :
+         {std::tuple{1, 3, 0xFF00u}, std::tuple{1, 6, 0x000Fu}, std::tuple{2, 6, 0x8000u}}) {
+        for (const int frame : {1, 2}) {
+            uint64_t mask = 0;
+            ASSERT_TRUE(kit.GetCellBitMask(m, word, frame, mask)) << m << " " << word << "/" << frame;
+            EXPECT_EQ(mask, expected) << m << " " << word << "/" << frame;
+        }
+    }
+}
+
 TEST_F(ParserKitTest, FormatAttributesAndFrameModel)
 {
     TranslatorSdk kit;

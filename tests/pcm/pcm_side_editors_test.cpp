@@ -295,5 +295,40 @@ TEST_F(SideEditorTest, AnAsyncFormatInTheStreamTakesMoreWordsAndGivesThemBack)
     EXPECT_TRUE(ui.AllExpectationsMet());
 }
 
+// A word another asynchronous format takes, and a word that is no word of the minor frame, get no location
+// of a format made supercommutated: by first word and interval the locations stop before it, listed every
+// location passes over it (a new one stood over the other format's cells, which the reopen gave to the new
+// one; in a subframe column both readers dropped the format).
+TEST_F(SideEditorTest, AnAsyncFormatTakesNoWordOfAnotherFormat)
+{
+    MakeFormat(16, 4, 2009);
+    ASSERT_TRUE(AddIdCounterDefinition(nullptr, 8));
+    FakeUserInteraction ui;
+    for (const auto& [fwp, name] : {std::pair{5, "EMB"}, std::pair{6, "OTHER"}}) {
+        AsyncFormatEdit edit = LoadAsyncFormatEdit(nullptr, 0, kAsyncEmbedded, fwp, 1);
+        edit.dataLinkName = name;
+        ASSERT_TRUE(ApplyAsyncFormatEdit(&ui, edit));
+    }
+    for (const char* definition : {"FI", "EL"}) {
+        SCOPED_TRACE(definition);
+        AsyncFormatEdit edit = LoadAsyncFormatEdit(&ui, 1, kAsyncEmbedded, 5, 1);
+        edit.supercommutated = true;
+        edit.locationDefinition = definition;
+        edit.interval = 1;
+        edit.locationCount = 3;
+        FillAsyncLocationRows(&ui, edit, false);
+        std::vector<int> fwps;
+        for (const AsyncLocationRow& row : edit.rows)
+            fwps.push_back(row.fwp);
+        const std::vector<int> expected =
+            std::string(definition) == "FI" ? std::vector<int>{5} : std::vector<int>{5, 7, 9};
+        EXPECT_EQ(fwps, expected);
+        ASSERT_TRUE(ApplyAsyncFormatEdit(&ui, edit));
+        EXPECT_NE(FindAsyncFormatCell(6, 1, 2), nullptr);
+        EXPECT_EQ(FindAsyncFormatCell(6, 1, 1), nullptr);
+    }
+    EXPECT_TRUE(ui.AllExpectationsMet());
+}
+
 }  // namespace
 }  // namespace vexa::test
