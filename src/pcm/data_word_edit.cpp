@@ -203,12 +203,12 @@ bool HasEmptiedList(UserInteraction* owner, const DataWordEdit& edit, const std:
     return emptied;
 }
 
-// True after a message when fragment rows are not numbered 1 to the number of fragments, or (|twice|) two
-// rows name one place: the file states the count, and both readers drop a measurement whose fragment
-// numbers pass it or leave a number out.
-bool RefuseFragmentNumbers(UserInteraction* owner, const DataWordEdit& edit, const std::set<int>& numbers, bool twice)
+// True after a message when fragment rows are not numbered 1 to |count|, the number of fragments, or
+// (|twice|) two rows name one place or one number where each is to have its own: the file states the
+// count, and both readers drop a measurement whose fragment numbers pass it or leave a number out.
+bool RefuseFragmentNumbers(UserInteraction* owner, const DataWordEdit& edit, const std::set<int>& numbers, int count,
+                           bool twice)
 {
-    const int count = static_cast<int>(numbers.size());
     if (!twice && (numbers.empty() || (*numbers.begin() == 1 && *numbers.rbegin() == count)))
         return false;
     (void)DisplayMessage(owner,
@@ -232,11 +232,13 @@ bool HasUnstatableSubframeFragments(UserInteraction* owner, const DataWordEdit& 
             c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
         twice = !positions.insert({subframe, row.position}).second || twice;
     }
-    return RefuseFragmentNumbers(owner, edit, numbers, twice);
+    return RefuseFragmentNumbers(owner, edit, numbers, static_cast<int>(numbers.size()), twice);
 }
 
 // True after message 335 when two fragments of a minor frame fragmented measurement take one word (they
 // would lie in one cell, which neither the file nor the parser kit states), or after RefuseFragmentNumbers.
+// Each row is a fragment of its own: the file counts the rows as its fragments and numbers each, so a
+// number given twice leaves another out (the parser kit refuses it where the two differ).
 bool HasUnstatableMinorFragments(UserInteraction* owner, const DataWordEdit& edit)
 {
     std::set<int> words;
@@ -248,7 +250,8 @@ bool HasUnstatableMinorFragments(UserInteraction* owner, const DataWordEdit& edi
             return true;
         }
     }
-    return RefuseFragmentNumbers(owner, edit, numbers, false);
+    const int count = static_cast<int>(edit.minorFragments.size());
+    return RefuseFragmentNumbers(owner, edit, numbers, count, static_cast<int>(numbers.size()) != count);
 }
 
 // True after a message when |mask|, stated once for the locations in the words |fwps| (by first position

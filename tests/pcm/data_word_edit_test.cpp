@@ -484,7 +484,8 @@ TEST_F(DataWordEditTest, ALocationThatDoesNotFitTheFormatChangesNothing)
 // Lists of the editor's panels that would leave a measurement no location, or fragments the file cannot
 // state, are refused with a message and change nothing: an emptied list took the measurement away without
 // a word; two MFFR fragments in one word are refused by the parser kit, as is one whose fragments leave a
-// number out; SFFR fragments numbered past their count (or two on one position) are dropped by both readers.
+// number out or give one twice (the reopen missed a number the count gave); SFFR fragments numbered past
+// their count (or two on one position) are dropped by both readers.
 TEST_F(DataWordEditTest, ListsThatLeaveNoStatableLocationAreRefused)
 {
     LoadFixture();
@@ -506,6 +507,14 @@ TEST_F(DataWordEditTest, ListsThatLeaveNoStatableLocationAreRefused)
          "Invalid Fragment definition."},
         {"MFFR fragments numbered past their count", "CURR", [](DataWordEdit& e) { e.minorFragments.at(1).fragment = 3; },
          "Its fragments are to be numbered 1 to 2"},
+        {"MFFR fragment numbered twice", "CURR",
+         [](DataWordEdit& e) {
+             MinorFrameFragmentRow again = e.minorFragments.at(0);
+             again.fwp = std::max(e.minorFragments.at(0).fwp, e.minorFragments.at(1).fwp) + 1;
+             again.transferOrder = "L";
+             e.minorFragments.push_back(again);
+         },
+         "Its fragments are to be numbered 1 to 3, one number for each fragment"},
         {"SFFR fragments emptied", "FUEL", [](DataWordEdit& e) { e.subframeFragments.clear(); },
          "You must enter a number greater than 0"},
         {"SFFR fragments numbered past their count", "FUEL", [](DataWordEdit& e) { e.subframeFragments.at(1).fragment = 3; },
