@@ -287,6 +287,22 @@ bool RefuseNoBits(UserInteraction* owner, const DataWordEdit& edit, int bits)
     return true;
 }
 
+// True after a message when the binary |mask| of fragment |fragment| sets bits beyond the word |fwp| it
+// lies in (typed for a word of another length): both readers take the mask against that word.
+bool RefuseMaskBeyondWord(UserInteraction* owner, const DataWordEdit& edit, int fragment, const std::string& mask,
+                          int fwp)
+{
+    const int length = ThePcmStream().GetFwpWordLength(fwp);
+    std::string fitted = mask;
+    if (RefitMaskToWordLength(fitted, static_cast<int>(mask.size()), length))
+        return false;
+    (void)DisplayMessage(owner,
+                         "Unable to define measurement '%s'. The bit mask of its fragment %d sets bits beyond the %d "
+                         "bits of the word it lies in (%d): enter the mask for that word.",
+                         kCaptionMeasurementError, kIconExclamation, edit.name, fragment, length, fwp);
+    return true;
+}
+
 // The cells of every location type but WDFR; false (after its message) when one does not fit.
 bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::string& type,
                   std::vector<Target>& targets)
@@ -386,8 +402,11 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
             return false;
         record.locationCount = static_cast<int>(edit.minorFragments.size());
         int bits = 0;
-        for (const MinorFrameFragmentRow& row : edit.minorFragments)
+        for (const MinorFrameFragmentRow& row : edit.minorFragments) {
+            if (RefuseMaskBeyondWord(owner, edit, row.fragment, row.mask, row.fwp))
+                return false;
             bits += MaskBitCount(row.fwp, row.mask, false);
+        }
         if (RefuseNoBits(owner, edit, bits))
             return false;
         for (const MinorFrameFragmentRow& row : edit.minorFragments) {
@@ -412,7 +431,8 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
         for (const SubframeFragmentRow& row : edit.subframeFragments) {
             int fwp = 0;
             int cellRow = 0;
-            if (!SubframeCell(owner, row.subframe, row.position, edit.name, fwp, cellRow))
+            if (!SubframeCell(owner, row.subframe, row.position, edit.name, fwp, cellRow) ||
+                RefuseMaskBeyondWord(owner, edit, row.fragment, row.mask, fwp))
                 return false;
             if (counted.insert(row.fragment).second)
                 bits += MaskBitCount(fwp, row.mask, false);

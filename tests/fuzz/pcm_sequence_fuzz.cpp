@@ -1013,6 +1013,14 @@ bool OpenDrawnMeasurement(const Operation& op, const char* what, DataWordEdit& e
     return true;
 }
 
+// The word position |position| of subframe |subframe| lies in; |fallback| where it has none.
+int PositionWord(const std::string& subframe, int position, int fallback)
+{
+    int fwp = 0;
+    int row = 0;
+    return GetSubframeOccurrence(subframe, position, &fwp, &row) == 1 && fwp > 0 ? fwp : fallback;
+}
+
 // The data word editor's mask of one location or fragment of a measurement, opened at one of its cells.
 bool EditMask(SequenceUser& user, const Operation& op, StepRecord& record)
 {
@@ -1045,7 +1053,8 @@ bool EditMask(SequenceUser& user, const Operation& op, StepRecord& record)
     } else if (type == "SFFR" && !edit.subframeFragments.empty()) {
         SubframeFragmentRow& row =
             edit.subframeFragments[static_cast<size_t>(op.p[3] % static_cast<int>(edit.subframeFragments.size()))];
-        row.mask = EnteredMask(s.GetFwpWordLength(edit.fwp), op.p[2], typed);
+        // The entry form's mask box has the bits of the word the fragment's position lies in.
+        row.mask = EnteredMask(s.GetFwpWordLength(PositionWord(row.subframe, row.position, edit.fwp)), op.p[2], typed);
         record.title += " fragment " + Text(row.fragment) + " at " + Text(row.position);
     } else {
         edit.bitMask = EnteredMask(s.GetFwpWordLength(edit.fwp), op.p[2], typed);
@@ -1608,7 +1617,8 @@ bool EditLocations(SequenceUser& user, const Operation& op, int step, StepRecord
             SubframeFragmentRow fragment{1 + row[1] % kMaxFragments, subframe,
                                          1 + (row[2] >> 2) % std::max(1, CountSubframeOccurrences(subframe)),
                                          kOrders[row[3] % 3], "FW"};
-            fragment.mask = EnteredMask(length, row[4], typed);
+            fragment.mask = EnteredMask(Stream().GetFwpWordLength(PositionWord(subframe, fragment.position, edit.fwp)),
+                                        row[4], typed);
             PutRow(edit.subframeFragments, fragment, row[0]);
         }
         record.title += " fragments";

@@ -485,7 +485,8 @@ TEST_F(DataWordEditTest, ALocationThatDoesNotFitTheFormatChangesNothing)
 // state, are refused with a message and change nothing: an emptied list took the measurement away without
 // a word; two MFFR fragments in one word are refused by the parser kit, as is one whose fragments leave a
 // number out or give one twice (the reopen missed a number the count gave); SFFR fragments numbered past
-// their count (or two on one position) are dropped by both readers.
+// their count (or two on one position) are dropped by both readers; a fragment's mask typed for a longer
+// word than its own sets bits that word does not have.
 TEST_F(DataWordEditTest, ListsThatLeaveNoStatableLocationAreRefused)
 {
     LoadFixture();
@@ -515,6 +516,12 @@ TEST_F(DataWordEditTest, ListsThatLeaveNoStatableLocationAreRefused)
              e.minorFragments.push_back(again);
          },
          "Its fragments are to be numbered 1 to 3, one number for each fragment"},
+        {"MFFR fragment mask typed for a longer word", "CURR",
+         [](DataWordEdit& e) { e.minorFragments.at(1).mask = "1" + std::string(16, '0'); },
+         "The bit mask of its fragment 2 sets bits beyond the 16 bits of the word it lies in"},
+        {"SFFR fragment mask typed for a longer word", "FUEL",
+         [](DataWordEdit& e) { e.subframeFragments.at(1).mask = "1" + std::string(16, '0'); },
+         "The bit mask of its fragment 2 sets bits beyond the 16 bits of the word it lies in"},
         {"SFFR fragments emptied", "FUEL", [](DataWordEdit& e) { e.subframeFragments.clear(); },
          "You must enter a number greater than 0"},
         {"SFFR fragments numbered past their count", "FUEL", [](DataWordEdit& e) { e.subframeFragments.at(1).fragment = 3; },

@@ -277,6 +277,23 @@ int SelectedRow(const QTreeWidget* list)
     return item != nullptr ? list->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item)) : -1;
 }
 
+// The word position |position| of subframe |subframe| lies in; |fallback| where the subframe has none.
+int SubframePositionWord(const std::string& subframe, int position, int fallback)
+{
+    int fwp = 0;
+    int row = 0;
+    return GetSubframeOccurrence(subframe, position, &fwp, &row) == 1 && fwp > 0 ? fwp : fallback;
+}
+
+// A binary mask typed in a box of |typedLength| bits, for a fragment the entry form then placed in word
+// |fwp|: its bits kept from the least significant one in that word's length. One whose set bits the word
+// cannot hold stays as typed, and the commit refuses it, naming the fragment.
+std::string MaskForWord(std::string mask, int typedLength, int fwp)
+{
+    std::string fitted = mask;
+    return RefitMaskToWordLength(fitted, typedLength, ThePcmStream().GetFwpWordLength(fwp)) ? fitted : mask;
+}
+
 }  // namespace
 
 DataWordDialog::DataWordDialog(UserInteraction& ui, DataWordEdit edit, QWidget* parent)
@@ -958,7 +975,8 @@ bool DataWordDialog::EditMinorFragment(MinorFrameFragmentRow& row, bool added)
     form.AddChoice(kIdFragmentNumber, "Fragment Number:", Numbers(1, kMaxFragments), FormatText("%d", row.fragment));
     form.AddChoice(kIdFragmentOrder, "Fragment Transfer Order:", {"MSB", "LSB", "Default"}, OrderText(row.transferOrder));
     form.AddChoice(kIdFragmentWord, "Frame Word Position:", words, FormatText("%d", row.fwp));
-    form.AddMask(row.mask, kKeyFragmentMask, s.GetFwpWordLength(row.fwp));
+    const int typedLength = s.GetFwpWordLength(row.fwp);
+    form.AddMask(row.mask, kKeyFragmentMask, typedLength);
     form.AddDatabaseButton();
     if (added)
         form.SetChanged();
@@ -968,7 +986,7 @@ bool DataWordDialog::EditMinorFragment(MinorFrameFragmentRow& row, bool added)
     row.fragment = form.Number(kIdFragmentNumber);
     row.transferOrder = OrderLetterOf(form.Choice(kIdFragmentOrder));
     row.fwp = form.Number(kIdFragmentWord);
-    row.mask = form.Mask();
+    row.mask = MaskForWord(form.Mask(), typedLength, row.fwp);
     return true;
 }
 
@@ -989,7 +1007,9 @@ bool DataWordDialog::EditSubframeFragment(SubframeFragmentRow& row, bool added)
                                          Numbers(1, CountSubframeOccurrences(row.subframe)),
                                          FormatText("%d", row.position));
     form.AddChoice(kIdFragmentOrder, "Fragment Transfer Order:", {"MSB", "LSB", "Default"}, OrderText(row.transferOrder));
-    form.AddMask(row.mask, kKeyFragmentMask, s.GetFwpWordLength(edit_.fwp));
+    // The mask box has the bits of the word the fragment's position lies in.
+    const int typedLength = s.GetFwpWordLength(SubframePositionWord(row.subframe, row.position, edit_.fwp));
+    form.AddMask(row.mask, kKeyFragmentMask, typedLength);
     form.AddDatabaseButton();
     if (added)
         form.SetChanged();
@@ -1008,7 +1028,7 @@ bool DataWordDialog::EditSubframeFragment(SubframeFragmentRow& row, bool added)
     row.subframe = form.Choice(kIdFragmentSubframe);
     row.position = form.Number(kIdFragmentWord);
     row.transferOrder = OrderLetterOf(form.Choice(kIdFragmentOrder));
-    row.mask = form.Mask();
+    row.mask = MaskForWord(form.Mask(), typedLength, SubframePositionWord(row.subframe, row.position, edit_.fwp));
     return true;
 }
 
@@ -1032,7 +1052,8 @@ bool DataWordDialog::EditWordFrameRow(int location, int fragment, bool added)
     // Before 106-09 the ends follow from the start and the interval.
     endWord->setEnabled(edition_ >= 2009);
     endFrame->setEnabled(edition_ >= 2009);
-    form.AddMask(f.bitMask, kKeyWordFrameMask, s.GetFwpWordLength(f.startWord));
+    const int typedLength = s.GetFwpWordLength(f.startWord);
+    form.AddMask(f.bitMask, kKeyWordFrameMask, typedLength);
     form.AddChoice(kIdFragmentOrder, "Fragment Transfer Order:", {"MSB", "LSB", "Default"},
                    OrderText(OrderLetterOf(f.transferOrder)));
     if (added)
@@ -1046,7 +1067,7 @@ bool DataWordDialog::EditWordFrameRow(int location, int fragment, bool added)
     f.startFrame = form.Number(584);
     f.frameInterval = form.Number(585);
     f.endFrame = edition_ >= 2009 ? form.Number(586) : f.frameInterval == 0 ? f.startFrame : frames;
-    f.bitMask = form.Mask();
+    f.bitMask = MaskForWord(form.Mask(), typedLength, f.startWord);
     f.transferOrder = OrderLetterOf(form.Choice(kIdFragmentOrder));
     if (fragment == 0) {
         // More fragments copy this entry's places; fewer drop the last ones.

@@ -1,6 +1,7 @@
 // tests/pcm/ui/data_word_dialog_test.cpp: the data word editor driven as a user drives it, from the grid and
 // on cells of a format of every location type.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -749,6 +750,65 @@ TEST_F(DataWordDialogTest, MoveTakesTheMeasurementToTheChosenWord)
     EXPECT_EQ(ui_.ChoicesOffered()[0].first.back(), "Word #19 (every frame)");
     EXPECT_TRUE(Places("ALT").empty());
     EXPECT_EQ(Places("alt"), std::vector<std::string>{"19/1"});
+    EXPECT_TRUE(ui_.AllExpectationsMet());
+}
+
+// The entry form of a subframe fragment lying in another subframe's column, of another word length than
+// the cell the editor was opened at, takes a mask of that column's bits: a mask typed in a box of the
+// opened cell's 16 bits set bits an 8-bit word does not have.
+TEST_F(DataWordDialogTest, ASubframeFragmentsMaskHasTheBitsOfItsOwnColumn)
+{
+    ThePcmStream().SetFwpWordLength(10, 8);  // the column of SUB1; FUEL lies in SUB2, of 16-bit words
+    int fwp = 0;
+    int frame = 0;
+    ASSERT_NE(FindNextLocation("FUEL", nullptr, &fwp, &frame, 0), nullptr);
+    DataWordEdit moved = ReadDataWord(fwp, frame, FindLocationInCell(fwp, frame, "FUEL"));
+    ASSERT_EQ(moved.subframeFragments.size(), 2u);
+    moved.subframeFragments[1] = {2, "SUB1", 4, "L", "FW"};
+    ASSERT_TRUE(CommitDataWord(&ui_, moved));
+
+    auto dialog = Open(fwp, frame);
+    auto* rows = dialog->Panel()->findChild<QTreeWidget*>(ControlName(kLocationListId));
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->topLevelItemCount(), 2);
+    std::string shown;
+    {
+        ModalScript script;
+        script.On<QDialog>("fragment entry", [&shown](QDialog* entry) {
+            Click(entry, kFragmentMaskId);
+            shown = entry->findChild<QPushButton*>(ControlName(kFragmentMaskId))->text().toStdString();
+            Click(entry, 1);
+        });
+        script.On<EnterValueBox>("binary mask", [](EnterValueBox* box) {
+            TypeAndEnter(box->findChild<QLineEdit*>(QStringLiteral("id101")), QStringLiteral("1"));
+        });
+        rows->setCurrentItem(rows->topLevelItem(1));
+        Click(dialog->Panel(), kLocationEditId);
+        EXPECT_TRUE(script.Done());
+    }
+    EXPECT_EQ(shown, "10000000");
+    ClickOwn(dialog.get(), 1);
+    EXPECT_EQ(dialog->result(), 1);
+    int sub1 = 0;
+    int row = 0;
+    ASSERT_EQ(GetSubframeOccurrence("SUB1", 4, &sub1, &row), 1);
+    for (const char* when : {"shown", "written and read again"}) {
+        SCOPED_TRACE(when);
+        const MeasurementLocation* fragment = FindLocationInCell(sub1, row, "FUEL");
+        ASSERT_NE(fragment, nullptr);
+        EXPECT_EQ(fragment->bitMask, "10000000");
+        if (std::string_view(when) != "shown")
+            continue;
+        // The format and its measurements written as a save does, and read again.
+        ASSERT_TRUE(WritePcmFormat(&ui_));
+        ASSERT_TRUE(WriteMeasurementDescription(&ui_));
+        ResetPcmStream();
+        Globals().documentEdition = 2007;
+        ThePcmStream().dataLinkName = "LINK";
+        ASSERT_GE(ReadPcmFormat(nullptr), 0);
+        ASSERT_GE(LoadMeasurementGroup(nullptr), 0);
+        ASSERT_EQ(ThePcmStream().GetFwpWordLength(10), 8);
+    }
     EXPECT_TRUE(ui_.AllExpectationsMet());
 }
 
