@@ -3,6 +3,7 @@
 #include "pcm/data_word_edit.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -224,9 +225,20 @@ bool HasUnstatableSubframeFragments(UserInteraction* owner, const DataWordEdit& 
 {
     std::set<int> numbers;
     std::set<std::pair<std::string, int>> positions;
+    std::map<int, const SubframeFragmentRow*> firsts;
     bool twice = false;
     for (const SubframeFragmentRow& row : edit.subframeFragments) {
         numbers.insert(row.fragment);
+        // A fragment given again is another sample of it: the readers take the first one's mask and order.
+        const auto [first, fresh] = firsts.emplace(row.fragment, &row);
+        if (!fresh && (first->second->mask != row.mask || first->second->transferOrder != row.transferOrder)) {
+            (void)DisplayMessage(owner,
+                                 "Unable to define measurement '%s'. Its fragment %d is given twice with different bit "
+                                 "masks or transfer orders: a fragment given again is another sample of it, with the "
+                                 "same bit mask and transfer order.",
+                                 kCaptionMeasurementError, kIconExclamation, edit.name, row.fragment);
+            return true;
+        }
         std::string subframe = row.subframe;
         for (char& c : subframe)
             c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
@@ -287,20 +299,30 @@ bool RefuseNoBits(UserInteraction* owner, const DataWordEdit& edit, int bits)
     return true;
 }
 
-// True after a message when the binary |mask| of fragment |fragment| sets bits beyond the word |fwp| it
-// lies in (typed for a word of another length): both readers take the mask against that word.
-bool RefuseMaskBeyondWord(UserInteraction* owner, const DataWordEdit& edit, int fragment, const std::string& mask,
-                          int fwp)
+// True after a message when the binary |mask| of |part| ("its fragment 2") sets bits beyond the word |fwp|
+// it lies in (typed for a word of another length): both readers take the mask against that word.
+bool RefuseMaskBeyondWord(UserInteraction* owner, const DataWordEdit& edit, const std::string& part,
+                          const std::string& mask, int fwp)
 {
     const int length = ThePcmStream().GetFwpWordLength(fwp);
     std::string fitted = mask;
     if (RefitMaskToWordLength(fitted, static_cast<int>(mask.size()), length))
         return false;
     (void)DisplayMessage(owner,
-                         "Unable to define measurement '%s'. The bit mask of its fragment %d sets bits beyond the %d "
-                         "bits of the word it lies in (%d): enter the mask for that word.",
-                         kCaptionMeasurementError, kIconExclamation, edit.name, fragment, length, fwp);
+                         "Unable to define measurement '%s'. The bit mask of %s sets bits beyond the %d bits of the "
+                         "word it lies in (%d): enter the mask for that word.",
+                         kCaptionMeasurementError, kIconExclamation, edit.name, part, length, fwp);
     return true;
+}
+
+std::string FragmentPart(int fragment)
+{
+    return FormatText("its fragment %d", fragment);
+}
+
+std::string LocationPart(int fwp)
+{
+    return FormatText("its location in word %d", fwp);
 }
 
 // The cells of every location type but WDFR; false (after its message) when one does not fit.
@@ -347,7 +369,8 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
         for (const int word : words) {
             if (every)
                 record.bitMask = EntryMask(edit, word, edit.fwp);
-            if (!MinorFrameTargets(owner, {word}, record, targets))
+            if ((every && RefuseMaskBeyondWord(owner, edit, LocationPart(word), record.bitMask, word)) ||
+                !MinorFrameTargets(owner, {word}, record, targets))
                 return false;
         }
         return true;
@@ -369,6 +392,8 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
                 return false;
             if (every)
                 record.bitMask = EntryMask(edit, position, FindOccurrenceByPosition(subframe, edit.fwp, edit.frame));
+            if (every && RefuseMaskBeyondWord(owner, edit, LocationPart(fwp), record.bitMask, fwp))
+                return false;
             targets.push_back({fwp, row, Copy(record)});
         }
         std::vector<int> fwps;
@@ -403,7 +428,7 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
         record.locationCount = static_cast<int>(edit.minorFragments.size());
         int bits = 0;
         for (const MinorFrameFragmentRow& row : edit.minorFragments) {
-            if (RefuseMaskBeyondWord(owner, edit, row.fragment, row.mask, row.fwp))
+            if (RefuseMaskBeyondWord(owner, edit, FragmentPart(row.fragment), row.mask, row.fwp))
                 return false;
             bits += MaskBitCount(row.fwp, row.mask, false);
         }
@@ -432,7 +457,7 @@ bool BuildTargets(UserInteraction* owner, const DataWordEdit& edit, const std::s
             int fwp = 0;
             int cellRow = 0;
             if (!SubframeCell(owner, row.subframe, row.position, edit.name, fwp, cellRow) ||
-                RefuseMaskBeyondWord(owner, edit, row.fragment, row.mask, fwp))
+                RefuseMaskBeyondWord(owner, edit, FragmentPart(row.fragment), row.mask, fwp))
                 return false;
             if (counted.insert(row.fragment).second)
                 bits += MaskBitCount(fwp, row.mask, false);

@@ -485,8 +485,9 @@ TEST_F(DataWordEditTest, ALocationThatDoesNotFitTheFormatChangesNothing)
 // state, are refused with a message and change nothing: an emptied list took the measurement away without
 // a word; two MFFR fragments in one word are refused by the parser kit, as is one whose fragments leave a
 // number out or give one twice (the reopen missed a number the count gave); SFFR fragments numbered past
-// their count (or two on one position) are dropped by both readers; a fragment's mask typed for a longer
-// word than its own sets bits that word does not have.
+// their count (or two on one position) are dropped by both readers, and a fragment given again with
+// another mask or order reads back as the first; a mask typed for a longer word than its own (a fragment's,
+// or a location's of every-location lists) sets bits that word does not have.
 TEST_F(DataWordEditTest, ListsThatLeaveNoStatableLocationAreRefused)
 {
     LoadFixture();
@@ -529,6 +530,18 @@ TEST_F(DataWordEditTest, ListsThatLeaveNoStatableLocationAreRefused)
         {"SFFR fragments on one position", "FUEL",
          [](DataWordEdit& e) { e.subframeFragments.at(1).position = e.subframeFragments.at(0).position; },
          "each fragment row is to name a position of its own"},
+        {"SFFR fragment given again with another mask", "FUEL",
+         [](DataWordEdit& e) {
+             SubframeFragmentRow again = e.subframeFragments.at(0);
+             again.position += 2;
+             again.mask = "FW";
+             e.subframeFragments.push_back(again);
+         },
+         "Its fragment 1 is given twice with different bit masks or transfer orders"},
+        {"MFSC location mask typed for a longer word", "TEMP", [](DataWordEdit& e) { e.bitMask = "1" + std::string(16, '0'); },
+         "The bit mask of its location in word 4 sets bits beyond the 16 bits"},
+        {"SFSC location mask typed for a longer word", "TORQ", [](DataWordEdit& e) { e.bitMask = "1" + std::string(16, '0'); },
+         "The bit mask of its location in word"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
