@@ -24,6 +24,12 @@ inline constexpr const char* kWorkFileAlternateTag = "[vexa]TmpPCMFMT.ALTTAG";
 /// failure (cancelled), 1 when something was corrected, 0 otherwise.
 [[nodiscard]] int ReadPcmFormat(UserInteraction* owner);
 
+/// For a stream loaded as a 1553 format and set to another type: reads the P group's ID counters,
+/// minor frame filter, format switch, alternate tag and asynchronous formats, which a 1553 load leaves
+/// unread and kept, into the model (problems go to the error log, as at a load). -1 when cancelled,
+/// 1 when something was corrected, 0 otherwise (also when there was nothing to read).
+[[nodiscard]] int ReadUnreadPcmFormat(UserInteraction* owner);
+
 /// A new format from the "PD1".."PSYNC4" keys of the program's INI section. 0, or -1 when the frame
 /// word positions could not be made.
 [[nodiscard]] int CreateDefaultPcmFormat(UserInteraction* owner);

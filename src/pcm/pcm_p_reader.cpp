@@ -1,6 +1,7 @@
 // src/pcm/pcm_p_reader.cpp: the P group reader (frame attributes, word lengths, ID counters, subframes).
 #include <algorithm>
 #include <strings.h>
+#include <unordered_set>
 
 #include "document/app_globals.h"
 #include "document/irig_edition.h"
@@ -578,6 +579,26 @@ void ReadBitsPerMinorFrame(PReading& r)
     return 1;
 }
 
+// What a 1553 format has none of: ID counters, the minor frame filter, the format switch and
+// alternate tag files, and the asynchronous formats. False when cancelled.
+[[nodiscard]] bool ReadFormatParts(PReading& r)
+{
+    PcmStream& s = r.stream;
+    UserInteraction* owner = r.keys.Owner();
+    if (!ReadIdCounters(r))
+        return false;
+    SetProgress(owner, 80);
+    // Columns take their final depth now so that asynchronous formats can be placed in any row.
+    for (int fwp = 0; fwp < s.wordsPerMinorFrame; ++fwp)
+        (void)s.AllocateFwpRows(owner, fwp);
+    if (HasMinorFrameFilter(r.edition)) {
+        SetStatusText(owner, 2, "Initializing Minor Frame Filtering Commands");
+        WriteMinorFrameFilterFile(r);
+    }
+    ReadAsyncFormats(r);
+    return true;
+}
+
 [[nodiscard]] int ReadOpenPGroup(UserInteraction* owner, FileStream& file)
 {
     PcmStream& s = ThePcmStream();
@@ -595,20 +616,10 @@ void ReadBitsPerMinorFrame(PReading& r)
     if (!ReadWordLengths(r))
         return -1;
     ReadBitsPerMinorFrame(r);
-    if (!s.is1553 && !ReadIdCounters(r))
-        return -1;
-    SetProgress(owner, 80);
     s.asyncFormatCount = 0;
-    if (!s.is1553) {
-        // Columns take their final depth now so that asynchronous formats can be placed in any row.
-        for (int fwp = 0; fwp < s.wordsPerMinorFrame; ++fwp)
-            (void)s.AllocateFwpRows(owner, fwp);
-        if (HasMinorFrameFilter(r.edition)) {
-            SetStatusText(owner, 2, "Initializing Minor Frame Filtering Commands");
-            WriteMinorFrameFilterFile(r);
-        }
-        ReadAsyncFormats(r);
-    }
+    s.formatPartsUnread = s.is1553;
+    if (!s.is1553 && !ReadFormatParts(r))
+        return -1;
     ReadComment(r);
     s.keptPCommands = keys.UnreadCommands();
     return r.corrected ? 1 : 0;
@@ -632,6 +643,29 @@ int ReadPcmFormat(UserInteraction* owner)
     const int result = ReadOpenPGroup(owner, file);
     (void)file.Close();
     return result;
+}
+
+int ReadUnreadPcmFormat(UserInteraction* owner)
+{
+    PcmStream& s = ThePcmStream();
+    if (!s.formatPartsUnread || s.is1553)
+        return 0;
+    s.formatPartsUnread = false;
+    // The P group work file holds the parts as read: a commit of the 1553 format wrote them back so.
+    FileStream file = OpenWorkFile(kWorkFilePcmFormat, "r", s.pGroupNumber);
+    if (!file)
+        return 0;
+    PGroupKeys keys(owner, file, FormatText("P-%d\\", s.pGroupNumber));
+    PReading r{keys, s, Globals().documentEdition, false, false, {}};
+    s.asyncFormatCount = 0;
+    if (!ReadFormatParts(r))
+        return -1;
+    // What this reading took is the model's now; the rest stays kept.
+    std::unordered_set<std::string> unread;
+    for (const KeptCommand& command : keys.UnreadCommands())
+        unread.insert(command.Code());
+    std::erase_if(s.keptPCommands, [&unread](const KeptCommand& kept) { return unread.count(kept.Code()) == 0; });
+    return r.corrected ? 1 : 0;
 }
 
 int CreateDefaultPcmFormat(UserInteraction* owner)

@@ -163,6 +163,7 @@ void PcmStream::Reset()
     pGroupNumber = dGroupNumber = 0;
     is1553 = false;
     measurementsUnread = false;
+    formatPartsUnread = false;
     hexSyncFlag = IsHexRadixKey("HexFSP");
     fwps.clear();
     wordFrameDefinitions.clear();

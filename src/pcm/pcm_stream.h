@@ -207,6 +207,10 @@ struct PcmStream {
     // Loaded as a 1553 or packet telemetry format: the D group was not read into the grid, and a commit
     // writes it back as it was read (ReadUnreadMeasurements reads it once the format has a grid).
     bool measurementsUnread = false;
+    // Loaded as a 1553 format: the P group's ID counters, minor frame filter, format switch and
+    // asynchronous formats were not read; its commands are kept and written back as read
+    // (ReadUnreadPcmFormat reads them once the format is not 1553).
+    bool formatPartsUnread = false;
     bool changed = false;
     std::string comment;              // COM
     std::string nonStandardPcmCode;   // comment tag key D1 when D1 is "OTHER"

@@ -290,11 +290,26 @@ bool CommitChanges(UserInteraction* owner)
 bool ReadUnreadMeasurements(UserInteraction* owner)
 {
     PcmStream& stream = ThePcmStream();
-    if (!stream.measurementsUnread || stream.is1553 ||
+    if ((!stream.measurementsUnread && !stream.formatPartsUnread) || stream.is1553 ||
         (EqualNoCase(stream.typeFormat.substr(0, 4), "PKTM") && HasPacketTelemetry(Globals().documentEdition)))
         return true;
-    stream.measurementsUnread = false;
-    return LoadMeasurements(owner, stream) == kLoadPcm;
+    // Read as a load reads, its problems logged and shown as a load shows them.
+    (void)DeleteWorkFiles(owner, "%s", kErrorLogName);
+    bool loaded = true;
+    {
+        const ErrorLogSession logSession(kErrorLogName);
+        Reader().SetLog(WorkFilePath("%s", kErrorLogName), &stream.changed);
+        const int read = ReadUnreadPcmFormat(owner);
+        if (read == 1)
+            stream.changed = true;
+        loaded = read >= 0;
+        if (loaded && stream.measurementsUnread) {
+            stream.measurementsUnread = false;
+            loaded = LoadMeasurements(owner, stream) == kLoadPcm;
+        }
+    }
+    ShowLoadLog(owner, stream.dataLinkName);
+    return loaded;
 }
 
 bool CopyStreamToWorkFile(UserInteraction* owner, const char* workFile, char letter, const std::string& name)

@@ -2,6 +2,7 @@
 // and saved comes back as it was.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -156,6 +157,89 @@ TEST_F(PcmDocumentRoundTripTest, ALinkOfAFormatWithoutAGridKeepsItsDGroup)
         EXPECT_NE(FindLocationInCell(2, 1, "AAA"), nullptr);
         EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
     }
+}
+
+// The commands of a TMATS text whose code starts with one of |stems| after "P-2\", in order.
+std::vector<std::string> SecondPCommands(const std::string& text, std::initializer_list<const char*> stems)
+{
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        for (const char* stem : stems)
+            if (text.compare(start, 4 + std::strlen(stem), std::string("P-2\\") + stem) == 0)
+                lines.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+// A 1553 link's P group holds asynchronous formats and no format switch of its own, and the link
+// loaded before it has one. The 1553 link keeps its asynchronous formats through a commit, takes
+// nothing of the other link's, and set to a PCM class shows them as a load of that class reads them:
+// the change wrote them as 0 while the group's own commands stayed.
+TEST_F(PcmDocumentRoundTripTest, A1553LinkKeepsItsAsynchronousFormatsAndTakesNoneOfAnotherLink)
+{
+    const std::string linkA =
+        "P-1\\DLN:LINKA;\r\nP-1\\TF:TWO;\r\nP-1\\F1:16;\r\nP-1\\MF\\N:1;\r\nP-1\\MF1:6;\r\nP-1\\MF2:96;\r\n"
+        "P-1\\MF4:16;\r\nP-1\\MF5:1110101110010000;\r\nP-1\\ISF\\N:0;\r\nP-1\\AEF\\N:0;\r\nP-1\\FFI1:3;\r\n"
+        "P-1\\FFI2:1111;\r\nP-1\\ALT\\N:2;\r\nP-1\\ADM\\N:0;\r\n";
+    const auto file = [&linkA](const char* type) {
+        return "G\\106:07;\r\nG\\DSI\\N:2;\r\nG\\DSI-1:SA;\r\nG\\DST-1:RF;\r\nG\\DSI-2:SB;\r\nG\\DST-2:RF;\r\n"
+               "T-1\\ID:SA;\r\nT-2\\ID:SB;\r\nM-1\\ID:SA;\r\nM-1\\BB\\DLN:LINKA;\r\nM-2\\ID:SB;\r\n"
+               "M-2\\BB\\DLN:LINKB;\r\n" + linkA +
+               "P-2\\DLN:LINKB;\r\nP-2\\TF:" + type + ";\r\nP-2\\F1:24;\r\nP-2\\F2:M;\r\nP-2\\F3:OD;\r\n"
+               "P-2\\F4:L;\r\nP-2\\MF\\N:1;\r\nP-2\\MF1:6;\r\nP-2\\MF2:144;\r\nP-2\\MF3:FPT;\r\nP-2\\MF4:24;\r\n"
+               "P-2\\MF5:111110101111001100100000;\r\nP-2\\ISF\\N:0;\r\nP-2\\AEF\\N:1;\r\nP-2\\AEF\\DLN-1:EMB;\r\n"
+               "P-2\\AEF1-1:NO;\r\nP-2\\AEF2-1:NA;\r\nP-2\\AEF3-1-1:3;\r\nP-2\\AEF5-1-1:24;\r\nP-2\\AEF6-1-1:FW;\r\n"
+               "P-2\\ADM\\N:1;\r\nP-2\\ADM\\DMN-1:MERGE;\r\nP-2\\ADM1-1:NO;\r\nP-2\\ADM2-1:NA;\r\n"
+               "P-2\\ADM3-1-1:5;\r\nP-2\\ADM5-1:8;\r\nP-2\\ADM6-1:1;\r\n";
+    };
+    const auto saveBoth = [this](FakeUserInteraction& ui, const char* name) {
+        const std::string saved = settings_.File(name);
+        EXPECT_TRUE(SaveTmatsFileAs(&ui, saved));
+        return ReadFileBytes(saved);
+    };
+    const std::initializer_list<const char*> async{"AEF", "ADM"};
+    const std::initializer_list<const char*> others{"FFI", "ALT"};
+
+    // The formats as a load of the PCM class reads and writes them.
+    const std::string classTwo = settings_.File("class_two.tma");
+    WriteFileBytes(classTwo, file("TWO"));
+    std::vector<std::string> expected;
+    {
+        FakeUserInteraction ui;
+        ui.AllowAnyMessage();
+        ASSERT_TRUE(ProcessTmatsFile(&ui, classTwo, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINKB"), kLoadPcm);
+        ThePcmStream().changed = true;
+        ASSERT_TRUE(CommitChanges(&ui));
+        expected = SecondPCommands(saveBoth(ui, "class_two.saved.tma"), async);
+        ASSERT_EQ(expected.size(), 15u) << ::testing::PrintToString(expected) << Log();
+        EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
+    }
+
+    const std::string bus = settings_.File("bus.tma");
+    WriteFileBytes(bus, file("1553"));
+    FakeUserInteraction ui;
+    ui.AllowAnyMessage();  // the 1553 rules' notes
+    ASSERT_TRUE(ProcessTmatsFile(&ui, bus, false, false));
+    ASSERT_EQ(LoadStream(&ui, "LINKA"), kLoadPcm);
+    ASSERT_EQ(LoadStream(&ui, "LINKB"), kLoadPcm);
+    ThePcmStream().encrypted = "U";
+    ThePcmStream().changed = true;
+    ASSERT_TRUE(CommitChanges(&ui));
+    const std::string asBus = saveBoth(ui, "bus.saved.tma");
+    EXPECT_EQ(SecondPCommands(asBus, async), SecondPCommands(file("1553"), async));
+    EXPECT_EQ(SecondPCommands(asBus, others), std::vector<std::string>{});
+
+    ASSERT_TRUE(ChangeTypeFormat(&ui, "TWO"));
+    ThePcmStream().changed = true;
+    ASSERT_TRUE(CommitChanges(&ui));
+    const std::string asPcm = saveBoth(ui, "bus_to_two.saved.tma");
+    EXPECT_EQ(SecondPCommands(asPcm, async), expected);
+    EXPECT_EQ(SecondPCommands(asPcm, others), std::vector<std::string>{});
+    EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
 }
 
 using ListNames = std::map<int, std::set<std::string>>;  // list number -> the names it holds
