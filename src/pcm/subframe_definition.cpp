@@ -7,6 +7,7 @@
 #include <string>
 
 #include "document/messages.h"
+#include "pcm/bit_mask_text.h"
 #include "pcm/grid_name_index.h"
 #include "pcm/id_counters.h"
 #include "pcm/lost_locations.h"
@@ -191,12 +192,49 @@ std::string SplitFragmentsLeft(int p, const std::vector<GridCellRef>& lost)
     return {};
 }
 
+// A copy of the measurement |record| in a word of |toLength| bits from one of |fromLength|: its binary
+// mask keeps its bits counted from the least significant one (RefitMaskToWordLength). False when it
+// cannot: a set bit would be cut; a mask stated once for the positions of a subframe supercom
+// measurement by first and interval, which is one word's length, is binary; or a fragment's mask of
+// every bit would change the fragment's length, which the measurement states once.
+bool FitsWordOfLength(const MeasurementLocation& record, int fromLength, int toLength)
+{
+    if (fromLength == toLength || record.name.empty())
+        return true;
+    std::string mask = record.bitMask;
+    const bool binary = !mask.empty() && mask.find_first_not_of("01") == std::string::npos;
+    if (binary && EqualNoCase(record.locationType, "SFSC") && record.locationDefinition == "I")
+        return false;
+    if (!RefitMaskToWordLength(mask, fromLength, toLength))
+        return false;
+    return !EqualNoCase(record.locationType, "SFFR") ||
+           std::count(mask.begin(), mask.end(), '1') == std::count(record.bitMask.begin(), record.bitMask.end(), '1');
+}
+
+// The first measurement of rows 1..|depth| of column |p| whose copy into a column new to the subframe,
+// |added|, would not keep its mask (FitsWordOfLength), with that column. Empty when none.
+std::pair<std::string, int> UnfitCopy(int p, const std::vector<int>& added, int depth)
+{
+    const PcmStream& stream = ThePcmStream();
+    const int fromLength = stream.GetFwpWordLength(p);
+    for (int f : added) {
+        const int toLength = stream.GetFwpWordLength(f);
+        for (int row = 1; row <= depth && fromLength != toLength; ++row)
+            for (const MeasurementLocation* record = GetCellByIndex(p, row); record; record = record->next.get())
+                if (!FitsWordOfLength(*record, fromLength, toLength))
+                    return {record->name, f};
+    }
+    return {};
+}
+
 }  // namespace
 
 void CopySupercomCells(UserInteraction* owner, int source, int target, int locations)
 {
     (void)owner;  // records are made with new, which reports no shortage here
     const int depth = GetFwpDepth(target);
+    const int fromLength = ThePcmStream().GetFwpWordLength(source);
+    const int toLength = ThePcmStream().GetFwpWordLength(target);
     for (int row = 1; row <= depth; ++row) {
         MeasurementLocation* from = GetCellByIndex(source, row);
         MeasurementLocation* to = GetCellByIndex(target, row);
@@ -208,14 +246,17 @@ void CopySupercomCells(UserInteraction* owner, int source, int target, int locat
             from->locationCount = locations;
         }
         from->CopyTo(*to);
-        if (to->next || !from->next)
-            continue;
+        const bool chain = !to->next && from->next;
         MeasurementLocation* tail = to;
-        for (const MeasurementLocation* more = from->next.get(); more; more = more->next.get()) {
+        for (const MeasurementLocation* more = chain ? from->next.get() : nullptr; more; more = more->next.get()) {
             tail->next = std::make_unique<MeasurementLocation>();
             more->CopyTo(*tail->next);
             tail = tail->next.get();
         }
+        // The copies' masks take the target word's length (ValidateAndSaveSubframe checked they can).
+        (void)RefitMaskToWordLength(to->bitMask, fromLength, toLength);
+        for (MeasurementLocation* copy = chain ? to->next.get() : nullptr; copy; copy = copy->next.get())
+            (void)RefitMaskToWordLength(copy->bitMask, fromLength, toLength);
     }
 }
 
@@ -301,6 +342,22 @@ bool ValidateAndSaveSubframe(UserInteraction* owner, int p, const SubframeDefini
                                  kCaptionIllegalValueEntered, kIconExclamation, current.name, name, p);
             return false;
         }
+    if (supercom) {
+        std::vector<int> added;
+        for (int f : locations)
+            if (std::find(columns.begin(), columns.end(), f) == columns.end())
+                added.push_back(f);
+        if (const auto [name, f] = UnfitCopy(p, added, depth); !name.empty()) {
+            (void)DisplayMessage(owner,
+                                 "Subframe '%s' can not take this definition: the bit mask of measurement '%s', in a "
+                                 "word of %d bits at frame word position %d, does not fit the word of %d bits at "
+                                 "frame word position %d.\n\nChange the bit mask first. The subframe definition was "
+                                 "not changed.",
+                                 kCaptionIllegalValueEntered, kIconExclamation, current.name, name,
+                                 stream.GetFwpWordLength(p), p, stream.GetFwpWordLength(f), f);
+            return false;
+        }
+    }
     const std::string reason = FormatText("The new definition of subframe '%s'", current.name.c_str());
     if (!ConfirmLostLocations(owner, reason, MeasurementsInCells(lost, true)))
         return false;

@@ -2,6 +2,7 @@
 #include "pcm/subframe_definition.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -407,6 +408,81 @@ TEST_F(SubframeSaveTest, SupercommutationOffKeepsEverySubframeFragmentedMeasurem
         ASSERT_TRUE(CommitSaveAndReload(ui, saved, "LINK", true));
         EXPECT_EQ(Log(), "");
         ExpectReadBackAsShown(shown, saved);
+        (void)CloseTmatsFile(nullptr, false);
+    }
+}
+
+// A subframe of word 4 (24 bits) made supercommutated over word 9 (12 bits) by a list of locations:
+// the new column takes a copy of word 4's rows, each mask in the 12-bit word with its bits kept from the
+// least significant one, as both readers take a mask of another length. A mask with set bits the shorter
+// word cannot hold, or one stated once for several positions by first and interval, refuses the
+// definition, naming the measurement.
+TEST_F(SubframeSaveTest, ANewColumnOfAnotherLengthTakesMasksThatFitIt)
+{
+    struct Case {
+        const char* title;
+        std::string measurement;  // of SUBA, list position 1
+        bool accepted;
+    };
+    const std::string sf = "D-1\\MN-1-1:MEASA;\r\nD-1\\MN1-1-1:DE;\r\nD-1\\MN2-1-1:D;\r\nD-1\\MN3-1-1:D;\r\n"
+                           "D-1\\LT-1-1:SF;\r\nD-1\\SF1-1-1:SUBA;\r\nD-1\\SF2-1-1:2;\r\nD-1\\SFM-1-1:";
+    const std::string sfsc = "D-1\\MN-1-1:MEASA;\r\nD-1\\MN1-1-1:DE;\r\nD-1\\MN2-1-1:D;\r\nD-1\\MN3-1-1:D;\r\n"
+                             "D-1\\LT-1-1:SFSC;\r\nD-1\\SFS1-1-1:SUBA;\r\nD-1\\SFS\\N-1-1:2;\r\nD-1\\SFS2-1-1:I;\r\n"
+                             "D-1\\SFS3-1-1:1;\r\nD-1\\SFS5-1-1:2;\r\nD-1\\SFS4-1-1:";
+    const Case cases[] = {
+        {"low bits", sf + "000000000000111111111111;\r\n", true},
+        {"every bit", sf + "111111111111111111111111;\r\n", true},
+        {"FW", sf + "FW;\r\n", true},
+        {"high bits", sf + "111111111111000000000000;\r\n", false},
+        {"one mask by interval", sfsc + "000000000000000011111111;\r\n", false},
+        {"FW by interval", sfsc + "FW;\r\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::string format = PcmFormatText(12, 8, 4);
+        format.replace(format.find("P-1\\MF2:192;"), 12, "P-1\\MF2:196;");
+        const std::string source = settings_.File("lengths.tma");
+        WriteFileBytes(source, PcmFileHead("07") + format +
+                                   "P-1\\MFW1-1:4;\r\nP-1\\MFW2-1:24;\r\nP-1\\MFW1-2:9;\r\nP-1\\MFW2-2:12;\r\n"
+                                   "P-1\\SF\\N-1:1;\r\nP-1\\SF1-1-1:SUBA;\r\nP-1\\SF2-1-1:NO;\r\nP-1\\SF4-1-1-1:4;\r\n"
+                                   "P-1\\SF6-1-1:4;\r\n" + PcmMeasurementsHead(1) + c.measurement);
+        FakeUserInteraction ui;
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        ASSERT_EQ(Log(), "");
+        ASSERT_EQ(ThePcmStream().GetFwpWordLength(9), 12);
+        const FrameMasks before = EditorFrameMasks();
+        ASSERT_EQ(before.count("MEASA"), 1u);
+        if (!c.accepted)
+            ui.Expect("Subframe 'SUBA' can not take this definition: the bit mask of measurement 'MEASA', in a word of "
+                      "24 bits at frame word position 4, does not fit the word of 12 bits at frame word position 9.",
+                      Answer::Ok);
+        const std::vector<int> every{4, 9};
+        EXPECT_EQ(ValidateAndSaveSubframe(&ui, 4, Definition("SUBA", "2", "EL", "0", "4"), *GetSubframeEntry(4),
+                                          &every),
+                  c.accepted);
+        EXPECT_TRUE(ui.AllExpectationsMet());
+        const FrameMasks shown = EditorFrameMasks();
+        if (!c.accepted) {
+            EXPECT_EQ(ThePcmStream().GetFwpType(9), kFwpDataWord);
+            EXPECT_EQ(shown, before) << ShowMasks(shown);
+            (void)CloseTmatsFile(nullptr, false);
+            continue;
+        }
+        // Both columns hold the measurement, each mask within its word's bits.
+        ThePcmStream().changed = true;  // as the dialog's OK marks it
+        ASSERT_EQ(shown.at("MEASA").size(), 2 * before.at("MEASA").size()) << ShowMasks(shown);
+        for (const auto& [place, mask] : shown.at("MEASA")) {
+            const uint64_t word = (uint64_t{1} << ThePcmStream().GetFwpWordLength(place.first)) - 1;
+            EXPECT_EQ(mask & ~word, 0u) << ShowMasks(shown);
+            EXPECT_NE(mask, 0u) << ShowMasks(shown);
+        }
+        const std::string saved = settings_.File("saved.tma");
+        ASSERT_TRUE(CommitSaveAndReload(ui, saved, "LINK", true));
+        EXPECT_EQ(Log(), "");
+        EXPECT_EQ(EditorFrameMasks(), shown) << ShowMasks(EditorFrameMasks());
+        EXPECT_EQ(KitFrameMasks(saved, settings_.File("kit.log")), shown)
+            << ShowMasks(KitFrameMasks(saved, settings_.File("kit.log")));
         (void)CloseTmatsFile(nullptr, false);
     }
 }
