@@ -33,6 +33,7 @@ constexpr int kMsgDepthAboveFrames = 350;
 constexpr int kMsgDepthNotDivisor = 351;
 constexpr int kMsgNameMissing = 353;
 constexpr int kMsgNameInUse = 354;
+constexpr int kMsgWordFrameInSupercom = 285;
 constexpr int kMsgNumberBetween = 160;
 constexpr int kCaptionAborted = 102;
 constexpr int kMaxSupercomLocations = 99;
@@ -227,6 +228,19 @@ std::pair<std::string, int> UnfitCopy(int p, const std::vector<int>& added, int 
     return {};
 }
 
+// The first word/frame measurement in rows 1..|depth| of the columns |staying| (a supercommutated
+// subframe's columns that keep their cells), with its column: the file cannot place a word/frame
+// location in a supercommutated subframe, and both readers refuse it. Empty when none.
+std::pair<std::string, int> WordFrameInColumns(const std::vector<int>& staying, int depth)
+{
+    for (int fwp : staying)
+        for (int row = 1; row <= depth; ++row)
+            for (const MeasurementLocation* record = GetCellByIndex(fwp, row); record; record = record->next.get())
+                if (record->wordFrameIndex > 0 && !record->name.empty())
+                    return {record->name, fwp};
+    return {};
+}
+
 }  // namespace
 
 void CopySupercomCells(UserInteraction* owner, int source, int target, int locations)
@@ -343,6 +357,17 @@ bool ValidateAndSaveSubframe(UserInteraction* owner, int p, const SubframeDefini
             return false;
         }
     if (supercom) {
+        std::vector<int> kept;
+        for (int fwp : columns)
+            if (staying(fwp))
+                kept.push_back(fwp);
+        if (std::find(kept.begin(), kept.end(), p) == kept.end())
+            kept.push_back(p);
+        if (const auto [name, fwp] = WordFrameInColumns(kept, depth); !name.empty()) {
+            (void)DisplayErrorMessage(owner, kMsgWordFrameInSupercom, kCaptionIllegalValueEntered, kIconExclamation,
+                                      name, fwp, edited.name);
+            return false;
+        }
         std::vector<int> added;
         for (int f : locations)
             if (std::find(columns.begin(), columns.end(), f) == columns.end())

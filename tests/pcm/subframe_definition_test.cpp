@@ -487,5 +487,34 @@ TEST_F(SubframeSaveTest, ANewColumnOfAnotherLengthTakesMasksThatFitIt)
     }
 }
 
+// A word/frame measurement in a subframe's column: no supercommutated subframe can hold it (the file
+// places no word/frame location there, and both readers refuse it), so a definition that makes the
+// subframe supercommutated is refused, naming it, and the grid stays as it was.
+TEST_F(SubframeSaveTest, AWordFrameMeasurementKeepsItsSubframeSingle)
+{
+    const std::string source = settings_.File("word_frame.tma");
+    WriteFileBytes(source, PcmFileHead("07") + PcmFormatText(12, 8, 4) +
+                               "P-1\\SF\\N-1:1;\r\nP-1\\SF1-1-1:SUBA;\r\nP-1\\SF2-1-1:NO;\r\nP-1\\SF4-1-1-1:4;\r\n"
+                               "P-1\\SF6-1-1:4;\r\n" + PcmMeasurementsHead(1) +
+                               WordFrameMeasurement(1, "WF", 4, 2, 4, -1));
+    FakeUserInteraction ui;
+    ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+    ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+    ASSERT_EQ(Log(), "");
+    const FrameCells before = EditorFrameCells();
+    ASSERT_EQ(before.count("WF"), 1u) << ShowCells(before);
+    ui.Expect("Unable to define measurement 'WF'. Measurements defined using the 'Word/Frame' method, can not be "
+              "assigned to supercommutated subframes. Frame word position 4 is part of supercommutated subframe "
+              "'SUBA'.",
+              Answer::Ok);
+    const std::vector<int> every{4, 9};
+    EXPECT_FALSE(
+        ValidateAndSaveSubframe(&ui, 4, Definition("SUBA", "2", "EL", "0", "4"), *GetSubframeEntry(4), &every));
+    EXPECT_TRUE(ui.AllExpectationsMet());
+    EXPECT_EQ(GetSubframeEntry(4)->supercommutation, "NO");
+    EXPECT_EQ(ThePcmStream().GetFwpType(9), kFwpDataWord);
+    EXPECT_EQ(EditorFrameCells(), before) << ShowCells(EditorFrameCells());
+}
+
 }  // namespace
 }  // namespace vexa::test
