@@ -2522,9 +2522,14 @@ private:
         for (const std::set<std::string>* names : {&record.edited, &record.renamedFrom})
             for (const std::string& name : *names)
                 touched.insert(oracle_detail::Upper(name));
+        // A conversion is keyed by its name without regard to case (the C groups here are named in upper
+        // case): a question that named the measurement in another case asked for this conversion.
+        std::vector<std::string> consented;
+        for (const std::string& message : record.consented)
+            consented.push_back(oracle_detail::Upper(message));
         std::vector<std::string> changed;
         for (const auto& [name, commands] : previousConversions_) {
-            if (touched.count(name) != 0 || Named(record.consented, name))
+            if (touched.count(name) != 0 || Named(consented, name))
                 continue;
             const auto found = now.find(name);
             if (found == now.end() || found->second != commands)
