@@ -193,10 +193,11 @@ void WriteComment(PWriting& w, PcmStream& s)
     Text(w, "COM", s.comment);
 }
 
-// True for a 1553 stream whose group had the count |code| (which its reader leaves unread).
+// True for a stream loaded as a 1553 format, its ID counters and asynchronous formats still unread,
+// whose group had the count |code|.
 [[nodiscard]] bool KeepsUnreadCount(const PcmStream& s, const char* code)
 {
-    return s.is1553 && std::any_of(s.keptPCommands.begin(), s.keptPCommands.end(),
+    return s.formatPartsUnread && std::any_of(s.keptPCommands.begin(), s.keptPCommands.end(),
                                    [code](const KeptCommand& kept) { return !kept.whole && kept.Code() == code; });
 }
 
@@ -242,8 +243,8 @@ bool WritePcmFormat(UserInteraction* owner)
     WriteSyncPattern(w);
     WriteSyncCriteriaAndWordLengths(w);
     SetProgress(owner, 50);
-    // A 1553 stream reads no ID counters or asynchronous formats: their counts, when the group had
-    // them, are written back as read rather than as 0.
+    // A stream loaded as a 1553 format reads no ID counters or asynchronous formats: their counts,
+    // when the group had them, are written back as read rather than as 0 until they are read.
     if (!KeepsUnreadCount(s, "ISF\\N"))
         WriteIdCounters(w);
     if (HasMinorFrameFilter(Globals().documentEdition))

@@ -290,8 +290,10 @@ bool CommitChanges(UserInteraction* owner)
 bool ReadUnreadMeasurements(UserInteraction* owner)
 {
     PcmStream& stream = ThePcmStream();
-    if ((!stream.measurementsUnread && !stream.formatPartsUnread) || stream.is1553 ||
-        (EqualNoCase(stream.typeFormat.substr(0, 4), "PKTM") && HasPacketTelemetry(Globals().documentEdition)))
+    // A packet telemetry format reads the P group's parts but has no grid for the D group.
+    const bool gridless =
+        EqualNoCase(stream.typeFormat.substr(0, 4), "PKTM") && HasPacketTelemetry(Globals().documentEdition);
+    if ((!(stream.measurementsUnread && !gridless) && !stream.formatPartsUnread) || stream.is1553)
         return true;
     // Read as a load reads, its problems logged and shown as a load shows them.
     (void)DeleteWorkFiles(owner, "%s", kErrorLogName);
@@ -303,7 +305,7 @@ bool ReadUnreadMeasurements(UserInteraction* owner)
         if (read == 1)
             stream.changed = true;
         loaded = read >= 0;
-        if (loaded && stream.measurementsUnread) {
+        if (loaded && stream.measurementsUnread && !gridless) {
             stream.measurementsUnread = false;
             loaded = LoadMeasurements(owner, stream) == kLoadPcm;
         }

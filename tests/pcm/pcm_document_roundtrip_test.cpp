@@ -219,27 +219,33 @@ TEST_F(PcmDocumentRoundTripTest, A1553LinkKeepsItsAsynchronousFormatsAndTakesNon
         EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
     }
 
-    const std::string bus = settings_.File("bus.tma");
-    WriteFileBytes(bus, file("1553"));
-    FakeUserInteraction ui;
-    ui.AllowAnyMessage();  // the 1553 rules' notes
-    ASSERT_TRUE(ProcessTmatsFile(&ui, bus, false, false));
-    ASSERT_EQ(LoadStream(&ui, "LINKA"), kLoadPcm);
-    ASSERT_EQ(LoadStream(&ui, "LINKB"), kLoadPcm);
-    ThePcmStream().encrypted = "U";
-    ThePcmStream().changed = true;
-    ASSERT_TRUE(CommitChanges(&ui));
-    const std::string asBus = saveBoth(ui, "bus.saved.tma");
-    EXPECT_EQ(SecondPCommands(asBus, async), SecondPCommands(file("1553"), async));
-    EXPECT_EQ(SecondPCommands(asBus, others), std::vector<std::string>{});
-
-    ASSERT_TRUE(ChangeTypeFormat(&ui, "TWO"));
-    ThePcmStream().changed = true;
-    ASSERT_TRUE(CommitChanges(&ui));
-    const std::string asPcm = saveBoth(ui, "bus_to_two.saved.tma");
-    EXPECT_EQ(SecondPCommands(asPcm, async), expected);
-    EXPECT_EQ(SecondPCommands(asPcm, others), std::vector<std::string>{});
-    EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
+    // The 1553 link set to Class II at once, or through packet telemetry (no grid) with a commit between.
+    for (const std::vector<const char*>& types : {std::vector<const char*>{"TWO"}, {"PKTM", "TWO"}}) {
+        SCOPED_TRACE(types.front());
+        const std::string bus = settings_.File("bus.tma");
+        WriteFileBytes(bus, file("1553"));
+        FakeUserInteraction ui;
+        ui.AllowAnyMessage();  // the 1553 rules' notes
+        ASSERT_TRUE(ProcessTmatsFile(&ui, bus, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINKA"), kLoadPcm);
+        ASSERT_EQ(LoadStream(&ui, "LINKB"), kLoadPcm);
+        ThePcmStream().encrypted = "U";
+        ThePcmStream().changed = true;
+        ASSERT_TRUE(CommitChanges(&ui));
+        const std::string asBus = saveBoth(ui, "bus.saved.tma");
+        EXPECT_EQ(SecondPCommands(asBus, async), SecondPCommands(file("1553"), async));
+        EXPECT_EQ(SecondPCommands(asBus, others), std::vector<std::string>{});
+        for (const char* type : types) {
+            SCOPED_TRACE(type);
+            ASSERT_TRUE(ChangeTypeFormat(&ui, type));
+            ThePcmStream().changed = true;
+            ASSERT_TRUE(CommitChanges(&ui));
+            const std::string asType = saveBoth(ui, "bus_changed.saved.tma");
+            EXPECT_EQ(SecondPCommands(asType, async), expected);
+            EXPECT_EQ(SecondPCommands(asType, others), std::vector<std::string>{});
+        }
+        EXPECT_EQ(CloseTmatsFile(nullptr, false), CloseResult::Closed);
+    }
 }
 
 using ListNames = std::map<int, std::set<std::string>>;  // list number -> the names it holds
