@@ -12,6 +12,7 @@
 #include "pcm/word_frame_lists.h"
 #include "platform/text_format.h"
 #include "resources/string_table.h"
+#include "toolkit/text_conversions.h"
 
 namespace vexa {
 
@@ -60,12 +61,16 @@ bool PlaceDatabaseMeasurement(UserInteraction* owner, const std::string& name, i
         }
     }
     PcmStream& stream = ThePcmStream();
-    if (IsMeasurementNameInUse(owner, name) || !RegisterMeasurementName(owner, name, stream.pGroupNumber))
+    // The readers take a name without the blanks that end it: checked and placed as it will be read.
+    std::string placed = Cut(name, kRecordNameLength);
+    (void)TrimTrailingBlanks(placed);
+    if (placed.empty() || IsMeasurementNameInUse(owner, placed) ||
+        !RegisterMeasurementName(owner, placed, stream.pGroupNumber))
         return false;
     MeasurementLocation* location = AddLocationToCell(owner, fwp, row);
     if (location == nullptr)
         return false;
-    location->name = Cut(name, kRecordNameLength);
+    location->name = placed;
     location->parity = Cut(record[kSlotParity], 2);
     location->parityTransferOrder = Cut(record[kSlotParityTransferOrder], 1);
     location->measurementTransferOrder = Cut(record[kSlotTransferOrder], 1);

@@ -652,6 +652,8 @@ bool CheckMeasurementNameChange(UserInteraction* owner, const std::string& oldNa
 bool CommitDataWord(UserInteraction* owner, DataWordEdit& edit)
 {
     edit.name = CutText(edit.name, kMaxNameLength);
+    // The readers take a name without the blanks that end it: checked and kept as it will be read.
+    (void)TrimTrailingBlanks(edit.name);
     if (edit.name.empty()) {
         (void)DisplayErrorMessage(owner, kMsgEnterNameFirst, kCaptionVexaError, kIconInformation);
         return false;
