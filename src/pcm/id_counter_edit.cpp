@@ -1,6 +1,8 @@
 // src/pcm/id_counter_edit.cpp: the checks and the save of an edit of one ID counter.
 #include "pcm/id_counter_edit.h"
 
+#include <algorithm>
+
 #include "document/messages.h"
 #include "pcm/id_counters.h"
 #include "toolkit/text_conversions.h"
@@ -84,6 +86,17 @@ bool SaveIdCounterEdit(UserInteraction* owner, int fwp, const IdCounterDefinitio
         return false;
     if (Span(edited) != Span(*counter) && !SubframesFitSpan(owner, *counter, Span(edited)))
         return false;
+    // The counter's bits lie in its word; one the file gave beyond it may still be renamed.
+    if (const int last = IdCounterLastBit(edited);
+        last > s.GetFwpWordLength(fwp) && last != IdCounterLastBit(*counter)) {
+        (void)DisplayMessage(owner,
+                             "ID counter '%s' of %d bits from bit %d would pass the end of its word of %d bits. Give "
+                             "it fewer bits or an earlier MSB start bit.",
+                             kCaptionIllegalValueEntered, kIconInformation, edited.name,
+                             TextToInt(edited.counterLength), std::max(TextToInt(edited.msbStartBit), 1),
+                             s.GetFwpWordLength(fwp));
+        return false;
+    }
     // One that counted below 0 as the file gave it may still be renamed.
     if (CountsBelowZero(edited) && !CountsBelowZero(*counter)) {
         (void)DisplayMessage(owner,

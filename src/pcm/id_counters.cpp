@@ -227,6 +227,12 @@ bool IdCounterEndValue(const IdCounterDefinition& counter, int& value)
     return true;
 }
 
+int IdCounterLastBit(const IdCounterDefinition& counter)
+{
+    const int bits = TextToInt(counter.counterLength);
+    return bits > 0 ? std::max(TextToInt(counter.msbStartBit), 1) + bits - 1 : 0;
+}
+
 void UpdateIdCounterEndValue(IdCounterDefinition& counter)
 {
     int value = 0;

@@ -28,6 +28,9 @@ namespace vexa {
 [[nodiscard]] bool IdCounterEndValue(const IdCounterDefinition& counter, int& value);
 /// The end value worked out again after one of the values it follows from was changed.
 void UpdateIdCounterEndValue(IdCounterDefinition& counter);
+/// The last bit of its word the counter takes, counted from the word's most significant bit as 1: its MSB
+/// start bit (IDC3, 1 when none) and counter length (IDC4) less one; 0 without a counter length.
+[[nodiscard]] int IdCounterLastBit(const IdCounterDefinition& counter);
 /// True when |name| may name the ID counter of |fwp|: not empty (message 361) and no other ID
 /// counter word's counter has exactly this name (message 365 with that word). Messages only with
 /// an owner.

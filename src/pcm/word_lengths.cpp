@@ -9,6 +9,7 @@
 #include "document/messages.h"
 #include "pcm/bit_mask_text.h"
 #include "pcm/grid_name_index.h"
+#include "pcm/id_counters.h"
 #include "pcm/measurement_location.h"
 #include "pcm/pcm_d_kept.h"
 #include "pcm/pcm_stream.h"
@@ -64,6 +65,75 @@ void ForEachChangedMask(const std::vector<int>& lengths, Visit visit)
                 if (LengthChanges(lengths, fragment.startWord, before, after))
                     visit(fragment.bitMask, name->second, false, before, after);
     }
+}
+
+// The bit above the highest set bit of binary mask |mask| counted from its last digit (0: none set; a
+// text that is not binary digits, "FW" say, also 0).
+int HighestSetBit(const std::string& mask)
+{
+    if (mask.find_first_not_of("01") != std::string::npos)
+        return 0;
+    const size_t first = mask.find('1');
+    return first == std::string::npos ? 0 : static_cast<int>(mask.size() - first);
+}
+
+// Calls |visit|(measurement name) for each word/frame fragment over several words (a word interval)
+// whose mask, stated once and taken by the readers for every word it covers with its last digits, would
+// set bits beyond a covered word once the words take |lengths| (its mask refitted where its first word
+// changes length).
+template <typename Visit>
+void ForEachFragmentBeyondItsWords(const std::vector<int>& lengths, Visit visit)
+{
+    PcmStream& stream = ThePcmStream();
+    std::unordered_map<int, std::string> wordFrameNames;
+    for (int fwp = 1; fwp < stream.wordsPerMinorFrame; ++fwp)
+        for (int row = 1; row <= stream.FwpDepth(fwp); ++row)
+            for (const MeasurementLocation* r = GetCellByIndex(fwp, row); r; r = r->next.get())
+                if (r->asyncFormat == 0 && r->wordFrameIndex > 0 && !r->name.empty())
+                    wordFrameNames.emplace(r->wordFrameIndex, r->name);
+    const auto lengthOf = [&](int fwp) {
+        return fwp >= 0 && static_cast<size_t>(fwp) < lengths.size() ? lengths[static_cast<size_t>(fwp)]
+                                                                     : stream.GetFwpWordLength(fwp);
+    };
+    for (size_t index = 0; index < stream.wordFrameDefinitions.size(); ++index) {
+        const auto name = wordFrameNames.find(static_cast<int>(index) + 1);
+        if (name == wordFrameNames.end())
+            continue;
+        for (const WordFrameLocation& location : stream.wordFrameDefinitions[index].locations)
+            for (const WordFrameFragment& fragment : location.fragments) {
+                if (fragment.wordInterval <= 0 || fragment.endWord <= fragment.startWord)
+                    continue;
+                int before = 0;
+                int after = 0;
+                std::string mask = fragment.bitMask;
+                const bool startChanges = LengthChanges(lengths, fragment.startWord, before, after);
+                if (startChanges && !RefitMaskToWordLength(mask, before, after))
+                    continue;  // named by the check of its first word
+                const int highest = HighestSetBit(mask);
+                bool beyond = false;
+                for (int fwp = fragment.startWord + fragment.wordInterval;
+                     fwp <= fragment.endWord && fwp < stream.wordsPerMinorFrame && !beyond;
+                     fwp += fragment.wordInterval)
+                    beyond = (startChanges || LengthChanges(lengths, fwp, before, after)) && highest > lengthOf(fwp);
+                if (beyond)
+                    visit(name->second);
+            }
+    }
+}
+
+// Calls |visit|(counter, old length, new length) for the ID counter of each word whose length |lengths|
+// changes.
+template <typename Visit>
+void ForEachChangedCounter(const std::vector<int>& lengths, Visit visit)
+{
+    PcmStream& stream = ThePcmStream();
+    int before = 0;
+    int after = 0;
+    for (int fwp = 1; fwp < stream.wordsPerMinorFrame; ++fwp)
+        if (stream.GetFwpType(fwp) == kFwpIdCounterWord && LengthChanges(lengths, fwp, before, after))
+            if (IdCounterDefinition* counter = stream.GetIdCounter(stream.GetFwpIdCounterIndex(fwp));
+                counter != nullptr && !counter->name.empty())
+                visit(*counter, before, after);
 }
 
 // The stored length of each fragmented measurement with a fragment on a word in |changed|: the bits of
@@ -166,6 +236,15 @@ bool CheckMasksFitWordLengths(UserInteraction* owner, const std::string& change,
         if (seen.insert((async ? "\x01" : "") + FoldMeasurementName(name)).second)
             named.push_back(entry);
     });
+    ForEachFragmentBeyondItsWords(lengths, [&](const std::string& name) {
+        if (seen.insert(FoldMeasurementName(name)).second)
+            named.push_back(name);
+    });
+    // An ID counter's bits lie in its word from its MSB start bit on.
+    ForEachChangedCounter(lengths, [&](const IdCounterDefinition& counter, int, int after) {
+        if (IdCounterLastBit(counter) > after)
+            named.push_back(counter.name + " (ID counter)");
+    });
     if (named.empty())
         return true;
     std::string list;
@@ -188,6 +267,11 @@ void ApplyWordLengths(const std::vector<int>& lengths)
         changed[static_cast<size_t>(fwp)] = stream.GetFwpWordLength(fwp) != lengths[static_cast<size_t>(fwp)];
     ForEachChangedMask(lengths, [](std::string& mask, const std::string&, bool, int before, int after) {
         (void)RefitMaskToWordLength(mask, before, after);
+    });
+    // A counter stating its word's length (IDC2) states the new one.
+    ForEachChangedCounter(lengths, [](IdCounterDefinition& counter, int before, int after) {
+        if (TextToInt(counter.wordLength) == before)
+            counter.wordLength = std::to_string(after);
     });
     for (int fwp = 1; fwp < stream.wordsPerMinorFrame && static_cast<size_t>(fwp) < lengths.size(); ++fwp)
         stream.SetFwpWordLength(fwp, lengths[static_cast<size_t>(fwp)]);

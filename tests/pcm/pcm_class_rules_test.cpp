@@ -41,8 +41,7 @@ std::string WordLengthFile(int length, const std::string& halfMask, const std::s
            ";\r\nP-1\\MF\\N:8;\r\nP-1\\MF1:12;\r\nP-1\\MF2:" + std::to_string(16 + 10 * length + 8) +
            ";\r\nP-1\\MF4:16;\r\nP-1\\MF5:1110101110010000;\r\nP-1\\MFW1-1:9;\r\nP-1\\MFW2-1:8;\r\n"
            "P-1\\ISF\\N:1;\r\nP-1\\ISF1-1:SFID;\r\nP-1\\ISF2-1:ID;\r\nP-1\\IDC1-1:1;\r\nP-1\\IDC2-1:" + l +
-           ";\r\nP-1\\IDC3-1:1;\r\nP-1\\IDC4-1:" + l +
-           ";\r\nP-1\\IDC6-1:1;\r\nP-1\\IDC7-1:1;\r\nP-1\\IDC8-1:8;\r\nP-1\\IDC9-1:8;\r\nP-1\\IDC10-1:INC;\r\n"
+           ";\r\nP-1\\IDC3-1:1;\r\nP-1\\IDC4-1:4;\r\nP-1\\IDC6-1:1;\r\nP-1\\IDC7-1:1;\r\nP-1\\IDC8-1:8;\r\nP-1\\IDC9-1:8;\r\nP-1\\IDC10-1:INC;\r\n"
            "P-1\\SF\\N-1:2;\r\nP-1\\SF1-1-1:SUB1;\r\nP-1\\SF2-1-1:NO;\r\nP-1\\SF4-1-1-1:2;\r\nP-1\\SF6-1-1:4;\r\n"
            "P-1\\SF1-1-2:SUB2;\r\nP-1\\SF2-1-2:NO;\r\nP-1\\SF4-1-2-1:10;\r\nP-1\\SF6-1-2:4;\r\n"
            "P-1\\AEF\\N:1;\r\nP-1\\AEF\\DLN-1:EMB;\r\nP-1\\AEF1-1:NO;\r\nP-1\\AEF2-1:NA;\r\nP-1\\AEF3-1-1:8;\r\n"
@@ -285,10 +284,10 @@ TEST_F(ClassRulesTest, ACommonWordLengthReachesTheMasksAndStoredLengthsOfItsWord
         std::vector<std::pair<const char*, const char*>> written;  // (code, value) among the saved commands
     };
     const Case cases[] = {
-        {12, 16, {{"F1", "12"}, {"MF2", "144"}, {"MFW2", "8"}, {"MWL", "20"}, {"FMF1", "24"},
+        {12, 16, {{"F1", "12"}, {"IDC2", "12"}, {"MF2", "144"}, {"MFW2", "8"}, {"MWL", "20"}, {"FMF1", "24"},
                   {"FSF1", "24"}, {"MFM", "000011110000"}, {"MFM", "00001111"}, {"WFM", "111111110000"},
                   {"AEF5", "12"}, {"AEF6", "111111111111"}, {"MWL", "16"}, {"WFM", "000011110000"}}},
-        {24, 28, {{"F1", "24"}, {"MF2", "264"}, {"MFW2", "8"}, {"MWL", "32"}, {"FMF1", "48"},
+        {24, 28, {{"F1", "24"}, {"IDC2", "24"}, {"MF2", "264"}, {"MFW2", "8"}, {"MWL", "32"}, {"FMF1", "48"},
                   {"FSF1", "48"}, {"MFM", "000000000000000011110000"}, {"MFM", "00001111"},
                   {"WFM", "000000000000111111110000"}, {"AEF5", "24"}, {"AEF6", "111111111111111111111111"},
                   {"MWL", "28"}, {"WFM", "000000000000000011110000"}}},
