@@ -114,6 +114,60 @@ bool MaskFitsEveryLocation(const std::vector<NameRecord>& locations, const std::
     return true;
 }
 
+// The word/frame entry the records |locations| hold (their measurement's), null when none.
+WordFrameDefinition* WordFrameEntryOf(const std::vector<NameRecord>& locations)
+{
+    PcmStream& stream = ThePcmStream();
+    for (const NameRecord& r : locations) {
+        const int index = r.record->wordFrameIndex;
+        if (index > 0 && static_cast<size_t>(index) <= stream.wordFrameDefinitions.size())
+            return &stream.wordFrameDefinitions[static_cast<size_t>(index) - 1];
+    }
+    return nullptr;
+}
+
+// A word/frame measurement states its masks in its fragments, each once for every word it covers: the
+// database mask |mask| fitted to each fragment's first word (|fitted|, in fragment order) keeps its set bits
+// there and within every other word the fragment covers (both readers take a mask's last digits). False
+// when it does not.
+bool FitWordFrameMask(const WordFrameDefinition& entry, const std::string& mask, std::vector<std::string>& fitted)
+{
+    const PcmStream& stream = ThePcmStream();
+    fitted.clear();
+    for (const WordFrameLocation& location : entry.locations)
+        for (const WordFrameFragment& fragment : location.fragments) {
+            std::string each = Cut(mask, kMaxMaskLength);
+            if (!RefitMaskToWordLength(each, static_cast<int>(each.size()), stream.GetFwpWordLength(fragment.startWord)))
+                return false;
+            const size_t first = each.find('1');
+            const int highest = each.find_first_not_of("01") != std::string::npos || first == std::string::npos
+                                    ? 0 : static_cast<int>(each.size() - first);
+            for (int fwp = fragment.startWord + fragment.wordInterval;
+                 fragment.wordInterval > 0 && fwp <= fragment.endWord && fwp < stream.wordsPerMinorFrame;
+                 fwp += fragment.wordInterval)
+                if (highest > stream.GetFwpWordLength(fwp))
+                    return false;
+            fitted.push_back(std::move(each));
+        }
+    return true;
+}
+
+// Gives the fragments of |entry| the masks |fitted| (FitWordFrameMask) and a fragmented location its
+// stored length counted anew from them.
+void SetWordFrameMasks(WordFrameDefinition& entry, const std::vector<std::string>& fitted)
+{
+    size_t k = 0;
+    for (WordFrameLocation& location : entry.locations) {
+        int bits = 0;
+        for (WordFrameFragment& fragment : location.fragments) {
+            fragment.bitMask = fitted[k++];
+            bits += MaskBitCount(fragment.startWord, fragment.bitMask, false);
+        }
+        if (location.wordLength > 0)
+            location.wordLength = bits;
+    }
+}
+
 // The reconstructed length of the fragmented measurement of |locations| counted anew from its masks,
 // each fragment number once, as its locations now state them.
 void CountFragmentedLength(const std::vector<NameRecord>& locations)
@@ -189,9 +243,18 @@ StreamUpdateCounts ApplyDatabaseToStream(UserInteraction* ui, const UpdateChoice
             bool updated = false;
             // A mask that would lose set bits on a word of the measurement is not taken: it is named.
             UpdateChoices taken = choices;
-            if (choices[0] && !record[kSlotBitMask].empty() && !MaskFitsEveryLocation(locations, record[kSlotBitMask])) {
+            WordFrameDefinition* wordFrame = WordFrameEntryOf(locations);
+            std::vector<std::string> wordFrameMasks;
+            if (choices[0] && !record[kSlotBitMask].empty() &&
+                (wordFrame != nullptr ? !FitWordFrameMask(*wordFrame, record[kSlotBitMask], wordFrameMasks)
+                                      : !MaskFitsEveryLocation(locations, record[kSlotBitMask]))) {
                 taken[0] = false;
                 maskRefused.push_back(name);
+            }
+            // The fragments state a word/frame measurement's masks: the writer takes them from there.
+            if (taken[0] && wordFrame != nullptr && !record[kSlotBitMask].empty()) {
+                SetWordFrameMasks(*wordFrame, wordFrameMasks);
+                updated = true;
             }
             for (const NameRecord& location : locations)
                 if (locationChosen && UpdateLocation(location, record, taken))
