@@ -195,21 +195,20 @@ std::string SplitFragmentsLeft(int p, const std::vector<GridCellRef>& lost)
 
 // A copy of the measurement |record| in a word of |toLength| bits from one of |fromLength|: its binary
 // mask keeps its bits counted from the least significant one (RefitMaskToWordLength). False when it
-// cannot: a set bit would be cut; a mask stated once for the positions of a subframe supercom
-// measurement by first and interval, which is one word's length, is binary; or a fragment's mask of
-// every bit would change the fragment's length, which the measurement states once.
+// cannot: a set bit would be cut, or the mask is binary where one statement serves both words: the
+// positions of a subframe supercom measurement by first and interval, or a subframe fragment, whose
+// copy states the same fragment number again (a second mask of another text for it is repaired by the
+// readers).
 bool FitsWordOfLength(const MeasurementLocation& record, int fromLength, int toLength)
 {
     if (fromLength == toLength || record.name.empty())
         return true;
     std::string mask = record.bitMask;
     const bool binary = !mask.empty() && mask.find_first_not_of("01") == std::string::npos;
-    if (binary && EqualNoCase(record.locationType, "SFSC") && record.locationDefinition == "I")
+    if (binary && ((EqualNoCase(record.locationType, "SFSC") && record.locationDefinition == "I") ||
+                   EqualNoCase(record.locationType, "SFFR")))
         return false;
-    if (!RefitMaskToWordLength(mask, fromLength, toLength))
-        return false;
-    return !EqualNoCase(record.locationType, "SFFR") ||
-           std::count(mask.begin(), mask.end(), '1') == std::count(record.bitMask.begin(), record.bitMask.end(), '1');
+    return RefitMaskToWordLength(mask, fromLength, toLength);
 }
 
 // The first measurement of rows 1..|depth| of column |p| whose copy into a column new to the subframe,
