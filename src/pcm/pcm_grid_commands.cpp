@@ -499,6 +499,17 @@ void DescribeLocationsAfterFwpChange()
             DescribeWordFrameLocation(std::move(location), words, locations);
         }
         definition.locations = std::move(locations);
+        // A fragment's bits are counted on its first word, which may now be another word (a range's
+        // first word moved away or deleted): a fragmented location states the length they add up to.
+        for (WordFrameLocation& location : definition.locations) {
+            if (location.wordLength <= 0)
+                continue;
+            int bits = 0;
+            for (const WordFrameFragment& fragment : location.fragments)
+                bits += MaskBitCount(fragment.startWord, fragment.bitMask.empty() ? std::string("FW") : fragment.bitMask,
+                                     false);
+            location.wordLength = bits;
+        }
     }
 }
 

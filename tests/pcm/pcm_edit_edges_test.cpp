@@ -16,6 +16,7 @@
 #include "pcm/data_word_edit.h"
 #include "pcm/id_counter_edit.h"
 #include "pcm/pcm_class_rules.h"
+#include "pcm/pcm_grid_commands.h"
 #include "pcm/pcm_grid_fixture.h"
 #include "pcm/pcm_sheet_rules.h"
 #include "pcm/subframe_definition.h"
@@ -447,6 +448,47 @@ TEST_F(PcmEditEdgeTest, ANewNameWithABlankIsNoSecondMeasurementOfAName)
             EXPECT_TRUE(std::includes(found->second.begin(), found->second.end(), cells.begin(), cells.end()))
                 << measurement << "\nread:  " << ShowCells(read) << "\nsaved: " << ShowCells(kit);
         }
+        (void)CloseTmatsFile(nullptr, false);
+    }
+}
+
+// A fragmented word/frame location states its length (MWL) as the bits its fragments' masks take on
+// their first words. Words moved or deleted under a range can give it another first word, of another
+// length: the location states the new count, which both readers take without a repair.
+TEST_F(PcmEditEdgeTest, AFragmentsNewFirstWordCountsItsBits)
+{
+    struct Case {
+        const char* title;
+        std::function<bool(UserInteraction*)> command;
+        const char* length;  // MWL as saved
+    };
+    const Case cases[] = {
+        {"word 3 moved behind word 4", [](UserInteraction* ui) { return MoveFwpBlock(ui, 3, 3, 4); }, "24"},
+        {"word 3 moved behind word 7", [](UserInteraction* ui) { return MoveFwpBlock(ui, 3, 3, 7); }, "24"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        // Words of 16 bits, word 4 of 8; WRANGE's location: a range over words 3 to 7 and word 1, both FW.
+        std::string format = PcmFormatText(8, 1, 0);
+        format.replace(format.find("P-1\\MF2:128;"), 12, "P-1\\MF2:120;");
+        const std::string source = settings_.File("moved.tma");
+        WriteFileBytes(source, PcmFileHead("09") + format + "P-1\\MFW1-1:4;\r\nP-1\\MFW2-1:8;\r\n" +
+                                   PcmMeasurementsHead(1) +
+                                   WordFrameLocations(1, "WRANGE", {{{3, 1, 7, 1, 1, 1}, {1, 0, 1, 1, 1, 1}}}, true));
+        FakeUserInteraction ui;
+        ui.AllowAnyMessage();
+        ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+        ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+        ASSERT_EQ(Log(), "");
+        ASSERT_TRUE(c.command(&ui));
+        const FrameCells shown = EditorFrameCells();
+        const std::string saved = settings_.File("saved.tma");
+        ASSERT_TRUE(CommitSaveAndReload(ui, saved, "LINK", true));
+        EXPECT_EQ(Log(), "");
+        EXPECT_EQ(CommandsOf(ReadFileBytes(saved), "D-1\\", {"MWL"}),
+                  std::vector<std::string>{std::string("D-1\\MWL-1-1-1:") + c.length + ";\r\n"});
+        EXPECT_EQ(EditorFrameCells(), shown) << ShowCells(EditorFrameCells());
+        EXPECT_EQ(KitFrameCells(saved, settings_.File("kit.log")), shown);
         (void)CloseTmatsFile(nullptr, false);
     }
 }
