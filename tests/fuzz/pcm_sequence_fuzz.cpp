@@ -1827,6 +1827,13 @@ bool RunOperation(SequenceUser& user, const Operation& op, int step, StepRecord&
         record.title = "(not offered for a 1553 format)";
         return false;
     }
+    // A packet telemetry format's "View/Edit Stream" opens the packet editor: no grid command is offered,
+    // while the whole attributes sheet is.
+    if (IsPacketTypeFormat(Stream().typeFormat, Edition()) && OutsideBusFormat(op) &&
+        !(op.wide != 0 && (op.wide - 1) % 17 + 1 == 7)) {
+        record.title = "(not offered for a packet telemetry format)";
+        return false;
+    }
     if (op.wide != 0)
         return RunWideOperation(user, op, step, record);
     const int words = Words();
