@@ -292,8 +292,15 @@ inline std::vector<std::string> MasksNotOfTheirWord(const std::set<std::string>&
                 }
                 if (const WordFrameDefinition* d = GetWordFrameDefinition(r->wordFrameIndex))
                     for (const WordFrameLocation& location : d->locations)
-                        for (const WordFrameFragment& f : location.fragments)
-                            check(r->name + " fragment at " + std::to_string(f.startWord), f.bitMask, s.GetFwpWordLength(f.startWord));
+                        for (const WordFrameFragment& f : location.fragments) {
+                            // One mask serves every word a range covers: each must hold its set bits.
+                            const int step = f.wordInterval > 0 ? f.wordInterval : s.wordsPerMinorFrame;
+                            for (int word = f.startWord; word == f.startWord || (word <= f.endWord && word < s.wordsPerMinorFrame);
+                                 word += step)
+                                check(r->name + " fragment at " + std::to_string(f.startWord) + " in word " +
+                                          std::to_string(word),
+                                      f.bitMask, s.GetFwpWordLength(word));
+                        }
             }
     return {lines.begin(), lines.end()};
 }
