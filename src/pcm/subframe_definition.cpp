@@ -253,11 +253,13 @@ void CopySupercomCells(UserInteraction* owner, int source, int target, int locat
         MeasurementLocation* to = GetCellByIndex(target, row);
         if (from == nullptr || to == nullptr)
             continue;
-        if (EqualNoCase(from->locationType, "SF")) {
-            from->locationType = "SFSC";
-            from->locationDefinition = "E";
-            from->locationCount = locations;
-        }
+        // Every measurement of the cell, not its head alone, now stands at a position in each column.
+        for (MeasurementLocation* record = from; record; record = record->next.get())
+            if (EqualNoCase(record->locationType, "SF") && (record == from || !record->name.empty())) {
+                record->locationType = "SFSC";
+                record->locationDefinition = "E";
+                record->locationCount = locations;
+            }
         from->CopyTo(*to);
         const bool chain = !to->next && from->next;
         MeasurementLocation* tail = to;

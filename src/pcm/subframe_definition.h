@@ -30,7 +30,7 @@ namespace vexa {
 [[nodiscard]] bool MoveSubframeToIdCounter(UserInteraction* owner, int p, const SubframeDefinition& record,
                                            int counterIndex);
 /// Copies the rows of subframe column |source| onto column |target| for a supercommutated subframe of
-/// |locations| locations: a source "SF" head becomes "SFSC" (mode "E", |locations|) first; records
+/// |locations| locations: each source "SF" record becomes "SFSC" (mode "E", |locations|) first; records
 /// behind the head are copied when the target cell has none.
 void CopySupercomCells(UserInteraction* owner, int source, int target, int locations);
 

@@ -516,5 +516,41 @@ TEST_F(SubframeSaveTest, AWordFrameMeasurementKeepsItsSubframeSingle)
     EXPECT_EQ(EditorFrameCells(), before) << ShowCells(EditorFrameCells());
 }
 
+// Two measurements share a cell of a subframe made supercommutated by a list of locations: the new column
+// takes a copy of both, and each of them, not the cell's first alone, states its positions in every column.
+TEST_F(SubframeSaveTest, EveryMeasurementOfACellSpreadsOverTheNewColumns)
+{
+    const std::string sf = "D-1\\MN1-1-%d:DE;\r\nD-1\\MN2-1-%d:D;\r\nD-1\\MN3-1-%d:D;\r\nD-1\\LT-1-%d:SF;\r\n"
+                           "D-1\\SF1-1-%d:SUBA;\r\nD-1\\SF2-1-%d:2;\r\nD-1\\SFM-1-%d:FW;\r\n";
+    std::string measurements = PcmMeasurementsHead(2);
+    for (const auto& [m, name] : {std::pair{1, "FIRST"}, std::pair{2, "SECOND"}}) {
+        std::string text = "D-1\\MN-1-" + std::to_string(m) + ":" + name + ";\r\n" + sf;
+        for (size_t at = text.find("%d"); at != std::string::npos; at = text.find("%d"))
+            text.replace(at, 2, std::to_string(m));
+        measurements += text;
+    }
+    const std::string source = settings_.File("shared.tma");
+    WriteFileBytes(source, PcmFileHead("07") + PcmFormatText(12, 8, 4) +
+                               "P-1\\SF\\N-1:1;\r\nP-1\\SF1-1-1:SUBA;\r\nP-1\\SF2-1-1:NO;\r\nP-1\\SF4-1-1-1:4;\r\n"
+                               "P-1\\SF6-1-1:4;\r\n" + measurements);
+    FakeUserInteraction ui;
+    ASSERT_TRUE(ProcessTmatsFile(&ui, source, false, false));
+    ASSERT_EQ(LoadStream(&ui, "LINK"), kLoadPcm);
+    ASSERT_EQ(Log(), "");
+    const FrameCells before = EditorFrameCells();
+    ASSERT_EQ(before.at("FIRST"), before.at("SECOND")) << ShowCells(before);
+    const std::vector<int> every{4, 9};
+    ASSERT_TRUE(ValidateAndSaveSubframe(&ui, 4, Definition("SUBA", "2", "EL", "0", "4"), *GetSubframeEntry(4), &every));
+    ThePcmStream().changed = true;  // as the dialog's OK marks it
+    const FrameCells shown = EditorFrameCells();
+    const std::set<std::pair<int, int>> cells{{4, 2}, {4, 6}, {9, 2}, {9, 6}};
+    EXPECT_EQ(shown.at("FIRST"), cells) << ShowCells(shown);
+    EXPECT_EQ(shown.at("SECOND"), cells) << ShowCells(shown);
+    const std::string saved = settings_.File("saved.tma");
+    ASSERT_TRUE(CommitSaveAndReload(ui, saved, "LINK", true));
+    EXPECT_EQ(Log(), "");
+    ExpectReadBackAsShown(shown, saved);
+}
+
 }  // namespace
 }  // namespace vexa::test
