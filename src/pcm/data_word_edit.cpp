@@ -689,9 +689,17 @@ bool CommitDataWord(UserInteraction* owner, DataWordEdit& edit)
                 int occupied = 0;  // the first such word
                 const int step = fragment.wordInterval > 0 ? fragment.wordInterval : fragment.endWord + 1;
                 const int last = std::min(fragment.endWord, ThePcmStream().wordsPerMinorFrame - 1);
-                for (int fwp = std::max(fragment.startWord, 1); fwp <= std::max(last, fragment.startWord); fwp += step)
+                for (int fwp = std::max(fragment.startWord, 1); fwp <= std::max(last, fragment.startWord); fwp += step) {
+                    // One mask serves every word of a range: both readers take its last digits for each.
+                    if (RefuseMaskBeyondWord(owner, edit,
+                                             fragment.fragmentPosition > 0 ? FragmentPart(fragment.fragmentPosition)
+                                                                           : std::string("its word range"),
+                                             fragment.bitMask,
+                                             fwp))
+                        return false;
                     if (occupied == 0 && HoldsEveryFrameContent(fwp, own))
                         occupied = fwp;
+                }
                 if (occupied > 0 && IsPartialFrameRange(fragment.startFrame, fragment.frameInterval, fragment.endFrame)) {
                     ReportWordHoldsMeasurements(owner, occupied);
                     return false;
